@@ -18,7 +18,7 @@ const char16_t* const kLF = u"\n";
 
 // The characters written as references in text and in attribute values.
 constexpr TAsciiSet kTextEscapes(u"\r\"'<>&");
-constexpr TAsciiSet kAttributeEscapes(u"\t\n\r\"'<>&");
+constexpr TAsciiSet kAttributeEscapes(u"\"'<>&");
 bool HasAnyOf(StringView s, const TAsciiSet& set) {
   for (char16_t c : s)
     if (set.Has(c)) return true;
@@ -49,22 +49,9 @@ const char16_t* DataTypeKeyword(TXmlDataType t) {
 String EscapeXmlText(StringView s) { return EscapeMarkupChars(s, false, true); }
 
 namespace {
-// Markup, tab, line feed and carriage return of a run without references escaped.
-void AppendEscapedAttributeRun(StringView s, String& r) {
-  String m = EscapeMarkup(s);
-  if (m.find_first_of(u"\t\n\r") == String::npos) {
-    r += m;
-    return;
-  }
-  for (char16_t c : m) {
-    switch (c) {
-      case u'\t': r += u"&#x9;"; break;
-      case u'\n': r += u"&#xA;"; break;
-      case u'\r': r += u"&#xD;"; break;
-      default: r += c;
-    }
-  }
-}
+// Markup of a run without references escaped. Tab, line feed and carriage return stay as
+// they are: in the literal they read as a blank, and so they read again.
+void AppendEscapedAttributeRun(StringView s, String& r) { r += EscapeMarkup(s); }
 }  // namespace
 
 // An attribute's node value is its literal: a character reference in it is written as it

@@ -138,6 +138,6 @@ class TXmlStreamBuilder : public TXmlCustomHandler {
 // Escaping of text content: carriage return, quotation mark, apostrophe, less-than,
 // greater-than and ampersand as references.
 String EscapeXmlText(StringView s);
-// Escaping of attribute values: as EscapeMarkup, and tab, line feed and carriage return
-// as character references so that reading the value back gives them again.
+// Escaping of attribute values: as EscapeMarkup, with the references the value holds
+// kept as they stand; tab, line feed and carriage return are written as they are.
 String EscapeXmlAttributeValue(StringView s);

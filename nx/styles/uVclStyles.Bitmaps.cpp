@@ -172,13 +172,13 @@ void TseBitmap::LoadFromStream(TStream& AStream) {
   int32_t size[2];
   AStream.ReadBuffer(size, 8);
   const int width = size[0], height = size[1];
-  if (width < 0 || height < 0) BadRecord(u"picture \"" + fName + u"\" has a negative size");
-  if (width > kSeMaxBitmapSide || height > kSeMaxBitmapSide)
-    BadRecord(u"picture \"" + fName + u"\" is larger than " + IntToStr(kSeMaxBitmapSide) + u" pixels on a side");
-  if (height == 0 || width == 0) {
+  // A record without rows, or with a width no picture can have, carries no pixels.
+  if (height <= 0 || width <= 0) {
     SetSize(0, 0);
     return;
   }
+  if (width > kSeMaxBitmapSide || height > kSeMaxBitmapSide)
+    BadRecord(u"picture \"" + fName + u"\" is larger than " + IntToStr(kSeMaxBitmapSide) + u" pixels on a side");
   const Int64 bytes = Int64(width) * height * 4;
   if (bytes > BytesLeft(AStream)) BadRecord(u"picture \"" + fName + u"\" has fewer pixels than its size");
   SetSize(width, height);

@@ -644,18 +644,20 @@ TSeStyleObject* TSeStyleObject::ReadStyleObject(TStream& AStream, TComponent* AO
     AStream.Seek(size, soCurrent);
     return nullptr;
   }
-  TBytes bytes(size);
-  if (size) AStream.ReadBuffer(bytes.data(), size);
-  TBytesStream body(std::move(bytes));
-  body.SetPosition(0);
-  FillOrFree(object, body);
+  // The record is read where it lies: nested records cost no copies of their bytes.
+  const Int64 start = AStream.Position();
+  {
+    TStreamSlice body(AStream, start, size);
+    FillOrFree(object, body);
+  }
+  AStream.SetPosition(start + size);
   return object;
 }
 
 TSeStyleObject* TSeStyleObject::ReadStyleObjectText(TStream& AStream, TComponent* AOwner) {
   TDepthGuard depth;
   const String className = ReadStyleString(AStream);
-  const String text = ReadStyleString(AStream);
+  String text = ReadStyleString(AStream);
   TSeStyleObject* object = CreateOfClass(className, AOwner);
   if (!object) return nullptr;
   TMemoryStream body;
@@ -665,6 +667,7 @@ TSeStyleObject* TSeStyleObject::ReadStyleObjectText(TStream& AStream, TComponent
     TObject::Free(object);
     throw;
   }
+  String().swap(text);  // the text is not needed while the children are read
   body.SetPosition(0);
   FillOrFree(object, body);
   return object;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -396,11 +397,15 @@ double TComponentReader::ReadFloat() {
   }
 }
 
-TBytes TComponentReader::ReadBinary() {
+size_t TComponentReader::ReadBinaryLength() {
   if (ReadValueType() != vaBinary) Fail(u"a byte block was expected");
   uint32_t count = 0;
   ReadBytes(&count, 4);
-  TBytes data(CheckedLength(count));
+  return CheckedLength(count);
+}
+
+TBytes TComponentReader::ReadBinary() {
+  TBytes data(ReadBinaryLength());
   if (!data.empty()) ReadBytes(data.data(), data.size());
   return data;
 }
@@ -600,9 +605,15 @@ void TComponentReader::DefineProperty(const String& AName, const TReaderProc& AR
 void TComponentReader::DefineBinaryProperty(const String& AName, const TStreamProc& ARead, const TStreamProc&, bool) {
   if (fDefinedFound || !SameText(AName, fPropName) || !ARead) return;
   fDefinedFound = true;
-  TBytesStream block(ReadBinary());
-  block.SetPosition(0);
-  ARead(block);
+  const size_t count = ReadBinaryLength();
+  const Int64 start = fStream.Position();
+  const Int64 end = start + Int64(count);
+  // The block is read where it lies: a block holding further blocks is never copied.
+  {
+    TStreamSlice block(fStream, start, end - start);
+    ARead(block);
+  }
+  fStream.SetPosition(end);
 }
 
 // ---------------------------------------------------------------------------
@@ -767,6 +778,9 @@ class TObjectTextParser {
       while (fPos < fText.size() && fText[fPos] < 128 && std::isxdigit(static_cast<unsigned char>(fText[fPos]))) ++fPos;
       if (fPos == digits || fPos - digits > 16) Fail(u"a hexadecimal number expected");
       const uint64_t v = std::stoull(StringToUtf8(fText.substr(digits, fPos - digits)), nullptr, 16);
+      // The digits are a 64-bit integer before the sign applies.
+      if (v > uint64_t(std::numeric_limits<Int64>::max()))
+        Fail(u"the number " + String(fText.substr(start, fPos - start)) + u" does not fit in 64 bits");
       fWriter.WriteInteger(negative ? -static_cast<Int64>(v) : static_cast<Int64>(v));
       return;
     }

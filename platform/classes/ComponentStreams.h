@@ -125,6 +125,8 @@ class TComponentReader : public TFiler {
   void ReadPropValue(TObject& AInstance, PPropInfo AProp);
   // A count of bytes that the stream must still hold.
   size_t CheckedLength(Int64 ALength);
+  // The type byte of a byte block and its length, checked.
+  size_t ReadBinaryLength();
   [[noreturn]] void Fail(const String& AWhat) const;
   void ReadBytes(void* AData, size_t ACount) { fStream.ReadBuffer(AData, static_cast<NativeInt>(ACount)); }
 

@@ -216,6 +216,39 @@ void* TBytesStream::Realloc(NativeInt& NewCapacity) {
 }
 
 // ---------------------------------------------------------------------------
+// TStreamSlice
+
+TStreamSlice::TStreamSlice(TStream& AStream, Int64 AStart, Int64 ASize)
+    : fStream(&AStream), fStart(AStart), fSize(std::max<Int64>(ASize, 0)) {
+  if (auto* outer = dynamic_cast<TStreamSlice*>(&AStream)) {
+    // Never wider than the outer window.
+    fSize = AStart < 0 || AStart > outer->fSize ? 0 : std::min(fSize, outer->fSize - AStart);
+    fStream = outer->fStream;
+    fStart += outer->fStart;
+  }
+}
+
+Integer TStreamSlice::Read(void* Buffer, Integer Count) {
+  if (fPosition < 0 || Count <= 0 || fPosition >= fSize) return 0;
+  const Integer wanted = static_cast<Integer>(std::min<Int64>(fSize - fPosition, Count));
+  fStream->Seek(fStart + fPosition, soBeginning);
+  const Integer n = std::max<Integer>(fStream->Read(Buffer, wanted), 0);
+  fPosition += n;
+  return n;
+}
+
+Integer TStreamSlice::Write(const void*, Integer) { throw EStreamError(u"Stream is read-only"); }
+
+Int64 TStreamSlice::Seek(Int64 Offset, TSeekOrigin Origin) {
+  switch (Origin) {
+    case soBeginning: fPosition = Offset; break;
+    case soCurrent: fPosition += Offset; break;
+    case soEnd: fPosition = fSize + Offset; break;
+  }
+  return fPosition;
+}
+
+// ---------------------------------------------------------------------------
 // THandleStream
 
 namespace {

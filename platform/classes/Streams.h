@@ -140,6 +140,27 @@ class TBytesStream : public TMemoryStream {
   TBytes fBytes;
 };
 
+// A read-only window of ASize bytes of another stream, starting at AStart: reading it reads
+// the other stream there, without a copy (the other stream's position moves). A window of a
+// window reads the outer stream directly and ends where the outer window ends. Writing
+// raises EStreamError.
+class TStreamSlice : public TStream {
+ public:
+  TStreamSlice(TStream& AStream, Int64 AStart, Int64 ASize);
+  Integer Read(void* Buffer, Integer Count) override;
+  using TStream::Read;
+  Integer Write(const void* Buffer, Integer Count) override;
+  using TStream::Write;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override { return fSize; }
+
+ private:
+  TStream* fStream;
+  Int64 fStart;
+  Int64 fSize;
+  Int64 fPosition = 0;  // may lie outside 0..fSize
+};
+
 // A stream over an operating-system file handle; the handle is not closed by it.
 class THandleStream : public TStream {
  public:

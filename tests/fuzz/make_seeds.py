@@ -497,6 +497,16 @@ old_child = sstr("TSeStyleObject") + sstr("object Old: TSeStyleObject\r\n  Width
 write("style_file", "body_text_child.bin",
       b"\x00" + style_body(objects=[record("TSeStyleObject", component("TSeStyleObject", "Form", b"",
                                                                           text_children=[old_child]))]))
+# Nested objects: a chain of records whose innermost child is a text record holding a tag and
+# a byte block of one more record.
+inner = record("TSeTextObject", component("TSeTextObject", "Inner", short("Tag") + b"\x13" + (1 << 40).to_bytes(8, "little")))
+text_leaf = sstr("TSeStyleObject") + sstr("object Leaf: TSeStyleObject\r\n  Tag = -$7FFFFFFFFFFFFFFF\r\n"
+                                          "  Params = 'a' + #39 + 'b'\r\n  Objects = {" +
+                                          ((1 | 0x000F0000).to_bytes(4, "little") + inner).hex().upper() + "}\r\nend")
+nested = record("TSeStyleObject", component("TSeStyleObject", "Level8", b"", text_children=[text_leaf]))
+for level in range(7, 0, -1):
+    nested = record("TSeStyleObject", component("TSeStyleObject", "Level%d" % level, b"", [nested]))
+write("style_file", "body_nested.bin", b"\x00" + style_body(objects=[nested]))
 
 
 # ---- pictures (small ones of every format the readers take)

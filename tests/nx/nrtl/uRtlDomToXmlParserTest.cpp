@@ -374,3 +374,31 @@ TEST(DomToXmlParser, SignalFreeRoadMatchesTheSignalRoad) {
   EXPECT_EQ(rep.items.size(), 4u);
   EXPECT_NE(rep.items[0].find("file:///in/bad.xml"), std::string::npos) << rep.items[0];
 }
+
+// A tab, a line feed or a carriage return that stands in an attribute's literal reads
+// as a blank; written as it stands it reads so again, while a reference would read as
+// the character itself. References the literal holds are written as they stand.
+TEST(DomToXmlParser, AttributeWhiteSpaceKeepsItsValueThroughASave) {
+  WriterRig w;
+  TDomDocument* d = Doc(w.r, "<r a=\"x\ty\nz\r\nw\" b=\"p&#x9;q&#xA;r\"/>");
+  TDomElement* e = d->DocumentElement();
+  ASSERT_EQ(e->GetAttributeNormalizedValue(u"a"), u"x y z w");
+  ASSERT_EQ(e->GetAttributeNormalizedValue(u"b"), u"p\tq\nr");
+  auto* raw = TDomElement::Create(d, u"s");
+  raw->SetAttributeNode(TDomAttr::Create(d, u"c", true));
+  raw->GetAttributeNode(u"c")->SetNodeValue(u"m\rn");
+  e->AppendChild(raw);
+
+  w.writer.SetWriteLFOption(lwLF);
+  const std::string out = w.Write(d);
+  EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"x\ty\nz\nw\" b=\"p&#x9;q&#xA;r\"><s c=\"m\rn\"/></r>\n");
+  RecordingImpl r2;
+  TDomDocument* back = ParseBytes(r2, out);
+  ASSERT_NE(back, nullptr) << Names(r2);
+  TDomElement* e2 = back->DocumentElement();
+  EXPECT_EQ(e2->GetAttributeNormalizedValue(u"a"), u"x y z w");
+  EXPECT_EQ(e2->GetAttributeLiteralValue(u"a"), u"x\ty\nz\nw");
+  EXPECT_EQ(e2->GetAttributeNormalizedValue(u"b"), u"p\tq\nr");
+  EXPECT_EQ(static_cast<TDomElement*>(e2->FirstChild())->GetAttributeNormalizedValue(u"c"),
+            raw->GetAttributeNormalizedValue(u"c"));
+}

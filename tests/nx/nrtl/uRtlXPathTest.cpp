@@ -83,6 +83,18 @@ TEST(XPathTokenizer, DisambiguatesAsXPathSays) {
       {u"processing-instruction('x')", "PI ( LIT:x ) END"},
       {u"#", "INVALID:#"},
       {u"Žltý", "NAME:Žltý END"},
+      {u"$p::x", "VAR:p :: NAME:x END"},
+      {u"a-b - c", "NAME:a-b - NAME:c END"},
+      {u"1-1", "NUM:1 - NUM:1 END"},
+      {u"a:b:c", "NAME:a:b INVALID::"},
+      {u"a::b", "INVALID:a"},
+      {u"mod mod mod", "NAME:mod mod NAME:mod END"},
+      {u"or(1)", "FN:or ( NUM:1 ) END"},
+      {u"1 or(1)", "NUM:1 or ( NUM:1 ) END"},
+      {u"node() * 2", "NODE ( ) * NUM:2 END"},
+      {u"$v * 2", "VAR:v * NUM:2 END"},
+      {u"'a' * 2", "LIT:a * NUM:2 END"},
+      {u". * ..", ". * .. END"},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokens(c.expression), c.tokens) << StringToUtf8(c.expression);
 }
@@ -170,6 +182,15 @@ TEST(XPathParser, GroupsByPrecedenceAndAssociativity) {
       {u"$v[1][2]", "$v[1][2]"},
       {u"f(a, b)", "f(a,b)"},
       {u"f()", "f()"},
+      {u"-1 - 1", "(-1 - 1)"},
+      {u"2*-3", "(2 * -3)"},
+      {u"-2 * 3", "(-2 * 3)"},
+      {u"1 - - 1", "(1 - -1)"},
+      {u"a | b | c", "((a | b) | c)"},
+      {u"1 or 2 or 3", "((1 or 2) or 3)"},
+      {u"1 and 2 or 3 and 4", "((1 and 2) or (3 and 4))"},
+      {u"1 * 2 + 3 * 4", "((1 * 2) + (3 * 4))"},
+      {u"1 - 2 + 3", "((1 - 2) + 3)"},
   };
   for (const auto& c : cases) {
     TDomXPathSyntaxTree tree(nullptr);

@@ -393,4 +393,90 @@ TEST(DtdReader, RunFlagsAndSignals) {
   }
 }
 
+
+// The names of the signals a reader sends, in order.
+class TSignalNames : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  std::vector<std::string> names;
+  void ProcessSignal(TXmlSignal* s) override {
+    if (dynamic_cast<TXmlStartIntDtdSignal*>(s)) names.push_back("int");
+    else if (dynamic_cast<TXmlStartExtDtdSignal*>(s)) names.push_back("ext");
+    else if (dynamic_cast<TXmlAttributeDefinitionSignal*>(s)) names.push_back("attdef");
+    else if (dynamic_cast<TXmlElementTypeDeclarationSignal*>(s)) names.push_back("element");
+    else if (dynamic_cast<TXmlPEReferenceFoundSignal*>(s)) names.push_back("peref");
+    else if (dynamic_cast<TXmlParameterEntityDeclarationSignal*>(s)) names.push_back("pedecl");
+    else if (dynamic_cast<TXmlCompletedSignal*>(s)) names.push_back("completed");
+    else if (dynamic_cast<TXmlAbortedSignal*>(s)) names.push_back("aborted");
+    else names.push_back("other");
+  }
+};
+
+TEST(DtdReader, SubsetsSignalsAndWarnings) {
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDtdReader(&owner);
+  auto* log = new TSignalNames(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(log);
+  auto intSubset = [&](const char16_t* text) {
+    log->names.clear();
+    TXmlSimpleInputSource src{String(text), String(), String(), 4096};
+    return reader->ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false);
+  };
+
+  // An empty subset: the start signal and the completed signal only.
+  EXPECT_TRUE(intSubset(u""));
+  EXPECT_EQ(log->names, (std::vector<std::string>{"int", "completed"}));
+
+  // A second attribute-list declaration for one element type: both reach the next
+  // handler, one warning is reported, and the run counts as sound.
+  reader->Prepare();
+  EXPECT_TRUE(intSubset(u"<!ATTLIST e a CDATA #IMPLIED><!ATTLIST f b CDATA #IMPLIED><!ATTLIST e c CDATA #IMPLIED>"));
+  EXPECT_EQ(log->names, (std::vector<std::string>{"int", "attdef", "attdef", "attdef", "completed"}));
+  ASSERT_EQ(r.errors.size(), 1u) << Names(r);
+  EXPECT_EQ(r.errors[0], ET_DOUBLE_ATTLISTDECL);
+  EXPECT_EQ(r.codes[0], u"e");
+  EXPECT_FALSE(reader->XmlErrorDetected());
+  EXPECT_FALSE(reader->XmlFatalErrorDetected());
+
+  // The names and the parameter entities of the internal subset are known while the
+  // external one is read.
+  r.errors.clear();
+  r.codes.clear();
+  EXPECT_TRUE(intSubset(u"<!ENTITY % t 'CDATA'>"));
+  {
+    log->names.clear();
+    std::istringstream in("<!ATTLIST f d %t; #IMPLIED>");
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    EXPECT_TRUE(reader->ParseExtSubset(&src)) << Names(r);
+  }
+  EXPECT_EQ(log->names, (std::vector<std::string>{"ext", "peref", "attdef", "completed"}));
+  ASSERT_EQ(r.errors.size(), 1u) << Names(r);
+  EXPECT_EQ(r.errors[0], ET_DOUBLE_ATTLISTDECL);
+  EXPECT_EQ(r.codes[0], u"f");
+
+  // After Prepare neither is remembered.
+  reader->Prepare();
+  r.errors.clear();
+  EXPECT_TRUE(intSubset(u"<!ATTLIST e a CDATA #IMPLIED>"));
+  EXPECT_TRUE(r.errors.empty()) << Names(r);
+
+  // An implementation that always goes on: the run reads to its end and completes,
+  // and the error still makes it fail.
+  reader->Prepare();
+  r.policy = RecordingImpl::Policy::AlwaysGoOn;
+  EXPECT_FALSE(intSubset(u"<!ELEMENT a ANY><!ELEMENT b"));
+  EXPECT_EQ(log->names.front(), "int");
+  EXPECT_EQ(log->names.back(), "completed");
+  EXPECT_TRUE(reader->XmlFatalErrorDetected() || reader->XmlErrorDetected());
+
+  // The default policy stops at a fatal error: aborted, and failed.
+  reader->Prepare();
+  r.policy = RecordingImpl::Policy::BySeverity;
+  EXPECT_FALSE(intSubset(u"<!ELEMENT a ANY><!ELEMENT b"));
+  EXPECT_EQ(log->names.back(), "aborted");
+  EXPECT_TRUE(reader->XmlFatalErrorDetected());
+}
+
 }  // namespace

@@ -123,9 +123,9 @@ TEST(XmlRules, EscapeMarkupCharsModes) {
   EXPECT_EQ(EscapeMarkup(input), cases[0].expected);
   EXPECT_EQ(EscapeXmlText(input), cases[1].expected);
   EXPECT_EQ(EscapeMarkupChars(u"", true, true), u"");
-  // The writer's attribute values also keep character references as they stand and
-  // write tab, line feed and carriage return as references.
-  EXPECT_EQ(EscapeXmlAttributeValue(input), u"&amp; &#65; a&amp;b &lt;&quot;&apos;&gt;&#xD;&#xA;&#x9;");
+  // The writer's attribute values also keep character references as they stand; tab,
+  // line feed and carriage return stay as they are.
+  EXPECT_EQ(EscapeXmlAttributeValue(input), u"&amp; &#65; a&amp;b &lt;&quot;&apos;&gt;\r\n\t");
 }
 
 TEST(XmlRules, ResolveReferences) {

@@ -124,7 +124,7 @@ TEST(XmlStreamBuilder, EscapingOfTextAndAttributeValues) {
   b.Text(u"a\r<&b \" ' > \t\n]]>");
   b.End(u"e");
   EXPECT_EQ(b.Bytes(),
-            "<e v=\"q&quot; a&apos; l&lt; g&gt; &amp; &amp; x&#x9;y&#xA;z&#xD;\">"
+            "<e v=\"q&quot; a&apos; l&lt; g&gt; &amp; &amp; x\ty\nz\r\">"
             "a&#xD;&lt;&amp;b &quot; &apos; &gt; \t\n]]&gt;</e>\n");
 }
 

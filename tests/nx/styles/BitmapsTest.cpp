@@ -47,8 +47,6 @@ TEST(StyleBitmap, RecordsThatDoNotFitTheirBytesAreFormatErrors) {
     size_t PixelBytes;
   };
   const TCase cases[] = {
-      {"negative width", -2, 1, 0},
-      {"negative height", 2, -1, 0},
       {"side above 16384", 16385, 1, 0},
       {"fewer pixels than the size", 4, 4, 60},
   };
@@ -63,16 +61,24 @@ TEST(StyleBitmap, RecordsThatDoNotFitTheirBytesAreFormatErrors) {
     TseBitmap b;
     EXPECT_THROW(b.LoadFromStream(m), EStyleFormatError) << c.Name;
   }
-  // A height of 0 carries no pixels and leaves an empty picture.
-  TMemoryStream m;
-  WriteStyleString(m, u"e");
-  const int32_t size[2] = {5, 0};
-  m.WriteBuffer(size, 8);
-  m.SetPosition(0);
-  TseBitmap b;
-  b.LoadFromStream(m);
-  EXPECT_TRUE(b.Empty());
-  EXPECT_EQ(m.Position(), m.Size());
+  // A height of 0 or less (or a width no picture can have) carries no pixels and leaves an
+  // empty picture; the record after it is read from the right place.
+  const int32_t sizes[][2] = {{5, 0}, {2, -1}, {-2, 1}, {0, 3}, {INT32_MIN, INT32_MIN}};
+  for (const auto& size : sizes) {
+    TMemoryStream m;
+    WriteStyleString(m, u"e");
+    m.WriteBuffer(size, 8);
+    ButtonPicture(u"next", Raw(1, 2, 3))->SaveToStream(m);
+    m.SetPosition(0);
+    TseBitmap b;
+    b.SetSize(3, 3);
+    b.LoadFromStream(m);
+    EXPECT_TRUE(b.Empty()) << size[0] << " x " << size[1];
+    TseBitmap next;
+    next.LoadFromStream(m);
+    EXPECT_EQ(next.Name(), u"next") << size[0] << " x " << size[1];
+    EXPECT_EQ(m.Position(), m.Size());
+  }
 }
 
 TEST(StyleBitmap, MainDrawChoosesAlphaThenKeyColourThenCopy) {

@@ -130,33 +130,6 @@ TEST_F(StyleObjectTest, EveryStoredPropertyAndTheChildrenComeBack) {
   EXPECT_EQ(Bytes(again), Bytes(record));
 }
 
-// A component stream of a TSeStyleObject named AName whose Objects block is AObjects.
-TBytes ParentStream(const String& AName, const TBytes& AObjects) {
-  TMemoryStream m;
-  TComponentWriter w(m);
-  m.WriteBuffer("TPF0", 4);
-  w.WriteShortString(u"TSeStyleObject");
-  w.WriteShortString(AName);
-  w.WriteShortString(u"Objects");
-  w.WriteBinary(AObjects.data(), AObjects.size());
-  w.WriteNull();
-  w.WriteNull();
-  return Bytes(m);
-}
-
-TBytes Record(const String& AClass, const TBytes& AStream) {
-  TMemoryStream m;
-  WriteStyleString(m, AClass);
-  const uint32_t size = uint32_t(AStream.size());
-  m.WriteBuffer(&size, 4);
-  m.WriteBuffer(AStream.data(), NativeInt(AStream.size()));
-  return Bytes(m);
-}
-
-TBytes Header(uint32_t AValue) {
-  return TBytes{uint8_t(AValue), uint8_t(AValue >> 8), uint8_t(AValue >> 16), uint8_t(AValue >> 24)};
-}
-
 TEST_F(StyleObjectTest, ObjectsHeaderTellsRecordsFromTextRecords) {
   const TBytes child = ParentStream(u"Leaf", Header(0x000F0000));
   const TBytes records =
@@ -198,6 +171,46 @@ TEST_F(StyleObjectTest, ObjectsHeaderTellsRecordsFromTextRecords) {
   EXPECT_THROW(TSeStyleObject::ReadStyleObject(*bad, nullptr), EReadError);
 }
 
+// A parent record whose one child is AText in the text notation.
+TBytes ParentOfText(const String& AText) {
+  TMemoryStream text;
+  text.WriteBuffer(Header(1).data(), 4);
+  WriteStyleString(text, u"TSeStyleObject");
+  WriteStyleString(text, AText);
+  return Record(u"TSeStyleObject", ParentStream(u"Parent", Bytes(text)));
+}
+
+TEST_F(StyleObjectTest, TextRecordsTakeSixtyFourBitTagsAndRefuseLargerNumbers) {
+  const struct {
+    const char16_t* Value;
+    bool Fits;
+    int64_t Tag;
+  } cases[] = {
+      {u"$7FFFFFFFFFFFFFFF", true, INT64_MAX},
+      {u"-$7FFFFFFFFFFFFFFF", true, -INT64_MAX},
+      {u"-9223372036854775808", true, INT64_MIN},
+      {u"-$1", true, -1},
+      {u"-$8000000000000000", false, 0},
+      {u"$8000000000000000", false, 0},
+      {u"$FFFFFFFFFFFFFFFF", false, 0},
+      {u"$10000000000000000", false, 0},
+      {u"9223372036854775808", false, 0},
+      {u"-9223372036854775809", false, 0},
+  };
+  for (const auto& c : cases) {
+    const String text = u"object Child: TSeStyleObject\r\n  Tag = " + String(c.Value) + u"\r\nend";
+    auto stream = StreamOf(ParentOfText(text));
+    if (!c.Fits) {
+      EXPECT_THROW(TSeStyleObject::ReadStyleObject(*stream, nullptr), EReadError) << StringToUtf8(c.Value);
+      continue;
+    }
+    TSeStyleObject* parent = TSeStyleObject::ReadStyleObject(*stream, nullptr);
+    fOwned.emplace_back(parent);
+    ASSERT_EQ(parent->ObjectCount(), 1) << StringToUtf8(c.Value);
+    EXPECT_EQ(parent->GetObject(0)->Tag(), c.Tag) << StringToUtf8(c.Value);
+  }
+}
+
 String gDebugText;
 void CaptureDebug(const String& AText) { gDebugText += AText; }
 
@@ -233,16 +246,8 @@ TEST_F(StyleObjectTest, DamagedRecordsAreFormatErrors) {
                    *StreamOf(Record(u"TSeStyleObject", ParentStream(u"P", Header(0x000F1000)))), nullptr),
                EStyleFormatError);
   // An unknown property.
-  TMemoryStream m;
-  TComponentWriter w(m);
-  m.WriteBuffer("TPF0", 4);
-  w.WriteShortString(u"TSeStyleObject");
-  w.WriteShortString(u"X");
-  w.WriteShortString(u"Colour");
-  w.WriteInteger(1);
-  w.WriteNull();
-  w.WriteNull();
-  EXPECT_THROW(TSeStyleObject::ReadStyleObject(*StreamOf(Record(u"TSeStyleObject", Bytes(m))), nullptr), EReadError);
+  const TBytes unknown = OnePropertyStream(u"X", u"Colour", [](TComponentWriter& w) { w.WriteInteger(1); });
+  EXPECT_THROW(TSeStyleObject::ReadStyleObject(*StreamOf(Record(u"TSeStyleObject", unknown)), nullptr), EReadError);
   // Children nested deeper than any style needs.
   TBytes nested = ParentStream(u"L", Header(0x000F0000));
   for (int i = 0; i < 80; ++i)

@@ -141,8 +141,11 @@ TEST(StylePainting, HeadersStatusMenusAndToolItems) {
   TSeStyleObject* popup = f.Top(u"PopupMenu");
   f.Leaf(popup, u"Separator", clBlue);
   f.Leaf(popup, u"item", clGray);
+  f.Leaf(popup, u"Frame", clPurple);
   TSeStyleObject* speed = f.Top(u"SpeedButton");
   f.Leaf(speed, u"Face", clYellow);
+  TSeStyleObject* bar = f.Top(u"ControlBar");
+  f.Leaf(bar, u"Frame", clGreen);
   f.Done();
   TSeStyle& s = *f.Style;
   EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.HeaderDrawSection(khscHeader, c, MakeHeaderSectionInfo({0, 0, 40, 20}, khssFirst, khdsDraggedOut), kDefaultObjectName); }),
@@ -174,6 +177,16 @@ TEST(StylePainting, HeadersStatusMenusAndToolItems) {
   EXPECT_EQ(f.Obj(u"SpeedButton\\Face")->State(), ssPressed);
   EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ToolDrawItem(ktscToolBar, c, MakeToolItemInfo({0, 0, 20, 20}, kticSeparator, mtidsNormal), 0, kDefaultObjectName); }),
             clNone);
+  // A pop-up tool bar is painted as the pop-up menu, whatever object it names; other tool
+  // bars draw the control bar's frame.
+  TRecordingCanvas asTool(100, 40), asMenu(100, 40);
+  s.ToolDraw(ktscToolPopup, asTool, MakeToolInfo({0, 0, 80, 30}), 0, u"ControlBar");
+  s.MenuDraw(kmscPopupMenu, asMenu, MakeMenuInfo({0, 0, 80, 30}), kDefaultObjectName);
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ToolDraw(ktscToolPopup, c, MakeToolInfo({0, 0, 80, 30}), 0, u"ControlBar"); }),
+            clPurple);
+  EXPECT_EQ(asTool.Log(), asMenu.Log());
+  EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ToolDraw(ktscToolBar, c, MakeToolInfo({0, 0, 80, 30}), 0, kDefaultObjectName); }),
+            clGreen);
 }
 
 TEST(StylePainting, BarsTabsListsAndNamedQueries) {

@@ -3,7 +3,15 @@
 // the program's folder, and the tables derived from the objects.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define NX_HEAP_PROBE 1
+#endif
+#endif
 
 #include "platform/files/Files.h"
 #include "platform/os/Module.h"
@@ -233,6 +241,114 @@ TEST_F(StyleSourceTest, InflatedBodyIsBounded) {
   m.SetPosition(0);
   TSeStyleSource source;
   EXPECT_THROW(source.LoadFromStream(m), EStyleFormatError);
+}
+
+#ifdef NX_HEAP_PROBE
+// The highest number of heap bytes in use, above the count at Start, between Start and
+// Peak; counted through the sanitizer allocator's hooks (installed once, for good).
+class THeapPeak {
+ public:
+  THeapPeak() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    (void)installed;
+    fCurrent = 0;
+    fPeak = 0;
+    fActive = true;
+  }
+  ~THeapPeak() { fActive = false; }
+  int64_t Peak() const { return fPeak; }
+
+ private:
+  static void OnMalloc(const volatile void*, size_t ASize) {
+    if (!fActive) return;
+    const int64_t now = fCurrent += int64_t(ASize);
+    for (int64_t peak = fPeak; now > peak && !fPeak.compare_exchange_weak(peak, now);) {
+    }
+  }
+  static void OnFree(const volatile void* APointer) {
+    if (fActive && APointer) fCurrent -= int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(APointer)));
+  }
+  static inline std::atomic<bool> fActive{false};
+  static inline std::atomic<int64_t> fCurrent{0};
+  static inline std::atomic<int64_t> fPeak{0};
+};
+#endif
+
+TEST_F(StyleSourceTest, ReadingCostsMemoryInProportionToTheBodyWhateverTheNesting) {
+#ifndef NX_HEAP_PROBE
+  GTEST_SKIP() << "the heap is measured through the sanitizer allocator";
+#else
+  // A body of empty header strings, no names, no pictures, one top-level object record and
+  // the tables of an empty source.
+  TSeStyleSource empty;
+  empty.SetStyleName(u"");
+  empty.SetVersion(u"");
+  const TBytes plain = Inflated(Saved(empty));
+  const size_t countAt = 6 * 4 + 2 + 8 + 4;  // after the header, the names length and the picture count
+  auto bodyWith = [&](const TBytes& ARecord) {
+    return Concat({TBytes(plain.begin(), plain.begin() + countAt), TBytes{1, 0, 0, 0}, ARecord,
+                   TBytes(plain.begin() + countAt + 4, plain.end())});
+  };
+  // A chain of ADepth parents over the innermost Objects block, written outside in so that
+  // the large block is copied once.
+  auto chain = [](int ADepth, const TBytes& AInnermost) {
+    // A parent's stream ends with its block's length, the block and two 0 bytes.
+    const TBytes emptyStream = ParentStream(u"Level", TBytes());
+    const size_t recordHead = Record(u"TSeStyleObject", TBytes()).size();
+    std::vector<uint32_t> blocks(static_cast<size_t>(ADepth)), streams(static_cast<size_t>(ADepth));
+    size_t block = AInnermost.size();
+    for (int i = ADepth - 1; i >= 0; --i) {
+      blocks[size_t(i)] = uint32_t(block);
+      streams[size_t(i)] = uint32_t(emptyStream.size() + block);
+      block = 4 + recordHead + streams[size_t(i)];
+    }
+    TMemoryStream m;
+    for (int i = 0; i < ADepth; ++i) {
+      if (i > 0) m.WriteBuffer(Header(0x000F0001).data(), 4);
+      WriteStyleString(m, u"TSeStyleObject");
+      m.WriteBuffer(&streams[size_t(i)], 4);
+      m.WriteBuffer(emptyStream.data(), NativeInt(emptyStream.size() - 6));
+      m.WriteBuffer(&blocks[size_t(i)], 4);
+    }
+    m.WriteBuffer(AInnermost.data(), NativeInt(AInnermost.size()));
+    for (int i = 0; i < ADepth; ++i) m.WriteBuffer("\0\0", 2);
+    return Bytes(m);
+  };
+  // A megacharacter at the bottom: a stored string, or a child in the text notation.
+  const String big(1 << 20, u'x');
+  const TBytes leaf = OnePropertyStream(u"Leaf", u"Params", [&](TComponentWriter& w) { w.WriteString(big); });
+  const TBytes binaryLeaf = Concat({Header(0x000F0001), Record(u"TSeStyleObject", leaf)});
+  TMemoryStream text;
+  text.WriteBuffer(Header(1).data(), 4);
+  WriteStyleString(text, u"TSeStyleObject");
+  WriteStyleString(text, u"object Leaf: TSeStyleObject\r\n  Params = '" + big + u"'\r\nend");
+  const TBytes textLeaf = Bytes(text);
+
+  for (const TBytes* innermost : {&binaryLeaf, &textLeaf}) {
+    int64_t peaks[2] = {0, 0};
+    size_t bodySize = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int depth = pass == 0 ? 1 : 60;
+      const TBytes body = bodyWith(chain(depth, *innermost));
+      bodySize = body.size();
+      auto file = StreamOf(Deflated(kStyleSignature20, body));
+      TSeStyleSource source;
+      {
+        THeapPeak heap;
+        source.LoadFromStream(*file);
+        peaks[pass] = heap.Peak();
+      }
+      ASSERT_EQ(source.ObjectCount(), 1);
+      TSeStyleObject* o = source.GetObject(0);
+      for (int i = 1; i < depth; ++i) o = o->GetObject(0);
+      ASSERT_EQ(o->GetObject(0)->Params(), big) << depth;
+    }
+    // The copies of nested records grew with the depth: 60 levels took 130 MB for this 1 MB body.
+    const bool isText = innermost == &textLeaf;
+    EXPECT_LE(peaks[1], peaks[0] + (1 << 20)) << (isText ? "text leaf" : "binary leaf") << ": 60 levels against 1";
+    EXPECT_LE(peaks[1], int64_t(10 * bodySize)) << (isText ? "text leaf" : "binary leaf");
+  }
+#endif
 }
 
 TEST_F(StyleSourceTest, DisplayNamesOfLengthZeroAndByteOrderMarks) {

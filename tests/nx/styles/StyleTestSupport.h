@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "nx/styles/uVclStyles.h"
@@ -51,6 +52,51 @@ inline std::unique_ptr<TBytesStream> StreamOf(const TBytes& ABytes) {
   auto s = std::make_unique<TBytesStream>(ABytes);
   s->SetPosition(0);
   return s;
+}
+
+// A component stream of a TSeStyleObject named AName whose Objects block is AObjects.
+inline TBytes ParentStream(const String& AName, const TBytes& AObjects) {
+  TMemoryStream m;
+  TComponentWriter w(m);
+  m.WriteBuffer("TPF0", 4);
+  w.WriteShortString(u"TSeStyleObject");
+  w.WriteShortString(AName);
+  w.WriteShortString(u"Objects");
+  w.WriteBinary(AObjects.data(), AObjects.size());
+  w.WriteNull();
+  w.WriteNull();
+  return Bytes(m);
+}
+
+// A component stream of a TSeStyleObject named AName with one property, whose value AValue
+// writes.
+inline TBytes OnePropertyStream(const String& AName, const String& AProperty,
+                                const std::function<void(TComponentWriter&)>& AValue) {
+  TMemoryStream m;
+  TComponentWriter w(m);
+  m.WriteBuffer("TPF0", 4);
+  w.WriteShortString(u"TSeStyleObject");
+  w.WriteShortString(AName);
+  w.WriteShortString(AProperty);
+  AValue(w);
+  w.WriteNull();
+  w.WriteNull();
+  return Bytes(m);
+}
+
+// A style-object record: the class name and the component stream with its byte count.
+inline TBytes Record(const String& AClass, const TBytes& AStream) {
+  TMemoryStream m;
+  WriteStyleString(m, AClass);
+  const uint32_t size = uint32_t(AStream.size());
+  m.WriteBuffer(&size, 4);
+  m.WriteBuffer(AStream.data(), NativeInt(AStream.size()));
+  return Bytes(m);
+}
+
+// The 32-bit header of an Objects block.
+inline TBytes Header(uint32_t AValue) {
+  return TBytes{uint8_t(AValue), uint8_t(AValue >> 8), uint8_t(AValue >> 16), uint8_t(AValue >> 24)};
 }
 
 // A raw pixel 0xAARRGGBB.

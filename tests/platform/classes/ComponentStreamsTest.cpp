@@ -179,6 +179,45 @@ TEST(ComponentStreams, ReaderRefusesWhatDoesNotFit) {
   for (const TCase& c : cases) EXPECT_THROW(read(c.Props), EReadError) << c.What;
 }
 
+// A class whose defined byte block is read by a reader that takes only part of it.
+class TBlobHolder : public TObject, public IDefinedProperties {
+ public:
+  TBytes Blob;
+  int64_t BlockSize = -1;
+  Byte Extra = 0;
+  void DefineProperties(TFiler& AFiler) override {
+    AFiler.DefineBinaryProperty(
+        u"Blob",
+        [this](TStream& AStream) {
+          BlockSize = AStream.Size();
+          Byte first = 0;
+          AStream.ReadBuffer(&first, 1);
+          Blob.assign(1, first);
+        },
+        [this](TStream& AStream) { AStream.WriteBuffer(Blob.data(), NativeInt(Blob.size())); }, !Blob.empty());
+    AFiler.DefineProperty(
+        u"Extra", [this](TComponentReader& r) { Extra = Byte(r.ReadInteger()); },
+        [this](TComponentWriter& w) { w.WriteInteger(Extra); }, true);
+  }
+};
+
+TEST(ComponentStreams, ByteBlocksAreReadWhereTheyLieAndSkippedAsAWhole) {
+  static const bool published = (NxPublishClass<TBlobHolder>(u"TBlobHolder"), true);
+  (void)published;
+  TBlobHolder written;
+  written.Blob = {7, 8, 9, 10};
+  written.Extra = 5;
+  TMemoryStream m;
+  TComponentWriter(m).WriteRootComponent(written, u"B", nullptr);
+  m.SetPosition(0);
+  TBlobHolder back;
+  EXPECT_EQ(TComponentReader(m).ReadRootComponent(back), u"B");
+  EXPECT_EQ(back.BlockSize, 4) << "the reader sees the block alone";
+  EXPECT_EQ(back.Blob, TBytes{7}) << "and may take part of it";
+  EXPECT_EQ(back.Extra, 5) << "the property after the block is read from the right place";
+  EXPECT_EQ(m.Position(), m.Size());
+}
+
 TEST(ComponentStreams, TextNotationBecomesTheBinaryForm) {
   Publish();
   const String text =
@@ -208,7 +247,10 @@ TEST(ComponentStreams, TextNotationBecomesTheBinaryForm) {
   for (const char16_t* bad : {u"object S: TSample\r\n  Kind = \r\nend", u"object S: TSample\r\n  Text = 'open\r\nend",
                               u"object S: TSample\r\n  Items = <>\r\nend", u"inherited S: TSample\r\nend",
                               u"object S: TSample\r\n  Data = {0A0}\r\nend", u"object S: TSample\r\n  Kind = kTwo\r\n",
-                              u"object S: TSample\r\nend\r\nextra"}) {
+                              u"object S: TSample\r\nend\r\nextra",
+                              // Hexadecimal digits are a 64-bit integer before the sign applies.
+                              u"object S: TSample\r\n  Number = -$8000000000000000\r\nend",
+                              u"object S: TSample\r\n  Number = $FFFFFFFFFFFFFFFF\r\nend"}) {
     TMemoryStream out;
     EXPECT_THROW(ObjectTextToBinary(bad, out), EReadError) << StringToUtf8(bad);
   }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -88,6 +89,36 @@ TEST_F(StreamsTest, ByteArrayReadAndWriteCheckTheirRange) {
   EXPECT_EQ(s.Read(back, 1, 3), 2);
   EXPECT_EQ(back, (TBytes{0, 2, 3, 0}));
   EXPECT_THROW(s.Read(back, -1, 1), EArgumentOutOfRangeException);
+}
+
+TEST_F(StreamsTest, SliceReadsItsWindowInPlace) {
+  TBytesStream whole(TBytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  TStreamSlice slice(whole, 2, 5);  // bytes 2 to 6
+  EXPECT_EQ(slice.Size(), 5);
+  uint8_t buffer[8] = {};
+  EXPECT_EQ(slice.Read(buffer, 8), 5) << "never past its end";
+  EXPECT_EQ(TBytes(buffer, buffer + 5), (TBytes{2, 3, 4, 5, 6}));
+  EXPECT_THROW(slice.ReadBuffer(buffer, 1), EReadError);
+  // A window of a window reads the outer stream, also after the middle window has gone, and
+  // ends where the middle one ended.
+  auto middle = std::make_unique<TStreamSlice>(whole, 1, 8);  // bytes 1 to 8
+  TStreamSlice inner(*middle, 3, 10);
+  middle.reset();
+  EXPECT_EQ(inner.Size(), 5);
+  inner.SetPosition(1);
+  EXPECT_EQ(inner.Read(buffer, 3), 3);
+  EXPECT_EQ(TBytes(buffer, buffer + 3), (TBytes{5, 6, 7}));
+  EXPECT_EQ(inner.Read(buffer, 8), 1);
+  EXPECT_EQ(buffer[0], 8);
+  EXPECT_EQ(TStreamSlice(inner, 6, 1).Size(), 0);
+  // Reading moves only by what the stream under it gave.
+  TStreamSlice beyond(whole, 8, 5);
+  EXPECT_EQ(beyond.Read(buffer, 8), 2) << "the stream under it ends at byte 9";
+  EXPECT_EQ(beyond.Position(), 2);
+  slice.SetPosition(-1);
+  EXPECT_EQ(slice.Read(buffer, 1), 0);
+  EXPECT_THROW(slice.WriteBuffer(buffer, 1), EStreamError);
+  EXPECT_EQ(whole.Bytes()[0], 0);
 }
 
 }  // namespace

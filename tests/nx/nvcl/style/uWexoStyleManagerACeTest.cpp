@@ -146,6 +146,38 @@ TEST_F(WexoStyleManagerTest, MissingFilesNameTheirPaths) {
   EXPECT_EQ(fManager->GetWEXOColor(u"acl_Set"), 0u);
 }
 
+// A reload that fails, whatever fails in it, leaves the table in force whole (not the part
+// read before the failure).
+TEST_F(WexoStyleManagerTest, AFailedColourReloadKeepsThePreviousTableWhole) {
+  const struct {
+    const char* What;
+    const char* File;
+    const char* Content;  // nullptr: the file is missing
+  } cases[] = {
+      {"default.acl missing", "Styles/default.acl", nullptr},
+      {"the style's list missing", "Styles/WEXO_Zuk.acl", nullptr},
+      {"an unknown reference in the style's list", "Styles/WEXO_Zuk.acl",
+       "[colors]\nacl_Shared = #030303\n1|acl_Set = #0000FF\nacl_Bad = @acl_Nothing\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fFolder.Write("Styles/default.acl", kDefaultList);
+    fFolder.Write("Styles/WEXO_Zuk.acl", kStyleList);
+    fManager->ReloadColorForWexoStyle(0);
+    fManager->SetWexoStyle();
+    if (c.Content)
+      fFolder.Write(c.File, c.Content);
+    else
+      std::filesystem::remove(fFolder.File(c.File));
+    EXPECT_THROW(fManager->ReloadColorForWexoStyle(1), Exception);
+    EXPECT_EQ(fManager->GetWEXOColor(u"acl_Shared"), 0x020202u);
+    EXPECT_EQ(fManager->GetWEXOColor(u"acl_Ref"), static_cast<Cardinal>(RGB(0xE1, 0xE8, 0xF0)));
+    EXPECT_EQ(fManager->GetWEXOColor(u"acl_Set"), 0u) << "the set in force before the reload";
+    EXPECT_NO_THROW(fManager->GetWEXOColor(u"acl_EditButtonHot"));
+    EXPECT_THROW(fManager->GetWEXOColor(u"acl_Bad"), ENxWEXOColorNotDefined);
+  }
+}
+
 TEST_F(WexoStyleManagerTest, CorruptStyleFileIsReportedOnceAndKeepsWhatWasInForce) {
   fManager->SetWexoStyle();
   const int objects = fObject->WexoStyle()->GetStyleSource()->CleanCopy().ObjectCount();
