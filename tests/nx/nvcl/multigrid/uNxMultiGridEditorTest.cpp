@@ -551,6 +551,46 @@ TEST_F(MultiGridEditorTest, TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts) {
   EXPECT_EQ(fTable->State(), dsBrowse);
 }
 
+
+// After a post the edit mode ends with the edit, and the columns' data change turns it on again
+// over the first editable column: what is typed next goes into that cell. The integer cell
+// refuses letters and takes the Czech top-row "é" as 0; the name posted before stays. Back on
+// the name's cell, text typed, a link reset and a post write it into the name.
+TEST_F(MultiGridEditorTest, AfterAPostTypingGoesToTheFirstEditableCell) {
+  Build();
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Zmena");
+  fApp.ProcessMessages();
+  fTable->Post();
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.EditMode());
+  EXPECT_EQ(fGrid.SelectedColumn(), fId);
+  EXPECT_TRUE(Editor().Focused());
+  EXPECT_EQ(Editor().Text(), u"1");
+  TUserInput::TypeText(u"Nov");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"1");
+  TUserInput::TypeText(u"é");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"0");
+  fTable->Cancel();
+  fApp.ProcessMessages();
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Zmena");
+  Select(fName);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.DataLink().IsModified());
+  fGrid.DataLink().Reset();
+  EXPECT_EQ(fTable->State(), dsEdit);
+  EXPECT_EQ(Editor().Text(), u"Nové");
+  fTable->Post();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+}
+
 TEST_F(MultiGridEditorTest, ACharacterTypedOnTheGridOpensTheEditorWithIt) {
   Build();
   fGrid.SetEditMode(false);
