@@ -3,6 +3,7 @@
 
 #include "nx/nvcl/style/iDPIScaling.h"
 
+#include "platform/graphics/Pictures.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
