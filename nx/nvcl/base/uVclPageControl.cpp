@@ -19,13 +19,6 @@ namespace {
 // The tab window's texts are read into a buffer of this many characters.
 constexpr size_t kTabTextBuffer = 4096;
 
-// AControl lies in AContainer (or is it).
-bool ContainsControl(const TWinControl* AContainer, const TControl* AControl) {
-  for (const TControl* c = AControl; c; c = c->Parent())
-    if (c == AContainer) return true;
-  return false;
-}
-
 }  // namespace
 
 // The tabs kept while there is no tab window: the selected index follows its entry when
@@ -862,7 +855,7 @@ void TNVclPageControl::ChangeActivePage(TNvclTabSheet* Page) {
   TCustomForm* form = GetParentForm(this);
   // Leaving the old page: the control with the focus on it leaves first; an exit handler
   // that moves the focus elsewhere refuses the change.
-  if (form && FActivePage && form->ActiveControl() && ContainsControl(FActivePage, form->ActiveControl())) {
+  if (form && FActivePage && form->ActiveControl() && IsWithin(form->ActiveControl(), FActivePage)) {
     form->SetActiveControl(FActivePage);
     if (form->ActiveControl() != FActivePage) {
       SetTabIndex(FActivePage->TabIndex());
@@ -1022,7 +1015,7 @@ void TNVclPageControl::WndProc(TMessage& AMessage) {
   if (AMessage.Msg == CM_DIALOGKEY && AMessage.WParam == VK_TAB) {
     TApplication& app = Application();
     const TShiftState shift = app.ShiftState();
-    if ((shift & ssCtrl) && app.FocusedControl() && ContainsControl(this, app.FocusedControl())) {
+    if ((shift & ssCtrl) && app.FocusedControl() && IsWithin(app.FocusedControl(), this)) {
       SelectNextPage(!(shift & ssShift), true);
       AMessage.Result = 1;
       return;

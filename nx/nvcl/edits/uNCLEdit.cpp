@@ -239,9 +239,7 @@ void TNCLCustEdit::DoExit() {
 }
 
 bool TNCLCustEdit::IsDescendant(TControl* AControl) const {
-  for (TControl* c = AControl ? AControl->Parent() : nullptr; c; c = c->Parent())
-    if (c == this) return true;
-  return false;
+  return AControl && IsWithin(AControl->Parent(), this);
 }
 
 // ---- keys

@@ -46,12 +46,6 @@ void ForgetOpenMorePopup(TNCLCustControlBox* ABox) {
   boxes.erase(std::remove(boxes.begin(), boxes.end(), ABox), boxes.end());
 }
 
-bool ControlBoxWithin(const TControl* AControl, const TControl* AContainer) {
-  for (const TControl* c = AControl; c; c = c->Parent())
-    if (c == AContainer) return true;
-  return false;
-}
-
 bool ControlBoxPress(Cardinal AMsg) {
   switch (AMsg) {
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
@@ -92,7 +86,7 @@ void TNCLCustControlBox::MorePopupInput(TWindowMsg& AMsg, bool& AHandled) {
       continue;
     }
     // A press elsewhere: the pop-up loses what would have been its activation.
-    const bool inPopup = ControlBoxWithin(target, box->fMoreFrm);
+    const bool inPopup = IsWithin(target, box->fMoreFrm);
     if (!inPopup && target != box->fMoreBtn && box->fMoreButtonShow) box->CloseMorePopup();
   }
 }

@@ -191,8 +191,7 @@ void TNxMultiGridDateColumn::CloseUp() {
 
 void TNxMultiGridDateColumn::CancelMode(TControl* ASender) {
   if (!fPopupVisible || !fPopup) return;
-  for (TControl* c = ASender; c; c = c->Parent())
-    if (c == fPopup) return;
+  if (IsWithin(ASender, fPopup)) return;
   CloseUpPopup(false);
 }
 

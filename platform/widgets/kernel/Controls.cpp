@@ -37,6 +37,12 @@ TControl* TopLevelOf(const TControl* AControl) {
   return const_cast<TControl*>(c);
 }
 
+bool IsWithin(const TControl* AControl, const TControl* AAncestor) {
+  for (const TControl* c = AControl; c; c = c->Parent())
+    if (c == AAncestor) return true;
+  return false;
+}
+
 TPoint ClientToScreen(const TControl& AControl, TPoint APoint) {
   const TPoint top = AControl.ClientToTop(APoint);
   const TControl* topLevel = TopLevelOf(&AControl);

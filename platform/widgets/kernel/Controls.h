@@ -505,6 +505,8 @@ TCustomForm* GetParentForm(const TControl* AControl);
 // The control whose window is the top-level window of AControl: the first one up the
 // parents that has no parent or is a pop-up window (AControl itself when it has no parent).
 TControl* TopLevelOf(const TControl* AControl);
+// AControl is AAncestor or lies inside it (false for a null AControl).
+bool IsWithin(const TControl* AControl, const TControl* AAncestor);
 // A point of AControl's client area on the screen: through its top-level control, whose
 // bounds are on the screen.
 TPoint ClientToScreen(const TControl& AControl, TPoint APoint);

@@ -18,12 +18,6 @@ namespace {
 
 TApplication* gCurrent = nullptr;
 
-bool IsWithin(const TControl* AControl, const TControl* AAncestor) {
-  for (const TControl* c = AControl; c; c = c->Parent())
-    if (c == AAncestor) return true;
-  return false;
-}
-
 }  // namespace
 
 TApplication& Application() {
