@@ -7,10 +7,10 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "bench/BenchSupport.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/backends/SdlBackend.h"
 
 namespace {
@@ -33,7 +33,7 @@ void SetFps(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Ours: the layer paints its surface and presents the painted region.
+// Ours: the layer's canvas paints its surface and the layer presents the painted region.
 void Ours(benchmark::State& state, const TRect& ADirty) {
   TSdlBackend* screen = Screen(state);
   if (!screen) return;
@@ -41,13 +41,11 @@ void Ours(benchmark::State& state, const TRect& ADirty) {
   p.Bounds = TRect{0, 0, kWidth, kHeight};
   p.Visible = true;
   const HWND h = screen->CreateWindow(p);
-  TSurface& surface = screen->Surface(h);
+  nx_graphics::TRasterCanvas canvas(screen->Surface(h));
   int frame = 0;
   auto paint = [&] {
-    const nx_graphics::TPixel color = (++frame & 1) ? nx_graphics::ColorToPixel(nx_graphics::clBtnFace)
-                                       : nx_graphics::ColorToPixel(nx_graphics::clWindow);
-    for (int y = ADirty.Top; y < ADirty.Bottom; ++y)
-      std::fill(surface.Row(y) + ADirty.Left, surface.Row(y) + ADirty.Right, color);
+    canvas.Brush.Color = (++frame & 1) ? nx_graphics::clBtnFace : nx_graphics::clWindow;
+    canvas.FillRect(ADirty);
     screen->Present(h, TRegion(ADirty));
   };
   paint();

@@ -100,7 +100,7 @@ void TRasterCanvas::ForClipped(const TRect& ARect, F AFunc) const {
 
 void TRasterCanvas::FillArea(const TRect& ARect, TPixel APixel) {
   ForClipped(ARect, [&](const TRect& R) {
-    for (int y = R.Top; y < R.Bottom; ++y) std::fill(fSurface.Row(y) + R.Left, fSurface.Row(y) + R.Right, APixel);
+    for (int y = R.Top; y < R.Bottom; ++y) FillPixels(fSurface.Row(y) + R.Left, static_cast<size_t>(R.Width()), APixel);
   });
 }
 

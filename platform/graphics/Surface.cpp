@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nx_graphics {
 
@@ -27,7 +28,15 @@ void TSurface::SetPixel(int AX, int AY, TPixel AValue) {
   Row(AY)[AX] = AValue;
 }
 
-void TSurface::Fill(TPixel AValue) { std::fill(fPixels.begin(), fPixels.end(), AValue); }
+void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue) {
+  using TFour = TPixel __attribute__((vector_size(16)));
+  const TFour four = {AValue, AValue, AValue, AValue};
+  size_t i = 0;
+  for (; i + 4 <= ACount; i += 4) std::memcpy(ADst + i, &four, sizeof four);
+  for (; i < ACount; ++i) ADst[i] = AValue;
+}
+
+void TSurface::Fill(TPixel AValue) { FillPixels(fPixels.data(), fPixels.size(), AValue); }
 
 TSurface TSurface::Part(const TRect& ARect) const {
   TSurface part(std::max(0, ARect.Width()), std::max(0, ARect.Height()));

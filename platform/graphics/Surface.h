@@ -38,6 +38,9 @@ class TSurface {
   std::vector<TPixel> fPixels;
 };
 
+// ACount pixels from ADst on set to AValue, sixteen bytes a store.
+void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue);
+
 enum class TRegionCombine { rcAnd, rcOr, rcDiff, rcXor };
 
 // A run of pixels [L, R) of row Y.
