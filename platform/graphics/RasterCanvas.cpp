@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace nx_graphics {
 
@@ -29,6 +30,8 @@ TPixel Combine(TPixel D, TPixel P, TPenMode AMode) {
 // toward opaque.
 TPixel Over(TPixel ADest, TPixel ASource, int AWeight) {
   if (AWeight <= 0) return ADest;
+  // The full weight gives the source's colour, opaque (the blend below comes to that too).
+  if (AWeight >= 255) return (ASource & kRgbMask) | kAlphaMask;
   const TPixel colour = BlendPixel(ADest, ASource, AWeight) & kRgbMask;
   const unsigned da = ADest >> 24;
   const unsigned a = da + ((255 - da) * static_cast<unsigned>(std::min(AWeight, 255)) + 127) / 255;
@@ -447,36 +450,78 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
   std::vector<int> columns(static_cast<size_t>(dw));
   for (int i = 0; i < dw; ++i)
     columns[i] = ASourceRect.Left + static_cast<int>((2 * static_cast<int64_t>(i) + 1) * sw / (2 * static_cast<int64_t>(dw)));
-  const int alpha = std::clamp(AAlpha, 0, 255);
-  ForClipped(ADest, [&](const TRect& R) {
-    for (int y = R.Top; y < R.Bottom; ++y) {
-      const int sy =
-          ASourceRect.Top + static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
-      if (sy < 0 || sy >= ASource.Height()) continue;
-      const TPixel* src = ASource.Row(sy);
-      TPixel* dst = fSurface.Row(y);
-      for (int x = R.Left; x < R.Right; ++x) {
-        const int sx = columns[x - ADest.Left];
-        if (sx < 0 || sx >= ASource.Width()) continue;
-        const TPixel s = src[sx];
-        TPixel& d = dst[x];
-        switch (AKind) {
-          case TBlit::bCopy: d = s; break;
-          case TBlit::bInvert: d = ((d ^ s) & kRgbMask) | (d & kAlphaMask); break;
-          case TBlit::bAnd: d = (d & s & kRgbMask) | (d & kAlphaMask); break;
-          case TBlit::bPaint: d = ((d | s) & kRgbMask) | (d & kAlphaMask); break;
-          case TBlit::bTransparent:
-            if ((s & kRgbMask) != AKey) d = s;
-            break;
-          case TBlit::bAlpha: {
-            const int weight = APerPixelAlpha ? (alpha * PixelAlpha(s) + 127) / 255 : alpha;
-            d = Over(d, s, weight);
-            break;
-          }
+  if (AKind == TBlit::bCopy && &ASource != &fSurface) {
+    // A stretched copy: a row that takes the same source row as the row above is that row
+    // again, and a run of columns that take one source column is one colour.
+    const int* column = columns.data() - ADest.Left;
+    const int width = ASource.Width();
+    // Only a row with every column drawn can stand for the next one.
+    const bool whole = ASourceRect.Left >= 0 && ASourceRect.Right <= width;
+    ForClipped(ADest, [&](const TRect& R) {
+      int above = -1;  // the source row of the row above, in this rectangle
+      for (int y = R.Top; y < R.Bottom; ++y) {
+        const int sy = ASourceRect.Top +
+                       static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
+        if (sy < 0 || sy >= ASource.Height()) {
+          above = -1;
+          continue;
+        }
+        TPixel* dst = fSurface.Row(y);
+        if (whole && sy == above) {
+          std::memcpy(dst + R.Left, fSurface.Row(y - 1) + R.Left, static_cast<size_t>(R.Width()) * sizeof(TPixel));
+          continue;
+        }
+        above = sy;
+        const TPixel* src = ASource.Row(sy);
+        for (int x = R.Left; x < R.Right;) {
+          const int sx = column[x];
+          int end = x + 1;
+          while (end < R.Right && column[end] == sx) ++end;
+          if (sx >= 0 && sx < width) FillPixels(dst + x, static_cast<size_t>(end - x), src[sx]);
+          x = end;
         }
       }
-    }
-  });
+    });
+    return;
+  }
+  const int alpha = std::clamp(AAlpha, 0, 255);
+  // The rows with the pixel rule AOp; each kind has a loop of its own, so the rule is not
+  // chosen again for every pixel.
+  auto rows = [&](auto AOp) {
+    ForClipped(ADest, [&](const TRect& R) {
+      for (int y = R.Top; y < R.Bottom; ++y) {
+        const int sy = ASourceRect.Top +
+                       static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
+        if (sy < 0 || sy >= ASource.Height()) continue;
+        const TPixel* src = ASource.Row(sy);
+        TPixel* dst = fSurface.Row(y);
+        const int* column = columns.data() - ADest.Left;
+        const int width = ASource.Width();
+        for (int x = R.Left; x < R.Right; ++x) {
+          const int sx = column[x];
+          if (sx < 0 || sx >= width) continue;
+          AOp(dst[x], src[sx]);
+        }
+      }
+    });
+  };
+  switch (AKind) {
+    case TBlit::bCopy: rows([](TPixel& d, TPixel s) { d = s; }); break;
+    case TBlit::bInvert: rows([](TPixel& d, TPixel s) { d = ((d ^ s) & kRgbMask) | (d & kAlphaMask); }); break;
+    case TBlit::bAnd: rows([](TPixel& d, TPixel s) { d = (d & s & kRgbMask) | (d & kAlphaMask); }); break;
+    case TBlit::bPaint: rows([](TPixel& d, TPixel s) { d = ((d | s) & kRgbMask) | (d & kAlphaMask); }); break;
+    case TBlit::bTransparent:
+      rows([AKey](TPixel& d, TPixel s) {
+        if ((s & kRgbMask) != AKey) d = s;
+      });
+      break;
+    case TBlit::bAlpha:
+      if (APerPixelAlpha)
+        rows([alpha](TPixel& d, TPixel s) { d = Over(d, s, (alpha * PixelAlpha(s) + 127) / 255); });
+      else
+        rows([alpha](TPixel& d, TPixel s) { d = Over(d, s, alpha); });
+      break;
+  }
 }
 
 void TRasterCanvas::Draw(int AX, int AY, const TSurface& ASource) {

@@ -321,6 +321,40 @@ TEST(RasterCanvas, StretchSamplesTheColumnUnderEachCentre) {
   }
 }
 
+// An enlarged copy: each pixel takes the source pixel under its centre, in both directions,
+// inside a clip with a hole (ExcludeClipRect splits the rows into bands and runs); a source
+// rectangle reaching past the picture's right edge leaves those columns as they were, on
+// every row.
+TEST(RasterCanvas, EnlargedCopyRepeatsRowsAndColumnsOnlyWhereTheClipLets) {
+  TSurface source(3, 3, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) source.SetPixel(x, y, MakePixel(10 * x + 1, 10 * y + 1, 7));
+  const std::vector<int> columns{0, 0, 1, 1, 1, 2, 2};  // 3 -> 7
+  const std::vector<int> rows{0, 0, 1, 1, 2, 2};        // 3 -> 6
+  const TRect hole = Rect(3, 2, 5, 4);
+  struct TCase {
+    const char* name;
+    TRect sourceRect;
+  };
+  for (const TCase& c : {TCase{"inside", Rect(0, 0, 3, 3)}, TCase{"past the right edge", Rect(1, 0, 4, 3)}}) {
+    TSurface surface = Filled(9, 8, kBack);
+    TRasterCanvas canvas(surface);
+    canvas.ExcludeClipRect(hole);
+    canvas.StretchDraw(Rect(1, 1, 8, 7), source, c.sourceRect);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 9; ++x) {
+        TColor expect = kBack;
+        const bool drawn = x >= 1 && x < 8 && y >= 1 && y < 7 && !hole.Contains(x, y);
+        if (drawn) {
+          const int sx = c.sourceRect.Left + columns[x - 1];
+          if (sx < 3)
+            expect = PixelToColor(MakePixel(10 * sx + 1, 10 * rows[y - 1] + 1, 7));
+        }
+        EXPECT_EQ(canvas.GetPixel(x, y), expect) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(RasterCanvas, CopyModesTransparentColourAndAlpha) {
   const TSurface source = Filled(2, 1, RGB(200, 100, 0));
   struct TCase {
@@ -367,6 +401,15 @@ TEST(RasterCanvas, PerPixelAlphaWeighsTheConstantBySourceAlpha) {
   canvas.AlphaDraw(Rect(0, 0, 3, 1), source, source.BoundsRect(), 128, true);
   EXPECT_EQ(canvas.GetPixel(0, 0), clBlack);
   EXPECT_EQ(canvas.GetPixel(1, 0), RGB(128 + (127 * 64 + 127) / 255, 128 + (127 * 64 + 127) / 255, 128 + (127 * 64 + 127) / 255));
+  // Onto translucent pixels, stretched: a whole-weight source pixel leaves its colour and
+  // makes the pixel opaque, a weightless one leaves the pixel as it was, alpha included.
+  TSurface glass(6, 1, MakePixel(10, 20, 30, 40));
+  TRasterCanvas onGlass(glass);
+  onGlass.AlphaDraw(Rect(0, 0, 6, 1), source, source.BoundsRect(), 255, true);
+  EXPECT_EQ(glass.Pixel(0, 0), MakePixel(10, 20, 30, 40));
+  EXPECT_EQ(glass.Pixel(1, 0), MakePixel(10, 20, 30, 40));
+  EXPECT_EQ(glass.Pixel(4, 0), MakePixel(255, 255, 255, 255));
+  EXPECT_EQ(glass.Pixel(5, 0), MakePixel(255, 255, 255, 255));
 }
 
 TEST(RasterCanvas, SourceRectanglesOutsideThePictureDrawNothingThere) {
