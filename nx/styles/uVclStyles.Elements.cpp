@@ -341,10 +341,7 @@ bool TNVclCustomStyle::DrawEdge(TCanvas& ADC, const TThemedElementDetails& ADeta
                                 TElementEdges AEdges, TElementEdgeFlags AFlags, TRect* AContentRect) {
   if (TCustomElementServices* s = fCustomElements[ADetails.Element])
     return s->DrawEdge(*this, ADC, ADetails.Part, ADetails.State, AR, AEdges, AFlags, AContentRect, 0);
-  TRect r = AR;
-  ADC.DrawEdge(r, AEdges, AFlags);
-  if (AContentRect) *AContentRect = r;
-  return true;
+  return TCustomStyleServices::DrawEdge(ADC, ADetails, AR, AEdges, AFlags, AContentRect);
 }
 
 bool TNVclCustomStyle::DrawIcon(TCanvas& ADC, const TThemedElementDetails& ADetails, const TRect& AR,

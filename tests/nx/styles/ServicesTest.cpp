@@ -2,6 +2,7 @@
 // fonts, sizes, content rectangles, regions, streams; the element drawing and the element
 // services.
 #include "nx/styles/uVclStyles.ElementServices.h"
+#include "platform/archives/ZLib.h"
 #include "tests/nx/styles/StyleBuilder.h"
 
 namespace {
@@ -96,6 +97,8 @@ TEST(StyleServices, ColoursAndFontsOfTheStyle) {
   EXPECT_EQ(s.GetStyleFontColor(sfTextLabelHot), RGB(200, 0, 0));
   EXPECT_EQ(s.GetStyleFontColor(sfHeaderSectionTextNormal), RGB(30, 40, 120));
   EXPECT_EQ(s.GetStyleFontColor(sfTreeItemTextDisabled), RGB(20, 30, 60));
+  EXPECT_EQ(s.GetStyleColor(static_cast<TStyleColor>(kStyleColorCount)), clNone);
+  EXPECT_EQ(s.GetStyleFontColor(static_cast<TStyleFont>(kStyleFontCount)), clNone);
   // System colours the style does not define come back as asked.
   EXPECT_EQ(s.GetSystemColor(clRed), clRed);
   kit.Style->Source().SysColors().SetColor(clBtnFace, RGB(1, 2, 3));
@@ -221,6 +224,43 @@ TEST(StyleServices, StreamsOfAStyle) {
   EXPECT_FALSE(TNVclCustomStyle::LoadFromStream(nothing));
 }
 
+TEST(StyleServices, FixedPositionsOfCaptionButtons) {
+  // The form's maximise button and the tool window's close button keep their places.
+  TOwned<TNVclCustomStyle> style;
+  BuildKit(style->Source(), [](TSeStyleSource& ASource) {
+    ASource.GetObjectByName(u"Form")->FindObjectByName(u"Max")->SetFixPosition(true);
+    ASource.GetObjectByName(u"ToolWindow")->FindObjectByName(u"Close")->SetFixPosition(true);
+  });
+  TNVclCustomStyle& s = *style;
+  const std::pair<D, bool> cases[] = {
+      {D{teWindow, 93, 0}, true},  {D{teWindow, 97, 0}, true},  {D{teWindow, 94, 0}, false},
+      {D{teWindow, 95, 0}, true},  {D{teWindow, 78, 1}, true},  {D{teWindow, 91, 0}, false},
+      {D{teWindow, 99, 0}, false}, {D{teWindow, 83, 1}, false}, {D{teButton, 1, 0}, false}};
+  for (const auto& [details, fixed] : cases) EXPECT_EQ(s.HasElementFixedPosition(details), fixed) << details.Part;
+}
+
+TEST(StyleServices, StyleHeadersAreReadWithinBounds) {
+  // The header texts of a style stream come from outside: a count that the stream cannot
+  // hold, or a body that ends early, fails the reading instead of allocating or reading on.
+  auto header = [](std::initializer_list<uint32_t> AWords, const char* ASignature) {
+    auto bytes = std::make_unique<TMemoryStream>();
+    bytes->WriteBuffer(ASignature, 13);
+    {
+      TZCompressionStream body(bytes.get());
+      for (uint32_t w : AWords) body.WriteBuffer(&w, 4);
+    }
+    bytes->SetPosition(0);
+    return bytes;
+  };
+  TStyleInfo info;
+  EXPECT_TRUE(TNVclCustomStyle::IsValidStyle(*header({0, 0, 0, 0, 0}, "VCL_STYLE 1.0"), &info));
+  EXPECT_EQ(info.Name, u"");
+  EXPECT_THROW(TNVclCustomStyle::IsValidStyle(*header({0x40000000u}, "VCL_STYLE 2.0"), &info), Exception);
+  EXPECT_THROW(TNVclCustomStyle::IsValidStyle(*header({3, 0x00410041u}, "VCL_STYLE 2.0"), &info), Exception);
+  // Without the header wanted only the signature is read.
+  EXPECT_TRUE(TNVclCustomStyle::IsValidStyle(*header({0x40000000u}, "VCL_STYLE 2.0")));
+}
+
 // ---- element drawing
 
 struct TDrawn {
@@ -322,6 +362,22 @@ TEST(StyleElementServices, ColoursFromTheStyleSources) {
   EXPECT_EQ(c, RGB(100 + 155 * 19 / 100, 200 + 55 * 19 / 100, 255 * 19 / 100));
 }
 
+TEST(StyleElementServices, EdgesWithAContentRectangleAreDrawnOnTheGivenRectangle) {
+  // The content rectangle is an answer: whatever it held before, the edge goes on R and the
+  // rectangle comes back as R's inside, for the elements with services as for the others.
+  TDrawn d;
+  const D cases[] = {d.S().GetElementDetails(tgCellNormal), d.S().GetElementDetails(ttbButtonNormal), D{teButton, 1, 0}};
+  for (const D& details : cases) {
+    d.Canvas.Brush.Color = clWhite;
+    d.Canvas.FillRect(TRect{0, 0, 240, 120});
+    TRect content{};
+    EXPECT_TRUE(d.S().DrawEdge(d.Canvas, details, TRect{10, 10, 30, 30}, EDGE_RAISED, BF_RECT | BF_ADJUST, &content));
+    EXPECT_EQ(content, (TRect{12, 12, 28, 28})) << details.Element;
+    EXPECT_NE(d.Canvas.GetPixel(10, 20), clWhite) << details.Element;
+    EXPECT_EQ(d.Canvas.GetPixel(20, 20), clWhite) << details.Element;
+  }
+}
+
 TEST(StyleElementServices, LighterAndDarker) {
   EXPECT_EQ(Lighter(RGB(0, 100, 255), 50), RGB(127, 177, 255));
   EXPECT_EQ(Darker(RGB(0, 100, 255), -20), RGB(0, 80, 204));
@@ -358,5 +414,6 @@ TEST(StyleElementServices, MenuSizesAndMarginsScaleWithTheResolution) {
   EXPECT_EQ(size, (TSize{0, 0}));
   EXPECT_FALSE(style->GetElementSize(dc, style->GetElementDetails(tmSeparator), nullptr, esStretch, size, 96));
 }
+
 
 }  // namespace
