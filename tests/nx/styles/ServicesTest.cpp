@@ -292,6 +292,57 @@ TEST(StyleElements, PartsAndTheirAnswers) {
   }
 }
 
+TEST(StyleElements, WindowPartsPaintTheirPieceOfTheFrame) {
+  // Captions and frame edges are drawn in window coordinates and land whole on R; the small
+  // caption is the tool window's; caption buttons are the frame's buttons.
+  TDrawn d;
+  struct TCase {
+    int Part, State;
+    TRect R;
+    TPoint Probe;
+    TColor Colour;
+  };
+  const TColor edge = RGB(60, 80, 120);
+  const TCase cases[] = {{77, 1, {0, 0, 200, 22}, {100, 10}, RGB(50, 90, 150)},
+                         {78, 1, {0, 30, 200, 46}, {100, 38}, RGB(70, 110, 160)},
+                         {83, 1, {0, 50, 4, 110}, {1, 52}, edge},
+                         {83, 1, {0, 50, 4, 110}, {1, 109}, edge},
+                         {84, 1, {6, 50, 10, 110}, {9, 109}, edge},
+                         {85, 1, {20, 112, 190, 116}, {100, 115}, edge},
+                         {94, kwbdsNormal, {210, 0, 232, 22}, {221, 11}, RGB(200, 60, 50)},
+                         {93, kwbdsNormal, {210, 30, 232, 52}, {221, 41}, RGB(90, 120, 170)},
+                         {97, kwbdsNormal, {210, 60, 232, 82}, {221, 71}, RGB(90, 150, 170)}};
+  for (const TCase& c : cases) {
+    d.Canvas.Brush.Color = clWhite;
+    d.Canvas.FillRect(TRect{0, 0, 240, 120});
+    EXPECT_TRUE(d.S().DrawElement(d.Canvas, D{teWindow, c.Part, c.State}, c.R, nullptr, 96));
+    EXPECT_EQ(d.Canvas.GetPixel(c.Probe.X, c.Probe.Y), c.Colour) << c.Part << " at " << c.Probe.Y;
+  }
+}
+
+TEST(StyleElements, CaptionAboveTheScreenResolutionIsTheTitleBand) {
+  // With a title band the caption at 144 dpi is the band alone; at 96 dpi the caption object.
+  TOwned<TNVclCustomStyle> style;
+  BuildKit(style->Source(), [](TSeStyleSource& ASource) {
+    TSeStyleObject* form = ASource.GetObjectByName(u"Form");
+    // A thin band over the caption's top; at high resolution it is stretched over the caption.
+    TSeStyleObject* image = Add(ASource, form, u"Image", saNone, skNone, TRect{0, 0, 200, 4});
+    auto* band = Add<TSeBitmapObject>(ASource, image, u"Title", saNone, skNone, TRect{0, 0, 200, 4});
+    AddPicture(ASource, u"band", 20, 22, Raw(255, 0, 0), Raw(255, 0, 0));
+    band->Bitmap().SetName(u"band");
+    band->Bitmap().SetRect(TRect{0, 0, 20, 22});
+    band->SetTileStyle(tsStretch);
+  });
+  SetScreenPixelsPerInch(96);
+  TSurface surface(200, 40, kOpaque);
+  TRasterCanvas canvas(surface);
+  EXPECT_TRUE(style->DrawElement(canvas, D{teWindow, 77, 1}, TRect{0, 0, 200, 33}, nullptr, 144));
+  EXPECT_EQ(canvas.GetPixel(100, 12), clRed);
+  EXPECT_TRUE(style->DrawElement(canvas, D{teWindow, 77, 1}, TRect{0, 0, 200, 33}, nullptr, 96));
+  EXPECT_EQ(canvas.GetPixel(100, 2), clRed);
+  EXPECT_EQ(canvas.GetPixel(100, 12), RGB(50, 90, 150));
+}
+
 TEST(StyleElements, ArrowsSpinsAndResolutions) {
   TDrawn d;
   // State 210: the left arrow, hot (the hot picture's face).
