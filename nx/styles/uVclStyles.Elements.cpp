@@ -44,7 +44,8 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
       }
     case teComboBox:
       if (part == 5) {
-        // Drawn off screen over the window colour, then copied.
+        // Drawn off screen over the window colour, then copied (an empty place takes nothing).
+        if (AR.IsEmpty()) return true;
         TseBitmap picture;
         picture.SetSize(AR.Width(), AR.Height());
         const TColor window = ColorToRGB(clWindow);
@@ -216,8 +217,9 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
     style.MenuDrawItem(kmscMenuBar, ACanvas, MakeMenuItemInfo(AR, item, TSeMenuItemDrawState(state)), ADPI, kDefaultObject);
     return;
   }
-  // Captions and frames: drawn in window coordinates into a picture of the part's size.
-  if (part < 77 || part > 88) return;
+  // Captions and frames: drawn in window coordinates into a picture of the part's size (an
+  // empty place takes nothing).
+  if (part < 77 || part > 88 || AR.IsEmpty()) return;
   const bool small = part == 78 || part == 80 || part == 82 || part >= 86;
   TSeWindowSubclass subclass = kwscStandard;
   if (small && style.IsObjectDefined(kwscToolWindow, kDefaultObject, nullptr)) subclass = kwscToolWindow;

@@ -343,6 +343,22 @@ TEST(StyleElements, CaptionAboveTheScreenResolutionIsTheTitleBand) {
   EXPECT_EQ(canvas.GetPixel(100, 12), RGB(50, 90, 150));
 }
 
+TEST(StyleElements, PartsDrawnOffScreenTakeAnEmptyRectangle) {
+  // A control squeezed below its button's width hands an inverted rectangle: nothing is
+  // drawn, as for the parts drawn straight onto the canvas.
+  TDrawn d;
+  TRecordingCanvas log(240, 120);
+  const D cases[] = {D{teComboBox, 5, kebdsNormal}, D{teWindow, 77, 1}, D{teWindow, 83, 1}, D{teWindow, 85, 1},
+                     D{teButton, 1, kbdsNormal}};
+  for (const D& details : cases)
+    for (const TRect& r : {TRect{30, 10, 20, 30}, TRect{10, 30, 30, 20}, TRect{10, 10, 10, 10}}) {
+      log.Clear();
+      bool drawn = false;
+      EXPECT_NO_THROW(drawn = d.S().DrawElement(log, details, r, nullptr, 96)) << details.Part;
+      EXPECT_TRUE(drawn) << details.Part;
+    }
+}
+
 TEST(StyleElements, ArrowsSpinsAndResolutions) {
   TDrawn d;
   // State 210: the left arrow, hot (the hot picture's face).
