@@ -344,15 +344,14 @@ TEST(StyleElements, CaptionAboveTheScreenResolutionIsTheTitleBand) {
 }
 
 TEST(StyleElements, PartsDrawnOffScreenTakeAnEmptyRectangle) {
-  // A control squeezed below its button's width hands an inverted rectangle: nothing is
-  // drawn, as for the parts drawn straight onto the canvas.
+  // An empty or inverted place (a form squeezed below its frame) takes nothing and answers
+  // true, as for the parts drawn straight onto the canvas.
   TDrawn d;
   TRecordingCanvas log(240, 120);
   const D cases[] = {D{teComboBox, 5, kebdsNormal}, D{teWindow, 77, 1}, D{teWindow, 83, 1}, D{teWindow, 85, 1},
                      D{teButton, 1, kbdsNormal}};
   for (const D& details : cases)
     for (const TRect& r : {TRect{30, 10, 20, 30}, TRect{10, 30, 30, 20}, TRect{10, 10, 10, 10}}) {
-      log.Clear();
       bool drawn = false;
       EXPECT_NO_THROW(drawn = d.S().DrawElement(log, details, r, nullptr, 96)) << details.Part;
       EXPECT_TRUE(drawn) << details.Part;
