@@ -358,6 +358,19 @@ TEST(StyleElements, PartsDrawnOffScreenTakeAnEmptyRectangle) {
     }
 }
 
+TEST(StyleElements, ComboButtonStandsOnTheStylesWindowColour) {
+  // The drop-down button is painted over the style's window colour, not over what lies
+  // under it (this style has no button picture of its own).
+  TDrawn d;
+  d.S().Source().SysColors().SetColor(clWindow, RGB(1, 2, 3));
+  d.Canvas.Brush.Color = clWhite;
+  d.Canvas.FillRect(TRect{0, 0, 240, 120});
+  EXPECT_TRUE(d.S().DrawElement(d.Canvas, d.S().GetElementDetails(tcDropDownButtonNormal), TRect{10, 10, 27, 31}));
+  EXPECT_EQ(d.Canvas.GetPixel(10, 10), RGB(1, 2, 3));
+  EXPECT_EQ(d.Canvas.GetPixel(26, 30), RGB(1, 2, 3));
+  EXPECT_EQ(d.Canvas.GetPixel(27, 31), clWhite);
+}
+
 TEST(StyleElements, ArrowsSpinsAndResolutions) {
   TDrawn d;
   // State 210: the left arrow, hot (the hot picture's face).
