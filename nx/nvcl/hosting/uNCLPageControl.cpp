@@ -638,7 +638,7 @@ void TNxCustomPageControl::SetActionListController(TNxActionListController* AVal
 
 void TNxCustomPageControl::PrepareActionForPage(TObject*, nx_widgets::TContainedAction* AAction, bool& Active) {
   Active = false;
-  if (TNvclTabSheet* page = TNVclPageControl::ActivePage()) Active = CategoryNamesPage(AAction->Category(), page->Name());
+  if (TNvclTabSheet* page = CurrentSheet()) Active = CategoryNamesPage(AAction->Category(), page->Name());
 }
 
 void TNxCustomPageControl::Notification(TComponent* AComponent, ::TOperation AOperation) {
@@ -660,6 +660,19 @@ bool TNxCustomPageControl::NxSetActivePage(TNCLTabSheet* APage) {
 }
 
 bool TNxCustomPageControl::ShowPage(TNxTabSheet*) { return true; }
+
+TNvclTabSheet* TNxCustomPageControl::CurrentSheet() const {
+  if (TNvclTabSheet* active = TNVclPageControl::ActivePage()) return active;
+  TNvclTabSheet* found = nullptr;
+  for (int i = 0; i < PageCount(); ++i) {
+    TNvclTabSheet* page = TNVclPageControl::GetPage(i);
+    if (page->Visible() && !page->TabVisible()) {
+      if (found) return nullptr;
+      found = page;
+    }
+  }
+  return found;
+}
 
 bool TNxCustomPageControl::CategoryNamesPage(const String& ACategory, const String& APageName) {
   if (ACategory == u"*") return true;
@@ -735,19 +748,6 @@ bool TNxTabSheet::DoCanChange() {
 }
 
 // ---- TNxPageControl
-
-TNxTabSheet* TNxPageControl::CurrentPage() const {
-  if (TNxTabSheet* active = ActivePage()) return active;
-  TNxTabSheet* found = nullptr;
-  for (int i = 0; i < PageCount(); ++i) {
-    TNxTabSheet* page = GetPage(i);
-    if (page && page->Visible() && !page->TabVisible()) {
-      if (found) return nullptr;
-      found = page;
-    }
-  }
-  return found;
-}
 
 bool TNxPageControl::ShowPage(TNxTabSheet* APage) {
   if (!APage) throw Exception(u"ShowPage: no page given");
@@ -855,11 +855,28 @@ void TNxPageControl::UpdateNavigators() {
   }
 }
 
+void TNxPageControl::UpdateTabsCaption() {
+  if (IsDestroying()) return;
+  if (auto manager = NCLStyleManager()) CFxTheme::UpdateTabsCaption(manager.get(), this);
+}
+
 void TNxPageControl::Change() {
   TNxCustomPageControl::Change();
-  if (Designing()) return;
-  UpdateNavigators();
-  UpdateFirstFocus();
+  if (!Designing()) {
+    UpdateNavigators();
+    UpdateFirstFocus();
+  }
+  UpdateTabsCaption();
+}
+
+void TNxPageControl::Loaded() {
+  TNxCustomPageControl::Loaded();
+  if (!Designing()) UpdateTabsCaption();
+}
+
+void TNxPageControl::UpdateActivePage() {
+  TNxCustomPageControl::UpdateActivePage();
+  if (!Designing()) UpdateTabsCaption();
 }
 
 void TNxPageControl::CreateWnd() {
