@@ -223,10 +223,11 @@ void TNCLPageControl::Paint(TCanvas& ACanvas) {
 
 void TNCLPageControl::DestroyWnd() {
   if (HandleAllocated()) {
+    // Every direction: a new tab position makes the window again after the position has
+    // changed, while the strips painted lie across the old strip.
     TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), ScreenTabStrip()));
-    const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
-    overlapper->RemoveOverlaps(this, vertical ? odTop : odLeft);
-    overlapper->RemoveOverlaps(this, vertical ? odBottom : odRight);
+    for (TNCLOverlappingDirection direction : {odLeft, odRight, odTop, odBottom})
+      overlapper->RemoveOverlaps(this, direction);
   }
   TNCLCustPageControl::DestroyWnd();
 }

@@ -8,6 +8,7 @@
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -158,7 +159,9 @@ class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedContr
     fLog.push_back(ADirection);
     return false;
   }
-  void RemoveOverlap(HWND, TNCLOverlappingDirection) override {}
+  // Strips taken out are logged as their direction plus kRemoved.
+  static constexpr int kRemoved = 100;
+  void RemoveOverlap(HWND, TNCLOverlappingDirection ADirection) override { fLog.push_back(kRemoved + ADirection); }
   void ResetOverlaps() override {}
 
  private:
@@ -167,8 +170,8 @@ class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedContr
 
 TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   TKitStyleScope style;
-  auto run = [](TForm& AForm, TTabPosition APosition, bool AHideTab) {
-    std::vector<int> log;
+  std::vector<int> log;  // outlives the forms: their boxes log into it until they go
+  auto run = [&log](TForm& AForm, TTabPosition APosition, bool AHideTab) {
     AForm.SetBounds(0, 0, 400, 300);
     auto* box = new TStyledOverlapLog(&AForm, log);
     box->SetParent(&AForm);
@@ -186,7 +189,10 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
     nx_graphics::TRecordingCanvas canvas(300, 200);
     pages->Paint(canvas);
     pages->Perform(NXM_OVERLAPREPAINT, 0, odBottom);  // a container forgot the strip
-    return log;
+    std::vector<int> painted;
+    for (int entry : log)
+      if (entry < TStyledOverlapLog::kRemoved) painted.push_back(entry);
+    return painted;
   };
   TForm plain(nullptr), left(nullptr), hidden(nullptr);
   TModalLookForm modal(nullptr);
@@ -194,6 +200,34 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   EXPECT_EQ((std::vector<int>{odTop, odBottom, odBottom}), run(left, TTabPosition::tpLeft, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(modal, TTabPosition::tpTop, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(hidden, TTabPosition::tpTop, true));
+}
+
+TEST_F(StyledPageControl, AGoneWindowTakesItsStripsOutOfTheContainers) {
+  TKitStyleScope style;
+  std::vector<int> log;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* box = new TStyledOverlapLog(&form, log);
+  box->SetParent(&form);
+  box->SetBounds(0, 0, 380, 280);
+  auto* pages = new TNxPageControl(&form);
+  pages->SetParent(box);
+  pages->SetBounds(10, 10, 300, 200);
+  auto* sheet = new TNxTabSheet(&form);
+  sheet->SetPageControl(pages);
+  form.ShowForm();
+  log.clear();
+  // A new tab position makes the window again: the strips across the old top strip go
+  // (while the strip already lies on the left).
+  auto removed = [&](int ADirection) {
+    return std::count(log.begin(), log.end(), TStyledOverlapLog::kRemoved + ADirection) == 1;
+  };
+  pages->SetTabPosition(TTabPosition::tpLeft);
+  EXPECT_TRUE(removed(odLeft) && removed(odRight)) << ::testing::PrintToString(log);
+  // The control freed by its owner's road: the strips across the left strip go.
+  log.clear();
+  TObject::Free(pages);
+  EXPECT_TRUE(removed(odTop) && removed(odBottom)) << ::testing::PrintToString(log);
 }
 
 // How often each caption is written (a condensed caption twice) and the font colour of its

@@ -549,6 +549,27 @@ TEST_F(NxPageControl, ActionsFollowTheOnlyPageBehindAHiddenTab) {
   EXPECT_EQ(ShownActions(*controller), std::vector<String>{u"CHelp"});
 }
 
+TEST_F(NxPageControl, NestedAndUppermost) {
+  TNxPages p(2);
+  auto* panel = new TWinControl(&p.Form);
+  panel->SetParent(p.Sheets[0]);
+  panel->SetBounds(0, 0, 250, 150);
+  auto* inner = new TNxPageControl(&p.Form);
+  inner->SetParent(panel);
+  inner->SetBounds(0, 0, 200, 120);
+  auto* innerSheet = new TNxTabSheet(&p.Form);
+  innerSheet->SetPageControl(inner);
+  EXPECT_FALSE(p.Pages->IsNested());
+  EXPECT_TRUE(inner->IsNested());
+  // The active page holds a page control (in a panel): the outer one is not the uppermost.
+  EXPECT_FALSE(p.Pages->Uppermost());
+  EXPECT_TRUE(inner->Uppermost());
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_TRUE(p.Pages->Uppermost());
+  p.Pages->SetActivePage(static_cast<TNvclTabSheet*>(nullptr));
+  EXPECT_TRUE(p.Pages->Uppermost());
+}
+
 TEST_F(NxPageControl, ModelStateIsTakenOver) {
   TNxPages p;
   ::TNxPageControl model(u"Pages");
