@@ -3,9 +3,11 @@
 
 #include "nx/nvcl/style/iDPIScaling.h"
 
+#include "platform/graphics/FrameControls.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
@@ -314,6 +316,22 @@ void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, cons
     ++titleRect.Top;
     --titleRect.Right;
     --titleRect.Bottom;
+  }
+  // An object column's title keeps the button that shows or hides its child columns at its
+  // right: the arrow points right while they are hidden. The mirroring canvas of a
+  // right-to-left grid turns button and arrow round.
+  const int buttonWidth = nx_widgets::ScrollBarSize();
+  if (master->Expandable() && titleRect.Width() > buttonWidth) {
+    titleRect.Right -= buttonWidth;
+    const TRect button{titleRect.Right, titleRect.Top, titleRect.Right + buttonWidth, titleRect.Bottom};
+    // The ring the clipped button leaves is the title's.
+    canvas.FillRect(button);
+    canvas.SaveClip();
+    canvas.IntersectClipRect(TRect{button.Left + 1, button.Top + 1, button.Right - 1, button.Bottom - 1});
+    nx_graphics::DrawFrameControl(
+        canvas, button, nx_graphics::DFC_SCROLL,
+        (master->Expanded() ? nx_graphics::DFCS_SCROLLLEFT : nx_graphics::DFCS_SCROLLRIGHT) | nx_graphics::DFCS_FLAT);
+    canvas.RestoreClip();
   }
   DrawStyledCell(titleRect, FixedColor(), AState, ACol, ARow - fTitleOffset, sstNxNone);
   const int offset = (AState & gdPressed) ? 1 : 0;

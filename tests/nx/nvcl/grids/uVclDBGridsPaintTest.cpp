@@ -1,7 +1,10 @@
 // What the data grid paints: the indicator glyph per record state, the titles' text room
 // with and without a sort marker, the title font colour, and the whole grid.
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+
+#include <vector>
 
 namespace dbgrid_test {
 namespace paint_test {
@@ -193,6 +196,55 @@ TEST_F(DBGridPaintTest, PressedTitleKeepsItsCaptionInPlace) {
   nx_widgets::TUserInput::MouseDown(fGrid, t.Left + 40, t.Top + 5);
   EXPECT_EQ(captionLeft(), normal);
   nx_widgets::TUserInput::MouseUp(fGrid, t.Left + 40, t.Top + 5);
+}
+
+// A field of an object type: its column can show the columns of its child fields.
+class TObjectTypeField : public TField {
+ public:
+  TObjectTypeField() { SetDataType(ftADT); }
+};
+
+// The title of a collapsed object column keeps a button at its right with an arrow pointing
+// right. Other titles have no button.
+TEST_F(DBGridPaintTest, CollapsedObjectColumnTitleShowsItsExpandButton) {
+  TOwnedPtr<TMtMemoryData> table(NxCreate<TMtMemoryData>(nullptr));
+  auto* id = new TIntegerField;
+  id->SetFieldName(u"ID");
+  id->SetDataSet(table.get());
+  auto* object = new TObjectTypeField;
+  object->SetFieldName(u"ADDRESS");
+  object->SetDataSet(table.get());
+  table->Open();
+  fSource.SetDataSet(table.get());
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  fGrid.SetDataSource(&fSource);
+  Place(fGrid, 300, 120);
+  TColumn* column = fGrid.Columns().Items(1);
+  ASSERT_TRUE(column->Expandable());
+  column->SetExpanded(false);
+  ASSERT_TRUE(column->Showing());
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  const int button = nx_widgets::ScrollBarSize();
+  // Black pixels per column of the rightmost button width of a title.
+  auto arrowColumns = [&](int ARawCol) {
+    const TRect t = fGrid.CellRect(ARawCol, 0);
+    std::vector<int> counts;
+    for (int x = t.Right - button; x < t.Right; ++x) {
+      int n = 0;
+      for (int y = t.Top; y < t.Bottom; ++y) n += grid_test::PixelAt(picture, o.X + x, o.Y + y) == nx_graphics::clBlack;
+      counts.push_back(n);
+    }
+    return counts;
+  };
+  const std::vector<int> arrow = arrowColumns(2);
+  std::vector<int> inked;
+  for (int n : arrow)
+    if (n > 0) inked.push_back(n);
+  EXPECT_EQ(inked, (std::vector<int>{7, 5, 3, 1})) << "an arrow pointing right";
+  for (int n : arrowColumns(1)) EXPECT_EQ(n, 0) << "no button on an ordinary title";
+  fGrid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
 }
 
 // A selected record that is not current shows the dot, the selected current one the arrow
