@@ -3,7 +3,9 @@
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/ScrollBars.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <optional>
 #include <vector>
 
 namespace dbgrid_test {
@@ -172,15 +174,16 @@ TEST_F(DBGridPaintTest, TitleCellRectStopsAboveTheLine) {
   }
 }
 
-// A pressed title under the style services: its caption stays where it is (the sunken cell
-// shows the press).
-TEST_F(DBGridPaintTest, PressedTitleKeepsItsCaptionInPlace) {
+// A pressed title: under the style services its caption stays where it is (the sunken cell
+// shows the press); without them the caption moves one pixel right.
+TEST_F(DBGridPaintTest, PressedTitleCaption) {
   Open(3, 300, 120);
   // Without column moving: a press on a title shows no move marker.
   fGrid.SetOptions((fGrid.Options() | DBGridOpts(dgTitleClick, dgTitleHotTrack)) & ~DBGridOpt(dgColumnResize));
   const TRect t = fGrid.CellRect(2, 0);
   // The leftmost dark pixel of the caption (inside the cell's edges).
   auto captionLeft = [&] {
+    fGrid.Invalidate();
     const TSurface picture = nx_widgets::RenderToSurface(fGrid);
     const nx_graphics::TPoint o = fGrid.ClientOrigin();
     for (int x = t.Left + 2; x < t.Right - 2; ++x)
@@ -190,12 +193,19 @@ TEST_F(DBGridPaintTest, PressedTitleKeepsItsCaptionInPlace) {
       }
     return -1;
   };
-  nx_widgets::TUserInput::MouseMove(fGrid, t.Left + 40, t.Top + 5);
-  const int normal = captionLeft();
-  ASSERT_GT(normal, t.Left);
-  nx_widgets::TUserInput::MouseDown(fGrid, t.Left + 40, t.Top + 5);
-  EXPECT_EQ(captionLeft(), normal);
-  nx_widgets::TUserInput::MouseUp(fGrid, t.Left + 40, t.Top + 5);
+  for (const bool services : {true, false}) {
+    SCOPED_TRACE(services ? "style services" : "no style services");
+    std::optional<nvcl_test::TOffStyleScope> off;
+    if (!services) off.emplace();
+    // A press of its own, not the second half of a double-click.
+    fApp.AdvanceClock(1000);
+    nx_widgets::TUserInput::MouseMove(fGrid, t.Left + 40, t.Top + 5);
+    const int normal = captionLeft();
+    ASSERT_GT(normal, t.Left);
+    nx_widgets::TUserInput::MouseDown(fGrid, t.Left + 40, t.Top + 5);
+    EXPECT_EQ(captionLeft(), normal + (services ? 0 : 1));
+    nx_widgets::TUserInput::MouseUp(fGrid, t.Left + 40, t.Top + 5);
+  }
 }
 
 // A field of an object type: its column can show the columns of its child fields.
