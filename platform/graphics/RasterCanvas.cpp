@@ -448,8 +448,19 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     return;
   }
   std::vector<int> columns(static_cast<size_t>(dw));
-  for (int i = 0; i < dw; ++i)
-    columns[i] = ASourceRect.Left + static_cast<int>((2 * static_cast<int64_t>(i) + 1) * sw / (2 * static_cast<int64_t>(dw)));
+  {
+    // Column i takes source column (2i + 1) sw / 2dw, counted on without a division each.
+    const int64_t den = 2 * static_cast<int64_t>(dw), step = 2 * static_cast<int64_t>(sw);
+    int64_t q = sw / den, r = sw % den;
+    for (int i = 0; i < dw; ++i) {
+      columns[i] = ASourceRect.Left + static_cast<int>(q);
+      r += step;
+      if (r >= den) {
+        q += r / den;
+        r %= den;
+      }
+    }
+  }
   if (AKind == TBlit::bCopy && &ASource != &fSurface) {
     // A stretched copy: a row that takes the same source row as the row above is that row
     // again, and a run of columns that take one source column is one colour.
