@@ -2,6 +2,8 @@
 // where; the fonts, bounds and custom colours of named objects; the definition queries.
 #include "tests/nx/styles/StyleBuilder.h"
 
+#include <map>
+
 namespace {
 
 using namespace styles_test;
@@ -286,23 +288,19 @@ TEST(StylePainting, BarsTabsListsAndNamedQueries) {
 // rectangles the kinds answer (margins 1, 2, 3 and 4 on the left, top, right and bottom).
 TEST(StylePainting, DrawStatesAndClientRectanglesOfTheKinds) {
   TFlatStyle f;
-  TSeStyleObject* scroll = f.Top(u"ScrollBar");
-  f.Leaf(scroll, u"HorzFrame", clRed);
-  f.Leaf(scroll, u"VertFrame", clRed);
-  TSeStyleObject* edit = f.Top(u"Edit");
-  f.Leaf(edit, u"Frame", clRed);
-  f.Leaf(edit, u"Button", clRed);
-  TSeStyleObject* list = f.Top(u"ListBox");
-  f.Leaf(list, u"Item", clRed);
-  TSeStyleObject* grid = f.Top(u"Grid");
-  f.Leaf(grid, u"Cell", clRed);
-  f.Leaf(grid, u"Fixed", clRed);
-  f.Leaf(f.Top(u"Panel"), u"ButtonRollup", clRed);
-  f.Leaf(f.Top(u"Tabs"), u"LeftButton", clRed);
-  f.Leaf(f.Top(u"TrackBar"), u"TrackHorz", clRed);
-  TSeStyleObject* margined[] = {f.Leaf(f.Top(u"Container"), u"Panel", clRed),
-                                f.Leaf(f.Top(u"PopupMenu"), u"Frame", clRed), f.Leaf(list, u"Frame", clRed)};
-  for (TSeStyleObject* o : margined) {
+  // Every drawn object is a red leaf of a top-level object.
+  std::map<String, TSeStyleObject*> tops;
+  auto leaf = [&](const char16_t* ATop, const char16_t* AName) {
+    TSeStyleObject*& top = tops[ATop];
+    if (!top) top = f.Top(ATop);
+    return f.Leaf(top, AName, clRed);
+  };
+  const char16_t* const leaves[][2] = {
+      {u"ScrollBar", u"HorzFrame"}, {u"ScrollBar", u"VertFrame"}, {u"Edit", u"Frame"},   {u"Edit", u"Button"},
+      {u"ListBox", u"Item"},        {u"Grid", u"Cell"},           {u"Grid", u"Fixed"},   {u"Panel", u"ButtonRollup"},
+      {u"Tabs", u"LeftButton"},     {u"TrackBar", u"TrackHorz"}};
+  for (const auto& l : leaves) leaf(l[0], l[1]);
+  for (TSeStyleObject* o : {leaf(u"Container", u"Panel"), leaf(u"PopupMenu", u"Frame"), leaf(u"ListBox", u"Frame")}) {
     o->SetMarginLeft(1);
     o->SetMarginTop(2);
     o->SetMarginRight(3);
