@@ -51,11 +51,11 @@ bool FromRows(std::initializer_list<TColorRow> ARows, int AState, TElementColor 
   return false;
 }
 
-bool DrawEdgeInto(TCanvas& ADC, const TRect& AR, TElementEdges AEdges, TElementEdgeFlags AFlags, TRect* AContentRect) {
-  TRect r = AContentRect ? *AContentRect : AR;
-  ADC.DrawEdge(r, AEdges, AFlags);
-  if (AContentRect) *AContentRect = r;
-  return true;
+// The plain edge painter: the edge on AR; a content rectangle receives AR's inside (what it
+// held before is not read).
+bool DrawEdgeInto(TCustomStyleServices& AStyle, TCanvas& ADC, const TRect& AR, TElementEdges AEdges,
+                  TElementEdgeFlags AFlags, TRect* AContentRect) {
+  return AStyle.TCustomStyleServices::DrawEdge(ADC, TThemedElementDetails{}, AR, AEdges, AFlags, AContentRect);
 }
 
 // Button-like objects: four consecutive states normal, hot, pressed, disabled.
@@ -91,9 +91,9 @@ class TCustomStyleTabSetElements : public TUxThemeTabSetElements {
 
 class TCustomStyleGridElements : public TUxThemeGridElements {
  public:
-  bool DrawEdge(TCustomStyleServices&, TCanvas& ADC, int, int, const TRect& AR, TElementEdges AEdges,
+  bool DrawEdge(TCustomStyleServices& AStyle, TCanvas& ADC, int, int, const TRect& AR, TElementEdges AEdges,
                 TElementEdgeFlags AFlags, TRect* AContentRect, int) override {
-    return DrawEdgeInto(ADC, AR, AEdges, AFlags, AContentRect);
+    return DrawEdgeInto(AStyle, ADC, AR, AEdges, AFlags, AContentRect);
   }
   bool DrawElement(TCustomStyleServices& AStyle, TCanvas& ADC, int APart, int AState, const TRect& AR,
                    const TRect* AClipRect, int ADPI) override {
@@ -438,10 +438,10 @@ class TCustomStyleToggleSwitchElements : public TCustomElementServices {
 
 class TCustomStyleToolBarElements : public TCustomElementServices {
  public:
-  bool DrawEdge(TCustomStyleServices&, TCanvas& ADC, int, int, const TRect& AR, TElementEdges AEdges,
+  bool DrawEdge(TCustomStyleServices& AStyle, TCanvas& ADC, int, int, const TRect& AR, TElementEdges AEdges,
                 TElementEdgeFlags AFlags, TRect* AContentRect, int) override {
     TCanvasStateScope scope(ADC);
-    return DrawEdgeInto(ADC, AR, AEdges, AFlags, AContentRect);
+    return DrawEdgeInto(AStyle, ADC, AR, AEdges, AFlags, AContentRect);
   }
   bool DrawElement(TCustomStyleServices& AStyle, TCanvas& ADC, int, int AState, const TRect& AR, const TRect*,
                    int ADPI) override {

@@ -44,7 +44,8 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
       }
     case teComboBox:
       if (part == 5) {
-        // Drawn off screen over the window colour, then copied.
+        // Drawn off screen over the window colour, then copied (an empty place takes nothing).
+        if (AR.IsEmpty()) return true;
         TseBitmap picture;
         picture.SetSize(AR.Width(), AR.Height());
         const TColor window = ColorToRGB(clWindow);
@@ -216,8 +217,9 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
     style.MenuDrawItem(kmscMenuBar, ACanvas, MakeMenuItemInfo(AR, item, TSeMenuItemDrawState(state)), ADPI, kDefaultObject);
     return;
   }
-  // Captions and frames: drawn in window coordinates into a picture of the part's size.
-  if (part < 77 || part > 88) return;
+  // Captions and frames: drawn in window coordinates into a picture of the part's size (an
+  // empty place takes nothing).
+  if (part < 77 || part > 88 || AR.IsEmpty()) return;
   const bool small = part == 78 || part == 80 || part == 82 || part >= 86;
   TSeWindowSubclass subclass = kwscStandard;
   if (small && style.IsObjectDefined(kwscToolWindow, kDefaultObject, nullptr)) subclass = kwscToolWindow;
@@ -341,10 +343,7 @@ bool TNVclCustomStyle::DrawEdge(TCanvas& ADC, const TThemedElementDetails& ADeta
                                 TElementEdges AEdges, TElementEdgeFlags AFlags, TRect* AContentRect) {
   if (TCustomElementServices* s = fCustomElements[ADetails.Element])
     return s->DrawEdge(*this, ADC, ADetails.Part, ADetails.State, AR, AEdges, AFlags, AContentRect, 0);
-  TRect r = AR;
-  ADC.DrawEdge(r, AEdges, AFlags);
-  if (AContentRect) *AContentRect = r;
-  return true;
+  return TCustomStyleServices::DrawEdge(ADC, ADetails, AR, AEdges, AFlags, AContentRect);
 }
 
 bool TNVclCustomStyle::DrawIcon(TCanvas& ADC, const TThemedElementDetails& ADetails, const TRect& AR,

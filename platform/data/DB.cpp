@@ -203,6 +203,13 @@ void TField::SetSize(Integer AValue) {
 
 Integer TField::Index() const { return fDataSet ? fDataSet->fFields.IndexOf(this) : -1; }
 
+void TField::SetIndex(Integer AValue) {
+  if (!fDataSet) return;
+  const Integer old = Index();
+  fDataSet->fFields.Move(this, AValue);
+  if (Index() != old && fDataSet->Active()) fDataSet->DataEvent(deLayoutChange, 0);
+}
+
 Integer TField::GetDataSize() const { return 0; }
 
 bool TField::GetData(void* ABuffer) {
@@ -327,6 +334,15 @@ TField* TFields::FieldByName(const String& AName) const {
 Integer TFields::IndexOf(const TField* AField) const {
   auto it = std::find(fList.begin(), fList.end(), AField);
   return it == fList.end() ? -1 : static_cast<Integer>(it - fList.begin());
+}
+
+void TFields::Move(TField* AField, Integer AIndex) {
+  const Integer from = IndexOf(AField);
+  if (from < 0) return;
+  const Integer to = std::clamp<Integer>(AIndex, 0, Count() - 1);
+  if (to == from) return;
+  fList.erase(fList.begin() + from);
+  fList.insert(fList.begin() + to, AField);
 }
 
 void TFields::Add(TField* AField) {

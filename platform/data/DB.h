@@ -296,6 +296,9 @@ class TField : public TComponent {
   bool Lookup() const { return fFieldKind == fkLookup; }
   Integer FieldNo() const { return fFieldNo; }
   Integer Index() const;
+  // Moves the field to AValue in its dataset's field list (kept within the list); an open
+  // dataset tells its data sources that the layout changed. Values stay where they are.
+  void SetIndex(Integer AValue);
   // Position of the value in the dataset's calculated-fields area (calculated and lookup
   // fields) or the blob index (blob fields); set when the fields are bound.
   Integer Offset() const { return fOffset; }
@@ -443,6 +446,8 @@ class TFields {
   TField* FindField(const String& AName) const;
   TField* FieldByName(const String& AName) const;
   Integer IndexOf(const TField* AField) const;
+  // Moves AField to AIndex, kept within the list.
+  void Move(TField* AField, Integer AIndex);
   void Add(TField* AField);
   void Remove(TField* AField);
   // Frees every field, last first.

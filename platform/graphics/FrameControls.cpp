@@ -77,8 +77,9 @@ void CaptionGlyph(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
   }
 }
 
-// A combo box's button: face, edge and a down arrow of 7, 5, 3 and 1 pixels.
-void ComboButton(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
+// A scroll button: face, edge and an arrow of 7, 5, 3 and 1 pixels (a combo box's button
+// points down).
+void ScrollButton(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
   const TBrush brush = ACanvas.Brush;
   const bool pushed = AState & DFCS_PUSHED;
   ACanvas.Brush = TBrush{clBtnFace, TBrushStyle::bsSolid};
@@ -91,18 +92,30 @@ void ComboButton(TCanvas& ACanvas, const TRect& ARect, unsigned AState) {
     ACanvas.DrawEdge(edge, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   }
   const int shift = pushed ? 1 : 0;
-  const int cx = ARect.Left + ARect.Width() / 2 + shift;
-  const int top = ARect.Top + (ARect.Height() - 4) / 2 + shift;
   ACanvas.Brush.Color = (AState & DFCS_INACTIVE) ? clBtnShadow : clBlack;
-  for (int i = 0; i < 4; ++i) ACanvas.FillRect(TRect{cx - 3 + i, top + i, cx + 4 - i, top + i + 1});
+  if ((AState & 0xF) == DFCS_SCROLLCOMBOBOX) {
+    const int cx = ARect.Left + ARect.Width() / 2 + shift;
+    const int top = ARect.Top + (ARect.Height() - 4) / 2 + shift;
+    for (int i = 0; i < 4; ++i) ACanvas.FillRect(TRect{cx - 3 + i, top + i, cx + 4 - i, top + i + 1});
+  } else {
+    const bool right = (AState & 0xF) == DFCS_SCROLLRIGHT;
+    const int cy = ARect.Top + ARect.Height() / 2 + shift;
+    const int left = ARect.Left + (ARect.Width() - 4) / 2 + shift;
+    for (int i = 0; i < 4; ++i) {
+      const int x = right ? left + i : left + 3 - i;
+      ACanvas.FillRect(TRect{x, cy - 3 + i, x + 1, cy + 4 - i});
+    }
+  }
   ACanvas.Brush = brush;
 }
 
 }  // namespace
 
 bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState) {
-  if (AType == DFC_SCROLL && (AState & 0xF) == DFCS_SCROLLCOMBOBOX) {
-    ComboButton(ACanvas, ARect, AState);
+  const unsigned part = AState & 0xF;
+  if (AType == DFC_SCROLL &&
+      (part == DFCS_SCROLLCOMBOBOX || part == DFCS_SCROLLLEFT || part == DFCS_SCROLLRIGHT)) {
+    ScrollButton(ACanvas, ARect, AState);
     return true;
   }
   if (AType != DFC_MENU && AType != DFC_CAPTION) return false;

@@ -22,6 +22,8 @@ enum : unsigned {
   DFCS_CAPTIONMAX = 0x2,
   DFCS_CAPTIONRESTORE = 0x3,
   DFCS_CAPTIONHELP = 0x4,
+  DFCS_SCROLLLEFT = 0x2,
+  DFCS_SCROLLRIGHT = 0x3,
   DFCS_SCROLLCOMBOBOX = 0x5,
   DFCS_INACTIVE = 0x100,
   DFCS_PUSHED = 0x200,
@@ -34,8 +36,9 @@ enum : unsigned {
 // boxes, help mark) likewise; for DFC_SCROLL with DFCS_SCROLLCOMBOBOX a combo box's button:
 // the button face in a raised edge (a flat shadow frame with DFCS_FLAT and DFCS_PUSHED)
 // with a down arrow, black, or in the shadow colour with DFCS_INACTIVE, moved a pixel right
-// and down with DFCS_PUSHED. Other types are not drawn by this platform: answers false and
-// leaves the canvas alone.
+// and down with DFCS_PUSHED; with DFCS_SCROLLLEFT or DFCS_SCROLLRIGHT the same button with
+// an arrow pointing left or right. Other types are not drawn by this platform: answers false
+// and leaves the canvas alone.
 bool DrawFrameControl(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState);
 
 // The width and height of a small icon (the system metrics SM_CXSMICON and SM_CYSMICON).

@@ -86,12 +86,7 @@ void TColumnTitle::Assign(const TColumnTitle& ASource) {
   const TColumnValues v = ASource.fColumn->fAssignedValues;
   if (v & cvTitleAlignment) SetAlignment(ASource.Alignment());
   if (v & cvTitleColor) SetColor(ASource.Color());
-  if (v & cvTitleCaption) {
-    // The caption is the column's own here, also on a column the grid made.
-    fCaption = ASource.Caption();
-    fColumn->fAssignedValues |= cvTitleCaption;
-    fColumn->Changed(false);
-  }
+  if (v & cvTitleCaption) SetCaption(ASource.Caption());
   if (v & cvTitleFont) SetFont(ASource.Font());
 }
 
@@ -388,6 +383,27 @@ void TColumn::SetIndex(int AValue) {
   if (!fCollection || old < 0 || AValue == old) return;
   AValue = std::clamp(AValue, 0, fCollection->Count() - 1);
   TNVclCustomDBGrid* grid = Grid();
+  if (!fStored) {
+    // A column the grid made follows its field: the field moves first, to where the field of
+    // the column now at AValue (or of its ancestor at this column's depth) stands, so that the
+    // grid's own columns keep the new order when they are built again.
+    if (grid && grid->DataLink().Active() && grid->TryBeginLayout()) {
+      try {
+        TColumn* target = fCollection->Items(AValue);
+        const int depth = Depth();
+        while (target && target->Depth() > depth) target = target->ParentColumn();
+        TField* field = Field();
+        if (target && field && target->Field()) field->SetIndex(target->Field()->Index());
+      } catch (...) {
+        grid->EndLayout();
+        throw;
+      }
+      grid->EndLayout();
+    }
+    const int now = Index();
+    if (now >= 0 && now != AValue) fCollection->Move(now, AValue);
+    return;
+  }
   if (grid) grid->BeginLayout();
   try {
     // The columns of child fields follow their parent.
@@ -443,14 +459,8 @@ void TColumn::Assign(const TColumn& ASource) {
       fAssignedValues |= cvWidth;
     }
     if (v & cvFont) SetFont(ASource.Font());
-    if (v & cvImeMode) {
-      fImeMode = ASource.fImeMode;
-      fAssignedValues |= cvImeMode;
-    }
-    if (v & cvImeName) {
-      fImeName = ASource.fImeName;
-      fAssignedValues |= cvImeName;
-    }
+    if (v & cvImeMode) SetImeMode(ASource.ImeMode());
+    if (v & cvImeName) SetImeName(ASource.ImeName());
     if (v & cvAlignment) SetAlignment(ASource.Alignment());
     if (v & cvReadOnly) SetReadOnly(ASource.ReadOnly());
     fTitle->Assign(*ASource.fTitle);

@@ -3,9 +3,11 @@
 
 #include "nx/nvcl/style/iDPIScaling.h"
 
+#include "platform/graphics/FrameControls.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
@@ -56,6 +58,14 @@ void DrawDesignIndicatorGlyph(TCanvas& ACanvas, int AIndex, int AX, int AY, TCol
   }
   ACanvas.Brush = oldBrush;
   ACanvas.Pen = oldPen;
+}
+
+// The raised frame of a fixed cell in the classic look: bottom-right, then top-left.
+void DrawRaisedEdges(TCanvas& ACanvas, const TRect& ARect) {
+  TRect edge = ARect;
+  ACanvas.DrawEdge(edge, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_BOTTOM | nx_graphics::BF_RIGHT);
+  edge = ARect;
+  ACanvas.DrawEdge(edge, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_TOP | nx_graphics::BF_LEFT);
 }
 
 }  // namespace
@@ -256,33 +266,76 @@ TRect TNVclCustomDBGrid::GetTitleTextRect(int AIndex, const TRect& ARect, TGridD
 }
 
 TRect TNVclCustomDBGrid::CalcTitleCellRect(TColumn* AColumn, int ARow, TColumn*& AMasterColumn) {
-  AMasterColumn = AColumn;
-  while (AMasterColumn && AMasterColumn->Depth() > ARow) AMasterColumn = AMasterColumn->ParentColumn();
-  const int raw = AColumn->Index() + fIndicatorOffset;
-  TRect r = CellRect(raw, ARow);
+  // The ancestor of a column that owns the title level ARow.
+  auto ancestorAt = [ARow](TColumn* AOf) {
+    while (AOf && AOf->Depth() > ARow) AOf = AOf->ParentColumn();
+    return AOf;
+  };
+  AMasterColumn = ancestorAt(AColumn);
+  TRect r = CellRect(AColumn->Index() + fIndicatorOffset, ARow);
   if (!AMasterColumn) return r;
-  // Without child-field columns a title spans its own cell; the line below it is left out.
+  const int firstShown = fColumns->Count() - (ColCount() - FixedCols());
+  const int masterRaw = AMasterColumn->Index() + fIndicatorOffset;
+  if (masterRaw < firstShown)
+    r = CellRect(firstShown, std::min(ARow, AColumn->Depth()));
+  else
+    r = CellRect(masterRaw, AMasterColumn->Depth());
+  // The title spans the following columns of the same master.
+  const bool leftward = UseRightToLeftAlignment() && !CanvasMirrored();
+  for (int i = AColumn->Index(); i < fColumns->Count() && ancestorAt(fColumns->Items(i)) == AMasterColumn; ++i) {
+    const TRect cell = CellRect(i + fIndicatorOffset, ARow);
+    if (leftward) {
+      if (cell.Left >= ClientWidth()) break;
+      r.Left = cell.Left;
+    } else {
+      if (cell.Right == 0) break;
+      r.Right = std::max(r.Right, cell.Right);
+    }
+  }
   TGridDrawInfo d;
   CalcFixedParts(d);
-  r.Bottom -= 0;
+  if (ARow >= AColumn->Depth() && AColumn->Depth() < fTitleOffset - 1)
+    r.Bottom = d.Vert.FixedBoundary - d.Vert.EffectiveLineWidth;
+  r.Bottom -= d.Vert.EffectiveLineWidth;
   return r;
 }
 
-void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, TGridDrawState& AState) {
+void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, const TRect& ACellRect,
+                                       TGridDrawState& AState) {
   TCanvas& canvas = *PaintCanvas();
   TColumn* master = nullptr;
   TRect titleRect = CalcTitleCellRect(AColumn, ARow, master);
-  if (!master) {
-    canvas.FillRect(titleRect);
-    return;
-  }
+  if (ARow > 0 || !master) canvas.FillRect(ACellRect);
+  if (!master) return;
   canvas.Font = master->Title().Font();
   canvas.Brush.Color = master->Title().Color();
   canvas.Brush.Style = TBrushStyle::bsSolid;
   const bool lines = HasDBOption(dgRowLines) && HasDBOption(dgColLines);
+  if (lines) {
+    ++titleRect.Left;
+    ++titleRect.Top;
+    --titleRect.Right;
+    --titleRect.Bottom;
+  }
+  // An object column's title keeps the button that shows or hides its child columns at its
+  // right: the arrow points right while they are hidden. The mirroring canvas of a
+  // right-to-left grid turns button and arrow round.
+  const int buttonWidth = nx_widgets::ScrollBarSize();
+  if (master->Expandable() && titleRect.Width() > buttonWidth) {
+    titleRect.Right -= buttonWidth;
+    const TRect button{titleRect.Right, titleRect.Top, titleRect.Right + buttonWidth, titleRect.Bottom};
+    // The ring the clipped button leaves is the title's.
+    canvas.FillRect(button);
+    canvas.SaveClip();
+    canvas.IntersectClipRect(TRect{button.Left + 1, button.Top + 1, button.Right - 1, button.Bottom - 1});
+    nx_graphics::DrawFrameControl(
+        canvas, button, nx_graphics::DFC_SCROLL,
+        (master->Expanded() ? nx_graphics::DFCS_SCROLLLEFT : nx_graphics::DFCS_SCROLLRIGHT) | nx_graphics::DFCS_FLAT);
+    canvas.RestoreClip();
+  }
   DrawStyledCell(titleRect, FixedColor(), AState, ACol, ARow - fTitleOffset, sstNxNone);
   const int offset = (AState & gdPressed) ? 1 : 0;
-  TRect textRect = GetTitleTextRect(ACol, titleRect, AState);
+  const TRect textRect = GetTitleTextRect(ACol, titleRect, AState);
   if (StyleServices().Enabled()) {
     TColor fontColor = GetTitleFontColor(AColumn);
     // Only "no colour" (and the like above the RGB range) turns black; system colours are
@@ -290,14 +343,12 @@ void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, TGri
     if (fontColor > 0xFFFFFF) fontColor = nx_graphics::clBlack;
     canvas.Font.Color = fontColor;
     canvas.Brush.Color = GetTitleBackColor(AColumn);
+    // The title rectangle stops a line and, with both lines, a pixel short of the cell's
+    // edges: the fill reaches them.
     TRect back = titleRect;
     --back.Left;
     ++back.Right;
     back.Bottom += 2;
-    if (lines) {
-      // The lines around the title stay: only the inside is filled.
-      back = titleRect;
-    }
     canvas.FillRect(back);
     unsigned format = nx_graphics::DT_END_ELLIPSIS | nx_graphics::DT_SINGLELINE | nx_graphics::DT_VCENTER |
                       nx_graphics::DT_NOPREFIX;
@@ -306,19 +357,17 @@ void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, TGri
       format |= nx_graphics::DT_RIGHT;
     else if (a == taCenter)
       format |= nx_graphics::DT_CENTER;
-    textRect.Left += offset;
-    textRect.Top += offset;
     DrawStyleCellText(canvas, textRect, GetCellText(ARow, ACol), true, format);
   } else {
     DrawCellText(canvas, textRect, offset + canvas.TextWidth(u" "), offset, AColumn->Title().Caption(),
                  AColumn->Title().Alignment(), UseRightToLeftAlignment(), ClientWidth() - GetHorzEdgeWidth());
   }
-  if (lines && InternalDrawingStyle() == TGridDrawingStyle::gdsClassic && !(AState & gdPressed) &&
-      !TStyleManager::IsCustomStyleActive()) {
-    TRect edge = titleRect;
-    canvas.DrawEdge(edge, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_BOTTOM | nx_graphics::BF_RIGHT);
-    edge = titleRect;
-    canvas.DrawEdge(edge, nx_graphics::BDR_RAISEDINNER, nx_graphics::BF_TOP | nx_graphics::BF_LEFT);
+  if (lines && InternalDrawingStyle() == TGridDrawingStyle::gdsClassic && !(AState & gdPressed)) {
+    --titleRect.Left;
+    --titleRect.Top;
+    ++titleRect.Right;
+    ++titleRect.Bottom;
+    if (!TStyleManager::IsCustomStyleActive()) DrawRaisedEdges(canvas, titleRect);
   }
   AState &= ~TGridDrawState(gdFixed);
 }
@@ -340,8 +389,16 @@ void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGri
   ARow -= fTitleOffset;
   ACol -= fIndicatorOffset;
   TRect r = ARect;
-  const bool fixedLines = (AState & gdFixed) && HasDBOption(dgRowLines) && HasDBOption(dgColLines);
-  const TColor fontColor = canvas.Font.Color;
+  auto fixedWithLines = [&] {
+    return (AState & gdFixed) && HasDBOption(dgRowLines) && HasDBOption(dgColLines);
+  };
+  if (fixedWithLines() && !custom) {
+    ++r.Left;
+    ++r.Top;
+    --r.Right;
+    --r.Bottom;
+  }
+  TColor fontColor = canvas.Font.Color;
 
   if ((AState & gdFixed) && ACol < 0) {
     if (!custom) {
@@ -351,7 +408,9 @@ void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGri
       if (ARow >= 0) ++fill.Right;
       DrawStyledCell(fill, FixedColor(), AState, ACol, ARow, sstNxNone);
     } else {
+      // The highlight test sets the row's colours; the glyph takes its font colour.
       (void)IsHighlighted(ACol, ARow, String(), AState);
+      fontColor = canvas.Font.Color;
       if (!Enabled()) canvas.Font.Color = nx_graphics::clGrayText;
       DrawStyledCell(r, canvas.Brush.Color, AState, ACol, ARow, sstNxNone);
     }
@@ -385,15 +444,31 @@ void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGri
       DrawIndicatorLines(r, StyleServices().Enabled());
       if (current) fSelRow = rawRow;
     }
-    return;
+  } else {
+    // A column that is not showing (hidden, or under a collapsed parent) is left alone.
+    if (ACol >= 0 && ACol < fColumns->Count() && !fColumns->Items(ACol)->Showing()) return;
+    PaintColumnCell(ACol, ARow, rawRow, r, AState);
   }
 
+  if (fixedWithLines() && InternalDrawingStyle() == TGridDrawingStyle::gdsClassic && !(AState & gdPressed)) {
+    --r.Left;
+    --r.Top;
+    ++r.Right;
+    ++r.Bottom;
+    if (!custom) DrawRaisedEdges(canvas, r);
+  }
+}
+
+void TNVclCustomDBGrid::PaintColumnCell(int ACol, int ARow, int ARawRow, const TRect& ARect, TGridDrawState& AState) {
+  TCanvas& canvas = *PaintCanvas();
+  const bool custom = TStyleManager::IsCustomStyleActive();
+  const TRect& r = ARect;
+  const int rawRow = ARawRow;
   if (ACol < 0 || ACol >= fColumns->Count()) {
     canvas.FillRect(r);
     return;
   }
   TColumn* column = fColumns->Items(ACol);
-  if (!column->Showing()) return;
   if (!(AState & gdFixed)) {
     canvas.Font = column->Font();
     canvas.Brush.Color = column->Color();
@@ -407,7 +482,7 @@ void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGri
   }
   canvas.Brush.Style = TBrushStyle::bsSolid;
   if (ARow < 0) {
-    DrawTitleCell(ACol, rawRow, column, AState);
+    DrawTitleCell(ACol, rawRow, column, r, AState);
   } else if (!fDataLink->Active()) {
     canvas.FillRect(r);
   } else {
@@ -457,7 +532,6 @@ void TNVclCustomDBGrid::DrawCellExt(int ACol, int ARow, const TRect& ARect, TGri
     }
     canvas.DrawFocusRect(focus);
   }
-  (void)fixedLines;
 }
 
 }  // namespace nx_nvcl

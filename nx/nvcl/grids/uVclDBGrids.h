@@ -650,7 +650,9 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   bool UntouchedInsert();
   void Tab(bool AGoForward);
   void DeleteData();
-  void DrawTitleCell(int ACol, int ARow, TColumn* AColumn, TGridDrawState& AState);
+  void DrawTitleCell(int ACol, int ARow, TColumn* AColumn, const TRect& ACellRect, TGridDrawState& AState);
+  // A title or data cell of a column (data coordinates; ARawRow the grid's row).
+  void PaintColumnCell(int ACol, int ARow, int ARawRow, const TRect& ARect, TGridDrawState& AState);
   int RowPixels() const;
 
   TFont fTitleFont;

@@ -223,10 +223,11 @@ void TNCLPageControl::Paint(TCanvas& ACanvas) {
 
 void TNCLPageControl::DestroyWnd() {
   if (HandleAllocated()) {
+    // Every direction: a new tab position makes the window again after the position has
+    // changed, while the strips painted lie across the old strip.
     TIntfPtr<INCLOverlapper> overlapper(NxCreate<TNCLOverlapper>(Handle(), ScreenTabStrip()));
-    const bool vertical = TabPosition() == TTabPosition::tpLeft || TabPosition() == TTabPosition::tpRight;
-    overlapper->RemoveOverlaps(this, vertical ? odTop : odLeft);
-    overlapper->RemoveOverlaps(this, vertical ? odBottom : odRight);
+    for (TNCLOverlappingDirection direction : {odLeft, odRight, odTop, odBottom})
+      overlapper->RemoveOverlaps(this, direction);
   }
   TNCLCustPageControl::DestroyWnd();
 }
@@ -638,7 +639,7 @@ void TNxCustomPageControl::SetActionListController(TNxActionListController* AVal
 
 void TNxCustomPageControl::PrepareActionForPage(TObject*, nx_widgets::TContainedAction* AAction, bool& Active) {
   Active = false;
-  if (TNvclTabSheet* page = TNVclPageControl::ActivePage()) Active = CategoryNamesPage(AAction->Category(), page->Name());
+  if (TNvclTabSheet* page = CurrentSheet()) Active = CategoryNamesPage(AAction->Category(), page->Name());
 }
 
 void TNxCustomPageControl::Notification(TComponent* AComponent, ::TOperation AOperation) {
@@ -660,6 +661,19 @@ bool TNxCustomPageControl::NxSetActivePage(TNCLTabSheet* APage) {
 }
 
 bool TNxCustomPageControl::ShowPage(TNxTabSheet*) { return true; }
+
+TNvclTabSheet* TNxCustomPageControl::CurrentSheet() const {
+  if (TNvclTabSheet* active = TNVclPageControl::ActivePage()) return active;
+  TNvclTabSheet* found = nullptr;
+  for (int i = 0; i < PageCount(); ++i) {
+    TNvclTabSheet* page = TNVclPageControl::GetPage(i);
+    if (page->Visible() && !page->TabVisible()) {
+      if (found) return nullptr;
+      found = page;
+    }
+  }
+  return found;
+}
 
 bool TNxCustomPageControl::CategoryNamesPage(const String& ACategory, const String& APageName) {
   if (ACategory == u"*") return true;
@@ -735,19 +749,6 @@ bool TNxTabSheet::DoCanChange() {
 }
 
 // ---- TNxPageControl
-
-TNxTabSheet* TNxPageControl::CurrentPage() const {
-  if (TNxTabSheet* active = ActivePage()) return active;
-  TNxTabSheet* found = nullptr;
-  for (int i = 0; i < PageCount(); ++i) {
-    TNxTabSheet* page = GetPage(i);
-    if (page && page->Visible() && !page->TabVisible()) {
-      if (found) return nullptr;
-      found = page;
-    }
-  }
-  return found;
-}
 
 bool TNxPageControl::ShowPage(TNxTabSheet* APage) {
   if (!APage) throw Exception(u"ShowPage: no page given");
@@ -855,11 +856,28 @@ void TNxPageControl::UpdateNavigators() {
   }
 }
 
+void TNxPageControl::UpdateTabsCaption() {
+  if (IsDestroying()) return;
+  if (auto manager = NCLStyleManager()) CFxTheme::UpdateTabsCaption(manager.get(), this);
+}
+
 void TNxPageControl::Change() {
   TNxCustomPageControl::Change();
-  if (Designing()) return;
-  UpdateNavigators();
-  UpdateFirstFocus();
+  if (!Designing()) {
+    UpdateNavigators();
+    UpdateFirstFocus();
+  }
+  UpdateTabsCaption();
+}
+
+void TNxPageControl::Loaded() {
+  TNxCustomPageControl::Loaded();
+  if (!Designing()) UpdateTabsCaption();
+}
+
+void TNxPageControl::UpdateActivePage() {
+  TNxCustomPageControl::UpdateActivePage();
+  if (!Designing()) UpdateTabsCaption();
 }
 
 void TNxPageControl::CreateWnd() {

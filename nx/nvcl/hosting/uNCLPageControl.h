@@ -255,6 +255,9 @@ class TNxCustomPageControl : public TNCLPageControl,
 
   bool NxSetActivePage(TNCLTabSheet* APage) override;
   virtual bool ShowPage(TNxTabSheet* APage);
+  // The active page; without one, the only visible page whose tab is hidden (nil when
+  // there is none or more than one). The tool actions are prepared against it.
+  TNvclTabSheet* CurrentSheet() const;
 
   // Whether an action of that Category is active on the page named APageName: "*" alone
   // names every page; otherwise the category is cut into names at punctuation, brackets
@@ -325,9 +328,7 @@ class TNxPageControl : public TNxCustomPageControl {
   TNxTabSheet* FindNextPage(TNxTabSheet* CurPage, bool GoForward, bool CheckTabVisible) {
     return dynamic_cast<TNxTabSheet*>(TNVclPageControl::FindNextPage(CurPage, GoForward, CheckTabVisible, false));
   }
-  // The active page; without one, the only visible page whose tab is hidden (nil when
-  // there is none or more than one).
-  TNxTabSheet* CurrentPage() const;
+  TNxTabSheet* CurrentPage() const { return dynamic_cast<TNxTabSheet*>(CurrentSheet()); }
   // Makes APage active: true when it is (or already was) the active or current page,
   // false when the change was refused (OnChanging or the old page's frames).
   bool ShowPage(TNxTabSheet* APage) override;
@@ -350,10 +351,14 @@ class TNxPageControl : public TNxCustomPageControl {
  protected:
   void CreateWnd() override;
   void DestroyWnd() override;
+  void Loaded() override;
+  void UpdateActivePage() override;
   void Change() override;
 
  private:
   void UpdateNavigators();
+  // The tab captions as the style wants them (CFxTheme::UpdateTabsCaption), with a style manager.
+  void UpdateTabsCaption();
   void DrawOwnTab(int TabIndex, const TRect& Rect, bool Active);
   int fRestorePageIndex = -1;
 };

@@ -2,6 +2,7 @@
 // fonts, sizes, content rectangles, regions, streams; the element drawing and the element
 // services.
 #include "nx/styles/uVclStyles.ElementServices.h"
+#include "platform/archives/ZLib.h"
 #include "tests/nx/styles/StyleBuilder.h"
 
 namespace {
@@ -96,6 +97,8 @@ TEST(StyleServices, ColoursAndFontsOfTheStyle) {
   EXPECT_EQ(s.GetStyleFontColor(sfTextLabelHot), RGB(200, 0, 0));
   EXPECT_EQ(s.GetStyleFontColor(sfHeaderSectionTextNormal), RGB(30, 40, 120));
   EXPECT_EQ(s.GetStyleFontColor(sfTreeItemTextDisabled), RGB(20, 30, 60));
+  EXPECT_EQ(s.GetStyleColor(static_cast<TStyleColor>(kStyleColorCount)), clNone);
+  EXPECT_EQ(s.GetStyleFontColor(static_cast<TStyleFont>(kStyleFontCount)), clNone);
   // System colours the style does not define come back as asked.
   EXPECT_EQ(s.GetSystemColor(clRed), clRed);
   kit.Style->Source().SysColors().SetColor(clBtnFace, RGB(1, 2, 3));
@@ -221,6 +224,43 @@ TEST(StyleServices, StreamsOfAStyle) {
   EXPECT_FALSE(TNVclCustomStyle::LoadFromStream(nothing));
 }
 
+TEST(StyleServices, FixedPositionsOfCaptionButtons) {
+  // The form's maximise button and the tool window's close button keep their places.
+  TOwned<TNVclCustomStyle> style;
+  BuildKit(style->Source(), [](TSeStyleSource& ASource) {
+    ASource.GetObjectByName(u"Form")->FindObjectByName(u"Max")->SetFixPosition(true);
+    ASource.GetObjectByName(u"ToolWindow")->FindObjectByName(u"Close")->SetFixPosition(true);
+  });
+  TNVclCustomStyle& s = *style;
+  const std::pair<D, bool> cases[] = {
+      {D{teWindow, 93, 0}, true},  {D{teWindow, 97, 0}, true},  {D{teWindow, 94, 0}, false},
+      {D{teWindow, 95, 0}, true},  {D{teWindow, 78, 1}, true},  {D{teWindow, 91, 0}, false},
+      {D{teWindow, 99, 0}, false}, {D{teWindow, 83, 1}, false}, {D{teButton, 1, 0}, false}};
+  for (const auto& [details, fixed] : cases) EXPECT_EQ(s.HasElementFixedPosition(details), fixed) << details.Part;
+}
+
+TEST(StyleServices, StyleHeadersAreReadWithinBounds) {
+  // The header texts of a style stream come from outside: a count that the stream cannot
+  // hold, or a body that ends early, fails the reading instead of allocating or reading on.
+  auto header = [](std::initializer_list<uint32_t> AWords, const char* ASignature) {
+    auto bytes = std::make_unique<TMemoryStream>();
+    bytes->WriteBuffer(ASignature, 13);
+    {
+      TZCompressionStream body(bytes.get());
+      for (uint32_t w : AWords) body.WriteBuffer(&w, 4);
+    }
+    bytes->SetPosition(0);
+    return bytes;
+  };
+  TStyleInfo info;
+  EXPECT_TRUE(TNVclCustomStyle::IsValidStyle(*header({0, 0, 0, 0, 0}, "VCL_STYLE 1.0"), &info));
+  EXPECT_EQ(info.Name, u"");
+  EXPECT_THROW(TNVclCustomStyle::IsValidStyle(*header({0x40000000u}, "VCL_STYLE 2.0"), &info), Exception);
+  EXPECT_THROW(TNVclCustomStyle::IsValidStyle(*header({3, 0x00410041u}, "VCL_STYLE 2.0"), &info), Exception);
+  // Without the header wanted only the signature is read.
+  EXPECT_TRUE(TNVclCustomStyle::IsValidStyle(*header({0x40000000u}, "VCL_STYLE 2.0")));
+}
+
 // ---- element drawing
 
 struct TDrawn {
@@ -250,6 +290,85 @@ TEST(StyleElements, PartsAndTheirAnswers) {
     EXPECT_EQ(d.S().DrawElement(log, c.Details, TRect{10, 10, 60, 40}, nullptr, 96), c.Result) << c.Details.Part;
     EXPECT_EQ(!log.Calls().empty(), c.Draws) << c.Details.Part << "\n" << log.Log();
   }
+}
+
+TEST(StyleElements, WindowPartsPaintTheirPieceOfTheFrame) {
+  // Captions and frame edges are drawn in window coordinates and land whole on R; the small
+  // caption is the tool window's; caption buttons are the frame's buttons.
+  TDrawn d;
+  struct TCase {
+    int Part, State;
+    TRect R;
+    TPoint Probe;
+    TColor Colour;
+  };
+  const TColor edge = RGB(60, 80, 120);
+  const TCase cases[] = {{77, 1, {0, 0, 200, 22}, {100, 10}, RGB(50, 90, 150)},
+                         {78, 1, {0, 30, 200, 46}, {100, 38}, RGB(70, 110, 160)},
+                         {83, 1, {0, 50, 4, 110}, {1, 52}, edge},
+                         {83, 1, {0, 50, 4, 110}, {1, 109}, edge},
+                         {84, 1, {6, 50, 10, 110}, {9, 109}, edge},
+                         {85, 1, {20, 112, 190, 116}, {100, 115}, edge},
+                         {94, kwbdsNormal, {210, 0, 232, 22}, {221, 11}, RGB(200, 60, 50)},
+                         {93, kwbdsNormal, {210, 30, 232, 52}, {221, 41}, RGB(90, 120, 170)},
+                         {97, kwbdsNormal, {210, 60, 232, 82}, {221, 71}, RGB(90, 150, 170)}};
+  for (const TCase& c : cases) {
+    d.Canvas.Brush.Color = clWhite;
+    d.Canvas.FillRect(TRect{0, 0, 240, 120});
+    EXPECT_TRUE(d.S().DrawElement(d.Canvas, D{teWindow, c.Part, c.State}, c.R, nullptr, 96));
+    EXPECT_EQ(d.Canvas.GetPixel(c.Probe.X, c.Probe.Y), c.Colour) << c.Part << " at " << c.Probe.Y;
+  }
+}
+
+TEST(StyleElements, CaptionAboveTheScreenResolutionIsTheTitleBand) {
+  // With a title band the caption at 144 dpi is the band alone; at 96 dpi the caption object.
+  TOwned<TNVclCustomStyle> style;
+  BuildKit(style->Source(), [](TSeStyleSource& ASource) {
+    TSeStyleObject* form = ASource.GetObjectByName(u"Form");
+    // A thin band over the caption's top; at high resolution it is stretched over the caption.
+    TSeStyleObject* image = Add(ASource, form, u"Image", saNone, skNone, TRect{0, 0, 200, 4});
+    auto* band = Add<TSeBitmapObject>(ASource, image, u"Title", saNone, skNone, TRect{0, 0, 200, 4});
+    AddPicture(ASource, u"band", 20, 22, Raw(255, 0, 0), Raw(255, 0, 0));
+    band->Bitmap().SetName(u"band");
+    band->Bitmap().SetRect(TRect{0, 0, 20, 22});
+    band->SetTileStyle(tsStretch);
+  });
+  SetScreenPixelsPerInch(96);
+  TSurface surface(200, 40, kOpaque);
+  TRasterCanvas canvas(surface);
+  EXPECT_TRUE(style->DrawElement(canvas, D{teWindow, 77, 1}, TRect{0, 0, 200, 33}, nullptr, 144));
+  EXPECT_EQ(canvas.GetPixel(100, 12), clRed);
+  EXPECT_TRUE(style->DrawElement(canvas, D{teWindow, 77, 1}, TRect{0, 0, 200, 33}, nullptr, 96));
+  EXPECT_EQ(canvas.GetPixel(100, 2), clRed);
+  EXPECT_EQ(canvas.GetPixel(100, 12), RGB(50, 90, 150));
+}
+
+TEST(StyleElements, PartsDrawnOffScreenTakeAnEmptyRectangle) {
+  // An empty or inverted place (a form squeezed below its frame) takes nothing and answers
+  // true, as for the parts drawn straight onto the canvas.
+  TDrawn d;
+  TRecordingCanvas log(240, 120);
+  const D cases[] = {D{teComboBox, 5, kebdsNormal}, D{teWindow, 77, 1}, D{teWindow, 83, 1}, D{teWindow, 85, 1},
+                     D{teButton, 1, kbdsNormal}};
+  for (const D& details : cases)
+    for (const TRect& r : {TRect{30, 10, 20, 30}, TRect{10, 30, 30, 20}, TRect{10, 10, 10, 10}}) {
+      bool drawn = false;
+      EXPECT_NO_THROW(drawn = d.S().DrawElement(log, details, r, nullptr, 96)) << details.Part;
+      EXPECT_TRUE(drawn) << details.Part;
+    }
+}
+
+TEST(StyleElements, ComboButtonStandsOnTheStylesWindowColour) {
+  // The drop-down button is painted over the style's window colour, not over what lies
+  // under it (this style has no button picture of its own).
+  TDrawn d;
+  d.S().Source().SysColors().SetColor(clWindow, RGB(1, 2, 3));
+  d.Canvas.Brush.Color = clWhite;
+  d.Canvas.FillRect(TRect{0, 0, 240, 120});
+  EXPECT_TRUE(d.S().DrawElement(d.Canvas, d.S().GetElementDetails(tcDropDownButtonNormal), TRect{10, 10, 27, 31}));
+  EXPECT_EQ(d.Canvas.GetPixel(10, 10), RGB(1, 2, 3));
+  EXPECT_EQ(d.Canvas.GetPixel(26, 30), RGB(1, 2, 3));
+  EXPECT_EQ(d.Canvas.GetPixel(27, 31), clWhite);
 }
 
 TEST(StyleElements, ArrowsSpinsAndResolutions) {
@@ -322,6 +441,22 @@ TEST(StyleElementServices, ColoursFromTheStyleSources) {
   EXPECT_EQ(c, RGB(100 + 155 * 19 / 100, 200 + 55 * 19 / 100, 255 * 19 / 100));
 }
 
+TEST(StyleElementServices, EdgesWithAContentRectangleAreDrawnOnTheGivenRectangle) {
+  // The content rectangle is an answer: whatever it held before, the edge goes on R and the
+  // rectangle comes back as R's inside, for the elements with services as for the others.
+  TDrawn d;
+  const D cases[] = {d.S().GetElementDetails(tgCellNormal), d.S().GetElementDetails(ttbButtonNormal), D{teButton, 1, 0}};
+  for (const D& details : cases) {
+    d.Canvas.Brush.Color = clWhite;
+    d.Canvas.FillRect(TRect{0, 0, 240, 120});
+    TRect content{};
+    EXPECT_TRUE(d.S().DrawEdge(d.Canvas, details, TRect{10, 10, 30, 30}, EDGE_RAISED, BF_RECT | BF_ADJUST, &content));
+    EXPECT_EQ(content, (TRect{12, 12, 28, 28})) << details.Element;
+    EXPECT_NE(d.Canvas.GetPixel(10, 20), clWhite) << details.Element;
+    EXPECT_EQ(d.Canvas.GetPixel(20, 20), clWhite) << details.Element;
+  }
+}
+
 TEST(StyleElementServices, LighterAndDarker) {
   EXPECT_EQ(Lighter(RGB(0, 100, 255), 50), RGB(127, 177, 255));
   EXPECT_EQ(Darker(RGB(0, 100, 255), -20), RGB(0, 80, 204));
@@ -358,5 +493,6 @@ TEST(StyleElementServices, MenuSizesAndMarginsScaleWithTheResolution) {
   EXPECT_EQ(size, (TSize{0, 0}));
   EXPECT_FALSE(style->GetElementSize(dc, style->GetElementDetails(tmSeparator), nullptr, esStretch, size, 96));
 }
+
 
 }  // namespace

@@ -117,4 +117,23 @@ TEST(FrameControls, ComboButtonArrowByState) {
   EXPECT_FALSE(DrawFrameControl(canvas, Rect(0, 0, 4, 4), DFC_SCROLL, 0)) << "other scroll parts are not drawn";
 }
 
+// The left and right scroll buttons: the arrow's base of 7 pixels, its point 3 columns away.
+TEST(FrameControls, ScrollButtonArrowsLeftAndRight) {
+  struct TCase {
+    unsigned State;
+    int BaseX, PointX;
+  };
+  for (const TCase& c : {TCase{DFCS_SCROLLRIGHT, 6, 9}, TCase{DFCS_SCROLLLEFT, 9, 6},
+                         TCase{DFCS_SCROLLRIGHT | DFCS_PUSHED | DFCS_FLAT, 7, 10}}) {
+    TSurface s = Filled(17, 17, clWhite);
+    TRasterCanvas canvas(s);
+    ASSERT_TRUE(DrawFrameControl(canvas, Rect(0, 0, 17, 17), DFC_SCROLL, c.State));
+    const int cy = 8 + (c.State & DFCS_PUSHED ? 1 : 0);
+    EXPECT_EQ(canvas.GetPixel(c.BaseX, cy - 3), ColorToRGB(clBlack)) << c.State;
+    EXPECT_EQ(canvas.GetPixel(c.BaseX, cy + 3), ColorToRGB(clBlack)) << c.State;
+    EXPECT_EQ(canvas.GetPixel(c.PointX, cy), ColorToRGB(clBlack)) << c.State;
+    EXPECT_EQ(canvas.GetPixel(c.PointX, cy - 1), ColorToRGB(clBtnFace)) << c.State;
+  }
+}
+
 }  // namespace mirror_canvas_test

@@ -126,8 +126,10 @@ TEST(TarvoVisualScale, TheFileGridsScrollBarsIndicatorAndSortMarkFollowTheScreen
       ARect.Left += client.Left, ARect.Right += client.Left, ARect.Top += client.Top, ARect.Bottom += client.Top;
       return ARect;
     };
-    // The current row's indicator: the triangle alone in its cell.
-    m.Indicator = InkIn(picture, inWindow(grid.CellRect(0, grid.Row()))).Box;
+    // The current row's indicator: the triangle alone inside the cell's raised frame.
+    TRect indicator = inWindow(grid.CellRect(0, grid.Row()));
+    indicator.Left += 1, indicator.Top += 1, indicator.Right -= 1, indicator.Bottom -= 1;
+    m.Indicator = InkIn(picture, indicator).Box;
     // The title of the sorted first column: its text, a gap, then the mark; the cell's own
     // edge lines stay out.
     TRect title = inWindow(grid.CellRect(1, 0));

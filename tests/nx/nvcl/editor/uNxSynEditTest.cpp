@@ -5,6 +5,12 @@
 // incremental search), the qualifier chain and the parameter index, the list keys, the
 // incremental search, the bracket pair in the pictures of the editor and the search panel.
 #include "nx/nvcl/editor/uNxSynEdit.h"
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "nx/nvcl/editor/uNALSynEdit.h"
+#include "nx/nvcl/grids/uNCLDBGrid.h"
+#include "nx/nvcl/grids/uNCLStringGrid.h"
+#include "nx/nvcl/multigrid/uNxMultiGrid.h"
+#include "nx/nvcl/style/uNCLScrollingStyleHook.h"
 
 #include "platform/data/DBFields.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -12,6 +18,7 @@
 #include "tests/platform/widgets/CodeEditTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace nvcl_test {
@@ -528,6 +535,22 @@ TEST_F(SynEditTest, TheBracketPairIsDrawnInTheCaptionColoursOnlyForCode) {
   e.SetBracketHighlight(false);
   p = render("syn_edit_brackets_off.png");
   EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+}
+
+// The framework's scrolling hook serves its large scrolling controls: the grids and the
+// script editor.
+TEST(ScrollingHookClasses, TheGridsAndTheScriptEditorTakeTheFrameworksScrollingHook) {
+  auto registered = [](nx_widgets::TClass AClass) {
+    const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(AClass);
+    return hooks && std::any_of(hooks->begin(), hooks->end(), [](const nx_widgets::TStyleHookClass& AHook) {
+             return *AHook.Class == typeid(TNCLScrollingStyleHook);
+           });
+  };
+  EXPECT_TRUE(registered(&typeid(TNCLDBGrid)));
+  EXPECT_TRUE(registered(&typeid(TNxDBGrid)));
+  EXPECT_TRUE(registered(&typeid(TNxMultiGrid)));
+  EXPECT_TRUE(registered(&typeid(TNCLStringGrid)));
+  EXPECT_TRUE(registered(&typeid(TNALSynEdit)));
 }
 
 }  // namespace syn_edit_test

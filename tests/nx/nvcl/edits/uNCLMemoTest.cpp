@@ -2,7 +2,8 @@
 // it, a protected field as "*****" and read-only, Esc ignored, Ctrl+A only with Ctrl alone,
 // PasteText, the guarded paste that restores the text, the frame colour table and the
 // picture of the frame in the kit style. The scrolling hook: a thumb drag scrolls once, on
-// release; an impossible bar rectangle is not drawn; trace lines only with the log on.
+// release, while arrows and the track scroll at once; the corner between the bars in its
+// named colour; an impossible bar rectangle is not drawn; the log "GridPaintMsg" traces.
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
 #include "platform/widgets/kernel/Clipboard.h"
@@ -10,7 +11,10 @@
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace nvcl_test {
 namespace {
@@ -269,112 +273,177 @@ TEST_F(MemoTest, TheMemoFramePaintsInTheKitStyle) {
 
 // ---- the scrolling hook
 
+// A scrolling control that notes every scroll message of both bars and takes the thumb's
+// positions.
 class TScrollGrid : public TScrollingWinControl {
  public:
   using TScrollingWinControl::TScrollingWinControl;
-  std::vector<std::pair<Word, int>> Vert;
+  std::vector<std::pair<Word, int>> Seen[2];  // by SB_HORZ, SB_VERT
   void WndProc(TMessage& AMessage) override {
-    if (AMessage.Msg == WM_VSCROLL) {
-      Vert.push_back({AMessage.WParamLo(), AMessage.WParamHi()});
+    if (AMessage.Msg == WM_VSCROLL || AMessage.Msg == WM_HSCROLL) {
+      const int bar = AMessage.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
+      Seen[bar].push_back({AMessage.WParamLo(), AMessage.WParamHi()});
       if (AMessage.WParamLo() == SB_THUMBPOSITION || AMessage.WParamLo() == SB_THUMBTRACK)
-        SetScrollPos(SB_VERT, AMessage.WParamHi());
+        SetScrollPos(bar, AMessage.WParamHi());
       return;
     }
     TScrollingWinControl::WndProc(AMessage);
   }
 };
 
-
-TLinesLog gTrace;
-
-class TTracedHook : public TNCLScrollingStyleHook {
- public:
-  using TNCLScrollingStyleHook::TNCLScrollingStyleHook;
-  TRect HugeHorz;
-  using TNCLScrollingStyleHook::DrawHorzScroll;
-  TRect HorzScrollRect() override { return HugeHorz.IsEmpty() ? TNCLScrollingStyleHook::HorzScrollRect() : HugeHorz; }
-
- protected:
-  TNxMonitorLog* TraceLog() override { return gTrace.On ? &gTrace : nullptr; }
+// The framework's scrolling hook serves the test control while the object lives.
+template <class THook = TNCLScrollingStyleHook>
+struct TScrollGridHook {
+  TScrollGridHook() {
+    nx_styles::TStyleEngine::Instance().RegisterStyleHook(&typeid(TScrollGrid), StyleHookClassOf<THook>());
+  }
+  ~TScrollGridHook() { nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TScrollGrid), &typeid(THook)); }
 };
+
+// A grid named "Grid" at the form's corner, 117 pixels square, with both bars (positions 0
+// to 99, a page of 20).
+TScrollGrid& ShownScrollGrid(TForm& AForm) {
+  AForm.SetBounds(0, 0, 200, 200);
+  auto* grid = new TScrollGrid(&AForm);
+  grid->SetName(u"Grid");
+  grid->SetParent(&AForm);
+  grid->SetBounds(0, 0, 117, 117);
+  grid->SetScrollBarsShown(true, true);
+  grid->SetScrollInfo(SB_VERT, 0, 99, 20, 0);
+  grid->SetScrollInfo(SB_HORZ, 0, 99, 20, 0);
+  AForm.Show();
+  RenderToSurface(AForm);  // painted once: the style engine has given the grid its hook
+  return *grid;
+}
+
+TPoint Centre(const TRect& AR) { return TPoint{(AR.Left + AR.Right) / 2, (AR.Top + AR.Bottom) / 2}; }
 
 using ScrollingHookTest = MemoTest;
 
-TEST_F(ScrollingHookTest, AThumbDragScrollsOnceOnRelease) {
+TEST_F(ScrollingHookTest, AThumbDragScrollsOnceOnReleaseArrowsAndTrackAtOnce) {
   TKitStyleScope kit;
-  nx_styles::TStyleEngine::Instance().RegisterStyleHook(&typeid(TScrollGrid), StyleHookClassOf<TTracedHook>());
+  TScrollGridHook<> registered;
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
-  TScrollGrid grid(&form);
-  grid.SetName(u"Grid");
-  grid.SetParent(&form);
-  grid.SetBounds(0, 0, 100, 117);
-  grid.SetScrollBarsShown(false, true);
-  grid.SetScrollInfo(SB_VERT, 0, 99, 20, 0);
-  form.Show();
-  gTrace.Lines.clear();
-  gTrace.On = false;
-  // An arrow scrolls at once.
-  TUserInput::Click(form, 90, 5);
-  EXPECT_EQ(grid.Vert.front().first, SB_LINEUP);
-  grid.Vert.clear();
-  TUserInput::MouseDown(form, 90, 20);
-  TUserInput::MouseMove(form, 90, 40);
-  TUserInput::MouseMove(form, 90, 53);
-  EXPECT_TRUE(grid.Vert.empty());  // nothing while dragging
-  EXPECT_EQ(grid.ScrollPos(SB_VERT), 0);
-  TUserInput::MouseUp(form, 90, 53);
-  fApp.ProcessMessages();
-  int positions = 0;
-  for (auto& [code, pos] : grid.Vert)
-    if (code == SB_THUMBPOSITION) {
-      ++positions;
-      EXPECT_EQ(pos, 39);
-    }
-  EXPECT_EQ(positions, 1);
-  EXPECT_EQ(grid.ScrollPos(SB_VERT), 39);
-  // The trace log was off: no lines, no messages counted.
-  auto* hook = dynamic_cast<TTracedHook*>(nx_styles::TStyleEngine::HookOf(&grid));
+  TScrollGrid& grid = ShownScrollGrid(form);
+  auto* hook = dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&grid));
   ASSERT_NE(hook, nullptr);
-  EXPECT_TRUE(gTrace.Lines.empty());
-  EXPECT_EQ(hook->NumberMessage(), 0);
-  // With the log on every message is traced before and after.
-  gTrace.On = true;
-  grid.Perform(WM_USER + 7);
-  gTrace.On = false;
-  ASSERT_EQ(gTrace.Lines.size(), 2u);
-  EXPECT_EQ(Narrow(gTrace.Lines[0]), "TNCLScrollingStyleHook.WndProc_Before:Grid_0");
-  EXPECT_EQ(Narrow(gTrace.Lines[1]), "TNCLScrollingStyleHook.WndProc_After :Grid_0");
-  EXPECT_EQ(hook->NumberMessage(), 1);
-  // The corner colour with the style manager.
-  EXPECT_EQ(TNCLScrollingStyleHook::CornerColor(), kBetween);
-  nx_styles::TStyleEngine::Instance().UnRegisterStyleHook(&typeid(TScrollGrid), &typeid(TTracedHook));
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    SCOPED_TRACE(bar == SB_VERT ? "vertical" : "horizontal");
+    const bool vert = bar == SB_VERT;
+    auto& seen = grid.Seen[bar];
+    // An arrow and the track beyond the thumb scroll at once.
+    seen.clear();
+    const TPoint arrow = Centre(vert ? hook->VertUpButtonRect() : hook->HorzLeftButtonRect());
+    TUserInput::Click(form, arrow.X, arrow.Y);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().first, SB_LINEUP);
+    seen.clear();
+    const TRect thumb = vert ? hook->VertSliderRect() : hook->HorzSliderRect();
+    const TPoint track = vert ? TPoint{Centre(thumb).X, thumb.Bottom + 10} : TPoint{thumb.Right + 10, Centre(thumb).Y};
+    TUserInput::Click(form, track.X, track.Y);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().first, SB_PAGEDOWN);
+    // The thumb dragged: nothing while dragging, one jump on the release.
+    seen.clear();
+    const TPoint from = Centre(thumb);
+    const TPoint by = vert ? TPoint{0, 1} : TPoint{1, 0};
+    TUserInput::MouseDown(form, from.X, from.Y);
+    TUserInput::MouseMove(form, from.X + 20 * by.X, from.Y + 20 * by.Y);
+    TUserInput::MouseMove(form, from.X + 33 * by.X, from.Y + 33 * by.Y);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(grid.ScrollPos(bar), 0);
+    TUserInput::MouseUp(form, from.X + 33 * by.X, from.Y + 33 * by.Y);
+    fApp.ProcessMessages();
+    std::vector<int> positions;
+    for (auto& [code, pos] : seen)
+      if (code == SB_THUMBPOSITION) positions.push_back(pos);
+    const int dragged = static_cast<int>(std::lround(hook->ScrollPos()));
+    EXPECT_GT(dragged, 0);
+    EXPECT_EQ(positions, std::vector<int>{dragged});
+    EXPECT_EQ(grid.ScrollPos(bar), dragged);
+  }
 }
+
+TEST_F(ScrollingHookTest, TheCornerBetweenTheBarsTakesItsNamedColour) {
+  TKitStyleScope kit;
+  TScrollGridHook<> registered;
+  TForm form(nullptr);
+  TScrollGrid& grid = ShownScrollGrid(form);
+  EXPECT_EQ(RenderToSurface(form).Pixel(108, 108), nx_graphics::ColorToPixel(kBetween));
+  // Without the style manager: the button face.
+  TSurface face(1, 1);
+  nx_graphics::TRasterCanvas faceCanvas(face);
+  faceCanvas.Brush.Color = nx_graphics::clBtnFace;
+  faceCanvas.FillRect(TRect{0, 0, 1, 1});
+  SetNxStyleReference(nullptr);
+  grid.InvalidateFrame();
+  const auto pixel = RenderToSurface(form).Pixel(108, 108);
+  SetNxStyleReference(IntfCast<INxStyle>(RootAppContext()));
+  EXPECT_EQ(pixel, face.Pixel(0, 0));
+}
+
+// The texts of the module's log "GridPaintMsg" in the order written, each searched after the
+// one before.
+::testing::AssertionResult WrittenInOrder(const String& ALog, const std::vector<std::string>& ATexts) {
+  const std::string log = Narrow(ALog);
+  size_t at = 0;
+  for (const std::string& text : ATexts) {
+    const size_t found = log.find(text, at);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "missing \"" << text << "\" in:\n" << log;
+    at = found + text.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ScrollingHookTest, TheGridPaintLogTracesEveryMessageAndStep) {
+  TKitStyleScope kit;
+  TScrollGridHook<> registered;
+  TForm form(nullptr);
+  TScrollGrid& grid = ShownScrollGrid(form);
+  auto* hook = dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&grid));
+  ASSERT_NE(hook, nullptr);
+  // The log is off: nothing is counted.
+  grid.Perform(WM_USER + 7);
+  EXPECT_EQ(hook->NumberMessage(), 0);
+  TModuleLogInMemory log(u"GridPaintMsg");
+  ASSERT_TRUE(log.Exists());
+  // The component message repaints the bars, every step traced with the message's number.
+  grid.Perform(CM_NCLREPAINTSCROLL);
+  EXPECT_EQ(hook->NumberMessage(), 1);
+  EXPECT_TRUE(WrittenInOrder(log.Text(), {"TNCLScrollingStyleHook.WndProc_Before:Grid_0",
+                                          "TNCLScrollingStyleHook.PaintScroll   _Before:Grid_1",
+                                          "TNCLScrollingStyleHook.DrawHorzScroll_Before:Grid_1",
+                                          "TNCLScrollingStyleHook.DrawHorzScroll_After :Grid_1",
+                                          "TNCLScrollingStyleHook.DrawVertScroll_Before:Grid_1",
+                                          "TNCLScrollingStyleHook.DrawVertScroll_After :Grid_1",
+                                          "TNCLScrollingStyleHook.PaintScroll   _After :Grid_1",
+                                          "TNCLScrollingStyleHook.WndProc_After :Grid_0"}));
+}
+
+// A hook whose horizontal bar rectangle is 2,000,000 pixels wide.
+class THugeBarHook : public TNCLScrollingStyleHook {
+ public:
+  using TNCLScrollingStyleHook::TNCLScrollingStyleHook;
+  using TNCLScrollingStyleHook::DrawHorzScroll;
+  TRect HorzScrollRect() override { return TRect{0, 0, 2000000, 17}; }
+};
 
 TEST_F(ScrollingHookTest, AnImpossibleBarIsNotDrawn) {
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
-  TScrollGrid grid(&form);
-  grid.SetName(u"Grid");
-  grid.SetParent(&form);
-  grid.SetBounds(0, 0, 100, 100);
-  grid.SetScrollBarsShown(true, false);
-  form.Show();
+  TScrollGrid& grid = ShownScrollGrid(form);
   grid.HandleNeeded();
-  TTracedHook hook(&grid);
-  hook.HugeHorz = TRect{0, 0, 2000000, 17};
+  THugeBarHook hook(&grid);
   TSurface target(40, 40);
   target.Fill(nx_graphics::ColorToPixel(nx_graphics::clWhite));
   nx_graphics::TRasterCanvas canvas(target);
-  gTrace.Lines.clear();
-  gTrace.On = true;
+  TModuleLogInMemory log(u"GridPaintMsg");
+  ASSERT_TRUE(log.Exists());
   hook.DrawHorzScroll(&canvas);
-  gTrace.On = false;
   for (int x = 0; x < 40; ++x) EXPECT_EQ(target.Pixel(x, 5), nx_graphics::ColorToPixel(nx_graphics::clWhite));
-  ASSERT_EQ(gTrace.Lines.size(), 3u);
-  EXPECT_EQ(Narrow(gTrace.Lines[0]), "TNCLScrollingStyleHook.DrawHorzScroll_Before:Grid_0");
-  EXPECT_EQ(Narrow(gTrace.Lines[1]), "TNCLScrollingStyleHook.DrawHorzScroll_ExceptionA :Grid_0_Width:2000000_Height:17");
-  EXPECT_EQ(Narrow(gTrace.Lines[2]), "TNCLScrollingStyleHook.DrawHorzScroll_After :Grid_0");
+  EXPECT_TRUE(WrittenInOrder(log.Text(),
+                             {"TNCLScrollingStyleHook.DrawHorzScroll_Before:Grid_0",
+                              "TNCLScrollingStyleHook.DrawHorzScroll_ExceptionA :Grid_0_Width:2000000_Height:17",
+                              "TNCLScrollingStyleHook.DrawHorzScroll_After :Grid_0"}));
   // The bounds of a usable rectangle.
   EXPECT_TRUE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100000, 0}));
   EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100001, 1}));

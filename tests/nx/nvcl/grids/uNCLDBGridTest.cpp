@@ -351,6 +351,31 @@ TEST_F(NCLDBGridTest, IndicatorImagesUnderACustomStyle) {
   }
 }
 
+// Under a custom style the indicator takes the row's colours: the pencil of the record being
+// edited is drawn in the current row's font colour on its background.
+TEST_F(NCLDBGridTest, EditedRecordGlyphInTheRowFontColourUnderAStyle) {
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fTable->Locate(u"ID", Variant(2));
+  fTable->Edit();
+  FocusGrid(true);
+  fGrid.Invalidate();
+  const TSurface picture = RenderToSurface(fGrid);
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  const TRect cell = fGrid.CellRect(0, 2);
+  const TColor font = FontOf(u"ActiveRecordHavingFocus"), back = BackOf(u"ActiveRecordHavingFocus");
+  int inFont = 0, inBack = 0;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left; x < cell.Right; ++x) {
+      const TColor c = PixelAt(picture, o.X + x, o.Y + y);
+      inFont += c == font;
+      inBack += c == back;
+    }
+  EXPECT_GT(inFont, 8) << "the pencil in the row's font colour";
+  EXPECT_GT(inBack, cell.Width() * cell.Height() / 2) << "on the row's background";
+  fTable->Cancel();
+}
+
 TEST_F(NCLDBGridTest, ColumnAtAndTitleColoursBySortMarker) {
   class TMarkedGrid : public TNCLDBGrid {
    public:

@@ -166,6 +166,77 @@ TEST_F(DBGridColumnsTest, AssignCopiesOnlyAssignedAttributes) {
   EXPECT_EQ(target->AssignedValues(), cvColor | cvWidth);
 }
 
+// Assigned into a column of a grid, each attribute goes through that column's own rules: a
+// column the grid made writes caption and alignment through to its field, and a value equal
+// to the grid's default stays unassigned, following the grid from then on.
+TEST_F(DBGridColumnsTest, AssignIntoAGridColumnGoesThroughItsSetters) {
+  Open(3);
+  fGrid.SetImeMode(5);
+  fGrid.SetImeName(u"Slovak");
+  TDBGridColumns loose(nullptr);
+  TColumn* source = loose.Add();
+  source->SetFieldName(u"NAME");
+  source->Title().SetCaption(u"Meno");
+  source->SetAlignment(taRightJustify);
+  source->SetImeMode(5);
+  source->SetImeName(u"Slovak");
+  ASSERT_EQ(source->AssignedValues(), cvTitleCaption | cvAlignment | cvImeMode | cvImeName);
+
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  fGrid.Columns().SetColumn(1, *source);
+  TColumn* made = fGrid.Columns()[1];
+  TField* name = Table().FieldByName(u"NAME");
+  EXPECT_EQ(name->DisplayLabel(), u"Meno") << "the caption reaches the field";
+  EXPECT_EQ(name->Alignment(), taRightJustify);
+  EXPECT_EQ(made->Title().Caption(), u"Meno");
+  EXPECT_EQ(made->AssignedValues(), 0) << "a column the grid made keeps nothing of its own";
+
+  TColumn* own = fGrid.Columns().Add();
+  own->Assign(*source);
+  EXPECT_EQ(own->AssignedValues(), cvTitleCaption | cvAlignment);
+  fGrid.SetImeMode(2);
+  fGrid.SetImeName(u"Czech");
+  EXPECT_EQ(own->ImeMode(), 2) << "equal to the default when assigned: it follows the grid";
+  EXPECT_EQ(own->ImeName(), u"Czech");
+}
+
+// A column the grid made, dragged by its title, moves its field in the dataset, so the
+// grid's own columns, built again from the fields, keep the order the user chose.
+TEST_F(DBGridColumnsTest, DraggedColumnOfTheGridMovesItsField) {
+  Open(3);
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  std::vector<std::pair<int, int>> moves;
+  fGrid.OnColumnMoved = [&](TObject*, int AFrom, int ATo) { moves.push_back({AFrom, ATo}); };
+  auto drag = [&](int AFrom, int ATo) {
+    // Pressed on the title, dropped over the first row below the target title.
+    const TRect from = fGrid.CellRect(AFrom, 0), to = fGrid.CellRect(ATo, 1);
+    const int x = (to.Left + to.Right) / 2, y = (to.Top + to.Bottom) / 2;
+    nx_widgets::TUserInput::MouseDown(fGrid, (from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2);
+    nx_widgets::TUserInput::MouseMove(fGrid, x, y);
+    nx_widgets::TUserInput::MouseUp(fGrid, x, y);
+    fApp.ProcessMessages();
+  };
+  auto names = [&] {
+    std::vector<String> columns, fields;
+    for (int i = 0; i < fGrid.Columns().Count(); ++i) columns.push_back(fGrid.Columns()[i]->FieldName());
+    for (TField* f : Table().Fields()) fields.push_back(f->FieldName());
+    return std::make_pair(columns, fields);
+  };
+  const std::vector<String> nameFirst{u"NAME", u"ID"}, idFirst{u"ID", u"NAME"};
+
+  drag(2, 1);  // NAME onto ID
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(names(), std::make_pair(nameFirst, nameFirst));
+  EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  EXPECT_EQ(fGrid.Columns()[0]->Field(), Table().FieldByName(u"NAME"));
+  fGrid.LayoutChanged();
+  EXPECT_EQ(names(), std::make_pair(nameFirst, nameFirst)) << "built again, the order stays";
+
+  drag(1, 2);  // and back to the right
+  EXPECT_EQ(names(), std::make_pair(idFirst, idFirst));
+}
+
 // Every assigned attribute comes back from the stream, unassigned ones come back unassigned.
 TEST_F(DBGridColumnsTest, StreamRoundTrip) {
   Open(2);

@@ -1,7 +1,12 @@
 // What the data grid paints: the indicator glyph per record state, the titles' text room
 // with and without a sort marker, the title font colour, and the whole grid.
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+#include <optional>
+#include <vector>
 
 namespace dbgrid_test {
 namespace paint_test {
@@ -41,8 +46,9 @@ TEST_F(DBGridPaintTest, IndicatorGlyphPerKind) {
     g.Kind = kind;
     g.Invalidate();
     const TSurface picture = nx_widgets::RenderToSurface(g);
+    // The cell is framed in the classic look: the glyph stands inside the frame.
     const TRect cell = g.CellRect(0, 2);
-    const int x0 = cell.Right - IndicatorImageSize;
+    const int x0 = cell.Right - 1 - IndicatorImageSize;
     const int y0 = (cell.Top + cell.Bottom - IndicatorImageSize) / 2;
     TSurface own(IndicatorImageSize, IndicatorImageSize, 0xFFFFFFFF);
     TRasterCanvas canvas(own);
@@ -68,6 +74,187 @@ TEST_F(DBGridPaintTest, IndicatorGlyphPerKind) {
         ASSERT_NE(grid_test::PixelAt(picture, o.X + x, o.Y + y), nx_graphics::clBlack) << x << "," << y;
   }
   g.SetDataSource(nullptr);
+}
+
+// A grid whose titles have a background of their own.
+class TTitleBackGrid : public TNVclDBGrid {
+ public:
+  using TNVclDBGrid::TNVclDBGrid;
+  static constexpr TColor Back = 0x50C8F0;
+
+ protected:
+  TColor GetTitleBackColor(TColumn*) override { return Back; }
+};
+
+// In the classic look with row and column lines every fixed cell is framed like a button:
+// the indicator cells of the rows and of the title row, and the titles. A title stops a line
+// short of the line below it, its frame included; the title colour fills the pixel row under
+// the frame. Without both lines there is no frame.
+TEST_F(DBGridPaintTest, FixedCellsFramedInTheClassicLookWithBothLines) {
+  fTable = NumberedTable(5);
+  fSource.SetDataSet(fTable.get());
+  const TColor light = nx_graphics::ColorToRGB(nx_graphics::clBtnHighlight);
+  const TColor shadow = nx_graphics::ColorToRGB(nx_graphics::clBtnShadow);
+  const TColor face = nx_graphics::ColorToRGB(nx_graphics::clBtnFace);
+  struct TCase {
+    const char* Name;
+    bool RowLines, ColLines;
+    bool Framed;
+  };
+  const TCase cases[] = {
+      {"both lines", true, true, true},
+      {"row lines only", true, false, false},
+      {"column lines only", false, true, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TTitleBackGrid g(nullptr);
+    g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+    TDBGridOptions options = g.Options() | DBGridOpts(dgRowLines, dgColLines);
+    if (!k.RowLines) options &= ~DBGridOpt(dgRowLines);
+    if (!k.ColLines) options &= ~DBGridOpt(dgColLines);
+    g.SetOptions(options);
+    g.SetDataSource(&fSource);
+    Place(g, 300, 200);
+    const TSurface picture = nx_widgets::RenderToSurface(g);
+    const nx_graphics::TPoint o = g.ClientOrigin();
+    auto at = [&](int x, int y) { return grid_test::PixelAt(picture, o.X + x, o.Y + y); };
+    // The indicator of a row that is neither current nor selected, and of the title row.
+    for (const int row : {0, 3}) {
+      SCOPED_TRACE(row);
+      const TRect c = g.CellRect(0, row);
+      const int mx = (c.Left + c.Right) / 2, my = (c.Top + c.Bottom) / 2;
+      EXPECT_EQ(at(mx, my), face);
+      EXPECT_EQ(at(c.Left, my), k.Framed ? light : face);
+      // (Without column lines the title beside the corner cell fills a pixel into it.)
+      if (k.Framed || row > 0) EXPECT_EQ(at(c.Right - 1, my), k.Framed ? shadow : face);
+      if (k.Framed) {
+        EXPECT_EQ(at(mx, c.Top), light);
+        EXPECT_EQ(at(mx, c.Bottom - 1), shadow);
+      }
+    }
+    // A title: its frame ends a pixel above the cell's bottom, and the title colour is below.
+    const TRect t = g.CellRect(2, 0);
+    const int tx = (t.Left + t.Right) / 2;
+    EXPECT_EQ(at(tx, t.Bottom - 1), TTitleBackGrid::Back);
+    EXPECT_EQ(at(t.Right - 1, t.Top + 3), k.Framed ? shadow : TTitleBackGrid::Back);
+    if (k.Framed) {
+      EXPECT_EQ(at(t.Left, t.Top + 3), light);
+      EXPECT_EQ(at(tx, t.Top), light);
+      EXPECT_EQ(at(tx, t.Bottom - 2), shadow);
+    }
+    g.SetDataSource(nullptr);
+  }
+}
+
+// A title's rectangle is its cell less the line below it, for every line width.
+TEST_F(DBGridPaintTest, TitleCellRectStopsAboveTheLine) {
+  Open(2);
+  struct TCase {
+    const char* Name;
+    bool RowLines;
+    int LineWidth;
+    int Less;
+  };
+  const TCase cases[] = {{"row lines", true, 1, 1}, {"wide row lines", true, 3, 3}, {"no row lines", false, 1, 0}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TDBGridOptions options = fGrid.Options() | DBGridOpt(dgRowLines);
+    if (!k.RowLines) options &= ~DBGridOpt(dgRowLines);
+    fGrid.SetOptions(options);
+    fGrid.SetGridLineWidth(k.LineWidth);
+    TColumn* master = nullptr;
+    const TRect r = fGrid.CalcTitleCellRect(fGrid.Columns().Items(1), 0, master);
+    EXPECT_EQ(master, fGrid.Columns().Items(1));
+    const TRect cell = fGrid.CellRect(2, 0);
+    EXPECT_EQ(r.Left, cell.Left);
+    EXPECT_EQ(r.Right, cell.Right);
+    EXPECT_EQ(r.Top, cell.Top);
+    EXPECT_EQ(r.Bottom, cell.Bottom - k.Less);
+  }
+}
+
+// A pressed title: under the style services its caption stays where it is (the sunken cell
+// shows the press); without them the caption moves one pixel right.
+TEST_F(DBGridPaintTest, PressedTitleCaption) {
+  Open(3, 300, 120);
+  // Without column moving: a press on a title shows no move marker.
+  fGrid.SetOptions((fGrid.Options() | DBGridOpts(dgTitleClick, dgTitleHotTrack)) & ~DBGridOpt(dgColumnResize));
+  const TRect t = fGrid.CellRect(2, 0);
+  // The leftmost dark pixel of the caption (inside the cell's edges).
+  auto captionLeft = [&] {
+    fGrid.Invalidate();
+    const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+    const nx_graphics::TPoint o = fGrid.ClientOrigin();
+    for (int x = t.Left + 2; x < t.Right - 2; ++x)
+      for (int y = t.Top + 2; y < t.Bottom - 2; ++y) {
+        const TColor c = grid_test::PixelAt(picture, o.X + x, o.Y + y);
+        if ((c & 0xFF) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && ((c >> 16) & 0xFF) < 0x50) return x;
+      }
+    return -1;
+  };
+  for (const bool services : {true, false}) {
+    SCOPED_TRACE(services ? "style services" : "no style services");
+    std::optional<nvcl_test::TOffStyleScope> off;
+    if (!services) off.emplace();
+    // A press of its own, not the second half of a double-click.
+    fApp.AdvanceClock(1000);
+    nx_widgets::TUserInput::MouseMove(fGrid, t.Left + 40, t.Top + 5);
+    const int normal = captionLeft();
+    ASSERT_GT(normal, t.Left);
+    nx_widgets::TUserInput::MouseDown(fGrid, t.Left + 40, t.Top + 5);
+    EXPECT_EQ(captionLeft(), normal + (services ? 0 : 1));
+    nx_widgets::TUserInput::MouseUp(fGrid, t.Left + 40, t.Top + 5);
+  }
+}
+
+// A field of an object type: its column can show the columns of its child fields.
+class TObjectTypeField : public TField {
+ public:
+  TObjectTypeField() { SetDataType(ftADT); }
+};
+
+// The title of a collapsed object column keeps a button at its right with an arrow pointing
+// right. Other titles have no button.
+TEST_F(DBGridPaintTest, CollapsedObjectColumnTitleShowsItsExpandButton) {
+  TOwnedPtr<TMtMemoryData> table(NxCreate<TMtMemoryData>(nullptr));
+  auto* id = new TIntegerField;
+  id->SetFieldName(u"ID");
+  id->SetDataSet(table.get());
+  auto* object = new TObjectTypeField;
+  object->SetFieldName(u"ADDRESS");
+  object->SetDataSet(table.get());
+  table->Open();
+  fSource.SetDataSet(table.get());
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  fGrid.SetDataSource(&fSource);
+  Place(fGrid, 300, 120);
+  TColumn* column = fGrid.Columns().Items(1);
+  ASSERT_TRUE(column->Expandable());
+  column->SetExpanded(false);
+  ASSERT_TRUE(column->Showing());
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  const int button = nx_widgets::ScrollBarSize();
+  // Black pixels per column of the rightmost button width of a title.
+  auto arrowColumns = [&](int ARawCol) {
+    const TRect t = fGrid.CellRect(ARawCol, 0);
+    std::vector<int> counts;
+    for (int x = t.Right - button; x < t.Right; ++x) {
+      int n = 0;
+      for (int y = t.Top; y < t.Bottom; ++y) n += grid_test::PixelAt(picture, o.X + x, o.Y + y) == nx_graphics::clBlack;
+      counts.push_back(n);
+    }
+    return counts;
+  };
+  const std::vector<int> arrow = arrowColumns(2);
+  std::vector<int> inked;
+  for (int n : arrow)
+    if (n > 0) inked.push_back(n);
+  EXPECT_EQ(inked, (std::vector<int>{7, 5, 3, 1})) << "an arrow pointing right";
+  for (int n : arrowColumns(1)) EXPECT_EQ(n, 0) << "no button on an ordinary title";
+  fGrid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
 }
 
 // A selected record that is not current shows the dot, the selected current one the arrow

@@ -164,6 +164,11 @@ TEST(VclGridModel, ExtentsStreamBytesAndRoundTrip) {
   EXPECT_EQ(WrittenExtents(g, &back), "");
   TNVclDrawGrid plain(nullptr);
   EXPECT_EQ(WrittenExtents(plain, nullptr), "");
+  // An ancestor with other alignments: only they are written, as their ordinals.
+  back.SetColAlignments(2, TGridAlignment::taCenter);
+  EXPECT_EQ(WrittenExtents(back, &g),
+            std::string("\x0c" "ColAligments") +
+                std::string("\x01\x02\x00\x02\x00\x02\x02\x02\x00\x00", 10));
   g.SetSaveCellExtents(false);
   EXPECT_EQ(WrittenExtents(g, nullptr), "");
 }
@@ -218,6 +223,76 @@ TEST(VclGridGeometry, BorderlessDefaultGrid) {
   EXPECT_EQ(g.MouseCoord(10, 119), (TGridCoord{0, 4}));
   EXPECT_EQ(g.MouseCoord(10, 130), (TGridCoord{-1, -1})) << "row -1 makes the column -1";
   EXPECT_EQ(g.MaxTopLeftFor({4, 4}, d), (TGridCoord{2, 2}));
+}
+
+// Scrolled to column 2 and row 3 of 8 x 8: cells left of the top-left are not shown, the
+// partly shown last column and row are clipped at the client edge, and a point maps to the
+// cell whose running end passes it.
+TEST(VclGridGeometry, ScrolledGridRectanglesAndPoints) {
+  TNVclDrawGrid g(nullptr);
+  g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+  g.SetColCount(8);
+  g.SetRowCount(8);
+  g.SetLeftCol(2);
+  g.SetTopRow(3);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  ASSERT_EQ(d.Horz.LastFullVisibleCell, 4);
+  ASSERT_EQ(d.Vert.LastFullVisibleCell, 5);
+  struct TRectCase {
+    const char* Name;
+    TGridRect Range;
+    TRect Expected;
+  };
+  const TRectCase rects[] = {
+      {"top-left cell", {2, 3, 2, 3}, {65, 25, 129, 49}},
+      {"scrolled out", {1, 3, 1, 3}, {0, 0, 0, 0}},
+      {"range starting before the top-left", {1, 3, 3, 3}, {65, 25, 194, 49}},
+      {"partly shown column", {5, 3, 5, 3}, {260, 25, 320, 49}},
+      {"past the partly shown column", {6, 3, 6, 3}, {0, 0, 0, 0}},
+      {"fixed column, partly shown row", {0, 6, 0, 6}, {0, 100, 64, 120}},
+      {"everything", {0, 0, 7, 7}, {0, 0, 320, 120}},
+      {"reversed range", {3, 3, 2, 3}, {0, 0, 0, 0}},
+  };
+  for (const TRectCase& c : rects)
+    EXPECT_EQ(g.CellRangeRect(c.Range.Left, c.Range.Top, c.Range.Right, c.Range.Bottom), c.Expected) << c.Name;
+  struct TPointCase {
+    int X, Y;
+    TGridCoord Expected;
+  };
+  const TPointCase points[] = {
+      {10, 10, {0, 0}}, {64, 24, {0, 0}}, {65, 25, {2, 3}}, {70, 30, {2, 3}}, {300, 110, {5, 6}},
+  };
+  for (const TPointCase& c : points) EXPECT_EQ(g.MouseCoord(c.X, c.Y), c.Expected) << c.X << "," << c.Y;
+
+  // A hidden column in the scrolled part takes no room: the next one moves up to its place.
+  g.SetColWidths(3, -1);
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, 5);
+  EXPECT_EQ(g.CellRect(4, 3), (TRect{130, 25, 194, 49}));
+  EXPECT_EQ(g.MouseCoord(130, 30), (TGridCoord{4, 3}));
+}
+
+// Rows inserted before the current one push it on, rows deleted under it put it at the
+// index, and a current row deleted at the end lands on the new last row.
+TEST(VclGridModel, InsertingAndDeletingCellsMovesTheCurrentCell) {
+  TNVclDrawGrid g(nullptr);
+  g.MoveCurrentCell(2, 3, true, false);
+  g.AdjustCellCount(2, 2, true);
+  EXPECT_EQ(g.RowCount(), 7);
+  EXPECT_EQ(g.Row(), 5);
+  g.AdjustCellCount(4, -2, true);
+  EXPECT_EQ(g.RowCount(), 5);
+  EXPECT_EQ(g.Row(), 4) << "deleted under it: the index";
+  g.AdjustCellCount(3, -2, true);
+  EXPECT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.Row(), 2) << "deleted at the end: the last row";
+  EXPECT_EQ(g.Selection(), TGridRect(2, 2, 2, 2));
+  g.AdjustCellCount(1, -1, false);
+  EXPECT_EQ(g.ColCount(), 4);
+  EXPECT_EQ(g.Col(), 1);
+  g.AdjustCellCount(1, 0, false);
+  EXPECT_EQ(g.ColCount(), 4);
 }
 
 // ---- scrolling

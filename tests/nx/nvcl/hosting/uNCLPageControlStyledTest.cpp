@@ -8,6 +8,8 @@
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,7 +159,9 @@ class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedContr
     fLog.push_back(ADirection);
     return false;
   }
-  void RemoveOverlap(HWND, TNCLOverlappingDirection) override {}
+  // Strips taken out are logged as their direction plus kRemoved.
+  static constexpr int kRemoved = 100;
+  void RemoveOverlap(HWND, TNCLOverlappingDirection ADirection) override { fLog.push_back(kRemoved + ADirection); }
   void ResetOverlaps() override {}
 
  private:
@@ -166,8 +170,8 @@ class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedContr
 
 TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   TKitStyleScope style;
-  auto run = [](TForm& AForm, TTabPosition APosition, bool AHideTab) {
-    std::vector<int> log;
+  std::vector<int> log;  // outlives the forms: their boxes log into it until they go
+  auto run = [&log](TForm& AForm, TTabPosition APosition, bool AHideTab) {
     AForm.SetBounds(0, 0, 400, 300);
     auto* box = new TStyledOverlapLog(&AForm, log);
     box->SetParent(&AForm);
@@ -185,7 +189,10 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
     nx_graphics::TRecordingCanvas canvas(300, 200);
     pages->Paint(canvas);
     pages->Perform(NXM_OVERLAPREPAINT, 0, odBottom);  // a container forgot the strip
-    return log;
+    std::vector<int> painted;
+    for (int entry : log)
+      if (entry < TStyledOverlapLog::kRemoved) painted.push_back(entry);
+    return painted;
   };
   TForm plain(nullptr), left(nullptr), hidden(nullptr);
   TModalLookForm modal(nullptr);
@@ -193,6 +200,34 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   EXPECT_EQ((std::vector<int>{odTop, odBottom, odBottom}), run(left, TTabPosition::tpLeft, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(modal, TTabPosition::tpTop, false));
   EXPECT_EQ((std::vector<int>{odBottom}), run(hidden, TTabPosition::tpTop, true));
+}
+
+TEST_F(StyledPageControl, AGoneWindowTakesItsStripsOutOfTheContainers) {
+  TKitStyleScope style;
+  std::vector<int> log;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* box = new TStyledOverlapLog(&form, log);
+  box->SetParent(&form);
+  box->SetBounds(0, 0, 380, 280);
+  auto* pages = new TNxPageControl(&form);
+  pages->SetParent(box);
+  pages->SetBounds(10, 10, 300, 200);
+  auto* sheet = new TNxTabSheet(&form);
+  sheet->SetPageControl(pages);
+  form.ShowForm();
+  log.clear();
+  // A new tab position makes the window again: the strips across the old top strip go
+  // (while the strip already lies on the left).
+  auto removed = [&](int ADirection) {
+    return std::count(log.begin(), log.end(), TStyledOverlapLog::kRemoved + ADirection) == 1;
+  };
+  pages->SetTabPosition(TTabPosition::tpLeft);
+  EXPECT_TRUE(removed(odLeft) && removed(odRight)) << ::testing::PrintToString(log);
+  // The control freed by its owner's road: the strips across the left strip go.
+  log.clear();
+  TObject::Free(pages);
+  EXPECT_TRUE(removed(odTop) && removed(odBottom)) << ::testing::PrintToString(log);
 }
 
 // How often each caption is written (a condensed caption twice) and the font colour of its
@@ -385,6 +420,108 @@ TEST_F(StyledPageControl, PageControlsAndSheetsTakeOverlapsOffTheirTabsAndPageAr
   outerSheet->SetTabVisible(false);
   outer->SetActivePage(outerSheet);
   EXPECT_EQ(RGB(250, 250, 250), outerInfo->GetBackgroundColor()) << "the active page hides its tab";
+}
+
+// The filled rectangles of a painting with their brush colours, in the order filled.
+std::vector<std::pair<TRect, std::string>> StyledFills(const nx_graphics::TRecordingCanvas& ACanvas) {
+  std::vector<std::pair<TRect, std::string>> fills;
+  for (const auto& call : ACanvas.Calls())
+    if (call.Name == "FillRect")
+      fills.push_back({TRect{call.Args[0], call.Args[1], call.Args[2], call.Args[3]}, call.State});
+  return fills;
+}
+
+std::string StyledBrush(nx_graphics::TColor AColor) {
+  char text[16];
+  std::snprintf(text, sizeof text, "brush=$%06X", static_cast<unsigned>(AColor) & 0xFFFFFFu);
+  return text;
+}
+
+TEST_F(StyledPageControl, BackgroundStripBandAndForcedBordersInTheirColours) {
+  TKitStyleScope style;
+  const nx_graphics::TColor light = RGB(236, 240, 245), special = RGB(1, 2, 3);
+  const int th = CFxDPIScaling::ScaleByFontHeight(45), band = CFxDPIScaling::ScaleByFontHeight(6);
+  const int four = CFxDPIScaling::ScaleByFontHeight(4);
+  enum TKind { kPlain, kSpecial, kHiddenTab, kNested, kForced };
+  for (TKind kind : {kPlain, kSpecial, kHiddenTab, kNested, kForced}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TStyledPages p(TTabPosition::tpTop);
+    TNxPageControl* pages = p.Pages;
+    if (kind == kSpecial) pages->SetTabSpecialColor(special);
+    if (kind == kHiddenTab) {
+      pages->GetPage(1)->SetTabVisible(false);
+      pages->SetActivePage(pages->GetPage(1));
+    }
+    if (kind == kNested) {
+      pages = new TNxPageControl(&p.Form);
+      pages->SetParent(p.Pages->GetPage(0));
+      pages->SetBounds(0, 0, 300, 160);
+      auto* sheet = new TNxTabSheet(&p.Form);
+      sheet->SetText(u"Vnorená");
+      sheet->SetPageControl(pages);
+      pages->SetActivePage(sheet);
+    }
+    if (kind == kForced) {
+      pages->SetForcedBorderLeft(true);
+      pages->SetForcedBorderRight(true);
+    }
+    const int w = pages->Width(), h = pages->Height();
+    TNxTabSheet* active = pages->ActivePage();
+    ASSERT_NE(nullptr, active);
+    // The band beside the strip is shortened by 4 and by the active page's margins.
+    const TSpacing m = active->AlignWithMargins() ? active->Margins() : TSpacing{};
+    const std::pair<TRect, std::string> bandFill{TRect{four + m.Left, th, w - four - m.Right, th + band},
+                                                 StyledBrush(kBlank)};
+    std::vector<std::pair<TRect, std::string>> want;
+    switch (kind) {
+      case kPlain: want = {{TRect{0, 0, w, h}, StyledBrush(light)}, bandFill}; break;
+      case kSpecial: want = {{TRect{0, 0, w, h}, StyledBrush(special)}, bandFill}; break;
+      case kHiddenTab: want = {{TRect{0, 0, w, h}, StyledBrush(kBlank)}, bandFill}; break;
+      case kNested:
+        want = {{TRect{0, 0, w, h}, StyledBrush(kBlank)}, {TRect{0, 0, w, th}, StyledBrush(light)}};
+        break;
+      case kForced:
+        want = {{TRect{0, 0, w, h}, StyledBrush(light)},
+                bandFill,
+                {TRect{0, 2 * th, four, h}, StyledBrush(light)},
+                {TRect{w - four, 2 * th, w, h}, StyledBrush(light)}};
+        break;
+    }
+    nx_graphics::TRecordingCanvas canvas(w, h);
+    pages->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas));
+    EXPECT_EQ(want, StyledFills(canvas));
+  }
+}
+
+TEST_F(StyledPageControl, TabsScrolledOutOfTheRowAreNotDrawn) {
+  TKitStyleScope style;
+  TStyledPages p(TTabPosition::tpTop);
+  p.Pages->SetWidth(200);
+  TUserInput::MouseWheel(*p.Pages, 40, 10, -120);
+  ASSERT_TRUE(p.Pages->TabRect(0).Left < 0 || p.Pages->TabRect(0).IsEmpty());
+  nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+  p.Pages->Paint(canvas);
+  const auto writes = StyledCaptionWrites(canvas);
+  EXPECT_EQ(0u, writes.Count.count(u"Účty"));
+  EXPECT_EQ(1u, writes.Count.count(u"Platobné príkazy"));
+}
+
+// This system wants no extra spacing after the tab captions under a style: a caption that
+// carries it loses it when the pages change, and when a tab is hidden.
+TEST_F(StyledPageControl, TabCaptionsFollowTheStyleAfterEveryChange) {
+  TStyledPages p(TTabPosition::tpTop);
+  const String spacing(2, u'\u00A0');
+  p.Pages->GetPage(0)->SetText(u"Účty" + spacing);
+  p.Pages->GetPage(2)->SetText(u"Výpisy" + spacing);
+  const TRect second = p.Pages->TabRect(1);
+  TUserInput::Click(*p.Pages, (second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2);
+  ASSERT_EQ(p.Pages->GetPage(1), p.Pages->ActivePage());
+  EXPECT_EQ(u"Účty", p.Pages->GetPage(0)->Text());
+  EXPECT_EQ(u"Účty", p.Pages->Tabs()[0]);
+  EXPECT_EQ(u"Výpisy", p.Pages->GetPage(2)->Text());
+  p.Pages->GetPage(0)->SetText(u"Účty" + spacing);
+  p.Pages->SetPageVisible(p.Pages->GetPage(2), false);
+  EXPECT_EQ(u"Účty", p.Pages->GetPage(0)->Text());
 }
 
 TEST_F(StyledPageControl, GoldenStyledPageControlLeftTabsWithIcons) {

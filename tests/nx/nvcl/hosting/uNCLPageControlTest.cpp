@@ -9,6 +9,7 @@
 
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/base/uControlHelpers.h"
+#include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/hosting/uNxFrameController.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
@@ -41,13 +42,14 @@ class TLoggingController : public TNxFrameController {
   std::string fName;
 };
 
-struct TNxPages {
+template <class TPagesForm>
+struct TNxPagesOn {
   std::vector<std::string> Log;  // outlives the form: the sheets' controllers log into it
-  TForm Form{nullptr};
+  TPagesForm Form{nullptr};
   TNxPageControl* Pages;
   std::vector<TNxTabSheet*> Sheets;
   std::vector<TWinControl*> Edits;
-  explicit TNxPages(int ACount = 3) {
+  explicit TNxPagesOn(int ACount = 3) {
     Form.SetBounds(0, 0, 420, 300);
     Pages = new TNxPageControl(&Form);
     Pages->SetParent(&Form);
@@ -74,6 +76,8 @@ struct TNxPages {
     return c;
   }
 };
+
+using TNxPages = TNxPagesOn<TForm>;
 
 class NxPageControl : public NvclTest {};
 
@@ -334,30 +338,36 @@ TEST_F(NxPageControl, SheetMarginsByTabPosition) {
     EXPECT_TRUE(p.Sheets[1]->AlignWithMargins());
     EXPECT_EQ(c.Margins, p.Sheets[1]->Margins()) << static_cast<int>(c.Position);
   }
-  // Nested page controls and pages with a hidden tab have no margins.
+  // The sheets of a nested page control have no margins, nor have those of a page control
+  // on a modal dialog: each sheet takes its margins as it is shown.
   TNxPages outer(2);
   auto* inner = new TNxPageControl(&outer.Form);
   inner->SetParent(outer.Sheets[0]);
-  auto* sheet = new TNxTabSheet(&outer.Form);
-  sheet->SetPageControl(inner);
-  sheet->SetAlignWithMargins(true);
-  sheet->ApplyMargins();
-  EXPECT_FALSE(sheet->AlignWithMargins());
-  outer.Sheets[1]->SetTabVisible(false);
-  outer.Pages->SetActivePage(outer.Sheets[1]);
-  outer.Sheets[1]->ApplyMargins();
-  EXPECT_FALSE(outer.Sheets[1]->AlignWithMargins());
+  inner->SetBounds(10, 10, 200, 150);
+  TNxTabSheet* innerSheets[2];
+  for (auto*& sheet : innerSheets) {
+    sheet = new TNxTabSheet(&outer.Form);
+    sheet->SetPageControl(inner);
+    sheet->SetAlignWithMargins(true);
+  }
+  inner->ShowPage(innerSheets[1]);
+  EXPECT_FALSE(innerSheets[1]->AlignWithMargins());
 }
 
 TEST_F(NxPageControl, NoMarginsOnModalDialogs) {
   TModalLookForm form(nullptr);
   auto* pages = new TNxPageControl(&form);
   pages->SetParent(&form);
-  auto* sheet = new TNxTabSheet(&form);
-  sheet->SetPageControl(pages);
-  sheet->SetAlignWithMargins(true);
-  sheet->ApplyMargins();
-  EXPECT_FALSE(sheet->AlignWithMargins());
+  pages->SetBounds(0, 0, 200, 150);
+  TNxTabSheet* sheets[2];
+  for (auto*& sheet : sheets) {
+    sheet = new TNxTabSheet(&form);
+    sheet->SetPageControl(pages);
+    sheet->SetAlignWithMargins(true);
+  }
+  form.ShowForm();
+  pages->ShowPage(sheets[1]);
+  EXPECT_FALSE(sheets[1]->AlignWithMargins());
 }
 
 TEST_F(NxPageControl, ActivePageKeptOverReCreation) {
@@ -370,18 +380,48 @@ TEST_F(NxPageControl, ActivePageKeptOverReCreation) {
   EXPECT_EQ(2, p.Pages->TabIndex());
 }
 
+// A control that wants the page control to leave Alt+letter alone.
+class TAcceleratorsOffEdit : public TWinControl, public virtual INxPageAcceleratorsOff {
+ public:
+  using TWinControl::TWinControl;
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
+    return TNxNoRefCountImplementation::QueryInterface<INxPageAcceleratorsOff>(this, IID, Obj);
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+};
+
 TEST_F(NxPageControl, AcceleratorBehindAHiddenTabSelectsItsPage) {
-  TNxPages p(4);
+  // The framework's form hands Alt+letter to its controls.
+  TNxPagesOn<TNCLForm> p(4);
   p.Sheets[1]->SetTabVisible(false);
   EXPECT_EQ(2, p.Pages->TabToPageIndex(1));
   EXPECT_EQ(3, p.Pages->TabToPageIndex(2));
   EXPECT_EQ(-1, p.Pages->TabToPageIndex(3));
-  EXPECT_EQ(1, p.Pages->Perform(CM_DIALOGCHAR, u't'));
+  p.Edits[0]->SetFocus();
+  TUserInput::PressKey(u'T', ssAlt);
   EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
   EXPECT_EQ(1, p.Pages->TabIndex());
   // The hidden page's accelerator selects nothing.
-  EXPECT_EQ(0, p.Pages->Perform(CM_DIALOGCHAR, u'd'));
+  p.Edits[2]->SetFocus();
+  TUserInput::PressKey(u'D', ssAlt);
   EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  // OnChanging refuses: the page stays.
+  p.Pages->OnChanging = [](TObject*, bool& AAllow) { AAllow = false; };
+  TUserInput::PressKey(u'P', ssAlt);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  p.Pages->OnChanging = nullptr;
+  // While the form's active control asks for it, the page control leaves the letters alone.
+  auto* off = new TAcceleratorsOffEdit(&p.Form);
+  off->SetParent(p.Sheets[2]);
+  off->SetBounds(10, 40, 80, 20);
+  off->SetTabStop(true);
+  off->SetFocus();
+  TUserInput::PressKey(u'P', ssAlt);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  p.Edits[2]->SetFocus();
+  TUserInput::PressKey(u'P', ssAlt);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
 }
 
 TEST_F(NxPageControl, WheelOverTheTabsScrollsOnlyWhenTheyDoNotFit) {
@@ -414,6 +454,120 @@ TEST_F(NxPageControl, FirstFocusGoesToTheNamedControl) {
   p.Pages->OnGetFirstFocus = [&](TObject*, TNxTabSheet*, TWinControl*& AControl) { AControl = p.Edits[0]; };
   p.Pages->ShowPage(p.Sheets[2]);
   EXPECT_NE(p.Edits[0], p.Form.ActiveControl());
+}
+
+// The middle of a tab, in the page control's client coordinates.
+TPoint TabCentre(TNxPageControl& APages, int ATab) {
+  const TRect r = APages.TabRect(ATab);
+  return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+TEST_F(NxPageControl, AClickOnATabChangesThePage) {
+  TNxPages p;
+  p.AddController(0);
+  p.AddController(1);
+  p.AddController(2);
+  auto* navigator = new TNxCustomDBNavigator(&p.Form);
+  navigator->SetParent(p.Sheets[1]);
+  bool allow = true;
+  p.Pages->OnChanging = [&](TObject*, bool& AAllow) {
+    p.Log.push_back("changing");
+    AAllow = allow;
+  };
+  p.Pages->OnChange = [&](TObject*) { p.Log.push_back("change"); };
+  struct TStep {
+    int Tab;
+    bool Allow;
+    int Active;
+    std::vector<std::string> Calls;
+  };
+  const TStep steps[] = {
+      {1, true, 1, {"changing", "deactivate Page1", "change", "activate Page2"}},
+      {1, true, 1, {}},  // the active tab
+      {2, false, 1, {"changing"}},
+      {2, true, 2, {"changing", "deactivate Page2", "change", "activate Page3"}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    p.Log.clear();
+    allow = steps[i].Allow;
+    const TPoint at = TabCentre(*p.Pages, steps[i].Tab);
+    TUserInput::Click(*p.Pages, at.X, at.Y);
+    EXPECT_EQ(steps[i].Calls, p.Log) << "step " << i;
+    EXPECT_EQ(p.Sheets[static_cast<size_t>(steps[i].Active)], p.Pages->ActivePage()) << "step " << i;
+    EXPECT_EQ(steps[i].Active == 1, navigator->Visible()) << "step " << i;
+  }
+}
+
+TEST_F(NxPageControl, FirstFocusLeavesTheFocusedStripAlone) {
+  TNxPages p;
+  int asked = 0;
+  p.Pages->OnGetFirstFocus = [&](TObject*, TNxTabSheet* ASheet, TWinControl*& AControl) {
+    ++asked;
+    AControl = p.Edits[static_cast<size_t>(ASheet->PageIndex())];
+  };
+  // The strip has the focus: the arrow key changes the page and the focus stays on it.
+  p.Pages->SetFocus();
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_TRUE(p.Pages->Focused());
+  EXPECT_EQ(0, asked);
+  // From an edit on the page, Ctrl+Tab goes to the next page and its first control.
+  p.Edits[1]->SetFocus();
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ(p.Edits[2], p.Form.ActiveControl());
+}
+
+TEST_F(NxPageControl, ActionsFollowTheOnlyPageBehindAHiddenTab) {
+  TNxPages p;
+  nx_widgets::TActionList list{&p.Form};
+  for (const auto& [name, category] :
+       {std::pair{u"Save", u"Page1"}, std::pair{u"Send", u"Page2"}, std::pair{u"Help", u"*"}}) {
+    auto* action = new TNCLAction(&p.Form);
+    action->SetName(name);
+    action->SetCategory(category);
+    action->SetActionList(&list);
+  }
+  auto* box = new TNxControlBox(&p.Form);
+  box->SetParent(&p.Form);
+  box->SetBounds(340, 10, 70, 200);
+  auto* controller = new TNxActionListController(&p.Form);
+  controller->SetControlBox(box);
+  controller->SetActionList(&list);
+  // No active page; the second page, its tab hidden, is the only one shown.
+  p.Pages->SetActivePage(static_cast<TNvclTabSheet*>(nullptr));
+  p.Sheets[1]->SetTabVisible(false);
+  p.Sheets[1]->SetVisible(true);
+  ASSERT_EQ(nullptr, p.Pages->ActivePage());
+  ASSERT_EQ(p.Sheets[1], p.Pages->CurrentPage());
+  p.Pages->SetActionListController(controller);
+  EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSend", u"CHelp"}));
+  // Without a current page no page's action is active (the controller keeps those of "*").
+  p.Sheets[1]->SetVisible(false);
+  controller->RefreshActions();
+  EXPECT_EQ(ShownActions(*controller), std::vector<String>{u"CHelp"});
+}
+
+TEST_F(NxPageControl, NestedAndUppermost) {
+  TNxPages p(2);
+  auto* panel = new TWinControl(&p.Form);
+  panel->SetParent(p.Sheets[0]);
+  panel->SetBounds(0, 0, 250, 150);
+  auto* inner = new TNxPageControl(&p.Form);
+  inner->SetParent(panel);
+  inner->SetBounds(0, 0, 200, 120);
+  auto* innerSheet = new TNxTabSheet(&p.Form);
+  innerSheet->SetPageControl(inner);
+  EXPECT_FALSE(p.Pages->IsNested());
+  EXPECT_TRUE(inner->IsNested());
+  // The active page holds a page control (in a panel): the outer one is not the uppermost.
+  EXPECT_FALSE(p.Pages->Uppermost());
+  EXPECT_TRUE(inner->Uppermost());
+  p.Pages->ShowPage(p.Sheets[1]);
+  EXPECT_TRUE(p.Pages->Uppermost());
+  p.Pages->SetActivePage(static_cast<TNvclTabSheet*>(nullptr));
+  EXPECT_TRUE(p.Pages->Uppermost());
 }
 
 TEST_F(NxPageControl, ModelStateIsTakenOver) {
