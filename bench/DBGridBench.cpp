@@ -127,10 +127,10 @@ int Register() {
   using nx_bench::TRatioRow;
   nx_bench::AddRatio({"dbgrid", "data grid: page down through 1,000,000 records and repaint / canvas drawing the texts",
                       TRatioRow::kTime, "BM_DBGridPageDown/min_warmup_time:0.200",
-                      "BM_CanvasVisibleTexts/min_warmup_time:0.200", "", 1, "<= 3"});
+                      "BM_CanvasVisibleTexts/min_warmup_time:0.200", "", 1, "<= 2"});
   nx_bench::AddRatio({"dbgrid", "data grid: thumb move through 1,000,000 records and repaint / canvas drawing the texts",
                       TRatioRow::kTime, "BM_DBGridThumb/min_warmup_time:0.200",
-                      "BM_CanvasVisibleTexts/min_warmup_time:0.200", "", 1, "<= 3"});
+                      "BM_CanvasVisibleTexts/min_warmup_time:0.200", "", 1, "<= 2"});
   return 0;
 }
 const int kRegistered = Register();

@@ -1,15 +1,21 @@
 // The data grid's copy of 100,000 selected rows of five columns (an integer, two texts, a
-// number with its display format and a date) to the clipboard text, against building the same
-// lines by a plain join of the raw field texts over the same dataset.
+// number with its display format and a date) to the clipboard text, against the least work
+// that puts the same text on the clipboard: a plain join over the same dataset of the same
+// cell texts (numbers by their display format without thousands separators, other values
+// quoted with their inner quotes doubled), handed to the clipboard once. Both texts are
+// compared byte for byte before the timing starts.
 #include <benchmark/benchmark.h>
 
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
 #include "nx/nvcl/dbgrid/uNxDBGridText.h"
+#include "nx/zud/iZUDFloats.h"
 #include "platform/data/DBFields.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/kernel/Forms.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -78,23 +84,56 @@ void BM_DBGridCopyToClipboard(benchmark::State& state) {
   for (auto _ : state) copy();
 }
 
-// The same lines by a plain join of the fields' texts.
-void BM_PlainJoin(benchmark::State& state) {
+// The same text by a plain join of the cells' texts, put on the clipboard.
+String PlainJoin() {
   TMtMemoryData& t = Table();
-  auto join = [&] {
-    String text = u"ID\tNAME\tAMOUNT\tNOTE\tDAY\r\n";
-    t.DisableControls();
-    for (t.First(); !t.Eof(); t.Next()) {
-      for (int i = 0; i < 5; ++i) {
-        if (i) text += u'\t';
-        text += t.Fields()[i]->AsString();
-      }
-      text += u"\r\n";
+  String formats[5];
+  bool numeric[5] = {};
+  for (int i = 0; i < 5; ++i)
+    if (auto* number = dynamic_cast<TNumericField*>(t.Fields()[i])) {
+      numeric[i] = true;
+      formats[i] = number->DisplayFormat;
+      formats[i].erase(std::remove(formats[i].begin(), formats[i].end(), u','), formats[i].end());
     }
-    t.EnableControls();
-    benchmark::DoNotOptimize(text.size());
+  String text = u"ID\tNAME\tAMOUNT\tNOTE\tDAY\r\n";
+  t.DisableControls();
+  for (t.First(); !t.Eof(); t.Next()) {
+    for (int i = 0; i < 5; ++i) {
+      if (i) text += u'\t';
+      TField* field = t.Fields()[i];
+      if (numeric[i]) {
+        text += ZUDFloat::FormatFloat(formats[i], field->AsFloat());
+        continue;
+      }
+      text += u'"';
+      for (char16_t c : field->Text()) {
+        text += c;
+        if (c == u'"') text += c;
+      }
+      text += u'"';
+    }
+    text += u"\r\n";
+  }
+  t.EnableControls();
+  return text;
+}
+
+void BM_PlainJoin(benchmark::State& state) {
+  auto join = [&] {
+    Clipboard().SetAsText(PlainJoin());
+    benchmark::DoNotOptimize(Clipboard().AsText().size());
   };
-  join();
+  {
+    // Both sides must give the same bytes.
+    TCopyBench b;
+    b.Text.SaveDataToClipboard2(false, 0);
+    const String grid = Clipboard().AsText();
+    join();
+    if (grid != Clipboard().AsText()) {
+      state.SkipWithError("the plain join does not give the grid's clipboard text");
+      return;
+    }
+  }
   for (auto _ : state) join();
 }
 
@@ -103,8 +142,8 @@ BENCHMARK(BM_PlainJoin)->Unit(benchmark::kMillisecond);
 
 int Register() {
   using nx_bench::TRatioRow;
-  nx_bench::AddRatio({"dbgrid copy", "data grid: 100,000 rows x 5 columns to the clipboard text / plain join",
-                      TRatioRow::kTime, "BM_DBGridCopyToClipboard", "BM_PlainJoin", "", 1, "<= 5"});
+  nx_bench::AddRatio({"dbgrid copy", "data grid: 100,000 rows x 5 columns to the clipboard text / plain join of the same cell texts to the clipboard",
+                      TRatioRow::kTime, "BM_DBGridCopyToClipboard", "BM_PlainJoin", "", 1, "<= 3"});
   return 0;
 }
 const int kRegistered = Register();

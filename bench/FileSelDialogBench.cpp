@@ -1,8 +1,9 @@
 // The file-selection dialog opened on a folder of 10,000 statement files up to its first
 // painted frame (listing through the file iterator with the mask test and a description per
 // file, the in-memory list sorted by name, the dialog shown and painted), against listing the
-// same folder and sorting the matching names alone (std::filesystem and std::sort without
-// regard to case).
+// same folder, reading each matching file's modified time (which the dialog's descriptions
+// show) and sorting the matching names alone (std::filesystem and std::sort without regard to
+// case).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -65,20 +66,20 @@ void BM_FileSelDialogFirstFrame(benchmark::State& state) {
 
 void BM_ListAndSortAlone(benchmark::State& state) {
   auto list = [] {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::filesystem::file_time_type>> files;
     for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
       if (!entry.is_regular_file()) continue;
       std::string name = entry.path().filename().string();
       std::string upper = name;
       std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-      if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".ABO") == 0) names.push_back(std::move(name));
+      if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".ABO") == 0)
+        files.emplace_back(std::move(name), entry.last_write_time());
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-      });
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+      return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                          [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
     });
-    benchmark::DoNotOptimize(names.data());
+    benchmark::DoNotOptimize(files.data());
   };
   list();
   for (auto _ : state) list();
@@ -90,7 +91,7 @@ BENCHMARK(BM_ListAndSortAlone)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond
 int Register() {
   using nx_bench::TRatioRow;
   nx_bench::AddRatio({"filesel",
-                      "file-selection dialog: 10,000 files to the first painted frame / listing and sorting alone",
+                      "file-selection dialog: 10,000 files to the first painted frame / listing with the modified times and sorting alone",
                       TRatioRow::kTime, "BM_FileSelDialogFirstFrame/min_warmup_time:0.200",
                       "BM_ListAndSortAlone/min_warmup_time:0.200", "", 1, ""});
   return 0;

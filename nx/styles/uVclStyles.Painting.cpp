@@ -751,6 +751,7 @@ void TSeStyle::TabDrawItem(TSeTabSubclass, TCanvas& Canvas, const TSeTabItemInfo
     throw;
   }
   tab->ApplyBounds(AItem.Rect);
+  if (left || right) turned.SetSize(upright.Height(), upright.Width());
   if (left) {
     upright.Rotate90_1(turned);
   } else if (right) {

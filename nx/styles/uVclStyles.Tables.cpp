@@ -551,14 +551,19 @@ TktlMargin TSeStyleMetrics::GetMargin(TktlMarginId AMarginId) const {
 void PaintParentBackground(nx_widgets::TControl* AControl, TCanvas& ACanvas) {
   if (!AControl || !AControl->Parent() || AControl->Width() <= 0 || AControl->Height() <= 0) return;
   nx_widgets::TWinControl* parent = AControl->Parent();
-  if (parent->Width() <= 0 || parent->Height() <= 0) return;
-  // The parent erases its background and paints itself on a picture of its client area;
-  // the part under the control goes to the control's canvas.
-  TSurface picture(parent->Width(), parent->Height(), ColorToPixel(parent->Color()));
-  TRasterCanvas canvas(picture);
-  canvas.Font = parent->Font();
-  parent->Paint(canvas);
-  const TRect under = AControl->BoundsRect();
+  // The canvas shows the control's client area, which lies in the parent's client area at
+  // the control's place moved by the control's frame.
+  const TPoint origin = AControl->ClientOrigin();
+  const TRect client = AControl->ClientRect();
+  const int left = AControl->Left() + origin.X, top = AControl->Top() + origin.Y;
+  const TRect under{left, top, left + client.Width(), top + client.Height()};
+  const TRect area = parent->ClientRect();
+  if (under.IsEmpty() || area.IsEmpty()) return;
+  // The parent erases its background and paints itself with the windowless controls behind
+  // this one on a picture of its client area; the part under the control goes to the
+  // control's canvas.
+  TSurface picture(area.Width(), area.Height(), ColorToPixel(parent->Color()));
+  parent->PaintClientArea(picture, AControl);
   const TCopyMode mode = ACanvas.CopyMode;
   ACanvas.CopyMode = TCopyMode::cmSrcCopy;
   ACanvas.StretchDraw(TRect{0, 0, under.Width(), under.Height()}, picture, under);

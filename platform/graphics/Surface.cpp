@@ -39,8 +39,19 @@ void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue) {
 void TSurface::Fill(TPixel AValue) { FillPixels(fPixels.data(), fPixels.size(), AValue); }
 
 TSurface TSurface::Part(const TRect& ARect) const {
-  TSurface part(std::max(0, ARect.Width()), std::max(0, ARect.Height()));
   const TRect inside = IntersectRect(ARect, BoundsRect());
+  if (!ARect.IsEmpty() && inside == ARect) {
+    // Every pixel comes from this surface: the rows are copied without a fill first (a
+    // framed window paints its client on such a part every time).
+    TSurface part;
+    part.fWidth = ARect.Width();
+    part.fHeight = ARect.Height();
+    part.fPixels.reserve(static_cast<size_t>(part.fWidth) * part.fHeight);
+    for (int y = ARect.Top; y < ARect.Bottom; ++y)
+      part.fPixels.insert(part.fPixels.end(), Row(y) + ARect.Left, Row(y) + ARect.Right);
+    return part;
+  }
+  TSurface part(std::max(0, ARect.Width()), std::max(0, ARect.Height()));
   for (int y = inside.Top; y < inside.Bottom; ++y)
     std::copy(Row(y) + inside.Left, Row(y) + inside.Right, part.Row(y - ARect.Top) + (inside.Left - ARect.Left));
   return part;

@@ -37,6 +37,14 @@ struct TFontEngine::TSizedFace {
   int ascent = 0;
   int descent = 0;
   std::unordered_map<unsigned, TGlyphImage> glyphs;
+  // Texts shaped before with this face: a grid or a list measures and draws the same
+  // texts over and over. Cleared when it grows past kShapedLimit entries.
+  struct TShaped {
+    std::vector<TShapedGlyph> glyphs;
+    int width = 0;
+  };
+  static constexpr size_t kShapedLimit = 4096;
+  std::unordered_map<String, TShaped> shaped;
   ~TSizedFace() {
     if (hb) hb_font_destroy(hb);
     if (ft) FT_Done_Face(ft);
@@ -151,6 +159,11 @@ int TFontEngine::Shape(const TFont& AFont, StringView AText, std::vector<TShaped
   AGlyphs.clear();
   TSizedFace& face = Face(AFont);
   if (AText.empty()) return 0;
+  String key(AText);
+  if (auto found = face.shaped.find(key); found != face.shaped.end()) {
+    AGlyphs = found->second.glyphs;
+    return found->second.width;
+  }
   if (!fImpl->buffer) fImpl->buffer = hb_buffer_create();
   hb_buffer_t* buffer = fImpl->buffer;
   hb_buffer_reset(buffer);
@@ -167,6 +180,8 @@ int TFontEngine::Shape(const TFont& AFont, StringView AText, std::vector<TShaped
     AGlyphs.push_back({infos[i].codepoint, x + positions[i].x_offset, positions[i].y_offset});
     x += positions[i].x_advance;
   }
+  if (face.shaped.size() >= TSizedFace::kShapedLimit) face.shaped.clear();
+  face.shaped.emplace(std::move(key), TSizedFace::TShaped{AGlyphs, x});
   return x;
 }
 

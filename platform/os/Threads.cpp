@@ -123,7 +123,24 @@ std::atomic<void (*)()> gMainThreadWaker{nullptr};
 
 }  // namespace
 
-Cardinal CurrentThreadId() { return static_cast<Cardinal>(::syscall(SYS_gettid)); }
+namespace {
+
+// The kernel's id of a thread stays while the thread lives, so each thread asks once. The one
+// thread of a child made by fork has an id of its own: the child forgets the inherited answer.
+thread_local Cardinal tThreadId = 0;
+
+void ForgetThreadIdInChild() { tThreadId = 0; }
+
+}  // namespace
+
+Cardinal CurrentThreadId() {
+  if (tThreadId == 0) {
+    static std::once_flag forkHandler;
+    std::call_once(forkHandler, [] { ::pthread_atfork(nullptr, nullptr, ForgetThreadIdInChild); });
+    tThreadId = static_cast<Cardinal>(::syscall(SYS_gettid));
+  }
+  return tThreadId;
+}
 Cardinal CurrentProcessId() { return static_cast<Cardinal>(::getpid()); }
 Cardinal MainThreadId() { return gMainThreadId; }
 bool IsMainThread() { return CurrentThreadId() == gMainThreadId; }

@@ -108,9 +108,7 @@ void TGridDataLink::LayoutChanged() {
 }
 
 void TGridDataLink::RecordChanged(TField* AField) {
-  TDataSet* ds = DataSet();
-  if (fModified && AField && AField->FieldKind() == fkData && AField != fGrid->SelectedField() && ds &&
-      !ds->ControlsDisabled()) {
+  if (fModified && AField && AField->FieldKind() == fkData && AField != fGrid->SelectedField() && !fInUpdateData) {
     fModified = false;
     fGrid->PostEditText();
   }
@@ -518,9 +516,9 @@ void TNVclCustomDBGrid::ScrollRows(int ADistance) {
         ScrollRect(0, dy, area, area);
         // The rows that came in: what moved into their place lay beyond the last row.
         if (ADistance > 0)
-          for (int r = std::max(fTitleOffset, RowCount() - ADistance); r < RowCount(); ++r) InvalidateRow(r);
+          InvalidateRows(std::max(fTitleOffset, RowCount() - ADistance), RowCount() - 1);
         else
-          for (int r = fTitleOffset; r < std::min(RowCount(), fTitleOffset - ADistance); ++r) InvalidateRow(r);
+          InvalidateRows(fTitleOffset, std::min(RowCount(), fTitleOffset - ADistance) - 1);
         oldRect.Top += dy;
         oldRect.Bottom += dy;
         oldSelRow -= ADistance;

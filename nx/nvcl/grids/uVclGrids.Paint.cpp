@@ -8,6 +8,7 @@
 // rectangles) have no place here: the mirroring canvas maps rectangles exactly.
 #include "nx/nvcl/grids/uVclGrids.h"
 
+#include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ bool ThemedGridAvailable() {
 // the uncovered strip and the selection row has a box that covers the whole body).
 bool GridRectOnCanvas(TCanvas& ACanvas, const TRect& ARect, const TRect& AClipBounds) {
   if (nx_graphics::IntersectRect(ARect, AClipBounds).IsEmpty()) return false;
+  // A raster canvas shows its region's rectangles: one of them meeting the cell is enough.
+  if (const auto* raster = dynamic_cast<const nx_graphics::TRasterCanvas*>(&ACanvas)) {
+    for (const TRect& r : raster->ClipRegion().Rects())
+      if (!nx_graphics::IntersectRect(ARect, r).IsEmpty()) return true;
+    return false;
+  }
   ACanvas.SaveClip();
   ACanvas.IntersectClipRect(ARect);
   const bool visible = !ACanvas.ClipBounds().IsEmpty();

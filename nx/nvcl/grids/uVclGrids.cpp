@@ -1000,8 +1000,9 @@ void TNVclCustomGrid::InvalidateRowEdges(const TGridRect& ARange) {
   InvalidateRect(TRect{ClientWidth() - he, r.Top - fGridLineWidth, ClientWidth(), r.Bottom});
 }
 
-void TNVclCustomGrid::InvalidateRow(int ARow) {
-  const TGridRect range(0, ARow, fTopLeft.X + VisibleColCount() + 1, ARow);
+void TNVclCustomGrid::InvalidateRows(int AFirst, int ALast) {
+  if (ALast < AFirst) return;
+  const TGridRect range(0, AFirst, fTopLeft.X + VisibleColCount() + 1, ALast);
   InvalidateGridRect(range);
   InvalidateRowEdges(range);
 }

@@ -295,7 +295,9 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   virtual void DeleteRow(int AIndex);
   void InvalidateCellAt(int ACol, int ARow);
   void InvalidateGridRect(const TGridRect& ARange);
-  void InvalidateRow(int ARow);
+  void InvalidateRow(int ARow) { InvalidateRows(ARow, ARow); }
+  // Rows AFirst to ALast as one area (what invalidating each of them covers).
+  void InvalidateRows(int AFirst, int ALast);
   void InvalidateColumn(int ACol);
   void InvalidateRowsFullWidth(const TGridRect& ARange);
   void InvalidateAll() { Invalidate(); }

@@ -233,12 +233,17 @@ TNxFileSelectionDialog* PrepareFileSelectionDialog(const String& ACaption, const
   dialog->SetParamsEx(AParamsEx);
 
   ::WaitWinStart(u"Načítanie dát", u"Prebieha načítanie dát.", 0);
+  // The dialog is not shown yet: its grid and navigator hear of the filled list once, not
+  // of every appended file.
+  dialog->dtMain->DisableControls();
   try {
     dialog->ListFiles();
   } catch (...) {
+    dialog->dtMain->EnableControls();
     ::WaitWinStop(100);
     throw;
   }
+  dialog->dtMain->EnableControls();
   ::WaitWinStop(100);
 
   TNxMemoryDataset& data = *dialog->dtMain;

@@ -288,7 +288,7 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
     if (!services.GetElementContentRect(ACanvas, details, grown, content)) content = grown;
     content.Left += 5;
     content.Right -= 5;
-    const int blank = ACanvas.TextWidth(u" ");
+    const int blank = BlankWidth(ACanvas);
     nx_widgets::TTextFormat format = nx_widgets::tfEndEllipsis | nx_widgets::tfSingleLine | nx_widgets::tfVerticalCenter;
     switch (AColumn->Alignment()) {
       case taLeftJustify: content.Left += blank; format |= nx_widgets::tfLeft; break;
@@ -338,9 +338,20 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
   ACanvas.Font.Style = 0;
   const int y = ACell.Top + (HasOption(TNxMultiGridOption::goFixRowLines) && !HasOption(TNxMultiGridOption::goRowLines) ? 1 : 2);
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ACell, ACell.Left + ACanvas.TextWidth(u" "), y, AColumn->Caption());
+  ACanvas.TextRect(ACell, ACell.Left + BlankWidth(ACanvas), y, AColumn->Caption());
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Font.Style = style;
+}
+
+int TNxMultiGrid::BlankWidth(TCanvas& ACanvas) {
+  const nx_graphics::TFont& font = ACanvas.Font;
+  if (fBlankEngine != &ACanvas.FontEngine() || fBlankFont.Name != font.Name || fBlankFont.Height != font.Height ||
+      fBlankFont.Style != font.Style || fBlankFont.Orientation != font.Orientation) {
+    fBlankEngine = &ACanvas.FontEngine();
+    fBlankFont = font;
+    fBlankWidth = ACanvas.TextWidth(u" ");
+  }
+  return fBlankWidth;
 }
 
 void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AColumn, int ADataRow, TRect ACell,
@@ -382,15 +393,16 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   } catch (const std::exception&) {
     text = SMultiGridCellError;
   }
-  const int textWidth = ACanvas.TextWidth(text);
+  // The text is measured only where its width places it; the blank and the line height
+  // depend on the font alone.
   if (useAlignment) {
     switch (alignment) {
-      case taLeftJustify: x = ACanvas.TextWidth(u" "); break;
-      case taRightJustify: x = ACell.Width() - textWidth - ACanvas.TextWidth(u" "); break;
-      case taCenter: x = (ACell.Width() - textWidth) / 2; break;
+      case taLeftJustify: x = BlankWidth(ACanvas); break;
+      case taRightJustify: x = ACell.Width() - ACanvas.TextWidth(text) - BlankWidth(ACanvas); break;
+      case taCenter: x = (ACell.Width() - ACanvas.TextWidth(text)) / 2; break;
     }
   }
-  const int y = (ACell.Height() - ACanvas.TextHeight(u"W")) / 2;
+  const int y = (ACell.Height() - ACanvas.FontEngine().LineHeight(ACanvas.Font)) / 2;
   // The text on the brush of the text background.
   ACanvas.SaveClip();
   ACanvas.IntersectClipRect(ACell);

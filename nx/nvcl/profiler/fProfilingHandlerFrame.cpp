@@ -387,6 +387,7 @@ void TNxProfilingHandlerFrame::DisposeData() {
   fMethodsList = nullptr;
   fMethodsListVisibleIndexes.clear();
   fFiltered = false;
+  ForgetFilterNames();
   // No row may ask for an entry of a list that is gone.
   if (!fDestroying) {
     fExchanging = true;
@@ -430,6 +431,7 @@ void TNxProfilingHandlerFrame::ThreadChange() {
   if (fMethodsList) {
     if (nx_widgets::TTreeNode* node = tvThreads->Selected())
       fMethodsList->SetSelectKeys(static_cast<Integer>(reinterpret_cast<intptr_t>(node->Data())));
+    ForgetFilterNames();
     ReapplyFilter();
   } else {
     lvMethodStatistics->SetItemCount(0);
@@ -444,6 +446,7 @@ void TNxProfilingHandlerFrame::SetMethodsList(const TIntfPtr<INxMethodsList>& AL
       ~TBack() { Flag = false; }
     } back{fExchanging};
     fMethodsList = AList;
+    ForgetFilterNames();
     fChildrenCalls = nullptr;
     fCallers = nullptr;
     FillThreads();
@@ -451,6 +454,7 @@ void TNxProfilingHandlerFrame::SetMethodsList(const TIntfPtr<INxMethodsList>& AL
       tvThreads->SetSelected(tvThreads->Root(0));
       ThreadChange();
       if (fMethodsList) fMethodsList->SortBy(lvMethodStatistics->ColumnTag(1));
+      ForgetFilterNames();
     }
     ReapplyFilter();
   }
@@ -475,6 +479,11 @@ TIntfPtr<INxMethodStatistics> TNxProfilingHandlerFrame::MethodsEntry(int ARow) c
 
 void TNxProfilingHandlerFrame::FilterChanged() { ReapplyFilter(); }
 
+void TNxProfilingHandlerFrame::ForgetFilterNames() {
+  std::vector<String>().swap(fFilterNames);
+  fFilterNamesOf = nullptr;
+}
+
 void TNxProfilingHandlerFrame::SetFilterText(const String& AText) {
   edMethodStatisticsFilter->SetText(AText);
   FilterChanged();
@@ -497,10 +506,16 @@ void TNxProfilingHandlerFrame::Filter(const String& AText) {
     regex.SetOptions(TNxRegEx::TNxPerlRegExOption{TNxRegEx::preCaseLess});
     regex.SetRegEx(AText);
     regex.Study();
-    std::vector<Integer> visible;
     const Integer count = fMethodsList->GetCount();
+    if (fFilterNamesOf != fMethodsList.get() || fFilterNames.size() != static_cast<size_t>(count)) {
+      ForgetFilterNames();
+      fFilterNames.reserve(static_cast<size_t>(count));
+      for (Integer i = 0; i < count; ++i) fFilterNames.push_back(fMethodsList->GetItem(i)->GetDisplayMethod());
+      fFilterNamesOf = fMethodsList.get();
+    }
+    std::vector<Integer> visible;
     for (Integer i = 0; i < count; ++i) {
-      regex.SetSubject(fMethodsList->GetItem(i)->GetDisplayMethod());
+      regex.SetSubject(fFilterNames[static_cast<size_t>(i)]);
       if (regex.Match()) visible.push_back(i);
     }
     fMethodsListVisibleIndexes = std::move(visible);
@@ -600,6 +615,7 @@ void TNxProfilingHandlerFrame::ColumnClick(TNxProfilerListView* AList, int AColu
   if (!list || AList->ItemCount() == 0) return;
   TIntfPtr<INxMethodStatistics> selected = ListEntry(AList, AList->SelectedIndex());
   list->SortBy(AList->ColumnTag(AColumn));
+  if (list == fMethodsList) ForgetFilterNames();
   Cardinal key = selected ? selected->GetHash() : 0;
   if (!selected && list->GetCount() > 0) key = list->GetItem(0)->GetHash();
   if (AList == lvMethodStatistics)
@@ -627,6 +643,7 @@ void TNxProfilingHandlerFrame::UpdateSettings(TNxProfilingHandlerFrame* AFrom) {
       }
     }
     fMethodsList->SetSort(AFrom->fMethodsList->GetSort());
+    ForgetFilterNames();
     // The filter's positions belong to the order before; they are taken again.
     ReapplyFilter();
   }

@@ -193,6 +193,12 @@ class TNxProfilingHandlerFrame : public nx_widgets::TForm {
   // The positions in fMethodsList that pass the filter; used only while fFiltered.
   std::vector<Integer> fMethodsListVisibleIndexes;
   bool fFiltered = false;
+  // The display names of fMethodsList's entries in its present order, taken by the first
+  // filter after the list, its order or its thread changed, so that typing in the filter
+  // box does not reach into every entry again; ForgetFilterNames drops them.
+  std::vector<String> fFilterNames;
+  const INxMethodsList* fFilterNamesOf = nullptr;
+  void ForgetFilterNames();
   TIntfPtr<INxMethodsList> fChildrenCalls;
   TIntfPtr<INxMethodsList> fCallers;
   bool fHiddenMethodDetail = false;

@@ -75,6 +75,13 @@ bool THeadlessBackend::WindowEnabled(HWND AWindow) { return Get(AWindow).Params.
 void THeadlessBackend::InvalidateRegion(HWND AWindow, const TRegion& ARegion) {
   TWindow& w = Get(AWindow);
   if (w.Params.MessageOnly) return;
+  // A rectangle that one band of the update region holds already changes nothing (a row
+  // invalidated again and again while the whole window waits for its paint).
+  if (ARegion.Rects().size() == 1) {
+    const TRect& r = ARegion.Rects()[0];
+    for (const TRect& u : w.Update.Rects())
+      if (r.Left >= u.Left && r.Right <= u.Right && r.Top >= u.Top && r.Bottom <= u.Bottom) return;
+  }
   w.Update =
       w.Update.Combine(ARegion, TRegionCombine::rcOr).Combine(TRegion(w.Pixels.BoundsRect()), TRegionCombine::rcAnd);
 }

@@ -1059,7 +1059,11 @@ void TWinControl::PaintWindow() {
   backend.Present(fHandle, update);
 }
 
-void TWinControl::PaintClient(TSurface& ASurface, const TRegion& AUpdate) {
+void TWinControl::PaintClientArea(TSurface& ASurface, const TControl* AChild) {
+  PaintClient(ASurface, TRegion(TRect{0, 0, ASurface.Width(), ASurface.Height()}), AChild);
+}
+
+void TWinControl::PaintClient(TSurface& ASurface, const TRegion& AUpdate, const TControl* AChild) {
   TSurface& surface = ASurface;
   const TRegion& update = AUpdate;
   TRasterCanvas canvas(surface);
@@ -1071,14 +1075,16 @@ void TWinControl::PaintClient(TSurface& ASurface, const TRegion& AUpdate) {
     canvas.FillRect(ClientRect());
   }
   Paint(canvas);
-  PaintGraphicChildren(canvas, surface, update);
+  PaintGraphicChildren(canvas, surface, update, AChild);
 }
 
-void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate) {
+void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate,
+                                       const TControl* AChild) {
   // A graphic control paints on a picture of its own size that starts as the parent's
   // pixels under it; what it painted goes back inside the update region.
   for (TControl* c : fControls) {
     if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    if (c == AChild) break;  // the ones above it lie in front of it
     const TRect bounds = c->BoundsRect();
     if (IntersectRect(bounds, AUpdate.Bounds()).IsEmpty()) continue;
     TSurface own = ASurface.Part(bounds);

@@ -398,6 +398,11 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void InvalidateRect(const TRect& ARect);
   void Update() override;
+  // What WM_PAINT paints in the client area (the background in Color, Paint, the graphic
+  // children) painted on ASurface, which holds the client area; with AChild, what lies
+  // behind that child: of the graphic children only those below it in the z-order (all of
+  // them for a windowed child, which lies above them all).
+  void PaintClientArea(TSurface& ASurface, const TControl* AChild = nullptr);
   // WM_SETREDRAW: while this control or a parent has redraw off, its window paints
   // nothing and keeps what is invalid for later.
   bool RedrawSuspended() const;
@@ -463,10 +468,12 @@ class TWinControl : public TControl {
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void CreateHandle();
-  void PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate);
+  // The graphic children up to AChild (excluded) in the z-order; all without AChild.
+  void PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate,
+                            const TControl* AChild);
   // The client part of the update region (client coordinates) painted on ASurface, which
-  // holds the client area.
-  void PaintClient(TSurface& ASurface, const TRegion& AUpdate);
+  // holds the client area; with AChild what lies behind it (PaintClientArea).
+  void PaintClient(TSurface& ASurface, const TRegion& AUpdate, const TControl* AChild = nullptr);
   void KeyMessage(TMessage& AMessage);
 
   HWND fHandle = 0;

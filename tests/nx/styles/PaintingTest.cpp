@@ -2,6 +2,8 @@
 // where; the fonts, bounds and custom colours of named objects; the definition queries.
 #include "tests/nx/styles/StyleBuilder.h"
 
+#include <map>
+
 namespace {
 
 using namespace styles_test;
@@ -59,6 +61,32 @@ TEST(StylePainting, ButtonsSpinsAndTheirStates) {
     s.ButtonDraw(kbscButton, log, MakeButtonInfo({0, 0, 50, 20}, c.Draw), 0, kDefaultObjectName);
     EXPECT_EQ(f.Obj(u"Button\\Face")->State(), c.State) << int(c.Draw);
     EXPECT_EQ(f.Obj(u"Button\\Face")->BoundsRect(), (TRect{1, 2, 3, 4}));
+  }
+}
+
+// A button's caption takes the alignment of a text object: the named one, or the top-level
+// "Button" for "default"; any other object leaves the caption's own alignment.
+TEST(StylePainting, ButtonTextTakesTheAlignmentOfATextObject) {
+  TFlatStyle f;
+  Add<TSeTextObject>(f.S(), nullptr, u"Caption")->SetTextAlign(taBottomRight);
+  f.Top(u"Button");
+  f.Done();
+  struct TCase {
+    const char16_t* Object;
+    bool BottomRight;
+  };
+  for (const TCase& c : {TCase{u"Caption", true}, TCase{u"default", false}}) {
+    TSurface surface(100, 40, MakePixel(255, 255, 255));
+    TRasterCanvas canvas(surface);
+    canvas.Font.Color = clBlack;
+    f.Style->ButtonDrawText(kbscButton, canvas, MakeButtonInfo({0, 0, 100, 40}, kbdsNormal),
+                            MakeTextInfo({0, 0, 100, 40}, u"W", 0), c.Object);
+    int left = 0, right = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (canvas.GetPixel(x, y) != clWhite) ++(x < 50 && y < 20 ? left : right);
+    EXPECT_EQ(left > 0, !c.BottomRight) << StringToUtf8(c.Object);
+    EXPECT_EQ(right > 0, c.BottomRight) << StringToUtf8(c.Object);
   }
 }
 
@@ -227,6 +255,20 @@ TEST(StylePainting, BarsTabsListsAndNamedQueries) {
   EXPECT_EQ(f.Obj(u"Tabs\\Tab")->BoundsRect(), (TRect{0, 0, 40, 20}));
   s.TabDrawItem(ktscTab, canvas, MakeTabItemInfo({0, 0, 40, 20}, ktisTopFirst, ktidsNormal), kDefaultObjectName);
   EXPECT_EQ(canvas.GetPixel(20, 0), clRed);
+  // At the left the tab is turned a quarter counter-clockwise, at the right clockwise: its
+  // top band lands on the outer side, away from the page.
+  struct TSideCase {
+    TSeTabItemClass Item;
+    int BandX, RestX;
+  };
+  for (const TSideCase& c : {TSideCase{ktisLeftFirst, 1, 18}, TSideCase{ktisRightLast, 18, 1}}) {
+    TSurface side(20, 40, kOpaque);
+    TRasterCanvas sideCanvas(side);
+    s.TabDrawItem(ktscTab, sideCanvas, MakeTabItemInfo({0, 0, 20, 40}, c.Item, ktidsNormal), kDefaultObjectName);
+    EXPECT_EQ(sideCanvas.GetPixel(c.BandX, 20), clRed) << int(c.Item);
+    EXPECT_EQ(sideCanvas.GetPixel(c.RestX, 20), clBlue) << int(c.Item);
+    EXPECT_EQ(f.Obj(u"Tabs\\Tab")->BoundsRect(), (TRect{0, 0, 20, 40})) << int(c.Item);
+  }
   // A mixed glyph without "Mixed" or "Checked" in the list: the check box's "Mixed".
   EXPECT_EQ(f.Drawn([&](TCanvas& c) { s.ListDrawGlyph(klscListBox, c, TSeListItemInfo{}, TSeListGlyphInfo{{0, 0, 15, 15}, kgfaCenter, nullptr, klgMixed}, kDefaultObjectName); }),
             clFuchsia);
@@ -240,6 +282,79 @@ TEST(StylePainting, BarsTabsListsAndNamedQueries) {
   EXPECT_EQ(s.CustomColor(u"Accent"), RGB(1, 2, 3));
   EXPECT_EQ(s.CustomColor(u"Tabs\\RightButton"), clLime);
   EXPECT_EQ(s.CustomColor(u"Nothing"), clNone);
+}
+
+// Every kind's mapping of its draw state to the state of the object drawn, and the client
+// rectangles the kinds answer (margins 1, 2, 3 and 4 on the left, top, right and bottom).
+TEST(StylePainting, DrawStatesAndClientRectanglesOfTheKinds) {
+  TFlatStyle f;
+  // Every drawn object is a red leaf of a top-level object.
+  std::map<String, TSeStyleObject*> tops;
+  auto leaf = [&](const char16_t* ATop, const char16_t* AName) {
+    TSeStyleObject*& top = tops[ATop];
+    if (!top) top = f.Top(ATop);
+    return f.Leaf(top, AName, clRed);
+  };
+  const char16_t* const leaves[][2] = {
+      {u"ScrollBar", u"HorzFrame"}, {u"ScrollBar", u"VertFrame"}, {u"Edit", u"Frame"},   {u"Edit", u"Button"},
+      {u"ListBox", u"Item"},        {u"Grid", u"Cell"},           {u"Grid", u"Fixed"},   {u"Panel", u"ButtonRollup"},
+      {u"Tabs", u"LeftButton"},     {u"TrackBar", u"TrackHorz"}};
+  for (const auto& l : leaves) leaf(l[0], l[1]);
+  for (TSeStyleObject* o : {leaf(u"Container", u"Panel"), leaf(u"PopupMenu", u"Frame"), leaf(u"ListBox", u"Frame")}) {
+    o->SetMarginLeft(1);
+    o->SetMarginTop(2);
+    o->SetMarginRight(3);
+    o->SetMarginBottom(4);
+  }
+  f.Done();
+  TSeStyle& s = *f.Style;
+  const TRect r{10, 20, 110, 70};
+  const String d = kDefaultObjectName;
+  struct TCase {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+    const char16_t* Object;
+    TSeState State;
+  };
+  const TCase cases[] = {
+      {"scroll area hot", [&](TCanvas& c) { s.ScrollDrawArea(ksscScrollBar, c, MakeScrollAreaInfo(r, ksadsHot, ksacHorizontal), 0, d); }, u"ScrollBar\\HorzFrame", ssHot},
+      {"scroll area pressed", [&](TCanvas& c) { s.ScrollDrawArea(ksscScrollBar, c, MakeScrollAreaInfo(r, ksadsPressed, ksacVertical), 0, d); }, u"ScrollBar\\VertFrame", ssPressed},
+      {"edit disabled", [&](TCanvas& c) { s.EditDraw(kescEdit, c, MakeEditInfo(r, kedsDisabled), d); }, u"Edit\\Frame", ssDisabled},
+      {"edit focused", [&](TCanvas& c) { s.EditDraw(kescEdit, c, MakeEditInfo(r, kedsFocused), d); }, u"Edit\\Frame", ssNormal},
+      {"edit hot", [&](TCanvas& c) { s.EditDraw(kescEdit, c, MakeEditInfo(r, kedsHot), d); }, u"Edit\\Frame", ssHot},
+      {"memo disabled", [&](TCanvas& c) { s.MemoDraw(kmscMemo, c, TSeMemoInfo{r, kmdsDisabled}, d); }, u"Edit\\Frame", ssDisabled},
+      {"memo hot", [&](TCanvas& c) { s.MemoDraw(kmscMemo, c, TSeMemoInfo{r, kmdsHot}, d); }, u"Edit\\Frame", ssNormal},
+      {"edit button pressed", [&](TCanvas& c) { s.EditDrawButton(kescEdit, c, MakeEditButtonInfo(r, kebdsPressed, kebcDialog), 0, d); }, u"Edit\\Button", ssPressed},
+      {"edit button focused", [&](TCanvas& c) { s.EditDrawButton(kescEdit, c, MakeEditButtonInfo(r, kebdsFocused, kebcUp), 0, d); }, u"Edit\\Button", ssNormal},
+      {"list item selected", [&](TCanvas& c) { s.ListDrawItem(klscListBox, c, TSeListItemInfo{r, klidsSelected}, d); }, u"ListBox\\Item", ssFocused},
+      {"list item hot", [&](TCanvas& c) { s.ListDrawItem(klscListBox, c, TSeListItemInfo{r, klidsHot}, d); }, u"ListBox\\Item", ssNormal},
+      {"tree item focused", [&](TCanvas& c) { s.TreeDrawItem(ktscTreeList, c, TSeTreeItemInfo{r, kridsFocused}, d); }, u"ListBox\\Item", ssFocused},
+      {"tree item disabled", [&](TCanvas& c) { s.TreeDrawItem(ktscTreeList, c, TSeTreeItemInfo{r, kridsDisabled}, d); }, u"ListBox\\Item", ssDisabled},
+      {"grid cell hot", [&](TCanvas& c) { s.GridDrawItem(kgscGrid, c, TSeGridItemInfo{r, kgidsHot, kgicNormal}, d); }, u"Grid\\Cell", ssHot},
+      {"grid fixed selected", [&](TCanvas& c) { s.GridDrawItem(kgscGrid, c, TSeGridItemInfo{r, kgidsSelected, kgicFixed}, d); }, u"Grid\\Fixed", ssFocused},
+      {"bar button hot", [&](TCanvas& c) { s.BarDrawButton(kbscExplorerBar, c, TSeBarButtonInfo{r, kbbcUp, kbbdsHot}, d); }, u"Panel\\ButtonRollup", ssHot},
+      {"tab button disabled", [&](TCanvas& c) { s.TabDrawButton(ktscTab, c, TSeTabButtonInfo{r, ktbcLeft, ktbdsDisabled}, d); }, u"Tabs\\LeftButton", ssDisabled},
+      {"track disabled", [&](TCanvas& c) { s.TrackBarDraw(ktscTrackBar, c, MakeTrackBarInfo(r, ktbcHorizontal, ktrbdsDisabled), 0, d); }, u"TrackBar\\TrackHorz", ssDisabled},
+  };
+  for (const TCase& c : cases) {
+    f.Obj(c.Object)->ApplyState(ssDesign);
+    EXPECT_EQ(f.Drawn(c.Draw), clRed) << c.Name;
+    EXPECT_EQ(f.Obj(c.Object)->State(), c.State) << c.Name;
+    EXPECT_EQ(f.Obj(c.Object)->BoundsRect(), r) << c.Name;
+  }
+
+  TRecordingCanvas log;
+  const TRect deflated{11, 22, 107, 66};
+  EXPECT_EQ(s.PanelGetClientRect(kpscPanel, TSePanelInfo{r}, d), deflated);
+  EXPECT_EQ(s.MenuGetClientRect(kmscPopupMenu, MakeMenuInfo(r), d), deflated);
+  EXPECT_EQ(s.MenuGetClientRect(kmscMenuBar, MakeMenuInfo(r), d), r);
+  EXPECT_EQ(s.ListGetClientRect(klscListBox, TSeListInfo{r}, u"Unknown"), deflated);
+  EXPECT_EQ(s.EditGetClientRect(kescEdit, log, MakeEditInfo(r, kedsNormal), d), (TRect{14, 24, 106, 66}));
+  EXPECT_EQ(s.MemoGetClientRect(kmscMemo, log, TSeMemoInfo{r, kmdsNormal}, d), (TRect{14, 24, 106, 66}));
+  EXPECT_EQ(s.TabGetClientRect(ktscTab, MakeTabInfo(r), d), (TRect{12, 22, 108, 68}));
+  EXPECT_EQ(s.StatusGetClientRect(ksscStatusBar, MakeStatusInfo(r), d), (TRect{15, 22, 105, 68}));
+  EXPECT_EQ(s.DockGetClientRect(kdscDock, MakeDockInfo(r), d), r);
+  EXPECT_EQ(s.BarDockGetClientRect(kbdscBarDock, log, TSeBarDockInfo{r}, d), r);
 }
 
 TEST(StylePainting, ObjectDefinitionQueriesAskTheLinkFirst) {

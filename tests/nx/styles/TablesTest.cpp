@@ -222,3 +222,82 @@ TEST(StyleMetrics, MarginsComeFromTheWindowObjectOrTheStandardOne) {
 }
 
 }  // namespace
+
+// ---- the parent's background behind a control
+
+// A parent that paints two bands: red left of x = 50, blue from there on.
+struct TBandedParent : nx_widgets::TWinControl {
+  using TWinControl::TWinControl;
+  void Paint(TCanvas& ACanvas) override {
+    ACanvas.Brush.Color = clRed;
+    ACanvas.FillRect(TRect{0, 0, 50, Height()});
+    ACanvas.Brush.Color = clBlue;
+    ACanvas.FillRect(TRect{50, 0, Width(), Height()});
+  }
+};
+// A windowless control of the parent that fills itself in lime.
+struct TSpot : nx_widgets::TGraphicControl {
+  using TGraphicControl::TGraphicControl;
+  void Paint(TCanvas& ACanvas) override {
+    ACanvas.Brush.Color = clLime;
+    ACanvas.FillRect(TRect{0, 0, Width(), Height()});
+  }
+};
+// A control that shows its parent through its client area; its frame (none, a border line,
+// a sunken client edge) comes from its window style.
+struct TSeeThrough : nx_widgets::TWinControl {
+  using TWinControl::TWinControl;
+  uint32_t Style = 0, ExStyle = 0;
+  uint32_t WindowStyle() const override { return Style; }
+  uint32_t WindowExStyle() const override { return ExStyle; }
+  void Paint(TCanvas& ACanvas) override { PaintParentBackground(this, ACanvas); }
+};
+struct TSeeThroughGraphic : nx_widgets::TGraphicControl {
+  using TGraphicControl::TGraphicControl;
+  void Paint(TCanvas& ACanvas) override { PaintParentBackground(this, ACanvas); }
+};
+
+TEST(StyleParentBackground, TheClientAreaShowsWhatLiesBehindItInTheParent) {
+  struct TCase {
+    uint32_t Style, ExStyle;
+    int Frame;
+  };
+  const TCase cases[] = {{0, 0, 0}, {nx_widgets::WS_BORDER, 0, 1}, {0, nx_widgets::WS_EX_CLIENTEDGE, 2}};
+  for (const TCase& c : cases) {
+    nx_widgets::TForm form(nullptr);
+    form.SetBounds(0, 0, 120, 80);
+    auto* parent = new TBandedParent(&form);
+    parent->SetBounds(5, 5, 100, 60);
+    parent->SetParent(&form);
+    auto* spot = new TSpot(&form);
+    spot->SetBounds(55, 12, 5, 5);
+    spot->SetParent(parent);
+    auto* control = new TSeeThrough(&form);
+    control->Style = c.Style;
+    control->ExStyle = c.ExStyle;
+    control->SetBounds(40, 10, 30, 20);
+    control->SetParent(parent);
+    // Two windowless controls that show their parent, one over the other.
+    for (const TRect& r : {TRect{0, 40, 60, 50}, TRect{30, 35, 70, 55}}) {
+      auto* windowless = new TSeeThroughGraphic(&form);
+      windowless->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+      windowless->SetParent(parent);
+    }
+    form.Show();
+    const TSurface picture = nx_widgets::RenderToSurface(*control);
+    // The pixel at window x lies over the parent's x = 40 + x: the last red one is the
+    // parent's 49, the first blue one its 50, whatever the frame.
+    const int y = c.Frame + 5;
+    EXPECT_EQ(PixelToColor(picture.Pixel(49 - 40, y)), clRed) << c.Frame;
+    EXPECT_EQ(PixelToColor(picture.Pixel(50 - 40, y)), clBlue) << c.Frame;
+    EXPECT_EQ(PixelToColor(picture.Pixel(c.Frame, y)), clRed) << c.Frame;
+    EXPECT_EQ(PixelToColor(picture.Pixel(29 - c.Frame, y)), clBlue) << c.Frame;
+    // The parent's windowless controls behind it show too.
+    EXPECT_EQ(PixelToColor(picture.Pixel(57 - 40, 14 - 10)), clLime) << c.Frame;
+    // Windowless controls that show their parent: the bands, each painting only what lies
+    // behind it (not itself again, nor the one above it).
+    const TSurface all = nx_widgets::RenderToSurface(*parent);
+    EXPECT_EQ(PixelToColor(all.Pixel(49, 45)), clRed) << c.Frame;
+    EXPECT_EQ(PixelToColor(all.Pixel(50, 45)), clBlue) << c.Frame;
+  }
+}

@@ -258,6 +258,14 @@ TEST(RasterCanvas, OneToOneDrawCopiesOnlyWhatLiesInsideSourceAndClip) {
   EXPECT_EQ(part.Pixel(1, 0), source.Pixel(0, 1));
   EXPECT_EQ(part.Pixel(2, 1), source.Pixel(1, 2));
   EXPECT_EQ(part.Pixel(1, 2), 0u);
+  // A part wholly inside: every pixel its own, row by row; an empty one has no pixels.
+  const TSurface inner = source.Part(Rect(1, 0, 3, 3));
+  ASSERT_EQ(inner.Width(), 2);
+  ASSERT_EQ(inner.Height(), 3);
+  ASSERT_EQ(inner.Pixels().size(), 6u);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(inner.Pixel(x, y), source.Pixel(x + 1, y)) << x << "," << y;
+  EXPECT_TRUE(source.Part(Rect(1, 1, 1, 3)).Pixels().empty());
 }
 
 TEST(RasterCanvas, RegionsFromRectanglesAndMasks) {

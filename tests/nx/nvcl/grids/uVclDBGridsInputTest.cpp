@@ -221,6 +221,32 @@ TEST_F(DBGridInputTest, CancelOnExit) {
   other.SetParent(nullptr);
 }
 
+// Writing the edited text is one write, also when the field's own handler changes another
+// field of the record on the way: the grid does not write the same text again inside it.
+TEST_F(DBGridInputTest, TheEditedTextIsWrittenOnceWhenItsHandlerChangesAnotherField) {
+  Open(3);
+  TField* name = Table().FieldByName(u"NAME");
+  TField* id = Table().FieldByName(u"ID");
+  std::vector<String> writes;
+  name->OnSetText = [&](TField* ASender, const String& AText) {
+    writes.push_back(AText);
+    id->SetAsInteger(100 + static_cast<int>(writes.size()));
+    ASender->SetAsString(AText);
+  };
+  fGrid.SetFocus();
+  Key(VK_END);  // the NAME column
+  fGrid.SetEditorMode(true);
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  TUserInput::TypeText(u"Nové");
+  const String typed = fGrid.InplaceEditor()->Text();
+  ASSERT_EQ(Table().State(), dsEdit);
+  Table().Post();
+  name->OnSetText = nullptr;
+  EXPECT_EQ(writes, std::vector<String>{typed});
+  EXPECT_EQ(name->AsString(), typed);
+  EXPECT_EQ(id->AsInteger(), 101);
+}
+
 // The editor's style per column and field.
 TEST_F(DBGridInputTest, EditStyleTable) {
   Open(2);

@@ -197,5 +197,30 @@ TEST_F(MultiGridPaintTest, CustomStyleHeaderCellIsTheStylesHeaderItem) {
   EXPECT_EQ(faceOf(picture, 100), normal);
 }
 
+// Where each cell's text stands: left, centred and right by the field's alignment, each in
+// the font the cell event gives (a bold larger font in one column, a smaller one in
+// another), over rows drawn one after another with the same measures.
+TEST_F(MultiGridPaintTest, TextsStandByAlignmentInTheFontOfTheirCell) {
+  Open(4);
+  AddColumn(u"ID", 0, 0, 0, 60);
+  AddColumn(u"NAME", 0, 0, 1, 140);
+  AddColumn(u"AMOUNT", 0, 1, 0, 110);
+  AddColumn(u"DAY", 0, 1, 1, 90);
+  fTable->FieldByName(u"NAME")->SetAlignment(taCenter);
+  fTable->FieldByName(u"AMOUNT")->SetAlignment(taRightJustify);
+  fTable->FieldByName(u"ID")->SetAlignment(taRightJustify);
+  fTable->FieldByName(u"DAY")->SetAlignment(taLeftJustify);
+  fGrid.OnGetCellFontProps = [](TObject*, TNxMultiGridCustomColumn*& C, nx_graphics::TFont& F) {
+    if (C->FieldName() == u"NAME") {
+      F.Style |= nx_graphics::fsBold;
+      F.Height = -15;
+    } else if (C->FieldName() == u"AMOUNT") {
+      F.Height = -9;
+    }
+  };
+  Place(380, 200);
+  EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(fGrid), "multigrid_aligned_fonts"));
+}
+
 }  // namespace paint_test
 }  // namespace multigrid_test

@@ -144,6 +144,43 @@ TEST_F(ProfilingViewTest, TheFilterIsACaseInsensitiveExpressionOverTheNames) {
   EXPECT_EQ(Methods().ItemCount(), all);
 }
 
+// A filter typed again after the list was sorted anew or another thread was chosen
+// follows the list as it is then: the same names, in the new order, of that thread only.
+TEST_F(ProfilingViewTest, TheFilterFollowsANewOrderAndAnotherThread) {
+  // The entries of the list as it is now whose names hold an "e" in either case.
+  auto matching = [this] {
+    std::vector<String> names;
+    for (Integer i = 0; i < fList->GetCount(); ++i) {
+      const String name = fList->GetItem(i)->GetDisplayMethod();
+      if (LowerCase(name).find(u'e') != String::npos) names.push_back(name);
+    }
+    return names;
+  };
+  fView->SetFilterText(u"E");
+  const std::vector<String> before = Names(Methods());
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(before, matching());
+  fView->SetFilterText(String());
+  ClickHeader(Methods(), 0);  // by name
+  ASSERT_EQ(fList->GetSort().SortField, sfMethod);
+  fView->SetFilterText(u"E");
+  const std::vector<String> byName = Names(Methods());
+  EXPECT_EQ(byName, matching());
+  EXPECT_TRUE(std::is_sorted(byName.begin(), byName.end(),
+                             [](const String& A, const String& B) { return CompareText(A, B) < 0; }));
+  EXPECT_NE(byName, before);
+  // Another thread: its own entries only, filtered by the same text.
+  nx_widgets::TTreeNode* node = fView->tvThreads->Root(1);
+  const TRect r = node->DisplayRect(true);
+  TUserInput::Click(*fView->tvThreads, r.Left + 2, (r.Top + r.Bottom) / 2);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fView->tvThreads->Selected(), node);
+  EXPECT_EQ(Names(Methods()), matching());
+  EXPECT_LT(Names(Methods()).size(), byName.size());
+  fView->SetFilterText(u"E");
+  EXPECT_EQ(Names(Methods()), matching());
+}
+
 TEST_F(ProfilingViewTest, AHeaderClickSortsAndASecondReversesKeepingTheSelection) {
   ClickRow(Methods(), RowOf(u"TCP.Cls.Cls.Meth3.CallMethod"));
   const String chosen = Selected();
