@@ -316,16 +316,24 @@ TScrollGrid& ShownScrollGrid(TForm& AForm) {
   return *grid;
 }
 
+// The shown grid under the kit's style, served by the framework's scrolling hook.
+struct TStyledScrollGrid {
+  TKitStyleScope kit;
+  TScrollGridHook<> registered;
+  TForm form{nullptr};
+  TScrollGrid& grid = ShownScrollGrid(form);
+  TNCLScrollingStyleHook* hook = dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&grid));
+};
+
 TPoint Centre(const TRect& AR) { return TPoint{(AR.Left + AR.Right) / 2, (AR.Top + AR.Bottom) / 2}; }
 
 using ScrollingHookTest = MemoTest;
 
 TEST_F(ScrollingHookTest, AThumbDragScrollsOnceOnReleaseArrowsAndTrackAtOnce) {
-  TKitStyleScope kit;
-  TScrollGridHook<> registered;
-  TForm form(nullptr);
-  TScrollGrid& grid = ShownScrollGrid(form);
-  auto* hook = dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&grid));
+  TStyledScrollGrid styled;
+  TForm& form = styled.form;
+  TScrollGrid& grid = styled.grid;
+  TNCLScrollingStyleHook* hook = styled.hook;
   ASSERT_NE(hook, nullptr);
   for (int bar : {SB_VERT, SB_HORZ}) {
     SCOPED_TRACE(bar == SB_VERT ? "vertical" : "horizontal");
@@ -396,11 +404,9 @@ TEST_F(ScrollingHookTest, TheCornerBetweenTheBarsTakesItsNamedColour) {
 }
 
 TEST_F(ScrollingHookTest, TheGridPaintLogTracesEveryMessageAndStep) {
-  TKitStyleScope kit;
-  TScrollGridHook<> registered;
-  TForm form(nullptr);
-  TScrollGrid& grid = ShownScrollGrid(form);
-  auto* hook = dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&grid));
+  TStyledScrollGrid styled;
+  TScrollGrid& grid = styled.grid;
+  TNCLScrollingStyleHook* hook = styled.hook;
   ASSERT_NE(hook, nullptr);
   // The log is off: nothing is counted.
   grid.Perform(WM_USER + 7);

@@ -13,7 +13,9 @@
 #include "nx/nvcl/hosting/uNxFrameController.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ncl_page_control_test {
@@ -237,24 +239,30 @@ std::vector<String> ShownActions(const TNxActionListController& AController) {
   return names;
 }
 
-TEST_F(NxPageControl, TheToolActionsFollowTheActivePage) {
-  TNxPages p;
-  nx_widgets::TActionList list{&p.Form};
-  const std::pair<const char16_t*, const char16_t*> actions[] = {
-      {u"Save", u"Page1;Page3"}, {u"Help", u"*"}, {u"Find", u"page2"}, {u"None", u""}};
-  for (const auto& [name, category] : actions) {
-    auto* action = new TNCLAction(&p.Form);
+// Actions (name, category) in a list shown by a controller through a control box on the pages' form.
+TNxActionListController& ActionsOnTheForm(TNxPages& APages, nx_widgets::TActionList& AList,
+                                          std::initializer_list<std::pair<const char16_t*, const char16_t*>> AActions) {
+  for (const auto& [name, category] : AActions) {
+    auto* action = new TNCLAction(&APages.Form);
     action->SetName(name);
     action->SetCaption(name);
     action->SetCategory(category);
-    action->SetActionList(&list);
+    action->SetActionList(&AList);
   }
-  auto* box = new TNxControlBox(&p.Form);
-  box->SetParent(&p.Form);
+  auto* box = new TNxControlBox(&APages.Form);
+  box->SetParent(&APages.Form);
   box->SetBounds(340, 10, 70, 200);
-  auto* controller = new TNxActionListController(&p.Form);
+  auto* controller = new TNxActionListController(&APages.Form);
   controller->SetControlBox(box);
-  controller->SetActionList(&list);
+  controller->SetActionList(&AList);
+  return *controller;
+}
+
+TEST_F(NxPageControl, TheToolActionsFollowTheActivePage) {
+  TNxPages p;
+  nx_widgets::TActionList list{&p.Form};
+  auto* controller = &ActionsOnTheForm(
+      p, list, {{u"Save", u"Page1;Page3"}, {u"Help", u"*"}, {u"Find", u"page2"}, {u"None", u""}});
   EXPECT_EQ(ShownActions(*controller), (std::vector<String>{u"CSave", u"CHelp", u"CFind", u"CNone"}));
 
   p.Pages->ShowPage(p.Sheets[0]);
@@ -522,19 +530,7 @@ TEST_F(NxPageControl, FirstFocusLeavesTheFocusedStripAlone) {
 TEST_F(NxPageControl, ActionsFollowTheOnlyPageBehindAHiddenTab) {
   TNxPages p;
   nx_widgets::TActionList list{&p.Form};
-  for (const auto& [name, category] :
-       {std::pair{u"Save", u"Page1"}, std::pair{u"Send", u"Page2"}, std::pair{u"Help", u"*"}}) {
-    auto* action = new TNCLAction(&p.Form);
-    action->SetName(name);
-    action->SetCategory(category);
-    action->SetActionList(&list);
-  }
-  auto* box = new TNxControlBox(&p.Form);
-  box->SetParent(&p.Form);
-  box->SetBounds(340, 10, 70, 200);
-  auto* controller = new TNxActionListController(&p.Form);
-  controller->SetControlBox(box);
-  controller->SetActionList(&list);
+  auto* controller = &ActionsOnTheForm(p, list, {{u"Save", u"Page1"}, {u"Send", u"Page2"}, {u"Help", u"*"}});
   // No active page; the second page, its tab hidden, is the only one shown.
   p.Pages->SetActivePage(static_cast<TNvclTabSheet*>(nullptr));
   p.Sheets[1]->SetTabVisible(false);
