@@ -344,7 +344,10 @@ bool TsxXMLReader::ReadItem(TsxXMLItem* Item, Integer ADepth, String& ALastTagNa
     Item->SetText(text);
     return true;
   }
-  if (name.back() == u'/') {
+  // A "/" at the end of the name closes an element only when no attribute text follows
+  // (with text, the "/" at the end of the text does): otherwise a name that ends in "/"
+  // would lose a character at every save and load.
+  if (text.empty() && name.back() == u'/') {
     name.pop_back();
     Item->SetName(name);
     Item->SetText(text);

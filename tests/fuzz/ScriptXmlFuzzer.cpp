@@ -5,6 +5,7 @@
 // engine's own exceptions, never a crash, a leak or a runaway recursion.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "adopted/script/sx_ixml.h"
@@ -48,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes = Save(round == 0 ? doc : again);
     TBytesStream in(TBytes(bytes.begin(), bytes.end()));
     again.LoadFromStream(&in);
-    if (!nx_script_test::TreeDifference(doc.Root(), again.Root(), 16).empty()) __builtin_trap();
+    const std::string difference = nx_script_test::TreeDifference(doc.Root(), again.Root(), 16);
+    if (!difference.empty()) {
+      std::fprintf(stderr, "round %d: %s\n", round, difference.c_str());
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -120,6 +120,8 @@ TEST(ScriptXml, WhatTheReaderTakesReadsBackTheSame) {
       std::string("<?xml?><r k=\"&#6x;\"><i/></r>"),
       std::string("<?xml?><r\x01\x02 t=\"\x7f\" ><a\0b \0=\"\0\" /><!--\0-\x01--></r>", 46),
       std::string("<?xml?><r\x81\x98 \xC3\x28 \xED\xA0\x80  ><x/></r>"),
+      std::string("<?xml?><a// r>"),
+      std::string("<?xml?><r><a/ k=\"v\"/></r>"),
   };
   for (const std::string& c : cases) {
     SCOPED_TRACE(c);
