@@ -403,13 +403,19 @@ void TsxXMLWriter::WriteItem(TsxXMLItem* Item, Integer ALevel) {
   std::string name = NameToBytes(Item->Name());
   bool hasChildren = Item->Count() > 0;
   // One blank between the name and the text, unless the text begins with one. The reader
-  // takes one trailing blank off a tag and then reads a text ending in "/" as the end of an
-  // empty element: an open tag whose text would read back so gets blanks until it does
-  // not, or its children would be lost.
+  // takes one trailing blank off a tag, splits it at its first blank, and reads a text ending
+  // in "/", or a name ending in "/" with no text, as the end of an empty element: an open tag
+  // that would read back so gets blanks until it does not, or its children would be lost.
   if (!attributes.empty() && attributes.front() != ' ') attributes.insert(0, 1, ' ');
-  auto readsAsEmptyElement = [](std::string_view AText) {
-    if (!AText.empty() && AText.back() == ' ') AText.remove_suffix(1);
-    return !AText.empty() && AText.back() == '/';
+  auto readsAsEmptyElement = [&name](std::string_view AText) {
+    std::string tag = name;
+    tag += AText;
+    if (!tag.empty() && tag.back() == ' ') tag.pop_back();
+    const size_t blank = tag.find(' ');
+    const std::string_view tagName = std::string_view(tag).substr(0, blank);
+    const std::string_view text = blank == std::string::npos ? std::string_view() : std::string_view(tag).substr(blank + 1);
+    if (text.empty()) return !tagName.empty() && tagName.back() == '/';
+    return text.back() == '/';
   };
   if (hasChildren)
     while (readsAsEmptyElement(attributes)) attributes += ' ';

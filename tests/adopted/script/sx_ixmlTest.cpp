@@ -122,6 +122,7 @@ TEST(ScriptXml, WhatTheReaderTakesReadsBackTheSame) {
       std::string("<?xml?><r\x81\x98 \xC3\x28 \xED\xA0\x80  ><x/></r>"),
       std::string("<?xml?><a// r>"),
       std::string("<?xml?><r><a/ k=\"v\"/></r>"),
+      std::string("<?xml?><r><e/   ><b/></e/></r>"),
   };
   for (const std::string& c : cases) {
     SCOPED_TRACE(c);
