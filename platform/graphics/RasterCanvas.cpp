@@ -461,6 +461,10 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
       }
     }
   }
+  // Row y takes source row (2(y - top) + 1) sh / 2dh, the middle of its share.
+  const auto sourceRow = [&](int y) {
+    return ASourceRect.Top + static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
+  };
   if (AKind == TBlit::bCopy && &ASource != &fSurface) {
     // A stretched copy: a row that takes the same source row as the row above is that row
     // again, and a run of columns that take one source column is one colour.
@@ -471,8 +475,7 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     ForClipped(ADest, [&](const TRect& R) {
       int above = -1;  // the source row of the row above, in this rectangle
       for (int y = R.Top; y < R.Bottom; ++y) {
-        const int sy = ASourceRect.Top +
-                       static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
+        const int sy = sourceRow(y);
         if (sy < 0 || sy >= ASource.Height()) {
           above = -1;
           continue;
@@ -501,8 +504,7 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
   auto rows = [&](auto AOp) {
     ForClipped(ADest, [&](const TRect& R) {
       for (int y = R.Top; y < R.Bottom; ++y) {
-        const int sy = ASourceRect.Top +
-                       static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
+        const int sy = sourceRow(y);
         if (sy < 0 || sy >= ASource.Height()) continue;
         const TPixel* src = ASource.Row(sy);
         TPixel* dst = fSurface.Row(y);

@@ -80,7 +80,7 @@ void THeadlessBackend::InvalidateRegion(HWND AWindow, const TRegion& ARegion) {
   if (ARegion.Rects().size() == 1) {
     const TRect& r = ARegion.Rects()[0];
     for (const TRect& u : w.Update.Rects())
-      if (r.Left >= u.Left && r.Right <= u.Right && r.Top >= u.Top && r.Bottom <= u.Bottom) return;
+      if (IntersectRect(r, u) == r) return;
   }
   w.Update =
       w.Update.Combine(ARegion, TRegionCombine::rcOr).Combine(TRegion(w.Pixels.BoundsRect()), TRegionCombine::rcAnd);
