@@ -288,7 +288,7 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
     if (!services.GetElementContentRect(ACanvas, details, grown, content)) content = grown;
     content.Left += 5;
     content.Right -= 5;
-    const int blank = BlankWidth(ACanvas);
+    const int blank = ACanvas.TextWidth(u" ");
     nx_widgets::TTextFormat format = nx_widgets::tfEndEllipsis | nx_widgets::tfSingleLine | nx_widgets::tfVerticalCenter;
     switch (AColumn->Alignment()) {
       case taLeftJustify: content.Left += blank; format |= nx_widgets::tfLeft; break;
@@ -338,20 +338,9 @@ void TNxMultiGrid::DrawHeaderCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AC
   ACanvas.Font.Style = 0;
   const int y = ACell.Top + (HasOption(TNxMultiGridOption::goFixRowLines) && !HasOption(TNxMultiGridOption::goRowLines) ? 1 : 2);
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
-  ACanvas.TextRect(ACell, ACell.Left + BlankWidth(ACanvas), y, AColumn->Caption());
+  ACanvas.TextRect(ACell, ACell.Left + ACanvas.TextWidth(u" "), y, AColumn->Caption());
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Font.Style = style;
-}
-
-int TNxMultiGrid::BlankWidth(TCanvas& ACanvas) {
-  const nx_graphics::TFont& font = ACanvas.Font;
-  if (fBlankEngine != &ACanvas.FontEngine() || fBlankFont.Name != font.Name || fBlankFont.Height != font.Height ||
-      fBlankFont.Style != font.Style || fBlankFont.Orientation != font.Orientation) {
-    fBlankEngine = &ACanvas.FontEngine();
-    fBlankFont = font;
-    fBlankWidth = ACanvas.TextWidth(u" ");
-  }
-  return fBlankWidth;
 }
 
 void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* AColumn, int ADataRow, TRect ACell,
@@ -393,12 +382,12 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   } catch (const std::exception&) {
     text = SMultiGridCellError;
   }
-  // The text is measured only where its width places it; the blank and the line height
-  // depend on the font alone.
+  // The text is measured only where its width places it (the font engine keeps the texts it
+  // shaped, the blank among them).
   if (useAlignment) {
     switch (alignment) {
-      case taLeftJustify: x = BlankWidth(ACanvas); break;
-      case taRightJustify: x = ACell.Width() - ACanvas.TextWidth(text) - BlankWidth(ACanvas); break;
+      case taLeftJustify: x = ACanvas.TextWidth(u" "); break;
+      case taRightJustify: x = ACell.Width() - ACanvas.TextWidth(text) - ACanvas.TextWidth(u" "); break;
       case taCenter: x = (ACell.Width() - ACanvas.TextWidth(text)) / 2; break;
     }
   }

@@ -1254,9 +1254,6 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   void DrawDataCell(nx_graphics::TCanvas& ACanvas, TNxMultiGridCustomColumn* AColumn, int ADataRow, TRect ACell,
                     bool AMultiSelect, bool ASelected);
   void DrawRowEdgeLines(nx_graphics::TCanvas& ACanvas, const TRect& ARect, int ADataRow, bool ABottomOnly);
-  // The width of " " in the canvas's font, measured again only when the font's face, size,
-  // style or turn changed.
-  int BlankWidth(nx_graphics::TCanvas& ACanvas);
   void PaintGapCell(nx_graphics::TCanvas& ACanvas, int AScreenRow);
   void PaintImageCell(nx_graphics::TCanvas& ACanvas, int AScreenRow);
   void DrawIndicatorCellFrame(nx_graphics::TCanvas& ACanvas, TRect& ARect, int AScreenRow);
@@ -1312,9 +1309,6 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   String fDefaultSetting;
   int fDefaultTextHeightByFont = 0;
   nx_graphics::TFont fMeasuredFont;
-  nx_graphics::TFontEngine* fBlankEngine = nullptr;
-  nx_graphics::TFont fBlankFont;
-  int fBlankWidth = 0;
   int fRenderCount = 0;
   // The scroll information last written.
   int fScrollMin = 0, fScrollMax = 4, fScrollPage = 0, fScrollPos = 0;
