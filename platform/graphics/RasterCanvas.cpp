@@ -68,6 +68,68 @@ bool PatternOn(const std::vector<int>& APattern, int APos) {
   return true;
 }
 
+// The source index under the centre of destination pixel i when ACount destination pixels
+// share AShare source pixels: (2i + 1) AShare / 2ACount, for i = AFirst, AFirst + 1, ...,
+// counted on step by step (a division only where one step passes more than one source
+// pixel, as a reduction does).
+class TMiddleStepper {
+ public:
+  TMiddleStepper(int ACount, int AShare, int AFirst)
+      : fDen(2 * static_cast<int64_t>(ACount)), fStep(2 * static_cast<int64_t>(AShare)) {
+    const int64_t n = (2 * static_cast<int64_t>(AFirst) + 1) * AShare;
+    fQ = n / fDen;
+    fR = n % fDen;
+  }
+  int Value() const { return static_cast<int>(fQ); }
+  void Next() {
+    fR += fStep;
+    if (fR < fDen) return;
+    fR -= fDen;
+    ++fQ;
+    if (fR >= fDen) {
+      fQ += fR / fDen;
+      fR %= fDen;
+    }
+  }
+
+ private:
+  int64_t fDen, fStep, fQ, fR;
+};
+
+// A few values kept on the stack, more on the heap: a drawing's column tables are mostly
+// small, and a heap block for each would cost more than filling them.
+template <typename T, size_t N>
+class TSmallBuffer {
+ public:
+  void Push(const T& AValue) {
+    if (fSize < N) {
+      fLocal[fSize++] = AValue;
+      return;
+    }
+    PushOnHeap(AValue);
+  }
+  size_t Size() const { return fSize; }
+  T* Data() { return fSize > N ? fHeap.data() : fLocal; }
+  T& operator[](size_t AIndex) { return Data()[AIndex]; }
+  T& Back() { return Data()[fSize - 1]; }
+
+ private:
+  [[gnu::noinline]] void PushOnHeap(const T& AValue) {
+    if (fSize == N) fHeap.assign(fLocal, fLocal + N);
+    fHeap.push_back(AValue);
+    ++fSize;
+  }
+
+  T fLocal[N];
+  std::vector<T> fHeap;
+  size_t fSize = 0;
+};
+
+// Destination columns [From, To) that take one source column.
+struct TColumnRun {
+  int From, To, Column;
+};
+
 // Ceiling of ANum / ADen for a positive ADen.
 int64_t CeilDiv(int64_t ANum, int64_t ADen) { return ANum >= 0 ? (ANum + ADen - 1) / ADen : -((-ANum) / ADen); }
 
@@ -447,35 +509,43 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     });
     return;
   }
-  std::vector<int> columns(static_cast<size_t>(dw));
-  {
-    // Column i takes source column (2i + 1) sw / 2dw, counted on without a division each.
-    const int64_t den = 2 * static_cast<int64_t>(dw), step = 2 * static_cast<int64_t>(sw);
-    int64_t q = sw / den, r = sw % den;
-    for (int i = 0; i < dw; ++i) {
-      columns[i] = ASourceRect.Left + static_cast<int>(q);
-      r += step;
-      if (r >= den) {
-        q += r / den;
-        r %= den;
-      }
-    }
-  }
-  // Row y takes source row (2(y - top) + 1) sh / 2dh, the middle of its share.
-  const auto sourceRow = [&](int y) {
-    return ASourceRect.Top + static_cast<int>((2 * static_cast<int64_t>(y - ADest.Top) + 1) * sh / (2 * static_cast<int64_t>(dh)));
-  };
+  const int width = ASource.Width();
   if (AKind == TBlit::bCopy && &ASource != &fSurface) {
     // A stretched copy: a row that takes the same source row as the row above is that row
-    // again, and a run of columns that take one source column is one colour.
-    const int* column = columns.data() - ADest.Left;
-    const int width = ASource.Width();
+    // again, and a run of columns that take one source column is one colour (a source as
+    // wide as its place is copied row by row).
+    const bool oneToOne = sw == dw;
+    TSmallBuffer<TColumnRun, 64> runs;
+    if (sw < dw) {
+      // Enlarged: source column k begins at the first column i with (2i + 1) sw >= 2k dw.
+      int from = 0;
+      for (int k = 0; k < sw; ++k) {
+        const int to = static_cast<int>(CeilDiv(2 * (k + 1) * static_cast<int64_t>(dw) - sw, 2 * static_cast<int64_t>(sw)));
+        runs.Push(TColumnRun{ADest.Left + from, ADest.Left + to, ASourceRect.Left + k});
+        from = to;
+      }
+    } else if (!oneToOne) {
+      TMiddleStepper column(dw, sw, 0);
+      int from = 0, current = column.Value();
+      for (int i = 1; i < dw; ++i) {
+        column.Next();
+        if (column.Value() == current) continue;
+        runs.Push(TColumnRun{ADest.Left + from, ADest.Left + i, ASourceRect.Left + current});
+        from = i;
+        current = column.Value();
+      }
+      runs.Push(TColumnRun{ADest.Left + from, ADest.Left + dw, ASourceRect.Left + current});
+    }
+    // The destination columns whose source column lies in the picture (one to one).
+    const int firstInside = ADest.Left + std::max(0, -ASourceRect.Left);
+    const int endInside = ADest.Left + std::min(dw, width - ASourceRect.Left);
     // Only a row with every column drawn can stand for the next one.
     const bool whole = ASourceRect.Left >= 0 && ASourceRect.Right <= width;
     ForClipped(ADest, [&](const TRect& R) {
       int above = -1;  // the source row of the row above, in this rectangle
-      for (int y = R.Top; y < R.Bottom; ++y) {
-        const int sy = sourceRow(y);
+      TMiddleStepper row(dh, sh, R.Top - ADest.Top);
+      for (int y = R.Top; y < R.Bottom; ++y, row.Next()) {
+        const int sy = ASourceRect.Top + row.Value();
         if (sy < 0 || sy >= ASource.Height()) {
           above = -1;
           continue;
@@ -487,29 +557,42 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
         }
         above = sy;
         const TPixel* src = ASource.Row(sy);
-        for (int x = R.Left; x < R.Right;) {
-          const int sx = column[x];
-          int end = x + 1;
-          while (end < R.Right && column[end] == sx) ++end;
-          if (sx >= 0 && sx < width) FillPixels(dst + x, static_cast<size_t>(end - x), src[sx]);
-          x = end;
+        if (oneToOne) {
+          const int from = std::max(R.Left, firstInside), to = std::min(R.Right, endInside);
+          if (from < to) std::copy(src + (from - ADest.Left + ASourceRect.Left), src + (to - ADest.Left + ASourceRect.Left), dst + from);
+          continue;
+        }
+        const TColumnRun* const first = runs.Data();
+        for (const TColumnRun* r = first; r != first + runs.Size(); ++r) {
+          const TColumnRun& run = *r;
+          if (run.To <= R.Left) continue;
+          if (run.From >= R.Right) break;
+          if (run.Column < 0 || run.Column >= width) continue;
+          const int from = std::max(run.From, R.Left), to = std::min(run.To, R.Right);
+          FillPixels(dst + from, static_cast<size_t>(to - from), src[run.Column]);
         }
       }
     });
     return;
+  }
+  // Column i takes source column (2i + 1) sw / 2dw, the middle of its share.
+  TSmallBuffer<int, 256> columns;
+  {
+    TMiddleStepper column(dw, sw, 0);
+    for (int i = 0; i < dw; ++i, column.Next()) columns.Push(ASourceRect.Left + column.Value());
   }
   const int alpha = std::clamp(AAlpha, 0, 255);
   // The rows with the pixel rule AOp; each kind has a loop of its own, so the rule is not
   // chosen again for every pixel.
   auto rows = [&](auto AOp) {
     ForClipped(ADest, [&](const TRect& R) {
-      for (int y = R.Top; y < R.Bottom; ++y) {
-        const int sy = sourceRow(y);
+      TMiddleStepper row(dh, sh, R.Top - ADest.Top);
+      for (int y = R.Top; y < R.Bottom; ++y, row.Next()) {
+        const int sy = ASourceRect.Top + row.Value();
         if (sy < 0 || sy >= ASource.Height()) continue;
         const TPixel* src = ASource.Row(sy);
         TPixel* dst = fSurface.Row(y);
-        const int* column = columns.data() - ADest.Left;
-        const int width = ASource.Width();
+        const int* column = columns.Data() - ADest.Left;
         for (int x = R.Left; x < R.Right; ++x) {
           const int sx = column[x];
           if (sx < 0 || sx >= width) continue;

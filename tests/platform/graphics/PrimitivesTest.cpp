@@ -363,6 +363,57 @@ TEST(RasterCanvas, EnlargedCopyRepeatsRowsAndColumnsOnlyWhereTheClipLets) {
   }
 }
 
+// Every stretched draw, whatever its sizes, takes for each pixel the source pixel under its
+// centre: column (2i + 1) sw / 2dw and row (2j + 1) sh / 2dh of the source rectangle, and a
+// pixel whose source lies outside the picture, or outside the clip, stays as it was. Copies
+// and keyed copies, enlarged, reduced, one to one in one direction, reaching past each edge
+// of the picture, in a clip with a hole.
+TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
+  TSurface source(5, 4, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) source.SetPixel(x, y, MakePixel(40 * x + 3, 50 * y + 5, 9));
+  const TPixel key = source.Pixel(2, 1) & 0xFFFFFFu;
+  struct TCase {
+    const char* name;
+    TRect dest, sourceRect;
+  };
+  const std::vector<TCase> cases = {
+      {"enlarged", Rect(1, 1, 12, 10), Rect(0, 0, 5, 4)},
+      {"reduced", Rect(2, 1, 5, 3), Rect(0, 0, 5, 4)},
+      {"taller only", Rect(0, 0, 5, 11), Rect(0, 0, 5, 4)},
+      {"wider only", Rect(0, 2, 13, 6), Rect(0, 0, 5, 4)},
+      {"past the left and top", Rect(1, 1, 9, 10), Rect(-2, -1, 3, 3)},
+      {"past the right and bottom", Rect(0, 0, 13, 11), Rect(2, 1, 7, 6)},
+      {"one to one across, past the left", Rect(3, 0, 8, 11), Rect(-2, 0, 3, 4)},
+      {"one to one across, past the right", Rect(3, 0, 8, 11), Rect(2, 0, 7, 4)},
+      {"long", Rect(0, 4, 13, 5), Rect(1, 2, 3, 3)},
+  };
+  const TRect hole = Rect(4, 3, 6, 5);
+  for (bool keyed : {false, true})
+    for (const TCase& c : cases) {
+      TSurface surface = Filled(13, 11, kBack);
+      TRasterCanvas canvas(surface);
+      canvas.ExcludeClipRect(hole);
+      if (keyed)
+        canvas.TransparentDraw(c.dest, source, c.sourceRect, PixelToColor(key));
+      else
+        canvas.StretchDraw(c.dest, source, c.sourceRect);
+      const int dw = c.dest.Width(), dh = c.dest.Height();
+      const int sw = c.sourceRect.Width(), sh = c.sourceRect.Height();
+      for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) {
+          TPixel expect = ColorToPixel(kBack);
+          if (c.dest.Contains(x, y) && !hole.Contains(x, y)) {
+            const int sx = c.sourceRect.Left + (2 * (x - c.dest.Left) + 1) * sw / (2 * dw);
+            const int sy = c.sourceRect.Top + (2 * (y - c.dest.Top) + 1) * sh / (2 * dh);
+            if (sx >= 0 && sx < 5 && sy >= 0 && sy < 4 && !(keyed && (source.Pixel(sx, sy) & 0xFFFFFFu) == key))
+              expect = source.Pixel(sx, sy);
+          }
+          ASSERT_EQ(surface.Pixel(x, y), expect) << c.name << (keyed ? ", keyed" : "") << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(RasterCanvas, CopyModesTransparentColourAndAlpha) {
   const TSurface source = Filled(2, 1, RGB(200, 100, 0));
   struct TCase {
