@@ -543,6 +543,10 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     const bool whole = ASourceRect.Left >= 0 && ASourceRect.Right <= width;
     ForClipped(ADest, [&](const TRect& R) {
       int above = -1;  // the source row of the row above, in this rectangle
+      // The runs are in column order: the rows start at the first that reaches into R.
+      const TColumnRun* const last = runs.Data() + runs.Size();
+      const TColumnRun* const first =
+          std::partition_point(runs.Data(), last, [&](const TColumnRun& ARun) { return ARun.To <= R.Left; });
       TMiddleStepper row(dh, sh, R.Top - ADest.Top);
       for (int y = R.Top; y < R.Bottom; ++y, row.Next()) {
         const int sy = ASourceRect.Top + row.Value();
@@ -562,10 +566,8 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
           if (from < to) std::copy(src + (from - ADest.Left + ASourceRect.Left), src + (to - ADest.Left + ASourceRect.Left), dst + from);
           continue;
         }
-        const TColumnRun* const first = runs.Data();
-        for (const TColumnRun* r = first; r != first + runs.Size(); ++r) {
+        for (const TColumnRun* r = first; r != last; ++r) {
           const TColumnRun& run = *r;
-          if (run.To <= R.Left) continue;
           if (run.From >= R.Right) break;
           if (run.Column < 0 || run.Column >= width) continue;
           const int from = std::max(run.From, R.Left), to = std::min(run.To, R.Right);
