@@ -14,6 +14,9 @@
 //   document is removed first, since overwriting an 84 MB file the file system has not
 //   yet written out charges the writer for dropping it (on ext4 about 0.25 s of system
 //   time, more than the whole import).
+// - the payment export of the 10,000-row order as the host sees it: `vurhost send-payment`
+//   on the order file, its peak resident memory above its idle size (the same host
+//   exporting a one-row order) over the order file's size.
 // Times and heap figures come from separate runs (NX_BENCH_HEAP_METER, BenchSupport.h):
 // without the meter no heap counter is reported.
 #include <dlfcn.h>
@@ -182,26 +185,10 @@ void BM_StatementImport(benchmark::State& state) {
   }
 }
 
-// The host program run on the statement file: its CPU seconds and peak resident bytes,
-// or false when it did not succeed.
-bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) {
-  const fs::path file = StatementFile(aMovements);
-  std::error_code removed;
-  fs::remove(aOut, removed);
-  std::vector<std::string> args = {NX_BENCH_HOST_PATH,
-                                   "--module",
-                                   NX_BENCH_MODULE_PATH,
-                                   "--set",
-                                   "ImportPath=" + file.parent_path().string(),
-                                   "--set-bool",
-                                   "SupportDefaultImportFileName=true",
-                                   "--set",
-                                   "DefaultImportFileName=st.abo",
-                                   "--set-bool",
-                                   "TrimZeros=true",
-                                   "receive-statement",
-                                   "-o",
-                                   aOut.string()};
+// The host program run with these arguments (after its own path): its CPU seconds (user
+// and system) and peak resident bytes, or false when it did not succeed.
+bool RunHost(std::vector<std::string> args, double& aCpu, double& aPeak) {
+  args.insert(args.begin(), NX_BENCH_HOST_PATH);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -213,6 +200,7 @@ bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) 
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -225,6 +213,27 @@ bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) 
          double(usage.ru_stime.tv_usec) * 1e-6;
   aPeak = double(usage.ru_maxrss) * 1024.0;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The host program run on the statement file.
+bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) {
+  const fs::path file = StatementFile(aMovements);
+  std::error_code removed;
+  fs::remove(aOut, removed);
+  return RunHost({"--module",
+                  NX_BENCH_MODULE_PATH,
+                  "--set",
+                  "ImportPath=" + file.parent_path().string(),
+                  "--set-bool",
+                  "SupportDefaultImportFileName=true",
+                  "--set",
+                  "DefaultImportFileName=st.abo",
+                  "--set-bool",
+                  "TrimZeros=true",
+                  "receive-statement",
+                  "-o",
+                  aOut.string()},
+                 aCpu, aPeak);
 }
 
 void BM_HostStatementImport(benchmark::State& state) {
@@ -328,18 +337,25 @@ std::string OrderRow(int aIndex) {
   return row;
 }
 
-const std::string& OrderText() {
-  static const std::string text = [] {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PaymentOrder>\n"
+// The order's text piece by piece: its head, aRows rows, its tail.
+template <class F>
+void OrderPieces(int aRows, F&& aPiece) {
+  aPiece("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PaymentOrder>\n"
                     "  <CompanyName>Tarvo s.r.o.</CompanyName>\n  <DocDate>20240305</DocDate>\n"
                     "  <DueDate>20240307</DueDate>\n  <OrdNumber>17</OrdNumber>\n"
                     "  <LocalCurrencyCode>EUR</LocalCurrencyCode>\n  <LocalCountryCode>SK</LocalCountryCode>\n"
                     "  <BankAccount>\n    <Name>Tarvo Banka</Name>\n    <BankAccount>2000145399/9630</BankAccount>\n"
                     "    <CurrencyCode>EUR</CurrencyCode>\n    <SwiftCode>TRVBSKBX</SwiftCode>\n  </BankAccount>\n"
                     "  <CompanyAddress>\n    <Street>Hlavn\xC3\xA1 1</Street>\n    <City>Ko\xC5\xA1ice</City>\n"
-                    "    <Country>Slovensko</Country>\n  </CompanyAddress>\n  <Rows>\n";
-    for (int i = 0; i < 10000; ++i) s += OrderRow(i);
-    s += "  </Rows>\n</PaymentOrder>\n";
+                    "    <Country>Slovensko</Country>\n  </CompanyAddress>\n  <Rows>\n");
+  for (int i = 0; i < aRows; ++i) aPiece(OrderRow(i));
+  aPiece("  </Rows>\n</PaymentOrder>\n");
+}
+
+const std::string& OrderText() {
+  static const std::string text = [] {
+    std::string s;
+    OrderPieces(10000, [&](const std::string& aPiece) { s += aPiece; });
     return s;
   }();
   return text;
@@ -389,10 +405,81 @@ void BM_PaymentExport(benchmark::State& state) {
   }
 }
 
+// ---- the payment export as the host sees it
+
+// This process's peak resident bytes so far (VmHWM). A child started by posix_spawn shares
+// this process's memory until it runs the host, and the kernel counts this peak into the
+// child's: a child's figure not above it says nothing of the host.
+double OwnPeakResident() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+  return 0;
+}
+
+// An order file of aRows rows, written piece by piece (this process never holds it whole).
+fs::path OrderFile(int aRows) {
+  const fs::path file = Folder().Path() / ("order" + std::to_string(aRows) + ".xml");
+  if (!fs::exists(file)) {
+    std::ofstream out(file, std::ios::binary);
+    OrderPieces(aRows, [&](const std::string& aPiece) { out << aPiece; });
+  }
+  return file;
+}
+
+// `vurhost send-payment` on an order of aRows rows into an empty export folder.
+bool RunHostExport(int aRows, double& aCpu, double& aPeak) {
+  const fs::path exportFolder = Folder().Path() / "host-export";
+  std::error_code removed;
+  fs::remove_all(exportFolder, removed);
+  fs::create_directories(exportFolder);
+  return RunHost({"--module", NX_BENCH_MODULE_PATH, "--set", "ExportPath=" + exportFolder.string(), "--set",
+                  "CustomerNumber=12", "--set", "ExportFileExt=DEX", "send-payment", OrderFile(aRows).string()},
+                 aCpu, aPeak);
+}
+
+// The host's peak resident memory exporting the 10,000-row order, above its idle size: the
+// peak of the same host, module and settings exporting a one-row order (the program, the
+// module and the export's fixed tables resident, the order's own memory negligible).
+void BM_HostPaymentExport(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  fs::create_directories(Folder().Path() / "config");
+  double cpu = 0, peak = 0, idleCpu = 0, idle = 0, cpuSum = 0, aboveSum = 0;
+  if (!RunHostExport(1, idleCpu, idle) || !RunHostExport(rows, cpu, peak)) {  // warm-up and check
+    state.SkipWithError("vurhost send-payment failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (!RunHostExport(1, idleCpu, idle) || !RunHostExport(rows, cpu, peak)) {
+      state.SkipWithError("vurhost send-payment failed");
+      break;
+    }
+    if (idle <= OwnPeakResident()) {
+      state.SkipWithError("the benchmark's own peak resident size hides the host's idle size");
+      break;
+    }
+    state.SetIterationTime(cpu);
+    cpuSum += cpu;
+    aboveSum += peak - idle;
+  }
+  const double order = static_cast<double>(fs::file_size(OrderFile(rows)));
+  const double iterations = std::max<double>(1, double(state.iterations()));
+  state.counters["cpu_s"] = cpuSum / iterations;
+  state.counters["order_bytes"] = order;
+  state.counters["idle_rss_bytes"] = idle;
+  state.counters["peak_rss_above_idle_bytes"] = aboveSum / iterations;
+  state.counters["peak_rss_above_idle_per_order"] = aboveSum / iterations / order;
+}
+
 int Register() {
   // The host program first, while this process is still small: a child started by
   // posix_spawn shares this process's memory until it runs the host, and the peak resident
   // size the kernel reports for the child includes what this process held then.
+  benchmark::RegisterBenchmark("HostPaymentExport", BM_HostPaymentExport)
+      ->Arg(10000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("HostStatementImport", BM_HostStatementImport)
       ->Arg(100000)
       ->UseManualTime()
@@ -417,6 +504,9 @@ int Register() {
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"3 payment", "export 10,000 rows, CPU seconds", TRatioRow::kValue, "PaymentExport", "", "", 1,
                       "<= 0.3"});
+  nx_bench::AddRatio({"3 payment", "vurhost send-payment 10,000 rows, peak RSS above idle / order file",
+                      TRatioRow::kCounter, "HostPaymentExport/10000/manual_time", "", "peak_rss_above_idle_per_order", 1,
+                      "<= 2"});
   nx_bench::AddRatio({"3 payment", "peak heap / order document", TRatioRow::kCounter, "PaymentExport", "",
                       "peak_per_order", 1, "<= 3.0", true});
   return 0;

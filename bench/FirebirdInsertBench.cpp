@@ -4,6 +4,11 @@
 // each iteration inserts 100,000 rows (a 64-bit integer, a text and a double) in one
 // transaction with one prepared statement and commits. Emptying the table between
 // iterations is not timed. The closing line prints the wrapper's overhead as a time ratio.
+// An iteration's time is mostly the engine's: writing its pages costs the calling thread
+// kernel time that swings with what the disk is doing meanwhile (on a busy machine one
+// run of either side takes anywhere from 0.6 to 1.3 s). So the two sides take turns, in a
+// random order, over six repetitions each: a side run whole before the other would meet
+// another stretch of the disk's load and carry it in the ratio.
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 #include <stdlib.h>
@@ -162,11 +167,22 @@ BENCHMARK(BM_CApiInsert)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 int Register() {
   nx_bench::AddRatio({"firebird", std::to_string(kRows) + " inserts in one transaction, wrapper / C API (embedded)",
                       nx_bench::TRatioRow::kTime, "BM_WrapperInsert/min_warmup_time:0.500",
-                      "BM_CApiInsert/min_warmup_time:0.500", "", 1, "<= 1.2"});
+                      "BM_CApiInsert/min_warmup_time:0.500", "", 1, "<= 1.1"});
   return 0;
 }
 const int kRegistered = Register();
 
 }  // namespace
 
-NX_BENCH_MAIN("Firebird")
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
+  // Before the command line's own arguments, which may say otherwise.
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char repetitions[] = "--benchmark_repetitions=6";
+  args.insert(args.begin() + 1, interleaving);
+  if (!repetitionsGiven) args.insert(args.begin() + 2, repetitions);
+  return nx_bench::Main(static_cast<int>(args.size()), args.data(), "Firebird");
+}

@@ -81,7 +81,23 @@ std::string U8(const String& AText) { return StringToUtf8(AText); }
 bool ReadFile(const std::string& AName, TBytes& ABytes) {
   std::ifstream in(AName, std::ios::binary);
   if (!in) return false;
-  ABytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A file of a known size is read into a buffer of that size: a buffer grown while
+  // reading holds the file's bytes twice at each step (an order of some megabytes
+  // three times over). What a file without a size holds, or what it grew by meanwhile,
+  // is read to its end.
+  ABytes.clear();
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && in) {
+    ABytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(ABytes.data()), static_cast<std::streamsize>(size));
+    ABytes.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) return false;
+    if (in.eof()) return true;
+  }
+  in.clear(in.rdstate() & ~std::ios::failbit);
+  ABytes.insert(ABytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
 

@@ -8,6 +8,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -41,6 +44,33 @@ TEST(VurHost, ExitCodesAndInfo) {
   EXPECT_NE(std::string::npos, out.find("Identifier: {CE427BD4-12F0-4353-8440-03D9D1031C73}"));
   EXPECT_NE(std::string::npos, out.find("Bank: 52"));
   EXPECT_NE(std::string::npos, out.find("Who-is-who: 37004"));
+}
+
+// The order is read whole whether its file has a size or not (a pipe): the example order
+// given as a file and through standard input gives the same export files.
+TEST(VurHost, TheOrderIsReadWholeFromAFileAndFromAPipe) {
+  namespace fs = std::filesystem;
+  nx_test::TTempFolder temp("vurhost_order");
+  const std::string order = std::string(NX_EXAMPLES_DIR) + "/payment-order.xml";
+  auto exportFiles = [&](const std::string& aFolder, const std::string& aOrderArgs) {
+    fs::create_directories(temp.Root() / aFolder);
+    std::string out;
+    EXPECT_EQ(0, RunHost("--set ExportPath=" + (temp.Root() / aFolder).string() +
+                             " --set CustomerNumber=12 --set ExportFileExt=DEX send-payment " + aOrderArgs,
+                         out))
+        << out;
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(temp.Root() / aFolder)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+  };
+  const auto fromFile = exportFiles("file", order);
+  const auto fromPipe = exportFiles("pipe", "/dev/stdin < " + order);
+  ASSERT_FALSE(fromFile.empty());
+  for (const auto& [name, bytes] : fromFile) EXPECT_FALSE(bytes.empty()) << name;
+  EXPECT_EQ(fromFile, fromPipe);
 }
 
 TEST(VurHost, SettingsSavedAndShown) {

@@ -180,8 +180,42 @@ String TNxVURDriver::ReadStatementFile(const String& AFileName) {
   return text;
 }
 
-TBytes TNxVURDriver::ConvertPaymentOrderContent(const String& AContent) {
-  return CFxVUREncoding::PaymentOrderConvertText(AContent, fParams.get());
+TNxVURExportContent::TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength) : fParams(AParams) {
+  try {
+    fKeepText = fParams && fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false);
+    const bool wide = CFxVUREncoding::PaymentOrderEncoding(fParams) == vurUTF_16;
+    fBytes.reserve(AExpectedLength * (wide ? 2 : 1));
+  } catch (const Exception&) {
+    fFailure = std::current_exception();
+  }
+}
+
+void TNxVURExportContent::Add(StringView ALine) {
+  if (fKeepText) fText += ALine;
+  fPending += ALine;
+  if (fPending.size() >= kConvertedPart) Convert(false);
+}
+
+void TNxVURExportContent::Convert(bool AAll) {
+  if (fFailure || fPending.empty()) return;
+  size_t count = fPending.size();
+  // A high surrogate at the end waits for its other half.
+  if (!AAll && fPending[count - 1] >= 0xD800 && fPending[count - 1] <= 0xDBFF) --count;
+  if (count == 0) return;
+  try {
+    const TBytes part = CFxVUREncoding::PaymentOrderConvertText(StringView(fPending).substr(0, count), fParams);
+    fBytes.insert(fBytes.end(), part.begin(), part.end());
+  } catch (const Exception&) {
+    fFailure = std::current_exception();
+    return;
+  }
+  fPending.erase(0, count);
+}
+
+const TBytes& TNxVURExportContent::Bytes() {
+  Convert(true);
+  if (fFailure) std::rethrow_exception(fFailure);
+  return fBytes;
 }
 
 bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {
@@ -199,16 +233,22 @@ void TNxVURDriver::WriteFileBytes(const String& AFileName, const TBytes& ABytes)
 }
 
 void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AContent) {
+  TNxVURExportContent content(fParams.get(), AContent.size());
+  content.Add(AContent);
+  WriteExportFile(AFileName, content);
+}
+
+void TNxVURDriver::WriteExportFile(const String& AFileName, TNxVURExportContent& AContent) {
   if (!ConfirmOverwrite(AFileName)) return;
   bool signedOk = false;
   try {
     String signature;
-    signedOk = SignExportFile(AFileName, AContent, signature);
+    signedOk = SignExportFile(AFileName, AContent.Text(), signature);
     if (!signedOk) {
       Report({.Text = Format(SVURSignFailed, {signature}), .Kind = mdInformation});
       return;
     }
-    WriteFileBytes(AFileName, ConvertPaymentOrderContent(AContent));
+    WriteFileBytes(AFileName, AContent.Bytes());
     ++fExportFileCount;
     if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
     ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);

@@ -12,6 +12,7 @@
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,36 @@ inline constexpr const char16_t* ExtraExportFile = u"ExportFile";
 
 // The value of "SupportNonVisualExecution" written after loading a non-empty blob.
 constexpr Integer cVURSupportNonVisualExecution = 11;
+
+// An export file's content as its lines are added, held in the payment file's character
+// set: the text is converted a part at a time as it grows (character by character, a pair
+// of surrogates never split, so the parts give the bytes of the whole text), and the text
+// of a large order is not held beside its bytes. The text itself is kept as well where
+// the files are signed (SupportExportSignature). A failure of the conversion (a character
+// set outside the six) is raised by Bytes(), where the file is written.
+class TNxVURExportContent {
+ public:
+  // AExpectedLength: the characters the lines will hold, where known (room is made at once).
+  explicit TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength = 0);
+  void Add(StringView ALine);
+  bool Empty() const { return fBytes.empty() && fPending.empty(); }
+  // The bytes of everything added.
+  const TBytes& Bytes();
+  // Everything added, where the files are signed; empty otherwise.
+  const String& Text() const { return fText; }
+
+ private:
+  // The text converted at once once it holds this many characters.
+  static constexpr size_t kConvertedPart = 32768;
+  void Convert(bool AAll);
+
+  const TNxParameters* fParams;
+  bool fKeepText = false;
+  String fText;
+  String fPending;  // added, not yet converted
+  TBytes fBytes;
+  std::exception_ptr fFailure;  // of the conversion; the rest stays pending
+};
 
 // The driver's properties dialog as the driver base drives it: load the parameters,
 // show modally, save on OK.
@@ -137,6 +168,7 @@ class TNxVURDriver : public TObject {
   // Writes one export file completely or not at all, counts it and reports it; never
   // raises.
   void WriteExportFile(const String& AFileName, const String& AContent);
+  void WriteExportFile(const String& AFileName, TNxVURExportContent& AContent);
 
   // The statement road up to the parsing: runs the before-import command, chooses the
   // statement file (extracting an archive first) and reads it. False when the import
@@ -177,7 +209,6 @@ class TNxVURDriver : public TObject {
   // cMaxReceivedDataSize; a test's driver gives a smaller one.
   virtual Int64 ReceivedDataLimit() const { return cMaxReceivedDataSize; }
   bool ConfirmOverwrite(const String& AFileName);
-  TBytes ConvertPaymentOrderContent(const String& AContent);
   void WriteFileBytes(const String& AFileName, const TBytes& ABytes);
   String ChooseFile(const String& ACaption, const String& AMask);
   String StatementFileDescription(TDateTime AModified) const;

@@ -186,24 +186,24 @@ bool TNxTarvoBankaDriver::IsLocalPayment(const TNxVURPaymentOrderRow& ARow) {
 }
 
 void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
-  String local, foreign;
   Integer localCount = 0, foreignCount = 0;
-  // Room for the lines at once (lines of single characters have their fixed widths).
+  // Room for the files at once (lines of single characters have their fixed widths).
   for (Integer i = 0; i < AOrder.RowCount(); ++i) {
     if (IsLocalPayment(tarvo_detail::Ref(AOrder.Rows(i))))
       ++localCount;
     else
       ++foreignCount;
   }
-  local.reserve(static_cast<size_t>(localCount) * kLocalLineLength);
-  foreign.reserve(static_cast<size_t>(foreignCount) * kForeignLineLength);
+  // Each file's lines go into its bytes as they are made.
+  TNxVURExportContent local(&Params(), static_cast<size_t>(localCount) * kLocalLineLength);
+  TNxVURExportContent foreign(&Params(), static_cast<size_t>(foreignCount) * kForeignLineLength);
   localCount = foreignCount = 0;
   for (Integer i = 0; i < AOrder.RowCount(); ++i) {
     const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(AOrder.Rows(i));
     if (IsLocalPayment(row))
-      local += LocalPaymentLine(AOrder, row, ++localCount);
+      local.Add(LocalPaymentLine(AOrder, row, ++localCount));
     else
-      foreign += ForeignPaymentLine(AOrder, row, ++foreignCount);
+      foreign.Add(ForeignPaymentLine(AOrder, row, ++foreignCount));
   }
   if (localCount == 0 && foreignCount == 0) return;
   // Without an export folder the files would land in the root of the whole system (there

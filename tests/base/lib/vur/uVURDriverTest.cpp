@@ -1,10 +1,14 @@
 // The driver base's own rules, on a driver that adds nothing to them: which payments are
-// local, SEPA or not in euro.
+// local, SEPA or not in euro; an export file's content added line by line.
 #include <gtest/gtest.h>
 
+#include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/vur/uVURDriver.h"
 #include "base/lib/vur/uVURObj.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/support/TempFolder.h"
+
+#include <filesystem>
 
 #include <string>
 
@@ -50,6 +54,66 @@ TEST(VURDriverRules, LocalSEPAAndEuroPayments) {
     EXPECT_EQ(c.local, driver->IsLocalPayment(*order.Rows(0)));
     EXPECT_EQ(c.sepa, driver->IsSEPACountry(*order.Rows(0)));
     EXPECT_EQ(c.notEur, driver->IsNotEUR(*order.Rows(0)));
+  }
+}
+
+// Settings asking for export character set number AEncoding (ordinal of the six sets).
+TOwnedPtr<TNxParameters> EncodingSettings(Integer AEncoding) {
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  params->NewFromDataType(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+  params->NewFromDataType(dtInteger, u"ExportEncoding")->SetAsInteger(AEncoding);
+  return params;
+}
+
+// The lines give, in every set, the bytes the whole text converted at once gives: a pair
+// of surrogates split between two lines where the first one fills a converted part, parts
+// ending anywhere in a line, and a lone high surrogate at the very end.
+TEST(VURExportContent, LinesGiveTheBytesOfTheWholeTextInEverySet) {
+  std::vector<String> lines = {String(32767, u'a') + u"\xD83D", u"\xDE00 Úhrada č. 1 – Žilina\r\n"};
+  for (int i = 0; i < 400; ++i) {
+    String line = u"Úhrada faktúry č. " + IntToStr(i) + u" – Žilina, Košice \xD83D\xDE00 ";
+    line += String(183 - 2 - line.size(), u'x') + u"\r\n";
+    lines.push_back(line);
+  }
+  lines.push_back(u"koniec \xD83D");
+  String whole;
+  for (const String& line : lines) whole += line;
+  for (Integer encoding = 0; encoding < 6; ++encoding) {
+    SCOPED_TRACE(encoding);
+    TOwnedPtr<TNxParameters> params = EncodingSettings(encoding);
+    TNxVURExportContent content(params.get(), whole.size());
+    for (const String& line : lines) content.Add(line);
+    const TBytes expected = CFxVUREncoding::PaymentOrderConvertText(whole, params.get());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(content.Bytes() == expected);
+    EXPECT_TRUE(content.Text().empty());  // nothing to sign
+  }
+}
+
+// The text is kept where the files are signed; a set outside the six fails where the file
+// is written, which says so and writes nothing, as it did with the whole text.
+TEST(VURExportContent, TextKeptForSigningAndAFailedConversionToldByTheWrite) {
+  TOwnedPtr<TNxParameters> signing = NxCreateOwned<TNxParameters>();
+  signing->NewFromDataType(dtBoolean, u"SupportExportSignature")->SetAsBoolean(true);
+  TNxVURExportContent signed_(signing.get());
+  signed_.Add(u"prvý\r\n");
+  signed_.Add(u"druhý\r\n");
+  EXPECT_EQ(String(u"prvý\r\ndruhý\r\n"), signed_.Text());
+
+  TOwnedPtr<TNxParameters> unknown = EncodingSettings(99);
+  TNxVURExportContent content(unknown.get(), 40000);
+  EXPECT_NO_THROW(content.Add(String(40000, u'a')));
+  EXPECT_THROW(content.Bytes(), ERangeError);
+
+  nx_test::TTempFolder temp("vur_export");
+  TOwnedPtr<TPlainDriver> driver(NxCreate<TPlainDriver>());
+  driver->Params().NewFromDataType(dtBoolean, u"SupportEncoding")->SetAsBoolean(true);
+  driver->Params().NewFromDataType(dtInteger, u"ExportEncoding")->SetAsInteger(99);
+  for (const String& text : {String(10, u'a'), String(40000, u'a')}) {
+    driver->WriteExportFile(temp.PathOf("a.DEX"), text);
+    EXPECT_FALSE(std::filesystem::exists(temp.File("a.DEX")));
+    EXPECT_EQ(String(u"N"), driver->Params().ParamAsString(u"Result_State", String()));
+    EXPECT_FALSE(driver->Params().ParamAsString(u"ErrorMessage_NV", String()).empty());
   }
 }
 
