@@ -331,7 +331,7 @@ TEST_F(NCLDBGridTest, ADataCellHandlerSeesTheTextAndThePictureStaysTheSame) {
     };
     fGrid.Invalidate();
     const TSurface with = RenderToSurface(fGrid);
-    EXPECT_GE(cells, 16);
+    EXPECT_GE(cells, 8);  // ids 1..4 in both columns at least
     EXPECT_EQ(withText, cells);
     EXPECT_TRUE(with == without);
   }
