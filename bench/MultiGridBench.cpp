@@ -143,10 +143,10 @@ int Register() {
   nx_bench::AddRatio({"multigrid",
                       "multi-line grid: page down through 1,000,000 records and repaint / canvas drawing the texts",
                       TRatioRow::kTime, "BM_MultiGridPageDown/min_warmup_time:0.200",
-                      "BM_MultiGridCanvasTexts/min_warmup_time:0.200", "", 1, "<= 3"});
+                      "BM_MultiGridCanvasTexts/min_warmup_time:0.200", "", 1, "<= 2"});
   nx_bench::AddRatio({"multigrid", "multi-line grid: one-row scroll and repaint / canvas drawing the texts",
                       TRatioRow::kTime, "BM_MultiGridOneRow/min_warmup_time:0.200",
-                      "BM_MultiGridCanvasTexts/min_warmup_time:0.200", "", 1, "<= 3"});
+                      "BM_MultiGridCanvasTexts/min_warmup_time:0.200", "", 1, "<= 2"});
   nx_bench::AddRatio({"multigrid", "multi-line grid: row images rendered per one-row scroll (every visible row is drawn again, and the header)", TRatioRow::kValue,
                       "BM_MultiGridOneRow/min_warmup_time:0.200", "", "renders_per_scroll", 1, ""});
   return 0;

@@ -295,6 +295,11 @@ void TNxDBGrid::DrawColumnCell(const TRect& ARect, int ADataCol, TColumn* AColum
   }
 }
 
+bool TNxDBGrid::ColumnCellPaintedOver(TColumn* AColumn) {
+  // The image column draws its picture over the cell as painted so far.
+  return AColumn != fImageColumn && TNCLDBGrid::ColumnCellPaintedOver(AColumn);
+}
+
 void TNxDBGrid::DrawTwoFieldCell(const TRect& ARect, TColumn* AColumn) {
   TDataSet* ds = DataLink().DataSet();
   TCanvas* canvas = PaintCanvas();

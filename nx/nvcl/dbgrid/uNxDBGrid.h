@@ -519,6 +519,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   bool EditorCanShow() override;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void DrawColumnCell(const TRect& ARect, int ADataCol, TColumn* AColumn, TGridDrawState AState) override;
+  bool ColumnCellPaintedOver(TColumn* AColumn) override;
   bool ShowVerticalLines() const override;
   int GetVertEdgeWidth() const override { return 4; }
   int GetFixedColumnCount() override;

@@ -265,6 +265,13 @@ void TNCLDBGrid::DrawColumnCellDefault(const TRect& ARect, int ADataCol, TColumn
   if (DefaultDrawing()) DefaultDrawColumnCell(ARect, ADataCol, AColumn, AState);
 }
 
+bool TNCLDBGrid::ColumnCellPaintedOver(TColumn* AColumn) {
+  // The default column drawing fills the cell in its background before the text; a data cell
+  // handler in between would see the cell as drawn so far.
+  (void)AColumn;
+  return DefaultDrawing() && !OnDrawDataCell;
+}
+
 TSortMarker TNCLDBGrid::MarkerOf(TColumn* AColumn) {
   TSortMarker marker = TSortMarker::smNone;
   TColor background = nx_graphics::clNone;

@@ -136,6 +136,7 @@ class TNCLDBGrid : public TNVclCustomDBGrid {
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   bool IsHighlighted(int ADataCol, int ADataRow, const String& AValue, TGridDrawState AState) override;
   void DrawColumnCellDefault(const TRect& ARect, int ADataCol, TColumn* AColumn, TGridDrawState AState) override;
+  bool ColumnCellPaintedOver(TColumn* AColumn) override;
   int GetMinTitleRowHeight() override { return 30; }
   int GetMinRowHeight() override { return 25; }
   TColor GetTitleFontColor(TColumn* AColumn) override;

@@ -141,11 +141,11 @@ void TNVclCustomDBGrid::DrawCellText(TCanvas& ACanvas, const TRect& ARect, int A
   }
   ACanvas.Brush.Style = TBrushStyle::bsSolid;
   ACanvas.FillRect(ARect);
-  const int width = ACanvas.TextWidth(AText);
+  // A left-aligned text starts at the margin: its width is not needed.
   int x;
   switch (alignment) {
-    case taRightJustify: x = ARect.Right - ADX - width - 3; break;
-    case taCenter: x = ARect.Left + ((ARect.Right - ADX) - ARect.Left) / 2 - width / 2; break;
+    case taRightJustify: x = ARect.Right - ADX - ACanvas.TextWidth(AText) - 3; break;
+    case taCenter: x = ARect.Left + ((ARect.Right - ADX) - ARect.Left) / 2 - ACanvas.TextWidth(AText) / 2; break;
     default: x = ARect.Left + ADX; break;
   }
   TRect clip = ARect;
@@ -492,7 +492,10 @@ void TNVclCustomDBGrid::PaintColumnCell(int ACol, int ARow, int ARawRow, const T
       const String value = column->Field() ? GetCellText(rawRow, ACol) : String();
       if (IsHighlighted(ACol, ARow, value, AState) && fDefaultDrawingDB) DrawCellHighlight(r, AState, ACol, ARow);
       if (!Enabled()) canvas.Font.Color = nx_graphics::clGrayText;
-      if (fDefaultDrawingDB) {
+      if (fDefaultDrawingDB && ColumnCellPaintedOver(column)) {
+        // Painted over below: only the canvas state the text would leave behind.
+        if (canvas.Brush.Style != TBrushStyle::bsClear) canvas.Brush.Style = TBrushStyle::bsSolid;
+      } else if (fDefaultDrawingDB) {
         if (canvas.Brush.Style == TBrushStyle::bsClear) {
           // The highlight is painted: the text goes over it.
           const TColor keep = canvas.Brush.Color;

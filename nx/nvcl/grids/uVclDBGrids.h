@@ -595,6 +595,12 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   virtual void DoDrawDataCell(const TRect& ARect, TField* AField, TGridDrawState AState);
   virtual void DrawColumnCell(const TRect& ARect, int ADataCol, TColumn* AColumn, TGridDrawState AState);
   virtual void DrawColumnCellDefault(const TRect& ARect, int ADataCol, TColumn* AColumn, TGridDrawState AState) {}
+  // True where DrawColumnCell fills the whole of AColumn's data cell opaquely before anything
+  // else sees the canvas: the default text under it would never show and is left out.
+  virtual bool ColumnCellPaintedOver(TColumn* AColumn) {
+    (void)AColumn;
+    return false;
+  }
   virtual void DoEditButtonClick();
   virtual void TitleClick(TColumn* AColumn);
 

@@ -24,9 +24,11 @@ int TNxActiveRow::IndexInOwner() const { return FActiveRows->List().IndexOf(cons
 
 void TNxActiveRow::CreateBitmap(int AHeight, int AWidth) {
   DropBitmap();
-  FBitmap = std::make_unique<nx_graphics::TSurface>(std::max(AWidth, 0), std::max(AHeight, 0));
+  FBitmap = FActiveRows->NewImage(std::max(AWidth, 0), std::max(AHeight, 0));
   FDirty = true;
 }
+
+void TNxActiveRow::DropBitmap() { FActiveRows->GiveBackImage(std::move(FBitmap)); }
 
 void TNxActiveRow::SetDirty(bool AValue) {
   FDirty = AValue;
@@ -120,9 +122,26 @@ void TNxActiveRows::SetCount(int AValue) {
   Trim();
 }
 
+std::unique_ptr<nx_graphics::TSurface> TNxActiveRows::NewImage(int AWidth, int AHeight) {
+  while (!fSpareImages.empty()) {
+    std::unique_ptr<nx_graphics::TSurface> image = std::move(fSpareImages.back());
+    fSpareImages.pop_back();
+    if (image->Width() == AWidth && image->Height() == AHeight) {
+      image->Fill(0);
+      return image;
+    }
+  }
+  return std::make_unique<nx_graphics::TSurface>(AWidth, AHeight);
+}
+
+void TNxActiveRows::GiveBackImage(std::unique_ptr<nx_graphics::TSurface> AImage) {
+  if (AImage && fSpareImages.size() <= static_cast<size_t>(std::max(FCount, 0))) fSpareImages.push_back(std::move(AImage));
+}
+
 void TNxActiveRows::EnsureImage(int I) {
   if (I < 0) {
-    FHeaderBitmap = std::make_unique<nx_graphics::TSurface>(std::max(FWidth, 0), std::max(FHeight, 0));
+    GiveBackImage(std::move(FHeaderBitmap));
+    FHeaderBitmap = NewImage(std::max(FWidth, 0), std::max(FHeight, 0));
     return;
   }
   while (FRows->GetCount() < I + 1) new TNxActiveRow(this, -1);
@@ -158,6 +177,7 @@ void TNxActiveRows::Clear() {
   while (FRows->GetCount() > 0) delete FRows->Last();
   if (FWorkBitmapIndex == -1) ReleaseWorkDC();
   FHeaderBitmap.reset();
+  fSpareImages.clear();
 }
 
 void TNxActiveRows::Refresh() {

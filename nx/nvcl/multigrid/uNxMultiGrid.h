@@ -614,7 +614,7 @@ class TNxActiveRow {
   TNxActiveRow& operator=(const TNxActiveRow&) = delete;
 
   void CreateBitmap(int AHeight, int AWidth);
-  void DropBitmap() { FBitmap.reset(); }
+  void DropBitmap();
   bool HasBitmap() const { return FBitmap != nullptr; }
   void ResetLayout() {
     DropBitmap();
@@ -698,6 +698,9 @@ class TNxActiveRows {
   // Lets the work image go (the work index becomes -2).
   void ReleaseWorkDC();
   bool HasWorkDC() const { return FCanvas != nullptr; }
+  // A blank image of AWidth x AHeight, on the memory of one given back when there is one.
+  std::unique_ptr<nx_graphics::TSurface> NewImage(int AWidth, int AHeight);
+  void GiveBackImage(std::unique_ptr<nx_graphics::TSurface> AImage);
 
  private:
   void EnsureImage(int I);
@@ -711,6 +714,8 @@ class TNxActiveRows {
   std::unique_ptr<nx_graphics::TRasterCanvas> FCanvas;
   nx_graphics::TFont fCanvasFont;
   std::unique_ptr<nx_graphics::TSurface> FHeaderBitmap;
+  // Images of rows that went, kept for the rows that come (a page scroll replaces them all).
+  std::vector<std::unique_ptr<nx_graphics::TSurface>> fSpareImages;
   bool fKeepImages = false;
 };
 

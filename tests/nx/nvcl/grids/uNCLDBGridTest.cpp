@@ -304,6 +304,40 @@ TEST_F(NCLDBGridTest, CellColourHandlersAndTheRestoreRule) {
   EXPECT_EQ(CellBack(picture, 2), nx_graphics::clYellow);
 }
 
+// A data cell handler finds each cell as the default drawing left it, its text drawn; the
+// grid's picture is the same with the handler as without it, plain and under a style, on
+// ordinary, selected and current rows.
+TEST_F(NCLDBGridTest, ADataCellHandlerSeesTheTextAndThePictureStaysTheSame) {
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  fGrid.SetMultiSelect(true);
+  SelectIds({3});
+  fTable->Locate(u"ID", Variant(2));
+  for (const bool styled : {false, true}) {
+    SCOPED_TRACE(styled);
+    std::unique_ptr<TKitStyleScope> kit;
+    if (styled) kit = std::make_unique<TKitStyleScope>();
+    fGrid.OnDrawDataCell = nullptr;
+    fGrid.Invalidate();
+    const TSurface without = RenderToSurface(fGrid);
+    int cells = 0, withText = 0;
+    fGrid.OnDrawDataCell = [&](TObject*, const TRect& ARect, TField*, TGridDrawState) {
+      TCanvas& canvas = *fGrid.PaintCanvas();
+      const TColor back = canvas.GetPixel(ARect.Left + 1, ARect.Top + 1);
+      bool ink = false;
+      for (int y = ARect.Top; y < ARect.Bottom && !ink; ++y)
+        for (int x = ARect.Left; x < ARect.Right && !ink; ++x) ink = canvas.GetPixel(x, y) != back;
+      ++cells;
+      if (ink) ++withText;
+    };
+    fGrid.Invalidate();
+    const TSurface with = RenderToSurface(fGrid);
+    EXPECT_GE(cells, 8);  // ids 1..4 in both columns at least
+    EXPECT_EQ(withText, cells);
+    EXPECT_TRUE(with == without);
+  }
+  fGrid.OnDrawDataCell = nullptr;
+}
+
 TEST_F(NCLDBGridTest, WheelMovesRowsOnlyInTheActiveWindow) {
   const TRect r = fGrid.CellRect(2, 2);
   TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, -120);

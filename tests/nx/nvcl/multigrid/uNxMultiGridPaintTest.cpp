@@ -103,6 +103,28 @@ TEST_F(MultiGridPaintTest, OnlyDirtyRowsAndTheCurrentRowAreRenderedAgain) {
   EXPECT_EQ(fGrid.RenderCount() - before, rows + 1);
 }
 
+// Paged down and back one row at a time, the rows show their new records exactly as every
+// row drawn again shows them.
+TEST_F(MultiGridPaintTest, ScrolledRowsLookAsRowsDrawnAgain) {
+  Open(60);
+  AddColumn(u"ID", 0, 0, 0, 50);
+  AddColumn(u"NAME", 0, 0, 1, 80);
+  AddColumn(u"AMOUNT", 0, 1, 0, 90);
+  Place(300, 200);
+  fGrid.Update();
+  const int page = fGrid.DataRowCount();
+  ASSERT_GE(page, 3);
+  for (const int step : {page, page, -1, page, 1}) {
+    SCOPED_TRACE(step);
+    fTable->MoveBy(step);
+    fGrid.Update();
+    const TSurface scrolled = nx_widgets::RenderToSurface(fGrid);
+    fGrid.RepaintGrid();
+    const TSurface drawnAgain = nx_widgets::RenderToSurface(fGrid);
+    EXPECT_TRUE(scrolled == drawnAgain);
+  }
+}
+
 TEST_F(MultiGridPaintTest, AFailingCellShowsTheErrorTextAndThePaintGoesOn) {
   Open(2);
   TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 0, 0, 120);
