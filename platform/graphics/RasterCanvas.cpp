@@ -544,9 +544,10 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     ForClipped(ADest, [&](const TRect& R) {
       int above = -1;  // the source row of the row above, in this rectangle
       // The runs are in column order: the rows start at the first that reaches into R.
-      const TColumnRun* const last = runs.Data() + runs.Size();
+      const TColumnRun* const begin = runs.Data();
+      const TColumnRun* const last = begin + runs.Size();
       const TColumnRun* const first =
-          std::partition_point(runs.Data(), last, [&](const TColumnRun& ARun) { return ARun.To <= R.Left; });
+          std::partition_point(begin, last, [&](const TColumnRun& ARun) { return ARun.To <= R.Left; });
       TMiddleStepper row(dh, sh, R.Top - ADest.Top);
       for (int y = R.Top; y < R.Bottom; ++y, row.Next()) {
         const int sy = ASourceRect.Top + row.Value();
