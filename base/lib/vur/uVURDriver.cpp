@@ -9,6 +9,7 @@
 #include "base/lib/vur/uVURObj.h"
 #include "base/lib/Core/data/uXML.h"
 #include "nx/zud/iDateTime.h"
+#include "platform/runtime/Utf16.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDStrings.h"
 #include "platform/files/AtomicFile.h"
@@ -200,7 +201,7 @@ void TNxVURExportContent::Convert(bool AAll) {
   if (fFailure || fPending.empty()) return;
   size_t count = fPending.size();
   // A high surrogate at the end waits for its other half.
-  if (!AAll && fPending[count - 1] >= 0xD800 && fPending[count - 1] <= 0xDBFF) --count;
+  if (!AAll && IsHighSurrogate(fPending[count - 1])) --count;
   if (count == 0) return;
   try {
     const TBytes part = CFxVUREncoding::PaymentOrderConvertText(StringView(fPending).substr(0, count), fParams);
