@@ -73,8 +73,10 @@ class TNxVURPaymentOrderRow : public TObject {
   ~TNxVURPaymentOrderRow() override;
   TNxVURPaymentOrder* Owner() const { return FOwner; }
 
+  // An order holds a row per payment, thousands of them: the members are declared widest
+  // first, so the small ones share one word instead of each padding one of its own.
   NX_VUR_PROPERTY(double, Amount)
-  NX_VUR_PROPERTY(int32_t, Position)
+  NX_VUR_PROPERTY(TDateTime, DueDate)
   NX_VUR_PROPERTY(String, ConstSymbolCode)
   NX_VUR_PROPERTY(String, Description)
   NX_VUR_PROPERTY(String, VarSymbol)
@@ -82,11 +84,11 @@ class TNxVURPaymentOrderRow : public TObject {
   NX_VUR_PROPERTY(String, CurrencyCode)
   NX_VUR_PROPERTY(String, TargetCompanyName)
   NX_VUR_PROPERTY(String, SpecSymbol)
+  NX_VUR_PROPERTY(String, PDocumentsDisplayNames)
+  NX_VUR_PROPERTY(int32_t, Position)
   NX_VUR_PROPERTY(TNxVURForeignIssue, ForeignIssue)
   NX_VUR_PROPERTY(TNxVURPaymentOrderType, Urgent)
-  NX_VUR_PROPERTY(String, PDocumentsDisplayNames)
   NX_VUR_PROPERTY(TNxPaymentOrderType, PaymentType)
-  NX_VUR_PROPERTY(TDateTime, DueDate)
 
  public:
   // The two addresses and the user fields are made on first use (an order of many rows
@@ -104,11 +106,11 @@ class TNxVURPaymentOrderRow : public TObject {
     return AAddress.get();
   }
 
+  bool fSEPAPayment = false;  // beside the small properties above
   TNxVURPaymentOrder* FOwner;
   mutable std::unique_ptr<TNxVURAddress> fTargetBankAddress;
   mutable std::unique_ptr<TNxVURAddress> fTargetCompanyAddress;
   mutable TNxVURBankAccount fTargetBankAccount;  // part of the row
-  bool fSEPAPayment = false;
   mutable TNxVURParametersPtr fUserFields;
 };
 
