@@ -1,5 +1,7 @@
 #include "base/lib/vur/uVURDriver.h"
 
+#include <algorithm>
+
 #include "adopted/nal/uZipFile.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/model/uMixFunc.h"
@@ -184,6 +186,10 @@ String TNxVURDriver::ReadStatementFile(const String& AFileName) {
 TNxVURExportContent::TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength) : fParams(AParams) {
   try {
     fKeepText = fParams && fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false);
+    // Room at once for what is known to come: the text where it is kept whole, the bytes,
+    // and the part waiting for its conversion (never more than a part, see Add).
+    if (fKeepText) fText.reserve(AExpectedLength);
+    fPending.reserve(std::min(AExpectedLength, kConvertedPart));
     const bool wide = CFxVUREncoding::PaymentOrderEncoding(fParams) == vurUTF_16;
     fBytes.reserve(AExpectedLength * (wide ? 2 : 1));
   } catch (const Exception&) {
@@ -193,6 +199,9 @@ TNxVURExportContent::TNxVURExportContent(const TNxParameters* AParams, size_t AE
 
 void TNxVURExportContent::Add(StringView ALine) {
   if (fKeepText) fText += ALine;
+  // The part is converted before a line would take it past its size, so the waiting text
+  // stays within the room made for it (a longer line alone goes past it).
+  if (fPending.size() + ALine.size() > kConvertedPart) Convert(false);
   fPending += ALine;
   if (fPending.size() >= kConvertedPart) Convert(false);
 }

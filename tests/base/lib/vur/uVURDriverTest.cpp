@@ -66,10 +66,12 @@ TOwnedPtr<TNxParameters> EncodingSettings(Integer AEncoding) {
 }
 
 // The lines give, in every set, the bytes the whole text converted at once gives: a pair
-// of surrogates split between two lines where the first one fills a converted part, parts
+// of surrogates split between two lines where the first one fills a converted part, a pair
+// split between two lines where the second one would take the part past its size, parts
 // ending anywhere in a line, and a lone high surrogate at the very end.
 TEST(VURExportContent, LinesGiveTheBytesOfTheWholeTextInEverySet) {
-  std::vector<String> lines = {String(32767, u'a') + u"\xD83D", u"\xDE00 Úhrada č. 1 – Žilina\r\n"};
+  std::vector<String> lines = {String(32767, u'a') + u"\xD83D", u"\xDE00 Úhrada č. 1 – Žilina\r\n",
+                               String(32000, u'b') + u"\xD83D", u"\xDE00" + String(1000, u'c') + u"\r\n"};
   for (int i = 0; i < 400; ++i) {
     String line = u"Úhrada faktúry č. " + IntToStr(i) + u" – Žilina, Košice \xD83D\xDE00 ";
     line += String(183 - 2 - line.size(), u'x') + u"\r\n";
