@@ -167,6 +167,31 @@ TEST_F(StyleKindsTest, DpiVariantDrawsInsteadWithTheObjectsStateAndBounds) {
   EXPECT_EQ(PixelToColor(s.Pixel(11, 11)), RGB(250, 200, 80)) << "the 144-dpi picture";
 }
 
+TEST_F(StyleKindsTest, DpiVariantFollowsTheTreeBetweenDrawings) {
+  auto* parent = Make<TSeStyleObject>(u"Parent");
+  auto* b = Make<TSeButtonObject>(u"Btn", parent);
+  Link(b->Bitmap(), u"Button");
+  auto* b15 = Make<TSeButtonObject>(u"Btn15x", parent);
+  Link(b15->Bitmap(), u"Hot");
+  Load(parent);
+  b->ApplyBounds(TRect{5, 5, 17, 17});
+  auto centreAt144 = [&] {
+    TSurface s(30, 30);
+    TRasterCanvas canvas(s);
+    b->Draw(canvas, kNullRect, 144);
+    return PixelToColor(s.Pixel(11, 11));
+  };
+  const TColor variant = RGB(250, 200, 80);
+  EXPECT_EQ(centreAt144(), variant) << "the variant's picture";
+  b15->SetName(u"Spare");
+  const TColor own = centreAt144();  // the object's own picture, resampled
+  EXPECT_NE(own, variant) << "renamed away: the object's own picture";
+  b15->SetName(u"Btn15x");
+  EXPECT_EQ(centreAt144(), variant) << "named again";
+  TObject::Free(b15);
+  EXPECT_EQ(centreAt144(), own) << "freed: the object's own picture";
+}
+
 TEST_F(StyleKindsTest, ScaledDrawingResamplesTheLinkForTheResolution) {
   auto* o = Make<TSeBitmapObject>(u"Arrow");
   Link(o->Bitmap(), u"Button");
