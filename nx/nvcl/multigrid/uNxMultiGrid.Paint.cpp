@@ -412,6 +412,7 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   if (OnGetBackgroundCellColor) OnGetBackgroundCellColor(this, AColumn, ADataRow, AMultiSelect, ASelected, back);
   ACanvas.Brush.Color = back;
   ACanvas.FillRect(work);
+  const TColor cellBack = back;
   if (verticalLines) {
     ACanvas.Pen.Color = TNxMultiGridColors::GetColorForHorizontalLineRow(false);
     MultiGridLine(ACanvas, work.Left, work.Bottom - 1, work.Right - 1, work.Bottom - 1);
@@ -455,7 +456,10 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   if (ACanvas.Font.Orientation == 0) {
     const nx_graphics::TSize extent = ACanvas.TextExtent(text);
     const TRect strip = nx_graphics::IntersectRect(TRect{tx, ty, tx + extent.cx, ty + extent.cy}, ACell);
-    if (!strip.IsEmpty()) ACanvas.FillRect(strip);
+    // The strip shows where its colour is not the cell's or where it runs over the cell's lines
+    // (the bottom row and the right column of the cell).
+    const bool overLines = verticalLines && (strip.Bottom >= ACell.Bottom || strip.Right >= ACell.Right);
+    if (!strip.IsEmpty() && (back != cellBack || overLines)) ACanvas.FillRect(strip);
     ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
     ACanvas.TextRect(ACell, tx, ty, text);
     ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;

@@ -3,6 +3,7 @@
 // classic drawing and in a custom style (golden pictures); only dirty rows and the current row
 // are rendered again; the empty area takes its named colour; the header follows the current
 // row's layout.
+#include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
@@ -190,12 +191,13 @@ TEST_F(MultiGridPaintTest, TheTextBackgroundColourPaintsBehindTheTextOnly) {
   EXPECT_LT(red, 150 * cells.Height() / 2);
 }
 
-// A text taller and wider than its cell: the strip behind it covers the cell's own lines, and
-// neither the strip nor the glyphs reach the cells drawn before it (above and to the left).
+// A text taller and wider than its cell: the strip behind it covers the cell's own lines (in
+// its own colour and in the cell's), and neither the strip nor the glyphs reach the cells drawn
+// before it (above and to the left).
 TEST_F(MultiGridPaintTest, ATextTallerAndWiderThanItsCellStaysInsideIt) {
   Open(3);
   AddColumn(u"DAY", 0, 0, 0, 120);
-  AddColumn(u"ID", 0, 1, 0, 60);
+  TNxMultiGridColumn* id = AddColumn(u"ID", 0, 1, 0, 60);
   TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 1, 1, 50);
   fTable->FieldByName(u"NAME")->SetAlignment(taRightJustify);
   fTable->FieldByName(u"ID")->SetAlignment(taLeftJustify);
@@ -235,6 +237,19 @@ TEST_F(MultiGridPaintTest, ATextTallerAndWiderThanItsCellStaysInsideIt) {
       if (nx_graphics::GetRValue(c) < 100 && nx_graphics::GetGValue(c) < 100 && nx_graphics::GetBValue(c) < 100) ++dark;
     }
   EXPECT_EQ(dark, 0) << "no glyph beside the cell";
+
+  // In the cell's own colour the strip still runs over the cell's bottom line (drawn where the
+  // settings show the grids' lines).
+  const TNxDisplaySettingsOverride lines(0, true);
+  fGrid.OnGetBackgroundColor = nullptr;
+  fGrid.RepaintGrid();
+  const TSurface plain = nx_widgets::RenderToSurface(fGrid);
+  const int idLeft = cells.Left + id->Left();
+  const nx_graphics::TColor line = nx_graphics::PixelToColor(plain.Pixel(idLeft + 5, cell.Bottom - 1));
+  const nx_graphics::TColor back = nx_graphics::PixelToColor(plain.Pixel(idLeft + 1, cell.Top + 1));
+  ASSERT_NE(line, back) << "the cell before has its bottom line";
+  for (int x = cell.Left; x < cell.Left + cell.Width() / 2; ++x)
+    EXPECT_NE(nx_graphics::PixelToColor(plain.Pixel(x, cell.Bottom - 1)), line) << "bottom line, x " << x - cell.Left;
 }
 
 // Under a custom style the header cell is the style's header item: normal, or hot over the
