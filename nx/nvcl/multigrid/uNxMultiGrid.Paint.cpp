@@ -437,16 +437,22 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   } catch (const std::exception&) {
     text = SMultiGridCellError;
   }
-  // The text is measured only where its width places it (the font engine keeps the texts it
-  // shaped, the blank among them).
+  // The text is measured only where its width places it or where the strip behind it shows
+  // (the font engine keeps the texts it shaped, the blank among them).
+  int textWidth = -1;
+  auto measured = [&] {
+    if (textWidth < 0) textWidth = ACanvas.TextWidth(text);
+    return textWidth;
+  };
   if (useAlignment) {
     switch (alignment) {
       case taLeftJustify: x = ACanvas.TextWidth(u" "); break;
-      case taRightJustify: x = ACell.Width() - ACanvas.TextWidth(text) - ACanvas.TextWidth(u" "); break;
-      case taCenter: x = (ACell.Width() - ACanvas.TextWidth(text)) / 2; break;
+      case taRightJustify: x = ACell.Width() - measured() - ACanvas.TextWidth(u" "); break;
+      case taCenter: x = (ACell.Width() - measured()) / 2; break;
     }
   }
-  const int y = (ACell.Height() - ACanvas.FontEngine().LineHeight(ACanvas.Font)) / 2;
+  const int lineHeight = ACanvas.FontEngine().LineHeight(ACanvas.Font);
+  const int y = (ACell.Height() - lineHeight) / 2;
   // The text on the brush of the text background, cut at the cell: the strip behind the text
   // (as tall as a line of the font) and the glyphs, both clipped to the cell rectangle
   // without narrowing the canvas's clip for each cell.
@@ -454,12 +460,13 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Brush.Color = back;
   if (ACanvas.Font.Orientation == 0) {
-    const nx_graphics::TSize extent = ACanvas.TextExtent(text);
-    const TRect strip = nx_graphics::IntersectRect(TRect{tx, ty, tx + extent.cx, ty + extent.cy}, ACell);
     // The strip shows where its colour is not the cell's or where it runs over the cell's lines
     // (the bottom row and the right column of the cell).
-    const bool overLines = verticalLines && (strip.Bottom >= ACell.Bottom || strip.Right >= ACell.Right);
-    if (!strip.IsEmpty() && (back != cellBack || overLines)) ACanvas.FillRect(strip);
+    if (back != cellBack || verticalLines) {
+      const TRect strip = nx_graphics::IntersectRect(TRect{tx, ty, tx + measured(), ty + lineHeight}, ACell);
+      const bool overLines = verticalLines && (strip.Bottom >= ACell.Bottom || strip.Right >= ACell.Right);
+      if (!strip.IsEmpty() && (back != cellBack || overLines)) ACanvas.FillRect(strip);
+    }
     ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
     ACanvas.TextRect(ACell, tx, ty, text);
     ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
