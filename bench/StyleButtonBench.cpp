@@ -100,10 +100,10 @@ int Register() {
   using nx_bench::TRatioRow;
   nx_bench::AddRatio({"styles", "nine-slice button x10000 at 96 dpi / fill and frame", TRatioRow::kTime,
                       "BM_StyleButton/96/min_warmup_time:0.200", "BM_CanvasFillAndFrame/96/min_warmup_time:0.200", "",
-                      1, "-"});
+                      1, "<= 2"});
   nx_bench::AddRatio({"styles", "nine-slice button x10000 at 144 dpi / fill and frame", TRatioRow::kTime,
                       "BM_StyleButton/144/min_warmup_time:0.200", "BM_CanvasFillAndFrame/144/min_warmup_time:0.200", "",
-                      1, "-"});
+                      1, "<= 2"});
   return 0;
 }
 const int kRegistered = Register();

@@ -1,6 +1,7 @@
 #include "nx/styles/uVclStyles.Objects.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "nx/styles/uVclStyles.Kinds.h"
 #include "platform/os/DebugOutput.h"
@@ -167,11 +168,32 @@ const TSeStyleObjectClass* FindStyleObjectClass(StringView AClassName) {
 // ---------------------------------------------------------------------------
 // TSeStyleObject
 
+namespace {
+
+// Counts the changes of names and places of style objects (any tree); starts above 0, so a
+// look-up found at 0 is never valid.
+std::atomic<uint64_t> gStyleTreeChanges{1};
+
+}  // namespace
+
+void TSeStyleObject::TreesChanged() { gStyleTreeChanges.fetch_add(1, std::memory_order_relaxed); }
+
 TSeStyleObject::TSeStyleObject(TComponent* AOwner) : TComponent(AOwner), fOwnFont(std::make_unique<TFont>()) {
   fFont = fOwnFont.get();
+  TreesChanged();
 }
 
-TSeStyleObject::~TSeStyleObject() = default;
+TSeStyleObject::~TSeStyleObject() { TreesChanged(); }
+
+void TSeStyleObject::SetName(const String& AName) {
+  TComponent::SetName(AName);
+  TreesChanged();
+}
+
+void TSeStyleObject::Notification(TComponent* AComponent, TOperation AOperation) {
+  TComponent::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove) TreesChanged();
+}
 
 void TSeStyleObject::SetLeft(int AValue) { ApplyBounds(TRect{AValue, fTop, AValue + fWidth, fTop + fHeight}); }
 void TSeStyleObject::SetTop(int AValue) { ApplyBounds(TRect{fLeft, AValue, fLeft + fWidth, AValue + fHeight}); }
@@ -195,6 +217,7 @@ void TSeStyleObject::Add(TSeStyleObject* AObject) {
   if (!AObject) return;
   if (AObject->Owner()) AObject->Owner()->RemoveComponent(AObject);
   InsertComponent(AObject);
+  TreesChanged();
 }
 
 void TSeStyleObject::Remove(TSeStyleObject* AObject) {
@@ -544,13 +567,22 @@ String TSeStyleObject::GetBaseVariantName() const {
 }
 
 TSeStyleObject* TSeStyleObject::FindDPIVariant(int ADPI) {
-  if (ADPI <= 96 || GetVariantDPI() != 96) return nullptr;
+  if (ADPI <= 96) return nullptr;
+  // Drawing asks on every paint; the search of the owner's subtree by name is kept until a
+  // tree changes.
+  TVariantLookup& kept = fVariantLookups[ADPI <= 144 ? 0 : 1];
+  const uint64_t change = gStyleTreeChanges.load(std::memory_order_relaxed);
+  if (kept.Change == change) return kept.Variant;
+  TSeStyleObject* found = nullptr;
   auto* owner = dynamic_cast<TSeStyleObject*>(Owner());
-  if (!owner) return nullptr;
-  const String first = ADPI <= 144 ? u"15x" : u"20x";
-  const String second = ADPI <= 144 ? u"20x" : u"15x";
-  if (TSeStyleObject* found = owner->FindObjectByName(Name() + first)) return found;
-  return owner->FindObjectByName(Name() + second);
+  if (owner && GetVariantDPI() == 96) {
+    const String first = ADPI <= 144 ? u"15x" : u"20x";
+    const String second = ADPI <= 144 ? u"20x" : u"15x";
+    found = owner->FindObjectByName(Name() + first);
+    if (!found) found = owner->FindObjectByName(Name() + second);
+  }
+  kept = TVariantLookup{change, found};
+  return found;
 }
 
 bool TSeStyleObject::IsDrawnAtDPI(int ADPI) {

@@ -19,6 +19,7 @@
 #include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/Controls.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -164,6 +165,7 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
  public:
   explicit TSeStyleObject(TComponent* AOwner = nullptr);
   ~TSeStyleObject() override;
+  void SetName(const String& AName) override;
 
   // ---- stored properties
   Int64 Tag() const { return fTag; }
@@ -314,7 +316,8 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
   int GetVariantDPI() const;
   // The name without its first "15x" (else its first "20x"), letter case kept.
   String GetBaseVariantName() const;
-  // The variant of this (96-dpi) object for ADPI in its owner's subtree; nil if none.
+  // The variant of this (96-dpi) object for ADPI in its owner's subtree; nil if none. The
+  // answer is kept until a style object anywhere is made, freed, moved, removed or renamed.
   TSeStyleObject* FindDPIVariant(int ADPI);
   bool IsDrawnAtDPI(int ADPI);
   unsigned BiDiTextFlags(unsigned AFlags) const { return BiDiFlags(AFlags, fBiDiMode, SysLocaleMiddleEast()); }
@@ -335,6 +338,7 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
   static void WriteStyleObject(TStream& AStream, TSeStyleObject& AObject);
 
  protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
   // Children in order (a snapshot).
   std::vector<TSeStyleObject*> Children() const;
   // The base drawing of the object, for the kinds that substitute something around it.
@@ -374,6 +378,17 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
   TFont* fFont = nullptr;
   bool fStopDrawChilds = false;
   Int64 fTag = 0;
+
+ private:
+  // Drops every kept variant look-up: the trees' names or shapes changed.
+  static void TreesChanged();
+  // FindDPIVariant's answers for DPI up to 144 and above 144, each valid while the trees'
+  // change count is the one it was found at (0: never found).
+  struct TVariantLookup {
+    uint64_t Change = 0;
+    TSeStyleObject* Variant = nullptr;
+  };
+  TVariantLookup fVariantLookups[2];
 };
 
 // Registers the published properties of the style engine's classes and the eleven

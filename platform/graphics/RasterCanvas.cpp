@@ -191,6 +191,24 @@ void TRasterCanvas::PenLine(TPoint A, TPoint B, bool AWithEnd, int& APatternPos)
   const int width = std::max(1, Pen.Width);
   const std::vector<int>& pattern = width == 1 ? Pattern(Pen.Style) : Pattern(TPenStyle::psSolid);
 
+  // A solid one-pixel line along a row or a column takes a one-pixel-wide rectangle: the same
+  // pixels (from A up to B, B only with AWithEnd), each combined once, without the walk.
+  if (width == 1 && pattern.empty() && (A.X == B.X || A.Y == B.Y)) {
+    const bool row = A.Y == B.Y;
+    const int from = row ? A.X : A.Y, to = row ? B.X : B.Y;
+    int low = std::min(from, to), high = std::max(from, to) + 1;
+    if (!AWithEnd) {
+      if (from == to) return;
+      if (to > from)
+        --high;
+      else
+        ++low;
+    }
+    CombineArea(row ? TRect{low, A.Y, high, A.Y + 1} : TRect{A.X, low, A.X + 1, high}, colour, Pen.Mode);
+    APatternPos += high - low;
+    return;
+  }
+
   // Wide pens: squares of the width on each point, gathered in a mask first so that a
   // pixel is combined once.
   const int before = (width - 1) / 2;

@@ -13,7 +13,9 @@
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
 
+#include <algorithm>
 #include <cassert>
+#include <vector>
 
 namespace nx_nvcl {
 
@@ -34,6 +36,37 @@ void MultiGridLine(TCanvas& C, int X1, int Y1, int X2, int Y2) {
 
 bool MultiGridIntersects(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+// Fills ARect with the brush except under the rectangles of ACovered: in bands between their
+// top and bottom edges, the stretches no covering rectangle spans.
+void MultiGridFillAround(TCanvas& C, const TRect& ARect, const std::vector<TRect>& ACovered) {
+  if (ARect.IsEmpty()) return;
+  std::vector<int> edges{ARect.Top, ARect.Bottom};
+  for (const TRect& r : ACovered) {
+    if (r.IsEmpty()) continue;
+    edges.push_back(std::clamp(r.Top, ARect.Top, ARect.Bottom));
+    edges.push_back(std::clamp(r.Bottom, ARect.Top, ARect.Bottom));
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<std::pair<int, int>> spans;
+  for (size_t b = 0; b + 1 < edges.size(); ++b) {
+    const int top = edges[b], bottom = edges[b + 1];
+    spans.clear();
+    for (const TRect& r : ACovered)
+      if (!r.IsEmpty() && r.Top <= top && r.Bottom >= bottom) {
+        const int left = std::max(r.Left, ARect.Left), right = std::min(r.Right, ARect.Right);
+        if (left < right) spans.emplace_back(left, right);
+      }
+    std::sort(spans.begin(), spans.end());
+    int x = ARect.Left;
+    for (const auto& [left, right] : spans) {
+      if (left > x) C.FillRect(TRect{x, top, left, bottom});
+      x = std::max(x, right);
+    }
+    if (x < ARect.Right) C.FillRect(TRect{x, top, ARect.Right, bottom});
+  }
 }
 
 }  // namespace
@@ -213,11 +246,17 @@ void TNxMultiGrid::RenderRow(int I, bool AHeader, bool ACurrent) {
   c.Brush.Color = brush;
   c.Pen.Color = pen;
   c.Font.Color = font;
-  c.FillRect(cells);
   const TRect area = AHeader ? CellsRect(0) : CellsRect(ScreenRow(I));
   TIntfPtr<INxColumnList> layout = GetLayouts(RowLayout(I));
+  // The cells drawn in this paint: those of the visible columns that meet the paint rectangle.
+  struct TDrawnCell {
+    TNxMultiGridCustomColumn* Column;
+    TRect Cell;
+    bool First;
+  };
+  std::vector<TDrawnCell> drawn;
   if (layout) {
-    const bool selected = IsRowSelected(I);
+    drawn.reserve(static_cast<size_t>(layout->GetCount()));
     bool first = true;
     for (int k = 0; k < layout->GetCount(); ++k) {
       TNxMultiGridCustomColumn* col = layout->GetItem(k);
@@ -227,13 +266,28 @@ void TNxMultiGrid::RenderRow(int I, bool AHeader, bool ACurrent) {
       TRect onScreen = cell;
       onScreen.Top += area.Top;
       onScreen.Bottom += area.Top;
-      if (MultiGridIntersects(onScreen, FPaintRect)) {
-        if (AHeader)
-          DrawHeaderCell(c, col, first, cells, cell);
-        else
-          DrawDataCell(c, col, I, cell, MultiSelect(), selected);
-      }
+      if (MultiGridIntersects(onScreen, FPaintRect)) drawn.push_back(TDrawnCell{col, cell, first});
       first = false;
+    }
+  }
+  if (AHeader) {
+    c.FillRect(cells);
+  } else {
+    // A data cell fills its whole place first (one pixel wider without vertical lines), so
+    // the row's colour goes only where no drawn cell lies.
+    const int widen = GridVerticalLinesVisible() ? 0 : 1;
+    std::vector<TRect> covered;
+    covered.reserve(drawn.size());
+    for (const TDrawnCell& d : drawn) covered.push_back(TRect{d.Cell.Left, d.Cell.Top, d.Cell.Right + widen, d.Cell.Bottom});
+    MultiGridFillAround(c, cells, covered);
+  }
+  if (!drawn.empty()) {
+    const bool selected = IsRowSelected(I);
+    for (const TDrawnCell& d : drawn) {
+      if (AHeader)
+        DrawHeaderCell(c, d.Column, d.First, cells, d.Cell);
+      else
+        DrawDataCell(c, d.Column, I, d.Cell, MultiSelect(), selected);
     }
   }
   c.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
@@ -358,6 +412,7 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   if (OnGetBackgroundCellColor) OnGetBackgroundCellColor(this, AColumn, ADataRow, AMultiSelect, ASelected, back);
   ACanvas.Brush.Color = back;
   ACanvas.FillRect(work);
+  const TColor cellBack = back;
   if (verticalLines) {
     ACanvas.Pen.Color = TNxMultiGridColors::GetColorForHorizontalLineRow(false);
     MultiGridLine(ACanvas, work.Left, work.Bottom - 1, work.Right - 1, work.Bottom - 1);
@@ -382,23 +437,46 @@ void TNxMultiGrid::DrawDataCell(TCanvas& ACanvas, TNxMultiGridCustomColumn* ACol
   } catch (const std::exception&) {
     text = SMultiGridCellError;
   }
-  // The text is measured only where its width places it (the font engine keeps the texts it
-  // shaped, the blank among them).
+  // The text is measured only where its width places it or where the strip behind it shows
+  // (the font engine keeps the texts it shaped, the blank among them).
+  int textWidth = -1;
+  auto measured = [&] {
+    if (textWidth < 0) textWidth = ACanvas.TextWidth(text);
+    return textWidth;
+  };
   if (useAlignment) {
     switch (alignment) {
       case taLeftJustify: x = ACanvas.TextWidth(u" "); break;
-      case taRightJustify: x = ACell.Width() - ACanvas.TextWidth(text) - ACanvas.TextWidth(u" "); break;
-      case taCenter: x = (ACell.Width() - ACanvas.TextWidth(text)) / 2; break;
+      case taRightJustify: x = ACell.Width() - measured() - ACanvas.TextWidth(u" "); break;
+      case taCenter: x = (ACell.Width() - measured()) / 2; break;
     }
   }
-  const int y = (ACell.Height() - ACanvas.FontEngine().LineHeight(ACanvas.Font)) / 2;
-  // The text on the brush of the text background.
-  ACanvas.SaveClip();
-  ACanvas.IntersectClipRect(ACell);
+  const int lineHeight = ACanvas.FontEngine().LineHeight(ACanvas.Font);
+  const int y = (ACell.Height() - lineHeight) / 2;
+  // The text on the brush of the text background, cut at the cell: the strip behind the text
+  // (as tall as a line of the font) and the glyphs, both clipped to the cell rectangle
+  // without narrowing the canvas's clip for each cell.
+  const int tx = ACell.Left + x, ty = ACell.Top + y;
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   ACanvas.Brush.Color = back;
-  ACanvas.TextOut(ACell.Left + x, ACell.Top + y, text);
-  ACanvas.RestoreClip();
+  if (ACanvas.Font.Orientation == 0) {
+    // The strip shows where its colour is not the cell's or where it runs over the cell's lines
+    // (the bottom row and the right column of the cell).
+    if (back != cellBack || verticalLines) {
+      const TRect strip = nx_graphics::IntersectRect(TRect{tx, ty, tx + measured(), ty + lineHeight}, ACell);
+      const bool overLines = verticalLines && (strip.Bottom >= ACell.Bottom || strip.Right >= ACell.Right);
+      if (!strip.IsEmpty() && (back != cellBack || overLines)) ACanvas.FillRect(strip);
+    }
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
+    ACanvas.TextRect(ACell, tx, ty, text);
+    ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  } else {
+    // A turned font: the text goes around its corner, inside a clip to the cell.
+    ACanvas.SaveClip();
+    ACanvas.IntersectClipRect(ACell);
+    ACanvas.TextOut(tx, ty, text);
+    ACanvas.RestoreClip();
+  }
   ACanvas.Font.Style = Font().Style;
 }
 

@@ -159,12 +159,24 @@ TEST_F(StyleKindsTest, DpiVariantDrawsInsteadWithTheObjectsStateAndBounds) {
   Load(parent);
   b->ApplyBounds(TRect{5, 5, 17, 17});
   b->ApplyState(ssFocused);
-  TSurface s(30, 30);
-  TRasterCanvas canvas(s);
-  b->Draw(canvas, kNullRect, 144);
+  auto centreAt144 = [&] {
+    TSurface s(30, 30);
+    TRasterCanvas canvas(s);
+    b->Draw(canvas, kNullRect, 144);
+    return PixelToColor(s.Pixel(11, 11));
+  };
+  const TColor variant = RGB(250, 200, 80);
+  EXPECT_EQ(centreAt144(), variant) << "the 144-dpi picture";
   EXPECT_EQ(b15->GetBounds(), b->GetBounds());
   EXPECT_EQ(b15->State(), ssFocused);
-  EXPECT_EQ(PixelToColor(s.Pixel(11, 11)), RGB(250, 200, 80)) << "the 144-dpi picture";
+  // Between drawings the variant follows the tree: renamed away, named again, freed.
+  b15->SetName(u"Spare");
+  const TColor own = centreAt144();  // the object's own picture, resampled
+  EXPECT_NE(own, variant) << "renamed away: the object's own picture";
+  b15->SetName(u"Btn15x");
+  EXPECT_EQ(centreAt144(), variant) << "named again";
+  TObject::Free(b15);
+  EXPECT_EQ(centreAt144(), own) << "freed: the object's own picture";
 }
 
 TEST_F(StyleKindsTest, ScaledDrawingResamplesTheLinkForTheResolution) {

@@ -3,6 +3,8 @@
 #include "platform/os/DebugOutput.h"
 #include "tests/nx/styles/StyleTestSupport.h"
 
+#include <functional>
+
 namespace {
 
 using namespace styles_test;
@@ -411,6 +413,54 @@ TEST_F(StyleObjectTest, ResolutionVariantsByNameEnding) {
   EXPECT_EQ(button->FindDPIVariant(144), button15);
   EXPECT_EQ(button->FindDPIVariant(96), nullptr);
   EXPECT_EQ(button15->FindDPIVariant(192), nullptr) << "only a 96-dpi object has variants";
+}
+
+// Drawing asks for the variant on every paint; each answer must follow what the trees are
+// now: variants made, renamed, freed, moved in and out, the object renamed, the resolution
+// changed.
+TEST_F(StyleObjectTest, VariantLookUpFollowsEveryChangeOfTheTree) {
+  TSeStyleObject* parent = Make(u"Parent");
+  TSeStyleObject* button = Make(u"Button", parent);
+  TSeStyleObject* group = Make(u"Group", parent);
+  TSeStyleObject* elsewhere = Make(u"Elsewhere");
+  TSeStyleObject* b15 = nullptr;
+  TSeStyleObject* b20 = nullptr;
+  TSeStyleObject* other15 = Make(u"Other15x", parent);
+  struct TStep {
+    const char* What;
+    std::function<void()> Change;
+    std::function<TSeStyleObject*()> At144, At192;
+  };
+  auto none = [] { return static_cast<TSeStyleObject*>(nullptr); };
+  const TStep steps[] = {
+      {"no variant yet", [] {}, none, none},
+      {"a 144-dpi variant made deep in the subtree", [&] { b15 = Make(u"Button15x", group); },
+       [&] { return b15; }, [&] { return b15; }},
+      {"a 192-dpi variant made", [&] { b20 = Make(u"Button20x", parent); }, [&] { return b15; },
+       [&] { return b20; }},
+      {"the 144-dpi variant renamed away", [&] { b15->SetName(u"Spare"); }, [&] { return b20; },
+       [&] { return b20; }},
+      {"renamed back", [&] { b15->SetName(u"Button15x"); }, [&] { return b15; }, [&] { return b20; }},
+      {"the 192-dpi variant freed", [&] { TObject::Free(b20); }, [&] { return b15; }, [&] { return b15; }},
+      {"the object renamed", [&] { button->SetName(u"Other"); }, [&] { return other15; },
+       [&] { return other15; }},
+      {"renamed back", [&] { button->SetName(u"Button"); }, [&] { return b15; }, [&] { return b15; }},
+      {"the variant moved to another tree", [&] { elsewhere->Add(b15); }, none, none},
+      {"and back", [&] { group->Add(b15); }, [&] { return b15; }, [&] { return b15; }},
+      {"the variant removed from its owner", [&] {
+         group->Remove(b15);
+         fOwned.emplace_back(b15);
+       },
+       none, none},
+  };
+  for (const TStep& step : steps) {
+    step.Change();
+    // Both resolutions, asked twice and in turn, as paints at two resolutions would.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(button->FindDPIVariant(144), step.At144()) << step.What << " (144 dpi, round " << round << ")";
+      EXPECT_EQ(button->FindDPIVariant(192), step.At192()) << step.What << " (192 dpi, round " << round << ")";
+    }
+  }
 }
 
 TEST_F(StyleObjectTest, DrawingFillsThenWritesTheTextWithTheAlignmentFlags) {

@@ -1,5 +1,6 @@
 // The raster canvas's pixel rules, checked at exact pixels.
 #include <functional>
+#include <map>
 
 #include "tests/platform/graphics/GraphicsTestHelpers.h"
 
@@ -178,6 +179,60 @@ TEST(RasterCanvas, XorTwiceGivesTheOriginal) {
   EXPECT_NE(surface, original);
   drawAll();
   EXPECT_EQ(surface, original);
+}
+
+// Lines along a row or a column, drawn one way and the other, through a clip with a hole
+// and past the surface's edge: each pixel from the start up to the end (the end itself
+// only where the rule takes it) changes once, in copy and in xor mode; none else does.
+TEST(RasterCanvas, StraightLinesTakeEachPixelFromStartToEndOnce) {
+  struct TLine {
+    TPoint From, To;
+  };
+  const TLine lines[] = {
+      {{2, 5}, {15, 5}},  {{15, 7}, {2, 7}},   {{4, 1}, {4, 18}},   {{6, 18}, {6, 1}},  {{1, 12}, {19, 12}},
+      {{9, 3}, {9, 16}},  {{-5, 14}, {40, 14}}, {{12, 30}, {12, -3}}, {{3, 3}, {3, 3}},
+  };
+  const TPenMode modes[] = {TPenMode::pmCopy, TPenMode::pmXor};
+  auto inClip = [](int X, int Y) { return X >= 0 && Y >= 0 && X < 20 && Y < 20 && !(X >= 8 && X < 10); };
+  for (const TPenMode mode : modes)
+    for (const TLine& line : lines)
+      for (int way = 0; way < 3; ++way) {  // LineTo, a one-segment Polyline, a closed two-point Polygon outline
+        TSurface surface = Filled(24, 24, clWhite);
+        TRasterCanvas canvas(surface);
+        canvas.IntersectClipRect(Rect(0, 0, 20, 20));
+        canvas.ExcludeClipRect(Rect(8, 0, 10, 24));
+        canvas.Pen = TPen{clBlue, 1, TPenStyle::psSolid, mode};
+        canvas.Brush.Style = TBrushStyle::bsClear;
+        if (way == 0) {
+          canvas.MoveTo(line.From.X, line.From.Y);
+          canvas.LineTo(line.To.X, line.To.Y);
+        } else if (way == 1) {
+          canvas.Polyline({line.From, line.To});
+        } else {
+          canvas.Polygon({line.From, line.To});
+        }
+        // The pixels the line takes: from the start toward the end, the end left out (a line
+        // to its own start takes none); the closed outline also runs back, so its pixels
+        // are taken twice, save the two ends (once each).
+        std::map<std::pair<int, int>, int> times;
+        auto walk = [&](TPoint A, TPoint B) {
+          const int sx = (B.X > A.X) - (B.X < A.X), sy = (B.Y > A.Y) - (B.Y < A.Y);
+          for (TPoint p = A; !(p.X == B.X && p.Y == B.Y); p.X += sx, p.Y += sy) ++times[{p.X, p.Y}];
+        };
+        walk(line.From, line.To);
+        if (way == 2) walk(line.To, line.From);
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 24; ++x) {
+            auto found = times.find({x, y});
+            const int n = found != times.end() && inClip(x, y) ? found->second : 0;
+            TColor expected = clWhite;
+            if (n > 0 && mode == TPenMode::pmCopy) expected = clBlue;
+            if (n % 2 == 1 && mode == TPenMode::pmXor) expected = clWhite ^ clBlue;
+            ASSERT_EQ(canvas.GetPixel(x, y), expected)
+                << "line (" << line.From.X << ", " << line.From.Y << ")-(" << line.To.X << ", " << line.To.Y
+                << ") way " << way << " mode " << static_cast<int>(mode) << " at (" << x << ", " << y << ")";
+          }
+      }
 }
 
 TEST(RasterCanvas, FocusRectInvertsEveryOtherFramePixel) {

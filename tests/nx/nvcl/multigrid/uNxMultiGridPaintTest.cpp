@@ -3,6 +3,7 @@
 // classic drawing and in a custom style (golden pictures); only dirty rows and the current row
 // are rendered again; the empty area takes its named colour; the header follows the current
 // row's layout.
+#include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
@@ -188,6 +189,67 @@ TEST_F(MultiGridPaintTest, TheTextBackgroundColourPaintsBehindTheTextOnly) {
   const nx_graphics::TColor tail = nx_graphics::PixelToColor(picture.Pixel(cells.Left + 140, cells.Top + cells.Height() / 2));
   EXPECT_NE(tail, RGB(255, 0, 0));
   EXPECT_LT(red, 150 * cells.Height() / 2);
+}
+
+// A text taller and wider than its cell: the strip behind it covers the cell's own lines (in
+// its own colour and in the cell's), and neither the strip nor the glyphs reach the cells drawn
+// before it (above and to the left).
+TEST_F(MultiGridPaintTest, ATextTallerAndWiderThanItsCellStaysInsideIt) {
+  Open(3);
+  AddColumn(u"DAY", 0, 0, 0, 120);
+  TNxMultiGridColumn* id = AddColumn(u"ID", 0, 1, 0, 60);
+  TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 1, 1, 50);
+  fTable->FieldByName(u"NAME")->SetAlignment(taRightJustify);
+  fTable->FieldByName(u"ID")->SetAlignment(taLeftJustify);
+  fGrid.OnGetCellFontProps = [](TObject*, TNxMultiGridCustomColumn*& C, nx_graphics::TFont& F) {
+    if (C->FieldName() == u"NAME") F.Height = -30;
+  };
+  fGrid.OnGetBackgroundColor = [](TObject*, TNxMultiGridCustomColumn* C, int, bool, bool, nx_graphics::TColor& AColor) {
+    if (C->FieldName() == u"NAME") AColor = RGB(255, 0, 0);
+  };
+  Place(300, 150);
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  const nx_graphics::TRect cells = fGrid.CellsRect(fGrid.ScreenRow(1));  // not the current row
+  const nx_graphics::TRect cell{cells.Left + name->Left(), cells.Top + name->Top(),
+                                cells.Left + name->Left() + name->Width(), cells.Top + name->Top() + name->Height()};
+  ASSERT_GT(cell.Height(), 4);
+  auto red = [&](int X, int Y) { return nx_graphics::PixelToColor(picture.Pixel(X, Y)) == RGB(255, 0, 0); };
+  int outside = 0;
+  for (int y = cells.Top; y < cells.Bottom; ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if (red(x, y) && !cell.Contains(x, y)) ++outside;
+  EXPECT_EQ(outside, 0) << "the strip stays inside the cell";
+  // The strip (or a glyph over it: black on red) runs over the cell's whole height from its
+  // left edge and over its bottom line: no pixel there keeps the row's or the line's colour.
+  auto covered = [&](int X, int Y) {
+    const nx_graphics::TColor c = nx_graphics::PixelToColor(picture.Pixel(X, Y));
+    return nx_graphics::GetGValue(c) < 50 && nx_graphics::GetBValue(c) < 50;
+  };
+  for (int y = cell.Top; y < cell.Bottom; ++y) EXPECT_TRUE(covered(cell.Left, y)) << "left edge, y " << y - cell.Top;
+  for (int x = cell.Left; x < cell.Left + cell.Width() / 2; ++x)
+    EXPECT_TRUE(covered(x, cell.Bottom - 1)) << "bottom line, x " << x - cell.Left;
+  // The glyphs cut at the cell's left edge: the right end of the cell before it (whose own
+  // text stands left) holds no text colour.
+  int dark = 0;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left - 10; x < cell.Left; ++x) {
+      const nx_graphics::TColor c = nx_graphics::PixelToColor(picture.Pixel(x, y));
+      if (nx_graphics::GetRValue(c) < 100 && nx_graphics::GetGValue(c) < 100 && nx_graphics::GetBValue(c) < 100) ++dark;
+    }
+  EXPECT_EQ(dark, 0) << "no glyph beside the cell";
+
+  // In the cell's own colour the strip still runs over the cell's bottom line (drawn where the
+  // settings show the grids' lines).
+  const TNxDisplaySettingsOverride lines(0, true);
+  fGrid.OnGetBackgroundColor = nullptr;
+  fGrid.RepaintGrid();
+  const TSurface plain = nx_widgets::RenderToSurface(fGrid);
+  const int idLeft = cells.Left + id->Left();
+  const nx_graphics::TColor line = nx_graphics::PixelToColor(plain.Pixel(idLeft + 5, cell.Bottom - 1));
+  const nx_graphics::TColor back = nx_graphics::PixelToColor(plain.Pixel(idLeft + 1, cell.Top + 1));
+  ASSERT_NE(line, back) << "the cell before has its bottom line";
+  for (int x = cell.Left; x < cell.Left + cell.Width() / 2; ++x)
+    EXPECT_NE(nx_graphics::PixelToColor(plain.Pixel(x, cell.Bottom - 1)), line) << "bottom line, x " << x - cell.Left;
 }
 
 // Under a custom style the header cell is the style's header item: normal, or hot over the
