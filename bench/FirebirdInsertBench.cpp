@@ -3,7 +3,10 @@
 // work on the client library's C interface with a hand-filled XSQLDA, in the same run:
 // each iteration inserts 100,000 rows (a 64-bit integer, a text and a double) in one
 // transaction with one prepared statement and commits. Emptying the table between
-// iterations is not timed. The closing line prints the wrapper's overhead as a time ratio.
+// iterations is not timed, and its garbage is collected there, by the emptying's own
+// count (the engine's garbage collector thread, its default, would still be collecting
+// during the next timed iteration and take turns with it on the engine's locks). The
+// closing line prints the wrapper's overhead as a time ratio.
 // An iteration's time is mostly the engine's: writing its pages costs the calling thread
 // kernel time that swings with what the disk is doing meanwhile (on a busy machine one
 // run of either side takes anywhere from 0.6 to 1.3 s). So the two sides take turns, in a
@@ -55,7 +58,8 @@ struct TEngine {
       }
     FILE* conf = std::fopen((root / "firebird.conf").c_str(), "w");
     if (conf) {
-      std::fputs("Providers = Engine12\n", conf);
+      // Garbage is collected by the reader that meets it (Empty's count).
+      std::fputs("Providers = Engine12\nGCPolicy = cooperative\n", conf);
       std::fclose(conf);
     }
     setenv("FIREBIRD", root.c_str(), 1);

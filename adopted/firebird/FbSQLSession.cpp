@@ -32,18 +32,34 @@ void TNxFbSQLCommand::Close() {
   fEOF = true;
 }
 
+void TNxFbSQLCommand::ForgetRowCount() {
+  fRowsAffected = 0;
+  fRowsAffectedToRead = false;
+}
+
 void TNxFbSQLCommand::Run() {
   fStmt.Execute();
   if (fStmt.IsSelect()) {
-    fRowsAffected = 0;
     fEOF = !fStmt.Fetch();
   } else {
-    fRowsAffected = fStmt.RowsAffected();
+    // Asked of the engine only when someone wants it (a bulk insert never does): the
+    // question is one more call into the engine for every row. The statement keeps the
+    // count until it runs again, also after its transaction has ended.
+    fRowsAffectedToRead = true;
     fEOF = true;
   }
 }
 
+Integer TNxFbSQLCommand::RowsAffected() {
+  if (fRowsAffectedToRead) {
+    fRowsAffected = fStmt.RowsAffected();
+    fRowsAffectedToRead = false;
+  }
+  return fRowsAffected;
+}
+
 bool TNxFbSQLCommand::Load(const String& AOID, TNxCustomRowBuffer* AResult) {
+  ForgetRowCount();
   fStmt.ClearBindings();
   BindNamed(u"OBJID", AOID);
   Run();
@@ -54,6 +70,7 @@ bool TNxFbSQLCommand::Load(const String& AOID, TNxCustomRowBuffer* AResult) {
 }
 
 void TNxFbSQLCommand::Execute(TNxInputRowBuffer* AParams, TNxMultiRowsBuffer* ARows) {
+  ForgetRowCount();
   Bind(AParams);
   Run();
   if (fStmt.IsSelect() && ARows && ARows->Structure()->FieldCount() == 0) StructureFromColumns(ARows->Structure());
@@ -66,20 +83,22 @@ void TNxFbSQLCommand::PrepareStructure(TNxRowBufferStructure* AStructure, TNxInp
 void TNxFbSQLCommand::Fetch(TNxMultiRowsBuffer* ARows) { FillRow(ARows); }
 
 bool TNxFbSQLCommand::Delete(const String& AOID, Integer AObjVer) {
+  ForgetRowCount();
   fStmt.ClearBindings();
   BindNamed(u"OBJID", AOID);
   for (Integer i = 0; i < fStmt.ParamCount(); ++i)
     if (SameText(fStmt.ParamName(i), u"OBJVER")) fStmt.BindInt64(i, AObjVer);
   Run();
-  return fRowsAffected > 0;
+  return RowsAffected() > 0;
 }
 
 bool TNxFbSQLCommand::Save(TNxInputRowBuffer* AParams) {
   Execute(AParams, nullptr);
-  return fRowsAffected > 0;
+  return RowsAffected() > 0;
 }
 
 Integer TNxFbSQLCommand::GetObjectCount() {
+  ForgetRowCount();
   fStmt.ClearBindings();
   Run();
   const Integer count = fEOF ? 0 : Integer(fStmt.ColumnAsInt64(0));
@@ -92,12 +111,16 @@ void TNxFbSQLCommand::BindNamed(const String& AName, const String& AValue) {
     if (SameText(fStmt.ParamName(i), AName)) fStmt.BindText(i, AValue);
 }
 
+// Every parameter gets its value here (the statement has them all NULL again after each
+// execution); a missing one leaves none bound.
 void TNxFbSQLCommand::Bind(TNxInputRowBuffer* AParams) {
-  fStmt.ClearBindings();
   for (Integer i = 0; i < fStmt.ParamCount(); ++i) {
     const String& name = fStmt.ParamName(i);
     const Integer f = AParams ? AParams->Structure()->FindField(name) : -1;
-    if (f < 0) throw EFirebirdError(u"The parameter " + name + u" has no value.");
+    if (f < 0) {
+      fStmt.ClearBindings();
+      throw EFirebirdError(u"The parameter " + name + u" has no value.");
+    }
     switch (AParams->Structure()->Field(f).fDataType) {
       case dtString: {
         const TMaybe<String> v = AParams->GetStrDataN(f);

@@ -56,7 +56,7 @@ class TNxFbSQLCommand : public TInterfaced<TInterfacedObject, INxSQLCommand> {
   void Insert(TNxInputRowBuffer* AParams) override { Execute(AParams, nullptr); }
   bool Save(TNxInputRowBuffer* AParams) override;
   Integer GetObjectCount() override;
-  Integer RowsAffected() override { return fRowsAffected; }
+  Integer RowsAffected() override;
   void ClearInputParametersIndexCache() override {}
 
  private:
@@ -64,9 +64,12 @@ class TNxFbSQLCommand : public TInterfaced<TInterfacedObject, INxSQLCommand> {
   void BindNamed(const String& AName, const String& AValue);
   void StructureFromColumns(TNxRowBufferStructure* AStructure);
   void FillRow(TNxCustomRowBuffer* ARow);
+  // Each execution starts counting anew: one that fails has affected nothing.
+  void ForgetRowCount();
   void Run();
 
   TFbStatement fStmt;
   bool fEOF = true;
   Integer fRowsAffected = 0;
+  bool fRowsAffectedToRead = false;  // the last execution's count is still the statement's to tell
 };

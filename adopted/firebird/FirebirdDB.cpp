@@ -352,11 +352,10 @@ const XSQLVAR& TFbStatement::Out(Integer AIndex) const {
   return fOut->sqlvar[AIndex];
 }
 
-void TFbStatement::SetParam(Integer AIndex, short AType, short ASubType, short AScale, const void* AData,
-                            size_t ASize) {
+char* TFbStatement::ParamData(Integer AIndex, short AType, short ASubType, short AScale, size_t ASize) {
   XSQLVAR& v = In(AIndex);
   TParam& p = fParams[size_t(AIndex)];
-  p.fData.assign(static_cast<const char*>(AData), static_cast<const char*>(AData) + ASize);
+  p.fData.resize(ASize);
   p.fNull = 0;
   v.sqltype = short(AType | 1);
   v.sqlsubtype = ASubType;
@@ -364,6 +363,19 @@ void TFbStatement::SetParam(Integer AIndex, short AType, short ASubType, short A
   v.sqllen = short(AType == SQL_VARYING ? ASize - 2 : ASize);
   v.sqldata = p.fData.data();
   v.sqlind = &p.fNull;
+  return p.fData.data();
+}
+
+void TFbStatement::SetParam(Integer AIndex, short AType, short ASubType, short AScale, const void* AData,
+                            size_t ASize) {
+  std::memcpy(ParamData(AIndex, AType, ASubType, AScale, ASize), AData, ASize);
+}
+
+void TFbStatement::SetVarying(Integer AIndex, short ACharset, const void* AData, size_t ASize) {
+  char* data = ParamData(AIndex, SQL_VARYING, ACharset, 0, 2 + ASize);
+  const unsigned short len = static_cast<unsigned short>(ASize);
+  std::memcpy(data, &len, 2);
+  if (ASize > 0) std::memcpy(data + 2, AData, ASize);
 }
 
 void TFbStatement::BindNull(Integer AIndex) {
@@ -388,11 +400,13 @@ void TFbStatement::BindText(Integer AIndex, const String& AValue) {
     return;
   }
   if (text.size() > 32765) throw EFirebirdError(u"A text parameter is longer than 32765 bytes.");
-  std::vector<char> data(2 + text.size());
-  const unsigned short len = static_cast<unsigned short>(text.size());
-  std::memcpy(data.data(), &len, 2);
-  std::memcpy(data.data() + 2, text.data(), text.size());
-  SetParam(AIndex, SQL_VARYING, 0, 0, data.data(), data.size());
+  // A text parameter goes in the character set the server described for it (the
+  // attachment's, UTF8): text marked NONE would cost the engine a second pass over every
+  // value to take it into that set. Other parameters take the text as NONE, as before.
+  const XSQLVAR& d = fDescribed[size_t(AIndex)];
+  const short described = short(d.sqltype & ~1);
+  const short charset = described == SQL_TEXT || described == SQL_VARYING ? short(d.sqlsubtype & 0xFF) : short(0);
+  SetVarying(AIndex, charset, text.data(), text.size());
 }
 
 void TFbStatement::BindInt64(Integer AIndex, Int64 AValue) {
@@ -425,12 +439,8 @@ void TFbStatement::BindBytes(Integer AIndex, const TBytes& AValue) {
     return;
   }
   if (AValue.size() > 32765) throw EFirebirdError(u"A binary parameter is longer than 32765 bytes.");
-  std::vector<char> data(2 + AValue.size());
-  const unsigned short len = static_cast<unsigned short>(AValue.size());
-  std::memcpy(data.data(), &len, 2);
-  if (!AValue.empty()) std::memcpy(data.data() + 2, AValue.data(), AValue.size());
   // Character set OCTETS: the bytes go as they are.
-  SetParam(AIndex, SQL_VARYING, 1, 0, data.data(), data.size());
+  SetVarying(AIndex, 1, AValue.data(), AValue.size());
 }
 
 void TFbStatement::ClearBindings() {
@@ -477,7 +487,7 @@ TFbColumnKind TFbStatement::ColumnKind(Integer AIndex) const {
   const XSQLVAR& v = Out(AIndex);
   switch (v.sqltype & ~1) {
     case SQL_TEXT:
-    case SQL_VARYING: return v.sqlsubtype == 1 ? TFbColumnKind::Bytes : TFbColumnKind::String;
+    case SQL_VARYING: return (v.sqlsubtype & 0xFF) == 1 ? TFbColumnKind::Bytes : TFbColumnKind::String;
     case SQL_SHORT:
     case SQL_LONG: return v.sqlscale == 0 ? TFbColumnKind::Integer : TFbColumnKind::Float;
     case SQL_INT64: return v.sqlscale == 0 ? TFbColumnKind::Int64 : TFbColumnKind::Float;
@@ -496,9 +506,10 @@ TFbColumnKind TFbStatement::ColumnKind(Integer AIndex) const {
 Integer TFbStatement::ColumnSize(Integer AIndex) const {
   const XSQLVAR& v = Out(AIndex);
   const short type = short(v.sqltype & ~1);
-  if ((type != SQL_TEXT && type != SQL_VARYING) || v.sqlsubtype == 1) return v.sqlsubtype == 1 ? v.sqllen : 0;
+  if (type != SQL_TEXT && type != SQL_VARYING) return v.sqlsubtype == 1 ? v.sqllen : 0;
+  // A text column's sub-type is its character set, with its collation in the high byte.
   // UTF8 takes up to 4 bytes a character.
-  return v.sqlsubtype == 4 ? v.sqllen / 4 : v.sqllen;
+  return (v.sqlsubtype & 0xFF) == 4 ? v.sqllen / 4 : v.sqllen;
 }
 
 void TFbStatement::Execute() {

@@ -140,7 +140,11 @@ class TFbStatement {
   };
   XSQLVAR& In(Integer AIndex);
   const XSQLVAR& Out(Integer AIndex) const;
+  // The parameter's own buffer of ASize bytes, the parameter set to that type and not NULL.
+  char* ParamData(Integer AIndex, short AType, short ASubType, short AScale, size_t ASize);
   void SetParam(Integer AIndex, short AType, short ASubType, short AScale, const void* AData, size_t ASize);
+  // A VARYING value: its length in two bytes, then the bytes.
+  void SetVarying(Integer AIndex, short ACharset, const void* AData, size_t ASize);
   ISC_QUAD WriteBlob(const void* AData, size_t ASize);
   isc_tr_handle* CurrentTransaction();
   void EndOwn(bool ACommit);

@@ -168,6 +168,92 @@ TEST_P(FirebirdSession, TransactionsRollBackAndRowCountsAreExact) {
             (std::vector<std::string>{"klient-7"}));
 }
 
+// What a command answers for RowsAffected is its own last execution's count, also when
+// asked after that execution's transaction has ended and after other commands ran; a
+// select and a failed execution count nothing.
+TEST_P(FirebirdSession, RowCountsBelongToTheLastExecutionAndOutliveItsTransaction) {
+  for (const char16_t* sql : {u"INSERT INTO T (ID) VALUES (1)", u"INSERT INTO T (ID) VALUES (2)",
+                              u"INSERT INTO T (ID) VALUES (3)"})
+    fDb->ExecSQL(sql);
+  TNxFbDBConnection connection(fDb);
+  TIntfPtr<INxSQLCommand> update(new TNxFbSQLCommand(fDb, u"UPDATE T SET S = :S WHERE ID >= :ID"));
+  TIntfPtr<INxSQLCommand> one(new TNxFbSQLCommand(fDb, u"UPDATE T SET I = 7 WHERE ID = :ID"));
+  TOwnedPtr<TNxInputRowBuffer> p(NxCreate<TNxInputRowBuffer>());
+  p->NewStrData(u"S", u"z");
+  p->NewIntData(u"ID", 2);
+  TOwnedPtr<TNxInputRowBuffer> first(NxCreate<TNxInputRowBuffer>());
+  first->NewIntData(u"ID", 1);
+  for (const bool commit : {true, false}) {
+    connection.StartTransaction(taReadCommited);
+    update->Execute(p.get(), nullptr);
+    one->Execute(first.get(), nullptr);
+    commit ? connection.Commit() : connection.Rollback();
+    EXPECT_EQ(update->RowsAffected(), 2) << (commit ? "commit" : "rollback");
+    EXPECT_EQ(one->RowsAffected(), 1) << (commit ? "commit" : "rollback");
+  }
+  p->SetIntDataN(1, Maybe::Just(Integer(3)));
+  update->Execute(p.get(), nullptr);  // a transaction of its own, committed at once
+  one->Execute(first.get(), nullptr);
+  EXPECT_EQ(update->RowsAffected(), 1);
+  EXPECT_EQ(FbRows(*fDb, u"SELECT ID, S, I FROM T ORDER BY ID"),
+            (std::vector<std::string>{"1|null|7", "2|z|null", "3|z|null"}));
+
+  TIntfPtr<INxSQLCommand> insert(new TNxFbSQLCommand(fDb, u"INSERT INTO T (ID, S) VALUES (:ID, :S)"));
+  TOwnedPtr<TNxInputRowBuffer> row(NxCreate<TNxInputRowBuffer>());
+  row->NewIntData(u"ID", 4);
+  row->NewStrData(u"S", u"x");
+  insert->Insert(row.get());
+  EXPECT_THROW(insert->Insert(row.get()), EFirebirdError);  // the same key again
+  EXPECT_EQ(insert->RowsAffected(), 0);
+  EXPECT_THROW(update->Execute(first.get(), nullptr), EFirebirdError);  // no value for S
+  EXPECT_EQ(update->RowsAffected(), 0);
+
+  TIntfPtr<INxSQLCommand> remove(new TNxFbSQLCommand(fDb, u"DELETE FROM T WHERE ID = :OBJID"));
+  EXPECT_TRUE(remove->Delete(u"4", 0));
+  EXPECT_EQ(remove->RowsAffected(), 1);
+  EXPECT_FALSE(remove->Delete(u"4", 0));
+  TIntfPtr<INxSQLCommand> select(new TNxFbSQLCommand(fDb, u"SELECT ID FROM T WHERE ID > :ID"));
+  select->Execute(first.get(), nullptr);
+  EXPECT_EQ(select->RowsAffected(), 0);
+  select->Close();
+}
+
+// Text parameters land as the same characters in columns of every character set the
+// engine carries, compare under a column's collation, and fail where a set cannot hold
+// a character.
+TEST_P(FirebirdSession, TextParametersKeepTheirCharactersInEveryCharacterSet) {
+  fDb->ExecSQL(u"CREATE TABLE X (ID INTEGER, U VARCHAR(20), C CHAR(8) COLLATE UNICODE_CI, "
+               u"N VARCHAR(40) CHARACTER SET NONE, O VARCHAR(40) CHARACTER SET OCTETS, "
+               u"A VARCHAR(20) CHARACTER SET ASCII, F VARCHAR(20) CHARACTER SET UNICODE_FSS)");
+  const String slovak = u"Žilina – Košice";
+  TIntfPtr<INxSQLCommand> insert(
+      new TNxFbSQLCommand(fDb, u"INSERT INTO X (ID, U, C, N, O, A, F) VALUES (:ID, :U, :C, :N, :O, :A, :F)"));
+  TOwnedPtr<TNxInputRowBuffer> p(NxCreate<TNxInputRowBuffer>());
+  p->NewIntData(u"ID", 1);
+  for (const char16_t* name : {u"U", u"N", u"O", u"F"}) p->NewStrData(name, slovak);
+  p->NewStrData(u"C", u"Žilina");
+  const Integer ascii = p->NewStrData(u"A", u"Zilina");
+  insert->Insert(p.get());
+  EXPECT_EQ(FbRows(*fDb, u"SELECT U, CHAR_LENGTH(U), C, N, O, OCTET_LENGTH(O), A, F FROM X"),
+            (std::vector<std::string>{FbU8(slovak) + "|15|" + FbU8(u"Žilina  ") + "|" + FbU8(slovak) + "|" +
+                                      FbU8(slovak) + "|" + std::to_string(FbU8(slovak).size()) + "|Zilina|" +
+                                      FbU8(slovak)}));
+
+  TIntfPtr<INxSQLCommand> find(new TNxFbSQLCommand(fDb, u"SELECT ID FROM X WHERE C = :C AND U = :U"));
+  TOwnedPtr<TNxInputRowBuffer> key(NxCreate<TNxInputRowBuffer>());
+  key->NewStrData(u"C", u"žILINA");
+  key->NewStrData(u"U", slovak);
+  TOwnedPtr<TNxMultiRowsBuffer> rows(NxCreate<TNxMultiRowsBuffer>());
+  find->Execute(key.get(), rows.get());
+  EXPECT_FALSE(find->GetEOF());
+  find->Close();
+
+  p->SetIntDataN(0, Maybe::Just(Integer(2)));
+  p->SetStrDataN(ascii, Maybe::Just(String(u"Žilina")));
+  EXPECT_THROW(insert->Insert(p.get()), EFirebirdError);
+  EXPECT_EQ(FbRows(*fDb, u"SELECT COUNT(*) FROM X"), (std::vector<std::string>{"1"}));
+}
+
 TEST_P(FirebirdSession, AHostileValueStaysDataAndErrorsDoNotRepeatValues) {
   TIntfPtr<INxSQLCommand> insert(new TNxFbSQLCommand(fDb, u"INSERT INTO T (ID, S) VALUES (:ID, :S)"));
   const String hostile = u"x'); DELETE FROM T; --";
