@@ -237,3 +237,22 @@ function(nx_add_tests folder)
   add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "NX_TEST=1")
 endfunction()
+
+# Under the sanitizers every test of the calling directory (and every program it starts) runs
+# with the address sanitizer's interception of __tls_get_addr off. With this C library the
+# leak checker of clang 14's runtime takes some thread-local blocks of libraries loaded at
+# run time (the Firebird engine's among them) for blocks with a size-and-start header in
+# front, reads the allocator's own chunk header as one and crashes its tracer scanning the
+# made-up range ("Tracer caught signal 11" at a program's exit). With the interception off
+# those blocks are what they are, heap blocks reached from the thread's descriptor; leaks are
+# found as before. A developer's own ASAN_OPTIONS are kept, the flag added after them.
+function(nx_sanitized_test_environment)
+  if(NOT NX_SANITIZE)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+  endif()
+endfunction()

@@ -38,8 +38,10 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 #endif
 
 #ifdef NX_FUZZ_ASAN
-// Defaults that ASAN_OPTIONS can still override.
-extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=512"; }
+// Defaults that ASAN_OPTIONS can still override. The interception of __tls_get_addr is off
+// for the leak checker's sake, also in campaigns run outside the test run (the reason is at
+// nx_sanitized_test_environment in cmake/NxTargets.cmake).
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=512:intercept_tls_get_addr=0"; }
 #endif
 
 namespace {
