@@ -1,5 +1,7 @@
 // The leak checker of the sanitized test runs, as the test run sets it up, over the
 // thread-local blocks of a library loaded at run time.
+#include "platform/os/Module.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -11,16 +13,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NX_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define NX_LEAK_CHECKED 1
-#endif
-
-#ifdef NX_LEAK_CHECKED
+#ifdef NX_LEAK_CHECKER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -30,7 +23,7 @@ namespace {
 // for a size-and-start header in front of it; with the allocator's own chunk header there,
 // the check used to crash its tracer (the whole program died at its exit, now and then).
 TEST(LeakCheck, ThreadLocalBlocksOfALoadedLibraryLeaveTheCheckWhole) {
-#if !defined(NX_LEAK_CHECKED) || !defined(NX_THREAD_LOCAL_MODULE_PATH)
+#if !defined(NX_LEAK_CHECKER) || !defined(NX_THREAD_LOCAL_MODULE_PATH)
   GTEST_SKIP() << "the leak checker is not built in";
 #else
   void* module = dlopen(NX_THREAD_LOCAL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
