@@ -256,3 +256,13 @@ function(nx_sanitized_test_environment)
                  "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
   endif()
 endfunction()
+
+# A small library the test program ATEST loads at run time (built from ASOURCE before the
+# program); the program's sources get its path as ADEFINE.
+function(nx_add_test_module test name source define)
+  if(TARGET ${test})
+    add_library(${name} MODULE ${source})
+    add_dependencies(${test} ${name})
+    target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${name}>")
+  endif()
+endfunction()
