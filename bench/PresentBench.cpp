@@ -85,7 +85,7 @@ BENCHMARK(BM_SdlStrip)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond);
 int Register() {
   using nx_bench::TRatioRow;
   nx_bench::AddRatio({"screen", "present 1920x1080 / SDL fill and update", TRatioRow::kTime,
-                      "BM_PresentFull/min_warmup_time:0.200", "BM_SdlFull/min_warmup_time:0.200", "", 1, "-"});
+                      "BM_PresentFull/min_warmup_time:0.200", "BM_SdlFull/min_warmup_time:0.200", "", 1, "<= 2"});
   nx_bench::AddRatio({"screen", "present a 200x20 strip / SDL fill and update", TRatioRow::kTime,
                       "BM_PresentStrip/min_warmup_time:0.200", "BM_SdlStrip/min_warmup_time:0.200", "", 1, "-"});
   nx_bench::AddRatio({"screen", "present 1920x1080, frames per second", TRatioRow::kValue,

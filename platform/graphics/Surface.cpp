@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include <immintrin.h>
 
 namespace nx_graphics {
 
@@ -28,12 +31,80 @@ void TSurface::SetPixel(int AX, int AY, TPixel AValue) {
   Row(AY)[AX] = AValue;
 }
 
-void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue) {
-  using TFour = TPixel __attribute__((vector_size(16)));
-  const TFour four = {AValue, AValue, AValue, AValue};
+namespace {
+
+TPixel RedBlueSwapped(TPixel APixel) {
+  return 0xFF000000u | ((APixel & 0xFFu) << 16) | (APixel & 0xFF00u) | ((APixel >> 16) & 0xFFu);
+}
+
+void FillPixelsNarrow(TPixel* ADst, size_t ACount, TPixel AValue) {
+  const __m128i four = _mm_set1_epi32(static_cast<int>(AValue));
   size_t i = 0;
-  for (; i + 4 <= ACount; i += 4) std::memcpy(ADst + i, &four, sizeof four);
+  for (; i + 4 <= ACount; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(ADst + i), four);
   for (; i < ACount; ++i) ADst[i] = AValue;
+}
+
+__attribute__((target("avx2"))) void FillPixelsWide(TPixel* ADst, size_t ACount, TPixel AValue) {
+  const __m256i eight = _mm256_set1_epi32(static_cast<int>(AValue));
+  size_t i = 0;
+  for (; i + 8 <= ACount; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(ADst + i), eight);
+  for (; i < ACount; ++i) ADst[i] = AValue;
+}
+
+// Streaming stores want their address on a whole step: the pixels before it go one by one.
+size_t PixelsToStep(const TPixel* ADst, size_t ACount, size_t AStepBytes) {
+  const size_t misplaced = reinterpret_cast<uintptr_t>(ADst) & (AStepBytes - 1);
+  if (misplaced % sizeof(TPixel) != 0) return ACount;  // never on a step: all one by one
+  return std::min(ACount, misplaced ? (AStepBytes - misplaced) / sizeof(TPixel) : 0);
+}
+
+void CopyRedBlueSwappedNarrow(const TPixel* ASrc, TPixel* ADst, size_t ACount) {
+  size_t i = PixelsToStep(ADst, ACount, 16);
+  for (size_t k = 0; k < i; ++k) ADst[k] = RedBlueSwapped(ASrc[k]);
+  const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+  const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= ACount; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ASrc + i));
+    const __m128i rb = _mm_and_si128(p, redBlue);
+    const __m128i q = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)),
+                                   _mm_or_si128(_mm_and_si128(p, greenAlpha), alpha));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(ADst + i), q);
+  }
+  for (; i < ACount; ++i) ADst[i] = RedBlueSwapped(ASrc[i]);
+  _mm_sfence();
+}
+
+__attribute__((target("avx2"))) void CopyRedBlueSwappedWide(const TPixel* ASrc, TPixel* ADst, size_t ACount) {
+  size_t i = PixelsToStep(ADst, ACount, 32);
+  for (size_t k = 0; k < i; ++k) ADst[k] = RedBlueSwapped(ASrc[k]);
+  // One byte shuffle puts red and blue of eight pixels in place.
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,  //
+                                         2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 8 <= ACount; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ASrc + i));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(ADst + i), _mm256_or_si256(_mm256_shuffle_epi8(p, order), alpha));
+  }
+  for (; i < ACount; ++i) ADst[i] = RedBlueSwapped(ASrc[i]);
+  _mm_sfence();
+}
+
+}  // namespace
+
+bool WidePixelSteps() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue, bool AWide) {
+  if (AWide) FillPixelsWide(ADst, ACount, AValue);
+  else FillPixelsNarrow(ADst, ACount, AValue);
+}
+
+void CopyPixelsRedBlueSwapped(const TPixel* ASrc, TPixel* ADst, size_t ACount, bool AWide) {
+  if (AWide) CopyRedBlueSwappedWide(ASrc, ADst, ACount);
+  else CopyRedBlueSwappedNarrow(ASrc, ADst, ACount);
 }
 
 void TSurface::Fill(TPixel AValue) { FillPixels(fPixels.data(), fPixels.size(), AValue); }

@@ -38,8 +38,17 @@ class TSurface {
   std::vector<TPixel> fPixels;
 };
 
-// ACount pixels from ADst on set to AValue, sixteen bytes a store.
-void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue);
+// Whether this processor moves 32 bytes a step (AVX2); the pixel rows below take that road
+// where it has it, and 16 bytes a step (the least any 64-bit x86 has) elsewhere.
+bool WidePixelSteps();
+
+// ACount pixels from ADst on set to AValue.
+void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue, bool AWide = WidePixelSteps());
+
+// ACount pixels as opaque pixels with red and blue in each other's place (blue in the low
+// byte, as an X screen of 24 bits keeps them). The copy is stored past the processor's
+// cache: it is for another program (the X server) to read, and a frame is megabytes.
+void CopyPixelsRedBlueSwapped(const TPixel* ASrc, TPixel* ADst, size_t ACount, bool AWide = WidePixelSteps());
 
 enum class TRegionCombine { rcAnd, rcOr, rcDiff, rcXor };
 

@@ -175,26 +175,6 @@ Word VirtualKeyOf(const SDL_Keysym& AKey) {
 SDL_Rect ToSdl(const TRect& R) { return SDL_Rect{R.Left, R.Top, R.Width(), R.Height()}; }
 TRect FromSdl(const SDL_Rect& R) { return TRect{R.x, R.y, R.x + R.w, R.y + R.h}; }
 
-// The layer's pixels (red in the low byte) as opaque pixels with red and blue in each
-// other's place, as an X screen of 24 bits keeps them. Four pixels a step, in the
-// compiler's vector registers; a frame is megabytes, and one pixel a step costs the
-// present several times what the transfer itself costs.
-void SwapRedBlueOpaque(const nx_graphics::TPixel* ASrc, Uint32* ADst, int ACount) {
-  using TFour = Uint32 __attribute__((vector_size(16)));
-  int x = 0;
-  for (; x + 4 <= ACount; x += 4) {
-    TFour p;
-    std::memcpy(&p, ASrc + x, sizeof p);
-    const TFour rb = p & 0x00FF00FFu;
-    const TFour q = (rb << 16) | (rb >> 16) | (p & 0xFF00u) | 0xFF000000u;
-    std::memcpy(ADst + x, &q, sizeof q);
-  }
-  for (; x < ACount; ++x) {
-    const Uint32 p = ASrc[x];
-    ADst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -572,7 +552,7 @@ void TSdlBackend::ComposeInto(HWND AWindow, int AX, int AY, const TRect& AClip, 
     auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + static_cast<size_t>(y) * target->pitch) +
                 area.Left;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-      SwapRedBlueOpaque(src, dst, width);
+      nx_graphics::CopyPixelsRedBlueSwapped(src, dst, static_cast<size_t>(width));
     } else if (format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888) {
       for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xFF000000u;
     } else {

@@ -235,6 +235,41 @@ TEST(RasterCanvas, StraightLinesTakeEachPixelFromStartToEndOnce) {
       }
 }
 
+// Filling a row and handing it to the screen: both roads (16 and, where the processor has
+// it, 32 bytes a step) from every place within a step, at lengths around the steps, touch
+// exactly the pixels asked for, each with the right value.
+TEST(PixelRows, FillAndRedBlueCopyTakeEachPixelOnceOnEveryRoad) {
+  std::vector<bool> roads{false};
+  if (WidePixelSteps()) roads.push_back(true);
+  const size_t counts[] = {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 1921};
+  constexpr TPixel kGuard = 0x5A5A5A5Au;
+  constexpr size_t kRoom = 2000 + 24;
+  alignas(64) static TPixel src[kRoom];
+  alignas(64) static TPixel dst[kRoom];
+  for (size_t i = 0; i < kRoom; ++i) src[i] = 0x01000000u * (i % 251) + 0x00030507u * static_cast<TPixel>(i);
+  for (const bool wide : roads)
+    for (size_t start = 0; start < 9; ++start)
+      for (const size_t count : counts) {
+        std::fill(std::begin(dst), std::end(dst), kGuard);
+        FillPixels(dst + start, count, 0x00C0FFEEu, wide);
+        for (size_t i = 0; i < kRoom; ++i)
+          ASSERT_EQ(dst[i], i >= start && i < start + count ? 0x00C0FFEEu : kGuard)
+              << "fill, wide " << wide << ", from " << start << ", " << count << " pixels: pixel " << i;
+
+        std::fill(std::begin(dst), std::end(dst), kGuard);
+        CopyPixelsRedBlueSwapped(src + 3, dst + start, count, wide);
+        for (size_t i = 0; i < kRoom; ++i) {
+          TPixel expected = kGuard;
+          if (i >= start && i < start + count) {
+            const TPixel p = src[3 + i - start];
+            expected = 0xFF000000u | (GetRValue(p) << 16) | (GetGValue(p) << 8) | GetBValue(p);
+          }
+          ASSERT_EQ(dst[i], expected) << "copy, wide " << wide << ", from " << start << ", " << count
+                                      << " pixels: pixel " << i;
+        }
+      }
+}
+
 TEST(RasterCanvas, FocusRectInvertsEveryOtherFramePixel) {
   TSurface surface = Filled(8, 8, clBlack);
   TRasterCanvas canvas(surface);
