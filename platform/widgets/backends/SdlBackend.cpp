@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+#include <poll.h>
+
 // SDL's header for its types and the names of its entry points (they are looked up in the
 // loaded library, nothing is linked); the X11 part last, since Xlib's header defines macros
 // (None, True, False, Bool, Status) that nothing above must see.
@@ -30,7 +32,8 @@ using nx_graphics::TRegionCombine;
 // The entry points of libSDL2-2.0.so.0 the backend uses, and the few of Xlib (libX11.so.6,
 // which SDL's X11 driver has loaded) for what SDL does not offer: the keyboard focus
 // without raising a window, removing an owner, the screen's physical size, a window's title
-// in the encoding the X conventions give WM_NAME, and who owns the clipboard.
+// in the encoding the X conventions give WM_NAME, who owns the clipboard, and another
+// program's clipboard text, read over a connection of the backend's own.
 #define NX_SDL_FUNCTIONS(X)                                                                                     \
   X(SDL_GetVersion) X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_Quit) X(SDL_GetCurrentVideoDriver) \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_ShowWindow) X(SDL_HideWindow) X(SDL_SetWindowTitle)           \
@@ -46,7 +49,9 @@ using nx_graphics::TRegionCombine;
 #define NX_X11_FUNCTIONS(X) \
   X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) \
   X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree) X(XInternAtom)    \
-  X(XGetSelectionOwner) X(XGetWindowProperty)
+  X(XGetSelectionOwner) X(XGetWindowProperty) X(XOpenDisplay) X(XCloseDisplay) X(XCreateSimpleWindow)             \
+  X(XDestroyWindow) X(XDefaultRootWindow) X(XSelectInput) X(XConvertSelection) X(XPending) X(XNextEvent)         \
+  X(XConnectionNumber)
 
 struct TSdlApi {
 #define NX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -57,6 +62,13 @@ struct TSdlApi {
   HMODULE X11 = nullptr;
   Display* XDisplay = nullptr;
   Uint32 WakeEvent = 0;
+  // The connection another program's clipboard text is read over (opened on the first
+  // read), its window that receives the text, and the window SDL holds the clipboard with
+  // once this program has put text there.
+  Display* ClipboardDisplay = nullptr;
+  ::Window ClipboardWindow = 0;
+  bool ClipboardLinkFailed = false;
+  ::Window OwnClipboardOwner = 0;
 };
 
 struct TSdlBackend::TNative {
@@ -296,6 +308,11 @@ TSdlBackend::~TSdlBackend() {
   for (auto& [h, native] : fNatives) api.SDL_DestroyWindow(native->Window);
   fNatives.clear();
   if (fAppWindow) api.SDL_DestroyWindow(static_cast<SDL_Window*>(fAppWindow));
+  if (api.ClipboardDisplay) {
+    api.XDestroyWindow(api.ClipboardDisplay, api.ClipboardWindow);
+    api.XCloseDisplay(api.ClipboardDisplay);
+    api.ClipboardDisplay = nullptr;
+  }
   nx_graphics::SetScreenPixelsPerInch(fPreviousPixelsPerInch);
   api.SDL_Quit();
   ReleaseXlib();
@@ -753,14 +770,129 @@ void TSdlBackend::SetCursor(TCursor ACursor) {
 // ---------------------------------------------------------------------------
 // Clipboard, screen, message box
 
-bool TSdlBackend::ClipboardHasText() { return fApi->SDL_HasClipboardText() == SDL_TRUE; }
+namespace {
+
+// How long another program may take to answer for its clipboard (and for each part of a
+// large text): an owner busy for a moment still answers, a hung one does not hang us.
+constexpr int kClipboardAnswerMs = 2000;
+
+// The next event of the connection that AMatch takes, waiting until ADeadline at most.
+template <typename TMatch>
+bool NextClipboardEvent(TSdlApi& AApi, UInt64 ADeadline, XEvent& AEvent, TMatch AMatch) {
+  Display* d = AApi.ClipboardDisplay;
+  for (;;) {
+    while (AApi.XPending(d) > 0) {
+      AApi.XNextEvent(d, &AEvent);
+      if (AMatch(AEvent)) return true;
+    }
+    const UInt64 now = AApi.SDL_GetTicks64();
+    if (now >= ADeadline) return false;
+    pollfd wait{AApi.XConnectionNumber(d), POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(ADeadline - now));
+  }
+}
+
+enum class TClipboardAnswer { caText, caRefused, caNoAnswer };
+
+// The clipboard's text in ATarget's encoding, as its owner answers (the owner is asked once
+// for the text and, for a large text, hands it over in parts). The clipboard stays the
+// owner's whatever the answer.
+TClipboardAnswer ConvertClipboard(TSdlApi& AApi, Atom AClipboard, Atom ATarget, Atom AProperty, std::string& ABytes) {
+  Display* d = AApi.ClipboardDisplay;
+  const ::Window w = AApi.ClipboardWindow;
+  XEvent e;
+  while (AApi.XPending(d) > 0) AApi.XNextEvent(d, &e);  // what an earlier, late answer left
+  AApi.XDeleteProperty(d, w, AProperty);
+  AApi.XConvertSelection(d, AClipboard, ATarget, AProperty, w, CurrentTime);
+  AApi.XFlush(d);
+  const bool answered = NextClipboardEvent(AApi, AApi.SDL_GetTicks64() + kClipboardAnswerMs, e, [&](const XEvent& A) {
+    return A.type == SelectionNotify && A.xselection.requestor == w && A.xselection.selection == AClipboard;
+  });
+  if (!answered) return TClipboardAnswer::caNoAnswer;
+  if (e.xselection.property == None) return TClipboardAnswer::caRefused;
+  const Atom incremental = AApi.XInternAtom(d, "INCR", False);
+  // Each read takes the property away, which for a text in parts asks the owner for the next.
+  auto take = [&](Atom& AType, std::string& AInto) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    AType = None;
+    const int status = AApi.XGetWindowProperty(d, w, AProperty, 0, LONG_MAX / 4, True, AnyPropertyType, &AType,
+                                               &format, &count, &after, &data);
+    if (status == Success && data && AType != incremental && format == 8) AInto.assign(reinterpret_cast<char*>(data), count);
+    if (data) AApi.XFree(data);
+    return status == Success;
+  };
+  Atom type = None;
+  std::string part;
+  auto given = [&] { return type == ATarget ? TClipboardAnswer::caText : TClipboardAnswer::caRefused; };
+  if (!take(type, part)) return TClipboardAnswer::caRefused;
+  if (type != incremental) {
+    ABytes = std::move(part);
+    return given();
+  }
+  ABytes.clear();
+  for (;;) {
+    const bool more = NextClipboardEvent(AApi, AApi.SDL_GetTicks64() + kClipboardAnswerMs, e, [&](const XEvent& A) {
+      return A.type == PropertyNotify && A.xproperty.window == w && A.xproperty.atom == AProperty &&
+             A.xproperty.state == PropertyNewValue;
+    });
+    part.clear();
+    if (!more) return TClipboardAnswer::caNoAnswer;
+    if (!take(type, part)) return TClipboardAnswer::caRefused;
+    if (part.empty()) return given();
+    ABytes += part;
+  }
+}
+
+}  // namespace
+
+bool TSdlBackend::ReadOtherProgramsClipboard(String& AText) {
+  TSdlApi& api = *fApi;
+  if (!api.XDisplay || !api.XOpenDisplay || api.ClipboardLinkFailed) return false;
+  const Atom clipboard = api.XInternAtom(api.XDisplay, "CLIPBOARD", False);
+  const ::Window owner = api.XGetSelectionOwner(api.XDisplay, clipboard);
+  // Nobody's clipboard, or this program's own: SDL answers from what it holds.
+  if (owner == None || owner == api.OwnClipboardOwner) return false;
+  if (!api.ClipboardDisplay) {
+    api.ClipboardDisplay = api.XOpenDisplay(api.XDisplayString(api.XDisplay));
+    if (!api.ClipboardDisplay) {
+      api.ClipboardLinkFailed = true;
+      return false;
+    }
+    Display* d = api.ClipboardDisplay;
+    api.ClipboardWindow = api.XCreateSimpleWindow(d, api.XDefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    api.XSelectInput(d, api.ClipboardWindow, PropertyChangeMask);
+  }
+  Display* d = api.ClipboardDisplay;
+  const Atom property = api.XInternAtom(d, "NX_CLIPBOARD_TEXT", False);
+  std::string bytes;
+  AText.clear();
+  // UTF-8 as the conventions ask; an old program's Latin-1 text where it has no other.
+  const TClipboardAnswer utf8 = ConvertClipboard(api, clipboard, api.XInternAtom(d, "UTF8_STRING", False), property, bytes);
+  if (utf8 == TClipboardAnswer::caText) {
+    // Text of another program: a surrogate written in it stays for the layer to check.
+    AText = Utf8ToStringKeepingSurrogates(bytes);
+  } else if (utf8 == TClipboardAnswer::caRefused &&
+             ConvertClipboard(api, clipboard, XA_STRING, property, bytes) == TClipboardAnswer::caText) {
+    AText.resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) AText[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+  }
+  return true;
+}
+
+bool TSdlBackend::ClipboardHasText() {
+  String text;
+  if (ReadOtherProgramsClipboard(text)) return !text.empty();
+  return fApi->SDL_HasClipboardText() == SDL_TRUE;
+}
 
 String TSdlBackend::GetClipboardText() {
+  String result;
+  if (ReadOtherProgramsClipboard(result)) return result;
   char* text = fApi->SDL_GetClipboardText();
   if (!text) return String();
-  String result;
   try {
-    // Text of another program: a surrogate written in it stays for the layer to check.
     result = Utf8ToStringKeepingSurrogates(text);
   } catch (...) {
     fApi->SDL_free(text);
@@ -771,7 +903,11 @@ String TSdlBackend::GetClipboardText() {
 }
 
 bool TSdlBackend::SetClipboardText(const String& AText) {
-  return fApi->SDL_SetClipboardText(StringToUtf8(AText).c_str()) == 0;
+  TSdlApi& api = *fApi;
+  if (api.SDL_SetClipboardText(StringToUtf8(AText).c_str()) != 0) return false;
+  if (api.XDisplay && api.XGetSelectionOwner)
+    api.OwnClipboardOwner = api.XGetSelectionOwner(api.XDisplay, api.XInternAtom(api.XDisplay, "CLIPBOARD", False));
+  return true;
 }
 
 bool TSdlBackend::ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) {

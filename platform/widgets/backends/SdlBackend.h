@@ -88,6 +88,10 @@ class TSdlBackend : public THeadlessBackend {
   void Translate(const void* AEvent);
   HWND WindowOfId(uint32_t AId) const;
   void RestoreFocus(void* APrevious);
+  // Another program's clipboard text into AText (empty when it has none or does not answer
+  // in time; the clipboard stays its own). False: the clipboard is nobody's or this
+  // program's, or the backend has no connection of its own to ask over — SDL answers then.
+  bool ReadOtherProgramsClipboard(String& AText);
   // The window's WM_NAME in the encoding the X conventions give it.
   void SetXWindowName(TNative& ANative, const String& AText);
 

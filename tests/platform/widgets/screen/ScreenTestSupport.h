@@ -124,6 +124,14 @@ class TXServer {
     free(r);
     return focus;
   }
+  // The window that holds the selection (0: none).
+  uint32_t SelectionOwner(const char* ASelection) {
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(fConnection, xcb_get_selection_owner(fConnection, Atom(ASelection)), nullptr);
+    const uint32_t owner = r ? r->owner : 0;
+    free(r);
+    return owner;
+  }
   // The root window's size (the screen's).
   TRect ScreenRect() {
     const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;

@@ -9,6 +9,11 @@
 #include "platform/widgets/kernel/Clipboard.h"
 #include "tests/support/EnvGuard.h"
 
+#include <poll.h>
+
+#include <atomic>
+#include <thread>
+
 namespace screen_test {
 namespace {
 
@@ -191,6 +196,156 @@ TEST_F(ScreenWindowsTest, ClipboardTextBothWaysWithAnotherProgram) {
     }, 20000);
     EXPECT_EQ(StringToUtf8(got), StringToUtf8(c.Text));
     owner.Stop();
+  }
+}
+
+// Another program holding the clipboard, on a connection of its own: it answers for its
+// text in one encoding (a large text in parts, as the conventions have it), the first
+// request after a delay when told to.
+class TClipboardOwner {
+ public:
+  TClipboardOwner(std::string ABytes, const char* AEncoding, int AFirstAnswerDelayMs)
+      : fConnection(xcb_connect(nullptr, nullptr)), fBytes(std::move(ABytes)), fDelayMs(AFirstAnswerDelayMs) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
+    fWindow = xcb_generate_id(fConnection);
+    xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fWindow, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    fClipboard = Atom("CLIPBOARD");
+    fEncoding = Atom(AEncoding);
+    fIncremental = Atom("INCR");
+    xcb_set_selection_owner(fConnection, fWindow, fClipboard, XCB_CURRENT_TIME);
+    xcb_flush(fConnection);
+    fThread = std::thread([this] { Serve(); });
+  }
+  ~TClipboardOwner() {
+    fStop = true;
+    fThread.join();
+    xcb_disconnect(fConnection);
+  }
+  uint32_t Window() const { return fWindow; }
+  bool LostTheClipboard() const { return fLost; }
+  int Requests() const { return fRequests; }
+
+ private:
+  static constexpr size_t kPart = 65536;
+
+  uint32_t Atom(const char* AName) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, std::strlen(AName), AName), nullptr);
+    const uint32_t atom = r ? r->atom : 0;
+    free(r);
+    return atom;
+  }
+  void Notify(const xcb_selection_request_event_t& ARequest, uint32_t AProperty) {
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = ARequest.time;
+    n.requestor = ARequest.requestor;
+    n.selection = ARequest.selection;
+    n.target = ARequest.target;
+    n.property = AProperty;
+    xcb_send_event(fConnection, 0, ARequest.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+  }
+  void Put(uint32_t AWindow, uint32_t AProperty, uint32_t AType, const char* AData, size_t ASize) {
+    xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, AWindow, AProperty, AType, 8, static_cast<uint32_t>(ASize), AData);
+  }
+  void Answer(const xcb_selection_request_event_t& ARequest) {
+    ++fRequests;
+    if (fDelayMs > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(fDelayMs));
+      fDelayMs = 0;
+    }
+    if (ARequest.target != fEncoding || ARequest.property == XCB_NONE) {
+      Notify(ARequest, XCB_NONE);
+    } else if (fBytes.size() <= kPart) {
+      Put(ARequest.requestor, ARequest.property, fEncoding, fBytes.data(), fBytes.size());
+      Notify(ARequest, ARequest.property);
+    } else {
+      // In parts: each taken away by the reader asks for the next; an empty one ends it.
+      const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(fConnection, ARequest.requestor, XCB_CW_EVENT_MASK, &mask);
+      const uint32_t size = static_cast<uint32_t>(fBytes.size());
+      xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, ARequest.requestor, ARequest.property, fIncremental, 32, 1,
+                          &size);
+      Notify(ARequest, ARequest.property);
+      fSending = true;
+      fSent = 0;
+      fReader = ARequest.requestor;
+      fReaderProperty = ARequest.property;
+    }
+    xcb_flush(fConnection);
+  }
+  void NextPart() {
+    const size_t n = std::min(kPart, fBytes.size() - fSent);
+    Put(fReader, fReaderProperty, fEncoding, fBytes.data() + fSent, n);
+    fSent += n;
+    if (n == 0) fSending = false;
+    xcb_flush(fConnection);
+  }
+  void Serve() {
+    while (!fStop) {
+      pollfd wait{xcb_get_file_descriptor(fConnection), POLLIN, 0};
+      ::poll(&wait, 1, 20);
+      while (xcb_generic_event_t* e = xcb_poll_for_event(fConnection)) {
+        switch (e->response_type & 0x7F) {
+          case XCB_SELECTION_REQUEST: Answer(*reinterpret_cast<xcb_selection_request_event_t*>(e)); break;
+          case XCB_SELECTION_CLEAR: fLost = true; break;
+          case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (fSending && p->window == fReader && p->atom == fReaderProperty && p->state == XCB_PROPERTY_DELETE) NextPart();
+            break;
+          }
+        }
+        free(e);
+      }
+    }
+  }
+
+  xcb_connection_t* fConnection;
+  std::string fBytes;
+  int fDelayMs;
+  uint32_t fWindow = 0, fClipboard = 0, fEncoding = 0, fIncremental = 0;
+  bool fSending = false;
+  size_t fSent = 0;
+  uint32_t fReader = 0, fReaderProperty = 0;
+  std::atomic<bool> fStop{false}, fLost{false};
+  std::atomic<int> fRequests{0};
+  std::thread fThread;
+};
+
+// Reading another program's clipboard never takes the clipboard from it: a program that
+// answers late gives no text this once and keeps its text on the clipboard for the next
+// read; a large text comes whole in parts; a program with only Latin-1 text is read in it.
+TEST_F(ScreenWindowsTest, AnotherProgramsClipboardIsReadAndStaysItsOwn) {
+  NX_SKIP_WITHOUT_SCREEN();
+  const String slovak = u"Úhrada ľščťžýáíé \U0001F4B6";
+  {
+    TClipboardOwner owner(StringToUtf8(slovak), "UTF8_STRING", 3000);
+    EXPECT_EQ(StringToUtf8(Clipboard().AsText()), "") << "the late answer was waited for";
+    EXPECT_EQ(fX->SelectionOwner("CLIPBOARD"), owner.Window()) << "the clipboard was taken from its owner";
+    String got;
+    PumpUntil([&] {
+      got = Clipboard().AsText();
+      return !got.empty();
+    });
+    EXPECT_EQ(StringToUtf8(got), StringToUtf8(slovak));
+    EXPECT_EQ(fX->SelectionOwner("CLIPBOARD"), owner.Window());
+    EXPECT_FALSE(owner.LostTheClipboard());
+  }
+  {
+    String large;
+    for (int i = 0; large.size() < 600000; ++i) large += Format(u"%d: Príkaz na úhradu ľščťžýáíé\n", {i});
+    TClipboardOwner owner(StringToUtf8(large), "UTF8_STRING", 0);
+    const String got = Clipboard().AsText();
+    EXPECT_EQ(got.size(), large.size());
+    EXPECT_TRUE(got == large) << "the large text came changed";
+    EXPECT_FALSE(owner.LostTheClipboard());
+  }
+  {
+    TClipboardOwner owner("Pr\xEDkaz \xFAhrada", "STRING", 0);
+    EXPECT_EQ(StringToUtf8(Clipboard().AsText()), "Príkaz úhrada");
+    EXPECT_GE(owner.Requests(), 2) << "UTF-8 was asked for first";
+    EXPECT_FALSE(owner.LostTheClipboard());
   }
 }
 
