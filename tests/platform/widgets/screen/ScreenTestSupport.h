@@ -29,6 +29,15 @@ namespace screen_test {
 using namespace nx_widgets;
 using nx_graphics::TPixel;
 
+// The atom of AName on the connection (made when the server has none yet).
+inline uint32_t InternAtom(xcb_connection_t* AConnection, const char* AName) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(AConnection, xcb_intern_atom(AConnection, 0, std::strlen(AName), AName), nullptr);
+  const uint32_t atom = r ? r->atom : 0;
+  free(r);
+  return atom;
+}
+
 // The test's own connection to the X server.
 class TXServer {
  public:
@@ -61,13 +70,7 @@ class TXServer {
     return s;
   }
 
-  uint32_t Atom(const char* AName) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, std::strlen(AName), AName), nullptr);
-    const uint32_t atom = r ? r->atom : 0;
-    free(r);
-    return atom;
-  }
+  uint32_t Atom(const char* AName) { return InternAtom(fConnection, AName); }
 
   // The 32-bit values of a property (windows, atoms).
   std::vector<uint32_t> Property(uint32_t AWindow, const char* AName) {

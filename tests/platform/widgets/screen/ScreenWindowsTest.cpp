@@ -229,13 +229,7 @@ class TClipboardOwner {
  private:
   static constexpr size_t kPart = 65536;
 
-  uint32_t Atom(const char* AName) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(fConnection, xcb_intern_atom(fConnection, 0, std::strlen(AName), AName), nullptr);
-    const uint32_t atom = r ? r->atom : 0;
-    free(r);
-    return atom;
-  }
+  uint32_t Atom(const char* AName) { return InternAtom(fConnection, AName); }
   void Notify(const xcb_selection_request_event_t& ARequest, uint32_t AProperty) {
     xcb_selection_notify_event_t n{};
     n.response_type = XCB_SELECTION_NOTIFY;
