@@ -478,7 +478,7 @@ bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& ARow) {
 
 bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& ARow) {
   if (IsLocalPayment(ARow)) return false;
-  const String code = ARow.TargetBankAccount()->BankCountryCode();
+  const String code(ARow.TargetBankAccount()->BankCountryCode());
   return !code.empty() && String(kSEPACountries).find(code) != String::npos;
 }
 

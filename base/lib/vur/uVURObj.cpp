@@ -70,28 +70,55 @@ double TNxVURPaymentOrder::TotalAmount() const {
   return sum;
 }
 
+// --- Texts kept in one block ---
+
+namespace {
+
+// The characters given room for ALength: all that the allocator's block for them holds
+// anyway (blocks of 24 + 16k bytes).
+uint32_t RoomFor(size_t ALength) { return ALength <= 12 ? 12 : static_cast<uint32_t>(((ALength + 3) | 7) - 3); }
+
+void PutChars(char16_t* ATo, const char16_t* AFrom, size_t ACount) {
+  if (ACount > 0) std::memmove(ATo, AFrom, ACount * sizeof(char16_t));
+}
+
+}  // namespace
+
+void TNxVURTextsBase::Set(std::unique_ptr<char16_t[]>& ABlock, uint32_t& ARoom, uint32_t* AEnds, size_t ACount,
+                          size_t AField, StringView AValue, size_t AMinRoom) {
+  char16_t* block = ABlock.get();
+  const size_t total = AEnds[ACount - 1];
+  // A text of this object given back to it is copied first: the block changes under it.
+  if (!AValue.empty() && block && AValue.data() >= block && AValue.data() < block + total) {
+    Set(ABlock, ARoom, AEnds, ACount, AField, String(AValue), AMinRoom);
+    return;
+  }
+  const size_t from = AField == 0 ? 0 : AEnds[AField - 1];
+  const size_t to = AEnds[AField];
+  const size_t rest = total - (to - from);
+  if (AValue.size() > UINT32_MAX - 64 - rest) throw EOutOfMemory(u"Out of memory");
+  const size_t newTotal = rest + AValue.size();
+  if (newTotal > ARoom) {
+    const uint32_t room = RoomFor(std::max(newTotal, AMinRoom));
+    auto grown = std::make_unique_for_overwrite<char16_t[]>(room);
+    PutChars(grown.get(), block, from);
+    PutChars(grown.get() + from + AValue.size(), block + to, total - to);
+    ABlock = std::move(grown);
+    ARoom = room;
+    block = ABlock.get();
+  } else {
+    PutChars(block + from + AValue.size(), block + to, total - to);
+  }
+  PutChars(block + from, AValue.data(), AValue.size());
+  for (size_t i = AField; i < ACount; ++i) AEnds[i] = static_cast<uint32_t>(AEnds[i] - (to - from) + AValue.size());
+}
+
 // --- TNxVURBankStatementRow ---
 
 void TNxVURBankStatementRow::SetVarSymbol(StringView AValue) {
   StringView v = TrimmedView(AValue);
   if (fTrimZeroes) v.remove_prefix(std::min(v.size(), v.find_first_not_of(u'0')));
-  SetText(tfVarSymbol, v);
-}
-
-void TNxVURBankStatementRow::SetText(TTextField AField, StringView AValue) {
-  // A text of this row given back to it is copied first: the string changes under it.
-  if (!AValue.empty() && AValue.data() >= fTexts.data() && AValue.data() < fTexts.data() + fTexts.size()) {
-    SetText(AField, String(AValue));
-    return;
-  }
-  if (AValue.size() > UINT32_MAX - fTexts.size()) throw EOutOfMemory(u"Out of memory");
-  const size_t from = AField == 0 ? 0 : fTextEnds[AField - 1];
-  const size_t length = fTextEnds[AField] - from;
-  // Room at once for the texts of a typical item.
-  if (!AValue.empty() && fTexts.capacity() < 96) fTexts.reserve(std::max<size_t>(96, fTexts.size() - length + AValue.size()));
-  fTexts.replace(from, length, AValue);
-  for (size_t i = AField; i < tfCount; ++i)
-    fTextEnds[i] = static_cast<uint32_t>(fTextEnds[i] - length + AValue.size());
+  fTexts.Set(tfVarSymbol, v);
 }
 
 // --- TNxVURBankStatement ---
@@ -209,7 +236,7 @@ void ReadRow(const TValues& AValues, TNxVURPaymentOrderRow* ARow) {
   account->SetBankAccount(AValues.ReadAsString(u"TargetBankAccount", String()));
   account->SetName(AValues.ReadAsString(u"TargetBankName", String()));
   account->SetSwiftCode(AValues.ReadAsString(u"SwiftCode", String()));
-  account->SetBankCountryCode(AValues.ReadAsString(u"TargetBankCountryCode", ARow->CountryCode()));
+  account->SetBankCountryCode(AValues.ReadAsString(u"TargetBankCountryCode", String(ARow->CountryCode())));
   ARow->SetDueDate(AValues.ReadAsDateTime(u"DueDate", cNullDate));
   // The account itself when it is an IBAN (MakeIBAN gives it back then), else the IBAN made of it.
   account->SetIBANCode(MakeIBAN(account->BankAccount(), account->BankCountryCode()));

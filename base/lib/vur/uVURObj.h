@@ -43,24 +43,64 @@ TNxVURParametersPtr NewVURParameters();
  private:                                                \
   TYPE f##NAME{};
 
-class TNxVURAddress : public TObject {
-  NX_VUR_PROPERTY(String, OrgIdentNumber)
-  NX_VUR_PROPERTY(String, PostCode)
-  NX_VUR_PROPERTY(String, City)
-  NX_VUR_PROPERTY(String, Street)
-  NX_VUR_PROPERTY(String, VATIdentNumber)
-  NX_VUR_PROPERTY(String, Country)
+// Texts of an object kept one after another in one block (orders and statements have many
+// rows): each is read as a view, valid until a text of the same object is set.
+class TNxVURTextsBase {
+ protected:
+  // AEnds: where each of ACount texts ends; ARoom: the characters the block has room for,
+  // at least AMinRoom once it is made.
+  static void Set(std::unique_ptr<char16_t[]>& ABlock, uint32_t& ARoom, uint32_t* AEnds, size_t ACount,
+                  size_t AField, StringView AValue, size_t AMinRoom);
+  static StringView Get(const char16_t* ABlock, const uint32_t* AEnds, size_t AField) {
+    const uint32_t from = AField == 0 ? 0 : AEnds[AField - 1];
+    return StringView(ABlock ? ABlock + from : u"", AEnds[AField] - from);
+  }
 };
 
+template <size_t N, size_t MinRoom = 0>
+class TNxVURTexts : TNxVURTextsBase {
+ public:
+  TNxVURTexts() = default;
+  TNxVURTexts(const TNxVURTexts&) = delete;
+  TNxVURTexts& operator=(const TNxVURTexts&) = delete;
+  StringView Get(size_t AField) const { return TNxVURTextsBase::Get(fBlock.get(), fEnds.data(), AField); }
+  void Set(size_t AField, StringView AValue) {
+    TNxVURTextsBase::Set(fBlock, fRoom, fEnds.data(), N, AField, AValue, MinRoom);
+  }
+
+ private:
+  std::unique_ptr<char16_t[]> fBlock;
+  std::array<uint32_t, N> fEnds{};
+  uint32_t fRoom = 0;
+};
+
+// A text of an object that keeps its texts in fTexts, indexed by the enumerator tfNAME:
+// getter NAME() (a view), setter SetNAME().
+#define NX_VUR_TEXT(NAME)                                          \
+ public:                                                           \
+  StringView NAME() const { return fTexts.Get(tf##NAME); }         \
+  void Set##NAME(StringView AValue) { fTexts.Set(tf##NAME, AValue); } \
+                                                                   \
+ private:
+#define NX_VUR_TEXT_FIELD(NAME) tf##NAME,
+
+#define NX_VUR_ADDRESS_TEXTS(X) X(OrgIdentNumber) X(PostCode) X(City) X(Street) X(VATIdentNumber) X(Country)
+
+// An address; its texts are read as views (see TNxVURTexts).
+class TNxVURAddress : public TObject {
+  enum : uint8_t { NX_VUR_ADDRESS_TEXTS(NX_VUR_TEXT_FIELD) tfCount };
+  NX_VUR_ADDRESS_TEXTS(NX_VUR_TEXT)
+  TNxVURTexts<tfCount> fTexts;
+};
+
+#define NX_VUR_BANK_ACCOUNT_TEXTS(X) \
+  X(BankAccount) X(CurrencyBankCode) X(IBANCode) X(SpecSymbol) X(Name) X(SwiftCode) X(CurrencyCode) X(BankCountryCode)
+
+// A bank account; its texts are read as views (see TNxVURTexts).
 class TNxVURBankAccount : public TObject {
-  NX_VUR_PROPERTY(String, BankAccount)
-  NX_VUR_PROPERTY(String, CurrencyBankCode)
-  NX_VUR_PROPERTY(String, IBANCode)
-  NX_VUR_PROPERTY(String, SpecSymbol)
-  NX_VUR_PROPERTY(String, Name)
-  NX_VUR_PROPERTY(String, SwiftCode)
-  NX_VUR_PROPERTY(String, CurrencyCode)
-  NX_VUR_PROPERTY(String, BankCountryCode)
+  enum : uint8_t { NX_VUR_BANK_ACCOUNT_TEXTS(NX_VUR_TEXT_FIELD) tfCount };
+  NX_VUR_BANK_ACCOUNT_TEXTS(NX_VUR_TEXT)
+  TNxVURTexts<tfCount> fTexts;
 };
 
 class TNxVURPaymentOrder;
@@ -73,18 +113,17 @@ class TNxVURPaymentOrderRow : public TObject {
   ~TNxVURPaymentOrderRow() override;
   TNxVURPaymentOrder* Owner() const { return FOwner; }
 
-  // An order holds a row per payment, thousands of them: the members are declared widest
-  // first, so the small ones share one word instead of each padding one of its own.
+  // An order holds a row per payment, thousands of them: the texts are kept in one block
+  // and read as views (see TNxVURTexts), and the members are declared widest first, so the
+  // small ones share one word instead of each padding one of its own.
   NX_VUR_PROPERTY(double, Amount)
   NX_VUR_PROPERTY(TDateTime, DueDate)
-  NX_VUR_PROPERTY(String, ConstSymbolCode)
-  NX_VUR_PROPERTY(String, Description)
-  NX_VUR_PROPERTY(String, VarSymbol)
-  NX_VUR_PROPERTY(String, CountryCode)
-  NX_VUR_PROPERTY(String, CurrencyCode)
-  NX_VUR_PROPERTY(String, TargetCompanyName)
-  NX_VUR_PROPERTY(String, SpecSymbol)
-  NX_VUR_PROPERTY(String, PDocumentsDisplayNames)
+#define NX_VUR_PAYMENT_ROW_TEXTS(X)                                                                      \
+  X(ConstSymbolCode) X(Description) X(VarSymbol) X(CountryCode) X(CurrencyCode) X(TargetCompanyName) \
+  X(SpecSymbol) X(PDocumentsDisplayNames)
+  enum : uint8_t { NX_VUR_PAYMENT_ROW_TEXTS(NX_VUR_TEXT_FIELD) tfCount };
+  NX_VUR_PAYMENT_ROW_TEXTS(NX_VUR_TEXT)
+  TNxVURTexts<tfCount> fTexts;
   NX_VUR_PROPERTY(int32_t, Position)
   NX_VUR_PROPERTY(TNxVURForeignIssue, ForeignIssue)
   NX_VUR_PROPERTY(TNxVURPaymentOrderType, Urgent)
@@ -169,8 +208,7 @@ class TNxVURPaymentOrder : public TObject {
   TNxVURParametersPtr fUserFields;
 };
 
-// One item of a bank statement. Its texts are kept one after another in one string (a
-// statement has many rows): they are read as views, valid until a text of the row is set.
+// One item of a bank statement; its texts are read as views (see TNxVURTexts).
 class TNxVURBankStatementRow : public TObject {
  public:
   // Set before VarSymbol: the variable symbol then loses its leading zeros.
@@ -183,53 +221,21 @@ class TNxVURBankStatementRow : public TObject {
   NX_VUR_PROPERTY(int32_t, ExternalNumber)
   NX_VUR_PROPERTY(int32_t, LegalSeqNumber)
 
+#define NX_VUR_STATEMENT_ROW_TEXTS(X)                                                                     \
+  X(CurrencyCode) X(OwnBankAccount) X(CurrencyBankCode) X(ConstSymbolCode) X(BankAccount) X(Description) \
+  X(SpecSymbol) X(IBANCode) X(FirmName)
  private:
-  enum TTextField : uint8_t {
-    tfCurrencyCode,
-    tfOwnBankAccount,
-    tfVarSymbol,
-    tfCurrencyBankCode,
-    tfConstSymbolCode,
-    tfBankAccount,
-    tfDescription,
-    tfSpecSymbol,
-    tfIBANCode,
-    tfFirmName,
-    tfCount
-  };
-
-#define NX_VUR_ROW_TEXT(NAME)                                    \
- public:                                                         \
-  StringView NAME() const { return TextOf(tf##NAME); }           \
-  void Set##NAME(StringView AValue) { SetText(tf##NAME, AValue); } \
-                                                                 \
- private:
-
-  NX_VUR_ROW_TEXT(CurrencyCode)
-  NX_VUR_ROW_TEXT(OwnBankAccount)
-  NX_VUR_ROW_TEXT(CurrencyBankCode)
-  NX_VUR_ROW_TEXT(ConstSymbolCode)
-  NX_VUR_ROW_TEXT(BankAccount)
-  NX_VUR_ROW_TEXT(Description)
-  NX_VUR_ROW_TEXT(SpecSymbol)
-  NX_VUR_ROW_TEXT(IBANCode)
-  NX_VUR_ROW_TEXT(FirmName)
-#undef NX_VUR_ROW_TEXT
+  enum : uint8_t { NX_VUR_STATEMENT_ROW_TEXTS(NX_VUR_TEXT_FIELD) tfVarSymbol, tfCount };
+  NX_VUR_STATEMENT_ROW_TEXTS(NX_VUR_TEXT)
 
  public:
-  StringView VarSymbol() const { return TextOf(tfVarSymbol); }
+  StringView VarSymbol() const { return fTexts.Get(tfVarSymbol); }
   // Trimmed; without leading "0" characters when TrimZeroes is set.
   void SetVarSymbol(StringView AValue);
 
  private:
-  StringView TextOf(TTextField AField) const {
-    const size_t from = AField == 0 ? 0 : fTextEnds[AField - 1];
-    return StringView(fTexts).substr(from, fTextEnds[AField] - from);
-  }
-  void SetText(TTextField AField, StringView AValue);
-
-  String fTexts;
-  std::array<uint32_t, tfCount> fTextEnds{};  // where each text ends in fTexts
+  // Room at once for the texts of a typical item (most are filled one after another).
+  TNxVURTexts<tfCount, 96> fTexts;
 };
 
 // A bank statement as the driver hands it to the host.
@@ -274,6 +280,12 @@ class TNxVURBankStatement : public TObject {
 };
 
 #undef NX_VUR_PROPERTY
+#undef NX_VUR_TEXT
+#undef NX_VUR_TEXT_FIELD
+#undef NX_VUR_ADDRESS_TEXTS
+#undef NX_VUR_BANK_ACCOUNT_TEXTS
+#undef NX_VUR_PAYMENT_ROW_TEXTS
+#undef NX_VUR_STATEMENT_ROW_TEXTS
 
 // An amount as the statement XML writes it: pattern "#.##" with "." (so 0.25 is ".25",
 // 12 is "12" and 0 is empty).

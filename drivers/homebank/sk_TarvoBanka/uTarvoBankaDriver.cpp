@@ -80,7 +80,7 @@ String TNxTarvoBankaDriver::DateText(const char16_t* APattern, TDateTime ADate) 
   return text;
 }
 
-String TNxTarvoBankaDriver::AccountPart(const String& AAccount, int APart) {
+String TNxTarvoBankaDriver::AccountPart(StringView AAccount, int APart) {
   // For each part the two accounts last asked for, the more recent first.
   struct TKept {
     bool known = false;
@@ -98,14 +98,14 @@ String TNxTarvoBankaDriver::AccountPart(const String& AAccount, int APart) {
   }
   String text = GetBankAccountPart(AAccount, APart);
   ways[1] = std::move(ways[0]);
-  ways[0] = TKept{true, AAccount, text};
+  ways[0] = TKept{true, String(AAccount), text};
   return text;
 }
 
 namespace {
 // The first AWidth characters of the text, and how many characters they fall short of
 // AWidth: a pair of surrogates is one character, as it is one in the export file.
-String FirstCharacters(const String& AText, Integer AWidth, size_t& AMissing) {
+StringView FirstCharacters(StringView AText, Integer AWidth, size_t& AMissing) {
   const size_t width = static_cast<size_t>(std::max<Integer>(AWidth, 0));
   size_t units = 0, characters = 0;
   for (; units < AText.size() && characters < width; ++characters) {
@@ -116,19 +116,23 @@ String FirstCharacters(const String& AText, Integer AWidth, size_t& AMissing) {
 }
 }  // namespace
 
-String TNxTarvoBankaDriver::PadLeft(const String& AText, Integer AWidth, char16_t AFill) {
+String TNxTarvoBankaDriver::PadLeft(StringView AText, Integer AWidth, char16_t AFill) {
   size_t missing = 0;
-  const String kept = FirstCharacters(AText, AWidth, missing);
-  return String(missing, AFill) + kept;
+  const StringView kept = FirstCharacters(AText, AWidth, missing);
+  String padded;
+  padded.reserve(missing + kept.size());
+  return padded.append(missing, AFill).append(kept);
 }
 
-String TNxTarvoBankaDriver::PadRight(const String& AText, Integer AWidth, char16_t AFill) {
+String TNxTarvoBankaDriver::PadRight(StringView AText, Integer AWidth, char16_t AFill) {
   size_t missing = 0;
-  const String kept = FirstCharacters(AText, AWidth, missing);
-  return kept + String(missing, AFill);
+  const StringView kept = FirstCharacters(AText, AWidth, missing);
+  String padded;
+  padded.reserve(missing + kept.size());
+  return padded.append(kept).append(missing, AFill);
 }
 
-String TNxTarvoBankaDriver::TextRule(const String& AText) {
+String TNxTarvoBankaDriver::TextRule(StringView AText) {
   return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(AText)));
 }
 

@@ -57,16 +57,16 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static String AmountToText(double AAmount);
   // The text cut to its first AWidth characters or filled up to AWidth characters on
   // the left (right); a character is a code point, as the export file counts it.
-  static String PadLeft(const String& AText, Integer AWidth, char16_t AFill);
-  static String PadRight(const String& AText, Integer AWidth, char16_t AFill);
+  static String PadLeft(StringView AText, Integer AWidth, char16_t AFill);
+  static String PadRight(StringView AText, Integer AWidth, char16_t AFill);
   // Upper case, diacritics removed, trimmed.
-  static String TextRule(const String& AText);
+  static String TextRule(StringView AText);
   // The date in the pattern (CFxDateTime::FormatDateTime); the lines of an order share
   // their few dates, so the last texts made are kept and given again.
   static String DateText(const char16_t* APattern, TDateTime ADate);
   // A part of an account (GetBankAccountPart); every line asks for the same parts of
   // the order's own account, so the last two accounts' parts are kept and given again.
-  static String AccountPart(const String& AAccount, int APart);
+  static String AccountPart(StringView AAccount, int APart);
 
   template <class TOrder, class TRow>
   static String LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence);
@@ -106,8 +106,8 @@ void FreeTarvoBankaDriver();
 template <class TOrder, class TRow>
 String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence) {
   using tarvo_detail::Ref;
-  const String ownAccount = Ref(AOrder.BankAccount()).BankAccount();
-  const String targetAccount = Ref(ARow.TargetBankAccount()).BankAccount();
+  const auto& ownAccount = Ref(AOrder.BankAccount()).BankAccount();
+  const auto& targetAccount = Ref(ARow.TargetBankAccount()).BankAccount();
   String line;
   line += PadLeft(IntToStr(ASequence), 6, u'0');
   line += u"11";
@@ -133,11 +133,11 @@ String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& AOrder, const TRow& A
 template <class TOrder, class TRow>
 String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence) {
   using tarvo_detail::Ref;
-  const String ownAccount = Ref(AOrder.BankAccount()).BankAccount();
+  const auto& ownAccount = Ref(AOrder.BankAccount()).BankAccount();
   const auto& target = Ref(ARow.TargetBankAccount());
   const auto& bankAddress = Ref(ARow.TargetBankAddress());
   const auto& companyAddress = Ref(ARow.TargetCompanyAddress());
-  auto text35 = [](const String& AText) { return PadRight(TextRule(AText), 35, u' '); };
+  auto text35 = [](StringView AText) { return PadRight(TextRule(AText), 35, u' '); };
   String charges;
   switch (static_cast<int>(ARow.ForeignIssue())) {
     case 0: charges = u"OUR"; break;

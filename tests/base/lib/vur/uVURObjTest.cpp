@@ -75,50 +75,103 @@ TEST(VURObjects, NewStatementHasNoNumberAndNoRows) {
   EXPECT_EQ(r->IBANCode(), u"");
 }
 
-TEST(VURObjects, StatementRowTextsKeepTheirOwnValues) {
-  // The texts share one string: each is set, set again longer, shorter and empty, in an
-  // order other than theirs, and a text of the row is given to another of its texts.
-  TNxVURBankStatementRow row;
-  using TSet = void (TNxVURBankStatementRow::*)(StringView);
-  using TGet = StringView (TNxVURBankStatementRow::*)() const;
-  const std::vector<std::pair<TSet, TGet>> texts = {
-      {&TNxVURBankStatementRow::SetFirmName, &TNxVURBankStatementRow::FirmName},
-      {&TNxVURBankStatementRow::SetCurrencyCode, &TNxVURBankStatementRow::CurrencyCode},
-      {&TNxVURBankStatementRow::SetDescription, &TNxVURBankStatementRow::Description},
-      {&TNxVURBankStatementRow::SetVarSymbol, &TNxVURBankStatementRow::VarSymbol},
-      {&TNxVURBankStatementRow::SetBankAccount, &TNxVURBankStatementRow::BankAccount},
-      {&TNxVURBankStatementRow::SetIBANCode, &TNxVURBankStatementRow::IBANCode},
-      {&TNxVURBankStatementRow::SetOwnBankAccount, &TNxVURBankStatementRow::OwnBankAccount},
-      {&TNxVURBankStatementRow::SetSpecSymbol, &TNxVURBankStatementRow::SpecSymbol},
-      {&TNxVURBankStatementRow::SetConstSymbolCode, &TNxVURBankStatementRow::ConstSymbolCode},
-      {&TNxVURBankStatementRow::SetCurrencyBankCode, &TNxVURBankStatementRow::CurrencyBankCode},
-  };
+// The texts of an object that keeps them in one block: each is set, set again longer,
+// shorter and empty, in an order other than theirs, and a text of the object is given to
+// another of its texts and to itself.
+template <class T>
+void CheckTextsKeepTheirOwnValues(T& AObject,
+                                  const std::vector<std::pair<void (T::*)(StringView), StringView (T::*)() const>>& ATexts) {
+  const auto& texts = ATexts;
   std::vector<String> expected(texts.size());
   auto check = [&](const char* AStep) {
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ((row.*texts[i].second)(), expected[i]) << AStep << " " << i;
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ((AObject.*texts[i].second)(), expected[i]) << AStep << " " << i;
   };
   check("new");
   for (size_t i = 0; i < texts.size(); ++i) {
     expected[i] = String(i + 1, static_cast<char16_t>(u'A' + i));
-    (row.*texts[i].first)(expected[i]);
+    (AObject.*texts[i].first)(expected[i]);
   }
   check("set");
   for (size_t i = 0; i < texts.size(); i += 2) {
     expected[i] = String(200 + i, static_cast<char16_t>(u'a' + i));
-    (row.*texts[i].first)(expected[i]);
+    (AObject.*texts[i].first)(expected[i]);
   }
   check("longer");
   for (size_t i = 1; i < texts.size(); i += 3) {
     expected[i] = i % 2 ? String() : String(u"x");
-    (row.*texts[i].first)(expected[i]);
+    (AObject.*texts[i].first)(expected[i]);
   }
   check("shorter");
-  expected[0] = expected[2];
-  (row.*texts[0].first)((row.*texts[2].second)());
-  expected[4] = expected[4].substr(1, 2);
-  (row.*texts[4].first)((row.*texts[4].second)().substr(1, 2));
-  check("own text");
+  const size_t last = texts.size() - 1;
+  expected[last] = String(37, u'z');
+  (AObject.*texts[last].first)(expected[last]);
+  check("last longer");
+  // Given another text of the object: shorter, so the texts after it move first; longer,
+  // so the block grows; and a part of itself.
+  expected[0] = expected[last];
+  (AObject.*texts[0].first)((AObject.*texts[last].second)());
+  check("own text, shorter");
+  expected[3] = expected[2];
+  (AObject.*texts[3].first)((AObject.*texts[2].second)());
+  check("own text, longer");
+  expected[2] = expected[2].substr(5, 100);
+  (AObject.*texts[2].first)((AObject.*texts[2].second)().substr(5, 100));
+  check("part of itself");
+  for (size_t i = 0; i < texts.size(); ++i) {
+    expected[i].clear();
+    (AObject.*texts[i].first)(StringView());
+  }
+  check("all empty");
+  (AObject.*texts[last].first)(u"\u010Cesk\u00E1 \U0001F600");
+  expected[last] = u"\u010Cesk\u00E1 \U0001F600";
+  check("again");
 }
+
+#define NX_TEXT_OF(CLASS, NAME) \
+  std::pair<void (CLASS::*)(StringView), StringView (CLASS::*)() const> { &CLASS::Set##NAME, &CLASS::NAME }
+
+TEST(VURObjects, TextsKeptInOneBlockKeepTheirOwnValues) {
+  {
+    SCOPED_TRACE("statement row");
+    TNxVURBankStatementRow row;
+    CheckTextsKeepTheirOwnValues<TNxVURBankStatementRow>(
+        row, {NX_TEXT_OF(TNxVURBankStatementRow, FirmName), NX_TEXT_OF(TNxVURBankStatementRow, CurrencyCode),
+              NX_TEXT_OF(TNxVURBankStatementRow, Description), NX_TEXT_OF(TNxVURBankStatementRow, VarSymbol),
+              NX_TEXT_OF(TNxVURBankStatementRow, BankAccount), NX_TEXT_OF(TNxVURBankStatementRow, IBANCode),
+              NX_TEXT_OF(TNxVURBankStatementRow, OwnBankAccount), NX_TEXT_OF(TNxVURBankStatementRow, SpecSymbol),
+              NX_TEXT_OF(TNxVURBankStatementRow, ConstSymbolCode),
+              NX_TEXT_OF(TNxVURBankStatementRow, CurrencyBankCode)});
+  }
+  TNxVURPaymentOrder order;
+  {
+    SCOPED_TRACE("payment order row");
+    CheckTextsKeepTheirOwnValues<TNxVURPaymentOrderRow>(
+        *order.AddRow(),
+        {NX_TEXT_OF(TNxVURPaymentOrderRow, PDocumentsDisplayNames), NX_TEXT_OF(TNxVURPaymentOrderRow, Description),
+         NX_TEXT_OF(TNxVURPaymentOrderRow, CurrencyCode), NX_TEXT_OF(TNxVURPaymentOrderRow, VarSymbol),
+         NX_TEXT_OF(TNxVURPaymentOrderRow, ConstSymbolCode), NX_TEXT_OF(TNxVURPaymentOrderRow, SpecSymbol),
+         NX_TEXT_OF(TNxVURPaymentOrderRow, CountryCode), NX_TEXT_OF(TNxVURPaymentOrderRow, TargetCompanyName)});
+  }
+  {
+    SCOPED_TRACE("bank account");
+    CheckTextsKeepTheirOwnValues<TNxVURBankAccount>(
+        *order.BankAccount(),
+        {NX_TEXT_OF(TNxVURBankAccount, SwiftCode), NX_TEXT_OF(TNxVURBankAccount, BankAccount),
+         NX_TEXT_OF(TNxVURBankAccount, Name), NX_TEXT_OF(TNxVURBankAccount, IBANCode),
+         NX_TEXT_OF(TNxVURBankAccount, CurrencyCode), NX_TEXT_OF(TNxVURBankAccount, BankCountryCode),
+         NX_TEXT_OF(TNxVURBankAccount, CurrencyBankCode), NX_TEXT_OF(TNxVURBankAccount, SpecSymbol)});
+  }
+  {
+    SCOPED_TRACE("address");
+    CheckTextsKeepTheirOwnValues<TNxVURAddress>(
+        *order.CompanyAddress(),
+        {NX_TEXT_OF(TNxVURAddress, Country), NX_TEXT_OF(TNxVURAddress, Street), NX_TEXT_OF(TNxVURAddress, City),
+         NX_TEXT_OF(TNxVURAddress, OrgIdentNumber), NX_TEXT_OF(TNxVURAddress, PostCode),
+         NX_TEXT_OF(TNxVURAddress, VATIdentNumber)});
+  }
+}
+
+#undef NX_TEXT_OF
 
 TEST(VURObjects, AmountTextOfTheStatement) {
   struct {

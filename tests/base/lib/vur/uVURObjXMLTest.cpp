@@ -157,17 +157,20 @@ String Child(const TDoc& parent, const String& name) {
 // Every value the order and its rows hold, one a line.
 std::u16string Describe(const TNxVURPaymentOrder& o) {
   std::u16string s;
-  auto add = [&](const String& v) { s += v + u"|"; };
+  auto add = [&](StringView v) {
+    s += v;
+    s += u"|";
+  };
   auto num = [&](double v) { add(FloatToStr(v)); };
   auto params = [&](TNxParameters* p) {
     for (Integer i = 0; i < p->Count(); ++i) add(p->Params(i)->Name() + u"=" + p->Params(i)->GetAsString());
   };
   auto address = [&](const TNxVURAddress* a) {
-    for (const String& v : {a->OrgIdentNumber(), a->PostCode(), a->City(), a->Street(), a->VATIdentNumber(), a->Country()})
+    for (StringView v : {a->OrgIdentNumber(), a->PostCode(), a->City(), a->Street(), a->VATIdentNumber(), a->Country()})
       add(v);
   };
   auto account = [&](const TNxVURBankAccount* a) {
-    for (const String& v : {a->BankAccount(), a->CurrencyBankCode(), a->IBANCode(), a->SpecSymbol(), a->Name(),
+    for (StringView v : {a->BankAccount(), a->CurrencyBankCode(), a->IBANCode(), a->SpecSymbol(), a->Name(),
                             a->SwiftCode(), a->CurrencyCode(), a->BankCountryCode()})
       add(v);
   };
@@ -183,7 +186,7 @@ std::u16string Describe(const TNxVURPaymentOrder& o) {
     for (double v : {r->Amount(), double(r->Position()), double(r->ForeignIssue()), double(r->Urgent()),
                      double(r->IsSEPAPayment()), double(r->PaymentType()), r->DueDate()})
       num(v);
-    for (const String& v : {r->ConstSymbolCode(), r->Description(), r->VarSymbol(), r->CountryCode(), r->CurrencyCode(),
+    for (StringView v : {r->ConstSymbolCode(), r->Description(), r->VarSymbol(), r->CountryCode(), r->CurrencyCode(),
                             r->TargetCompanyName(), r->SpecSymbol(), r->PDocumentsDisplayNames()})
       add(v);
     address(r->TargetBankAddress());
