@@ -98,12 +98,12 @@ bool WidePixelSteps() {
 }
 
 void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue, bool AWide) {
-  if (AWide) FillPixelsWide(ADst, ACount, AValue);
+  if (AWide && WidePixelSteps()) FillPixelsWide(ADst, ACount, AValue);
   else FillPixelsNarrow(ADst, ACount, AValue);
 }
 
 void CopyPixelsRedBlueSwapped(const TPixel* ASrc, TPixel* ADst, size_t ACount, bool AWide) {
-  if (AWide) CopyRedBlueSwappedWide(ASrc, ADst, ACount);
+  if (AWide && WidePixelSteps()) CopyRedBlueSwappedWide(ASrc, ADst, ACount);
   else CopyRedBlueSwappedNarrow(ASrc, ADst, ACount);
 }
 

@@ -39,7 +39,8 @@ class TSurface {
 };
 
 // Whether this processor moves 32 bytes a step (AVX2); the pixel rows below take that road
-// where it has it, and 16 bytes a step (the least any 64-bit x86 has) elsewhere.
+// where it has it, and 16 bytes a step (the least any 64-bit x86 has) elsewhere or where
+// AWide is false. AWide true on a processor without it takes the 16-byte road.
 bool WidePixelSteps();
 
 // ACount pixels from ADst on set to AValue.
