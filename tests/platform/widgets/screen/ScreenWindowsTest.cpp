@@ -214,7 +214,9 @@ class TClipboardOwner {
     fEncoding = Atom(AEncoding);
     fIncremental = Atom("INCR");
     xcb_set_selection_owner(fConnection, fWindow, fClipboard, XCB_CURRENT_TIME);
-    xcb_flush(fConnection);
+    // Asked back on the same connection: once the answer is here the server has made this
+    // window the owner, so a reader on any other connection finds it from then on.
+    free(xcb_get_selection_owner_reply(fConnection, xcb_get_selection_owner(fConnection, fClipboard), nullptr));
     fThread = std::thread([this] { Serve(); });
   }
   ~TClipboardOwner() {
