@@ -875,8 +875,7 @@ bool TSdlBackend::ReadOtherProgramsClipboard(String& AText) {
     AText = Utf8ToStringKeepingSurrogates(bytes);
   } else if (utf8 == TClipboardAnswer::caRefused &&
              ConvertClipboard(api, clipboard, XA_STRING, property, bytes) == TClipboardAnswer::caText) {
-    AText.resize(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) AText[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    AText = AsciiToString(bytes);
   }
   return true;
 }
