@@ -40,16 +40,16 @@ class TSurface {
 
 // Whether this processor moves 32 bytes a step (AVX2); the pixel rows below take that road
 // where it has it, and 16 bytes a step (the least any 64-bit x86 has) elsewhere or where
-// AWide is false. AWide true on a processor without it takes the 16-byte road.
+// AWide is false.
 bool WidePixelSteps();
 
 // ACount pixels from ADst on set to AValue.
-void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue, bool AWide = WidePixelSteps());
+void FillPixels(TPixel* ADst, size_t ACount, TPixel AValue, bool AWide = true);
 
 // ACount pixels as opaque pixels with red and blue in each other's place (blue in the low
 // byte, as an X screen of 24 bits keeps them). The copy is stored past the processor's
 // cache: it is for another program (the X server) to read, and a frame is megabytes.
-void CopyPixelsRedBlueSwapped(const TPixel* ASrc, TPixel* ADst, size_t ACount, bool AWide = WidePixelSteps());
+void CopyPixelsRedBlueSwapped(const TPixel* ASrc, TPixel* ADst, size_t ACount, bool AWide = true);
 
 enum class TRegionCombine { rcAnd, rcOr, rcDiff, rcXor };
 
