@@ -478,8 +478,8 @@ bool TNxVURDriver::IsLocalPayment(const TNxVURPaymentOrderRow& ARow) {
 
 bool TNxVURDriver::IsSEPACountry(const TNxVURPaymentOrderRow& ARow) {
   if (IsLocalPayment(ARow)) return false;
-  const String code(ARow.TargetBankAccount()->BankCountryCode());
-  return !code.empty() && String(kSEPACountries).find(code) != String::npos;
+  const StringView code = ARow.TargetBankAccount()->BankCountryCode();
+  return !code.empty() && StringView(kSEPACountries).find(code) != StringView::npos;
 }
 
 bool TNxVURDriver::IsNotEUR(const TNxVURPaymentOrderRow& ARow) { return ARow.CurrencyCode() != u"EUR"; }

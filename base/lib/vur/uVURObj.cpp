@@ -96,6 +96,7 @@ void TNxVURTextsBase::Set(std::unique_ptr<char16_t[]>& ABlock, uint32_t& ARoom, 
   const size_t from = AField == 0 ? 0 : AEnds[AField - 1];
   const size_t to = AEnds[AField];
   const size_t rest = total - (to - from);
+  // The ends are 32-bit, with headroom for the rounding of RoomFor.
   if (AValue.size() > UINT32_MAX - 64 - rest) throw EOutOfMemory(u"Out of memory");
   const size_t newTotal = rest + AValue.size();
   if (newTotal > ARoom) {
