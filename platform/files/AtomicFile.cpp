@@ -29,61 +29,96 @@ void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize
   const std::string target = StringToUtf8(aFileName);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string bare = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "." + bare + ".XXXXXX";
-  int fd = FsMkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) RaiseCreate(aFileName, errno);
-  auto fail = [&](int err) {
-    FsClose(fd);
-    FsUnlink(temp.c_str());
-    RaiseWrite(aFileName, err);
-  };
+  TAtomicFileWriter writer(folder, slash == std::string::npos ? target : target.substr(slash + 1), aRights);
+  writer.Write(aData, aSize);
+  writer.Commit(aFileName, aBeforeReplace);
+}
+
+}  // namespace
+
+TAtomicFileWriter::TAtomicFileWriter(const std::string& aFolder, const std::string& aStem, Cardinal aRights)
+    : fFolder(aFolder), fTemp(aFolder + "." + aStem + ".XXXXXX") {
+  fFd = FsMkostemp(fTemp.data(), O_CLOEXEC);
+  if (fFd < 0) {
+    fError = errno;
+    fCreateFailed = true;
+    fTemp.clear();
+    return;
+  }
   mode_t mode;
   if (aRights != 0) {
     mode = static_cast<mode_t>(aRights & 07777);
   } else {  // the usual permissions (0666 less the umask), not mkstemp's 0600
     mode = 0666 & ~static_cast<mode_t>(ProcessUmask());
   }
-  if (FsFchmod(fd, mode) != 0) fail(errno);
+  if (FsFchmod(fFd, mode) != 0) Fail(errno);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (fFd >= 0) FsClose(fFd);
+  if (!fTemp.empty()) FsUnlink(fTemp.c_str());
+}
+
+void TAtomicFileWriter::Fail(int aError) {
+  if (fFd >= 0) FsClose(fFd);
+  fFd = -1;
+  if (!fTemp.empty()) FsUnlink(fTemp.c_str());
+  fTemp.clear();
+  if (fError == 0) fError = aError;
+}
+
+void TAtomicFileWriter::Write(const void* aData, size_t aSize) {
+  const auto* data = static_cast<const uint8_t*>(aData);
   size_t done = 0;
-  while (done < aSize) {
-    ssize_t n = FsWrite(fd, aData + done, aSize - done);
+  while (fFd >= 0 && done < aSize) {
+    ssize_t n = FsWrite(fFd, data + done, aSize - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno);
+      Fail(errno);
+      return;
     }
     done += static_cast<size_t>(n);
   }
-  if (FsFsync(fd) != 0) fail(errno);
-  if (FsCloseWritten(fd) != 0) {
-    int err = errno;
-    FsUnlink(temp.c_str());
-    RaiseWrite(aFileName, err);
+}
+
+void TAtomicFileWriter::Commit(const String& aFileName, const std::function<void()>& aBeforeReplace) {
+  if (fFd >= 0 && FsFsync(fFd) != 0) Fail(errno);
+  if (fFd >= 0) {
+    const int fd = fFd;
+    fFd = -1;
+    if (FsCloseWritten(fd) != 0) Fail(errno);
+  }
+  if (fError != 0) {
+    const int error = fError;
+    fError = EBADF;  // a second commit fails as well
+    if (fCreateFailed) RaiseCreate(aFileName, error);
+    RaiseWrite(aFileName, error);
   }
   if (aBeforeReplace) {
     try {
       aBeforeReplace();
     } catch (...) {
-      FsUnlink(temp.c_str());
+      Fail(EBADF);
       throw;
     }
   }
-  if (FsRename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    FsUnlink(temp.c_str());
-    RaiseCreate(aFileName, err);
+  const std::string target = StringToUtf8(aFileName);
+  if (FsRename(fTemp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    Fail(error);
+    RaiseCreate(aFileName, error);
   }
+  fTemp.clear();
+  fError = EBADF;
   // The rename itself lasts only once the folder is on disk too. The new content is in
   // place by now, so a folder that cannot be synced no longer fails the write: reporting
   // a failure over a file that stands complete would have the caller count it unwritten.
-  int dir = FsOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = FsOpen(fFolder.empty() ? "." : fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     FsFsync(dir);
     FsClose(dir);
   }
 }
-
-}  // namespace
 
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights) {
   WriteAtomically(aFileName, aBytes.data(), aBytes.size(), aRights);

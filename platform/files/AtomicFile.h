@@ -5,6 +5,7 @@
 #include "platform/runtime/Types.h"
 
 #include <functional>
+#include <string>
 
 // Writes the bytes into a new temporary file beside aFileName (a unique name in the same
 // folder), writes them fully, flushes the file to disk, renames it over aFileName and
@@ -18,6 +19,36 @@ void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Car
 // complete on disk and before it replaces the target. When it raises, the temporary
 // file is removed, the target is left as it was and the exception passes on.
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, const std::function<void()>& aBeforeReplace);
+
+// A file written in parts and put in place in one step: the parts go to a new temporary
+// file in the target's folder (its name a dot, aStem and six random characters), which
+// Commit flushes to disk and renames over the target. A failure on the way is kept and
+// raised by Commit as WriteFileAtomically raises it, naming the target (EFCreateError or
+// EWriteError with the system's reason); until Commit has renamed the file the target is
+// as it was, and a writer that is not committed removes its temporary file.
+class TAtomicFileWriter {
+ public:
+  // aFolder: the target's folder, ending with '/' (empty for the working folder).
+  // aRights as for WriteFileAtomically.
+  TAtomicFileWriter(const std::string& aFolder, const std::string& aStem, Cardinal aRights = 0);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+  void Write(const void* aData, size_t aSize);
+  // Puts the file in place as aFileName, which lies in the writer's folder; aBeforeReplace
+  // as for WriteFileAtomically. Once called, the writer is done whether it succeeds or not.
+  void Commit(const String& aFileName, const std::function<void()>& aBeforeReplace = nullptr);
+
+ private:
+  void Fail(int aError);  // keeps the first failure and removes the temporary file
+
+  std::string fFolder;
+  std::string fTemp;  // empty once removed or renamed
+  int fFd = -1;
+  int fError = 0;
+  bool fCreateFailed = false;
+};
+
 // Removes a file; false (errno set) when it could not be removed.
 bool RemoveFile(const String& aFileName);
 // The file's modification time as a local date-time; false when it cannot be read.

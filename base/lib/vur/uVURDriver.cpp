@@ -183,19 +183,25 @@ String TNxVURDriver::ReadStatementFile(const String& AFileName) {
   return text;
 }
 
-TNxVURExportContent::TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength) : fParams(AParams) {
+TNxVURExportContent::TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength, const String& AFolder)
+    : fParams(AParams) {
   try {
     fKeepText = fParams && fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false);
-    // Room at once for what is known to come: the text where it is kept whole, the bytes,
-    // and the part waiting for its conversion (never more than a part, see Add).
+    if (!AFolder.empty()) fFolder = StringToUtf8(IncludeTrailingPathDelimiter(AFolder));
+    // Room at once for what is known to come: the text where it is kept whole, the bytes
+    // (a part of them where they are written on), and the part waiting for its conversion
+    // (never more than a part, see Add).
     if (fKeepText) fText.reserve(AExpectedLength);
     fPending.reserve(std::min(AExpectedLength, kConvertedPart));
     const bool wide = CFxVUREncoding::PaymentOrderEncoding(fParams) == vurUTF_16;
-    fBytes.reserve(AExpectedLength * (wide ? 2 : 1));
+    const size_t bytes = AExpectedLength * (wide ? 2 : 1);
+    fBytes.reserve(fFolder.empty() ? bytes : std::min(bytes, kWrittenPart + kConvertedPart * 4));
   } catch (const Exception&) {
     fFailure = std::current_exception();
   }
 }
+
+TNxVURExportContent::~TNxVURExportContent() = default;
 
 void TNxVURExportContent::Add(StringView ALine) {
   if (fKeepText) fText += ALine;
@@ -220,6 +226,13 @@ void TNxVURExportContent::Convert(bool AAll) {
     return;
   }
   fPending.erase(0, count);
+  // A failure of the temporary file is kept by the writer and raised where the file is
+  // written, naming it.
+  if (!fFolder.empty() && fBytes.size() >= kWrittenPart) {
+    if (!fWriter) fWriter = std::make_unique<TAtomicFileWriter>(fFolder, "payment-export");
+    fWriter->Write(fBytes.data(), fBytes.size());
+    fBytes.clear();
+  }
 }
 
 const TBytes& TNxVURExportContent::Bytes() {
@@ -228,18 +241,26 @@ const TBytes& TNxVURExportContent::Bytes() {
   return fBytes;
 }
 
+void TNxVURExportContent::WriteTo(const String& AFileName) {
+  // Written beside the target under a temporary name and renamed over it, so the file
+  // holds its old content or the complete new one, never neither: a file already there
+  // is replaced by the rename itself, never deleted first. A write or rename that fails
+  // leaves it as it was, and the failure tells why.
+  Convert(true);
+  if (fFailure) std::rethrow_exception(fFailure);
+  if (!fWriter) {
+    WriteFileAtomically(AFileName, fBytes);
+    return;
+  }
+  fWriter->Write(fBytes.data(), fBytes.size());
+  fBytes.clear();
+  fWriter->Commit(AFileName);
+}
+
 bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {
   if (!FileExists(AFileName)) return true;
   return DialogServices()->ShowMessageBox(GetDriverName(), Format(SVUROverwriteQuestion, {AFileName}), mdExclamation,
                                           mdbYesNo, 2) == mrYes;
-}
-
-void TNxVURDriver::WriteFileBytes(const String& AFileName, const TBytes& ABytes) {
-  // Written beside the target under a temporary name and renamed over it, so the file
-  // holds its old content or the complete new one, never neither: a file already there
-  // is replaced by the rename itself, never deleted first. A write or rename that fails
-  // leaves it as it was, and the export's failure tells why.
-  WriteFileAtomically(AFileName, ABytes);
 }
 
 void TNxVURDriver::WriteExportFile(const String& AFileName, const String& AContent) {
@@ -258,7 +279,7 @@ void TNxVURDriver::WriteExportFile(const String& AFileName, TNxVURExportContent&
       Report({.Text = Format(SVURSignFailed, {signature}), .Kind = mdInformation});
       return;
     }
-    WriteFileBytes(AFileName, AContent.Bytes());
+    AContent.WriteTo(AFileName);
     ++fExportFileCount;
     if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
     ReportInformation(Format(SVURExportWritten, {AFileName}) + signature);

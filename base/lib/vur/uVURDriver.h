@@ -15,11 +15,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 class TNxVURPaymentOrder;
 class TNxVURPaymentOrderRow;
 class TNxVURBankStatement;
 class INxXMLDOMDocument;
+class TAtomicFileWriter;
 
 // A failed signature of an export file.
 NX_DECLARE_EXCEPTION(ENxVURDriverSign, Exception);
@@ -68,30 +70,44 @@ constexpr Integer cVURSupportNonVisualExecution = 11;
 // An export file's content as its lines are added, held in the payment file's character
 // set: the text is converted a part at a time as it grows (character by character, a pair
 // of surrogates never split, so the parts give the bytes of the whole text), and the text
-// of a large order is not held beside its bytes. The text itself is kept as well where
-// the files are signed (SupportExportSignature). A failure of the conversion (a character
-// set outside the six) is raised by Bytes(), where the file is written.
+// of a large order is not held beside its bytes. Where the file's folder is given, the
+// bytes go on into a temporary file there once they fill a part, so an order of many rows
+// is not held whole in bytes either; WriteTo then puts that file in place. The text itself
+// is kept as well where the files are signed (SupportExportSignature). A failure of the
+// conversion (a character set outside the six) is raised where the file is written.
 class TNxVURExportContent {
  public:
   // AExpectedLength: the characters the lines will hold, where known (room is made at once).
-  explicit TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength = 0);
+  // AFolder: the folder of the file WriteTo will write; none keeps the bytes in memory.
+  explicit TNxVURExportContent(const TNxParameters* AParams, size_t AExpectedLength = 0,
+                               const String& AFolder = String());
+  ~TNxVURExportContent();
+  TNxVURExportContent(const TNxVURExportContent&) = delete;
+  TNxVURExportContent& operator=(const TNxVURExportContent&) = delete;
   void Add(StringView ALine);
-  bool Empty() const { return fBytes.empty() && fPending.empty(); }
-  // The bytes of everything added.
+  // The bytes of everything added, where no folder was given.
   const TBytes& Bytes();
+  // Writes the file AFileName (in the folder given, if one was) completely or not at all,
+  // as WriteFileAtomically does; raises as it does, or the conversion's failure. A content
+  // is written once.
+  void WriteTo(const String& AFileName);
   // Everything added, where the files are signed; empty otherwise.
   const String& Text() const { return fText; }
 
  private:
   // The text converted at once once it holds this many characters.
   static constexpr size_t kConvertedPart = 32768;
+  // The bytes written on into the folder's temporary file once they hold this many.
+  static constexpr size_t kWrittenPart = 65536;
   void Convert(bool AAll);
 
   const TNxParameters* fParams;
   bool fKeepText = false;
   String fText;
   String fPending;  // added, not yet converted
-  TBytes fBytes;
+  TBytes fBytes;    // converted, not yet written on
+  std::string fFolder;  // where the bytes are written on; empty: kept
+  std::unique_ptr<TAtomicFileWriter> fWriter;
   std::exception_ptr fFailure;  // of the conversion; the rest stays pending
 };
 
@@ -209,7 +225,6 @@ class TNxVURDriver : public TObject {
   // cMaxReceivedDataSize; a test's driver gives a smaller one.
   virtual Int64 ReceivedDataLimit() const { return cMaxReceivedDataSize; }
   bool ConfirmOverwrite(const String& AFileName);
-  void WriteFileBytes(const String& AFileName, const TBytes& ABytes);
   String ChooseFile(const String& ACaption, const String& AMask);
   String StatementFileDescription(TDateTime AModified) const;
 

@@ -198,9 +198,11 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
     else
       ++foreignCount;
   }
-  // Each file's lines go into its bytes as they are made.
-  TNxVURExportContent local(&Params(), static_cast<size_t>(localCount) * kLocalLineLength);
-  TNxVURExportContent foreign(&Params(), static_cast<size_t>(foreignCount) * kForeignLineLength);
+  // Each file's lines go into its bytes as they are made, and the bytes on into the export
+  // folder, where the files are put in place once both are complete.
+  const String folder = GetExportPath();
+  TNxVURExportContent local(&Params(), static_cast<size_t>(localCount) * kLocalLineLength, folder);
+  TNxVURExportContent foreign(&Params(), static_cast<size_t>(foreignCount) * kForeignLineLength, folder);
   localCount = foreignCount = 0;
   for (Integer i = 0; i < AOrder.RowCount(); ++i) {
     const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(AOrder.Rows(i));

@@ -145,6 +145,58 @@ TEST(FileSystemSeam, AtomicWriteCountdown) {
   }
 }
 
+// A file written in parts: under every failure the target holds the old or the complete
+// new content and nothing else is left; the failure, kept until the commit, names the
+// target, never the temporary file. A writer dropped without its commit and a writer in a
+// folder that is not there leave nothing behind.
+TEST(FileSystemSeam, AtomicWriterInParts) {
+  nx_test::TTempFolder temp("seam");
+  const std::string parts[] = {std::string(70000, 'a'), "", std::string(1, 'b'), std::string(65536, 'c')};
+  const std::string whole = parts[0] + parts[1] + parts[2] + parts[3];
+  const unsigned points = nx_test::CountdownSave(temp.Root() / "t" / "t.txt", "old", whole, [&] {
+    TAtomicFileWriter writer(temp.File("t") + "/", "t.txt");
+    for (const std::string& part : parts) writer.Write(part.data(), part.size());
+    try {
+      writer.Commit(temp.PathOf("t/t.txt"));
+    } catch (const Exception& e) {
+      const String message = e.Message();
+      EXPECT_TRUE(message.find(u"file \"" + temp.PathOf("t/t.txt") + u"\"") != String::npos) << StringToUtf8(message);
+      throw;
+    }
+  });
+  EXPECT_GE(points, 6u * 8u);
+
+  for (int err : {ENOSPC, EIO}) {  // the message of a failed part names the target
+    TAtomicFileWriter writer(temp.File("t") + "/", "t.txt");
+    {
+      TFileFaultInjector fault(1, err, false);
+      writer.Write(parts[0].data(), parts[0].size());
+      EXPECT_EQ(1u, fault.Failures());
+    }
+    writer.Write(parts[3].data(), parts[3].size());  // after a failure, nothing more is tried
+    try {
+      writer.Commit(temp.PathOf("t/t.txt"));
+      ADD_FAILURE() << "a failed write committed";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(Format(u"Cannot write file \"%s\". %s", {temp.PathOf("t/t.txt"), SysErrorMessage(err)}), e.Message());
+    }
+    EXPECT_EQ(std::set<std::string>{"t.txt"}, NamesIn(temp.Root() / "t"));
+    EXPECT_EQ(whole, nx_test::ReadFile(temp.Root() / "t" / "t.txt"));
+  }
+
+  {
+    TAtomicFileWriter dropped(temp.File("t") + "/", "t.txt");
+    dropped.Write(parts[0].data(), parts[0].size());
+    EXPECT_EQ(2u, NamesIn(temp.Root() / "t").size());
+  }
+  EXPECT_EQ(std::set<std::string>{"t.txt"}, NamesIn(temp.Root() / "t"));
+
+  TAtomicFileWriter nowhere(temp.File("gone") + "/", "t.txt");
+  nowhere.Write(parts[0].data(), parts[0].size());
+  EXPECT_THROW(nowhere.Commit(temp.PathOf("gone/t.txt")), EFCreateError);
+  EXPECT_FALSE(fs::exists(temp.Root() / "gone"));
+}
+
 }  // namespace
 
 

@@ -6,6 +6,7 @@
 #include "base/lib/vur/uVURDriver.h"
 #include "base/lib/vur/uVURObj.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -68,7 +69,9 @@ TOwnedPtr<TNxParameters> EncodingSettings(Integer AEncoding) {
 // The lines give, in every set, the bytes the whole text converted at once gives: a pair
 // of surrogates split between two lines where the first one fills a converted part, a pair
 // split between two lines where the second one would take the part past its size, parts
-// ending anywhere in a line, and a lone high surrogate at the very end.
+// ending anywhere in a line, and a lone high surrogate at the very end. Written on into the
+// file's folder as they are made (the text here is several parts long), they make the file
+// of the same bytes and leave nothing else there.
 TEST(VURExportContent, LinesGiveTheBytesOfTheWholeTextInEverySet) {
   std::vector<String> lines = {String(32767, u'a') + u"\xD83D", u"\xDE00 Úhrada č. 1 – Žilina\r\n",
                                String(32000, u'b') + u"\xD83D", u"\xDE00" + String(1000, u'c') + u"\r\n"};
@@ -89,7 +92,74 @@ TEST(VURExportContent, LinesGiveTheBytesOfTheWholeTextInEverySet) {
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(content.Bytes() == expected);
     EXPECT_TRUE(content.Text().empty());  // nothing to sign
+
+    nx_test::TTempFolder temp("vur_export");
+    TNxVURExportContent written(params.get(), whole.size(), Utf8ToString(temp.Root().string()));
+    for (const String& line : lines) written.Add(line);
+    written.WriteTo(temp.PathOf("a.DEX"));
+    const std::string file = nx_test::ReadFile(temp.File("a.DEX"));
+    EXPECT_TRUE(TBytes(file.begin(), file.end()) == expected);
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(temp.Root()), {}));
   }
+}
+
+// A content written on into its folder in parts, under every failure of the file system:
+// the file holds its old or its complete new content, nothing else is left, and a failure
+// is raised (naming the file, as a write of the whole bytes names it).
+TEST(VURExportContent, ContentWrittenOnInPartsIsWrittenWholeOrNotAtAll) {
+  nx_test::TTempFolder temp("vur_export");
+  const String line = u"Úhrada faktúry č. 1 – Žilina" + String(150, u' ') + u"\r\n";
+  TOwnedPtr<TNxParameters> defaults = NxCreateOwned<TNxParameters>();
+  std::string whole;
+  {
+    TNxVURExportContent content(defaults.get());
+    for (int i = 0; i < 900; ++i) content.Add(line);
+    whole.assign(content.Bytes().begin(), content.Bytes().end());
+  }
+  ASSERT_GT(whole.size(), 2u * 65536u);
+  const unsigned points = nx_test::CountdownSave(temp.Root() / "out" / "a.DEX", "old", whole, [&] {
+    TNxVURExportContent content(defaults.get(), 0, temp.PathOf("out"));
+    for (int i = 0; i < 900; ++i) content.Add(line);
+    try {
+      content.WriteTo(temp.PathOf("out/a.DEX"));
+    } catch (const Exception& e) {
+      EXPECT_EQ(0u, e.Message().find(u"Cannot ")) << StringToUtf8(e.Message());
+      EXPECT_NE(String::npos, e.Message().find(u"\"" + temp.PathOf("out/a.DEX") + u"\""));
+      throw;
+    }
+  });
+  EXPECT_GE(points, 6u * 8u);  // create, mode, the parts, flush, close, rename, folder
+}
+
+// A content written on into its folder and then not written (the export stopped, or the
+// user kept the old file) leaves nothing there; a folder that is not there, or a failed
+// conversion, fails the write with nothing left, the folder's failure naming the file.
+TEST(VURExportContent, ContentInTheFolderLeavesNothingWhenNotWritten) {
+  nx_test::TTempFolder temp("vur_export");
+  const String folder = Utf8ToString(temp.Root().string());
+  const String line = String(180, u'x') + u"\r\n";
+  TOwnedPtr<TNxParameters> defaults = NxCreateOwned<TNxParameters>();
+  {
+    TNxVURExportContent dropped(defaults.get(), 0, folder);
+    for (int i = 0; i < 2000; ++i) dropped.Add(line);
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(temp.Root()), {}));  // written on
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
+
+  TNxVURExportContent nowhere(defaults.get(), 0, folder + u"/gone");
+  for (int i = 0; i < 2000; ++i) nowhere.Add(line);
+  try {
+    nowhere.WriteTo(folder + u"/gone/a.DEX");
+    ADD_FAILURE() << "written into a folder that is not there";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(0u, e.Message().find(u"Cannot create file \"" + folder + u"/gone/a.DEX\"")) << StringToUtf8(e.Message());
+  }
+
+  TOwnedPtr<TNxParameters> unknown = EncodingSettings(99);
+  TNxVURExportContent unconverted(unknown.get(), 0, folder);
+  for (int i = 0; i < 2000; ++i) unconverted.Add(line);
+  EXPECT_THROW(unconverted.WriteTo(folder + u"/a.DEX"), ERangeError);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
 }
 
 // The text is kept where the files are signed; a set outside the six fails where the file

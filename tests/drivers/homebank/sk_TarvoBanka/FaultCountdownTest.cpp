@@ -63,82 +63,111 @@ class DriverFaults : public ::testing::Test {
   TIntfPtr<INxDialogServices> fPrevious;
 };
 
-// The example order makes two files (local and foreign payments). Whatever call fails,
-// each file in the folder is one of the two complete files, the order counts only the
-// files that are there, a file that failed marks the result "N" with the driver's
-// message, and nothing else is in the folder.
-TEST_F(DriverFaults, PaymentOrderExportCountdown) {
-  const std::string order = nx_test::ReadFile(kExamples / "payment-order.xml");
-  ASSERT_FALSE(order.empty());
-  struct TRun {
-    bool result = false;
-    int count = 0;
-    String resultState, messages;
-  };
-  auto run = [&](const fs::path& aFolder) {
-    TOwnedPtr<TNxTarvoBankaDriver> driver = NewDriver();
-    Set(*driver, vur_keys::ExportPath, P(aFolder));
-    Set(*driver, vur_keys::CustomerNumber, u"12");
-    Set(*driver, vur_keys::ExportFileExt, u"DEX");
-    TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
-    EXPECT_TRUE(document->LoadFromBytes(TBytes(order.begin(), order.end()), true));
-    TRun r;
-    r.result = driver->SendPaymentOrder(*document);
-    r.count = driver->ExportFileCount();
-    r.resultState = Param(*driver, vur_keys::ResultState);
-    r.messages = Param(*driver, vur_keys::ErrorMessageNV);
-    return r;
-  };
-  fs::create_directories(fRoot / "clean");
-  const TRun clean = run(fRoot / "clean");
-  ASSERT_TRUE(clean.result);
-  const auto reference = FilesIn(fRoot / "clean");
-  ASSERT_EQ(2u, reference.size());
-  std::set<std::string> complete;
-  for (const auto& [name, bytes] : reference) complete.insert(bytes);
+// The example order's rows repeated ATimes times: files far larger than the part of them
+// the export holds in memory before writing it on into the export folder.
+std::string RepeatedRows(const std::string& AOrder, int ATimes) {
+  const size_t from = AOrder.find("<Rows>") + 6, to = AOrder.find("</Rows>");
+  std::string order = AOrder.substr(0, from);
+  for (int i = 0; i < ATimes; ++i) order += AOrder.substr(from, to - from);
+  return order + AOrder.substr(to);
+}
 
-  for (int err : {ENOSPC, EIO, EACCES}) {
-    for (bool everyAfter : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "errno " << err << (everyAfter ? " from the Nth on" : " once"));
-      const fs::path folder = fRoot / "export";
-      fs::remove_all(folder);
-      fs::create_directories(folder);
-      TRun last;
-      unsigned failedRuns = 0, partRuns = 0;
-      auto result = nx_test::CountdownFaults(
-          err, [&] { last = run(folder); },
-          [&](unsigned) {
-            // When every call from the Nth on fails, removing the temporary file fails
-            // too; it is left then, and only then.
-            auto files = FilesIn(folder);
-            for (auto it = files.begin(); it != files.end();) {
-              if (it->first[0] == '.' && everyAfter) {
-                it = files.erase(it);
-                continue;
+// The example order makes two files (local and foreign payments); so does a large order
+// whose files are written on in parts as they are made. Whatever call fails, each file in
+// the folder is one of the two complete files, the order counts only the files that are
+// there, a file that failed marks the result "N" with the driver's message naming the
+// file (never a temporary one), and nothing else is in the folder.
+TEST_F(DriverFaults, PaymentOrderExportCountdown) {
+  const std::string example = nx_test::ReadFile(kExamples / "payment-order.xml");
+  ASSERT_FALSE(example.empty());
+  // The large order's failures are one kind of error, once (the parts' own countdown is the
+  // content's test); its runs are long.
+  for (int times : {1, 200}) {
+    SCOPED_TRACE(testing::Message() << "the example's rows " << times << " times");
+    const std::string order = RepeatedRows(example, times);
+    struct TRun {
+      bool result = false;
+      int count = 0;
+      String resultState, messages;
+    };
+    auto run = [&](const fs::path& aFolder) {
+      TOwnedPtr<TNxTarvoBankaDriver> driver = NewDriver();
+      Set(*driver, vur_keys::ExportPath, P(aFolder));
+      Set(*driver, vur_keys::CustomerNumber, u"12");
+      Set(*driver, vur_keys::ExportFileExt, u"DEX");
+      TRun r;
+      if (times == 1) {
+        TIntfPtr<INxXMLDOMDocument> document = NewXMLDOMDocument();
+        EXPECT_TRUE(document->LoadFromBytes(TBytes(order.begin(), order.end()), true));
+        r.result = driver->SendPaymentOrder(*document);
+      } else {  // the host's road
+        r.result = driver->SendPaymentOrderData(order.data(), order.size());
+      }
+      r.count = driver->ExportFileCount();
+      r.resultState = Param(*driver, vur_keys::ResultState);
+      r.messages = Param(*driver, vur_keys::ErrorMessageNV);
+      return r;
+    };
+    fs::remove_all(fRoot / "clean");
+    fs::create_directories(fRoot / "clean");
+    const TRun clean = run(fRoot / "clean");
+    ASSERT_TRUE(clean.result);
+    const auto reference = FilesIn(fRoot / "clean");
+    ASSERT_EQ(2u, reference.size());
+    std::set<std::string> complete;
+    for (const auto& [name, bytes] : reference) {
+      complete.insert(bytes);
+      if (times > 1) EXPECT_GT(bytes.size(), 65536u) << name;
+    }
+
+    for (int err : {ENOSPC, EIO, EACCES}) {
+      for (bool everyAfter : {false, true}) {
+        if (times > 1 && (err != ENOSPC || everyAfter)) continue;
+        SCOPED_TRACE(testing::Message() << "errno " << err << (everyAfter ? " from the Nth on" : " once"));
+        const fs::path folder = fRoot / "export";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        TRun last;
+        unsigned failedRuns = 0, partRuns = 0;
+        auto result = nx_test::CountdownFaults(
+            err, [&] { last = run(folder); },
+            [&](unsigned) {
+              // When every call from the Nth on fails, removing the temporary file fails
+              // too; it is left then, and only then.
+              auto files = FilesIn(folder);
+              for (auto it = files.begin(); it != files.end();) {
+                if (it->first[0] == '.' && everyAfter) {
+                  it = files.erase(it);
+                  continue;
+                }
+                EXPECT_EQ(1u, complete.count(it->second)) << it->first << " is not a complete export file";
+                EXPECT_NE('.', it->first[0]) << "temporary file left: " << it->first;
+                ++it;
               }
-              EXPECT_EQ(1u, complete.count(it->second)) << it->first << " is not a complete export file";
-              EXPECT_NE('.', it->first[0]) << "temporary file left: " << it->first;
-              ++it;
-            }
-            EXPECT_EQ(int(files.size()), last.count);
-            EXPECT_EQ(!files.empty(), last.result);
-            if (files.size() < 2) {
-              EXPECT_EQ(u"N", last.resultState);
-              EXPECT_NE(String::npos, last.messages.find(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n"))
-                  << StringToUtf8(last.messages);
-            }
-            failedRuns += files.empty();
-            partRuns += files.size() == 1;
-            fs::remove_all(folder);
-            fs::create_directories(folder);
-          },
-          everyAfter);
-      EXPECT_TRUE(last.result);
-      EXPECT_EQ(reference, FilesIn(folder));
-      EXPECT_EQ(clean.messages.size() + 2, last.messages.size());  // "export" is one letter longer than "clean"
-      EXPECT_GE(result.Points, 10u);
-      EXPECT_GT(everyAfter ? failedRuns : partRuns, 0u);  // once: the other file is still written
-      RecordProperty("points_" + std::to_string(err) + (everyAfter ? "_every" : "_once"), int(result.Points));
+              EXPECT_EQ(int(files.size()), last.count);
+              EXPECT_EQ(!files.empty(), last.result);
+              if (files.size() < 2) {
+                EXPECT_EQ(u"N", last.resultState);
+                EXPECT_NE(String::npos,
+                          last.messages.find(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n"))
+                    << StringToUtf8(last.messages);
+              }
+              EXPECT_EQ(String::npos, last.messages.find(u"/.")) << StringToUtf8(last.messages);
+              failedRuns += files.empty();
+              partRuns += files.size() == 1;
+              fs::remove_all(folder);
+              fs::create_directories(folder);
+            },
+            everyAfter);
+        EXPECT_TRUE(last.result);
+        EXPECT_EQ(reference, FilesIn(folder));
+        EXPECT_EQ(clean.messages.size() + 2, last.messages.size());  // "export" is one letter longer than "clean"
+        EXPECT_GE(result.Points, 10u);
+        EXPECT_GT(everyAfter ? failedRuns : partRuns, 0u);  // once: the other file is still written
+        RecordProperty(
+            "points_" + std::to_string(times) + "_" + std::to_string(err) + (everyAfter ? "_every" : "_once"),
+            int(result.Points));
+      }
     }
   }
 }
