@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,23 +27,22 @@ namespace {
 
 void WriteAtomically(const String& aFileName, const uint8_t* aData, size_t aSize, Cardinal aRights,
                      const std::function<void()>& aBeforeReplace = nullptr) {
-  const std::string target = StringToUtf8(aFileName);
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  TAtomicFileWriter writer(folder, slash == std::string::npos ? target : target.substr(slash + 1), aRights);
+  TAtomicFileWriter writer(aFileName, aRights);
   writer.Write(aData, aSize);
-  writer.Commit(aFileName, aBeforeReplace);
+  writer.Commit(aBeforeReplace);
 }
 
 }  // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(const std::string& aFolder, const std::string& aStem, Cardinal aRights)
-    : fFolder(aFolder), fTemp(aFolder + "." + aStem + ".XXXXXX") {
+TAtomicFileWriter::TAtomicFileWriter(const String& aFileName, Cardinal aRights) : fFileName(aFileName) {
+  const std::string target = StringToUtf8(aFileName);
+  const size_t slash = target.rfind('/');
+  fFolder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  fTemp = fFolder + "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".XXXXXX";
   fFd = FsMkostemp(fTemp.data(), O_CLOEXEC);
   if (fFd < 0) {
-    fError = errno;
-    fCreateFailed = true;
     fTemp.clear();
+    Fail(errno, true);
     return;
   }
   mode_t mode;
@@ -59,29 +59,46 @@ TAtomicFileWriter::~TAtomicFileWriter() {
   if (!fTemp.empty()) FsUnlink(fTemp.c_str());
 }
 
-void TAtomicFileWriter::Fail(int aError) {
+void TAtomicFileWriter::Fail(int aError, bool aCreate) {
   if (fFd >= 0) FsClose(fFd);
   fFd = -1;
   if (!fTemp.empty()) FsUnlink(fTemp.c_str());
   fTemp.clear();
-  if (fError == 0) fError = aError;
-}
-
-void TAtomicFileWriter::Write(const void* aData, size_t aSize) {
-  const auto* data = static_cast<const uint8_t*>(aData);
-  size_t done = 0;
-  while (fFd >= 0 && done < aSize) {
-    ssize_t n = FsWrite(fFd, data + done, aSize - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-      return;
-    }
-    done += static_cast<size_t>(n);
+  if (fError == 0) {
+    fError = aError;
+    fCreateFailed = aCreate;
   }
 }
 
-void TAtomicFileWriter::Commit(const String& aFileName, const std::function<void()>& aBeforeReplace) {
+void TAtomicFileWriter::Write(const void* aData, size_t aSize) {
+  if (fFd >= 0 && !FsWriteAll(fFd, aData, aSize)) Fail(errno);
+}
+
+void TAtomicFileWriter::Take(TScratchFile& aScratch) {
+  if (aScratch.fError != 0) {
+    Fail(aScratch.fError, aScratch.fCreateFailed);
+    return;
+  }
+  if (fFd < 0) return;
+  if (FsLseek(aScratch.fFd, 0, SEEK_SET) != 0) {
+    Fail(errno);
+    return;
+  }
+  std::vector<uint8_t> part(65536);
+  for (;;) {
+    const ssize_t n = FsRead(aScratch.fFd, part.data(), part.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail(errno);
+      return;
+    }
+    if (n == 0) return;
+    Write(part.data(), static_cast<size_t>(n));
+    if (fFd < 0) return;
+  }
+}
+
+void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
   if (fFd >= 0 && FsFsync(fFd) != 0) Fail(errno);
   if (fFd >= 0) {
     const int fd = fFd;
@@ -90,9 +107,11 @@ void TAtomicFileWriter::Commit(const String& aFileName, const std::function<void
   }
   if (fError != 0) {
     const int error = fError;
+    const bool create = fCreateFailed;
     fError = EBADF;  // a second commit fails as well
-    if (fCreateFailed) RaiseCreate(aFileName, error);
-    RaiseWrite(aFileName, error);
+    fCreateFailed = false;
+    if (create) RaiseCreate(fFileName, error);
+    RaiseWrite(fFileName, error);
   }
   if (aBeforeReplace) {
     try {
@@ -102,11 +121,11 @@ void TAtomicFileWriter::Commit(const String& aFileName, const std::function<void
       throw;
     }
   }
-  const std::string target = StringToUtf8(aFileName);
-  if (FsRename(fTemp.c_str(), target.c_str()) != 0) {
+  if (FsRename(fTemp.c_str(), StringToUtf8(fFileName).c_str()) != 0) {
     const int error = errno;
-    Fail(error);
-    RaiseCreate(aFileName, error);
+    Fail(error, true);
+    fError = EBADF;
+    RaiseCreate(fFileName, error);
   }
   fTemp.clear();
   fError = EBADF;
@@ -118,6 +137,37 @@ void TAtomicFileWriter::Commit(const String& aFileName, const std::function<void
     FsFsync(dir);
     FsClose(dir);
   }
+}
+
+TScratchFile::TScratchFile(const std::string& aFolder) : fName(aFolder + ".scratch.XXXXXX") {
+  fFd = FsMkostemp(fName.data(), O_CLOEXEC);
+  if (fFd < 0) {
+    fError = errno;
+    fCreateFailed = true;
+    fName.clear();
+    return;
+  }
+  if (FsUnlink(fName.c_str()) != 0) {
+    Fail(errno);
+    return;
+  }
+  fName.clear();
+}
+
+TScratchFile::~TScratchFile() {
+  if (fFd >= 0) FsClose(fFd);
+  if (!fName.empty()) FsUnlink(fName.c_str());
+}
+
+void TScratchFile::Fail(int aError) {
+  if (fFd >= 0) FsClose(fFd);
+  fFd = -1;
+  if (!fName.empty() && FsUnlink(fName.c_str()) == 0) fName.clear();
+  if (fError == 0) fError = aError;
+}
+
+void TScratchFile::Write(const void* aData, size_t aSize) {
+  if (fFd >= 0 && !FsWriteAll(fFd, aData, aSize)) Fail(errno);
 }
 
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights) {

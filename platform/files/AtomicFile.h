@@ -20,30 +20,57 @@ void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Car
 // file is removed, the target is left as it was and the exception passes on.
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, const std::function<void()>& aBeforeReplace);
 
+class TScratchFile;
+
 // A file written in parts and put in place in one step: the parts go to a new temporary
-// file in the target's folder (its name a dot, aStem and six random characters), which
-// Commit flushes to disk and renames over the target. A failure on the way is kept and
-// raised by Commit as WriteFileAtomically raises it, naming the target (EFCreateError or
-// EWriteError with the system's reason); until Commit has renamed the file the target is
-// as it was, and a writer that is not committed removes its temporary file.
+// file beside the target (its name a dot, the target's name and six random characters),
+// which Commit flushes to disk and renames over the target. A failure on the way is kept
+// and raised by Commit as WriteFileAtomically raises it, naming the target (EFCreateError
+// or EWriteError with the system's reason); until Commit has renamed the file the target
+// is as it was, and a writer that is not committed removes its temporary file.
 class TAtomicFileWriter {
  public:
-  // aFolder: the target's folder, ending with '/' (empty for the working folder).
   // aRights as for WriteFileAtomically.
-  TAtomicFileWriter(const std::string& aFolder, const std::string& aStem, Cardinal aRights = 0);
+  explicit TAtomicFileWriter(const String& aFileName, Cardinal aRights = 0);
   ~TAtomicFileWriter();
   TAtomicFileWriter(const TAtomicFileWriter&) = delete;
   TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
   void Write(const void* aData, size_t aSize);
-  // Puts the file in place as aFileName, which lies in the writer's folder; aBeforeReplace
-  // as for WriteFileAtomically. Once called, the writer is done whether it succeeds or not.
-  void Commit(const String& aFileName, const std::function<void()>& aBeforeReplace = nullptr);
+  // Writes the bytes kept in aScratch; its failure becomes the writer's.
+  void Take(TScratchFile& aScratch);
+  // Puts the file in place; aBeforeReplace as for WriteFileAtomically. Once called, the
+  // writer is done whether it succeeds or not.
+  void Commit(const std::function<void()>& aBeforeReplace = nullptr);
 
  private:
-  void Fail(int aError);  // keeps the first failure and removes the temporary file
+  void Fail(int aError, bool aCreate = false);  // keeps the first failure, removes the temporary file
 
-  std::string fFolder;
-  std::string fTemp;  // empty once removed or renamed
+  String fFileName;
+  std::string fFolder;  // the target's, ending with '/'; empty for the working folder
+  std::string fTemp;    // empty once removed or renamed
+  int fFd = -1;
+  int fError = 0;
+  bool fCreateFailed = false;
+};
+
+// Bytes set aside in a file without a name in a folder (the name it is made with is
+// removed at once): written in parts, they are taken into the file they belong to by
+// TAtomicFileWriter::Take. Nobody else sees the file, and it is gone with the object, or
+// with the process. A failure is kept for the writer that takes the bytes.
+class TScratchFile {
+ public:
+  // aFolder ends with '/' (empty for the working folder).
+  explicit TScratchFile(const std::string& aFolder);
+  ~TScratchFile();
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+  void Write(const void* aData, size_t aSize);
+
+ private:
+  friend class TAtomicFileWriter;
+  void Fail(int aError);
+
+  std::string fName;  // while the file still has it
   int fFd = -1;
   int fError = 0;
   bool fCreateFailed = false;

@@ -108,3 +108,18 @@ inline int FsCloseWritten(int fd) {
   const int r = FsClose(fd);
   return r != 0 && errno == EINTR ? 0 : r;
 }
+// Writes all of the bytes, going on after an interruption or a short write; false (errno
+// set) when a write fails.
+inline bool FsWriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = FsWrite(fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}

@@ -17,20 +17,6 @@ namespace {
 
 std::string Native(const String& name) { return StringToUtf8(name); }
 
-// Writes everything, continuing after interruptions; false (errno set) on failure.
-bool WriteAll(int fd, const char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = FsWrite(fd, data + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
-
 // Copies the file to a new name created exclusively; the copy is removed on failure.
 bool CopyToNewFile(const std::string& from, const std::string& to) {
   int in = FsOpen(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,7 +44,7 @@ bool CopyToNewFile(const std::string& from, const std::string& to) {
       ok = n == 0;
       break;
     }
-    if (!WriteAll(out, buf, size_t(n))) {
+    if (!FsWriteAll(out, buf, size_t(n))) {
       ok = false;
       break;
     }
@@ -279,7 +265,7 @@ Int64 AppendToFile(const String& FileName, const std::string& Bytes, bool Create
   if (fd < 0) RaiseLastOSError(errno, FileName);
   struct stat st {};
   Int64 sizeBefore = FsFstat(fd, &st) == 0 ? Int64(st.st_size) : 0;
-  if (!WriteAll(fd, Bytes.data(), Bytes.size())) {
+  if (!FsWriteAll(fd, Bytes.data(), Bytes.size())) {
     int err = errno;
     FsClose(fd);
     RaiseLastOSError(err, FileName);

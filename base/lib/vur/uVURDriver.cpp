@@ -189,13 +189,13 @@ TNxVURExportContent::TNxVURExportContent(const TNxParameters* AParams, size_t AE
     fKeepText = fParams && fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false);
     if (!AFolder.empty()) fFolder = StringToUtf8(IncludeTrailingPathDelimiter(AFolder));
     // Room at once for what is known to come: the text where it is kept whole, the bytes
-    // (a part of them where they are written on), and the part waiting for its conversion
+    // (a part of them where they are set aside), and the part waiting for its conversion
     // (never more than a part, see Add).
     if (fKeepText) fText.reserve(AExpectedLength);
     fPending.reserve(std::min(AExpectedLength, kConvertedPart));
     const bool wide = CFxVUREncoding::PaymentOrderEncoding(fParams) == vurUTF_16;
     const size_t bytes = AExpectedLength * (wide ? 2 : 1);
-    fBytes.reserve(fFolder.empty() ? bytes : std::min(bytes, kWrittenPart + kConvertedPart * 4));
+    fBytes.reserve(fFolder.empty() ? bytes : std::min(bytes, kSetAsidePart + kConvertedPart * 4));
   } catch (const Exception&) {
     fFailure = std::current_exception();
   }
@@ -226,11 +226,10 @@ void TNxVURExportContent::Convert(bool AAll) {
     return;
   }
   fPending.erase(0, count);
-  // A failure of the temporary file is kept by the writer and raised where the file is
-  // written, naming it.
-  if (!fFolder.empty() && fBytes.size() >= kWrittenPart) {
-    if (!fWriter) fWriter = std::make_unique<TAtomicFileWriter>(fFolder, "payment-export");
-    fWriter->Write(fBytes.data(), fBytes.size());
+  // A failure of the file set aside is kept and raised where the file is written, naming it.
+  if (!fFolder.empty() && fBytes.size() >= kSetAsidePart) {
+    if (!fScratch) fScratch = std::make_unique<TScratchFile>(fFolder);
+    fScratch->Write(fBytes.data(), fBytes.size());
     fBytes.clear();
   }
 }
@@ -248,13 +247,10 @@ void TNxVURExportContent::WriteTo(const String& AFileName) {
   // leaves it as it was, and the failure tells why.
   Convert(true);
   if (fFailure) std::rethrow_exception(fFailure);
-  if (!fWriter) {
-    WriteFileAtomically(AFileName, fBytes);
-    return;
-  }
-  fWriter->Write(fBytes.data(), fBytes.size());
-  fBytes.clear();
-  fWriter->Commit(AFileName);
+  TAtomicFileWriter writer(AFileName);
+  if (fScratch) writer.Take(*fScratch);
+  writer.Write(fBytes.data(), fBytes.size());
+  writer.Commit();
 }
 
 bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {

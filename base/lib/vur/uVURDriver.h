@@ -21,7 +21,7 @@ class TNxVURPaymentOrder;
 class TNxVURPaymentOrderRow;
 class TNxVURBankStatement;
 class INxXMLDOMDocument;
-class TAtomicFileWriter;
+class TScratchFile;
 
 // A failed signature of an export file.
 NX_DECLARE_EXCEPTION(ENxVURDriverSign, Exception);
@@ -71,8 +71,9 @@ constexpr Integer cVURSupportNonVisualExecution = 11;
 // set: the text is converted a part at a time as it grows (character by character, a pair
 // of surrogates never split, so the parts give the bytes of the whole text), and the text
 // of a large order is not held beside its bytes. Where the file's folder is given, the
-// bytes go on into a temporary file there once they fill a part, so an order of many rows
-// is not held whole in bytes either; WriteTo then puts that file in place. The text itself
+// bytes are set aside there, in a file without a name (TScratchFile), once they fill a
+// part, so an order of many rows is not held whole in bytes either; WriteTo takes them
+// into the file. The text itself
 // is kept as well where the files are signed (SupportExportSignature). A failure of the
 // conversion (a character set outside the six) is raised where the file is written.
 class TNxVURExportContent {
@@ -97,17 +98,17 @@ class TNxVURExportContent {
  private:
   // The text converted at once once it holds this many characters.
   static constexpr size_t kConvertedPart = 32768;
-  // The bytes written on into the folder's temporary file once they hold this many.
-  static constexpr size_t kWrittenPart = 65536;
+  // The bytes set aside once they hold this many.
+  static constexpr size_t kSetAsidePart = 65536;
   void Convert(bool AAll);
 
   const TNxParameters* fParams;
   bool fKeepText = false;
   String fText;
   String fPending;  // added, not yet converted
-  TBytes fBytes;    // converted, not yet written on
-  std::string fFolder;  // where the bytes are written on; empty: kept
-  std::unique_ptr<TAtomicFileWriter> fWriter;
+  TBytes fBytes;        // converted, not yet set aside
+  std::string fFolder;  // where the bytes are set aside; empty: kept
+  std::unique_ptr<TScratchFile> fScratch;
   std::exception_ptr fFailure;  // of the conversion; the rest stays pending
 };
 

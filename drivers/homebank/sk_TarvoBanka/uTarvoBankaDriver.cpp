@@ -198,8 +198,8 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
     else
       ++foreignCount;
   }
-  // Each file's lines go into its bytes as they are made, and the bytes on into the export
-  // folder, where the files are put in place once both are complete.
+  // Each file's lines go into its bytes as they are made, and the bytes are set aside in
+  // the export folder (seen by nobody) until both files are complete.
   const String folder = GetExportPath();
   TNxVURExportContent local(&Params(), static_cast<size_t>(localCount) * kLocalLineLength, folder);
   TNxVURExportContent foreign(&Params(), static_cast<size_t>(foreignCount) * kForeignLineLength, folder);

@@ -145,56 +145,70 @@ TEST(FileSystemSeam, AtomicWriteCountdown) {
   }
 }
 
-// A file written in parts: under every failure the target holds the old or the complete
-// new content and nothing else is left; the failure, kept until the commit, names the
-// target, never the temporary file. A writer dropped without its commit and a writer in a
-// folder that is not there leave nothing behind.
+// A file written in parts, the first ones set aside in a scratch file first: under every
+// failure the target holds the old or the complete new content and nothing else is left;
+// the failure, kept until the commit, names the target, never a temporary file. The
+// scratch file has no name while it holds the bytes; a writer dropped without its commit,
+// and a scratch file in a folder that is not there, leave nothing behind.
 TEST(FileSystemSeam, AtomicWriterInParts) {
   nx_test::TTempFolder temp("seam");
   const std::string parts[] = {std::string(70000, 'a'), "", std::string(1, 'b'), std::string(65536, 'c')};
   const std::string whole = parts[0] + parts[1] + parts[2] + parts[3];
+  const String target = temp.PathOf("t/t.txt");
   const unsigned points = nx_test::CountdownSave(temp.Root() / "t" / "t.txt", "old", whole, [&] {
-    TAtomicFileWriter writer(temp.File("t") + "/", "t.txt");
-    for (const std::string& part : parts) writer.Write(part.data(), part.size());
+    TScratchFile scratch(temp.File("t") + "/");
+    scratch.Write(parts[0].data(), parts[0].size());
+    scratch.Write(parts[1].data(), parts[1].size());
+    TAtomicFileWriter writer(target);
+    writer.Take(scratch);
+    writer.Write(parts[2].data(), parts[2].size());
+    writer.Write(parts[3].data(), parts[3].size());
     try {
-      writer.Commit(temp.PathOf("t/t.txt"));
+      writer.Commit();
     } catch (const Exception& e) {
       const String message = e.Message();
-      EXPECT_TRUE(message.find(u"file \"" + temp.PathOf("t/t.txt") + u"\"") != String::npos) << StringToUtf8(message);
+      EXPECT_TRUE(message.find(u"file \"" + target + u"\"") != String::npos) << StringToUtf8(message);
       throw;
     }
   });
   EXPECT_GE(points, 6u * 8u);
 
   for (int err : {ENOSPC, EIO}) {  // the message of a failed part names the target
-    TAtomicFileWriter writer(temp.File("t") + "/", "t.txt");
+    TScratchFile scratch(temp.File("t") + "/");
+    EXPECT_EQ(std::set<std::string>{"t.txt"}, NamesIn(temp.Root() / "t"));  // no name
     {
       TFileFaultInjector fault(1, err, false);
-      writer.Write(parts[0].data(), parts[0].size());
+      scratch.Write(parts[0].data(), parts[0].size());
       EXPECT_EQ(1u, fault.Failures());
     }
-    writer.Write(parts[3].data(), parts[3].size());  // after a failure, nothing more is tried
+    scratch.Write(parts[3].data(), parts[3].size());  // after a failure, nothing more is tried
+    TAtomicFileWriter writer(target);
+    writer.Take(scratch);
     try {
-      writer.Commit(temp.PathOf("t/t.txt"));
+      writer.Commit();
       ADD_FAILURE() << "a failed write committed";
     } catch (const EWriteError& e) {
-      EXPECT_EQ(Format(u"Cannot write file \"%s\". %s", {temp.PathOf("t/t.txt"), SysErrorMessage(err)}), e.Message());
+      EXPECT_EQ(Format(u"Cannot write file \"%s\". %s", {target, SysErrorMessage(err)}), e.Message());
     }
     EXPECT_EQ(std::set<std::string>{"t.txt"}, NamesIn(temp.Root() / "t"));
     EXPECT_EQ(whole, nx_test::ReadFile(temp.Root() / "t" / "t.txt"));
   }
 
   {
-    TAtomicFileWriter dropped(temp.File("t") + "/", "t.txt");
+    TAtomicFileWriter dropped(target);
     dropped.Write(parts[0].data(), parts[0].size());
     EXPECT_EQ(2u, NamesIn(temp.Root() / "t").size());
   }
   EXPECT_EQ(std::set<std::string>{"t.txt"}, NamesIn(temp.Root() / "t"));
 
-  TAtomicFileWriter nowhere(temp.File("gone") + "/", "t.txt");
+  TScratchFile nowhere(temp.File("gone") + "/");
   nowhere.Write(parts[0].data(), parts[0].size());
-  EXPECT_THROW(nowhere.Commit(temp.PathOf("gone/t.txt")), EFCreateError);
+  TAtomicFileWriter writer(target);
+  writer.Take(nowhere);
+  EXPECT_THROW(writer.Commit(), EFCreateError);
   EXPECT_FALSE(fs::exists(temp.Root() / "gone"));
+  EXPECT_EQ(whole, nx_test::ReadFile(temp.Root() / "t" / "t.txt"));
+  EXPECT_EQ(std::set<std::string>{"t.txt"}, NamesIn(temp.Root() / "t"));
 }
 
 }  // namespace

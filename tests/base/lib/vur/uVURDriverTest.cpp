@@ -69,7 +69,7 @@ TOwnedPtr<TNxParameters> EncodingSettings(Integer AEncoding) {
 // The lines give, in every set, the bytes the whole text converted at once gives: a pair
 // of surrogates split between two lines where the first one fills a converted part, a pair
 // split between two lines where the second one would take the part past its size, parts
-// ending anywhere in a line, and a lone high surrogate at the very end. Written on into the
+// ending anywhere in a line, and a lone high surrogate at the very end. Set aside in the
 // file's folder as they are made (the text here is several parts long), they make the file
 // of the same bytes and leave nothing else there.
 TEST(VURExportContent, LinesGiveTheBytesOfTheWholeTextInEverySet) {
@@ -103,10 +103,10 @@ TEST(VURExportContent, LinesGiveTheBytesOfTheWholeTextInEverySet) {
   }
 }
 
-// A content written on into its folder in parts, under every failure of the file system:
+// A content set aside in its folder in parts, under every failure of the file system:
 // the file holds its old or its complete new content, nothing else is left, and a failure
 // is raised (naming the file, as a write of the whole bytes names it).
-TEST(VURExportContent, ContentWrittenOnInPartsIsWrittenWholeOrNotAtAll) {
+TEST(VURExportContent, ContentSetAsideInPartsIsWrittenWholeOrNotAtAll) {
   nx_test::TTempFolder temp("vur_export");
   const String line = u"Úhrada faktúry č. 1 – Žilina" + String(150, u' ') + u"\r\n";
   TOwnedPtr<TNxParameters> defaults = NxCreateOwned<TNxParameters>();
@@ -131,8 +131,8 @@ TEST(VURExportContent, ContentWrittenOnInPartsIsWrittenWholeOrNotAtAll) {
   EXPECT_GE(points, 6u * 8u);  // create, mode, the parts, flush, close, rename, folder
 }
 
-// A content written on into its folder and then not written (the export stopped, or the
-// user kept the old file) leaves nothing there; a folder that is not there, or a failed
+// A content set aside in its folder is seen by nobody there, and when it is then not
+// written (the export stopped, or the user kept the old file) it leaves nothing there; a folder that is not there, or a failed
 // conversion, fails the write with nothing left, the folder's failure naming the file.
 TEST(VURExportContent, ContentInTheFolderLeavesNothingWhenNotWritten) {
   nx_test::TTempFolder temp("vur_export");
@@ -142,7 +142,7 @@ TEST(VURExportContent, ContentInTheFolderLeavesNothingWhenNotWritten) {
   {
     TNxVURExportContent dropped(defaults.get(), 0, folder);
     for (int i = 0; i < 2000; ++i) dropped.Add(line);
-    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(temp.Root()), {}));  // written on
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));  // set aside without a name
   }
   EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
 

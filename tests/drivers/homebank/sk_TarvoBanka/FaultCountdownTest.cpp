@@ -8,6 +8,7 @@
 #include "platform/os/DialogServices.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/drivers/homebank/sk_TarvoBanka/LargeOrder.h"
 #include "tests/support/FaultCountdown.h"
 #include "tests/support/TempFolder.h"
 
@@ -63,17 +64,9 @@ class DriverFaults : public ::testing::Test {
   TIntfPtr<INxDialogServices> fPrevious;
 };
 
-// The example order's rows repeated ATimes times: files far larger than the part of them
-// the export holds in memory before writing it on into the export folder.
-std::string RepeatedRows(const std::string& AOrder, int ATimes) {
-  const size_t from = AOrder.find("<Rows>") + 6, to = AOrder.find("</Rows>");
-  std::string order = AOrder.substr(0, from);
-  for (int i = 0; i < ATimes; ++i) order += AOrder.substr(from, to - from);
-  return order + AOrder.substr(to);
-}
-
 // The example order makes two files (local and foreign payments); so does a large order
-// whose files are written on in parts as they are made. Whatever call fails, each file in
+// (files far larger than the part of them the export holds in memory) whose bytes are set
+// aside in parts as they are made. Whatever call fails, each file in
 // the folder is one of the two complete files, the order counts only the files that are
 // there, a file that failed marks the result "N" with the driver's message naming the
 // file (never a temporary one), and nothing else is in the folder.
@@ -84,7 +77,7 @@ TEST_F(DriverFaults, PaymentOrderExportCountdown) {
   // content's test); its runs are long.
   for (int times : {1, 200}) {
     SCOPED_TRACE(testing::Message() << "the example's rows " << times << " times");
-    const std::string order = RepeatedRows(example, times);
+    const std::string order = nx_test::RepeatedRows(example, times);
     struct TRun {
       bool result = false;
       int count = 0;

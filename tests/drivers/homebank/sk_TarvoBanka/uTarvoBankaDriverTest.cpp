@@ -11,6 +11,7 @@
 #include "platform/os/DialogServices.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/drivers/homebank/sk_TarvoBanka/LargeOrder.h"
 #include "tests/support/RawZip.h"
 #include "tests/support/TempFolder.h"
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -1008,6 +1010,37 @@ TEST_F(TarvoBankaDriverTest, CommandsThatCannotBeSplitGoToTheLogAndTheRoadGoesOn
     ASSERT_EQ(1u, TUnraisedLines::Lines().size());
     EXPECT_EQ(0u, TUnraisedLines::Lines()[0].find(u"The before-import command was not run"));
     EXPECT_NE(String::npos, TUnraisedLines::Lines()[0].find(u"Unterminated \" quote"));
+  }
+}
+
+// The after-export command of each file sees the export folder as it stands then: the
+// files written so far and nothing else. The bytes of a large order's second file, set
+// aside in the folder while the first file's command runs, are seen by nobody.
+TEST_F(TarvoBankaDriverTest, AfterExportCommandSeesOnlyTheFilesWritten) {
+  const std::string example = ReadFile(Utf8ToString((fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" /
+                                                     "payment-order.xml").string()));
+  ASSERT_FALSE(example.empty());
+  Set(vur_keys::ExportPath, Path("out"));
+  Set(vur_keys::CustomerNumber, u"12");
+  Set(vur_keys::ExportFileExt, u"DEX");
+  Set(vur_keys::RunAfterExport, u"cp -r %2 %2../seen/%3");
+  for (int times : {1, 200}) {
+    SCOPED_TRACE(times);
+    fs::remove_all(fRoot / "out");
+    fs::remove_all(fRoot / "seen");
+    fs::create_directories(fRoot / "out");
+    fs::create_directories(fRoot / "seen");
+    const std::string order = nx_test::RepeatedRows(example, times);
+    ASSERT_TRUE(fDriver->SendPaymentOrderData(order.data(), order.size()));
+    EXPECT_EQ(2, fDriver->ExportFileCount());
+    auto names = [](const fs::path& AFolder) {
+      std::set<std::string> found;
+      for (const auto& e : fs::directory_iterator(AFolder)) found.insert(e.path().filename().string());
+      return found;
+    };
+    EXPECT_EQ((std::set<std::string>{"05030012.DEX"}), names(fRoot / "seen" / "05030012.DEX"));
+    EXPECT_EQ((std::set<std::string>{"05030012.DEX", "05030012_01.DEX"}), names(fRoot / "seen" / "05030012_01.DEX"));
+    if (times > 1) EXPECT_GT(fs::file_size(fRoot / "out" / "05030012_01.DEX"), 65536u);
   }
 }
 
