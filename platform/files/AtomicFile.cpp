@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -79,23 +78,7 @@ void TAtomicFileWriter::Take(TScratchFile& aScratch) {
     Fail(aScratch.fError, aScratch.fCreateFailed);
     return;
   }
-  if (fFd < 0) return;
-  if (FsLseek(aScratch.fFd, 0, SEEK_SET) != 0) {
-    Fail(errno);
-    return;
-  }
-  std::vector<uint8_t> part(65536);
-  for (;;) {
-    const ssize_t n = FsRead(aScratch.fFd, part.data(), part.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Fail(errno);
-      return;
-    }
-    if (n == 0) return;
-    Write(part.data(), static_cast<size_t>(n));
-    if (fFd < 0) return;
-  }
+  if (fFd >= 0 && (FsLseek(aScratch.fFd, 0, SEEK_SET) != 0 || !FsCopyAll(aScratch.fFd, fFd))) Fail(errno);
 }
 
 void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
@@ -123,7 +106,7 @@ void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
   }
   if (FsRename(fTemp.c_str(), StringToUtf8(fFileName).c_str()) != 0) {
     const int error = errno;
-    Fail(error, true);
+    Fail(error);
     fError = EBADF;
     RaiseCreate(fFileName, error);
   }

@@ -123,3 +123,14 @@ inline bool FsWriteAll(int fd, const void* data, size_t size) {
   }
   return true;
 }
+// Copies what is left of the handle in, from where it stands to its end, into out; false
+// (errno set) when a read or a write fails.
+inline bool FsCopyAll(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = FsRead(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!FsWriteAll(out, buffer, static_cast<size_t>(n))) return false;
+  }
+}

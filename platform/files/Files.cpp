@@ -35,20 +35,7 @@ bool CopyToNewFile(const std::string& from, const std::string& to) {
     errno = err;
     return false;
   }
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = FsRead(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (!FsWriteAll(out, buf, size_t(n))) {
-      ok = false;
-      break;
-    }
-  }
+  bool ok = FsCopyAll(in, out);
   int err = errno;
   if (ok && FsFsync(out) != 0) {
     ok = false;

@@ -73,9 +73,9 @@ constexpr Integer cVURSupportNonVisualExecution = 11;
 // of a large order is not held beside its bytes. Where the file's folder is given, the
 // bytes are set aside there, in a file without a name (TScratchFile), once they fill a
 // part, so an order of many rows is not held whole in bytes either; WriteTo takes them
-// into the file. The text itself
-// is kept as well where the files are signed (SupportExportSignature). A failure of the
-// conversion (a character set outside the six) is raised where the file is written.
+// into the file. The text itself is kept as well where the files are signed
+// (SupportExportSignature). A failure of the conversion (a character set outside the six)
+// is raised where the file is written.
 class TNxVURExportContent {
  public:
   // AExpectedLength: the characters the lines will hold, where known (room is made at once).

@@ -132,8 +132,9 @@ TEST(VURExportContent, ContentSetAsideInPartsIsWrittenWholeOrNotAtAll) {
 }
 
 // A content set aside in its folder is seen by nobody there, and when it is then not
-// written (the export stopped, or the user kept the old file) it leaves nothing there; a folder that is not there, or a failed
-// conversion, fails the write with nothing left, the folder's failure naming the file.
+// written (the export stopped, or the user kept the old file) it leaves nothing there; a
+// folder that is not there, or a failed conversion, fails the write with nothing left, the
+// folder's failure naming the file.
 TEST(VURExportContent, ContentInTheFolderLeavesNothingWhenNotWritten) {
   nx_test::TTempFolder temp("vur_export");
   const String folder = Utf8ToString(temp.Root().string());
