@@ -772,9 +772,10 @@ void TSdlBackend::SetCursor(TCursor ACursor) {
 
 namespace {
 
-// How long another program may take to answer for its clipboard (and for each part of a
-// large text): an owner busy for a moment still answers, a hung one does not hang us.
-constexpr int kClipboardAnswerMs = 2000;
+// How long another program may keep us waiting for its clipboard: for its first answer and
+// then for each next part of a large text. It bounds a pause, not the whole transfer: an owner
+// on a busy machine still answers, a hung one does not hang us.
+constexpr int kClipboardStallMs = 5000;
 
 // The next event of the connection that AMatch takes, waiting until ADeadline at most.
 template <typename TMatch>
@@ -805,7 +806,7 @@ TClipboardAnswer ConvertClipboard(TSdlApi& AApi, Atom AClipboard, Atom ATarget, 
   AApi.XDeleteProperty(d, w, AProperty);
   AApi.XConvertSelection(d, AClipboard, ATarget, AProperty, w, CurrentTime);
   AApi.XFlush(d);
-  const bool answered = NextClipboardEvent(AApi, AApi.SDL_GetTicks64() + kClipboardAnswerMs, e, [&](const XEvent& A) {
+  const bool answered = NextClipboardEvent(AApi, AApi.SDL_GetTicks64() + kClipboardStallMs, e, [&](const XEvent& A) {
     return A.type == SelectionNotify && A.xselection.requestor == w && A.xselection.selection == AClipboard;
   });
   if (!answered) return TClipboardAnswer::caNoAnswer;
@@ -833,7 +834,7 @@ TClipboardAnswer ConvertClipboard(TSdlApi& AApi, Atom AClipboard, Atom ATarget, 
   }
   ABytes.clear();
   for (;;) {
-    const bool more = NextClipboardEvent(AApi, AApi.SDL_GetTicks64() + kClipboardAnswerMs, e, [&](const XEvent& A) {
+    const bool more = NextClipboardEvent(AApi, AApi.SDL_GetTicks64() + kClipboardStallMs, e, [&](const XEvent& A) {
       return A.type == PropertyNotify && A.xproperty.window == w && A.xproperty.atom == AProperty &&
              A.xproperty.state == PropertyNewValue;
     });
@@ -847,7 +848,7 @@ TClipboardAnswer ConvertClipboard(TSdlApi& AApi, Atom AClipboard, Atom ATarget, 
 
 }  // namespace
 
-bool TSdlBackend::ReadOtherProgramsClipboard(String& AText) {
+bool TSdlBackend::ReadOtherProgramsClipboard(String& AText, String& AError) {
   TSdlApi& api = *fApi;
   if (!api.XDisplay || !api.XOpenDisplay || api.ClipboardLinkFailed) return false;
   const Atom clipboard = api.XInternAtom(api.XDisplay, "CLIPBOARD", False);
@@ -868,37 +869,47 @@ bool TSdlBackend::ReadOtherProgramsClipboard(String& AText) {
   const Atom property = api.XInternAtom(d, "NX_CLIPBOARD_TEXT", False);
   std::string bytes;
   AText.clear();
+  AError.clear();
   // UTF-8 as the conventions ask; an old program's Latin-1 text where it has no other.
-  const TClipboardAnswer utf8 = ConvertClipboard(api, clipboard, api.XInternAtom(d, "UTF8_STRING", False), property, bytes);
-  if (utf8 == TClipboardAnswer::caText) {
+  TClipboardAnswer answer = ConvertClipboard(api, clipboard, api.XInternAtom(d, "UTF8_STRING", False), property, bytes);
+  if (answer == TClipboardAnswer::caText) {
     // Text of another program: a surrogate written in it stays for the layer to check.
     AText = Utf8ToStringKeepingSurrogates(bytes);
-  } else if (utf8 == TClipboardAnswer::caRefused &&
-             ConvertClipboard(api, clipboard, XA_STRING, property, bytes) == TClipboardAnswer::caText) {
-    AText = AsciiToString(bytes);
+  } else if (answer == TClipboardAnswer::caRefused) {
+    answer = ConvertClipboard(api, clipboard, XA_STRING, property, bytes);
+    if (answer == TClipboardAnswer::caText) AText = AsciiToString(bytes);
   }
+  if (answer == TClipboardAnswer::caNoAnswer)
+    AError = Format(u"The program holding the clipboard stopped answering for %d seconds", {kClipboardStallMs / 1000});
   return true;
 }
 
 bool TSdlBackend::ClipboardHasText() {
-  String text;
-  if (ReadOtherProgramsClipboard(text)) return !text.empty();
+  String text, error;
+  if (ReadOtherProgramsClipboard(text, error)) return !text.empty();
   return fApi->SDL_HasClipboardText() == SDL_TRUE;
 }
 
 String TSdlBackend::GetClipboardText() {
-  String result;
-  if (ReadOtherProgramsClipboard(result)) return result;
+  String result, error;
+  ReadClipboardText(result, error);
+  return result;
+}
+
+bool TSdlBackend::ReadClipboardText(String& AText, String& AError) {
+  if (ReadOtherProgramsClipboard(AText, AError)) return AError.empty();
+  AText.clear();
+  AError.clear();
   char* text = fApi->SDL_GetClipboardText();
-  if (!text) return String();
+  if (!text) return true;
   try {
-    result = Utf8ToStringKeepingSurrogates(text);
+    AText = Utf8ToStringKeepingSurrogates(text);
   } catch (...) {
     fApi->SDL_free(text);
     throw;
   }
   fApi->SDL_free(text);
-  return result;
+  return true;
 }
 
 bool TSdlBackend::SetClipboardText(const String& AText) {

@@ -54,6 +54,7 @@ class TSdlBackend : public THeadlessBackend {
   void SetCursor(TCursor ACursor) override;
   bool ClipboardHasText() override;
   String GetClipboardText() override;
+  bool ReadClipboardText(String& AText, String& AError) override;
   bool SetClipboardText(const String& AText) override;
   // On X: the owner of the CLIPBOARD selection and the process its _NET_WM_PID names.
   bool ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) override;
@@ -88,10 +89,12 @@ class TSdlBackend : public THeadlessBackend {
   void Translate(const void* AEvent);
   HWND WindowOfId(uint32_t AId) const;
   void RestoreFocus(void* APrevious);
-  // Another program's clipboard text into AText (empty when it has none or does not answer
-  // in time; the clipboard stays its own). False: the clipboard is nobody's or this
-  // program's, or the backend has no connection of its own to ask over — SDL answers then.
-  bool ReadOtherProgramsClipboard(String& AText);
+  // Another program's clipboard text into AText (empty when it has none; the clipboard stays
+  // its own). A transfer that keeps moving is read to its end however long it takes; when
+  // the owner does not answer, or stops handing over parts, for kClipboardStallMs, AError says
+  // so and AText is empty. False: the clipboard is nobody's or this program's, or the backend
+  // has no connection of its own to ask over — SDL answers then.
+  bool ReadOtherProgramsClipboard(String& AText, String& AError);
   // The window's WM_NAME in the encoding the X conventions give it.
   void SetXWindowName(TNative& ANative, const String& AText);
 

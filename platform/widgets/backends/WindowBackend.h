@@ -180,6 +180,12 @@ class TWindowBackend {
   // has it, the layer checks it (Clipboard.h)
   virtual bool ClipboardHasText() = 0;
   virtual String GetClipboardText() = 0;
+  // The clipboard's text in one read (empty when it holds none). False when the text could
+  // not be had; AError then says why (the program holding it stopped answering).
+  virtual bool ReadClipboardText(String& AText, String& AError) {
+    AText = ClipboardHasText() ? GetClipboardText() : String();
+    return true;
+  }
   // False when the clipboard could not be set (another program holds it).
   virtual bool SetClipboardText(const String& AText) = 0;
   // Who owns the clipboard's content: AOwner the window system's id of the owning window (0:

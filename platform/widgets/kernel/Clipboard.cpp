@@ -8,9 +8,9 @@ namespace nx_widgets {
 bool TClipboard::HasText() { return Application().Backend().ClipboardHasText(); }
 
 String TClipboard::AsText() {
-  TWindowBackend& backend = Application().Backend();
-  if (!backend.ClipboardHasText()) return String();
-  return ReplaceUnpairedSurrogates(backend.GetClipboardText());
+  String text, error;
+  if (!Application().Backend().ReadClipboardText(text, error)) throw EClipboardException(error);
+  return ReplaceUnpairedSurrogates(text);
 }
 
 void TClipboard::SetAsText(const String& AText) {

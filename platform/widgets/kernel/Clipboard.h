@@ -9,15 +9,16 @@
 
 namespace nx_widgets {
 
-// The clipboard could not be opened or set (another program holds it); callers that retry
-// look for this class.
+// The clipboard could not be opened or set (another program holds it), or its text could not
+// be read (its owner stopped answering); callers that retry look for this class.
 NX_DECLARE_EXCEPTION(EClipboardException, Exception);
 
 class TClipboard {
  public:
   // True when the clipboard holds text.
   bool HasText();
-  // The clipboard's text; empty when it holds none.
+  // The clipboard's text; empty when it holds none. EClipboardException, saying why, when the
+  // text could not be had (the program holding it stopped answering).
   String AsText();
   // Replaces the clipboard's content with AText; EClipboardException when the window system
   // refuses.

@@ -199,13 +199,23 @@ TEST_F(ScreenWindowsTest, ClipboardTextBothWaysWithAnotherProgram) {
   }
 }
 
+// How another program hands its clipboard text over: its first answer after a delay, or
+// held until the test lets it go (a hung program); a large text in parts of a size, each
+// after a delay (a slow program).
+struct TClipboardPace {
+  int FirstAnswerDelayMs = 0;
+  bool HoldFirstAnswer = false;
+  size_t Part = 65536;
+  int PartDelayMs = 0;
+};
+
 // Another program holding the clipboard, on a connection of its own: it answers for its
-// text in one encoding (a large text in parts, as the conventions have it), the first
-// request after a delay when told to.
+// text in one encoding (a large text in parts, as the conventions have it), at its pace.
 class TClipboardOwner {
  public:
-  TClipboardOwner(std::string ABytes, const char* AEncoding, int AFirstAnswerDelayMs)
-      : fConnection(xcb_connect(nullptr, nullptr)), fBytes(std::move(ABytes)), fDelayMs(AFirstAnswerDelayMs) {
+  TClipboardOwner(std::string ABytes, const char* AEncoding, TClipboardPace APace = {})
+      : fConnection(xcb_connect(nullptr, nullptr)), fBytes(std::move(ABytes)), fPace(APace),
+        fHold(APace.HoldFirstAnswer) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
     fWindow = xcb_generate_id(fConnection);
     xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fWindow, screen->root, 0, 0, 1, 1, 0,
@@ -227,9 +237,10 @@ class TClipboardOwner {
   uint32_t Window() const { return fWindow; }
   bool LostTheClipboard() const { return fLost; }
   int Requests() const { return fRequests; }
+  // A held first answer goes out now.
+  void Release() { fHold = false; }
 
  private:
-  static constexpr size_t kPart = 65536;
 
   uint32_t Atom(const char* AName) { return InternAtom(fConnection, AName); }
   void Notify(const xcb_selection_request_event_t& ARequest, uint32_t AProperty) {
@@ -247,13 +258,14 @@ class TClipboardOwner {
   }
   void Answer(const xcb_selection_request_event_t& ARequest) {
     ++fRequests;
-    if (fDelayMs > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(fDelayMs));
-      fDelayMs = 0;
+    if (fPace.FirstAnswerDelayMs > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(fPace.FirstAnswerDelayMs));
+      fPace.FirstAnswerDelayMs = 0;
     }
+    while (fHold && !fStop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (ARequest.target != fEncoding || ARequest.property == XCB_NONE) {
       Notify(ARequest, XCB_NONE);
-    } else if (fBytes.size() <= kPart) {
+    } else if (fBytes.size() <= fPace.Part) {
       Put(ARequest.requestor, ARequest.property, fEncoding, fBytes.data(), fBytes.size());
       Notify(ARequest, ARequest.property);
     } else {
@@ -272,7 +284,8 @@ class TClipboardOwner {
     xcb_flush(fConnection);
   }
   void NextPart() {
-    const size_t n = std::min(kPart, fBytes.size() - fSent);
+    if (fPace.PartDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fPace.PartDelayMs));
+    const size_t n = std::min(fPace.Part, fBytes.size() - fSent);
     Put(fReader, fReaderProperty, fEncoding, fBytes.data() + fSent, n);
     fSent += n;
     if (n == 0) fSending = false;
@@ -299,46 +312,69 @@ class TClipboardOwner {
 
   xcb_connection_t* fConnection;
   std::string fBytes;
-  int fDelayMs;
+  TClipboardPace fPace;
   uint32_t fWindow = 0, fClipboard = 0, fEncoding = 0, fIncremental = 0;
   bool fSending = false;
   size_t fSent = 0;
   uint32_t fReader = 0, fReaderProperty = 0;
-  std::atomic<bool> fStop{false}, fLost{false};
+  std::atomic<bool> fStop{false}, fLost{false}, fHold;
   std::atomic<int> fRequests{0};
   std::thread fThread;
 };
 
-// Reading another program's clipboard never takes the clipboard from it: a program that
-// answers late gives no text this once and keeps its text on the clipboard for the next
-// read; a large text comes whole in parts; a program with only Latin-1 text is read in it.
+// Reading another program's clipboard never takes the clipboard from it. A program that
+// answers late, or hands a large text over slowly, is waited for as long as the text keeps
+// coming; one that stops answering makes the read fail with the reason, and keeps its text
+// on the clipboard for the next read. A program with only Latin-1 text is read in it.
 TEST_F(ScreenWindowsTest, AnotherProgramsClipboardIsReadAndStaysItsOwn) {
   NX_SKIP_WITHOUT_SCREEN();
   const String slovak = u"Úhrada ľščťžýáíé \U0001F4B6";
   {
-    TClipboardOwner owner(StringToUtf8(slovak), "UTF8_STRING", 3000);
-    EXPECT_EQ(StringToUtf8(Clipboard().AsText()), "") << "the late answer was waited for";
+    TClipboardOwner owner(StringToUtf8(slovak), "UTF8_STRING", {.FirstAnswerDelayMs = 3000});
+    EXPECT_EQ(StringToUtf8(Clipboard().AsText()), StringToUtf8(slovak)) << "the late answer was not waited for";
     EXPECT_EQ(fX->SelectionOwner("CLIPBOARD"), owner.Window()) << "the clipboard was taken from its owner";
+    EXPECT_FALSE(owner.LostTheClipboard());
+  }
+  {
+    TClipboardOwner owner(StringToUtf8(slovak), "UTF8_STRING", {.HoldFirstAnswer = true});
+    try {
+      const String got = Clipboard().AsText();
+      ADD_FAILURE() << "a hung owner's clipboard read as \"" << StringToUtf8(got) << "\"";
+    } catch (const EClipboardException& e) {
+      EXPECT_NE(StringToUtf8(e.Message()).find("stopped answering"), std::string::npos) << StringToUtf8(e.Message());
+    }
+    EXPECT_EQ(fX->SelectionOwner("CLIPBOARD"), owner.Window()) << "the clipboard was taken from its owner";
+    owner.Release();
     String got;
     PumpUntil([&] {
-      got = Clipboard().AsText();
+      try {
+        got = Clipboard().AsText();
+      } catch (const EClipboardException&) {
+      }
       return !got.empty();
     });
     EXPECT_EQ(StringToUtf8(got), StringToUtf8(slovak));
-    EXPECT_EQ(fX->SelectionOwner("CLIPBOARD"), owner.Window());
     EXPECT_FALSE(owner.LostTheClipboard());
   }
-  {
-    String large;
-    for (int i = 0; large.size() < 600000; ++i) large += Format(u"%d: Príkaz na úhradu ľščťžýáíé\n", {i});
-    TClipboardOwner owner(StringToUtf8(large), "UTF8_STRING", 0);
+  String large;
+  for (int i = 0; large.size() < 600000; ++i) large += Format(u"%d: Príkaz na úhradu ľščťžýáíé\n", {i});
+  // Fast: a large text in parts as quickly as the owner can. Slow: in small parts, each a
+  // while after the last, so that the whole transfer takes longer than any one pause may.
+  const std::pair<const char*, TClipboardPace> paces[] = {
+      {"fast", {}},
+      {"slow", {.Part = 4096, .PartDelayMs = 250}},
+  };
+  for (const auto& [name, pace] : paces) {
+    SCOPED_TRACE(name);
+    const String text = pace.PartDelayMs ? large.substr(0, 90000) : large;
+    TClipboardOwner owner(StringToUtf8(text), "UTF8_STRING", pace);
     const String got = Clipboard().AsText();
-    EXPECT_EQ(got.size(), large.size());
-    EXPECT_TRUE(got == large) << "the large text came changed";
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text) << "the large text came changed";
     EXPECT_FALSE(owner.LostTheClipboard());
   }
   {
-    TClipboardOwner owner("Pr\xEDkaz \xFAhrada", "STRING", 0);
+    TClipboardOwner owner("Pr\xEDkaz \xFAhrada", "STRING");
     EXPECT_EQ(StringToUtf8(Clipboard().AsText()), "Príkaz úhrada");
     EXPECT_GE(owner.Requests(), 2) << "UTF-8 was asked for first";
     EXPECT_FALSE(owner.LostTheClipboard());
