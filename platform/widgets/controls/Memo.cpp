@@ -866,8 +866,7 @@ void TCustomMemo::DefaultHandler(TMessage& AMessage) {
       return;
     case WM_PASTE:
       if (fReadOnly) return;
-      if (Clipboard().HasText())
-        if (const String text = SanitizeEditInput(Clipboard().AsText(), true); !text.empty()) SetSelText(text);
+      if (const String text = SanitizeEditInput(Clipboard().AsText(), true); !text.empty()) SetSelText(text);
       return;
     case WM_CLEAR:
       if (!fReadOnly && SelLength() > 0) SetSelText(String());
