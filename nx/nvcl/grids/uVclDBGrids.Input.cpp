@@ -781,12 +781,15 @@ void TDBGridInplaceEdit::LoadFromGrid() {
 }
 
 void TDBGridInplaceEdit::DropDown() {
+  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
+  const int index = grid ? grid->SelectedIndex() : -1;
   if (ListVisible() || !fDataList || ActiveList() != fDataList) {
+    // The pick list opens as many rows high as the column says at this moment.
+    if (!ListVisible() && index >= 0 && index < grid->Columns().Count())
+      SetDropDownRows(static_cast<int>(grid->Columns()[index]->DropDownRows()));
     TNVclInplaceEditList::DropDown();
     return;
   }
-  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
-  const int index = grid ? grid->SelectedIndex() : -1;
   if (index < 0 || index >= grid->Columns().Count()) return;
   TColumn* c = grid->Columns()[index];
   TField* f = c->Field();

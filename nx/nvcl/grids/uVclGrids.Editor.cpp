@@ -568,8 +568,11 @@ void TNVclInplaceEditList::KeyDown(Word& AKey, TShiftState AShift) {
     DropDownKeys(AKey, AShift);
     if (AKey == 0) return;
     if (fListVisible && fActiveList) {
-      // A key left over while the list is open moves in the list.
-      fActiveList->Perform(WM_KEYDOWN, AKey);
+      // A key left over while the list is open goes to the list, followed there by its
+      // character where the keyboard makes none (Backspace starts the list's search again).
+      if (fActiveList->HandleAllocated())
+        Application().DispatchMessage(
+            TWindowMsg{fActiveList->Handle(), WM_KEYDOWN, static_cast<WPARAM>(AKey), 1, Application().Now()});
       AKey = 0;
       return;
     }

@@ -353,15 +353,20 @@ TEST_F(DBGridInputTest, APickListChoiceIsStoredInTheRecord) {
   auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
   ASSERT_NE(editor, nullptr);
   ASSERT_EQ(editor->EditStyle(), TEditStyle::esPickList);
-  // Alt+Down, Down, Enter: the first row.
+  // Alt+Down, Down, Enter: the first row. The list is two rows high (the column's drop-down
+  // rows, three items) and has no row chosen ("Row 1" is none of them).
+  name->SetDropDownRows(2);
   Key(VK_DOWN, nx_widgets::ssAlt);
   ASSERT_TRUE(editor->ListVisible());
+  EXPECT_EQ(editor->PickList()->Parent()->Height(), 2 * 11 + 4);
+  EXPECT_EQ(editor->PickList()->ItemIndex(), -1);
   Key(VK_DOWN);
   Key(VK_RETURN);
   EXPECT_FALSE(editor->ListVisible());
   EXPECT_EQ(editor->Text(), u"Alfa");
   Key(VK_DOWN);
   EXPECT_EQ(NameOf(1), u"Alfa");
+  name->SetDropDownRows(7);
   // On record 2: the list opened by its button, the third row clicked.
   Key(VK_F2);
   editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
@@ -592,6 +597,66 @@ TEST_F(DBGridInputTest, ClicksAndTheEditor) {
   ASSERT_NE(fGrid.InplaceEditor(), nullptr);
   EXPECT_TRUE(fGrid.InplaceEditor()->EditorVisible());
   EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"1");
+}
+
+// A click on another row while an untouched record is inserted: the inserted row goes, and
+// the clicked record becomes the current one (rows below the inserted one count one less,
+// rows above a record appended at the end one more).
+TEST_F(DBGridInputTest, AClickAwayFromAnUntouchedInsertedRecord) {
+  struct TCase {
+    const char* Name;
+    bool AtEnd;
+    int ClickedRow;
+    int Id;
+  };
+  const TCase cases[] = {
+      {"inserted on record 2, record 3 clicked below it", false, 4, 3},
+      {"inserted on record 2, record 1 clicked above it", false, 1, 1},
+      {"appended at the end, record 4 clicked above it", true, 4, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(5);
+    if (c.AtEnd) {
+      Key(VK_END, ssCtrl);
+      Key(VK_DOWN);
+    } else {
+      Key(VK_DOWN);
+      Key(VK_INSERT);
+    }
+    ASSERT_EQ(Table().State(), dsInsert);
+    Click(1, c.ClickedRow);
+    EXPECT_EQ(Table().State(), dsBrowse);
+    EXPECT_EQ(Table().RecordCount(), 5);
+    EXPECT_EQ(CurrentId(), c.Id);
+  }
+}
+
+// Dragging a title's divider sizes the column: the column keeps the new width.
+TEST_F(DBGridInputTest, ADraggedDividerSizesTheColumn) {
+  Open(3);
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  fGrid.Columns().Add()->SetFieldName(u"NAME");
+  const TRect title = fGrid.CellRect(1, 0);
+  const int before = fGrid.Columns()[0]->Width();
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(fGrid, title.Right, (title.Top + title.Bottom) / 2);
+  ASSERT_EQ(fGrid.GridState(), TGridState::gsColSizing);
+  TUserInput::MouseMove(fGrid, title.Right + 30, (title.Top + title.Bottom) / 2);
+  TUserInput::MouseUp(fGrid, title.Right + 30, (title.Top + title.Bottom) / 2);
+  EXPECT_EQ(fGrid.Columns()[0]->Width(), before + 30);
+  EXPECT_EQ(fGrid.GetColWidths(1), before + 30);
+}
+
+// In a right-to-left layout Left and Right change places.
+TEST_F(DBGridInputTest, RightToLeftSwapsLeftAndRight) {
+  Open(3);
+  fGrid.SetRightToLeft(true);
+  ASSERT_EQ(fGrid.Col(), 1);
+  Key(VK_LEFT);
+  EXPECT_EQ(fGrid.Col(), 2);
+  Key(VK_RIGHT);
+  EXPECT_EQ(fGrid.Col(), 1);
 }
 
 }  // namespace input_test

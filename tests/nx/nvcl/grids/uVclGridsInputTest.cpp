@@ -289,6 +289,10 @@ TEST_F(VclGridInputTest, PickListHeightSearchAndPlace) {
   TPopupListbox* list = editor->PickList();
   TUserInput::TypeText(u"br");
   EXPECT_EQ(list->ItemIndex(), 1);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(list->SearchText(), u"") << "Backspace starts the search again";
+  TUserInput::TypeText(u"br");
+  EXPECT_EQ(list->ItemIndex(), 1);
   fApp.AdvanceClock(2001);
   TUserInput::TypeText(u"k");
   EXPECT_EQ(list->SearchText(), u"k");
