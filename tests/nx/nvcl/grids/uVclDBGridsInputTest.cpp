@@ -659,5 +659,35 @@ TEST_F(DBGridInputTest, RightToLeftSwapsLeftAndRight) {
   EXPECT_EQ(fGrid.Col(), 1);
 }
 
+// Leaving the grid posts the edited text; when the dataset refuses it the grid takes the
+// focus back and the error reaches the caller.
+TEST_F(DBGridInputTest, AFailedPostOnLeavingTakesTheFocusBack) {
+  Open(3);
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 205, 50, 10);
+  Table().FieldByName(u"NAME")->OnValidate = [](TField*) { throw EDatabaseError(u"Refused"); };
+  Key(VK_END);
+  TUserInput::TypeText(u"x");
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  ASSERT_EQ(fGrid.InplaceEditor()->Text(), u"x");
+  EXPECT_THROW(TUserInput::Click(other, 5, 5), EDatabaseError);
+  fApp.ProcessMessages();
+  TWinControl* focused = fApp.FocusedControl();
+  EXPECT_TRUE(focused == &fGrid || focused == fGrid.InplaceEditor());
+  Table().FieldByName(u"NAME")->OnValidate = nullptr;
+  Table().Cancel();
+  other.SetParent(nullptr);
+}
+
+// The wheel over the shown editor moves the records as over the grid.
+TEST_F(DBGridInputTest, TheWheelOverTheEditorMovesRecords) {
+  Open(10);
+  Key(VK_F2);
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  TUserInput::MouseWheel(*fGrid.InplaceEditor(), 5, 5, -120);
+  EXPECT_EQ(CurrentId(), 2);
+}
+
 }  // namespace input_test
 }  // namespace dbgrid_test

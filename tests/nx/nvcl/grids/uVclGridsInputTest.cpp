@@ -345,6 +345,16 @@ TEST_F(VclGridInputTest, AClickInThePickListChoosesTheRowUnderIt) {
     EXPECT_FALSE(editor->ListVisible()) << item;
     EXPECT_EQ(editor->Text(), fGrid.PickItems[static_cast<size_t>(item)]);
   }
+  // A press on the button of the open list closes it without a choice.
+  fApp.AdvanceClock(1000);
+  const TRect button = editor->ButtonRect();
+  TUserInput::Click(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
+  ASSERT_TRUE(editor->ListVisible());
+  TUserInput::PressKey(VK_UP);
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"three");
 }
 
 // Pressing the button, dragging into the open list and letting go on a row chooses it.
