@@ -3,6 +3,7 @@
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace dbgrid_test {
@@ -687,6 +688,48 @@ TEST_F(DBGridInputTest, TheWheelOverTheEditorMovesRecords) {
   ASSERT_NE(fGrid.InplaceEditor(), nullptr);
   TUserInput::MouseWheel(*fGrid.InplaceEditor(), 5, 5, -120);
   EXPECT_EQ(CurrentId(), 2);
+}
+
+// Keys typed into the shown editor that the grid takes: the grid's own handling runs (a move
+// to another row or column hides an editor not always shown), and the grid's key-up handler
+// hears the release.
+TEST_F(DBGridInputTest, KeysTheEditorHandsToTheGrid) {
+  struct TCase {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+    int Col;
+    int Id;
+    TDataSetState State;
+    bool EditorMode;
+  };
+  const TCase cases[] = {
+      {"Tab: the next column", VK_TAB, 0, 2, 1, dsBrowse, false},
+      {"Down: the next record (the editor hides with the row)", VK_DOWN, 0, 1, 2, dsBrowse, false},
+      {"Page Down: a page on", VK_NEXT, 0, 1, 0, dsBrowse, false},
+      {"Insert: a new record", VK_INSERT, 0, 1, 0, dsInsert, true},
+      {"Escape: the editor hides", VK_ESCAPE, 0, 1, 1, dsBrowse, false},
+      {"Ctrl+Delete: the record goes", VK_DELETE, ssCtrl, 1, 2, dsBrowse, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(30);
+    fGrid.OnConfirm = [](const String&) { return true; };
+    std::vector<Word> released;
+    fGrid.OnKeyUp = [&](TObject*, Word& AKey, TShiftState) { released.push_back(AKey); };
+    Key(VK_F2);
+    ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+    ASSERT_TRUE(fGrid.InplaceEditor()->Focused());
+    Key(c.Key, c.Shift);
+    EXPECT_EQ(fGrid.Col(), c.Col);
+    EXPECT_EQ(Table().State(), c.State);
+    if (c.Id > 0) EXPECT_EQ(CurrentId(), c.Id);
+    if (c.Key == VK_NEXT) EXPECT_EQ(CurrentId(), 1 + fGrid.VisibleRowCount());
+    EXPECT_EQ(fGrid.EditorMode(), c.EditorMode);
+    EXPECT_NE(std::find(released.begin(), released.end(), c.Key), released.end());
+    if (Table().State() == dsInsert) Table().Cancel();
+    fGrid.OnKeyUp = nullptr;
+  }
 }
 
 }  // namespace input_test
