@@ -732,5 +732,38 @@ TEST_F(DBGridInputTest, KeysTheEditorHandsToTheGrid) {
   }
 }
 
+// A memo column takes typing only when its field has a text setter.
+TEST_F(DBGridInputTest, AMemoColumnTakesTypingOnlyWithATextSetter) {
+  for (const bool setter : {false, true}) {
+    SCOPED_TRACE(setter ? "with a text setter" : "without");
+    TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+    t->FieldDefs().Add(u"ID", ftInteger);
+    t->FieldDefs().Add(u"NOTE", ftMemo);
+    t->Open();
+    t->AppendRecord({Variant(1), Variant(u"a")});
+    t->First();
+    std::vector<String> set;
+    if (setter)
+      t->FieldByName(u"NOTE")->OnSetText = [&](TField* AField, const String& AText) {
+        set.push_back(AText);
+        AField->SetAsString(AText);
+      };
+    fSource.SetDataSet(t.get());
+    fGrid.SetDataSource(&fSource);
+    Place(fGrid, 300, 200);
+    Key(VK_END);
+    Key(VK_F2);
+    ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+    TUserInput::TypeText(u"b");
+    EXPECT_EQ(fGrid.InplaceEditor()->Text(), setter ? u"ab" : u"a");
+    EXPECT_EQ(t->State(), setter ? dsEdit : dsBrowse);
+    Key(VK_RETURN);
+    EXPECT_EQ(set, setter ? std::vector<String>{u"ab"} : std::vector<String>{});
+    if (t->State() != dsBrowse) t->Cancel();
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+  }
+}
+
 }  // namespace input_test
 }  // namespace dbgrid_test
