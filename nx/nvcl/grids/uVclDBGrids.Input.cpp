@@ -157,11 +157,10 @@ void TNVclCustomDBGrid::NextRow(bool ASelect, TShiftState AShift) {
 
 void TNVclCustomDBGrid::PriorRow(bool ASelect, TShiftState AShift) {
   TDataSet* ds = fDataLink->DataSet();
-  if (UntouchedInsert()) {
-    if (ds->Eof()) ds->Cancel();
-  } else {
+  if (UntouchedInsert() && ds->Eof())
+    ds->Cancel();
+  else
     DoSelection(ASelect, -1, AShift);
-  }
 }
 
 void TNVclCustomDBGrid::Tab(bool AGoForward) {
@@ -457,9 +456,32 @@ TNVclInplaceEdit* TNVclCustomDBGrid::NewInplaceEditor() { return new TDBGridInpl
 
 bool TNVclCustomDBGrid::EditorCanShow() { return fLayoutLock == 0 && TNVclCustomGrid::EditorCanShow(); }
 
+namespace {
+
+// The characters a field's text can be made of: signs and digits for whole numbers, also the
+// decimal separator and the exponent for other numbers, any character for the rest.
+bool FieldAcceptsChar(const TField& AField, WideChar AKey) {
+  const bool digitOrSign = (AKey >= u'0' && AKey <= u'9') || AKey == u'+' || AKey == u'-';
+  switch (AField.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: return digitOrSign;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return digitOrSign || AKey == FormatSettings().DecimalSeparator || AKey == u'E' || AKey == u'e';
+    default: return true;
+  }
+}
+
+}  // namespace
+
 bool TNVclCustomDBGrid::EditorAcceptsKey(WideChar AKey) {
-  (void)AKey;
-  return fDataLink->Active() && SelectedField() != nullptr;
+  TField* f = fDataLink->Active() ? SelectedField() : nullptr;
+  return f && FieldAcceptsChar(*f, AKey);
 }
 
 bool TNVclCustomDBGrid::EditorCanModify() { return CanModifyField(SelectedField()); }
@@ -518,7 +540,8 @@ int TNVclCustomDBGrid::FetchEditLimit() {
 String TNVclCustomDBGrid::FetchEditMask(int ACol, int ARow) {
   (void)ACol;
   (void)ARow;
-  return String();
+  TField* f = fDataLink->Active() ? SelectedField() : nullptr;
+  return f ? f->EditMask() : String();
 }
 
 TEditStyle TNVclCustomDBGrid::FetchEditStyle(int ACol, int ARow) {
@@ -615,9 +638,16 @@ void TNVclCustomDBGrid::LinkRecordChanged(TField* AField) {
   if (SuppressEditorRefresh()) return;
   TField* selected = SelectedField();
   if ((!AField || AField == selected) && selected && selected->Text() != fEditText && InplaceEditor()) {
-    InplaceEditor()->InvalidateEditor();
+    ReloadEditor();
     InplaceEditor()->Deselect();
   }
+}
+
+void TNVclCustomDBGrid::ReloadEditor() {
+  if (!InplaceEditor()) return;
+  InplaceEditor()->InvalidateEditor();
+  // A shown editor takes the field's text again at once; a hidden one when it shows.
+  ResetInplaceEditor();
 }
 
 void TNVclCustomDBGrid::LinkUpdateData() { PostEditText(); }
@@ -751,12 +781,15 @@ void TDBGridInplaceEdit::LoadFromGrid() {
 }
 
 void TDBGridInplaceEdit::DropDown() {
+  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
+  const int index = grid ? grid->SelectedIndex() : -1;
   if (ListVisible() || !fDataList || ActiveList() != fDataList) {
+    // The pick list opens as many rows high as the column says at this moment.
+    if (!ListVisible() && index >= 0 && index < grid->Columns().Count())
+      SetDropDownRows(static_cast<int>(grid->Columns()[index]->DropDownRows()));
     TNVclInplaceEditList::DropDown();
     return;
   }
-  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
-  const int index = grid ? grid->SelectedIndex() : -1;
   if (index < 0 || index >= grid->Columns().Count()) return;
   TColumn* c = grid->Columns()[index];
   TField* f = c->Field();
@@ -800,6 +833,23 @@ void TDBGridInplaceEdit::CloseUp(bool AAccept) {
   // that posting does not look the row up again by its text.
   grid->fEditText = f->Text();
   SetText(grid->fEditText);
+  SelectAll();
+}
+
+// A pick list's choice goes to the record as typed text would: only when the editor may
+// modify the field (which puts the dataset into edit state), as the edit text and as the
+// field's text; the editor then shows the field.
+void TDBGridInplaceEdit::StorePickedValue(const String& AValue) {
+  auto* grid = dynamic_cast<TNVclCustomDBGrid*>(Grid());
+  if (!grid) {
+    TNVclInplaceEditList::StorePickedValue(AValue);
+    return;
+  }
+  TField* f = grid->SelectedField();
+  if (!f || !grid->EditorCanModify()) return;
+  grid->fEditText = AValue;
+  f->SetText(AValue);
+  SetText(f->Text());
   SelectAll();
 }
 

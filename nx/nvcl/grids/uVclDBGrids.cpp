@@ -468,7 +468,7 @@ void TNVclCustomDBGrid::SyncActiveRow() {
   }
   if (!SuppressEditorRefresh()) {
     TField* f = SelectedField();
-    if (f && InplaceEditor() && f->Text() != fEditText) InplaceEditor()->InvalidateEditor();
+    if (f && InplaceEditor() && f->Text() != fEditText) ReloadEditor();
   }
 }
 

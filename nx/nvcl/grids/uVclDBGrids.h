@@ -642,6 +642,8 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   bool IsFieldReadOnly(TField* AField) const;
   void LinkEditingChanged();
   void LinkRecordChanged(TField* AField);
+  // The editor loads the selected field's text again (the value changed under it).
+  void ReloadEditor();
   void LinkFocusControl(TField** AField);
   void LinkDataSetChanged();
   void LinkLayoutChanged();
@@ -758,6 +760,9 @@ class TDBGridInplaceEdit : public TNVclInplaceEditList {
   // The lookup list, nil until a lookup column needed it.
   TPopupDataList* DataList() const { return fDataList; }
   TDataSource& LookupSource() { return *fLookupSource; }
+
+ protected:
+  void StorePickedValue(const String& AValue) override;
 
  private:
   void FreeDataList();

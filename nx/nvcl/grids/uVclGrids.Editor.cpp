@@ -324,6 +324,9 @@ void TNVclInplaceEdit::WndProc(TMessage& AMessage) {
       break;
     default: break;
   }
+  if (AMessage.Msg == WM_LBUTTONDBLCLK &&
+      IgnoresDoubleClickAt(static_cast<int16_t>(AMessage.LParamLo()), static_cast<int16_t>(AMessage.LParamHi())))
+    return;
   TCustomMaskEdit::WndProc(AMessage);
 }
 
@@ -441,6 +444,13 @@ void TNVclInplaceEditList::WndProc(TMessage& AMessage) {
       }
       CloseUp(false);
       break;
+    case CM_CANCELMODE: {
+      // A press on another control than the editor and its list closes the list.
+      auto* sender = reinterpret_cast<TControl*>(AMessage.LParam);
+      if (fListVisible && !IsOwnControl(sender)) CloseUp(false);
+      break;
+    }
+    case WM_CANCELMODE: StopTracking(); break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
       if (StyleServices().Enabled()) {
@@ -451,6 +461,12 @@ void TNVclInplaceEditList::WndProc(TMessage& AMessage) {
     default: break;
   }
   TNVclInplaceEdit::WndProc(AMessage);
+}
+
+bool TNVclInplaceEditList::IsOwnControl(const TControl* AControl) const {
+  for (const TControl* c = AControl; c; c = c->Parent())
+    if (c == this || (fActiveList && c == fActiveList)) return true;
+  return false;
 }
 
 void TNVclInplaceEditList::LoadPickItems() {
@@ -511,11 +527,13 @@ void TNVclInplaceEditList::CloseUp(bool AAccept) {
   fPopup->HideWindow();
   fListVisible = false;
   InvalidateEditor();
-  if (AAccept && haveValue && value != Text()) {
-    SetText(value);
-    SetModified(true);
-    if (fGrid) fGrid->StoreEditText(fGrid->Col(), fGrid->Row(), value);
-  }
+  if (AAccept && haveValue && value != Text()) StorePickedValue(value);
+}
+
+void TNVclInplaceEditList::StorePickedValue(const String& AValue) {
+  SetText(AValue);
+  SetModified(true);
+  if (fGrid) fGrid->StoreEditText(fGrid->Col(), fGrid->Row(), AValue);
 }
 
 void TNVclInplaceEditList::DropDownKeys(Word& AKey, TShiftState AShift) {
@@ -550,8 +568,11 @@ void TNVclInplaceEditList::KeyDown(Word& AKey, TShiftState AShift) {
     DropDownKeys(AKey, AShift);
     if (AKey == 0) return;
     if (fListVisible && fActiveList) {
-      // A key left over while the list is open moves in the list.
-      fActiveList->Perform(WM_KEYDOWN, AKey);
+      // A key left over while the list is open goes to the list, followed there by its
+      // character where the keyboard makes none (Backspace starts the list's search again).
+      if (fActiveList->HandleAllocated())
+        Application().DispatchMessage(
+            TWindowMsg{fActiveList->Handle(), WM_KEYDOWN, static_cast<WPARAM>(AKey), 1, Application().Now()});
       AKey = 0;
       return;
     }
@@ -560,18 +581,19 @@ void TNVclInplaceEditList::KeyDown(Word& AKey, TShiftState AShift) {
       ((AKey == VK_RETURN && (AShift & ssCtrl)) || (AKey == VK_DOWN && (AShift & ssAlt)))) {
     EditButtonClicked();
     AKey = 0;
-    fSwallowChar = true;
+    RemovePendingChar();
     return;
   }
   TNVclInplaceEdit::KeyDown(AKey, AShift);
 }
 
+// A character the key queued is not typed into the editor; the next one the user types is.
+void TNVclInplaceEditList::RemovePendingChar() {
+  TWindowMsg pending;
+  if (HandleAllocated()) Application().PeekMessage(pending, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+}
+
 void TNVclInplaceEditList::KeyPress(WideChar& AKey) {
-  if (fSwallowChar) {
-    fSwallowChar = false;
-    AKey = 0;
-    return;
-  }
   if (fEditStyle == TEditStyle::esPickList && fListVisible && dynamic_cast<TPopupListbox*>(fActiveList)) {
     static_cast<TPopupListbox*>(fActiveList)->KeyPress(AKey);
     AKey = 0;
@@ -596,7 +618,20 @@ void TNVclInplaceEditList::MouseDown(TMouseButton AButton, TShiftState AShift, i
 }
 
 void TNVclInplaceEditList::MouseMove(TShiftState AShift, int AX, int AY) {
-  if (fTracking) TrackButton(AX, AY);
+  if (fTracking) {
+    TrackButton(AX, AY);
+    if (fListVisible && fActiveList) {
+      // Dragged from the button into the open list: the list takes the press from here on.
+      const TPoint screen = ClientToScreen(*this, TPoint{AX, AY});
+      const TPoint origin = ClientToScreen(*fActiveList, TPoint{0, 0});
+      const TPoint inList{screen.X - origin.X, screen.Y - origin.Y};
+      if (fActiveList->ClientRect().Contains(inList.X, inList.Y)) {
+        StopTracking();
+        fActiveList->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(inList.X, inList.Y));
+        return;
+      }
+    }
+  }
   TNVclInplaceEdit::MouseMove(AShift, AX, AY);
 }
 
@@ -626,7 +661,15 @@ void TNVclInplaceEditList::ListMouseUp(TMouseButton AButton, TShiftState, int AX
   if (AButton == TMouseButton::mbLeft && fActiveList && fActiveList->ClientRect().Contains(AX, AY)) CloseUp(true);
 }
 
+bool TNVclInplaceEditList::IgnoresDoubleClickAt(int AX, int AY) const {
+  return fEditStyle != TEditStyle::esSimple && ButtonRect().Contains(AX, AY);
+}
+
 void TNVclInplaceEditList::DblClick() {
+  if (fEditStyle == TEditStyle::esSimple || (fGrid && fGrid->OnDblClick)) {
+    TNVclInplaceEdit::DblClick();
+    return;
+  }
   if (fEditStyle == TEditStyle::esPickList && (!fActiveList || fActiveList == fPickList)) {
     PickList();
     LoadPickItems();
@@ -635,9 +678,7 @@ void TNVclInplaceEditList::DblClick() {
     int index = fPickList->IndexOf(Text()) + 1;
     if (index >= count) index = 0;
     fPickList->SetItemIndex(index);
-    SetText(fPickList->Item(index));
-    SetModified(true);
-    if (fGrid) fGrid->StoreEditText(fGrid->Col(), fGrid->Row(), Text());
+    StorePickedValue(fPickList->Item(index));
     SelectAll();
     return;
   }

@@ -779,6 +779,10 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
     case CM_MOUSELEAVE:
       ClearHotTrack();
       break;
+    case CM_FONTCHANGED:
+      TScrollingWinControl::WndProc(AMessage);
+      if (fInplaceEdit) fInplaceEdit->SetFont(Font());
+      return;
     default: break;
   }
   TScrollingWinControl::WndProc(AMessage);

@@ -573,6 +573,12 @@ class TNVclInplaceEdit : public nx_widgets::TCustomMaskEdit {
   void KeyUp(Word& AKey, TShiftState AShift) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void DblClick() override;
+  // A double click at (AX, AY) that the editor lets pass without a trace.
+  virtual bool IgnoresDoubleClickAt(int AX, int AY) const {
+    (void)AX;
+    (void)AY;
+    return false;
+  }
   void Change() override;
   void DoExit() override;
   void InternalMove(const TRect& ALoc, bool ARedraw);
@@ -678,6 +684,7 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   void MouseMove(TShiftState AShift, int AX, int AY) override;
   void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void DblClick() override;
+  bool IgnoresDoubleClickAt(int AX, int AY) const override;
   void DoExit() override;
   // A descendant's own list (a lookup list) in place of the pick list.
   void SetActiveList(TWinControl* AList) { fActiveList = AList; }
@@ -686,10 +693,16 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   void ShowListPopup(nx_widgets::TNoActivatePopup* APopup, int AWidth, int AHeight);
   // A left click inside the active list accepts its choice.
   void ListMouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY);
+  // A value chosen from the pick list (closing it or by a double click): the editor's text,
+  // marked modified, and the cell's.
+  virtual void StorePickedValue(const String& AValue);
 
  private:
   void FreePickList();
   void LoadPickItems();
+  void RemovePendingChar();
+  // AControl is the editor, its active list or a control inside either.
+  bool IsOwnControl(const TControl* AControl) const;
   void TrackButton(int AX, int AY);
   void StopTracking();
   void PaintButton(TCanvas& ACanvas);
@@ -697,7 +710,6 @@ class TNVclInplaceEditList : public TNVclInplaceEdit {
   int fButtonWidth = nx_widgets::ScrollBarSize();
   nx_widgets::TNoActivatePopup* fPopup = nullptr;
   TPopupListbox* fPickList = nullptr;
-  bool fSwallowChar = false;
   TWinControl* fActiveList = nullptr;
   TEditStyle fEditStyle = TEditStyle::esSimple;
   int fDropDownRows = 0;

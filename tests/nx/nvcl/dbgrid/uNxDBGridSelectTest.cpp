@@ -514,12 +514,12 @@ TEST_F(NxDBGridSelectTest, ShiftDownThriceThenShiftUpOnBothKinds) {
   // A data dataset (sequenced): rows 5-8 selected, then row 8 leaves the range.
   {
     auto& grid = Open(&Data(10));
+    grid.SetFocus();
     fData->MoveBy(4);
-    Word key = VK_DOWN;
-    for (int i = 0; i < 3; ++i) grid.KeyDown(key = VK_DOWN, shift);
+    for (int i = 0; i < 3; ++i) TUserInput::PressKey(VK_DOWN, shift);
     EXPECT_EQ(SelectedNames(), u"R5,R6,R7,R8");
     EXPECT_EQ(fData->Current()->GetKey(), u"R8");
-    grid.KeyDown(key = VK_UP, shift);
+    TUserInput::PressKey(VK_UP, shift);
     EXPECT_EQ(SelectedNames(), u"R5,R6,R7");
     EXPECT_EQ(fData->Current()->GetKey(), u"R7");
     grid.SetDataSource(nullptr);
@@ -536,6 +536,11 @@ TEST_F(NxDBGridSelectTest, ShiftDownThriceThenShiftUpOnBothKinds) {
   source.SetDataSet(t.get());
   grid.SetDataSource(&source);
   grid.SetMultiSelect(true);
+  grid.SetParent(&fForm);
+  grid.SetBounds(0, 0, 340, 220);
+  fForm.Show();
+  grid.SetFocus();
+  fApp.ProcessMessages();
   ASSERT_FALSE(grid.IsDataSetSequenced());
   t->MoveBy(4);
   auto selected = [&] {
@@ -546,40 +551,40 @@ TEST_F(NxDBGridSelectTest, ShiftDownThriceThenShiftUpOnBothKinds) {
     t->GotoBookmark(here);
     return r;
   };
-  Word key = VK_DOWN;
-  for (int i = 0; i < 3; ++i) grid.KeyDown(key = VK_DOWN, shift);
+  for (int i = 0; i < 3; ++i) TUserInput::PressKey(VK_DOWN, shift);
   EXPECT_EQ(selected(), u"5,6,7,8");
-  grid.KeyDown(key = VK_UP, shift);
+  TUserInput::PressKey(VK_UP, shift);
   EXPECT_EQ(selected(), u"5,6");
   EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 7);
   grid.SetDataSource(nullptr);
+  grid.SetParent(nullptr);
 }
 
 TEST_F(NxDBGridSelectTest, CtrlShiftDownTogglesAndInsertMarks) {
   auto& grid = Open(&Data(6));
+  grid.SetFocus();
   const TShiftState ctrlShift = nx_widgets::ssShift | nx_widgets::ssCtrl;
-  Word key = VK_DOWN;
-  grid.KeyDown(key, ctrlShift);  // R1 toggled on, move to R2
-  grid.KeyDown(key = VK_DOWN, ctrlShift);
+  TUserInput::PressKey(VK_DOWN, ctrlShift);  // R1 toggled on, move to R2
+  TUserInput::PressKey(VK_DOWN, ctrlShift);
   EXPECT_EQ(SelectedNames(), u"R1,R2");
   fData->First();
-  grid.KeyDown(key = VK_DOWN, ctrlShift);  // R1 toggled off
+  TUserInput::PressKey(VK_DOWN, ctrlShift);  // R1 toggled off
   EXPECT_EQ(SelectedNames(), u"R2");
   // Insert toggles the current row and moves on; without multi-select it does nothing.
-  grid.KeyDown(key = VK_INSERT, 0);
+  TUserInput::PressKey(VK_INSERT);
   EXPECT_EQ(SelectedNames(), u"");
   EXPECT_EQ(fData->Current()->GetKey(), u"R3");
-  grid.KeyDown(key = VK_INSERT, 0);
+  TUserInput::PressKey(VK_INSERT);
   EXPECT_EQ(SelectedNames(), u"R3");
   grid.SetMultiSelect(false);
-  grid.KeyDown(key = VK_INSERT, 0);
+  TUserInput::PressKey(VK_INSERT);
   EXPECT_EQ(grid.SelectedRows().Count(), 0);
   EXPECT_EQ(fData->Current()->GetKey(), u"R4");
   // Ctrl+A selects all in multi-select, Ctrl+Shift+A deselects.
   grid.SetMultiSelect(true);
-  grid.KeyDown(key = u'A', nx_widgets::ssCtrl);
+  TUserInput::PressKey(u'A', nx_widgets::ssCtrl);
   EXPECT_EQ(grid.SelectedRows().Count(), 6);
-  grid.KeyDown(key = u'A', ctrlShift);
+  TUserInput::PressKey(u'A', ctrlShift);
   EXPECT_EQ(grid.SelectedRows().Count(), 0);
 }
 

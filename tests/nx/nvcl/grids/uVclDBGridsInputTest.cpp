@@ -3,6 +3,9 @@
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace dbgrid_test {
 namespace input_test {
 
@@ -11,12 +14,25 @@ using nx_widgets::TUserInput;
 
 class DBGridInputTest : public DBGridTest {
  protected:
-  void Key(Word AKey, TShiftState AShift = 0) { fGrid.KeyDown(AKey, AShift); }
-  // A left click in the middle of raw cell (ACol, ARow).
+  // A key pressed by the user into the focused control (the grid or its editor).
+  void Key(Word AKey, TShiftState AShift = 0) { TUserInput::PressKey(AKey, AShift); }
+  // A left click in the middle of raw cell (ACol, ARow), a press of its own (not the
+  // second of a double-click).
   void Click(int ACol, int ARow, TShiftState AShift = 0) {
+    fApp.AdvanceClock(1000);
     const TRect r = fGrid.CellRect(ACol, ARow);
-    fGrid.MouseDown(TMouseButton::mbLeft, AShift, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    fGrid.MouseUp(TMouseButton::mbLeft, AShift, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    TUserInput::MouseDown(fGrid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, TMouseButton::mbLeft, AShift);
+    TUserInput::MouseUp(fGrid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, TMouseButton::mbLeft, AShift);
+  }
+  // The NAME of the record with AId, read with the table in browse mode.
+  String NameOf(int AId) {
+    EXPECT_EQ(Table().State(), dsBrowse);
+    const TBookmark here = Table().GetBookmark();
+    String result = u"(none)";
+    for (Table().First(); !Table().Eof(); Table().Next())
+      if (CurrentId() == AId) result = Table().FieldByName(u"NAME")->AsString();
+    Table().GotoBookmark(here);
+    return result;
   }
 };
 
@@ -267,11 +283,7 @@ TEST_F(DBGridInputTest, EditStyleTable) {
       {"ellipsis", TColumnButtonStyle::cbsEllipsis, true, false, TEditStyle::esEllipsis},
       {"none", TColumnButtonStyle::cbsNone, true, false, TEditStyle::esSimple},
   };
-  struct TProbe : TNVclDBGrid {
-    static TEditStyle Of(TNVclCustomDBGrid& AGrid, int ACol) {
-      return (AGrid.*(&TProbe::FetchEditStyle))(ACol, 1);
-    }
-  };
+  Key(VK_END);  // the NAME column
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
     c->RestoreDefaults();
@@ -279,7 +291,12 @@ TEST_F(DBGridInputTest, EditStyleTable) {
     c->SetPickList(nullptr);
     if (k.PickItems) c->PickList().Add(u"a");
     c->SetReadOnly(k.ReadOnly);
-    EXPECT_EQ(TProbe::Of(fGrid, 2), k.Expected);
+    Key(VK_F2);
+    auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->EditStyle(), k.Expected);
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(fGrid.EditorMode());
   }
 }
 
@@ -289,7 +306,14 @@ TEST_F(DBGridInputTest, ColumnMovedReportsDataIndices) {
   fGrid.Columns().Add()->SetFieldName(u"NAME");
   std::vector<std::pair<int, int>> moves;
   fGrid.OnColumnMoved = [&](TObject*, int AFrom, int ATo) { moves.push_back({AFrom, ATo}); };
-  fGrid.MoveColumnTo(2, 1);
+  // The NAME title dragged along the titles onto the ID title (the grid's timer follows the
+  // pointer over the titles).
+  const TRect from = fGrid.CellRect(2, 0), to = fGrid.CellRect(1, 0);
+  TUserInput::MouseDown(fGrid, (from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2);
+  ASSERT_EQ(fGrid.GridState(), TGridState::gsColMoving);
+  TUserInput::MouseMove(fGrid, to.Left + 5, (to.Top + to.Bottom) / 2);
+  fApp.AdvanceClock(100);
+  TUserInput::MouseUp(fGrid, to.Left + 5, (to.Top + to.Bottom) / 2);
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(moves[0], std::make_pair(1, 0));
   EXPECT_EQ(fGrid.Columns()[0]->FieldName(), u"NAME");
@@ -313,6 +337,432 @@ TEST_F(DBGridInputTest, WheelMovesRecords) {
   EXPECT_EQ(CurrentId(), 2);
   nx_widgets::TUserInput::MouseWheel(fGrid, 20, 40, 120);
   EXPECT_EQ(CurrentId(), 1);
+}
+
+// ---- editing through the in-place editor
+
+// A row chosen in a column's pick list reaches the record as typed text does: by keys and by
+// a click in the list, then a move to the next row.
+TEST_F(DBGridInputTest, APickListChoiceIsStoredInTheRecord) {
+  Open(3);
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  TColumn* name = fGrid.Columns().Add();
+  name->SetFieldName(u"NAME");
+  for (const char16_t* item : {u"Alfa", u"Beta", u"Gama"}) name->PickList().Add(item);
+  Key(VK_RIGHT);
+  Key(VK_F2);
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->EditStyle(), TEditStyle::esPickList);
+  // Alt+Down, Down, Enter: the first row. The list is two rows high (the column's drop-down
+  // rows, three items) and has no row chosen ("Row 1" is none of them).
+  name->SetDropDownRows(2);
+  Key(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor->ListVisible());
+  EXPECT_EQ(editor->PickList()->Parent()->Height(), 2 * 11 + 4);
+  EXPECT_EQ(editor->PickList()->ItemIndex(), -1);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"Alfa");
+  Key(VK_DOWN);
+  EXPECT_EQ(NameOf(1), u"Alfa");
+  name->SetDropDownRows(7);
+  // On record 2: the list opened by its button, the third row clicked.
+  Key(VK_F2);
+  editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  const TRect button = editor->ButtonRect();
+  TUserInput::Click(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
+  ASSERT_TRUE(editor->ListVisible());
+  TPopupListbox* list = editor->PickList();
+  const TRect item = list->ItemRect(2);
+  TUserInput::Click(*list, item.Left + 5, (item.Top + item.Bottom) / 2);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"Gama");
+  Key(VK_DOWN);
+  EXPECT_EQ(NameOf(2), u"Gama");
+  // On record 3: a double click in the editor steps to the list's first row.
+  Key(VK_F2);
+  editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*editor, 5, 5);
+  TUserInput::Click(*editor, 5, 5);
+  EXPECT_EQ(editor->Text(), u"Alfa");
+  Key(VK_UP);
+  EXPECT_EQ(NameOf(3), u"Alfa");
+  // A read-only grid whose column is set not read-only shows the list, but nothing chosen
+  // reaches the editor or the record.
+  name->SetReadOnly(false);
+  fGrid.SetReadOnly(true);
+  Key(VK_F2);
+  editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->EditStyle(), TEditStyle::esPickList);
+  Key(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor->ListVisible());
+  Key(VK_UP);
+  Key(VK_RETURN);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"Gama");
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*editor, 5, 5);
+  TUserInput::Click(*editor, 5, 5);
+  EXPECT_EQ(editor->Text(), u"Gama");
+  Key(VK_DOWN);
+  EXPECT_EQ(NameOf(2), u"Gama");
+  EXPECT_EQ(Table().State(), dsBrowse);
+}
+
+// The editor takes the field's edit mask: what the mask refuses never reaches the record.
+TEST_F(DBGridInputTest, TheEditorTakesTheFieldsEditMask) {
+  Open(3);
+  Table().FieldByName(u"NAME")->SetEditMask(u"000;1;_");
+  Key(VK_RIGHT);
+  TUserInput::TypeText(u"ab123cd4");
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  EXPECT_EQ(fGrid.InplaceEditor()->EditMask(), u"000;1;_");
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"123");
+  Key(VK_DOWN);
+  EXPECT_EQ(NameOf(1), u"123");
+}
+
+// A character enters the editor only when the column's field accepts it: letters stay out
+// of a number column (and no error comes at the next row).
+TEST_F(DBGridInputTest, OnlyCharactersTheFieldAcceptsEnterTheEditor) {
+  struct TCase {
+    const char16_t* Typed;
+    const char16_t* Shown;
+    int Stored;
+  };
+  const TCase cases[] = {
+      {u"x", u"1", 1},
+      {u"7x", u"7", 7},
+      {u"-4a2", u"-42", -42},
+      {u"+8 ", u"+8", 8},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Typed));
+    Open(2);
+    TUserInput::TypeText(c.Typed);
+    ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+    EXPECT_EQ(fGrid.InplaceEditor()->Text(), c.Shown);
+    Key(VK_DOWN);
+    EXPECT_EQ(Table().State(), dsBrowse);
+    Table().First();
+    EXPECT_EQ(CurrentId(), c.Stored);
+  }
+}
+
+// A value that changes under a shown editor shows in it: a later keystroke and row move
+// store the keystroke onto the new value, never onto the old text.
+TEST_F(DBGridInputTest, TheShownEditorFollowsAValueChangedUnderIt) {
+  Open(3);
+  fGrid.SetOptions(fGrid.Options() | DBGridOpt(dgAlwaysShowEditor));
+  Key(VK_RIGHT);
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  ASSERT_EQ(fGrid.InplaceEditor()->Text(), u"Row 1");
+  // The program sets the value and posts.
+  Table().Edit();
+  Table().FieldByName(u"NAME")->SetAsString(u"Kód");
+  Table().Post();
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"Kód");
+  TUserInput::TypeText(u"!");
+  Key(VK_DOWN);
+  EXPECT_EQ(NameOf(1), u"Kód!");
+  // Escape gives the record back, and the editor shows it again.
+  TUserInput::TypeText(u"xyz");
+  ASSERT_EQ(fGrid.InplaceEditor()->Text(), u"xyz") << "loaded with all its text selected";
+  Key(VK_ESCAPE);
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"Row 2");
+  TUserInput::TypeText(u"?");
+  Key(VK_DOWN);
+  EXPECT_EQ(NameOf(2), u"Row 2?");
+}
+
+// Up on an untouched record inserted in the middle goes to the row above and drops the
+// record; at the end it drops the record only.
+TEST_F(DBGridInputTest, UpOnAnUntouchedInsertedRecord) {
+  Open(3);
+  Key(VK_DOWN);
+  Key(VK_INSERT);
+  ASSERT_EQ(Table().State(), dsInsert);
+  Key(VK_UP);
+  EXPECT_EQ(Table().State(), dsBrowse);
+  EXPECT_EQ(Table().RecordCount(), 3);
+  EXPECT_EQ(CurrentId(), 1);
+}
+
+// The editor's rules for the field under it: the field's size limits the text; a read-only
+// grid, column or field takes no typing and leaves the record alone; Enter writes the text
+// into the field at once.
+TEST_F(DBGridInputTest, WhatTheEditorLetsTheUserWrite) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Setup;
+    const char16_t* Typed;
+    const char16_t* Shown;
+    TDataSetState State;
+  };
+  const TCase cases[] = {
+      {"a wide string field of 20: F2 puts the caret after the text", nullptr, u"abcdefghijklmnopqrstuvwxyz",
+       u"Row 1abcdefghijklmno", dsEdit},
+      {"read-only grid", [this] { fGrid.SetReadOnly(true); }, u"xy", u"Row 1", dsBrowse},
+      {"read-only field", [this] { Table().FieldByName(u"NAME")->SetReadOnly(true); }, u"xy", u"Row 1", dsBrowse},
+      {"read-only column",  // the last case: the grid keeps these columns
+       [this] {
+         fGrid.Columns().Add()->SetFieldName(u"ID");
+         fGrid.Columns().Add()->SetFieldName(u"NAME");
+         fGrid.Columns()[1]->SetReadOnly(true);
+       },
+       u"xy", u"Row 1", dsBrowse},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(3);
+    fGrid.SetReadOnly(false);
+    if (c.Setup) c.Setup();
+    Key(VK_END);  // the NAME column
+    Key(VK_F2);
+    ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+    TUserInput::TypeText(c.Typed);
+    EXPECT_EQ(fGrid.InplaceEditor()->Text(), c.Shown);
+    EXPECT_EQ(Table().State(), c.State);
+    if (c.State == dsEdit) {
+      Key(VK_RETURN);
+      EXPECT_EQ(Table().FieldByName(u"NAME")->AsString(), c.Shown) << "Enter writes the field";
+      EXPECT_EQ(Table().State(), dsEdit);
+      Key(VK_ESCAPE);
+      Key(VK_ESCAPE);
+    }
+    EXPECT_EQ(NameOf(1), u"Row 1");
+  }
+}
+
+// Moving between records and columns with the keyboard.
+TEST_F(DBGridInputTest, KeysThatMoveRecordsAndColumns) {
+  Open(30);
+  const int rows = fGrid.VisibleRowCount();
+  ASSERT_GT(rows, 3);
+  Key(VK_DOWN, ssCtrl);
+  EXPECT_EQ(CurrentId(), rows) << "Ctrl+Down: the last record shown";
+  Key(VK_UP);
+  Key(VK_UP, ssCtrl);
+  EXPECT_EQ(CurrentId(), 1) << "Ctrl+Up: the first record shown";
+  Key(VK_NEXT, ssCtrl);
+  EXPECT_EQ(CurrentId(), rows) << "Ctrl+Page Down as Ctrl+Down";
+  Key(VK_PRIOR);
+  EXPECT_EQ(CurrentId(), 1);
+  // Columns: Left on the first stays, a column of no width is stepped over.
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  fGrid.Columns().Add()->SetFieldName(u"NAME");
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  fGrid.Columns()[1]->SetWidth(0);
+  ASSERT_EQ(fGrid.Col(), 1);
+  Key(VK_LEFT);
+  EXPECT_EQ(fGrid.Col(), 1);
+  Key(VK_RIGHT);
+  EXPECT_EQ(fGrid.Col(), 3) << "the column of no width is stepped over";
+  Key(VK_LEFT);
+  EXPECT_EQ(fGrid.Col(), 1);
+  Key(VK_RIGHT, ssCtrl);
+  EXPECT_EQ(fGrid.Col(), 3);
+  Key(VK_LEFT, ssCtrl);
+  EXPECT_EQ(fGrid.Col(), 1);
+}
+
+// A click on the current cell shows the editor, a click on another cell does not; a click
+// released inside the shown editor is no cell click.
+TEST_F(DBGridInputTest, ClicksAndTheEditor) {
+  Open(5);
+  int cellClicks = 0;
+  fGrid.OnCellClick = [&](TColumn*) { ++cellClicks; };
+  Click(2, 3);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_FALSE(fGrid.EditorMode());
+  EXPECT_EQ(cellClicks, 1);
+  Click(2, 3);
+  ASSERT_TRUE(fGrid.EditorMode());
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  EXPECT_TRUE(fGrid.InplaceEditor()->EditorVisible());
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"Row 3");
+  EXPECT_EQ(cellClicks, 1) << "released over the editor it has just shown";
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*fGrid.InplaceEditor(), 5, 5);
+  EXPECT_EQ(cellClicks, 1);
+  // With the editor always shown a click on another row shows it there.
+  fGrid.SetOptions(fGrid.Options() | DBGridOpt(dgAlwaysShowEditor));
+  Click(1, 1);
+  EXPECT_EQ(CurrentId(), 1);
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  EXPECT_TRUE(fGrid.InplaceEditor()->EditorVisible());
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"1");
+}
+
+// A click on another row while an untouched record is inserted: the inserted row goes, and
+// the clicked record becomes the current one (rows below the inserted one count one less,
+// rows above a record appended at the end one more).
+TEST_F(DBGridInputTest, AClickAwayFromAnUntouchedInsertedRecord) {
+  struct TCase {
+    const char* Name;
+    bool AtEnd;
+    int ClickedRow;
+    int Id;
+  };
+  const TCase cases[] = {
+      {"inserted on record 2, record 3 clicked below it", false, 4, 3},
+      {"inserted on record 2, record 1 clicked above it", false, 1, 1},
+      {"appended at the end, record 4 clicked above it", true, 4, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(5);
+    if (c.AtEnd) {
+      Key(VK_END, ssCtrl);
+      Key(VK_DOWN);
+    } else {
+      Key(VK_DOWN);
+      Key(VK_INSERT);
+    }
+    ASSERT_EQ(Table().State(), dsInsert);
+    Click(1, c.ClickedRow);
+    EXPECT_EQ(Table().State(), dsBrowse);
+    EXPECT_EQ(Table().RecordCount(), 5);
+    EXPECT_EQ(CurrentId(), c.Id);
+  }
+}
+
+// Dragging a title's divider sizes the column: the column keeps the new width.
+TEST_F(DBGridInputTest, ADraggedDividerSizesTheColumn) {
+  Open(3);
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  fGrid.Columns().Add()->SetFieldName(u"NAME");
+  const TRect title = fGrid.CellRect(1, 0);
+  const int before = fGrid.Columns()[0]->Width();
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(fGrid, title.Right, (title.Top + title.Bottom) / 2);
+  ASSERT_EQ(fGrid.GridState(), TGridState::gsColSizing);
+  TUserInput::MouseMove(fGrid, title.Right + 30, (title.Top + title.Bottom) / 2);
+  TUserInput::MouseUp(fGrid, title.Right + 30, (title.Top + title.Bottom) / 2);
+  EXPECT_EQ(fGrid.Columns()[0]->Width(), before + 30);
+  EXPECT_EQ(fGrid.GetColWidths(1), before + 30);
+}
+
+// In a right-to-left layout Left and Right change places.
+TEST_F(DBGridInputTest, RightToLeftSwapsLeftAndRight) {
+  Open(3);
+  fGrid.SetRightToLeft(true);
+  ASSERT_EQ(fGrid.Col(), 1);
+  Key(VK_LEFT);
+  EXPECT_EQ(fGrid.Col(), 2);
+  Key(VK_RIGHT);
+  EXPECT_EQ(fGrid.Col(), 1);
+}
+
+// Leaving the grid posts the edited text; when the dataset refuses it the grid takes the
+// focus back and the error reaches the caller.
+TEST_F(DBGridInputTest, AFailedPostOnLeavingTakesTheFocusBack) {
+  Open(3);
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 205, 50, 10);
+  Table().FieldByName(u"NAME")->OnValidate = [](TField*) { throw EDatabaseError(u"Refused"); };
+  Key(VK_END);
+  TUserInput::TypeText(u"x");
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  ASSERT_EQ(fGrid.InplaceEditor()->Text(), u"x");
+  EXPECT_THROW(TUserInput::Click(other, 5, 5), EDatabaseError);
+  fApp.ProcessMessages();
+  TWinControl* focused = fApp.FocusedControl();
+  EXPECT_TRUE(focused == &fGrid || focused == fGrid.InplaceEditor());
+  Table().FieldByName(u"NAME")->OnValidate = nullptr;
+  Table().Cancel();
+  other.SetParent(nullptr);
+}
+
+// The wheel over the shown editor moves the records as over the grid.
+TEST_F(DBGridInputTest, TheWheelOverTheEditorMovesRecords) {
+  Open(10);
+  Key(VK_F2);
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  TUserInput::MouseWheel(*fGrid.InplaceEditor(), 5, 5, -120);
+  EXPECT_EQ(CurrentId(), 2);
+}
+
+// Keys typed into the shown editor that the grid takes: the grid's own handling runs (a move
+// to another row or column hides an editor not always shown), and the grid's key-up handler
+// hears the release.
+TEST_F(DBGridInputTest, KeysTheEditorHandsToTheGrid) {
+  struct TCase {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+    int Col;
+    int Id;
+    TDataSetState State;
+    bool EditorMode;
+  };
+  const TCase cases[] = {
+      {"Tab: the next column", VK_TAB, 0, 2, 1, dsBrowse, false},
+      {"Down: the next record (the editor hides with the row)", VK_DOWN, 0, 1, 2, dsBrowse, false},
+      {"Page Down: a page on", VK_NEXT, 0, 1, 0, dsBrowse, false},
+      {"Insert: a new record", VK_INSERT, 0, 1, 0, dsInsert, true},
+      {"Escape: the editor hides", VK_ESCAPE, 0, 1, 1, dsBrowse, false},
+      {"Ctrl+Delete: the record goes", VK_DELETE, ssCtrl, 1, 2, dsBrowse, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(30);
+    fGrid.OnConfirm = [](const String&) { return true; };
+    std::vector<Word> released;
+    fGrid.OnKeyUp = [&](TObject*, Word& AKey, TShiftState) { released.push_back(AKey); };
+    Key(VK_F2);
+    ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+    ASSERT_TRUE(fGrid.InplaceEditor()->Focused());
+    Key(c.Key, c.Shift);
+    EXPECT_EQ(fGrid.Col(), c.Col);
+    EXPECT_EQ(Table().State(), c.State);
+    if (c.Id > 0) EXPECT_EQ(CurrentId(), c.Id);
+    if (c.Key == VK_NEXT) EXPECT_EQ(CurrentId(), 1 + fGrid.VisibleRowCount());
+    EXPECT_EQ(fGrid.EditorMode(), c.EditorMode);
+    EXPECT_NE(std::find(released.begin(), released.end(), c.Key), released.end());
+    if (Table().State() == dsInsert) Table().Cancel();
+    fGrid.OnKeyUp = nullptr;
+  }
+}
+
+// A memo column takes typing only when its field has a text setter.
+TEST_F(DBGridInputTest, AMemoColumnTakesTypingOnlyWithATextSetter) {
+  for (const bool setter : {false, true}) {
+    SCOPED_TRACE(setter ? "with a text setter" : "without");
+    TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+    t->FieldDefs().Add(u"ID", ftInteger);
+    t->FieldDefs().Add(u"NOTE", ftMemo);
+    t->Open();
+    t->AppendRecord({Variant(1), Variant(u"a")});
+    t->First();
+    std::vector<String> set;
+    if (setter)
+      t->FieldByName(u"NOTE")->OnSetText = [&](TField* AField, const String& AText) {
+        set.push_back(AText);
+        AField->SetAsString(AText);
+      };
+    fSource.SetDataSet(t.get());
+    fGrid.SetDataSource(&fSource);
+    Place(fGrid, 300, 200);
+    Key(VK_END);
+    Key(VK_F2);
+    ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+    TUserInput::TypeText(u"b");
+    EXPECT_EQ(fGrid.InplaceEditor()->Text(), setter ? u"ab" : u"a");
+    EXPECT_EQ(t->State(), setter ? dsEdit : dsBrowse);
+    Key(VK_RETURN);
+    EXPECT_EQ(set, setter ? std::vector<String>{u"ab"} : std::vector<String>{});
+    if (t->State() != dsBrowse) t->Cancel();
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+  }
 }
 
 }  // namespace input_test

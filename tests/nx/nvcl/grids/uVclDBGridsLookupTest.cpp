@@ -6,8 +6,12 @@
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <optional>
+
 namespace dbgrid_test {
 namespace lookup_test {
+
+using nx_widgets::TUserInput;
 
 class DBGridLookupTest : public DBGridTest {
  protected:
@@ -48,11 +52,24 @@ class DBGridLookupTest : public DBGridTest {
     fTable.reset();
     DBGridTest::TearDown();
   }
+  // F2 on the grid: the editor of the current column.
   TDBGridInplaceEdit* Editor() {
-    fGrid.ShowInplaceEditor();
+    if (!fGrid.EditorMode()) TUserInput::PressKey(VK_F2);
     return dynamic_cast<TDBGridInplaceEdit*>(fGrid.InplaceEditor());
   }
-  void Key(TDBGridInplaceEdit* AEditor, Word AKey, TShiftState AShift = 0) { AEditor->KeyDown(AKey, AShift); }
+  void Key(Word AKey, TShiftState AShift = 0) { TUserInput::PressKey(AKey, AShift); }
+  void DropDown() { Key(VK_DOWN, nx_widgets::ssAlt); }
+  // A press on AItem of the list, which selects it; the release at AUp of the list (AItem's
+  // middle when not given).
+  void ClickItem(TPopupDataList& AList, int AItem, std::optional<TPoint> AUp = std::nullopt) {
+    fApp.AdvanceClock(1000);
+    const TRect item = AList.ItemRect(AItem);
+    const TPoint at{item.Left + 5, (item.Top + item.Bottom) / 2};
+    TUserInput::MouseDown(AList, at.X, at.Y);
+    EXPECT_EQ(AList.ItemIndex(), AItem);
+    const TPoint up = AUp.value_or(at);
+    TUserInput::MouseUp(AList, up.X, up.Y);
+  }
 
   TOwnedPtr<TMtMemoryData> fNames;
   TIntegerField* fRef = nullptr;
@@ -68,7 +85,7 @@ TEST_F(DBGridLookupTest, TheListChoosesByKeyEvenBetweenEqualTexts) {
   EXPECT_EQ(editor->ActiveList(), editor->DataList());
 
   // Alt+Down drops the lookup rows down with the record's key chosen.
-  Key(editor, VK_DOWN, nx_widgets::ssAlt);
+  DropDown();
   ASSERT_TRUE(editor->ListVisible());
   TPopupDataList* list = editor->DataList();
   EXPECT_EQ(list->ListSource(), &editor->LookupSource());
@@ -77,17 +94,18 @@ TEST_F(DBGridLookupTest, TheListChoosesByKeyEvenBetweenEqualTexts) {
   EXPECT_EQ(list->KeyValue().AsInteger(), 3);
 
   // Down twice to the last row ("Row 2" again, key 4); Enter writes key 4, not 2.
-  Key(editor, VK_DOWN);
+  Key(VK_DOWN);
   EXPECT_EQ(list->ItemIndex(), 3);
-  Key(editor, VK_RETURN);
+  Key(VK_RETURN);
   EXPECT_FALSE(editor->ListVisible());
   EXPECT_EQ(fRef->AsInteger(), 4);
   EXPECT_EQ(list->ListSource(), nullptr) << "the list lets its source go";
   EXPECT_EQ(editor->LookupSource().DataSet(), nullptr);
   EXPECT_EQ(fNames->FieldByName(u"ID")->AsInteger(), 1) << "the lookup dataset did not move";
-  // Posting the record keeps the chosen key.
-  fGrid.DataLink().UpdateRecord();
-  fTable->Post();
+  // Posting the record (Up on the only record) keeps the chosen key.
+  Key(VK_UP);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  fTable->First();
   EXPECT_EQ(fRef->AsInteger(), 4);
 }
 
@@ -103,27 +121,23 @@ TEST_F(DBGridLookupTest, AClickInTheListChoosesTheRowUnderIt) {
   // The last row shows the same text as the second: the click writes the key of the row
   // clicked, either way.
   for (const TCase c : {TCase{3, 4}, TCase{1, 2}}) {
-    editor->DropDown();
+    DropDown();
     ASSERT_TRUE(editor->ListVisible());
     TPopupDataList* list = editor->DataList();
-    const TRect item = list->ItemRect(c.Item);
-    ASSERT_GE(item.Top, 0) << "row " << c.Item << " in view";
-    const auto at = PointToLParam(item.Left + 5, (item.Top + item.Bottom) / 2);
-    list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    EXPECT_EQ(list->ItemIndex(), c.Item);
-    list->Perform(WM_LBUTTONUP, 0, at);
+    ASSERT_GE(list->ItemRect(c.Item).Top, 0) << "row " << c.Item << " in view";
+    ClickItem(*list, c.Item);
+    EXPECT_TRUE(editor->Focused());
     EXPECT_FALSE(editor->ListVisible()) << c.Item;
     EXPECT_EQ(fRef->AsInteger(), c.Key) << c.Item;
   }
   // A button let go outside the list chooses nothing and leaves it open.
-  editor->DropDown();
+  DropDown();
   TPopupDataList* list = editor->DataList();
-  const TRect first = list->ItemRect(3);
-  list->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(first.Left + 5, first.Top + 2));
-  list->Perform(WM_LBUTTONUP, 0, PointToLParam(-5, -5));
+  ClickItem(*list, 3, TPoint{-5, -5});
   EXPECT_TRUE(editor->ListVisible());
   EXPECT_EQ(fRef->AsInteger(), 2);
-  editor->CloseUp(false);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListVisible());
   EXPECT_EQ(fRef->AsInteger(), 2);
   fTable->Cancel();
 }
@@ -132,19 +146,21 @@ TEST_F(DBGridLookupTest, CancelledOrReadOnlyChoicesWriteNothing) {
   TDBGridInplaceEdit* editor = Editor();
   ASSERT_NE(editor, nullptr);
   // Escape closes without a change.
-  editor->DropDown();
+  DropDown();
   TPopupDataList* list = editor->DataList();
-  Key(editor, VK_UP);
-  Key(editor, VK_ESCAPE);
+  Key(VK_UP);
+  Key(VK_ESCAPE);
   EXPECT_FALSE(editor->ListVisible());
   EXPECT_EQ(fRef->AsInteger(), 3);
   EXPECT_EQ(fTable->State(), dsBrowse);
 
   // A read-only grid: the choice is not written.
   fGrid.SetReadOnly(true);
-  editor->DropDown();
-  list->SetItemIndex(1);
-  editor->CloseUp(true);
+  DropDown();
+  ASSERT_TRUE(editor->ListVisible());
+  Key(VK_UP);
+  ASSERT_EQ(list->ItemIndex(), 1);
+  Key(VK_RETURN);
   EXPECT_EQ(fRef->AsInteger(), 3);
   EXPECT_EQ(fTable->State(), dsBrowse);
   fGrid.SetReadOnly(false);
@@ -152,9 +168,10 @@ TEST_F(DBGridLookupTest, CancelledOrReadOnlyChoicesWriteNothing) {
   // A key that no lookup row has: nothing chosen; accepting keeps the key.
   fTable->Edit();
   fRef->SetAsInteger(9);
-  editor->DropDown();
+  DropDown();
+  ASSERT_TRUE(editor->ListVisible());
   EXPECT_EQ(list->ItemIndex(), -1);
-  editor->CloseUp(true);
+  Key(VK_RETURN);
   EXPECT_EQ(fRef->AsInteger(), 9);
   fTable->Cancel();
 }
@@ -164,7 +181,9 @@ TEST_F(DBGridLookupTest, OtherColumnsKeepThePickList) {
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->UseDataList());
   fGrid.Columns().Items(0)->PickList().Add(u"a");
-  fGrid.SetSelectedField(fRef);
+  Key(VK_ESCAPE);  // the editor hides; Left then moves the grid's column
+  Key(VK_LEFT);
+  ASSERT_EQ(fGrid.SelectedField(), fRef);
   editor = Editor();
   EXPECT_FALSE(editor->UseDataList());
   EXPECT_EQ(editor->EditStyle(), TEditStyle::esPickList);
@@ -175,12 +194,13 @@ TEST_F(DBGridLookupTest, TheDroppedListsPicture) {
   fForm.SetColor(nx_graphics::clWhite);
   TDBGridInplaceEdit* editor = Editor();
   ASSERT_NE(editor, nullptr);
-  editor->DropDown();
+  DropDown();
   ASSERT_NE(editor->DataList()->Parent(), nullptr);
   auto* popup = static_cast<nx_widgets::TWinControl*>(editor->DataList()->Parent());
   EXPECT_EQ(popup->Height(), 4 * editor->DataList()->ItemHeight() + 4);
   EXPECT_TRUE(nvcl_test::MatchesGolden(nx_widgets::RenderToSurface(*popup), "dbgrid_lookup_list"));
-  editor->CloseUp(false);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListVisible());
 }
 
 }  // namespace lookup_test

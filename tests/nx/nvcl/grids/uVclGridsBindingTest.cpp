@@ -123,8 +123,7 @@ TEST_F(VclGridBindingTest, AFailedPostResetsTheEditRefocusesAndGoesOn) {
   fBinding.Editing = true;
   fBinding.FailPost = true;
   fBinding.Take();
-  Word key = VK_DOWN;
-  EXPECT_THROW(fGrid.KeyDown(key, 0), std::runtime_error);
+  EXPECT_THROW(TUserInput::PressKey(VK_DOWN), std::runtime_error);
   EXPECT_EQ(fBinding.Take(), (TLog{"post", "reset"}));
   EXPECT_EQ(fGrid.Row(), 3) << "the move does not happen";
   EXPECT_TRUE(fGrid.Focused());
@@ -224,6 +223,8 @@ TEST_F(VclGridImeTest, FocusSavesTheStateAndLosingItRestoresWhatWasChanged) {
   TInputMethod& ime = TInputMethod::Current();
   ime.SetImeName(u"Slovak QWERTZ");
   ime.ActivateKeyboardLayout(0x041B);
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"a"};
   Place(fGrid, 330, 130);
   TNVclInplaceEditList& editor = ShownEditor();
   ime.SetMode(editor.Handle(), TImeMode::imClose);
@@ -239,7 +240,8 @@ TEST_F(VclGridImeTest, FocusSavesTheStateAndLosingItRestoresWhatWasChanged) {
   ime.ActivateKeyboardLayout(0x0411);
   ime.SetMode(editor.Handle(), TImeMode::imHira);
   editor.SetNeedRestoreImeName(true);
-  editor.DropDown();
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor.ListVisible());
   fGrid.SetFocus();
   EXPECT_EQ(ime.KeyboardLayout(), 0x041Bu);
   EXPECT_EQ(ime.Mode(editor.Handle()), TImeMode::imClose);
@@ -333,20 +335,25 @@ TEST_F(VclGridButtonTest, TheStylesElementByState) {
   for (const TCase& c : cases) {
     fGrid.PickItems = {u"a"};
     TNVclInplaceEditList& editor = ShownEditor(c.Style);
-    editor.Perform(c.Hot ? CM_MOUSEENTER : CM_MOUSELEAVE);
+    if (c.Hot)
+      TUserInput::MouseMove(editor, 5, 5);
+    else
+      TUserInput::MouseMove(fForm, 390, 190);
     EXPECT_EQ(editor.MouseInControl(), c.Hot);
     if (c.Pressed) {
+      fApp.AdvanceClock(1000);
       const TRect b = editor.ButtonRect();
-      editor.Perform(WM_LBUTTONDOWN, 0, PointToLParam(b.Left + 2, b.Top + 2));
-      if (editor.ListVisible()) editor.CloseUp(false);
+      TUserInput::MouseDown(editor, b.Left + 2, b.Top + 2);
       EXPECT_TRUE(editor.Pressed()) << c.Name;
     }
     style.Drawn.clear();
+    editor.Invalidate();
     nx_widgets::RenderToSurface(editor);
     ASSERT_FALSE(style.Drawn.empty()) << c.Name;
     EXPECT_EQ(style.Drawn.back().Element, c.Expected.Element) << c.Name;
     EXPECT_EQ(style.Drawn.back().State, c.Expected.State) << c.Name;
-    if (c.Pressed) editor.Perform(WM_LBUTTONUP, 0, PointToLParam(-5, -5));
+    if (c.Pressed) TUserInput::MouseUp(editor, -5, -5);
+    if (editor.ListVisible()) TUserInput::PressKey(VK_ESCAPE);
   }
   TStyleManager::SetStyle(nullptr);
   TStyleManager::UnRegisterStyle(&style);

@@ -5,6 +5,8 @@
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/menus/Menus.h"
 
+#include <cstdlib>
+
 namespace grid_test {
 namespace {
 
@@ -187,7 +189,8 @@ TEST_F(VclGridInputTest, ReadOnlyEditorRefusesTypingAndPasteButCtrlDeleteReaches
   EXPECT_TRUE(editor->EditorVisible());
   EXPECT_EQ(editor->Text(), u"fixed");
   nx_widgets::Clipboard().SetAsText(u"pasted");
-  editor->Perform(WM_PASTE);
+  TUserInput::PressKey('V', nx_widgets::ssCtrl);
+  TUserInput::PressKey(VK_INSERT, nx_widgets::ssShift);
   TUserInput::PressKey(VK_BACK);
   TUserInput::PressKey(VK_DELETE);
   EXPECT_EQ(editor->Text(), u"fixed");
@@ -266,46 +269,54 @@ TEST_F(VclGridInputTest, PickListHeightSearchAndPlace) {
   fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
   fGrid.EditStyle = TEditStyle::esPickList;
   Place(fGrid, 330, 130);
-  fGrid.ShowInplaceEditor();
+  TUserInput::PressKey(VK_F2);
   auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
   ASSERT_NE(editor, nullptr);
-  editor->DropDown();
-  EXPECT_TRUE(editor->ListVisible());
-  EXPECT_EQ(editor->DropDownHeight(), 4) << "no items";
-  editor->CloseUp(false);
-  editor->Perform(WM_LBUTTONDBLCLK);
+  auto popupBounds = [&] { return editor->PickList()->Parent()->BoundsRect(); };
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor->ListVisible());
+  EXPECT_EQ(popupBounds().Height(), 4) << "no items";
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(editor->ListVisible());
+  TUserInput::Click(*editor, 10, 5);
+  TUserInput::Click(*editor, 10, 5);
   EXPECT_EQ(editor->Text(), u"") << "a double click with no items does nothing";
 
-  // Incremental search on the application's clock.
+  // Incremental search on the application's clock, typed while the list is open.
+  fGrid.PickItems = {u"Banská Bystrica", u"Bratislava", u"Brezno", u"Košice"};
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor->ListVisible());
   TPopupListbox* list = editor->PickList();
-  list->SetItems({u"Banská Bystrica", u"Bratislava", u"Brezno", u"Košice"});
-  auto type = [&](char16_t ACh) {
-    WideChar c = ACh;
-    list->KeyPress(c);
-  };
-  type(u'b');
-  type(u'r');
+  TUserInput::TypeText(u"br");
+  EXPECT_EQ(list->ItemIndex(), 1);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(list->SearchText(), u"") << "Backspace starts the search again";
+  TUserInput::TypeText(u"br");
   EXPECT_EQ(list->ItemIndex(), 1);
   fApp.AdvanceClock(2001);
-  type(u'k');
+  TUserInput::TypeText(u"k");
   EXPECT_EQ(list->SearchText(), u"k");
   EXPECT_EQ(list->ItemIndex(), 3);
-  for (int i = 0; i < 40; ++i) type(u'x');
+  TUserInput::TypeText(String(40, u'x'));
   EXPECT_EQ(list->SearchText().size(), 32u);
+  EXPECT_EQ(editor->Text(), u"") << "the typing went to the list";
 
   // Near the bottom of the screen the list opens above the editor.
-  editor->CloseUp(false);
+  TUserInput::PressKey(VK_ESCAPE);
   fGrid.PickItems = {u"one", u"two", u"three"};
   fForm.SetBounds(0, 1080 - 60, 400, 150);
-  fGrid.HideInplaceEditor();
-  fGrid.ShowInplaceEditor();
+  fApp.ProcessMessages();
+  TUserInput::PressKey(VK_DOWN);  // another row: the editor loads again there
+  if (!fGrid.EditorMode()) TUserInput::PressKey(VK_F2);
   editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
-  editor->DropDown();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->EditorVisible());
+  ASSERT_EQ(fGrid.Row(), 2);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor->ListVisible());
   const nx_graphics::TPoint top = nx_widgets::ClientToScreen(*editor, {0, 0});
-  ASSERT_NE(editor->PickList()->Parent(), nullptr);
-  const TRect popup = editor->PickList()->Parent()->BoundsRect();
-  EXPECT_EQ(popup.Bottom, top.Y);
-  EXPECT_EQ(popup.Height(), 3 * 11 + 4);
+  EXPECT_EQ(popupBounds().Bottom, top.Y);
+  EXPECT_EQ(popupBounds().Height(), 3 * 11 + 4);
 }
 
 // A click in the open pick list chooses the row under it: the editor keeps the focus (the
@@ -316,13 +327,14 @@ TEST_F(VclGridInputTest, AClickInThePickListChoosesTheRowUnderIt) {
   fGrid.EditStyle = TEditStyle::esPickList;
   fGrid.PickItems = {u"one", u"two", u"three"};
   Place(fGrid, 330, 130);
-  fGrid.ShowInplaceEditor();
+  TUserInput::PressKey(VK_F2);
   auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
   ASSERT_NE(editor, nullptr);
-  editor->SetFocus();
   ASSERT_TRUE(editor->Focused());
   for (const int item : {1, 0, 2}) {
-    editor->DropDown();
+    fApp.AdvanceClock(1000);
+    const TRect button = editor->ButtonRect();
+    TUserInput::Click(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
     ASSERT_TRUE(editor->ListVisible());
     TPopupListbox* list = editor->PickList();
     const TRect r = list->ItemRect(item);
@@ -332,6 +344,143 @@ TEST_F(VclGridInputTest, AClickInThePickListChoosesTheRowUnderIt) {
     TUserInput::MouseUp(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
     EXPECT_FALSE(editor->ListVisible()) << item;
     EXPECT_EQ(editor->Text(), fGrid.PickItems[static_cast<size_t>(item)]);
+  }
+  // A press on the button of the open list closes it without a choice.
+  fApp.AdvanceClock(1000);
+  const TRect button = editor->ButtonRect();
+  TUserInput::Click(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
+  ASSERT_TRUE(editor->ListVisible());
+  TUserInput::PressKey(VK_UP);
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"three");
+}
+
+// Pressing the button, dragging into the open list and letting go on a row chooses it.
+TEST_F(VclGridInputTest, ADragFromTheButtonIntoThePickListChoosesTheRow) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"one", u"two", u"three"};
+  Place(fGrid, 330, 130);
+  TUserInput::PressKey(VK_F2);
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  const TRect button = editor->ButtonRect();
+  TUserInput::MouseDown(*editor, (button.Left + button.Right) / 2, button.Height() / 2);
+  ASSERT_TRUE(editor->ListVisible());
+  EXPECT_TRUE(editor->Pressed());
+  TPopupListbox* list = editor->PickList();
+  const TRect r = list->ItemRect(1);
+  TUserInput::MouseMove(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
+  EXPECT_FALSE(editor->Pressed()) << "the button no longer tracks";
+  EXPECT_EQ(list->ItemIndex(), 1);
+  TUserInput::MouseUp(*list, r.Left + 5, (r.Top + r.Bottom) / 2);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"two");
+  EXPECT_TRUE(editor->Focused());
+}
+
+// A press anywhere but the editor and its list closes the open list without a choice.
+TEST_F(VclGridInputTest, APressElsewhereClosesThePickList) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esPickList;
+  fGrid.PickItems = {u"one", u"two"};
+  Place(fGrid, 330, 130);
+  TUserInput::PressKey(VK_F2);
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  ASSERT_TRUE(editor->ListVisible());
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::Click(fForm, 360, 60);  // the form beside the grid: the focus stays
+  EXPECT_TRUE(editor->Focused());
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(editor->Text(), u"");
+}
+
+// Ctrl+Enter and Alt+Down press the ellipsis button; the character typed next is typed.
+TEST_F(VclGridInputTest, TheCharacterAfterAnEllipsisKeyIsTyped) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.EditStyle = TEditStyle::esEllipsis;
+  Place(fGrid, 330, 130);
+  TUserInput::PressKey(VK_F2);
+  auto* editor = dynamic_cast<TNVclInplaceEditList*>(fGrid.InplaceEditor());
+  ASSERT_NE(editor, nullptr);
+  std::vector<TObject*> clicks;
+  editor->OnEditButtonClick = [&](TObject* ASender) { clicks.push_back(ASender); };
+  TUserInput::PressKey(VK_RETURN, nx_widgets::ssCtrl);
+  TUserInput::TypeText(u"a");
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  TUserInput::TypeText(u"b");
+  EXPECT_EQ(clicks, (std::vector<TObject*>{&fGrid, &fGrid}));
+  EXPECT_EQ(editor->Text(), u"ab");
+}
+
+// A change of the grid's font reaches the editor shown over the cell.
+TEST_F(VclGridInputTest, TheGridsFontReachesTheShownEditor) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  fGrid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"Žltý kôň"; };
+  Place(fGrid, 330, 130);
+  TUserInput::PressKey(VK_F2);
+  TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  nx_graphics::TFont font = fGrid.Font();
+  font.Height = -19;
+  font.Style = nx_graphics::fsBold;
+  fGrid.SetFont(font);
+  EXPECT_EQ(editor->Font(), font);
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_widgets::RenderToPng(fGrid, Utf8ToString(std::string(keep) + "/grid_editor_font.png"));
+}
+
+// A double click in the editor is the grid's when the grid handles double clicks (or the
+// editor is plain); else a pick list steps to its next row and an ellipsis is pressed. A
+// double click on the button is nothing (the first click of it presses an ellipsis).
+TEST_F(VclGridInputTest, WhoTakesADoubleClickInTheEditor) {
+  struct TCase {
+    const char* Name;
+    TEditStyle Style;
+    bool GridHandler;
+    bool OnButton;
+    int GridDoubleClicks;
+    const char16_t* Text;
+    int ButtonClicks;
+  };
+  const TCase cases[] = {
+      {"pick list, grid handler", TEditStyle::esPickList, true, false, 1, u"A", 0},
+      {"pick list", TEditStyle::esPickList, false, false, 0, u"B", 0},
+      {"ellipsis, grid handler", TEditStyle::esEllipsis, true, false, 1, u"A", 0},
+      {"ellipsis", TEditStyle::esEllipsis, false, false, 0, u"A", 1},
+      {"plain, grid handler", TEditStyle::esSimple, true, false, 1, u"A", 0},
+      {"ellipsis button", TEditStyle::esEllipsis, false, true, 0, u"A", 1},
+      {"ellipsis button, grid handler", TEditStyle::esEllipsis, true, true, 0, u"A", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNumberGrid grid(nullptr);
+    grid.SetScrollBars(TGridScrollBars::ssNone);
+    grid.SetOptions(grid.Options() | GridOpt(goEditing));
+    grid.EditStyle = c.Style;
+    grid.PickItems = {u"A", u"B"};
+    grid.OnGetEditText = [](TObject*, int, int, String& AValue) { AValue = u"A"; };
+    int gridDoubleClicks = 0;
+    if (c.GridHandler) grid.OnDblClick = [&](TObject*) { ++gridDoubleClicks; };
+    Place(grid, 330, 130);
+    TUserInput::PressKey(VK_F2);
+    auto* editor = dynamic_cast<TNVclInplaceEditList*>(grid.InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    int buttonClicks = 0;
+    editor->OnEditButtonClick = [&](TObject*) { ++buttonClicks; };
+    fApp.AdvanceClock(1000);
+    const TRect button = editor->ButtonRect();
+    const nx_graphics::TPoint at = c.OnButton ? nx_graphics::TPoint{button.Left + 3, 5} : nx_graphics::TPoint{10, 5};
+    TUserInput::Click(*editor, at.X, at.Y);
+    TUserInput::Click(*editor, at.X, at.Y);
+    EXPECT_EQ(gridDoubleClicks, c.GridDoubleClicks);
+    EXPECT_EQ(editor->Text(), c.Text);
+    EXPECT_EQ(buttonClicks, c.ButtonClicks);
+    grid.SetParent(nullptr);
   }
 }
 
