@@ -180,6 +180,48 @@ TEST_F(VclGridPaintTest, BodyGapsWithoutVerticalLinesTakeTheBodyColour) {
       << "the title row's vertical line";
 }
 
+// A line of any width fills exactly the gap between two cells: a column of 64 pixels is
+// followed by its line's W pixels, a row of 24 by W; no background shows beside a line and
+// no line reaches into a cell. Right to left, the same gaps counted from the right edge.
+TEST_F(VclGridPaintTest, LinesOfEveryWidthFillExactlyTheirGap) {
+  for (int width : {1, 2, 3, 4})
+    for (bool rightToLeft : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "line width " << width << (rightToLeft ? ", right to left" : ""));
+      TNVclStringGrid g(nullptr);
+      g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+      g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+      g.SetScrollBars(TGridScrollBars::ssNone);
+      g.SetGridLineWidth(width);
+      g.SetRightToLeft(rightToLeft);
+      Place(g, 330, 130);
+      const TSurface picture = nx_widgets::RenderToSurface(g);
+      const int clientWidth = g.ClientWidth();
+      auto at = [&](int AX, int AY) { return PixelAt(picture, rightToLeft ? clientWidth - 1 - AX : AX, AY); };
+      const TColor body = nx_graphics::ColorToRGB(nx_graphics::clWindow);
+      const int colStep = 64 + width, rowStep = 24 + width;
+      // Inside body row 2 (away from the focused cell 1, 1): the line after the fixed column
+      // (black), after columns 1 and 2 (silver).
+      const int y = 2 * rowStep + 5;
+      for (int col = 0; col < 3; ++col) {
+        const int gap = col * colStep + 64;
+        const TColor line = col == 0 ? nx_graphics::clBlack : nx_graphics::clSilver;
+        for (int x = gap; x < gap + width; ++x) EXPECT_EQ(at(x, y), line) << "vertical line at x " << x;
+        if (col > 0) EXPECT_EQ(at(gap - 1, y), body) << "the last pixel of column " << col;
+        EXPECT_EQ(at(gap + width, y), body) << "the first pixel of column " << col + 1;
+      }
+      // Inside column 2 the lines under the fixed row and under rows 1 and 2, all silver (the
+      // fixed row's lines right of the fixed column take the body's line colour).
+      const int x = 2 * colStep + 30;
+      for (int row = 0; row < 3; ++row) {
+        const int gap = row * rowStep + 24;
+        for (int yy = gap; yy < gap + width; ++yy)
+          EXPECT_EQ(at(x, yy), nx_graphics::clSilver) << "horizontal line at y " << yy;
+        if (row > 0) EXPECT_EQ(at(x, gap - 1), body) << "the last pixel of row " << row;
+        EXPECT_EQ(at(x, gap + width), body) << "the first pixel of row " << row + 1;
+      }
+    }
+}
+
 TEST(VclGridMeasure, CharsToColWidth) {
   TNVclDrawGrid g(nullptr);
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
