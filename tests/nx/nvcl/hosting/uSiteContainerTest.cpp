@@ -222,12 +222,16 @@ TEST_F(SiteContainerTest, TheKeysOfTheSitesControlsReachTheSiteFirst) {
   EXPECT_EQ(clientKeys, std::vector<Word>{VK_F5});
 }
 
-TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndClearsTheSite) {
+// A link that fails destroys the site's form and passes the failure on; the site stays with
+// the container that failed, so the container, going with the last reference to it, still
+// unlinks it: the site hears BeforeContainerUnlink after its form went.
+TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndTheContainerStillUnlinksIt) {
   fSite->FailLink = true;
   EXPECT_THROW(fForm->InitSite(Site(), String()), Exception);
-  EXPECT_TRUE(fSite->Called("DestroyForm"));
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"SetContainer", "SetContainer", "EnumComponents",
+                                                     "AfterContainerLink", "SetContainer(nil)", "DestroyForm",
+                                                     "BeforeContainerUnlink", "SetContainer(nil)"}));
   EXPECT_EQ(fForm->Container(), nullptr);
-  // The container the site was given holds no site: nothing reaches the site any more.
   EXPECT_EQ(fSite->Container.get(), nullptr);
 }
 
