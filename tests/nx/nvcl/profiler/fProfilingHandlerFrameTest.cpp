@@ -7,6 +7,7 @@
 #include "nx/nvcl/editor/uNxSynSQLSyn.h"
 #include "nx/nvcl/profiler/fProfilingHandlerFrame.h"
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/buttons/uNCLToolBar.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
@@ -17,7 +18,9 @@
 #include "nx/profilere/uProfilerOutput.h"
 #include "nx/zud/iRegex.h"
 #include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 #include <fstream>
 
@@ -44,6 +47,8 @@ class ProfilingViewTest : public ProfilerWindowTest {
     fView->SetMethodsList(fList);
   }
   void TearDown() override {
+    nx_widgets::SetMenuSessionHook(nullptr);
+    fApp.SetModalHook(nullptr);
     fView.reset();
     fList = nullptr;
     IntfCast<INxDisposable>(fOutput)->Dispose();
@@ -224,18 +229,61 @@ TEST_F(ProfilingViewTest, CallersChildrenAndTheDoubleClickWalk) {
   EXPECT_FALSE(fView->pnCallers->Visible());
 }
 
+// The export as the user reaches it: the lists' pop-up menu opened by a right click on a
+// list, acting on the list it was opened on ("Copy to clipboard" clicked on the callers,
+// "Save to file" chosen by keys on the methods), and Ctrl+C in a list.
 TEST_F(ProfilingViewTest, TheExportQuotesCaptionsAndEndsEveryCellWithATab) {
-  fView->SetFilterText(u"Quote|Order.Load");
-  const String text = TNxProfilingHandlerFrame::ExportText(&Methods());
   const String header =
       u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n";
+  auto rightClick = [this](TNxProfilerListView& AList, int AX, int AY) {
+    TUserInput::MouseDown(AList, AX, AY, nx_widgets::TMouseButton::mbRight);
+    TUserInput::MouseUp(AList, AX, AY, nx_widgets::TMouseButton::mbRight);
+    fApp.ProcessMessages();
+  };
+
+  // The callers of a method shown (its tool button pressed), the menu opened on them and
+  // "Copy to clipboard" clicked: that list's header and its one row.
+  ClickRow(Methods(), RowOf(u"SCR.unit.unit.proc"));
+  const TRect button = fView->tbFuntions->ItemRect(0);
+  TUserInput::Click(*fView->tbFuntions, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fView->pnCallers->Visible());
+  ASSERT_EQ(fView->lvCallers->ItemCount(), 1);
+  nx_widgets::Clipboard().SetAsText(u"-");
+  std::vector<String> shown;
+  menu_test::PlayMenuSteps({[&](nx_widgets::TMenuSession& s) {
+    for (int i = 0; i < s.Root()->ItemCount(); ++i) shown.push_back(s.Root()->ItemControls(i).Entry().PlainCaption());
+    const TRect item = s.Root()->ItemControls(0).ClientBounds();
+    TUserInput::MouseMove(*s.Root(), item.Left + 10, (item.Top + item.Bottom) / 2);
+    TUserInput::Click(*s.Root(), item.Left + 10, (item.Top + item.Bottom) / 2);
+  }});
+  rightClick(*fView->lvCallers, 20, 5);
+  nx_widgets::SetMenuSessionHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<String>{u"Copy to clipboard", u"Save to file"}));
+  const String callers = nx_widgets::Clipboard().AsText();
+  EXPECT_EQ(callers.substr(0, header.size()), header);
+  EXPECT_EQ(callers.substr(header.size(), 16), u"\"BO.Order.Save\"\t");
+  EXPECT_EQ(std::count(callers.begin(), callers.end(), u'\n'), 2);
+
+  // Ctrl+C in the methods list filtered to a few rows.
+  TNCLComboBox& filter = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(filter, 5, filter.Height() / 2);
+  TUserInput::TypeText(u"Quote|Order.Load");
+  fApp.ProcessMessages();
+  ASSERT_EQ(filter.Text(), u"Quote|Order.Load");
+  ASSERT_GE(Methods().ItemCount(), 2);
+  ClickRow(Methods(), 0);
+  TUserInput::PressKey('C', nx_widgets::ssCtrl);
+  fApp.ProcessMessages();
+  const String text = nx_widgets::Clipboard().AsText();
   ASSERT_EQ(text.substr(0, header.size()), header);
   const String quoted = u"\"BO.Quote\"\"d.Save\"\t";
   const size_t at = text.find(quoted);
   ASSERT_NE(at, String::npos);
-  // Sub-items are not quoted: the calls column of that row is a bare 1.
+  // Sub-items are not quoted: eight cells, each followed by a TAB.
   const String line = text.substr(at, text.find(u"\r\n", at) - at);
   EXPECT_EQ(std::count(line.begin(), line.end(), u'\t'), 8);
+  EXPECT_EQ(std::count(line.begin(), line.end(), u'"'), 4);
   EXPECT_EQ(line.back(), u'\t');
   // Header and one line per row, each ending in TAB, CR, LF.
   size_t lines = 0;
@@ -244,28 +292,41 @@ TEST_F(ProfilingViewTest, TheExportQuotesCaptionsAndEndsEveryCellWithATab) {
     ++lines;
   }
   EXPECT_EQ(lines, static_cast<size_t>(Methods().ItemCount()) + 1);
+  EXPECT_EQ(text.substr(text.size() - 2), u"\r\n");
 
+  // The menu opened on the methods list, "Save to file" chosen by keys; the save dialog asks
+  // for the file with its name cleared: FF FE, then the same text in UTF-16LE.
   nx_test::TTempFolder temp("profiling_export");
   const String file = Utf8ToString((temp.Root() / "export.csv").string());
-  TNxProfilingHandlerFrame::SaveExportToFile(&Methods(), file);
+  menu_test::PlayMenuSteps({[](nx_widgets::TMenuSession&) {
+                              TUserInput::PressKey(VK_DOWN);
+                              TUserInput::PressKey(VK_DOWN);
+                            },
+                            menu_test::MenuKey(VK_RETURN)});
+  String offered = u"-";
+  fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+    auto* dialog = dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm);
+    if (!dialog || done) return;
+    done = true;
+    offered = dialog->NameEdit()->Text();
+    dialog->NameEdit()->SetFocus();
+    TUserInput::TypeText(file);
+    TUserInput::PressKey(VK_RETURN);
+  });
+  const TRect r = Methods().CellRect(0, 1);
+  rightClick(Methods(), r.Left + 5, r.Top + 5);
+  fApp.SetModalHook(nullptr);
+  nx_widgets::SetMenuSessionHook(nullptr);
+  EXPECT_EQ(offered, String()) << "the file name is cleared first";
   std::ifstream in(StringToUtf8(file), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 2 + text.size() * 2);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xFE);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), u'"');
-  EXPECT_EQ(bytes[3], 0);
-
-  // Ctrl+C in a list, and the menu's command on the list it was opened on.
-  nx_widgets::Clipboard().SetAsText(u"-");
-  Methods().SetFocus();
-  TUserInput::PressKey('C', nx_widgets::ssCtrl);
-  fApp.ProcessMessages();
-  EXPECT_EQ(nx_widgets::Clipboard().AsText(), text);
-  nx_widgets::Clipboard().SetAsText(u"-");
-  fView->mnuListView->SetPopupComponent(fView->lvCallers);
-  fView->miCopyToClipboard->Click();
-  EXPECT_EQ(nx_widgets::Clipboard().AsText(), header);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i]), hi = static_cast<unsigned char>(bytes[3 + 2 * i]);
+    ASSERT_EQ(static_cast<char16_t>(lo | hi << 8), text[i]) << "UTF-16LE at " << i;
+  }
 }
 
 TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
