@@ -15,6 +15,7 @@
 #include "nx/nvcl/grids/uNCLStringGrid.h"
 #include "nx/nvcl/edits/uNCLTreeView.h"
 #include "nx/nvcl/editor/uNxSynEdit.h"
+#include "nx/nvcl/services/uNCLFileDialogs.h"
 #include "nx/profilere/uProfilerOutput.h"
 #include "nx/zud/iRegex.h"
 #include "platform/widgets/kernel/Clipboard.h"
@@ -86,6 +87,12 @@ class ProfilingViewTest : public ProfilerWindowTest {
     return -1;
   }
   String Selected() { return Methods().ItemText(Methods().SelectedIndex(), 0); }
+  // A click on a button of the view's tool bar (0 callers, 1 children calls).
+  void ClickToolButton(int AIndex) {
+    const TRect r = fView->tbFuntions->ItemRect(AIndex);
+    TUserInput::Click(*fView->tbFuntions, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    fApp.ProcessMessages();
+  }
 
   TIntfPtr<INxProfilerOutput> fOutput;
   TIntfPtr<INxMethodsList> fList;
@@ -127,26 +134,86 @@ TEST_F(ProfilingViewTest, TheFilterIsACaseInsensitiveExpressionOverTheNames) {
   ASSERT_GE(saves, 2);
   const int keep = RowOf(u"BO.Order.Save");
   ClickRow(Methods(), keep);
-  fView->SetFilterText(u"[.]sAVE$");
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(box, 5, box.Height() / 2);
+  TUserInput::TypeText(u"[.]sAVE$");
   EXPECT_EQ(Methods().ItemCount(), saves);
   for (const String& name : Names(Methods())) EXPECT_EQ(LowerCase(name).substr(name.size() - 5), u".save");
   // The selected entry stays selected through the filter.
   EXPECT_EQ(Selected(), u"BO.Order.Save");
 
   // An expression that is not one raises out of the change event; the rows stay.
-  EXPECT_THROW(fView->SetFilterText(u"(["), ENxRegex);
-  EXPECT_EQ(Methods().ItemCount(), saves);
-  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
-  box.SetText(u"[.]Save$|(");
-  EXPECT_THROW(box.OnChange(&box), ENxRegex);
+  EXPECT_THROW(TUserInput::TypeText(u"|("), ENxRegex);
+  EXPECT_EQ(box.Text(), u"[.]sAVE$|(");
   EXPECT_EQ(Methods().ItemCount(), saves);
 
-  // A preset chosen in the box filters at once; the empty one shows everything.
-  fView->edMethodStatisticsFilter->SetItemIndex(6);  // TCP.*(Send|Recv)
-  fView->FilterChanged();
-  EXPECT_EQ(Methods().ItemCount(), 0);
-  fView->SetFilterText(String());
+  // A preset chosen in the box by the arrow keys filters at once; the empty one, the first,
+  // shows everything.
+  for (int i = 0; i < 8; ++i) TUserInput::PressKey(VK_UP);
+  ASSERT_EQ(box.Text(), String());
   EXPECT_EQ(Methods().ItemCount(), all);
+  for (int i = 0; i < 6; ++i) TUserInput::PressKey(VK_DOWN);
+  ASSERT_EQ(box.Text(), u"TCP.*(Send|Recv)");
+  EXPECT_EQ(Methods().ItemCount(), 0);
+}
+
+// The view as its layout gives it: the columns of the three lists, the filter presets with
+// the empty one chosen, the save dialog's settings, callers and children hidden.
+TEST_F(ProfilingViewTest, TheViewStartsAsItsLayoutSays) {
+  struct TColumnCase {
+    const char16_t* Caption;
+    int Width;
+    TGridAlignment Alignment;
+    TNxSortField Tag;
+  };
+  const TColumnCase columns[] = {
+      {u"method", 300, TGridAlignment::taLeftJustify, sfMethod},
+      {u"w/children", 80, TGridAlignment::taRightJustify, sfWithChildren},
+      {u"wo/children", 80, TGridAlignment::taRightJustify, sfWithoutChildren},
+      {u"calls", 60, TGridAlignment::taRightJustify, sfNumberOfCalls},
+      {u"min", 80, TGridAlignment::taRightJustify, sfMinCall},
+      {u"max", 80, TGridAlignment::taRightJustify, sfMaxCall},
+      {u"avg", 80, TGridAlignment::taRightJustify, sfAvgCall},
+      {u"ThreadId", 80, TGridAlignment::taRightJustify, sfThread}};
+  for (TNxProfilerListView* list : {fView->lvCallers, fView->lvMethodStatistics, fView->lvChildrenCalls})
+    for (int c = 0; c < 8; ++c) {
+      SCOPED_TRACE(testing::Message() << StringToUtf8(list->Name()) << " column " << c);
+      EXPECT_EQ(list->ColumnCaption(c), columns[c].Caption);
+      EXPECT_EQ(list->GetColWidths(c), columns[c].Width);
+      EXPECT_EQ(list->GetColAlignments(c), columns[c].Alignment);
+      EXPECT_EQ(int(list->ColumnTag(c)), c + 1);
+      EXPECT_EQ(list->ColumnTag(c), columns[c].Tag);
+    }
+  EXPECT_EQ(fView->edMethodStatisticsFilter->Items(),
+            (std::vector<String>{u"", u"[.]Load$", u"[.]LoadEntityValues$", u"[.]Load$|[.]LoadEntityValues$",
+                                 u"[.]Save$", u"[.]Validate$", u"TCP.*(Send|Recv)", u"^PA|^SRV.PA"}));
+  EXPECT_EQ(fView->edMethodStatisticsFilter->ItemIndex(), 0);
+  EXPECT_EQ(fView->NCLSaveDialog1->DefaultExt(), u"*.csv");
+  EXPECT_EQ(fView->NCLSaveDialog1->Filter(), u"Text as comma-separated values(csv)|*.csv");
+  EXPECT_EQ(fView->NCLSaveDialog1->Options(), nx_widgets::ofOverwritePrompt | nx_widgets::ofHideReadOnly |
+                                                  kProfilerPathMustExist | nx_widgets::ofEnableSizing);
+  EXPECT_FALSE(fView->pnCallers->Visible());
+  EXPECT_FALSE(fView->pnChildrenCalls->Visible());
+  EXPECT_FALSE(fView->tbShowCallers->Down());
+  EXPECT_FALSE(fView->tbShowChildrenCalls->Down());
+  EXPECT_EQ(fView->DockTo(), &fHost);
+}
+
+// A list without rows: Ctrl+C exports the header line alone, a header click sorts nothing.
+TEST_F(ProfilingViewTest, AListWithoutRowsExportsItsHeaderAndIgnoresHeaderClicks) {
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(box, 5, box.Height() / 2);
+  TUserInput::TypeText(u"^nothing matches this$");
+  ASSERT_EQ(Methods().ItemCount(), 0);
+  const TNxMethodsSort sort = fList->GetSort();
+  ClickHeader(Methods(), 3);
+  EXPECT_EQ(fList->GetSort().AsWord(), sort.AsWord());
+  nx_widgets::Clipboard().SetAsText(u"-");
+  Methods().SetFocus();
+  TUserInput::PressKey('C', nx_widgets::ssCtrl);
+  fApp.ProcessMessages();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(),
+            u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n");
 }
 
 // A filter typed again after the list was sorted anew or another thread was chosen
@@ -208,8 +275,8 @@ TEST_F(ProfilingViewTest, AHeaderClickSortsAndASecondReversesKeepingTheSelection
 }
 
 TEST_F(ProfilingViewTest, CallersChildrenAndTheDoubleClickWalk) {
-  fView->ShowCallers(true);
-  fView->ShowChildrenCalls(true);
+  ClickToolButton(0);
+  ClickToolButton(1);
   EXPECT_TRUE(fView->pnCallers->Visible());
   EXPECT_TRUE(fView->pnChildrenCalls->Visible());
   ClickRow(Methods(), RowOf(u"BO.Order.Save"));
@@ -225,7 +292,7 @@ TEST_F(ProfilingViewTest, CallersChildrenAndTheDoubleClickWalk) {
   EXPECT_EQ(Selected(), u"SCR.unit.unit.proc");
   EXPECT_EQ(fView->lvCallers->ItemCount(), 1);
   EXPECT_EQ(fView->lvCallers->ItemText(0, 0), u"BO.Order.Save");
-  fView->ShowCallers(false);
+  ClickToolButton(0);
   EXPECT_FALSE(fView->pnCallers->Visible());
 }
 
@@ -244,9 +311,7 @@ TEST_F(ProfilingViewTest, TheExportQuotesCaptionsAndEndsEveryCellWithATab) {
   // The callers of a method shown (its tool button pressed), the menu opened on them and
   // "Copy to clipboard" clicked: that list's header and its one row.
   ClickRow(Methods(), RowOf(u"SCR.unit.unit.proc"));
-  const TRect button = fView->tbFuntions->ItemRect(0);
-  TUserInput::Click(*fView->tbFuntions, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
-  fApp.ProcessMessages();
+  ClickToolButton(0);
   ASSERT_TRUE(fView->pnCallers->Visible());
   ASSERT_EQ(fView->lvCallers->ItemCount(), 1);
   nx_widgets::Clipboard().SetAsText(u"-");
