@@ -3,6 +3,8 @@
 #include "tests/nx/nvcl/GridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <map>
+
 namespace grid_test {
 namespace {
 
@@ -220,6 +222,110 @@ TEST_F(VclGridPaintTest, LinesOfEveryWidthFillExactlyTheirGap) {
         EXPECT_EQ(at(x, gap + width), body) << "the first pixel of row " << row + 1;
       }
     }
+}
+
+// A borderless 400 x 200 grid without scroll bars: five columns of 64 and rows of 24, each
+// followed by a line of 1, so the cells end at 325 and 125 and the rest is empty area.
+class VclGridAreaTest : public VclGridPaintTest {
+ protected:
+  void PlaceBare(TNVclCustomGrid& AGrid) {
+    AGrid.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+    AGrid.SetScrollBars(TGridScrollBars::ssNone);
+    Place(AGrid, 400, 200);
+  }
+};
+
+// Switched-off lines still paint their gap, in the background of their group: the fixed
+// column's in the fixed colour, the title row's right of it in the body colour. The area
+// right of and below the cells takes the body colour.
+TEST_F(VclGridAreaTest, OffLinesPaintTheirGapAndTheEmptyAreaTakesTheBodyColour) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetColor(nx_graphics::clYellow);
+  g.SetOptions(g.Options() & ~GridOpt(goFixedVertLine));
+  PlaceBare(g);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const TColor yellow = nx_graphics::clYellow;
+  struct TCase {
+    int X, Y;
+    TColor Expected;
+    const char* What;
+  } cases[] = {
+      {64, 2 * 25 + 5, nx_graphics::ColorToRGB(nx_graphics::clBtnFace), "the fixed column's gap"},
+      {64, 5, nx_graphics::ColorToRGB(nx_graphics::clBtnFace), "the fixed corner's gap"},
+      {129, 5, yellow, "the title row's gap right of the fixed column"},
+      {129, 2 * 25 + 5, nx_graphics::clSilver, "a body line"},
+      {100, 24, nx_graphics::clSilver, "the line under the title row"},
+      {325, 60, yellow, "right of the cells"},
+      {399, 199, yellow, "the bottom right corner"},
+      {200, 125, yellow, "below the cells"},
+      {324, 60, nx_graphics::clSilver, "the last column's line"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(PixelAt(picture, c.X, c.Y), c.Expected) << c.What;
+}
+
+// The gradient look's line colours: $F0F0F0 in the body (darkened by 45 luminance steps, to
+// $C0C0C0, when the grid itself is $F0F0F0), and $F0F0F0 darkened by 45 between fixed cells.
+TEST_F(VclGridAreaTest, GradientLinesAreF0F0F0DarkenedWhereTheyWouldVanish) {
+  const TColor f0 = nx_graphics::RGB(0xF0, 0xF0, 0xF0), darkened = nx_graphics::RGB(0xC0, 0xC0, 0xC0);
+  for (bool greyGrid : {false, true}) {
+    SCOPED_TRACE(greyGrid ? "grid colour $F0F0F0" : "grid colour window");
+    TNVclStringGrid g(nullptr);
+    g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+    if (greyGrid) g.SetColor(f0);
+    PlaceBare(g);
+    const TSurface picture = nx_widgets::RenderToSurface(g);
+    EXPECT_EQ(PixelAt(picture, 194, 2 * 25 + 5), greyGrid ? darkened : f0) << "a body line";
+    EXPECT_EQ(PixelAt(picture, 100, 2 * 25 - 1), greyGrid ? darkened : f0) << "a body row's line";
+    EXPECT_EQ(PixelAt(picture, 64, 2 * 25 + 5), darkened) << "the fixed column's line";
+  }
+}
+
+// What each cell is told: fixed cells gdFixed, the selection gdSelected, the current cell
+// gdFocused only while the grid has the focus.
+TEST_F(VclGridAreaTest, DrawStatesFollowFixedSelectionAndFocus) {
+  TNVclDrawGrid g(nullptr);
+  std::map<std::pair<int, int>, TGridDrawState> states;
+  g.OnDrawCell = [&](TObject*, int ACol, int ARow, const TRect&, TGridDrawState AState) {
+    states[{ACol, ARow}] = AState;
+  };
+  g.SetOptions(g.Options() | GridOpt(goRangeSelect));
+  PlaceBare(g);
+  g.SetSelection(TGridRect(1, 1, 2, 2));
+  ASSERT_EQ(g.Col(), 2);
+  states.clear();
+  g.Invalidate();
+  nx_widgets::RenderToSurface(g);
+  const std::pair<std::pair<int, int>, TGridDrawState> focused[] = {
+      {{0, 0}, gdFixed}, {{1, 0}, gdFixed}, {{0, 2}, gdFixed}, {{1, 1}, gdSelected},
+      {{2, 1}, gdSelected}, {{2, 2}, gdSelected | gdFocused}, {{3, 3}, 0}};
+  for (const auto& [cell, state] : focused)
+    EXPECT_EQ(states[cell], state) << "focused grid, cell " << cell.first << ", " << cell.second;
+
+  auto* edit = new nx_widgets::TWinControl(&fForm);
+  edit->SetTabStop(true);
+  edit->SetParent(&fForm);
+  edit->SetBounds(0, 0, 10, 10);
+  edit->SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_FALSE(g.Focused());
+  states.clear();
+  g.Invalidate();
+  nx_widgets::RenderToSurface(g);
+  EXPECT_EQ(states[std::make_pair(2, 2)], gdSelected) << "no focus, no gdFocused";
+}
+
+// No lines at width 0: the cells touch, nothing is drawn between them.
+TEST_F(VclGridAreaTest, WidthZeroDrawsNoLines) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetGridLineWidth(0);
+  PlaceBare(g);
+  EXPECT_EQ(g.CellRect(2, 2).Left, 2 * 64);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const TColor body = nx_graphics::ColorToRGB(nx_graphics::clWindow);
+  for (int x = 64; x < 5 * 64; ++x) ASSERT_EQ(PixelAt(picture, x, 3 * 24 + 5), body) << x;
+  for (int y = 24; y < 5 * 24; ++y) ASSERT_EQ(PixelAt(picture, 3 * 64 + 5, y), body) << y;
 }
 
 TEST(VclGridMeasure, CharsToColWidth) {
