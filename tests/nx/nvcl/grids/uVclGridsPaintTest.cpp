@@ -315,6 +315,43 @@ TEST_F(VclGridAreaTest, DrawStatesFollowFixedSelectionAndFocus) {
   EXPECT_EQ(states[std::make_pair(2, 2)], gdSelected) << "no focus, no gdFocused";
 }
 
+// The focused cell is highlighted only with goDrawFocusSelected; otherwise it keeps the body
+// colour inside its dotted focus rectangle. A fixed cell pressed by the mouse is drawn with
+// gdPressed and its rectangle moved in by 1 at the left and top.
+TEST_F(VclGridAreaTest, FocusSelectedHighlightAndThePressedFixedCell) {
+  for (bool drawFocusSelected : {false, true}) {
+    SCOPED_TRACE(drawFocusSelected ? "goDrawFocusSelected" : "plain");
+    TNVclStringGrid g(nullptr);
+    g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+    if (drawFocusSelected) g.SetOptions(g.Options() | GridOpt(goDrawFocusSelected));
+    PlaceBare(g);
+    g.MoveCurrentCell(2, 2, true, true);
+    const TSurface picture = nx_widgets::RenderToSurface(g);
+    const TRect c = g.CellRect(2, 2);
+    EXPECT_EQ(PixelAt(picture, c.Left + 30, c.Top + 10),
+              nx_graphics::ColorToRGB(drawFocusSelected ? nx_graphics::clHighlight : nx_graphics::clWindow));
+  }
+
+  TNVclDrawGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetOptions(g.Options() | GridOpts(goFixedColClick, goFixedRowClick, goFixedHotTrack));
+  TRect drawn;
+  TGridDrawState state = 0;
+  g.OnDrawCell = [&](TObject*, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    if (ACol == 2 && ARow == 0) drawn = ARect, state = AState;
+  };
+  PlaceBare(g);
+  const TRect title = g.CellRect(2, 0);
+  TUserInput::MouseMove(g, title.Left + 10, title.Top + 5);
+  TUserInput::MouseDown(g, title.Left + 10, title.Top + 5);
+  g.Invalidate();
+  nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(state & gdPressed);
+  EXPECT_TRUE(state & gdFixed);
+  EXPECT_EQ(drawn, (TRect{title.Left + 1, title.Top + 1, title.Right, title.Bottom}));
+  TUserInput::MouseUp(g, title.Left + 10, title.Top + 5);
+}
+
 // No lines at width 0: the cells touch, nothing is drawn between them.
 TEST_F(VclGridAreaTest, WidthZeroDrawsNoLines) {
   TNVclStringGrid g(nullptr);
