@@ -24,6 +24,7 @@
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 #include <fstream>
+#include <set>
 
 namespace profiler_window_test {
 namespace fProfilingHandlerFrameTest {
@@ -197,6 +198,52 @@ TEST_F(ProfilingViewTest, TheViewStartsAsItsLayoutSays) {
   EXPECT_FALSE(fView->tbShowCallers->Down());
   EXPECT_FALSE(fView->tbShowChildrenCalls->Down());
   EXPECT_EQ(fView->DockTo(), &fHost);
+}
+
+// Each row is painted in its area's colours: the background of every row but the selected
+// one is its area's background colour.
+TEST_F(ProfilingViewTest, RowsArePaintedInTheirAreasColours) {
+  fHost.SetBounds(0, 0, 900, 900);
+  fApp.ProcessMessages();
+  const TSurface picture = nx_widgets::RenderToSurface(Methods());
+  const nx_graphics::TPoint o = Methods().ClientOrigin();
+  std::set<TColor> seen;
+  int checked = 0;
+  for (int r = 0; r < Methods().ItemCount(); ++r) {
+    if (r == Methods().SelectedIndex()) continue;
+    const TRect cell = Methods().CellRect(1, r + 1);
+    if (cell.IsEmpty()) continue;
+    const TColor expected = nx_graphics::ColorToRGB(Methods().Entry(r)->GetArea()->GetBackgroundColor());
+    EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(o.X + cell.Left + 2, o.Y + cell.Top + 2)), expected)
+        << StringToUtf8(Methods().ItemText(r, 0));
+    seen.insert(expected);
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+  EXPECT_GE(seen.size(), 2u) << "the fixture's areas differ in colour";
+}
+
+// A double click on a child that the filter hides selects the first row of the methods.
+TEST_F(ProfilingViewTest, ADoubleClickOnAChildTheFilterHidesSelectsTheFirstRow) {
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(box, 5, box.Height() / 2);
+  TUserInput::TypeText(u"save$");
+  ASSERT_GE(Methods().ItemCount(), 2);
+  // By name, descending: BO.Order.Save is not the first row.
+  ClickHeader(Methods(), 0);
+  fApp.AdvanceClock(fApp.DoubleClickTime() + 100);
+  ClickHeader(Methods(), 0);
+  const int order = RowOf(u"BO.Order.Save");
+  ASSERT_GT(order, 0);
+  ClickRow(Methods(), order);
+  ClickToolButton(1);
+  ASSERT_EQ(fView->lvChildrenCalls->ItemCount(), 1);
+  ASSERT_EQ(fView->lvChildrenCalls->ItemText(0, 0), u"SCR.unit.unit.proc");
+  const TRect r = fView->lvChildrenCalls->CellRect(0, 1);
+  TUserInput::Click(*fView->lvChildrenCalls, r.Left + 5, r.Top + 5);
+  TUserInput::Click(*fView->lvChildrenCalls, r.Left + 5, r.Top + 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(Methods().SelectedIndex(), 0);
 }
 
 // A list without rows: Ctrl+C exports the header line alone, a header click sorts nothing.
