@@ -8,6 +8,7 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "platform/runtime/IntfCast.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SiteTestFakes.h"
 
@@ -341,6 +342,23 @@ TEST_F(SiteContainerTest, FocusShowsFirstAndAFrozenContainerDoesNotHide) {
   EXPECT_TRUE(fSite->Calls.empty());
   EXPECT_EQ(container->GetStatus(), (TNxSiteContainerStatus{scActive, scVisible, scFocused}));
   container->UnFreeze();
+}
+
+// With the "SiteOperation" log on, a link writes SetSite, SetSite.Link with the class of
+// the site's form, and their ends, in that order.
+TEST_F(SiteContainerTest, TheSiteOperationLogFollowsTheLink) {
+  nvcl_test::TModuleLogInMemory log(u"SiteOperation");
+  ASSERT_TRUE(log.Exists());
+  fForm->InitSite(Site(), String());
+  const String text = log.Text();
+  size_t at = 0;
+  for (const String& piece : {String(u"TNxFormSiteContainer.SetSite"), String(u"TNxFormSiteContainer.SetSite.Link"),
+                              String(u"FormClass: TTestSiteForm"), String(u"TNxFormSiteContainer.SetSite.Link"),
+                              String(u"TNxFormSiteContainer.SetSite")}) {
+    at = text.find(piece, at);
+    ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
+    at += piece.size();
+  }
 }
 
 TEST_F(SiteContainerTest, AFormWithItsSitesControls) {
