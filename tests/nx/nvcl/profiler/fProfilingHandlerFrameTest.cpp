@@ -88,6 +88,20 @@ class ProfilingViewTest : public ProfilerWindowTest {
     return -1;
   }
   String Selected() { return Methods().ItemText(Methods().SelectedIndex(), 0); }
+  // The user puts AText in the filter box: a click into it, its text selected by keys and
+  // typed over (deleted for an empty text).
+  void TypeFilter(const String& AText) {
+    TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+    TUserInput::Click(box, 5, box.Height() / 2);
+    TUserInput::PressKey(VK_END);
+    TUserInput::PressKey(VK_HOME, nx_widgets::ssShift);
+    if (AText.empty())
+      TUserInput::PressKey(VK_DELETE);
+    else
+      TUserInput::TypeText(AText);
+    fApp.ProcessMessages();
+    ASSERT_EQ(box.Text(), AText);
+  }
   // A click on a button of the view's tool bar (0 callers, 1 children calls).
   void ClickToolButton(int AIndex) {
     const TRect r = fView->tbFuntions->ItemRect(AIndex);
@@ -275,14 +289,14 @@ TEST_F(ProfilingViewTest, TheFilterFollowsANewOrderAndAnotherThread) {
     }
     return names;
   };
-  fView->SetFilterText(u"E");
+  TypeFilter(u"E");
   const std::vector<String> before = Names(Methods());
   ASSERT_GE(before.size(), 3u);
   EXPECT_EQ(before, matching());
-  fView->SetFilterText(String());
+  TypeFilter(String());
   ClickHeader(Methods(), 0);  // by name
   ASSERT_EQ(fList->GetSort().SortField, sfMethod);
-  fView->SetFilterText(u"E");
+  TypeFilter(u"E");
   const std::vector<String> byName = Names(Methods());
   EXPECT_EQ(byName, matching());
   EXPECT_TRUE(std::is_sorted(byName.begin(), byName.end(),
@@ -296,7 +310,7 @@ TEST_F(ProfilingViewTest, TheFilterFollowsANewOrderAndAnotherThread) {
   ASSERT_EQ(fView->tvThreads->Selected(), node);
   EXPECT_EQ(Names(Methods()), matching());
   EXPECT_LT(Names(Methods()).size(), byName.size());
-  fView->SetFilterText(u"E");
+  TypeFilter(u"E");
   EXPECT_EQ(Names(Methods()), matching());
 }
 
@@ -519,8 +533,8 @@ TEST_F(ProfilingViewTest, AnAreaWithoutDetailFormsFailsWithItsCode) {
 }
 
 TEST_F(ProfilingViewTest, EachSplitterSitsNextToThePanelItResizes) {
-  fView->ShowCallers(true);
-  fView->ShowChildrenCalls(true);
+  ClickToolButton(0);
+  ClickToolButton(1);
   fApp.ProcessMessages();
   const int width = fView->pnMainPanel->ClientWidth();
   struct TCase {
