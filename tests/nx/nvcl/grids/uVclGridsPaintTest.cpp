@@ -352,6 +352,29 @@ TEST_F(VclGridAreaTest, FocusSelectedHighlightAndThePressedFixedCell) {
   TUserInput::MouseUp(g, title.Left + 10, title.Top + 5);
 }
 
+// The gradient look's highlight of a selected cell: a frame in the highlight colour round
+// the cell, inside it a vertical gradient from the highlight lightened by 45 at the top to the
+// highlight lightened by 10 at the bottom.
+TEST_F(VclGridAreaTest, GradientHighlightIsAFrameRoundALighterGradient) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+  PlaceBare(g);
+  g.SetSelection(TGridRect(1, 1, 2, 2));
+  g.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const TRect c = g.CellRect(1, 1);
+  const TColor highlight = nx_graphics::ColorToRGB(nx_graphics::clHighlight);
+  auto lightness = [](TColor AColor) {
+    return nx_graphics::GetRValue(AColor) + nx_graphics::GetGValue(AColor) + nx_graphics::GetBValue(AColor);
+  };
+  EXPECT_EQ(PixelAt(picture, c.Left, c.Top + 10), highlight) << "the frame's left side";
+  EXPECT_EQ(PixelAt(picture, c.Left + 30, c.Top), highlight) << "the frame's top";
+  EXPECT_EQ(PixelAt(picture, c.Right - 1, c.Top + 10), highlight) << "the frame's right side";
+  const TColor top = PixelAt(picture, c.Right - 5, c.Top + 1), bottom = PixelAt(picture, c.Right - 5, c.Bottom - 2);
+  EXPECT_GT(lightness(top), lightness(bottom));
+  EXPECT_GT(lightness(bottom), lightness(highlight));
+}
+
 // No lines at width 0: the cells touch, nothing is drawn between them.
 TEST_F(VclGridAreaTest, WidthZeroDrawsNoLines) {
   TNVclStringGrid g(nullptr);
