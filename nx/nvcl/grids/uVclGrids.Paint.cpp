@@ -256,7 +256,8 @@ void TNVclCustomGrid::PaintLines(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
     points.clear();
     int used = 0;
     while (true) {
-      // A line of the pen width is drawn as a filled band of that width centred on pos.
+      // A line of the pen width is drawn as a filled band of that width around pos: pos lies
+      // width / 2 into the gap, so the band starts width / 2 before it and fills the gap.
       if (AMajor == 0) {
         points.push_back({pos, spanFrom});
         points.push_back({pos, spanTo});
@@ -275,7 +276,7 @@ void TNVclCustomGrid::PaintLines(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
     }
     ACanvas.Brush.Style = TBrushStyle::bsSolid;
     ACanvas.Brush.Color = AColor;
-    const int before = (width - 1) / 2;
+    const int before = width / 2;
     for (size_t i = 0; i + 1 < points.size(); i += 2) {
       const TPoint a = points[i], b = points[i + 1];
       if (AMajor == 0)

@@ -95,9 +95,9 @@ void TNxCustomSiteContainer::SetSite(const TIntfPtr<INxSite>& Value) {
         } catch (...) {
           // Best-effort clean-up: the link's own failure, passed on below, is what the caller sees.
         }
+        // The site stays linked: it still holds its object and hears BeforeContainerUnlink
+        // when the container lets it go.
         failed->DestroyForm(true);
-        // No later call may reach a site without its form.
-        fSite = nullptr;
         throw;
       }
     }

@@ -92,7 +92,8 @@ class TNxCustomSiteContainer
   ~TNxCustomSiteContainer() override;
 
   // Links or unlinks a site; the site's call-back from its SetContainer is absorbed. A site
-  // whose linking fails has its form destroyed and is cleared, and the failure passes on.
+  // whose linking fails has its form destroyed and stays stored (unlinked when the container
+  // lets it go), and the failure passes on.
   void SetSite(const TIntfPtr<INxSite>& Value) override;
   TIntfPtr<INxSite> GetSite() override { return fSite; }
   // The site's close query, then not frozen; remembered as the prepared answer.

@@ -8,6 +8,7 @@
 #include "nx/nvcl/controls/uNCLSplitter.h"
 #include "nx/nvcl/buttons/uNCLToolBar.h"
 #include "nx/nvcl/edits/uNCLTreeView.h"
+#include "nx/nvcl/menus/uNxPopupMenu.h"
 #include "nx/zud/iRegex.h"
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
@@ -201,14 +202,6 @@ void TNxProfilerListView::KeyDown(Word& AKey, TShiftState AShift) {
   TNVclDrawGrid::KeyDown(AKey, AShift);
 }
 
-void TNxProfilerListView::MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) {
-  TNVclDrawGrid::MouseUp(AButton, AShift, AX, AY);
-  if (AButton == nx_widgets::TMouseButton::mbRight && OnContextPopup) {
-    const nx_graphics::TPoint p = nx_widgets::ClientToScreen(*this, nx_graphics::TPoint{AX, AY});
-    OnContextPopup(this, p.X, p.Y);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // View
 
@@ -305,7 +298,7 @@ TNxProfilingHandlerFrame::TNxProfilingHandlerFrame(TComponent* AOwner) : TForm(A
   lvCallers->OnDblClick = [this](TObject*) { CallsDblClick(lvCallers); };
   lvChildrenCalls->OnDblClick = [this](TObject*) { CallsDblClick(lvChildrenCalls); };
 
-  mnuListView = new nx_widgets::TPopupMenu(this);
+  mnuListView = new TNxPopupMenu(this);
   miCopyToClipboard = new nx_widgets::TMenuItem(this);
   miCopyToClipboard->SetCaption(u"Copy to clipboard");
   miCopyToClipboard->SetShortCut(nx_widgets::ShortCut('C', nx_widgets::ssCtrl));
@@ -315,6 +308,8 @@ TNxProfilingHandlerFrame::TNxProfilingHandlerFrame(TComponent* AOwner) : TForm(A
   miSaveToFile->SetCaption(u"Save to file");
   miSaveToFile->OnClick = [this](TObject*) { ExportFromMenu(true); };
   mnuListView->Items()->Add(miSaveToFile);
+  // The lists' context menu: a right click or the menu key opens it on the list.
+  for (TNxProfilerListView* list : {lvCallers, lvMethodStatistics, lvChildrenCalls}) list->SetPopupMenu(mnuListView);
 
   NCLSaveDialog1 = new TNCLSaveDialog(this);
   NCLSaveDialog1->SetDefaultExt(u"*.csv");
@@ -334,10 +329,6 @@ TNxProfilerListView* TNxProfilingHandlerFrame::NewList(TWinControl* AParent) {
   list->SetAlign(TAlign::alClient);
   list->OnColumnClick = [this](TNxProfilerListView* AList, int AColumn) { ColumnClick(AList, AColumn); };
   list->OnCopy = [this](TNxProfilerListView* AList) { CopyToClipboard(AList); };
-  list->OnContextPopup = [this](TNxProfilerListView* AList, int AX, int AY) {
-    mnuListView->SetPopupComponent(AList);
-    mnuListView->Popup(AX, AY);
-  };
   return list;
 }
 

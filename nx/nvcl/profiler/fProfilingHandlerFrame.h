@@ -33,6 +33,7 @@ class TNCLTreeView;
 class TNCLComboBox;
 class TNCLToolBar;
 class TNCLSaveDialog;
+class TNxPopupMenu;
 class TNxProfilerAreaForm;
 
 // The dialog options the window layer's set has no names for (their places in the set).
@@ -74,15 +75,12 @@ class TNxProfilerListView : public TNVclDrawGrid {
   std::function<void(TNxProfilerListView* ASender)> OnSelectItem;
   // Ctrl+C.
   std::function<void(TNxProfilerListView* ASender)> OnCopy;
-  // A right click, at a point of the screen.
-  std::function<void(TNxProfilerListView* ASender, int AX, int AY)> OnContextPopup;
 
  protected:
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   void DoFixedCellClick(int ACol, int ARow) override;
   void InvalidateSelectionChange(const TGridRect& AOldSelection) override;
   void KeyDown(Word& AKey, TShiftState AShift) override;
-  void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
 
  private:
   int fItemCount = 0;
@@ -131,7 +129,8 @@ class TNxProfilingHandlerFrame : public nx_widgets::TForm {
   nx_widgets::TConstrained<TNCLPanel>* pnMethodDetail = nullptr;
   TNCLPanel* pnMethodDetail2 = nullptr;
   TNCLLabel* lblMethodDetail = nullptr;
-  nx_widgets::TPopupMenu* mnuListView = nullptr;
+  // The lists' context menu; it acts on the list it was opened on (its PopupComponent).
+  TNxPopupMenu* mnuListView = nullptr;
   nx_widgets::TMenuItem* miCopyToClipboard = nullptr;
   nx_widgets::TMenuItem* miSaveToFile = nullptr;
   TNCLSaveDialog* NCLSaveDialog1 = nullptr;

@@ -3,6 +3,8 @@
 #include "tests/nx/nvcl/GridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <map>
+
 namespace grid_test {
 namespace {
 
@@ -178,6 +180,212 @@ TEST_F(VclGridPaintTest, BodyGapsWithoutVerticalLinesTakeTheBodyColour) {
   const TRect title = g.CellRect(1, 0);
   EXPECT_EQ(PixelAt(picture, o.X + title.Right, o.Y + title.Top + 5), nx_graphics::clSilver)
       << "the title row's vertical line";
+}
+
+// A line of any width fills exactly the gap between two cells: a column of 64 pixels is
+// followed by its line's W pixels, a row of 24 by W; no background shows beside a line and
+// no line reaches into a cell. Right to left, the same gaps counted from the right edge.
+TEST_F(VclGridPaintTest, LinesOfEveryWidthFillExactlyTheirGap) {
+  for (int width : {1, 2, 3, 4})
+    for (bool rightToLeft : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "line width " << width << (rightToLeft ? ", right to left" : ""));
+      TNVclStringGrid g(nullptr);
+      g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+      g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+      g.SetScrollBars(TGridScrollBars::ssNone);
+      g.SetGridLineWidth(width);
+      g.SetRightToLeft(rightToLeft);
+      Place(g, 330, 130);
+      const TSurface picture = nx_widgets::RenderToSurface(g);
+      const int clientWidth = g.ClientWidth();
+      auto at = [&](int AX, int AY) { return PixelAt(picture, rightToLeft ? clientWidth - 1 - AX : AX, AY); };
+      const TColor body = nx_graphics::ColorToRGB(nx_graphics::clWindow);
+      const int colStep = 64 + width, rowStep = 24 + width;
+      // Inside body row 2 (away from the focused cell 1, 1): the line after the fixed column
+      // (black), after columns 1 and 2 (silver).
+      const int y = 2 * rowStep + 5;
+      for (int col = 0; col < 3; ++col) {
+        const int gap = col * colStep + 64;
+        const TColor line = col == 0 ? nx_graphics::clBlack : nx_graphics::clSilver;
+        for (int x = gap; x < gap + width; ++x) EXPECT_EQ(at(x, y), line) << "vertical line at x " << x;
+        if (col > 0) EXPECT_EQ(at(gap - 1, y), body) << "the last pixel of column " << col;
+        EXPECT_EQ(at(gap + width, y), body) << "the first pixel of column " << col + 1;
+      }
+      // Inside column 2 the lines under the fixed row and under rows 1 and 2, all silver (the
+      // fixed row's lines right of the fixed column take the body's line colour).
+      const int x = 2 * colStep + 30;
+      for (int row = 0; row < 3; ++row) {
+        const int gap = row * rowStep + 24;
+        for (int yy = gap; yy < gap + width; ++yy)
+          EXPECT_EQ(at(x, yy), nx_graphics::clSilver) << "horizontal line at y " << yy;
+        if (row > 0) EXPECT_EQ(at(x, gap - 1), body) << "the last pixel of row " << row;
+        EXPECT_EQ(at(x, gap + width), body) << "the first pixel of row " << row + 1;
+      }
+    }
+}
+
+// A borderless 400 x 200 grid without scroll bars: five columns of 64 and rows of 24, each
+// followed by a line of 1, so the cells end at 325 and 125 and the rest is empty area.
+class VclGridAreaTest : public VclGridPaintTest {
+ protected:
+  void PlaceBare(TNVclCustomGrid& AGrid) {
+    AGrid.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+    AGrid.SetScrollBars(TGridScrollBars::ssNone);
+    Place(AGrid, 400, 200);
+  }
+};
+
+// Switched-off lines still paint their gap, in the background of their group: the fixed
+// column's in the fixed colour, the title row's right of it in the body colour. The area
+// right of and below the cells takes the body colour.
+TEST_F(VclGridAreaTest, OffLinesPaintTheirGapAndTheEmptyAreaTakesTheBodyColour) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetColor(nx_graphics::clYellow);
+  g.SetOptions(g.Options() & ~GridOpt(goFixedVertLine));
+  PlaceBare(g);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const TColor yellow = nx_graphics::clYellow;
+  struct TCase {
+    int X, Y;
+    TColor Expected;
+    const char* What;
+  } cases[] = {
+      {64, 2 * 25 + 5, nx_graphics::ColorToRGB(nx_graphics::clBtnFace), "the fixed column's gap"},
+      {64, 5, nx_graphics::ColorToRGB(nx_graphics::clBtnFace), "the fixed corner's gap"},
+      {129, 5, yellow, "the title row's gap right of the fixed column"},
+      {129, 2 * 25 + 5, nx_graphics::clSilver, "a body line"},
+      {100, 24, nx_graphics::clSilver, "the line under the title row"},
+      {325, 60, yellow, "right of the cells"},
+      {399, 199, yellow, "the bottom right corner"},
+      {200, 125, yellow, "below the cells"},
+      {324, 60, nx_graphics::clSilver, "the last column's line"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(PixelAt(picture, c.X, c.Y), c.Expected) << c.What;
+}
+
+// The gradient look's line colours: $F0F0F0 in the body (darkened by 45 luminance steps, to
+// $C0C0C0, when the grid itself is $F0F0F0), and $F0F0F0 darkened by 45 between fixed cells.
+TEST_F(VclGridAreaTest, GradientLinesAreF0F0F0DarkenedWhereTheyWouldVanish) {
+  const TColor f0 = nx_graphics::RGB(0xF0, 0xF0, 0xF0), darkened = nx_graphics::RGB(0xC0, 0xC0, 0xC0);
+  for (bool greyGrid : {false, true}) {
+    SCOPED_TRACE(greyGrid ? "grid colour $F0F0F0" : "grid colour window");
+    TNVclStringGrid g(nullptr);
+    g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+    if (greyGrid) g.SetColor(f0);
+    PlaceBare(g);
+    const TSurface picture = nx_widgets::RenderToSurface(g);
+    EXPECT_EQ(PixelAt(picture, 194, 2 * 25 + 5), greyGrid ? darkened : f0) << "a body line";
+    EXPECT_EQ(PixelAt(picture, 100, 2 * 25 - 1), greyGrid ? darkened : f0) << "a body row's line";
+    EXPECT_EQ(PixelAt(picture, 64, 2 * 25 + 5), darkened) << "the fixed column's line";
+  }
+}
+
+// What each cell is told: fixed cells gdFixed, the selection gdSelected, the current cell
+// gdFocused only while the grid has the focus.
+TEST_F(VclGridAreaTest, DrawStatesFollowFixedSelectionAndFocus) {
+  TNVclDrawGrid g(nullptr);
+  std::map<std::pair<int, int>, TGridDrawState> states;
+  g.OnDrawCell = [&](TObject*, int ACol, int ARow, const TRect&, TGridDrawState AState) {
+    states[{ACol, ARow}] = AState;
+  };
+  g.SetOptions(g.Options() | GridOpt(goRangeSelect));
+  PlaceBare(g);
+  g.SetSelection(TGridRect(1, 1, 2, 2));
+  ASSERT_EQ(g.Col(), 2);
+  states.clear();
+  g.Invalidate();
+  nx_widgets::RenderToSurface(g);
+  const std::pair<std::pair<int, int>, TGridDrawState> focused[] = {
+      {{0, 0}, gdFixed}, {{1, 0}, gdFixed}, {{0, 2}, gdFixed}, {{1, 1}, gdSelected},
+      {{2, 1}, gdSelected}, {{2, 2}, gdSelected | gdFocused}, {{3, 3}, 0}};
+  for (const auto& [cell, state] : focused)
+    EXPECT_EQ(states[cell], state) << "focused grid, cell " << cell.first << ", " << cell.second;
+
+  auto* edit = new nx_widgets::TWinControl(&fForm);
+  edit->SetTabStop(true);
+  edit->SetParent(&fForm);
+  edit->SetBounds(0, 0, 10, 10);
+  edit->SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_FALSE(g.Focused());
+  states.clear();
+  g.Invalidate();
+  nx_widgets::RenderToSurface(g);
+  EXPECT_EQ(states[std::make_pair(2, 2)], gdSelected) << "no focus, no gdFocused";
+}
+
+// The focused cell is highlighted only with goDrawFocusSelected; otherwise it keeps the body
+// colour inside its dotted focus rectangle. A fixed cell pressed by the mouse is drawn with
+// gdPressed and its rectangle moved in by 1 at the left and top.
+TEST_F(VclGridAreaTest, FocusSelectedHighlightAndThePressedFixedCell) {
+  for (bool drawFocusSelected : {false, true}) {
+    SCOPED_TRACE(drawFocusSelected ? "goDrawFocusSelected" : "plain");
+    TNVclStringGrid g(nullptr);
+    g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+    if (drawFocusSelected) g.SetOptions(g.Options() | GridOpt(goDrawFocusSelected));
+    PlaceBare(g);
+    g.MoveCurrentCell(2, 2, true, true);
+    const TSurface picture = nx_widgets::RenderToSurface(g);
+    const TRect c = g.CellRect(2, 2);
+    EXPECT_EQ(PixelAt(picture, c.Left + 30, c.Top + 10),
+              nx_graphics::ColorToRGB(drawFocusSelected ? nx_graphics::clHighlight : nx_graphics::clWindow));
+  }
+
+  TNVclDrawGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetOptions(g.Options() | GridOpts(goFixedColClick, goFixedRowClick, goFixedHotTrack));
+  TRect drawn;
+  TGridDrawState state = 0;
+  g.OnDrawCell = [&](TObject*, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    if (ACol == 2 && ARow == 0) drawn = ARect, state = AState;
+  };
+  PlaceBare(g);
+  const TRect title = g.CellRect(2, 0);
+  TUserInput::MouseMove(g, title.Left + 10, title.Top + 5);
+  TUserInput::MouseDown(g, title.Left + 10, title.Top + 5);
+  g.Invalidate();
+  nx_widgets::RenderToSurface(g);
+  EXPECT_TRUE(state & gdPressed);
+  EXPECT_TRUE(state & gdFixed);
+  EXPECT_EQ(drawn, (TRect{title.Left + 1, title.Top + 1, title.Right, title.Bottom}));
+  TUserInput::MouseUp(g, title.Left + 10, title.Top + 5);
+}
+
+// The gradient look's highlight of a selected cell: a frame in the highlight colour round
+// the cell, inside it a vertical gradient from the highlight lightened by 45 at the top to the
+// highlight lightened by 10 at the bottom.
+TEST_F(VclGridAreaTest, GradientHighlightIsAFrameRoundALighterGradient) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+  PlaceBare(g);
+  g.SetSelection(TGridRect(1, 1, 2, 2));
+  g.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const TRect c = g.CellRect(1, 1);
+  const TColor highlight = nx_graphics::ColorToRGB(nx_graphics::clHighlight);
+  auto lightness = [](TColor AColor) {
+    return nx_graphics::GetRValue(AColor) + nx_graphics::GetGValue(AColor) + nx_graphics::GetBValue(AColor);
+  };
+  EXPECT_EQ(PixelAt(picture, c.Left, c.Top + 10), highlight) << "the frame's left side";
+  EXPECT_EQ(PixelAt(picture, c.Left + 30, c.Top), highlight) << "the frame's top";
+  EXPECT_EQ(PixelAt(picture, c.Right - 1, c.Top + 10), highlight) << "the frame's right side";
+  const TColor top = PixelAt(picture, c.Right - 5, c.Top + 1), bottom = PixelAt(picture, c.Right - 5, c.Bottom - 2);
+  EXPECT_GT(lightness(top), lightness(bottom));
+  EXPECT_GT(lightness(bottom), lightness(highlight));
+}
+
+// No lines at width 0: the cells touch, nothing is drawn between them.
+TEST_F(VclGridAreaTest, WidthZeroDrawsNoLines) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  g.SetGridLineWidth(0);
+  PlaceBare(g);
+  EXPECT_EQ(g.CellRect(2, 2).Left, 2 * 64);
+  const TSurface picture = nx_widgets::RenderToSurface(g);
+  const TColor body = nx_graphics::ColorToRGB(nx_graphics::clWindow);
+  for (int x = 64; x < 5 * 64; ++x) ASSERT_EQ(PixelAt(picture, x, 3 * 24 + 5), body) << x;
+  for (int y = 24; y < 5 * 24; ++y) ASSERT_EQ(PixelAt(picture, 3 * 64 + 5, y), body) << y;
 }
 
 TEST(VclGridMeasure, CharsToColWidth) {

@@ -8,6 +8,7 @@
 #include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "platform/runtime/IntfCast.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SiteTestFakes.h"
 
@@ -222,12 +223,16 @@ TEST_F(SiteContainerTest, TheKeysOfTheSitesControlsReachTheSiteFirst) {
   EXPECT_EQ(clientKeys, std::vector<Word>{VK_F5});
 }
 
-TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndClearsTheSite) {
+// A link that fails destroys the site's form and passes the failure on; the site stays with
+// the container that failed, so the container, going with the last reference to it, still
+// unlinks it: the site hears BeforeContainerUnlink after its form went.
+TEST_F(SiteContainerTest, AFailedLinkDestroysTheSitesFormAndTheContainerStillUnlinksIt) {
   fSite->FailLink = true;
   EXPECT_THROW(fForm->InitSite(Site(), String()), Exception);
-  EXPECT_TRUE(fSite->Called("DestroyForm"));
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"SetContainer", "SetContainer", "EnumComponents",
+                                                     "AfterContainerLink", "SetContainer(nil)", "DestroyForm",
+                                                     "BeforeContainerUnlink", "SetContainer(nil)"}));
   EXPECT_EQ(fForm->Container(), nullptr);
-  // The container the site was given holds no site: nothing reaches the site any more.
   EXPECT_EQ(fSite->Container.get(), nullptr);
 }
 
@@ -253,6 +258,107 @@ TEST_F(SiteContainerTest, TheActiveControlIsRememberedWhileNotFocused) {
   EXPECT_EQ(container->GetActiveControl(), fSite->Edit);
   container->SetFocused(true);
   EXPECT_EQ(fApp.FocusedControl(), fSite->Edit);
+}
+
+// Closing: the form asks the site once and the container closes on that answer; a roll
+// that holds a site already leaves the closing to the container; a site that refuses is
+// asked again by the second step and stays.
+TEST_F(SiteContainerTest, ClosingAsksOnceAndARollWithASiteTakesNothing) {
+  auto roll = TIntfPtr<TSiteRoll>(NxCreate<TSiteRoll>());
+  TTestSite* cached = NxCreate<TTestSite>();
+  roll->RollSite = TIntfPtr<INxSite>(static_cast<INxSite*>(cached));
+  fForm->InitSite(Site(), String());
+  fForm->Container()->SetRoll(TIntfPtr<INxRoll>(static_cast<INxRoll*>(roll.get())));
+  fForm->ShowForm();
+  fSite->Calls.clear();
+  fForm->CloseForm();
+  EXPECT_EQ(fSite->CountOf("CloseQuery"), 1);
+  EXPECT_TRUE(fSite->Called("Close"));
+  EXPECT_FALSE(fSite->Called("StopDetailed"));
+  EXPECT_EQ(roll->RollSite.get(), static_cast<INxSite*>(cached));
+  roll->RollSite = nullptr;
+
+  // A roll without a site, and a site that will not close: asked before the hand-over and
+  // again before the close, neither happens.
+  TSiteContainerForm* second = new TSiteContainerForm(nullptr);
+  second->InitSite(Site(), String());
+  TIntfPtr<INxSiteContainer> keep(static_cast<INxSiteContainer*>(second->Container()));
+  second->Container()->SetRoll(TIntfPtr<INxRoll>(static_cast<INxRoll*>(roll.get())));
+  fSite->CanClose = false;
+  fSite->Calls.clear();
+  second->Container()->CloseSite();
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"CloseQuery", "CloseQuery"}));
+  EXPECT_EQ(roll->RollSite.get(), nullptr);
+  EXPECT_EQ(second->Container()->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  fSite->CanClose = true;
+  keep = nullptr;
+  TObject::Free(second);
+}
+
+// Unlinking a shown site: the form saves its settings and closes first, then the container
+// hides (unfocusing first) and tells the site, which lets go of it last.
+TEST_F(SiteContainerTest, UnlinkingAShownSiteSavesClosesTheFormAndTellsTheSite) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  TIntfPtr<INxSiteContainer> container(static_cast<INxSiteContainer*>(fForm->Container()));
+  fSite->Calls.clear();
+  container->SetSite(nullptr);
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"Deactivate", "Hide", "BeforeContainerUnlink", "SetContainer(nil)"}));
+  EXPECT_EQ(fContext->Storage().Saves, (std::vector<String>{u"SiteContainers\\00000000000000000000000000"}));
+  EXPECT_EQ(fForm->Container(), nullptr);
+  EXPECT_FALSE(fForm->Visible());
+  EXPECT_TRUE(container->GetStatus().Empty());
+  EXPECT_EQ(dynamic_cast<TNxFormSiteContainer*>(container.get())->GetCaption(), u"Prázdny");
+}
+
+// A new site in a form that hosts one: the old container lets its site go first.
+TEST_F(SiteContainerTest, ANewSiteUnlinksTheOldOneFirst) {
+  fForm->InitSite(Site(), String());
+  auto other = TIntfPtr<TTestSite>(NxCreate<TTestSite>(TIntfPtr<INxContext>(static_cast<INxContext*>(fContext.get()))));
+  fSite->Calls.clear();
+  fForm->InitSite(TIntfPtr<INxSite>(static_cast<INxSite*>(other.get())), u"Druhý");
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"BeforeContainerUnlink", "SetContainer(nil)"}));
+  ASSERT_NE(fForm->Container(), nullptr);
+  EXPECT_EQ(fForm->Container()->GetSite().get(), static_cast<INxSite*>(other.get()));
+  EXPECT_EQ(other->Container.get(), static_cast<INxSiteContainer*>(fForm->Container()));
+}
+
+// Focus and visibility: focusing a hidden container shows it first; hiding empties the
+// status bar; a frozen container stays shown and focused when its form hides.
+TEST_F(SiteContainerTest, FocusShowsFirstAndAFrozenContainerDoesNotHide) {
+  fForm->InitSite(Site(), String());
+  TNxFormSiteContainer* container = fForm->Container();
+  fSite->Calls.clear();
+  container->SetFocused(true);
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"Show", "Activate"}));
+  EXPECT_EQ(container->GetStatus(), (TNxSiteContainerStatus{scActive, scVisible, scFocused}));
+  container->SetVisible(false);
+  EXPECT_EQ(fForm->pnStatusbar->Height(), 0);
+
+  fForm->ShowForm();
+  container->Freeze(String(), nullptr);
+  fSite->Calls.clear();
+  fForm->HideForm();
+  EXPECT_TRUE(fSite->Calls.empty());
+  EXPECT_EQ(container->GetStatus(), (TNxSiteContainerStatus{scActive, scVisible, scFocused}));
+  container->UnFreeze();
+}
+
+// With the "SiteOperation" log on, a link writes SetSite, SetSite.Link with the class of
+// the site's form, and their ends, in that order.
+TEST_F(SiteContainerTest, TheSiteOperationLogFollowsTheLink) {
+  nvcl_test::TModuleLogInMemory log(u"SiteOperation");
+  ASSERT_TRUE(log.Exists());
+  fForm->InitSite(Site(), String());
+  const String text = log.Text();
+  size_t at = 0;
+  for (const String& piece : {String(u"TNxFormSiteContainer.SetSite"), String(u"TNxFormSiteContainer.SetSite.Link"),
+                              String(u"FormClass: TTestSiteForm"), String(u"TNxFormSiteContainer.SetSite.Link"),
+                              String(u"TNxFormSiteContainer.SetSite")}) {
+    at = text.find(piece, at);
+    ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
+    at += piece.size();
+  }
 }
 
 TEST_F(SiteContainerTest, AFormWithItsSitesControls) {

@@ -7,6 +7,7 @@
 #include "nx/nvcl/editor/uNxSynSQLSyn.h"
 #include "nx/nvcl/profiler/fProfilingHandlerFrame.h"
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/buttons/uNCLToolBar.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
@@ -14,12 +15,16 @@
 #include "nx/nvcl/grids/uNCLStringGrid.h"
 #include "nx/nvcl/edits/uNCLTreeView.h"
 #include "nx/nvcl/editor/uNxSynEdit.h"
+#include "nx/nvcl/services/uNCLFileDialogs.h"
 #include "nx/profilere/uProfilerOutput.h"
 #include "nx/zud/iRegex.h"
 #include "platform/widgets/kernel/Clipboard.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 #include <fstream>
+#include <set>
 
 namespace profiler_window_test {
 namespace fProfilingHandlerFrameTest {
@@ -44,6 +49,8 @@ class ProfilingViewTest : public ProfilerWindowTest {
     fView->SetMethodsList(fList);
   }
   void TearDown() override {
+    nx_widgets::SetMenuSessionHook(nullptr);
+    fApp.SetModalHook(nullptr);
     fView.reset();
     fList = nullptr;
     IntfCast<INxDisposable>(fOutput)->Dispose();
@@ -81,6 +88,26 @@ class ProfilingViewTest : public ProfilerWindowTest {
     return -1;
   }
   String Selected() { return Methods().ItemText(Methods().SelectedIndex(), 0); }
+  // The user puts AText in the filter box: a click into it, its text selected by keys and
+  // typed over (deleted for an empty text).
+  void TypeFilter(const String& AText) {
+    TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+    TUserInput::Click(box, 5, box.Height() / 2);
+    TUserInput::PressKey(VK_END);
+    TUserInput::PressKey(VK_HOME, nx_widgets::ssShift);
+    if (AText.empty())
+      TUserInput::PressKey(VK_DELETE);
+    else
+      TUserInput::TypeText(AText);
+    fApp.ProcessMessages();
+    ASSERT_EQ(box.Text(), AText);
+  }
+  // A click on a button of the view's tool bar (0 callers, 1 children calls).
+  void ClickToolButton(int AIndex) {
+    const TRect r = fView->tbFuntions->ItemRect(AIndex);
+    TUserInput::Click(*fView->tbFuntions, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    fApp.ProcessMessages();
+  }
 
   TIntfPtr<INxProfilerOutput> fOutput;
   TIntfPtr<INxMethodsList> fList;
@@ -122,26 +149,132 @@ TEST_F(ProfilingViewTest, TheFilterIsACaseInsensitiveExpressionOverTheNames) {
   ASSERT_GE(saves, 2);
   const int keep = RowOf(u"BO.Order.Save");
   ClickRow(Methods(), keep);
-  fView->SetFilterText(u"[.]sAVE$");
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(box, 5, box.Height() / 2);
+  TUserInput::TypeText(u"[.]sAVE$");
   EXPECT_EQ(Methods().ItemCount(), saves);
   for (const String& name : Names(Methods())) EXPECT_EQ(LowerCase(name).substr(name.size() - 5), u".save");
   // The selected entry stays selected through the filter.
   EXPECT_EQ(Selected(), u"BO.Order.Save");
 
   // An expression that is not one raises out of the change event; the rows stay.
-  EXPECT_THROW(fView->SetFilterText(u"(["), ENxRegex);
-  EXPECT_EQ(Methods().ItemCount(), saves);
-  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
-  box.SetText(u"[.]Save$|(");
-  EXPECT_THROW(box.OnChange(&box), ENxRegex);
+  EXPECT_THROW(TUserInput::TypeText(u"|("), ENxRegex);
+  EXPECT_EQ(box.Text(), u"[.]sAVE$|(");
   EXPECT_EQ(Methods().ItemCount(), saves);
 
-  // A preset chosen in the box filters at once; the empty one shows everything.
-  fView->edMethodStatisticsFilter->SetItemIndex(6);  // TCP.*(Send|Recv)
-  fView->FilterChanged();
-  EXPECT_EQ(Methods().ItemCount(), 0);
-  fView->SetFilterText(String());
+  // A preset chosen in the box by the arrow keys filters at once; the empty one, the first,
+  // shows everything.
+  for (int i = 0; i < 8; ++i) TUserInput::PressKey(VK_UP);
+  ASSERT_EQ(box.Text(), String());
   EXPECT_EQ(Methods().ItemCount(), all);
+  for (int i = 0; i < 6; ++i) TUserInput::PressKey(VK_DOWN);
+  ASSERT_EQ(box.Text(), u"TCP.*(Send|Recv)");
+  EXPECT_EQ(Methods().ItemCount(), 0);
+}
+
+// The view as its layout gives it: the columns of the three lists, the filter presets with
+// the empty one chosen, the save dialog's settings, callers and children hidden.
+TEST_F(ProfilingViewTest, TheViewStartsAsItsLayoutSays) {
+  struct TColumnCase {
+    const char16_t* Caption;
+    int Width;
+    TGridAlignment Alignment;
+    TNxSortField Tag;
+  };
+  const TColumnCase columns[] = {
+      {u"method", 300, TGridAlignment::taLeftJustify, sfMethod},
+      {u"w/children", 80, TGridAlignment::taRightJustify, sfWithChildren},
+      {u"wo/children", 80, TGridAlignment::taRightJustify, sfWithoutChildren},
+      {u"calls", 60, TGridAlignment::taRightJustify, sfNumberOfCalls},
+      {u"min", 80, TGridAlignment::taRightJustify, sfMinCall},
+      {u"max", 80, TGridAlignment::taRightJustify, sfMaxCall},
+      {u"avg", 80, TGridAlignment::taRightJustify, sfAvgCall},
+      {u"ThreadId", 80, TGridAlignment::taRightJustify, sfThread}};
+  for (TNxProfilerListView* list : {fView->lvCallers, fView->lvMethodStatistics, fView->lvChildrenCalls})
+    for (int c = 0; c < 8; ++c) {
+      SCOPED_TRACE(testing::Message() << StringToUtf8(list->Name()) << " column " << c);
+      EXPECT_EQ(list->ColumnCaption(c), columns[c].Caption);
+      EXPECT_EQ(list->GetColWidths(c), columns[c].Width);
+      EXPECT_EQ(list->GetColAlignments(c), columns[c].Alignment);
+      EXPECT_EQ(int(list->ColumnTag(c)), c + 1);
+      EXPECT_EQ(list->ColumnTag(c), columns[c].Tag);
+    }
+  EXPECT_EQ(fView->edMethodStatisticsFilter->Items(),
+            (std::vector<String>{u"", u"[.]Load$", u"[.]LoadEntityValues$", u"[.]Load$|[.]LoadEntityValues$",
+                                 u"[.]Save$", u"[.]Validate$", u"TCP.*(Send|Recv)", u"^PA|^SRV.PA"}));
+  EXPECT_EQ(fView->edMethodStatisticsFilter->ItemIndex(), 0);
+  EXPECT_EQ(fView->NCLSaveDialog1->DefaultExt(), u"*.csv");
+  EXPECT_EQ(fView->NCLSaveDialog1->Filter(), u"Text as comma-separated values(csv)|*.csv");
+  EXPECT_EQ(fView->NCLSaveDialog1->Options(), nx_widgets::ofOverwritePrompt | nx_widgets::ofHideReadOnly |
+                                                  kProfilerPathMustExist | nx_widgets::ofEnableSizing);
+  EXPECT_FALSE(fView->pnCallers->Visible());
+  EXPECT_FALSE(fView->pnChildrenCalls->Visible());
+  EXPECT_FALSE(fView->tbShowCallers->Down());
+  EXPECT_FALSE(fView->tbShowChildrenCalls->Down());
+  EXPECT_EQ(fView->DockTo(), &fHost);
+}
+
+// Each row is painted in its area's colours: the background of every row but the selected
+// one is its area's background colour.
+TEST_F(ProfilingViewTest, RowsArePaintedInTheirAreasColours) {
+  fHost.SetBounds(0, 0, 900, 900);
+  fApp.ProcessMessages();
+  const TSurface picture = nx_widgets::RenderToSurface(Methods());
+  const nx_graphics::TPoint o = Methods().ClientOrigin();
+  std::set<TColor> seen;
+  int checked = 0;
+  for (int r = 0; r < Methods().ItemCount(); ++r) {
+    if (r == Methods().SelectedIndex()) continue;
+    const TRect cell = Methods().CellRect(1, r + 1);
+    if (cell.IsEmpty()) continue;
+    const TColor expected = nx_graphics::ColorToRGB(Methods().Entry(r)->GetArea()->GetBackgroundColor());
+    EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(o.X + cell.Left + 2, o.Y + cell.Top + 2)), expected)
+        << StringToUtf8(Methods().ItemText(r, 0));
+    seen.insert(expected);
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+  EXPECT_GE(seen.size(), 2u) << "the fixture's areas differ in colour";
+}
+
+// A double click on a child that the filter hides selects the first row of the methods.
+TEST_F(ProfilingViewTest, ADoubleClickOnAChildTheFilterHidesSelectsTheFirstRow) {
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(box, 5, box.Height() / 2);
+  TUserInput::TypeText(u"save$");
+  ASSERT_GE(Methods().ItemCount(), 2);
+  // By name, descending: BO.Order.Save is not the first row.
+  ClickHeader(Methods(), 0);
+  fApp.AdvanceClock(fApp.DoubleClickTime() + 100);
+  ClickHeader(Methods(), 0);
+  const int order = RowOf(u"BO.Order.Save");
+  ASSERT_GT(order, 0);
+  ClickRow(Methods(), order);
+  ClickToolButton(1);
+  ASSERT_EQ(fView->lvChildrenCalls->ItemCount(), 1);
+  ASSERT_EQ(fView->lvChildrenCalls->ItemText(0, 0), u"SCR.unit.unit.proc");
+  const TRect r = fView->lvChildrenCalls->CellRect(0, 1);
+  TUserInput::Click(*fView->lvChildrenCalls, r.Left + 5, r.Top + 5);
+  TUserInput::Click(*fView->lvChildrenCalls, r.Left + 5, r.Top + 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(Methods().SelectedIndex(), 0);
+}
+
+// A list without rows: Ctrl+C exports the header line alone, a header click sorts nothing.
+TEST_F(ProfilingViewTest, AListWithoutRowsExportsItsHeaderAndIgnoresHeaderClicks) {
+  TNCLComboBox& box = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(box, 5, box.Height() / 2);
+  TUserInput::TypeText(u"^nothing matches this$");
+  ASSERT_EQ(Methods().ItemCount(), 0);
+  const TNxMethodsSort sort = fList->GetSort();
+  ClickHeader(Methods(), 3);
+  EXPECT_EQ(fList->GetSort().AsWord(), sort.AsWord());
+  nx_widgets::Clipboard().SetAsText(u"-");
+  Methods().SetFocus();
+  TUserInput::PressKey('C', nx_widgets::ssCtrl);
+  fApp.ProcessMessages();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(),
+            u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n");
 }
 
 // A filter typed again after the list was sorted anew or another thread was chosen
@@ -156,14 +289,14 @@ TEST_F(ProfilingViewTest, TheFilterFollowsANewOrderAndAnotherThread) {
     }
     return names;
   };
-  fView->SetFilterText(u"E");
+  TypeFilter(u"E");
   const std::vector<String> before = Names(Methods());
   ASSERT_GE(before.size(), 3u);
   EXPECT_EQ(before, matching());
-  fView->SetFilterText(String());
+  TypeFilter(String());
   ClickHeader(Methods(), 0);  // by name
   ASSERT_EQ(fList->GetSort().SortField, sfMethod);
-  fView->SetFilterText(u"E");
+  TypeFilter(u"E");
   const std::vector<String> byName = Names(Methods());
   EXPECT_EQ(byName, matching());
   EXPECT_TRUE(std::is_sorted(byName.begin(), byName.end(),
@@ -177,7 +310,7 @@ TEST_F(ProfilingViewTest, TheFilterFollowsANewOrderAndAnotherThread) {
   ASSERT_EQ(fView->tvThreads->Selected(), node);
   EXPECT_EQ(Names(Methods()), matching());
   EXPECT_LT(Names(Methods()).size(), byName.size());
-  fView->SetFilterText(u"E");
+  TypeFilter(u"E");
   EXPECT_EQ(Names(Methods()), matching());
 }
 
@@ -203,8 +336,8 @@ TEST_F(ProfilingViewTest, AHeaderClickSortsAndASecondReversesKeepingTheSelection
 }
 
 TEST_F(ProfilingViewTest, CallersChildrenAndTheDoubleClickWalk) {
-  fView->ShowCallers(true);
-  fView->ShowChildrenCalls(true);
+  ClickToolButton(0);
+  ClickToolButton(1);
   EXPECT_TRUE(fView->pnCallers->Visible());
   EXPECT_TRUE(fView->pnChildrenCalls->Visible());
   ClickRow(Methods(), RowOf(u"BO.Order.Save"));
@@ -220,22 +353,63 @@ TEST_F(ProfilingViewTest, CallersChildrenAndTheDoubleClickWalk) {
   EXPECT_EQ(Selected(), u"SCR.unit.unit.proc");
   EXPECT_EQ(fView->lvCallers->ItemCount(), 1);
   EXPECT_EQ(fView->lvCallers->ItemText(0, 0), u"BO.Order.Save");
-  fView->ShowCallers(false);
+  ClickToolButton(0);
   EXPECT_FALSE(fView->pnCallers->Visible());
 }
 
+// The export as the user reaches it: the lists' pop-up menu opened by a right click on a
+// list, acting on the list it was opened on ("Copy to clipboard" clicked on the callers,
+// "Save to file" chosen by keys on the methods), and Ctrl+C in a list.
 TEST_F(ProfilingViewTest, TheExportQuotesCaptionsAndEndsEveryCellWithATab) {
-  fView->SetFilterText(u"Quote|Order.Load");
-  const String text = TNxProfilingHandlerFrame::ExportText(&Methods());
   const String header =
       u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n";
+  auto rightClick = [this](TNxProfilerListView& AList, int AX, int AY) {
+    TUserInput::MouseDown(AList, AX, AY, nx_widgets::TMouseButton::mbRight);
+    TUserInput::MouseUp(AList, AX, AY, nx_widgets::TMouseButton::mbRight);
+    fApp.ProcessMessages();
+  };
+
+  // The callers of a method shown (its tool button pressed), the menu opened on them and
+  // "Copy to clipboard" clicked: that list's header and its one row.
+  ClickRow(Methods(), RowOf(u"SCR.unit.unit.proc"));
+  ClickToolButton(0);
+  ASSERT_TRUE(fView->pnCallers->Visible());
+  ASSERT_EQ(fView->lvCallers->ItemCount(), 1);
+  nx_widgets::Clipboard().SetAsText(u"-");
+  std::vector<String> shown;
+  menu_test::PlayMenuSteps({[&](nx_widgets::TMenuSession& s) {
+    for (int i = 0; i < s.Root()->ItemCount(); ++i) shown.push_back(s.Root()->ItemControls(i).Entry().PlainCaption());
+    const TRect item = s.Root()->ItemControls(0).ClientBounds();
+    TUserInput::MouseMove(*s.Root(), item.Left + 10, (item.Top + item.Bottom) / 2);
+    TUserInput::Click(*s.Root(), item.Left + 10, (item.Top + item.Bottom) / 2);
+  }});
+  rightClick(*fView->lvCallers, 20, 5);
+  nx_widgets::SetMenuSessionHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<String>{u"Copy to clipboard", u"Save to file"}));
+  const String callers = nx_widgets::Clipboard().AsText();
+  EXPECT_EQ(callers.substr(0, header.size()), header);
+  EXPECT_EQ(callers.substr(header.size(), 16), u"\"BO.Order.Save\"\t");
+  EXPECT_EQ(std::count(callers.begin(), callers.end(), u'\n'), 2);
+
+  // Ctrl+C in the methods list filtered to a few rows.
+  TNCLComboBox& filter = *fView->edMethodStatisticsFilter;
+  TUserInput::Click(filter, 5, filter.Height() / 2);
+  TUserInput::TypeText(u"Quote|Order.Load");
+  fApp.ProcessMessages();
+  ASSERT_EQ(filter.Text(), u"Quote|Order.Load");
+  ASSERT_GE(Methods().ItemCount(), 2);
+  ClickRow(Methods(), 0);
+  TUserInput::PressKey('C', nx_widgets::ssCtrl);
+  fApp.ProcessMessages();
+  const String text = nx_widgets::Clipboard().AsText();
   ASSERT_EQ(text.substr(0, header.size()), header);
   const String quoted = u"\"BO.Quote\"\"d.Save\"\t";
   const size_t at = text.find(quoted);
   ASSERT_NE(at, String::npos);
-  // Sub-items are not quoted: the calls column of that row is a bare 1.
+  // Sub-items are not quoted: eight cells, each followed by a TAB.
   const String line = text.substr(at, text.find(u"\r\n", at) - at);
   EXPECT_EQ(std::count(line.begin(), line.end(), u'\t'), 8);
+  EXPECT_EQ(std::count(line.begin(), line.end(), u'"'), 4);
   EXPECT_EQ(line.back(), u'\t');
   // Header and one line per row, each ending in TAB, CR, LF.
   size_t lines = 0;
@@ -244,28 +418,41 @@ TEST_F(ProfilingViewTest, TheExportQuotesCaptionsAndEndsEveryCellWithATab) {
     ++lines;
   }
   EXPECT_EQ(lines, static_cast<size_t>(Methods().ItemCount()) + 1);
+  EXPECT_EQ(text.substr(text.size() - 2), u"\r\n");
 
+  // The menu opened on the methods list, "Save to file" chosen by keys; the save dialog asks
+  // for the file with its name cleared: FF FE, then the same text in UTF-16LE.
   nx_test::TTempFolder temp("profiling_export");
   const String file = Utf8ToString((temp.Root() / "export.csv").string());
-  TNxProfilingHandlerFrame::SaveExportToFile(&Methods(), file);
+  menu_test::PlayMenuSteps({[](nx_widgets::TMenuSession&) {
+                              TUserInput::PressKey(VK_DOWN);
+                              TUserInput::PressKey(VK_DOWN);
+                            },
+                            menu_test::MenuKey(VK_RETURN)});
+  String offered = u"-";
+  fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+    auto* dialog = dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm);
+    if (!dialog || done) return;
+    done = true;
+    offered = dialog->NameEdit()->Text();
+    dialog->NameEdit()->SetFocus();
+    TUserInput::TypeText(file);
+    TUserInput::PressKey(VK_RETURN);
+  });
+  const TRect r = Methods().CellRect(0, 1);
+  rightClick(Methods(), r.Left + 5, r.Top + 5);
+  fApp.SetModalHook(nullptr);
+  nx_widgets::SetMenuSessionHook(nullptr);
+  EXPECT_EQ(offered, String()) << "the file name is cleared first";
   std::ifstream in(StringToUtf8(file), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 2 + text.size() * 2);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xFE);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), u'"');
-  EXPECT_EQ(bytes[3], 0);
-
-  // Ctrl+C in a list, and the menu's command on the list it was opened on.
-  nx_widgets::Clipboard().SetAsText(u"-");
-  Methods().SetFocus();
-  TUserInput::PressKey('C', nx_widgets::ssCtrl);
-  fApp.ProcessMessages();
-  EXPECT_EQ(nx_widgets::Clipboard().AsText(), text);
-  nx_widgets::Clipboard().SetAsText(u"-");
-  fView->mnuListView->SetPopupComponent(fView->lvCallers);
-  fView->miCopyToClipboard->Click();
-  EXPECT_EQ(nx_widgets::Clipboard().AsText(), header);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 + 2 * i]), hi = static_cast<unsigned char>(bytes[3 + 2 * i]);
+    ASSERT_EQ(static_cast<char16_t>(lo | hi << 8), text[i]) << "UTF-16LE at " << i;
+  }
 }
 
 TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
@@ -346,8 +533,8 @@ TEST_F(ProfilingViewTest, AnAreaWithoutDetailFormsFailsWithItsCode) {
 }
 
 TEST_F(ProfilingViewTest, EachSplitterSitsNextToThePanelItResizes) {
-  fView->ShowCallers(true);
-  fView->ShowChildrenCalls(true);
+  ClickToolButton(0);
+  ClickToolButton(1);
   fApp.ProcessMessages();
   const int width = fView->pnMainPanel->ClientWidth();
   struct TCase {
