@@ -700,6 +700,17 @@ TEST_F(NCLComboBoxDroppedTest, LeavingAHeldArrowStopsItsRepeatAndComingBackStart
   EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
   fApp.AdvanceClock(500);
   EXPECT_EQ(list->TopIndex(), 2);
+  // Held, taken off the list and released over the form: the release ends the hold, so the
+  // mouse coming back over the arrow scrolls nothing.
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(*list, arrow.X, arrow.Y);
+  EXPECT_EQ(list->TopIndex(), 3);
+  TUserInput::MouseMove(fForm, 290, 20);
+  TUserInput::MouseUp(fForm, 290, 20);
+  TUserInput::MouseMove(*list, arrow.X, arrow.Y);
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(list->TopIndex(), 3);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
 }
 
 TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {

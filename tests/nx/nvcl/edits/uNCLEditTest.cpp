@@ -680,6 +680,15 @@ TEST_F(EditTest, AClickOnTheButtonIsAComponentsProfilerSection) {
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(profiler->fCalls,
             (std::vector<std::string>{"enter edCommand OnGlyphButtonClick", "exit edCommand OnGlyphButtonClick"}));
+  // A click handler that fails still closes its section.
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(edit->GetPopupVisible());
+  profiler->fCalls.clear();
+  edit->OnButtonClick = [](TObject*) { throw Exception(u"zlyhanie"); };
+  fApp.AdvanceClock(1000);
+  EXPECT_THROW(TUserInput::Click(*edit->Button()->Glyph(), 4, 4), Exception);
+  EXPECT_EQ(profiler->fCalls,
+            (std::vector<std::string>{"enter edCommand OnGlyphButtonClick", "exit edCommand OnGlyphButtonClick"}));
   internals->UnregisterExtension(INxProfilerACe::IID, true);
 }
 
