@@ -711,6 +711,19 @@ TEST_F(NCLComboBoxDroppedTest, LeavingAHeldArrowStopsItsRepeatAndComingBackStart
   fApp.AdvanceClock(1000);
   EXPECT_EQ(list->TopIndex(), 3);
   EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  // The up arrow held: one item at once, the first repeat after 300 ms, then every 50.
+  const TPoint up = ListClientPoint(*list, list->Width() - 10, 1 + ScrollBarSize() / 2);
+  TUserInput::MouseDown(*list, up.X, up.Y);
+  EXPECT_EQ(list->TopIndex(), 2);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 1);
+  fApp.AdvanceClock(299);
+  EXPECT_EQ(list->TopIndex(), 2);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(list->TopIndex(), 1);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 5);
+  fApp.AdvanceClock(50);
+  EXPECT_EQ(list->TopIndex(), 0);
+  TUserInput::MouseUp(*list, up.X, up.Y);
 }
 
 TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
