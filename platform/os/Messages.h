@@ -301,6 +301,8 @@ constexpr Cardinal WM_NCCALCSIZE = 0x0083;
 // The second press of a double press on a window's frame (point in window coordinates).
 constexpr Cardinal WM_NCLBUTTONDBLCLK = 0x00A3;
 constexpr Cardinal CM_COLORCHANGED = CM_BASE + 14;
+// A control's border (its border style or its bevels) changed.
+constexpr Cardinal CM_BORDERCHANGED = CM_BASE + 59;
 constexpr Cardinal CM_FONTCHANGED = CM_BASE + 15;
 
 // ---- check boxes and radio buttons

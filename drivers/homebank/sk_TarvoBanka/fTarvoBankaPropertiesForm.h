@@ -110,7 +110,9 @@ class TNxCustomHBPropertiesForm : public nx_nvcl::TModalDialog {
   // A control of the form on APanel with the model control's state, bound to it.
   template <class TWidget, class TModel>
   TWidget* NewBound(nx_nvcl::TNxPanel* APanel, TModel& AModel, const std::function<void(TWidget&)>& ABefore = {}) {
-    auto* control = new TWidget(this);
+    // Made with its after-construction step, so that the control's own overrides (a
+    // directory edit's button colours) run.
+    auto* control = NxCreate<TWidget>(this);
     control->SetParent(APanel);
     if (ABefore) ABefore(*control);
     control->AssignModel(AModel);

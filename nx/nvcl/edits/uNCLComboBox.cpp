@@ -605,6 +605,7 @@ void TNCLCustComboBox::ComboWndProc(TMessage& AMessage, nx_widgets::TWinControl*
           nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(list->Handle()));
           canvas.IntersectClipRegion(*reinterpret_cast<const nx_graphics::TRegion*>(AMessage.WParam));
           canvas.ExcludeClipRect(list->ClientRectInWindow());
+          hook->DrawListBorder(canvas);
           hook->DrawListScrollBar(canvas);
         }
         return;
@@ -785,10 +786,9 @@ void TNCLCustComboBoxStyleHook::Paint(TCanvas& ACanvas) {
   if (w <= 0 || h <= 0) return;
   nx_graphics::TSurface picture(w, h);
   nx_graphics::TRasterCanvas canvas(picture);
-  canvas.Brush.Color = fBrushColor;
+  // The two outer rings in the picture's own brush; the rounded frame covers the rest.
   const TRect whole{0, 0, w, h};
   const TRect inner{1, 1, w - 1, h - 1};
-  canvas.FillRect(whole);
   canvas.FrameRect(whole);
   canvas.FrameRect(inner);
   String pen, brush;
@@ -873,11 +873,8 @@ bool TNCLCustComboBoxStyleHook::HandleMessage(TMessage& AMessage) {
       control->InvalidateRect(ButtonRect());
       return false;
     case CM_MOUSELEAVE:
-      if (combo && combo->DroppedDown()) return false;
       fMouseInControl = false;
-      if (fMouseOnButton) {
-        fMouseOnButton = false;
-      }
+      if (!(combo && combo->DroppedDown())) fMouseOnButton = false;
       control->InvalidateRect(ButtonRect());
       return false;
     case WM_COMMAND:
@@ -925,15 +922,14 @@ TNCLCustComboBoxStyleHook::TListGeometry TNCLCustComboBoxStyleHook::ListGeometry
                                                                                  int AItemHeight, int ATopIndex,
                                                                                  bool ASimple, bool ARightToLeft) {
   TListGeometry g;
-  const TRect window{0, 0, AWidth, AHeight};
   g.ScrollArea = ARightToLeft ? TRect{0, 0, ComboVScroll(), AHeight} : TRect{AWidth - ComboVScroll() - 1, 0, AWidth, AHeight};
-  TRect bounds{1, 1, AWidth - 1, AHeight - 1};
+  // The window less 1 pixel and moved by 1,1; the bar's width at its side; up and left by 1
+  // for a list taller than 30 pixels, which puts the bar just inside the list's frame.
+  TRect bounds{2, 2, AWidth, AHeight};
   bounds = ARightToLeft ? TRect{bounds.Left, bounds.Top, bounds.Left + ComboVScroll(), bounds.Bottom}
                         : TRect{bounds.Right - ComboVScroll(), bounds.Top, bounds.Right, bounds.Bottom};
   if (AHeight > 30) bounds = TRect{bounds.Left - 1, bounds.Top - 1, bounds.Right - 1, bounds.Bottom - 1};
-  if (ARightToLeft && AHeight > 30) bounds = TRect{bounds.Left + 1, bounds.Top, bounds.Right + 1, bounds.Bottom};
   g.Bounds = bounds;
-  (void)window;
   if (bounds.Width() <= 0) return g;
   g.UpButton = TRect{bounds.Left, bounds.Top, bounds.Right, bounds.Top + ComboVThumb()};
   g.DownButton = TRect{bounds.Left, bounds.Bottom - ComboVThumb(), bounds.Right, bounds.Bottom};
@@ -1021,6 +1017,19 @@ void TNCLCustComboBoxStyleHook::ListTimer() {
       break;
     default: break;
   }
+}
+
+void TNCLCustComboBoxStyleHook::DrawListBorder(TCanvas& ACanvas) {
+  auto* combo = Combo();
+  if (!combo) return;
+  nx_widgets::TComboListPart* list = combo->ListPart();
+  if (list->Width() >= 5000 || list->Height() >= 5000) return;
+  ACanvas.SaveClip();
+  ACanvas.ExcludeClipRect(list->ClientRectInWindow());
+  ACanvas.Brush.Color = nx_widgets::StyleServices().GetSystemColor(nx_graphics::clWindowFrame);
+  ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  ACanvas.FillRect(TRect{0, 0, list->Width(), list->Height()});
+  ACanvas.RestoreClip();
 }
 
 void TNCLCustComboBoxStyleHook::DrawListScrollBar(TCanvas& ACanvas) {
@@ -1146,6 +1155,23 @@ bool TNCLCustComboBoxStyleHook::ListBoxWndProc(TMessage& AMessage) {
           fVSliderState = thumb;
           fVUpState = upState;
           fVDownState = downState;
+          list->InvalidateFrame();
+        }
+      }
+      if (!pressed && (fListBoxUpBtnDown || fListBoxDownBtnDown)) {
+        // The held arrow: normal and still while the mouse is off it, pressed and repeating
+        // again when it comes back.
+        const bool up = fListBoxUpBtnDown;
+        const bool on = (up ? g.UpButton : g.DownButton).Contains(m.XPos(), m.YPos());
+        nx_widgets::TThemedScrollBar& state = up ? fVUpState : fVDownState;
+        const auto pressedState = up ? nx_widgets::tsArrowBtnUpPressed : nx_widgets::tsArrowBtnDownPressed;
+        if (!on && state == pressedState) {
+          state = up ? nx_widgets::tsArrowBtnUpNormal : nx_widgets::tsArrowBtnDownNormal;
+          StopListBoxTimer();
+          list->InvalidateFrame();
+        } else if (on && state != pressedState) {
+          state = pressedState;
+          StartListBoxTimer(up ? 5 : 6);
           list->InvalidateFrame();
         }
       }

@@ -236,6 +236,9 @@ class TNCLCustComboBoxStyleHook : public nx_widgets::TStyleHook {
   // Draws the list's scroll bar in the style's elements (track, thumb and arrows in their
   // states) through an off-screen picture of the bar's size, onto the list's window canvas.
   void DrawListScrollBar(TCanvas& ACanvas);
+  // Fills the list's frame (its window outside the client area) with the style's window-frame
+  // colour; nothing for a list of 5000 pixels or more either way.
+  void DrawListBorder(TCanvas& ACanvas);
   nx_widgets::TThemedScrollBar VSliderState() const { return fVSliderState; }
   nx_widgets::TThemedScrollBar VUpState() const { return fVUpState; }
   nx_widgets::TThemedScrollBar VDownState() const { return fVDownState; }

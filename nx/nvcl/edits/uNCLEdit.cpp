@@ -19,6 +19,7 @@
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/menus/Menus.h"
 
 namespace nx_nvcl {
 
@@ -579,7 +580,17 @@ void TNCLEditButton::TGlyph::WndProc(TMessage& AMessage) {
   if (AMessage.Msg == WM_CONTEXTMENU && !(fEdit && fEdit->PopupMenu())) return;
   TWinControl::WndProc(AMessage);
   switch (AMessage.Msg) {
-    case WM_LBUTTONDOWN: SetState(TButtonState::bsPushed); break;
+    case WM_LBUTTONDOWN:
+      if (nx_widgets::TPopupMenu* menu = fButton->DropDownMenu();
+          menu && !(fEdit->ComponentState() & csDesigning)) {
+        // The menu takes the press: no pushed state, and the release clicks nothing.
+        nx_widgets::Application().ReleaseCapture();
+        const TPoint at = nx_widgets::ClientToScreen(*this, TPoint{0, fEdit->Height()});
+        menu->Popup(at.X, at.Y);
+      } else {
+        SetState(TButtonState::bsPushed);
+      }
+      break;
     case WM_LBUTTONUP: SetState(TButtonState::bsNormal); break;
     case CM_MOUSEENTER:
       fMouseOver = true;
@@ -664,6 +675,12 @@ void TNCLEditButton::SetEnabled(bool AValue) {
   fGlyph->Invalidate();
 }
 void TNCLEditButton::Click() { fGlyph->Click(); }
+void TNCLEditButton::SetDropDownMenu(nx_widgets::TPopupMenu* AValue) {
+  if (fDropDownMenu == AValue) return;
+  if (fDropDownMenu) fDropDownMenu->RemoveFreeNotification(fEditControl);
+  fDropDownMenu = AValue;
+  if (AValue) AValue->FreeNotification(fEditControl);
+}
 
 HRESULT TNCLCustButtonedEdit::QueryInterface(const TGUID& AIID, void** AObj) {
   if (AObj && AIID == INCLButtonInCustomEdit::IID) {
@@ -678,14 +695,46 @@ TIntfPtr<INCLEditButton> TNCLCustButtonedEdit::GetButtonIntf() {
 }
 
 TNCLCustButtonedEdit::TNCLCustButtonedEdit(TComponent* AOwner) : TNCLCustEdit(AOwner) {
+  fImageChangeLink.OnChange = [this](nx_graphics::TChangeLink& ALink) {
+    if (ALink.Sender()) {
+      ImageListChange();
+      return;
+    }
+    // The list was freed: the edit lets go of it.
+    fImages = nullptr;
+    fImagesShared = false;
+    if (!fButton) return;
+    fButton->UpdateBounds();
+    UpdateEditMargins();
+    if (fButton->Glyph()) fButton->Glyph()->Invalidate();
+  };
   fButton = new TNCLEditButton(this);
   fButton->UpdateBounds();
   ResetButtonColors();
 }
 
+void TNCLCustButtonedEdit::AfterConstruction() {
+  TNCLCustEdit::AfterConstruction();
+  ResetButtonColors();
+}
+
 TNCLCustButtonedEdit::~TNCLCustButtonedEdit() {
+  LinkImages(nullptr);
+  if (fButton && fButton->DropDownMenu()) fButton->SetDropDownMenu(nullptr);
   delete fButton;
   fButton = nullptr;
+}
+
+void TNCLCustButtonedEdit::Notification(TComponent* AComponent, TOperation AOperation) {
+  TNCLCustEdit::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && fButton && AComponent &&
+      AComponent == static_cast<TComponent*>(fButton->DropDownMenu()))
+    fButton->SetDropDownMenu(nullptr);
+}
+
+void TNCLCustButtonedEdit::LinkImages(nx_graphics::TImageList* AList) {
+  if (fImageChangeLink.Sender()) fImageChangeLink.Sender()->UnRegisterChanges(&fImageChangeLink);
+  if (AList) AList->RegisterChanges(&fImageChangeLink);
 }
 
 void TNCLCustButtonedEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -698,10 +747,11 @@ void TNCLCustButtonedEdit::Paint(TCanvas& ACanvas) {
   TNCLCustEdit::Paint(ACanvas);
 }
 
-void TNCLCustButtonedEdit::SetBevelKind(TBevelKind AValue) {
-  fBevelKind = AValue;
-  fButton->UpdateBounds();
-}
+void TNCLCustButtonedEdit::SetBevelKind(TBevelKind AValue) { SetBevel(fBevelKind, AValue); }
+void TNCLCustButtonedEdit::SetBevelInner(TBevelCut AValue) { SetBevel(fBevelInner, AValue); }
+void TNCLCustButtonedEdit::SetBevelOuter(TBevelCut AValue) { SetBevel(fBevelOuter, AValue); }
+void TNCLCustButtonedEdit::SetBevelEdges(unsigned AValue) { SetBevel(fBevelEdges, AValue); }
+void TNCLCustButtonedEdit::SetBevelWidth(int AValue) { SetBevel(fBevelWidth, AValue); }
 
 nx_graphics::TImageList* TNCLCustButtonedEdit::GetImages() {
   if (!fImages && !NCLSystemStyleActive()) {
@@ -709,6 +759,7 @@ nx_graphics::TImageList* TNCLCustButtonedEdit::GetImages() {
       if (TNCLImageList* shared = registry->GetImageList(u"ComponentImages")) {
         fImages = shared;
         fImagesShared = true;
+        LinkImages(shared);
         InitButtonImages();
         fButton->SetImageWidth(shared->Width());
       }
@@ -721,6 +772,7 @@ void TNCLCustButtonedEdit::SetImages(nx_graphics::TImageList* AList) {
   if (fImages == AList) return;
   fImages = AList;
   fImagesShared = false;
+  LinkImages(AList);
   if (AList) fButton->SetImageWidth(AList->Width());
   fButton->UpdateBounds();
   UpdateEditMargins();
@@ -804,8 +856,12 @@ void TNCLCustButtonedEdit::WndProc(TMessage& AMessage) {
       Invalidate();
       fButton->Glyph()->Invalidate();
       break;
+    case CM_BORDERCHANGED:
+      if (!Loading()) fButton->UpdateBounds();
+      break;
     case NXM_STYLECOLORSCHANGED:
       if (fImagesShared) {
+        LinkImages(nullptr);
         fImages = nullptr;
         fImagesShared = false;
       }

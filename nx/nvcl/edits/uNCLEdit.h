@@ -40,6 +40,13 @@ using nx_widgets::TShiftState;
 using nx_widgets::TWinControl;
 
 class TNCLPopupWindow;
+}  // namespace nx_nvcl
+
+namespace nx_widgets {
+class TPopupMenu;
+}  // namespace nx_widgets
+
+namespace nx_nvcl {
 
 class TNCLCustEdit
     : public TNxIntfControl<nx_widgets::TCustomMaskEdit, INxDataLinkControl, INxCorrectDataProtectionAccessible> {
@@ -260,6 +267,9 @@ class TNCLEditButton : public TInterfaced<TNxNoRefCountObject, INCLEditButton> {
   int ImageWidth() const { return fImageWidth; }
   void SetImageWidth(int AValue);
   int Width() const override;
+  // The menu a press of the button shows (below the edit) instead of clicking; not owned.
+  nx_widgets::TPopupMenu* DropDownMenu() const { return fDropDownMenu; }
+  void SetDropDownMenu(nx_widgets::TPopupMenu* AValue);
   bool Visible() const;
   void SetVisible(bool AValue);
   bool Enabled() const;
@@ -271,11 +281,12 @@ class TNCLEditButton : public TInterfaced<TNxNoRefCountObject, INCLEditButton> {
   void SetIndex(int& AField, int AValue);
   TNCLCustButtonedEdit* fEditControl;
   TGlyph* fGlyph = nullptr;
+  nx_widgets::TPopupMenu* fDropDownMenu = nullptr;
   int fImageIndex = -1;
   int fHotImageIndex = -1;
   int fPressedImageIndex = -1;
   int fDisabledImageIndex = -1;
-  int fImageWidth = 18;
+  int fImageWidth = 16;
 };
 
 using nx_widgets::TBevelCut;
@@ -284,7 +295,8 @@ enum TBevelEdge : unsigned { beLeft = 1, beTop = 2, beRight = 4, beBottom = 8 };
 
 // The single-line edit with a button at its right edge (hidden until shown). The button's
 // click (a mouse click, or the click key Alt+Down while the button shows) opens the edit's
-// pop-up, or closes it with accept when it is open, unless OnButtonClick is set.
+// pop-up, or closes it with accept when it is open, unless OnButtonClick is set. A button
+// with a drop-down menu shows the menu below the edit on the press instead of clicking.
 class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCustomEdit {
  public:
   explicit TNCLCustButtonedEdit(TComponent* AOwner);
@@ -306,13 +318,13 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
   TBevelKind BevelKind() const { return fBevelKind; }
   void SetBevelKind(TBevelKind AValue);
   TBevelCut BevelInner() const { return fBevelInner; }
-  void SetBevelInner(TBevelCut AValue) { fBevelInner = AValue; }
+  void SetBevelInner(TBevelCut AValue);
   TBevelCut BevelOuter() const { return fBevelOuter; }
-  void SetBevelOuter(TBevelCut AValue) { fBevelOuter = AValue; }
+  void SetBevelOuter(TBevelCut AValue);
   unsigned BevelEdges() const { return fBevelEdges; }
-  void SetBevelEdges(unsigned AValue) { fBevelEdges = AValue; }
+  void SetBevelEdges(unsigned AValue);
   int BevelWidth() const { return fBevelWidth; }
-  void SetBevelWidth(int AValue) { fBevelWidth = AValue; }
+  void SetBevelWidth(int AValue);
 
   // The button's backgrounds per state; $FF00FF paints none.
   TColor EditButtonNormalColor() const { return fEditButtonNormalColor; }
@@ -326,6 +338,9 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
     fEditButtonHotColor = AHot;
   }
 
+  // The button's colours once the edit is made, by the most derived class's rule (the
+  // constructor can reach only this class's own).
+  void AfterConstruction() override;
   virtual void InitButtonImages();
   virtual void ResetButtonColors();
   virtual void EditButtonClick();
@@ -341,12 +356,26 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
 
  protected:
   void KeyDown(Word& AKey, TShiftState AShift) override;
+  // A freed drop-down menu of the button is let go.
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
 
  private:
   friend class TNCLEditButton;
   void GlyphClick();
+  // A bevel changed: the edit's frame changed, as a border change tells it (the button
+  // moves).
+  template <class T>
+  void SetBevel(T& AField, T AValue) {
+    if (AField == AValue) return;
+    AField = AValue;
+    Perform(CM_BORDERCHANGED);
+  }
+  // Ties the edit to AList's changes (and to its freeing); nil unties it.
+  void LinkImages(nx_graphics::TImageList* AList);
   nx_graphics::TImageList* fImages = nullptr;
   bool fImagesShared = false;
+  // Tells the edit of changes of its image list, and of the list's freeing.
+  nx_graphics::TChangeLink fImageChangeLink;
   TNCLEditButton* fButton = nullptr;
   TShortCut fClickKey = 32808;
   TColor fEditButtonNormalColor = 0xFF00FF;

@@ -10,8 +10,6 @@ namespace nx_nvcl {
 TNCLCustFileNameEdit::TNCLCustFileNameEdit(TComponent* AOwner) : TNCLCustButtonedEdit(AOwner) {
   Button()->SetVisible(true);
   Button()->SetEnabled(true);
-  InitButtonImages();
-  UpdateEditMargins();
 }
 
 void TNCLCustFileNameEdit::InitButtonImages() {

@@ -99,6 +99,7 @@ void TCustomEdit::SetBorderStyle(TEditBorderStyle AValue) {
   if (fBorderStyle == AValue) return;
   fBorderStyle = AValue;
   FrameChanged();
+  Perform(CM_BORDERCHANGED);
 }
 
 void TCustomEdit::SetPasswordChar(WideChar AValue) {

@@ -23,6 +23,12 @@ TEST(NCLFileDialogFilters, TextsOfTheCommonKinds) {
       {K::fdfPDFs, u"Portable Data Format s el. podpisom (pdf)|*.pdf"},
       {K::fdfCSV, u"Textový súbor s oddeľovačmi (csv)|*.csv"},
       {K::fdfFDB, u"Databáza FB (fdb)|*.fdb"},
+      {K::fdfXLS, u"Excel 5 (xls)|*.xls"},
+      {K::fdfXML, u"XML formát (xml)|*.xml"},
+      {K::fdfCFG, u"Súbory CFG (cfg)|*.cfg"},
+      {K::fdfDBF, u"Súbory DBF (dbf)|*.dbf"},
+      {K::fdfPDF, u"Portable Data Format (pdf)|*.pdf"},
+      {K::fdfXLSX, u"Excel 2007 (xlsx)|*.xlsx"},
       {K::fdfSaveReportToFile,
        u"Portable Data Format (pdf)|*.pdf|Portable Data Format s el. podpisom (pdf)|*.pdf|Excel 2007 (xlsx)|*.xlsx|"
        u"Excel 5 (xls)|*.xls|Excel 95 z grafické předlohy (xls)|*.xls|Textový súbor s oddeľovačmi (csv)|*.csv|"
@@ -44,7 +50,14 @@ TEST(NCLFileDialogFilters, EveryKindGivesPairsOfDescriptionAndPatterns) {
     EXPECT_EQ(bars % 2, 1u) << "an odd number of bars joins description and pattern pairs";
     EXPECT_EQ(text.find(u"||"), String::npos);
   }
-  EXPECT_THROW(GetFilterText(static_cast<K>(33)), EAssertionFailed);
+  try {
+    GetFilterText(static_cast<K>(33));
+    ADD_FAILURE() << "a value outside the kinds was taken";
+  } catch (const EAssertionFailed& e) {
+    const String message = e.Message();
+    EXPECT_NE(message.find(u"Assertion failure"), String::npos);
+    EXPECT_NE(message.find(u"iNCLFileDialogs"), String::npos);
+  }
 }
 
 }  // namespace

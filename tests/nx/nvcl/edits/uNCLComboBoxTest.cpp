@@ -3,9 +3,11 @@
 // the style restored), the dropped width, the case-correcting search (with a pair of
 // surrogates and the delay on the virtual clock), the index kept over a re-creation, the
 // guarded clipboard actions and the headless model. The style hook: frame colours and
-// button image per state, the right-to-left button, the thumb of a 100-item list, the
-// repeat timers of the list's scroll bar, the dropped list's frame, double presses and key
-// scrolling under the hook, the colours answered to the parts, and pictures in both looks.
+// button image per state (the mouse leaving after a choice from the list), the
+// right-to-left button, the thumb of a 100-item list and its drag, the repeat timers of the
+// list's scroll bar (a held arrow left and come back to), the dropped list's frame and the
+// bar inside it, double presses and key scrolling under the hook, the colours of the parts,
+// and pictures in both looks.
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
@@ -16,6 +18,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <cmath>
 #include <memory>
 
 namespace nvcl_test {
@@ -36,33 +39,12 @@ class TProbeComboBox : public nx_nvcl::TNxComboBox {
   using nx_nvcl::TNxComboBox::TNxComboBox;
   std::vector<std::string> Log;
   bool FailUnlinked = false;
-  TNCLCustComboBoxStyleHook* Hook = nullptr;
   void EditActionFailed() override { Log.push_back("failed"); }
   void DoAfterPaste() override { Log.push_back("after paste"); }
   void DoAfterEditActionUnlinked() override {
     Log.push_back("unlinked");
     if (FailUnlinked) throw Exception(u"planted");
   }
-  // The hook sees each message first, as the style engine gives them; its own calls of the
-  // control's procedure go straight to the box.
-  void WndProc(TMessage& AMessage) override {
-    if (Hook && !fInHook) {
-      fInHook = true;
-      bool handled = false;
-      try {
-        handled = Hook->HandleMessage(AMessage);
-      } catch (...) {
-        fInHook = false;
-        throw;
-      }
-      fInHook = false;
-      if (handled) return;
-    }
-    nx_nvcl::TNxComboBox::WndProc(AMessage);
-  }
-
- private:
-  bool fInHook = false;
 };
 
 class NCLComboBoxTest : public NCLControlsTest {
@@ -491,48 +473,16 @@ TEST_F(NCLComboBoxTest, TheHeadlessModelIsTakenOver) {
 
 // ---- the style hook
 
-TEST_F(NCLComboBoxTest, TheHookFramesAndButtonPerState) {
-  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList, String());
-  TNCLCustComboBoxStyleHook hook(&c);
-  struct TCase {
-    const char* Name;
-    bool ReadOnly, Focus, Mouse;
-    int Image;
-    const char* Pen;
-    const char* Brush;
-  };
-  const TCase cases[] = {
-      {"read-only", true, false, false, 0, "acl_EditFrameDisabled", "acl_EditBackDisabled"},
-      {"unfocused", false, false, false, 2, "acl_EditFrameUnfocused", "acl_EditBackEnabled"},
-      {"mouse inside", false, false, true, 4, "acl_EditFrameUnfocused", "acl_EditBackEnabled"},
-      {"focused", false, true, false, 3, "acl_ControlBasicColorFull", "acl_EditBackFocused"},
-      {"focused, mouse inside", false, true, true, 5, "acl_ControlBasicColorFull", "acl_EditBackFocused"},
-  };
-  for (const TCase& k : cases) {
-    c.SetReadOnly(k.ReadOnly);
-    if (k.Focus) c.SetFocus();
-    else fOther.SetFocus();
-    hook.HandleMessage(*std::make_unique<TMessage>(TMessage{k.Mouse ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0, 0}));
-    String pen, brush;
-    hook.FrameColorNames(pen, brush);
-    EXPECT_EQ(hook.ButtonImageIndex(), k.Image) << k.Name;
-    EXPECT_EQ(Narrow(pen), k.Pen) << k.Name;
-    EXPECT_EQ(Narrow(brush), k.Brush) << k.Name;
-  }
-  // The button: 15 pixels at the right, 18 at the left for right-to-left.
-  EXPECT_EQ(hook.ButtonRect(), (TRect{160 - 2 - 15, 2, 160 - 2, 22 - 2}));
-  c.SetBiDiRightToLeft(true);
-  EXPECT_EQ(hook.ButtonRect(), (TRect{2, 2, 2 + 18, 22 - 2}));
-}
-
 TEST_F(NCLComboBoxTest, TheThumbOfAHundredItems) {
   const auto g = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 0, false, false);
-  // The bounds: 17 wide at the right, moved up and left by one (taller than 30).
-  EXPECT_EQ(g.Bounds, (TRect{200 - 19, 0, 200 - 2, 478}));
-  EXPECT_EQ(g.Track, (TRect{200 - 19, 17, 200 - 2, 461}));
+  // The bounds: the window less 1 and moved by 1,1, the bar's width at the right, then up
+  // and left by one (taller than 30): inside the list's 1-pixel frame.
+  const int bar = ScrollBarSize();
+  EXPECT_EQ(g.Bounds, (TRect{200 - 1 - bar, 1, 200 - 1, 479}));
+  EXPECT_EQ(g.Track, (TRect{200 - 1 - bar, 1 + bar, 200 - 1, 479 - bar}));
   // 30 rows of 16 shown of 1601 pixels: 480 / 1601 of the 444-pixel track.
   EXPECT_EQ(g.SliderSize, 133);
-  EXPECT_EQ(g.Thumb.Top, 17);
+  EXPECT_EQ(g.Thumb.Top, 1 + bar);
   EXPECT_EQ(g.InvisibleCount, 71);
   // The last page: the thumb ends at the down button.
   const auto last = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 70, false, false);
@@ -540,53 +490,10 @@ TEST_F(NCLComboBoxTest, TheThumbOfAHundredItems) {
   EXPECT_EQ(last.Thumb.Height(), 133);
   const auto rtl = TNCLCustComboBoxStyleHook::ListGeometry(200, 480, 100, 16, 0, false, true);
   EXPECT_EQ(rtl.ScrollArea, (TRect{0, 0, ScrollBarSize(), 480}));
-}
-
-TEST_F(NCLComboBoxTest, TheTrackRepeatsAt300And50Milliseconds) {
-  TProbeComboBox& c = Combo(TComboBoxStyle::csDropDownList, String());
-  std::vector<String> items;
-  for (int i = 0; i < 100; ++i) items.push_back(u"Riadok " + IntToStr(i));
-  c.SetItems(items);
-  TNCLCustComboBoxStyleHook hook(&c);
-  c.Hook = &hook;
-  c.SetDroppedDown(true);
-  auto* list = c.ListPart();
-  const auto g = hook.CurrentListGeometry();
-  ASSERT_FALSE(g.LowerTrack.IsEmpty());
-  const int page = list->VisibleCount() - 1;
-  // Pressing low in the lower track: a page at once, the next after 50 ms, then every 50.
-  TMessage down{WM_LBUTTONDOWN, 0, PointToLParam(g.LowerTrack.Left + 3, g.LowerTrack.Bottom - 2), 0};
-  EXPECT_TRUE(hook.ListBoxWndProc(down));
-  EXPECT_EQ(list->TopIndex(), page);
-  EXPECT_EQ(hook.ListBoxTimerCode(), 4);
-  fApp.AdvanceClock(49);
-  EXPECT_EQ(list->TopIndex(), page);
-  fApp.AdvanceClock(1);
-  EXPECT_EQ(list->TopIndex(), 2 * page);
-  EXPECT_EQ(hook.ListBoxTimerCode(), 8);
-  fApp.AdvanceClock(50);
-  EXPECT_EQ(list->TopIndex(), std::min(3 * page, 100 - list->VisibleCount()));
-  TMessage up{WM_LBUTTONUP, 0, down.LParam, 0};
-  hook.ListBoxWndProc(up);
-  EXPECT_EQ(hook.ListBoxTimerCode(), 0);
-  const int stopped = list->TopIndex();
-  fApp.AdvanceClock(500);
-  EXPECT_EQ(list->TopIndex(), stopped);
-  // The upper track: the first repeat after 300 ms.
-  const auto g2 = hook.CurrentListGeometry();
-  TMessage upper{WM_LBUTTONDOWN, 0, PointToLParam(g2.UpperTrack.Left + 3, g2.UpperTrack.Top + 1), 0};
-  hook.ListBoxWndProc(upper);
-  const int afterPress = list->TopIndex();
-  EXPECT_EQ(afterPress, stopped + 1 - list->VisibleCount());
-  EXPECT_EQ(hook.ListBoxTimerCode(), 3);
-  fApp.AdvanceClock(299);
-  EXPECT_EQ(list->TopIndex(), afterPress);
-  fApp.AdvanceClock(1);
-  EXPECT_EQ(hook.ListBoxTimerCode(), 7);
-  EXPECT_LT(list->TopIndex(), afterPress);
-  hook.ListBoxWndProc(*std::make_unique<TMessage>(TMessage{WM_LBUTTONUP, 0, upper.LParam, 0}));
-  c.SetDroppedDown(false);
-  c.Hook = nullptr;
+  EXPECT_EQ(rtl.Bounds, (TRect{1, 1, 1 + bar, 479}));
+  // A list of 30 pixels or less keeps the bar moved by 1,1.
+  const auto low = TNCLCustComboBoxStyleHook::ListGeometry(200, 30, 100, 16, 0, false, false);
+  EXPECT_EQ(low.Bounds, (TRect{200 - bar, 2, 200, 30}));
 }
 
 TEST_F(NCLComboBoxTest, TheHookScrollsTheDroppedListByTheMouse) {
@@ -652,7 +559,10 @@ TEST_F(NCLComboBoxTest, PicturesInBothLooks) {
   SetGlobalAppContext(before);
   IntfCast<INxDisposable>(images)->Dispose();
   EXPECT_TRUE(MatchesGolden(kitPicture, "combo_box_kit"));
-  // The rounded frame one pixel inside: the focused list box's pen, the read-only's.
+  // The outer ring in the picture's own (white) brush, whatever the style's combo colour;
+  // the rounded frame one pixel inside: the focused list box's pen, the read-only's.
+  EXPECT_EQ(kitPicture.Pixel(10 + 80, 40), nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  EXPECT_EQ(kitPicture.Pixel(10 + 80, 70 + 21), nx_graphics::ColorToPixel(nx_graphics::clWhite));
   EXPECT_EQ(kitPicture.Pixel(10 + 80, 40 + 1), nx_graphics::ColorToPixel(RGB(0, 120, 215)));
   EXPECT_EQ(kitPicture.Pixel(10 + 80, 70 + 1), nx_graphics::ColorToPixel(RGB(180, 180, 180)));
 }
@@ -684,6 +594,138 @@ class NCLComboBoxDroppedTest : public NCLComboBoxTest {
   nx_nvcl::TNxComboBox* fBox = nullptr;
 };
 
+// A point given in the list window's own coordinates, as a point of its client area (the
+// mouse input takes client points; the frame and the bar lie outside the client area).
+TPoint ListClientPoint(nx_widgets::TComboListPart& AList, int AX, int AY) {
+  const TRect c = AList.ClientRectInWindow();
+  return TPoint{AX - c.Left, AY - c.Top};
+}
+
+// An element of the style drawn alone into a square of the bar's width.
+TSurface ElementPicture(nx_widgets::TThemedScrollBar AElement) {
+  TSurface s(ScrollBarSize(), ScrollBarSize());
+  nx_graphics::TRasterCanvas canvas(s);
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  style.DrawElement(canvas, style.GetElementDetails(AElement), TRect{0, 0, ScrollBarSize(), ScrollBarSize()});
+  return s;
+}
+
+bool SamePixels(const TSurface& APicture, int AX, int AY, const TSurface& APart) {
+  for (int y = 0; y < APart.Height(); ++y)
+    for (int x = 0; x < APart.Width(); ++x)
+      if (APicture.Pixel(AX + x, AY + y) != APart.Pixel(x, y)) return false;
+  return true;
+}
+
+TEST_F(NCLComboBoxDroppedTest, TheBarFillsTheFramesSideAndTheFrameHasTheWindowFrameColour) {
+  constexpr nx_graphics::TColor kFrame = RGB(200, 30, 40);
+  fKit->Kit().Style->GetStyleSource()->SysColors().SetColor(nx_graphics::clWindowFrame, kFrame);
+  fForm.SetBounds(0, 0, 300, 600);
+  TUserInput::Click(*fBox, 150, 10);  // the button drops the list
+  ASSERT_TRUE(fBox->DroppedDown());
+  auto* list = fBox->ListPart();
+  const int w = list->Width(), h = list->Height();
+  const TSurface picture = RenderToSurface(*list);
+  ASSERT_EQ(picture.Width(), w);
+  ASSERT_EQ(picture.Height(), h);
+  // The 1-pixel frame all round in the style's window-frame colour.
+  const uint32_t frame = nx_graphics::ColorToPixel(kFrame);
+  for (int x = 0; x < w; ++x) {
+    EXPECT_EQ(picture.Pixel(x, 0), frame) << x;
+    EXPECT_EQ(picture.Pixel(x, h - 1), frame) << x;
+  }
+  for (int y = 0; y < h; ++y) {
+    EXPECT_EQ(picture.Pixel(0, y), frame) << y;
+    EXPECT_EQ(picture.Pixel(w - 1, y), frame) << y;
+  }
+  // The bar inside the frame: its arrows are the bar-wide squares at its top and bottom,
+  // from one pixel in at the right.
+  const int left = w - 1 - ScrollBarSize();
+  EXPECT_TRUE(SamePixels(picture, left, 1, ElementPicture(nx_widgets::tsArrowBtnUpNormal)));
+  EXPECT_TRUE(SamePixels(picture, left, h - 1 - ScrollBarSize(), ElementPicture(nx_widgets::tsArrowBtnDownNormal)));
+  // A short list has no bar; its frame is filled all the same.
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(fBox->DroppedDown());
+  fBox->SetItems({u"Jeden", u"Dva", u"Tri"});
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
+  const TSurface shortList = RenderToSurface(*list);
+  for (const TPoint p : {TPoint{0, 5}, TPoint{list->Width() - 1, 5}, TPoint{20, 0}, TPoint{20, list->Height() - 1}})
+    EXPECT_EQ(shortList.Pixel(p.X, p.Y), frame) << p.X << "," << p.Y;
+}
+
+TEST_F(NCLComboBoxDroppedTest, ChoosingARowFromTheDroppedListLeavesTheButtonCold) {
+  TUserInput::MouseMove(*fBox, 80, 10);
+  ASSERT_NE(Hook(), nullptr);
+  EXPECT_TRUE(Hook()->MouseInControl());
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
+  auto* list = fBox->ListPart();
+  const int y = 3 * fBox->ItemHeight() + 2;
+  TUserInput::MouseMove(*list, 20, y);
+  TUserInput::Click(*list, 20, y);
+  EXPECT_FALSE(fBox->DroppedDown());
+  EXPECT_EQ(fBox->ItemIndex(), 3);
+  // The mouse goes on to the form, away from the box: the button is the focused cold one.
+  TUserInput::MouseMove(fForm, 250, 120);
+  EXPECT_TRUE(fBox->HasFocus());
+  EXPECT_FALSE(Hook()->MouseInControl());
+  EXPECT_EQ(Hook()->ButtonImageIndex(), 3);
+}
+
+TEST_F(NCLComboBoxDroppedTest, LeavingAHeldArrowStopsItsRepeatAndComingBackStartsIt) {
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  // Inside the down arrow, the bar's bottom square.
+  const TPoint arrow = ListClientPoint(*list, list->Width() - 10, list->Height() - 10);
+  TUserInput::MouseDown(*list, arrow.X, arrow.Y);
+  EXPECT_EQ(list->TopIndex(), 1);
+  EXPECT_EQ(Hook()->VDownState(), nx_widgets::tsArrowBtnDownPressed);
+  // Off the arrow, the button still held: the arrow is normal and the list stands.
+  TUserInput::MouseMove(*list, 20, 20);
+  EXPECT_EQ(Hook()->VDownState(), nx_widgets::tsArrowBtnDownNormal);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(list->TopIndex(), 1);
+  // Back on it: pressed again, and the repeat goes on at once at its 50 ms.
+  TUserInput::MouseMove(*list, arrow.X, arrow.Y);
+  EXPECT_EQ(Hook()->VDownState(), nx_widgets::tsArrowBtnDownPressed);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 6);
+  fApp.AdvanceClock(50);
+  EXPECT_EQ(list->TopIndex(), 2);
+  TUserInput::MouseUp(*list, arrow.X, arrow.Y);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  fApp.AdvanceClock(500);
+  EXPECT_EQ(list->TopIndex(), 2);
+  // Held, taken off the list and released over the form: the release ends the hold, so the
+  // mouse coming back over the arrow scrolls nothing.
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(*list, arrow.X, arrow.Y);
+  EXPECT_EQ(list->TopIndex(), 3);
+  TUserInput::MouseMove(fForm, 290, 20);
+  TUserInput::MouseUp(fForm, 290, 20);
+  TUserInput::MouseMove(*list, arrow.X, arrow.Y);
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(list->TopIndex(), 3);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  // The up arrow held: one item at once, the first repeat after 300 ms, then every 50.
+  const TPoint up = ListClientPoint(*list, list->Width() - 10, 1 + ScrollBarSize() / 2);
+  TUserInput::MouseDown(*list, up.X, up.Y);
+  EXPECT_EQ(list->TopIndex(), 2);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 1);
+  fApp.AdvanceClock(299);
+  EXPECT_EQ(list->TopIndex(), 2);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(list->TopIndex(), 1);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 5);
+  fApp.AdvanceClock(50);
+  EXPECT_EQ(list->TopIndex(), 0);
+  TUserInput::MouseUp(*list, up.X, up.Y);
+}
+
 TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
   fBox->SetDroppedDown(true);
   auto* list = fBox->ListPart();
@@ -698,26 +740,137 @@ TEST_F(NCLComboBoxDroppedTest, TheListsFrameIsOnePixelAndTheStyledBar) {
 }
 
 TEST_F(NCLComboBoxDroppedTest, ADoublePressOnAnArrowScrollsOneMoreItem) {
-  fBox->SetDroppedDown(true);
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
   auto* list = fBox->ListPart();
   ASSERT_NE(Hook(), nullptr);
-  const auto g = Hook()->CurrentListGeometry();
-  const TPoint o = list->ClientOrigin();
-  const int x = g.DownButton.Left + 4 - o.X, y = g.DownButton.Top + 4 - o.Y;
+  const int w = list->Width(), h = list->Height(), bar = ScrollBarSize();
+  const TPoint down = ListClientPoint(*list, w - 10, h - 10);
   // The first press scrolls (and starts the repeat, stopped by the release), the second of
   // the double press scrolls once more.
-  TUserInput::Click(*list, x, y);
+  TUserInput::Click(*list, down.X, down.Y);
   EXPECT_EQ(list->TopIndex(), 1);
-  TUserInput::Click(*list, x, y);
+  TUserInput::Click(*list, down.X, down.Y);
   EXPECT_EQ(list->TopIndex(), 2);
   EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
-  // Elsewhere on the bar a double press does nothing but is taken; the up arrow goes back.
-  TMessage track{WM_NCLBUTTONDBLCLK, 0, PointToLParam(g.Track.Left + 3, g.Track.Bottom - 3), 0};
-  EXPECT_TRUE(Hook()->ListBoxWndProc(track));
-  EXPECT_EQ(list->TopIndex(), 2);
-  TMessage up{WM_NCLBUTTONDBLCLK, 0, PointToLParam(g.UpButton.Left + 3, g.UpButton.Top + 3), 0};
-  EXPECT_TRUE(Hook()->ListBoxWndProc(up));
-  EXPECT_EQ(list->TopIndex(), 1);
+  // Elsewhere on the bar a double press does nothing more than the first press did.
+  fApp.AdvanceClock(1000);
+  const TPoint track = ListClientPoint(*list, w - 10, h - 2 - bar - 3);
+  TUserInput::Click(*list, track.X, track.Y);
+  const int paged = list->TopIndex();
+  EXPECT_EQ(paged, 2 + list->VisibleCount() - 1);
+  TUserInput::Click(*list, track.X, track.Y);
+  EXPECT_EQ(list->TopIndex(), paged);
+  // The up arrow: one item back a press, the double press too.
+  fApp.AdvanceClock(1000);
+  const TPoint up = ListClientPoint(*list, w - 10, 1 + bar / 2);
+  TUserInput::Click(*list, up.X, up.Y);
+  EXPECT_EQ(list->TopIndex(), paged - 1);
+  TUserInput::Click(*list, up.X, up.Y);
+  EXPECT_EQ(list->TopIndex(), paged - 2);
+}
+
+TEST_F(NCLComboBoxDroppedTest, TheHookFramesAndButtonPerState) {
+  struct TCase {
+    const char* Name;
+    bool ReadOnly, Focus, Mouse;
+    int Image;
+    const char* Pen;
+    const char* Brush;
+  };
+  const TCase cases[] = {
+      {"read-only", true, false, false, 0, "acl_EditFrameDisabled", "acl_EditBackDisabled"},
+      {"unfocused", false, false, false, 2, "acl_EditFrameUnfocused", "acl_EditBackEnabled"},
+      {"mouse inside", false, false, true, 4, "acl_EditFrameUnfocused", "acl_EditBackEnabled"},
+      {"focused", false, true, false, 3, "acl_ControlBasicColorFull", "acl_EditBackFocused"},
+      {"focused, mouse inside", false, true, true, 5, "acl_ControlBasicColorFull", "acl_EditBackFocused"},
+  };
+  for (const TCase& k : cases) {
+    fBox->SetReadOnly(k.ReadOnly);
+    if (k.Focus) fBox->SetFocus();
+    else fOther.SetFocus();
+    if (k.Mouse) TUserInput::MouseMove(*fBox, 80, 10);
+    else TUserInput::MouseMove(fForm, 290, 100);
+    ASSERT_NE(Hook(), nullptr);
+    String pen, brush;
+    Hook()->FrameColorNames(pen, brush);
+    EXPECT_EQ(Hook()->ButtonImageIndex(), k.Image) << k.Name;
+    EXPECT_EQ(Narrow(pen), k.Pen) << k.Name;
+    EXPECT_EQ(Narrow(brush), k.Brush) << k.Name;
+  }
+  // The button: 15 pixels at the right, 18 at the left for right-to-left.
+  EXPECT_EQ(Hook()->ButtonRect(), (TRect{160 - 2 - 15, 2, 160 - 2, 22 - 2}));
+  fBox->SetBiDiRightToLeft(true);
+  EXPECT_EQ(Hook()->ButtonRect(), (TRect{2, 2, 2 + 18, 22 - 2}));
+}
+
+TEST_F(NCLComboBoxDroppedTest, TheTrackRepeatsAt300And50Milliseconds) {
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  const int w = list->Width(), h = list->Height(), bar = ScrollBarSize();
+  const int visible = list->VisibleCount(), page = visible - 1;
+  // Pressing low in the lower track: a page at once, the next after 50 ms, then every 50.
+  const TPoint low = ListClientPoint(*list, w - 10, h - 2 - bar - 3);
+  TUserInput::MouseDown(*list, low.X, low.Y);
+  EXPECT_EQ(list->TopIndex(), page);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 4);
+  fApp.AdvanceClock(49);
+  EXPECT_EQ(list->TopIndex(), page);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(list->TopIndex(), 2 * page);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 8);
+  fApp.AdvanceClock(50);
+  EXPECT_EQ(list->TopIndex(), std::min(3 * page, 100 - visible));
+  TUserInput::MouseUp(*list, low.X, low.Y);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+  const int stopped = list->TopIndex();
+  fApp.AdvanceClock(500);
+  EXPECT_EQ(list->TopIndex(), stopped);
+  // The upper track: the first repeat after 300 ms.
+  const TPoint high = ListClientPoint(*list, w - 10, 1 + bar + 2);
+  TUserInput::MouseDown(*list, high.X, high.Y);
+  const int afterPress = list->TopIndex();
+  EXPECT_EQ(afterPress, stopped + 1 - visible);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 3);
+  fApp.AdvanceClock(299);
+  EXPECT_EQ(list->TopIndex(), afterPress);
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 7);
+  EXPECT_LT(list->TopIndex(), afterPress);
+  TUserInput::MouseUp(*list, high.X, high.Y);
+  EXPECT_EQ(Hook()->ListBoxTimerCode(), 0);
+}
+
+// Dragging the thumb: the top index is the thumb's travel over the free track (the track
+// less the thumb) as a share of the items that do not fit the first page.
+TEST_F(NCLComboBoxDroppedTest, DraggingTheThumbMovesTheListByItsShareOfTheFreeTrack) {
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
+  auto* list = fBox->ListPart();
+  ASSERT_NE(Hook(), nullptr);
+  const int w = list->Width(), h = list->Height(), ih = fBox->ItemHeight(), bar = ScrollBarSize();
+  // The bar is the window's height less 2; the thumb starts under the up arrow.
+  const int track = h - 2 - 2 * bar;
+  int shown = 0;
+  while (shown < h - 2) shown += ih;  // the rows from the top until they fill the window less 2
+  const int thumb = static_cast<int>(std::lround(static_cast<double>(shown) / (1 + 100 * ih) * track));
+  const int free = track - thumb;
+  int first = 0;  // the first row at which 1 + the rows' heights pass the window's
+  while (1 + (first + 1) * ih <= h) ++first;
+  const int invisible = 100 - first;
+  const TPoint press = ListClientPoint(*list, w - 10, 1 + bar + 10);
+  TUserInput::MouseDown(*list, press.X, press.Y);
+  EXPECT_EQ(Hook()->VSliderState(), nx_widgets::tsThumbBtnVertPressed);
+  const TPoint to = ListClientPoint(*list, w - 10, 1 + bar + 10 + 150);
+  TUserInput::MouseMove(*list, to.X, to.Y);
+  EXPECT_EQ(list->TopIndex(), static_cast<int>(std::lround(150.0 / free * invisible)));
+  const TPoint end = ListClientPoint(*list, w - 10, h - 2);
+  TUserInput::MouseMove(*list, end.X, end.Y);
+  EXPECT_EQ(list->TopIndex(), 100 - list->VisibleCount());
+  TUserInput::MouseUp(*list, end.X, end.Y);
+  EXPECT_EQ(Hook()->VSliderState(), nx_widgets::tsThumbBtnVertNormal);
 }
 
 TEST_F(NCLComboBoxDroppedTest, KeysScrollTheListAndTheBarFollows) {
@@ -740,33 +893,30 @@ TEST_F(NCLComboBoxDroppedTest, KeysScrollTheListAndTheBarFollows) {
 }
 
 TEST_F(NCLComboBoxDroppedTest, ThePartsTakeTheirColoursFromTheHook) {
-  fManager->Colors[u"acl_EditBackEnabled"] = RGB(240, 248, 255);
-  fManager->Colors[u"acl_EditBackDisabled"] = RGB(225, 225, 225);
+  constexpr nx_graphics::TColor kEnabled = RGB(240, 248, 255), kDisabled = RGB(225, 225, 225),
+                                kOwn = RGB(250, 235, 215);
+  fManager->Colors[u"acl_EditBackEnabled"] = kEnabled;
+  fManager->Colors[u"acl_EditBackDisabled"] = kDisabled;
   fBox->SetStyle(TComboBoxStyle::csDropDown);
   fBox->SetItemIndex(3);
-  RenderToSurface(fForm);
-  ASSERT_NE(Hook(), nullptr);
-  auto answer = [&](Cardinal AMsg) {
-    TSurface s(1, 1);
-    nx_graphics::TRasterCanvas canvas(s);
-    const LRESULT r = fBox->Perform(AMsg, reinterpret_cast<WPARAM>(&canvas), 0);
-    EXPECT_NE(r, 0);
-    return std::make_pair(canvas.Brush.Color, canvas.Font.Color);
-  };
-  const nx_graphics::TColor font = Hook()->FontColor();
-  EXPECT_EQ(answer(WM_CTLCOLOREDIT), std::make_pair(nx_graphics::TColor(RGB(240, 248, 255)), font));
-  EXPECT_EQ(answer(WM_CTLCOLORLISTBOX), std::make_pair(nx_graphics::TColor(RGB(240, 248, 255)), font));
-  // The box's own explicit colour wins while it is enabled.
-  fBox->SetColor(RGB(250, 235, 215));
-  EXPECT_EQ(answer(CN_CTLCOLOREDIT).first, nx_graphics::TColor(RGB(250, 235, 215)));
+  // The edit part right of its text, and a row of the dropped list that is not selected.
+  auto editBack = [&] { return RenderToSurface(fForm).Pixel(10 + 100, 10 + 11); };
+  EXPECT_EQ(editBack(), nx_graphics::ColorToPixel(kEnabled));
+  TUserInput::Click(*fBox, 150, 10);
+  ASSERT_TRUE(fBox->DroppedDown());
+  // (the selected row is the first or the fourth; the eleventh is neither)
+  EXPECT_EQ(RenderToSurface(*fBox->ListPart()).Pixel(100, 1 + 10 * fBox->ItemHeight() + fBox->ItemHeight() / 2),
+            nx_graphics::ColorToPixel(kEnabled));
+  TUserInput::PressKey(VK_ESCAPE);
+  // The box's own explicit colour wins while it is enabled; the edit part keeps its own
+  // colour (the answer is only for its painting).
+  fBox->SetColor(kOwn);
   fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
-  const TSurface picture = RenderToSurface(fForm);
-  EXPECT_EQ(picture.Pixel(10 + 100, 10 + 11), nx_graphics::ColorToPixel(RGB(250, 235, 215)));
-  // The edit part keeps its own colour: the answer is only for its painting.
+  EXPECT_EQ(editBack(), nx_graphics::ColorToPixel(kOwn));
   EXPECT_EQ(fBox->EditPart()->Color(), nx_graphics::clWindow);
   fBox->SetEnabled(false);
-  EXPECT_EQ(answer(WM_CTLCOLOREDIT).first, nx_graphics::TColor(RGB(225, 225, 225)));
-  EXPECT_EQ(answer(WM_CTLCOLOREDIT).second, Hook()->FontColor());
+  fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+  EXPECT_EQ(editBack(), nx_graphics::ColorToPixel(kDisabled));
 }
 
 }  // namespace

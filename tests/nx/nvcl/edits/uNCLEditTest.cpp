@@ -476,7 +476,25 @@ using nx_nvcl::TBevelKind;
 using nx_nvcl::TNCLCustEditStyleHook;
 using nx_nvcl::TNCLEditButton;
 
+// The button's images of a list kept in pairs (disabled, enabled): normal 2, hot and pressed
+// 4, disabled 0, as a program sets them for its own list.
+void SetPairedImages(nx_nvcl::TNCLCustButtonedEdit& AEdit) {
+  AEdit.Button()->SetImageIndex(2);
+  AEdit.Button()->SetDisabledImageIndex(0);
+  AEdit.Button()->SetHotImageIndex(4);
+  AEdit.Button()->SetPressedImageIndex(4);
+}
+
 TEST_F(EditTest, ButtonBoundsFollowTheBorderAndTheBevels) {
+  // A new edit: no button, no margin; shown, the 16-pixel button keeps 17 pixels free.
+  auto plain = NewEdit();
+  EXPECT_EQ(plain->Button()->Width(), 0);
+  EXPECT_EQ(plain->RightMargin(), 0);
+  plain->Button()->SetVisible(true);
+  EXPECT_EQ(plain->Button()->Width(), 16);
+  EXPECT_EQ(plain->RightMargin(), 17);
+  // In a 150 x 22 edit: left 150 - 16 - 3, one less with a border; height 22 - 2, two less
+  // with a border; the bevels take their width on the sides they are on.
   struct TCase {
     bool Border;
     TBevelKind Kind;
@@ -485,28 +503,73 @@ TEST_F(EditTest, ButtonBoundsFollowTheBorderAndTheBevels) {
     int Width;
     int Left, Height;
   } cases[] = {
-      {true, TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 1, 128, 18},
-      {false, TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 1, 129, 20},
-      {true, TBevelKind::bkFlat, TBevelCut::bvNone, TBevelCut::bvLowered, 15, 1, 127, 16},
-      {true, TBevelKind::bkTile, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 2, 124, 10},
-      {true, TBevelKind::bkSoft, TBevelCut::bvRaised, TBevelCut::bvNone, nx_nvcl::beRight, 3, 125, 18},
-      {false, TBevelKind::bkFlat, TBevelCut::bvRaised, TBevelCut::bvRaised, nx_nvcl::beTop | nx_nvcl::beBottom, 1, 129, 16},
+      {true, TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 1, 130, 18},
+      {false, TBevelKind::bkNone, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 1, 131, 20},
+      {true, TBevelKind::bkFlat, TBevelCut::bvNone, TBevelCut::bvLowered, 15, 1, 129, 16},
+      {true, TBevelKind::bkTile, TBevelCut::bvRaised, TBevelCut::bvLowered, 15, 2, 126, 10},
+      {true, TBevelKind::bkSoft, TBevelCut::bvRaised, TBevelCut::bvNone, nx_nvcl::beRight, 3, 127, 18},
+      {false, TBevelKind::bkFlat, TBevelCut::bvRaised, TBevelCut::bvRaised, nx_nvcl::beTop | nx_nvcl::beBottom, 1, 131, 16},
   };
   for (const TCase& c : cases) {
-    auto edit = NewEdit();  // 150 x 22
-    edit->SetBorderStyle(c.Border ? nx_widgets::TEditBorderStyle::bsSingle : nx_widgets::TEditBorderStyle::bsNone);
+    auto edit = NewEdit();  // 150 x 22, with a border
+    edit->Button()->SetVisible(true);
+    edit->SetBevelKind(c.Kind);
     edit->SetBevelInner(c.Inner);
     edit->SetBevelOuter(c.Outer);
     edit->SetBevelEdges(c.Edges);
     edit->SetBevelWidth(c.Width);
-    edit->SetBevelKind(c.Kind);
-    edit->Button()->UpdateBounds();
+    edit->SetBorderStyle(c.Border ? nx_widgets::TEditBorderStyle::bsSingle : nx_widgets::TEditBorderStyle::bsNone);
     TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
     EXPECT_EQ(glyph->Left(), c.Left) << c.Left;
     EXPECT_EQ(glyph->Top(), 0);
-    EXPECT_EQ(glyph->Width(), 18);
+    EXPECT_EQ(glyph->Width(), 16);
     EXPECT_EQ(glyph->Height(), c.Height) << c.Left;
   }
+}
+
+// An image list freed while the edit still shows it: the edit lets go of it and paints its
+// button without images.
+TEST_F(EditTest, AFreedImageListLeavesTheButtonWithoutImages) {
+  auto images = std::make_unique<nx_graphics::TImageList>(12, 12);
+  for (int i = 0; i < 4; ++i) images->Add(nx_graphics::TSurface(12, 12, nx_graphics::ColorToPixel(0x2060C0)));
+  auto edit = NewEdit();
+  edit->SetImages(images.get());
+  edit->Button()->SetVisible(true);
+  fForm.Show();
+  TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+  EXPECT_EQ(glyph->Width(), 12);
+  const TPoint at = nx_widgets::ClientToScreen(*glyph, TPoint{6, 9}), origin = nx_widgets::ClientToScreen(fForm, TPoint{});
+  const TPoint middle{at.X - origin.X, at.Y - origin.Y};
+  EXPECT_EQ(RenderToSurface(fForm).Pixel(middle.X, middle.Y), nx_graphics::ColorToPixel(0x2060C0));
+  images.reset();
+  EXPECT_EQ(edit->GetImages(), nullptr);
+  EXPECT_NE(RenderToSurface(fForm).Pixel(middle.X, middle.Y), nx_graphics::ColorToPixel(0x2060C0));
+  EXPECT_EQ(edit->RightMargin(), 13);  // the button still shows, now empty
+}
+
+// A button with a drop-down menu shows the menu below the edit when pressed and is not
+// clicked; once the menu is freed the button clicks again.
+TEST_F(EditTest, AButtonWithADropDownMenuShowsItInsteadOfClicking) {
+  auto menu = std::make_unique<nx_widgets::TPopupMenu>(nullptr);
+  auto edit = NewEdit();
+  int clicks = 0;
+  edit->OnButtonClick = [&](TObject*) { ++clicks; };
+  edit->Button()->SetVisible(true);
+  edit->Button()->SetDropDownMenu(menu.get());
+  fForm.Show();
+  TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+  TUserInput::MouseMove(*glyph, 4, 4);
+  TUserInput::MouseDown(*glyph, 4, 4);
+  EXPECT_EQ(menu->PopupCount(), 1);
+  EXPECT_EQ(menu->PopupPoint(), nx_widgets::ClientToScreen(*glyph, TPoint{0, edit->Height()}));
+  EXPECT_NE(glyph->State(), TNCLEditButton::TButtonState::bsPushed);
+  TUserInput::MouseUp(*glyph, 4, 4);
+  EXPECT_EQ(clicks, 0);
+  fApp.AdvanceClock(1000);
+  menu.reset();
+  EXPECT_EQ(edit->Button()->DropDownMenu(), nullptr);
+  TUserInput::Click(*glyph, 4, 4);
+  EXPECT_EQ(clicks, 1);
 }
 
 // A right click on the button asks the edit for its menu; an edit without one drops the
@@ -543,33 +606,34 @@ TEST_F(EditTest, ButtonImagesPerStateAndARedButtonBeyondTheList) {
   nx_graphics::TImageList images(16, 16);
   for (int i = 0; i < 6; ++i) images.Add(nx_graphics::TSurface(16, 16, nx_graphics::kOpaque | (i * 30)));
   auto edit = NewEdit();
+  edit->OnButtonClick = [](TObject*) {};
   EXPECT_FALSE(edit->Button()->Visible());
   EXPECT_EQ(edit->RightMargin(), 0);
   edit->SetImages(&images);
-  edit->InitButtonImages();
+  SetPairedImages(*edit);
   edit->Button()->SetVisible(true);
   EXPECT_EQ(edit->RightMargin(), 17);  // the glyph's width + 1
+  fForm.Show();
   TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+  // Normal 2, hot and pressed 4, disabled 0; an enabled button shows the image after.
   struct TCase {
-    TNCLEditButton::TButtonState State;
-    bool ReadOnly;
+    const char* What;
+    std::function<void()> Do;
     int Index;
   } cases[] = {
-      {TNCLEditButton::TButtonState::bsNormal, false, 3},
-      {TNCLEditButton::TButtonState::bsHot, false, 5},
-      {TNCLEditButton::TButtonState::bsPushed, false, 5},
-      {TNCLEditButton::TButtonState::bsNormal, true, 0},
-      {TNCLEditButton::TButtonState::bsHot, true, 0},
+      {"normal", [&] { TUserInput::MouseMove(fForm, 200, 70); }, 3},
+      {"hot", [&] { TUserInput::MouseMove(*glyph, 4, 4); }, 5},
+      {"pressed", [&] { TUserInput::MouseDown(*glyph, 4, 4); }, 5},
+      {"released", [&] { TUserInput::MouseUp(*glyph, 4, 4); }, 3},
+      {"read-only under the mouse", [&] { edit->SetReadOnly(true); }, 0},  // EM_SETREADONLY disables the button
+      {"read-only", [&] { TUserInput::MouseMove(fForm, 200, 70); }, 0},
+      {"editable again", [&] { edit->SetReadOnly(false); }, 3},
   };
   for (const TCase& c : cases) {
-    edit->SetReadOnly(c.ReadOnly);  // EM_SETREADONLY enables or disables the button
-    glyph->SetState(c.State);
-    EXPECT_EQ(glyph->GetStateImageIndex(), c.Index) << c.Index;
+    c.Do();
+    EXPECT_EQ(glyph->GetStateImageIndex(), c.Index) << c.What;
   }
-  edit->SetReadOnly(false);
-  glyph->SetState(TNCLEditButton::TButtonState::bsNormal);
   edit->Button()->SetImageIndex(10);
-  fForm.Show();
   (void)RenderToSurface(fForm);
   EXPECT_EQ(glyph->Bitmap().Pixel(2, 2), nx_graphics::ColorToPixel(0x0000FF));  // red
   EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "buttoned_edit_red"));
@@ -616,6 +680,15 @@ TEST_F(EditTest, AClickOnTheButtonIsAComponentsProfilerSection) {
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(profiler->fCalls,
             (std::vector<std::string>{"enter edCommand OnGlyphButtonClick", "exit edCommand OnGlyphButtonClick"}));
+  // A click handler that fails still closes its section.
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(edit->GetPopupVisible());
+  profiler->fCalls.clear();
+  edit->OnButtonClick = [](TObject*) { throw Exception(u"zlyhanie"); };
+  fApp.AdvanceClock(1000);
+  EXPECT_THROW(TUserInput::Click(*edit->Button()->Glyph(), 4, 4), Exception);
+  EXPECT_EQ(profiler->fCalls,
+            (std::vector<std::string>{"enter edCommand OnGlyphButtonClick", "exit edCommand OnGlyphButtonClick"}));
   internals->UnregisterExtension(INxProfilerACe::IID, true);
 }
 
@@ -646,11 +719,11 @@ TEST_F(EditTest, FrameColourPerState) {
     else other->SetFocus();
     edit->SetEnabled(c.Enabled);
     EXPECT_EQ(Narrow(TNCLCustEditStyleHook::FrameColorName(edit.get())), Narrow(c.Name));
-    nx_graphics::TRecordingCanvas canvas(150, 22);
-    TNCLCustEditStyleHook(edit.get()).PaintNC(canvas);
-    const std::string log = canvas.Log();
-    EXPECT_NE(log.find("RoundRect(1,1,149,21,2,2"), std::string::npos) << log;
-    EXPECT_EQ(fManager->Asked.back(), c.Name);
+    // The rounded frame one pixel inside the edit (150 x 22 at 10, 10), in that colour.
+    const nx_graphics::TSurface picture = RenderToSurface(fForm);
+    const uint32_t frame = nx_graphics::ColorToPixel(fManager->Colors[c.Name]);
+    for (const TPoint p : {TPoint{10 + 75, 10 + 1}, TPoint{10 + 75, 10 + 20}, TPoint{10 + 1, 10 + 11}, TPoint{10 + 148, 10 + 11}})
+      EXPECT_EQ(picture.Pixel(p.X, p.Y), frame) << Narrow(c.Name) << " at " << p.X << "," << p.Y;
   }
   EXPECT_EQ(Narrow(TNCLCustEditStyleHook::FrameColorName(&fForm)), "acl_EditFrameUnfocused");
 }
@@ -724,12 +797,12 @@ TEST_F(EditTest, PicturesOfTheButtonedEditsStates) {
     edits.push_back(NewEdit(4 + 25 * i));
     edits[i]->SetText(texts[i]);
     edits[i]->SetImages(&images);
-    edits[i]->InitButtonImages();
+    SetPairedImages(*edits[i]);
     edits[i]->Button()->SetVisible(true);
   }
-  edits[1]->Button()->Glyph()->SetState(TNCLEditButton::TButtonState::bsHot);
   edits[2]->SetReadOnly(true);
   fForm.Show();
+  TUserInput::MouseMove(*edits[1]->Button()->Glyph(), 4, 4);
   EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "buttoned_edit_states"));
 }
 
@@ -762,7 +835,7 @@ TEST_F(EditTest, TheStyleHookPaintsTheFrameAndTheBackgroundOfTheEditsStates) {
   edits[2]->SetReadOnly(true);
   edits[3]->SetEnabled(false);
   edits[4]->SetImages(&images);
-  edits[4]->InitButtonImages();
+  SetPairedImages(*edits[4]);
   edits[4]->Button()->SetVisible(true);
   edits[5]->SetDataSource(&fSource);  // the protected field
   edits[5]->SetDataField(u"NOTE");
@@ -783,22 +856,17 @@ TEST_F(EditTest, TheStyleHookPaintsTheFrameAndTheBackgroundOfTheEditsStates) {
   EXPECT_EQ(s.Pixel(10 + 120, 154 + 11), nx_graphics::ColorToPixel(kBack));
   EXPECT_TRUE(MatchesGolden(s, "edit_states_styled"));
 
-  // The background goes round the button's glyph, and erasing it has the frame painted again.
-  auto* hook = dynamic_cast<TNCLCustEditStyleHook*>(nx_styles::TStyleEngine::HookOf(edits[4].get()));
-  ASSERT_NE(hook, nullptr);
-  const HWND handle = edits[4]->Handle();
-  fApp.Backend().ValidateRegion(handle, nx_graphics::TRegion(TRect{0, 0, 150, 22}));
-  nx_graphics::TSurface picture(146, 18, nx_graphics::ColorToPixel(nx_graphics::clBlack));
-  {
-    nx_graphics::TRasterCanvas canvas(picture);
-    EXPECT_EQ(edits[4]->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas)), 1);
-  }
+  // Typing repaints the edit: the background goes round the button's glyph, and the frame
+  // is painted again over the erased background.
+  edits[4]->SetFocus();
+  edits[4]->SelectAll();
+  TUserInput::TypeText(u"Iný text");
+  const nx_graphics::TSurface again = RenderToSurface(fForm);
   const TRect glyph = edits[4]->Button()->Glyph()->BoundsRect();
-  EXPECT_EQ(picture.Pixel(glyph.Left - 1, 5), nx_graphics::ColorToPixel(kBack));
-  EXPECT_EQ(picture.Pixel(glyph.Left + 2, 5), nx_graphics::ColorToPixel(nx_graphics::clBlack));
-  const nx_graphics::TRegion pending = fApp.Backend().UpdateRegion(handle);
-  EXPECT_TRUE(pending.Contains(75, 0));
-  EXPECT_FALSE(pending.Contains(75, 11));
+  const TPoint at = nx_widgets::ClientToScreen(*edits[4], TPoint{glyph.Left, 5}), origin = nx_widgets::ClientToScreen(fForm, TPoint{});
+  EXPECT_EQ(again.Pixel(at.X - origin.X - 1, at.Y - origin.Y), nx_graphics::ColorToPixel(kBack));
+  EXPECT_EQ(again.Pixel(at.X - origin.X + 2, at.Y - origin.Y), nx_graphics::ColorToPixel(0x2060C0));
+  EXPECT_EQ(again.Pixel(10 + 75, 104 + 1), nx_graphics::ColorToPixel(kFocus));
 }
 
 }  // namespace

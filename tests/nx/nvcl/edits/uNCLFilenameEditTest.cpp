@@ -5,6 +5,9 @@
 #include "nx/nvcl/style/uBluringForm.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/edits/uNCLFilenameEdit.h"
+#include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "nx/nvcl/services/uImageListACe.h"
+#include "base/lib/Core/module/uGUIProject.h"
 #include "base/lib/Core/frame/uUlvexClientACe.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
@@ -44,6 +47,8 @@ class FileNameEditTest : public NCLControlsTest {
     fEdit->SetParent(&fForm);
     fEdit->SetBounds(10, 10, 200, 22);
   }
+  // The user clicks the edit's button.
+  void ClickButton() { TUserInput::Click(*fEdit->Button()->Glyph(), 4, 4); }
   TForm fForm{nullptr};
   TScriptedFileNameEdit* fEdit = nullptr;
 };
@@ -83,6 +88,7 @@ TEST_F(FileNameEditTest, DialogStepsAndVetoesAgainstScriptedAnswers) {
       {"renamed after", u"/data/in", u"", false, nullptr, String(u"/data/out"), false, u"/data/last",
        {u"/data/in"}, u"/data/last", true},
   };
+  fForm.Show();
   for (const TVetoCase& c : cases) {
     SCOPED_TRACE(c.Name);
     fEdit->SetText(c.Text);
@@ -100,7 +106,8 @@ TEST_F(FileNameEditTest, DialogStepsAndVetoesAgainstScriptedAnswers) {
       if (c.AfterRename) AName = c.AfterRename;
       if (c.AfterVeto) AAction = false;
     };
-    fEdit->DoDialog();
+    ClickButton();
+    fApp.AdvanceClock(1000);
     EXPECT_EQ(fEdit->StartedWith, c.StartedWith);
     EXPECT_EQ(Narrow(fEdit->Text()), Narrow(c.ExpectedText));
     EXPECT_EQ(afterCalled, c.AfterCalled);
@@ -114,16 +121,19 @@ TEST_F(FileNameEditTest, ButtonAndAltDownOpenTheDialogOnlyWhenEditableAndEnabled
   fEdit->Answer = String(u"/chosen");
   EXPECT_TRUE(fEdit->Button()->Visible());
   EXPECT_TRUE(fEdit->Button()->Enabled());
-  fEdit->ButtonClick();
+  ClickButton();
   EXPECT_EQ(fEdit->StartedWith.size(), 1u);
   EXPECT_EQ(Narrow(fEdit->Text()), "/chosen");
   TUserInput::PressKey(VK_DOWN, ssAlt);
   EXPECT_EQ(fEdit->StartedWith.size(), 2u);
   fEdit->SetReadOnly(true);
-  fEdit->ButtonClick();
+  fApp.AdvanceClock(1000);
+  ClickButton();
+  TUserInput::PressKey(VK_DOWN, ssAlt);
   fEdit->SetReadOnly(false);
   fEdit->SetEnabled(false);
-  fEdit->ButtonClick();
+  fApp.AdvanceClock(1000);
+  ClickButton();
   EXPECT_EQ(fEdit->StartedWith.size(), 2u) << "read-only and disabled edits open no dialog";
 }
 
@@ -140,24 +150,59 @@ TEST_F(FileNameEditTest, AChosenNamePutsTheDatasetIntoEditMode) {
   ASSERT_EQ(Narrow(fEdit->Text()), "/old");
   ASSERT_EQ(data->State(), dsBrowse);
   fEdit->Answer = String(u"/new");
-  fEdit->DoDialog();
+  fForm.Show();
+  ClickButton();
   EXPECT_EQ(data->State(), dsEdit);
   EXPECT_EQ(Narrow(fEdit->Text()), "/new");
   EXPECT_TRUE(fEdit->Modified());
   fEdit->SetDataSource(nullptr);
 }
 
-TEST_F(FileNameEditTest, ButtonImagesAndTheFocusedColourUnderACustomStyle) {
-  EXPECT_EQ(fEdit->Button()->ImageIndex(), 32);
-  EXPECT_EQ(fEdit->Button()->DisabledImageIndex(), 30);
-  EXPECT_EQ(fEdit->Button()->HotImageIndex(), 34);
-  EXPECT_EQ(fEdit->Button()->PressedImageIndex(), 32);
-  fManager->Colors[u"acl_EditBackFocused"] = RGB(1, 2, 3);
-  fManager->Colors[u"acl_EditBackEnabled"] = RGB(4, 5, 6);
+TEST_F(FileNameEditTest, TheButtonsImagesComeWithTheSharedList) {
+  // Under the system style there is no list and no image chosen.
+  EXPECT_EQ(fEdit->Button()->ImageIndex(), -1);
+  EXPECT_EQ(fEdit->Button()->HotImageIndex(), -1);
+  TIntfPtr<INxApplicationContext> context = NxCreate<TNxApplicationContext>();
+  IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+      INxImageListACe::IID, TIntfPtr<IInterface>(static_cast<INxImageListACe*>(NxCreate<TNxImageListACe>())));
+  const TIntfPtr<INxApplicationContext> before = GlobalAppContext();
+  SetGlobalAppContext(context);
+  {
+    TKitStyleScope kit;
+    fForm.Show();
+    RenderToSurface(fForm);
+    ASSERT_NE(fEdit->GetImages(), nullptr);
+    EXPECT_EQ(fEdit->Button()->ImageIndex(), 32);
+    EXPECT_EQ(fEdit->Button()->DisabledImageIndex(), 30);
+    EXPECT_EQ(fEdit->Button()->HotImageIndex(), 34);
+    EXPECT_EQ(fEdit->Button()->PressedImageIndex(), 32);
+    EXPECT_EQ(fEdit->Button()->Glyph()->GetStateImageIndex(), 33);
+  }
+  SetGlobalAppContext(before);
+  IntfCast<INxDisposable>(context)->Dispose();
+}
+
+TEST_F(FileNameEditTest, TheFocusedButtonUnderACustomStyle) {
+  // A directory edit made under a custom style, as a form makes its controls: focused by a
+  // click, its button has the focused edit's background.
+  constexpr nx_graphics::TColor kFocused = RGB(255, 250, 205), kEnabled = RGB(250, 252, 255);
+  fManager->Colors[u"acl_EditBackFocused"] = kFocused;
+  fManager->Colors[u"acl_EditBackEnabled"] = kEnabled;
   TKitStyleScope kit;
-  fEdit->ResetButtonColors();
-  EXPECT_EQ(fEdit->EditButtonFocusedColor(), RGB(1, 2, 3));
-  EXPECT_EQ(fEdit->EditButtonNormalColor(), RGB(4, 5, 6));
+  nx_graphics::TImageList images(8, 8);
+  for (int i = 0; i < 36; ++i) images.Add(nx_graphics::TSurface(8, 8, nx_graphics::ColorToPixel(0x2060C0)));
+  auto* folder = NxCreate<nx_nvcl::TNxDirectoryEdit>(&fForm);
+  folder->SetParent(&fForm);
+  folder->SetBounds(10, 40, 200, 22);
+  folder->SetImages(&images);
+  EXPECT_EQ(folder->EditButtonNormalColor(), kEnabled);
+  fForm.Show();
+  TUserInput::Click(*folder, 20, 10);
+  ASSERT_TRUE(folder->Focused());
+  TNCLEditButton::TGlyph* glyph = folder->Button()->Glyph();
+  const TPoint at = nx_widgets::ClientToScreen(*glyph, TPoint{1, 1}), origin = nx_widgets::ClientToScreen(fForm, TPoint{});
+  EXPECT_EQ(RenderToSurface(fForm).Pixel(at.X - origin.X, at.Y - origin.Y), nx_graphics::ColorToPixel(kFocused));
+  delete folder;
 }
 
 TEST_F(FileNameEditTest, VeilOnlyWhenTheClientSettingsAskForIt) {
