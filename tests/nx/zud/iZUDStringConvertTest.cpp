@@ -116,6 +116,10 @@ TEST(ZUDStringConvertTest, IntegerConversions) {
   EXPECT_THROW(Z::StrToInt64(u""), EConvertError);
   EXPECT_EQ(Z::StrToIntDef(u"x", 7), 7);
   EXPECT_EQ(Z::StrToInt64Def(u"99999999999", 7), 99999999999LL);
+  // The smallest value also in hexadecimal with a sign in front.
+  EXPECT_EQ(Z::StrToInt64(u"-$8000000000000000"), INT64_MIN);
+  EXPECT_EQ(Z::StrToInt64Def(u"-0x8000000000000000", 7), INT64_MIN);
+  EXPECT_EQ(Z::StrToIntDef(u"-$8000000000000000", 7), 7);
   Integer v = 5;
   EXPECT_FALSE(Z::TryStrToInt(u"1.5", v));
   EXPECT_TRUE(Z::TryStrToInt(u"+8", v));
