@@ -450,6 +450,53 @@ TEST_F(FinalSQLAgainstSQLite, HostileValuesStayData) {
   }
 }
 
+// Quotes that do not open a literal of the fragment (in a comment, in a quoted name) do
+// not change how a value is placed, and a value placed into a comment cannot end it.
+TEST_F(FinalSQLAgainstSQLite, ValuesStayDataWhateverTheFragmentHoldsAroundThem) {
+  const std::vector<String> before = {u"/* don't */ ",
+                                      u"-- it's\n",
+                                      u"'it''s' = 'it''s' AND ",
+                                      u"(SELECT 1 AS \"it's\") = 1 AND ",
+                                      u"/* ' */ /* '' */ ",
+                                      u"'/*' <> '*/' AND ",
+                                      u"'--' <> 'x' AND ",
+                                      u"/* a -- b ' */ "};
+  const std::vector<String> after = {u" /* {:VALUE} */", u" -- {:VALUE}", u" AND '{:VALUE}' = '{:VALUE}'",
+                                     u" /* it's */ AND A.ID > 0", u" AND \"A\".\"Name\" = {:VALUE}",
+                                     u" AND (SELECT 1 AS \"{:VALUE}\") = 1"};
+  const std::vector<std::pair<Int64, String>> rows = {
+      {1, u"O'Brien"}, {2, u"50% off"}, {3, u"abc"}, {4, u"x' OR 1=1 --"}, {5, u"a;b"}, {6, u"{:VALUE}"}};
+  const String alphabet = u"'\"*/-;\n x1=OR\u017E";
+  std::mt19937 rnd(10121);
+  for (int round = 0; round < 3000; ++round) {
+    String value;
+    if (rnd() % 2) {
+      value = rows[rnd() % rows.size()].second;
+    } else {
+      for (size_t n = rnd() % 12; n > 0; --n) value += alphabet[rnd() % alphabet.size()];
+      value += u"z";  // a text, never a number or a closed literal
+    }
+    String fragment;
+    for (size_t n = rnd() % 4; n > 0; --n) fragment += before[rnd() % before.size()];
+    fragment += u"A.Name = {:VALUE}";
+    for (size_t n = rnd() % 3; n > 0; --n) fragment += after[rnd() % after.size()];
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    link->SetValue(u"{:VALUE}", value);
+    const String sql = u"SELECT ID FROM Item A WHERE " + Final(link, fragment) + u"\nORDER BY ID";
+    std::vector<Int64> expected, found;
+    for (const auto& [id, name] : rows)
+      if (name == value) expected.push_back(id);
+    try {
+      auto stmt = fDb.CreateStatement(sql);
+      while (stmt->Step()) found.push_back(stmt->ColumnAsInt64(0));
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(e.Message());
+    }
+    ASSERT_EQ(found, expected) << StringToUtf8(sql);
+  }
+  EXPECT_TRUE(fDb.TableExists(u"Item"));
+}
+
 TEST_F(FinalSQLAgainstSQLite, AssembledQueries) {
   TIntfPtr<TFakeLink> link(new TFakeLink());
   link->fWildChars = true;
