@@ -119,7 +119,7 @@ TEST_F(UlvexEnvTest, LocalFolderPrefixIgnoresCaseOfEveryLetter) {
     String local = u"/" + segment();
     for (int n = rnd() % 3; n > 0; --n) local += u"/" + segment();
     box_.Set("LOCALDIR", StringToUtf8(local));
-    auto env = NxCreate<TNxUlvexEnvACe>();
+    TIntfPtr<INxUlvexEnvACe> env = NxCreate<TNxUlvexEnvACe>();
     ASSERT_EQ(env->GetLocalDir(), local + u"/");
     for (int probe = 0; probe < 20; ++probe) {
       String path;
@@ -133,7 +133,7 @@ TEST_F(UlvexEnvTest, LocalFolderPrefixIgnoresCaseOfEveryLetter) {
     }
   }
   box_.Set("LOCALDIR", "/data/Účty");
-  auto env = NxCreate<TNxUlvexEnvACe>();
+  TIntfPtr<INxUlvexEnvACe> env = NxCreate<TNxUlvexEnvACe>();
   EXPECT_TRUE(env->IsFromLocalDir(u"/data/účty/a"));
   EXPECT_TRUE(env->IsFromLocalDir(u"/DATA/ÚČTY/x/../a"));
   EXPECT_FALSE(env->IsFromLocalDir(u"/data/ucty/a"));
