@@ -1,6 +1,7 @@
 #include "base/lib/Core/frame/uUlvexEnvACe.h"
 
 #include "tests/base/lib/Core/FrameTestSupport.h"
+#include "platform/files/Files.h"
 #include "platform/files/Registry.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,30 @@ TEST_F(UlvexEnvTest, LocalFolderPrefixIgnoresCaseOfEveryLetter) {
   EXPECT_FALSE(env->IsFromLocalDir(u"/data/ucty/a"));
   EXPECT_FALSE(env->IsFromLocalDir(u"/data/účty2/a"));
   EXPECT_FALSE(env->IsFromLocalDir(u"/data/účty"));
+}
+
+// The folders under a local folder given with its trailing delimiter; the folder is kept
+// once found; a relative path is taken against the current folder.
+TEST_F(UlvexEnvTest, FoldersOfALocalFolderWithItsDelimiterAndRelativePaths) {
+  box_.Set("LOCALDIR", "/x/");
+  EXPECT_EQ(env_->GetLocalDir(), u"/x/");
+  EXPECT_EQ(env_->GetDefsDir_Report(), u"/x/defs/reports/");
+  EXPECT_EQ(env_->GetDefsDir_B2BExport(), u"/x/defs/b2bexports/");
+  EXPECT_EQ(env_->GetDefsDir_UserForms(), u"/x/defs/userforms/");
+  box_.Set("LOCALDIR", "/y");
+  EXPECT_EQ(env_->GetLocalDir(), u"/x/");
+
+  box_.Set("LOCALDIR", StringToUtf8(GetCurrentDir()));
+  TIntfPtr<INxUlvexEnvACe> env = NxCreate<TNxUlvexEnvACe>();
+  EXPECT_TRUE(env->IsFromLocalDir(u"a/b"));
+  EXPECT_FALSE(env->IsFromLocalDir(u"../a"));
+
+  // A flag text longer than the first read's buffer still decides.
+  StoreRegistry(u"Development", u"0");
+  box_.Set("ULVEX_IS_DEVELOPER", std::string(5000, '0'));
+  EXPECT_TRUE(env->GetIsDeveloper());
+  box_.Set("ULVEX_IS_DEVELOPER", "0");
+  EXPECT_FALSE(env->GetIsDeveloper());
 }
 
 }  // namespace
