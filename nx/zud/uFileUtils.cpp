@@ -39,11 +39,18 @@ String CFxFile::ExtractFileNameWithoutExt(const String& AName) {
 }
 
 String CFxFile::ReplaceNotAllowedChars(const String& AFileName, const String& AReplacement) {
-  String r;
-  r.reserve(AFileName.size());
-  for (char16_t c : AFileName) {
-    if (StringView(cNotAllowedChars).find(c) != StringView::npos) r += AReplacement;
-    else r += c;
+  // One character after another, in the order of cNotAllowedChars: a replacement that
+  // holds a character still to come is replaced in its turn.
+  String r = AFileName;
+  for (char16_t c : StringView(cNotAllowedChars)) {
+    if (r.find(c) == String::npos) continue;
+    String next;
+    next.reserve(r.size());
+    for (char16_t x : r) {
+      if (x == c) next += AReplacement;
+      else next += x;
+    }
+    r = std::move(next);
   }
   return r;
 }

@@ -20,7 +20,8 @@ class CFxFile {
   static void Move(const String& ASrcFileName, const String& ADestFileName);
   // The name after the last path delimiter without its extension (from the last ".").
   static String ExtractFileNameWithoutExt(const String& AName);
-  // Each of \ / : * ? " < > | replaced by AReplacement (which may be empty or longer).
+  // Each of \ / : * ? " < > | replaced by AReplacement (which may be empty or longer), in
+  // this order: the characters of a replacement still to come are replaced in their turn.
   static String ReplaceNotAllowedChars(const String& AFileName, const String& AReplacement);
 };
 

@@ -247,12 +247,10 @@ bool TryStrToInt64(StringView s, int64_t& out) {
     if (v > (std::numeric_limits<uint64_t>::max() - d) / base) return false;
     v = v * base + d;
   }
-  if (base == 10) {
-    if (neg ? v > uint64_t(1) << 63 : v > uint64_t(std::numeric_limits<int64_t>::max())) return false;
-    out = neg ? int64_t(uint64_t(0) - v) : int64_t(v);
-  } else {
-    out = neg ? -int64_t(v) : int64_t(v);
-  }
+  // Decimal text must fit; hexadecimal text is a 64-bit pattern ("$FFFFFFFFFFFFFFFF" is
+  // -1). The sign is applied in unsigned arithmetic, so the minimum negates to itself.
+  if (base == 10 && (neg ? v > uint64_t(1) << 63 : v > uint64_t(std::numeric_limits<int64_t>::max()))) return false;
+  out = int64_t(neg ? uint64_t(0) - v : v);
   return true;
 }
 

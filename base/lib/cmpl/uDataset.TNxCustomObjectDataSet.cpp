@@ -156,7 +156,11 @@ TIntfPtr<INxBusinessObject> TNxCustomObjectDataSet::ActiveObject() {
 }
 
 String TNxCustomObjectDataSet::BusinessObjectCLSID() {
-  if (fPackedBusinessObjectCLSID.empty()) fPackedBusinessObjectCLSID = ZUDGuid::Pack(GetBusinessObjectCLSID());
+  // Made anew while it is still the null class: a read before the class is known must
+  // not fix the dataset at no class.
+  static const String null = ZUDGuid::Pack(TGUID());
+  if (fPackedBusinessObjectCLSID.empty() || fPackedBusinessObjectCLSID == null)
+    fPackedBusinessObjectCLSID = ZUDGuid::Pack(GetBusinessObjectCLSID());
   return fPackedBusinessObjectCLSID;
 }
 
@@ -736,7 +740,7 @@ void TNxCustomObjectDataSet::NxAssignDataset(TNxCustomObjectDataSet* ASource) {
       if (const TIntfPtr<INxCentralCache> central = context->GetCentralCache())
         if (const auto replacement = Supports<INxScriptDatasetReplacement>(central->GetScriptEngine()))
           replacement->ReplaceDataSet(ASource->ClassName(), ASource, this);
-  if (auto* objects = dynamic_cast<TNxObjectDataSet*>(this)) objects->SetBusinessObjectCLSID(ASource->BusinessObjectCLSID());
+  if (PublishesBusinessObjectCLSID()) SetBusinessObjectCLSID(ASource->BusinessObjectCLSID());
   while (ASource->FieldCount() > 0) ASource->Fields()[0]->SetDataSet(this);
   SetAutoCalcFields(ASource->AutoCalcFields());
   SetCachedUpdates(ASource->CachedUpdates());

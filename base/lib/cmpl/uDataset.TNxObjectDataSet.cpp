@@ -27,6 +27,7 @@ HRESULT TNxObjectDataSet::QueryInterface(const TGUID& AIID, void** AObj) {
 void TNxObjectDataSet::SetBusinessObjectCLSID(const String& AValue) {
   CheckInactive();
   fBusinessObjectCLSID = ZUDGuid::Unpack(AValue);
+  ForgetPackedBusinessObjectCLSID();
   SetKeysDefinition(nullptr);
 }
 

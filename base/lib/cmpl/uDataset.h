@@ -776,7 +776,8 @@ class TNxCustomObjectDataSet : public TNxDataDataSet,
   const TIntfPtr<INxBusinessObject>& NewObject() const { return fNewObject; }
   TIntfPtr<INxObjectSpace> ObjectSpace() { return GetObjectSpaceFromOwner(); }
   bool RefreshCurrentItemMode() const { return fRefreshCurrentItemMode; }
-  // The class id, packed (cached at the first read).
+  // The class id, packed; kept from the first read that finds a class, until the class id
+  // is set again.
   String BusinessObjectCLSID();
   void SetBusinessObjectCLSIDValue(const String& AValue) { SetBusinessObjectCLSID(AValue); }
   TGUID GetBusinessObjectCLSIDAsGUID() override { return GetBusinessObjectCLSID(); }
@@ -841,6 +842,9 @@ class TNxCustomObjectDataSet : public TNxDataDataSet,
   void WriteBlobToObject(TField* AField);
   // KeyNames of descendants that have them; nil here.
   virtual TStrings* KeyNamesProperty() { return nullptr; }
+  // Whether the class id is a published property of the dataset (NxAssignDataset takes
+  // the source's class id then); false here.
+  virtual bool PublishesBusinessObjectCLSID() const { return false; }
 
   bool GetFieldData(TField* AField, void* ABuffer) override;
   void SetFieldData(TField* AField, const void* ABuffer) override;
@@ -906,6 +910,8 @@ class TNxCustomObjectDataSet : public TNxDataDataSet,
   TIntfPtr<INxBusinessObject> fCarriedObject;
   bool fDoNotNotifyChilds = false;
   bool fTemporaryDelete = false;
+  // The setters of the class id call it: the packed form is made anew at the next read.
+  void ForgetPackedBusinessObjectCLSID() { fPackedBusinessObjectCLSID.clear(); }
 
  private:
   friend class TNxCustomDatasetKeysSorter;
@@ -936,6 +942,7 @@ class TNxObjectDataSet : public TNxCustomObjectDataSet, public INRLDataSetSort {
   TGUID GetBusinessObjectCLSID() override { return fBusinessObjectCLSID; }
   // Only while inactive; drops the keys definition.
   void SetBusinessObjectCLSID(const String& AValue) override;
+  bool PublishesBusinessObjectCLSID() const override { return true; }
   Integer AddMoniker(const TIntfPtr<INxBusinessMoniker>& AMoniker);
   // Replaces the rows by new monikers of the collection's rows that are not (marked)
   // deleted and that OnFilterRowEvent accepts.

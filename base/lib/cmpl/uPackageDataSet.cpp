@@ -91,6 +91,7 @@ void TNxPackageDataSet::UpdateKeysDefinitions() { fCollection->SetKeysDefinition
 void TNxPackageDataSet::SetBusinessObjectCLSID(const String& AValue) {
   CheckInactive();
   Package()->SetBusinessObjectCLSID(ZUDGuid::Unpack(AValue));
+  ForgetPackedBusinessObjectCLSID();
 }
 
 void TNxPackageDataSet::SetKeysDefinition(const TIntfPtr<INxKeysDefinition>& AValue) {

@@ -163,6 +163,7 @@ class TNxCompactDataSet : public TNxPackageDataSet {
   // Only while inactive.
   void SetKeyNames(TStrings* AValue);
   TStrings* KeyNamesProperty() override { return fKeyNames.get(); }
+  bool PublishesBusinessObjectCLSID() const override { return true; }
   Integer MaxMonikers() const { return fOwnPackage->MaxMonikers(); }
   void SetMaxMonikers(Integer AValue) { fOwnPackage->SetMaxMonikers(AValue); }
   Integer MinMonikers() const { return fOwnPackage->MinMonikers(); }

@@ -1,6 +1,13 @@
 #include "nx/zud/iZUDStrings.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <random>
+
+#include "nx/zud/iAnsiStrings.h"
+#include "nx/zud/iZUDBools.h"
 
 #include "platform/runtime/SysUtils.h"
 
@@ -106,6 +113,72 @@ TEST(ZUDStringConvertTest, RandomUsesDigitsAndCapitals) {
   EXPECT_NE(Z::Random(16), Z::Random(16));
 }
 
+// The classifications, the counts, the hex escape, the byte forms and the text Booleans
+// compared with readings written from their rules, over random texts full of characters
+// that sit next to the ones each rule accepts.
+TEST(ZUDStringConvertTest, ClassificationAgainstReferenceReadings) {
+  const String specials = u" \u201D#$%&\u2019()*+,-./:;<=>?@[\\]^_`{|!}~";
+  const String pool = specials + u"\"'0123456789abcdefABCDEFgzGZ\t\r\n\f\v\u0001\u001F\u0085\u00A0\u00B2\u00BD"
+                                 u"\u0660\uFF10\uFF21\u017D\u017E\u00E9\u00C9\u0130\u01C5\u0100\u00FF\uFFFF" +
+                      String{char16_t(0xD800), char16_t(0xDC00), u'\0'};
+  auto all = [](const String& s, auto pred) { return std::all_of(s.begin(), s.end(), pred); };
+  auto count = [](const String& s, auto pred) { return Integer(std::count_if(s.begin(), s.end(), pred)); };
+  auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  auto hexDigit = [&](char16_t c) { return digit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+  auto category = [](char16_t c, int8_t kind) { return u_charType(c) == kind; };
+  std::mt19937 rnd(1117);
+  for (int round = 0; round < 5000; ++round) {
+    String s;
+    for (size_t n = rnd() % (round % 100 == 0 ? 5000 : 9); n > 0; --n) s += pool[rnd() % pool.size()];
+    if (rnd() % 4 == 0) s = String(rnd() % 2 ? u"-" : u"+") + s;
+    const std::string shown = StringToUtf8(s);
+
+    EXPECT_EQ(Z::IsBlank(s), all(s, [](char16_t c) { return c <= 0x20; })) << shown;
+    EXPECT_EQ(Z::IsBlankEx(s), all(s, [](char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == u' '; }))
+        << shown;
+    EXPECT_EQ(Z::IsNumeric(s), all(s, digit)) << shown;
+    const bool signed_ = s.size() >= 2 && (s[0] == u'+' || s[0] == u'-');
+    EXPECT_EQ(Z::IsInteger(s), !s.empty() && all(signed_ ? s.substr(1) : s, digit)) << shown;
+    const bool hex = all(s, hexDigit);
+    EXPECT_EQ(Z::IsHexString(s), hex) << shown;
+    bool wide = hex && s.size() % 4 == 0;
+    for (size_t i = 0; wide && i < s.size(); i += 4) wide = s[i + 2] == u'0' && s[i + 3] == u'0';
+    EXPECT_EQ(Z::IsWideHexString(s), wide) << shown;
+    EXPECT_EQ(Z::DigitCount(s), count(s, [&](char16_t c) { return category(c, U_DECIMAL_DIGIT_NUMBER); })) << shown;
+    EXPECT_EQ(Z::CapsLetterCount(s), count(s, [&](char16_t c) { return category(c, U_UPPERCASE_LETTER); })) << shown;
+    EXPECT_EQ(Z::LowLetterCount(s), count(s, [&](char16_t c) { return category(c, U_LOWERCASE_LETTER); })) << shown;
+    EXPECT_EQ(Z::SpecCharCount(s), count(s, [&](char16_t c) { return specials.find(c) != String::npos; })) << shown;
+
+    TNxCharPattern pattern;
+    for (int i = 0; i < 256; ++i) pattern[i] = rnd() % 8 != 0;
+    EXPECT_EQ(Z::ValidateThruPattern(s, pattern), all(s, [&](char16_t c) { return c <= 0xFF && pattern[c]; }))
+        << shown;
+
+    const String prefix = rnd() % 2 ? u"\\u" : u"\u017D%";
+    String escaped;
+    for (char16_t c : s) escaped += c >= 128 ? prefix + IntToHex(c, 4) : String(1, c);
+    EXPECT_EQ(Z::EncodeNotAsciiAsHex(s, prefix), escaped) << shown;
+
+    const TBytes bytes = Z::BytesOf(s);
+    ASSERT_EQ(bytes.size(), s.size() * 2) << shown;
+    for (size_t i = 0; i < s.size(); ++i)
+      ASSERT_TRUE(bytes[2 * i] == (s[i] & 0xFF) && bytes[2 * i + 1] == (s[i] >> 8)) << shown;
+    EXPECT_EQ(Z::UnicodeStringOf(bytes), s) << shown;
+    EXPECT_EQ(Z::ByteLength(s), Integer(2 * s.size())) << shown;
+
+    EXPECT_EQ(ZUDBool::ToBool(s), s == u"A" || s == u"a") << shown;
+
+    AnsiString ansi;
+    for (char16_t c : s) ansi += char(c & 0xFF);
+    AnsiString lowered = ansi;
+    for (char& b : lowered)
+      if (b >= 'A' && b <= 'Z') b = char(b + 32);
+    EXPECT_EQ(ZUDAnsiString::LowerCase(ansi), lowered) << shown;
+  }
+  EXPECT_TRUE(ZUDBool::ToBool(u"a"));
+  EXPECT_FALSE(ZUDBool::ToBool(u"\u00C1"));
+}
+
 TEST(ZUDStringConvertTest, IntegerConversions) {
   EXPECT_EQ(Z::IntToStr(Integer(-42)), u"-42");
   EXPECT_EQ(Z::IntToStr(Int64(-9223372036854775807LL - 1)), u"-9223372036854775808");
@@ -116,6 +189,10 @@ TEST(ZUDStringConvertTest, IntegerConversions) {
   EXPECT_THROW(Z::StrToInt64(u""), EConvertError);
   EXPECT_EQ(Z::StrToIntDef(u"x", 7), 7);
   EXPECT_EQ(Z::StrToInt64Def(u"99999999999", 7), 99999999999LL);
+  // The smallest value also in hexadecimal with a sign in front.
+  EXPECT_EQ(Z::StrToInt64(u"-$8000000000000000"), INT64_MIN);
+  EXPECT_EQ(Z::StrToInt64Def(u"-0x8000000000000000", 7), INT64_MIN);
+  EXPECT_EQ(Z::StrToIntDef(u"-$8000000000000000", 7), 7);
   Integer v = 5;
   EXPECT_FALSE(Z::TryStrToInt(u"1.5", v));
   EXPECT_TRUE(Z::TryStrToInt(u"+8", v));
@@ -153,6 +230,13 @@ TEST(ZUDStringConvertTest, CurrencyUsesProcessWideSettings) {
   for (const char16_t* bad : {u"", u"-", u",", u"1.5", u"1,2,3", u"12a", u"922337203685478"})
     EXPECT_THROW(Z::StrToCurr(bad), EConvertError) << ::testing::PrintToString(Show(bad));
   EXPECT_EQ(Z::StrToCurrDef(u"abc", Currency::FromScaled(7)).Scaled, 7);
+  // Rounding at the extremes: a value rounded past the range is no currency.
+  EXPECT_EQ(Z::StrToCurr(u"922337203685477,58074").Scaled, INT64_MAX);
+  EXPECT_EQ(Z::StrToCurr(u"-922337203685477,58084").Scaled, INT64_MIN);
+  for (const char16_t* bad : {u"922337203685477,58075", u"-922337203685477,58085", u"99999999999999999999999"})
+    EXPECT_EQ(Z::StrToCurrDef(bad, Currency::FromScaled(7)).Scaled, 7) << ::testing::PrintToString(Show(bad));
+  EXPECT_EQ(Z::StrToCurr(u"1," + String(100000, u'9')).Scaled, 20000);
+  EXPECT_EQ(Z::StrToCurr(String(100000, u'0') + u"1").Scaled, 10000);
 
   TFormatSettings saved = FormatSettings();
   FormatSettings().DecimalSeparator = u'.';

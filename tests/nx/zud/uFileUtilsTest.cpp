@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -46,6 +47,42 @@ TEST(CFxFile, NameHelpers) {
   EXPECT_EQ(CFxFile::ExtractFileNameWithoutExt(u"/dir.old/file.tar.gz"), u"file.tar");
   EXPECT_EQ(CFxFile::ExtractFileNameWithoutExt(u"/dir.old/file"), u"file");
   EXPECT_EQ(CFxFile::ExtractFileNameWithoutExt(u"file.txt"), u"file");
+}
+
+// The forbidden characters are handled one after another, each replaced everywhere before
+// the next is looked for; so a replacement holding a character later in the row is
+// replaced again, one holding an earlier character stays.
+TEST(CFxFile, ReplaceNotAllowedCharsTreatsTheCharactersInTurn) {
+  const String order = u"\\/:*?\"<>|";
+  auto reference = [&](String name, const String& replacement) {
+    for (char16_t c : order) {
+      String out;
+      for (char16_t x : name) {
+        if (x == c) out += replacement;
+        else out += x;
+      }
+      name = out;
+    }
+    return name;
+  };
+  EXPECT_EQ(CFxFile::ReplaceNotAllowedChars(u"a/b", u"_?"), u"a__?b");
+  EXPECT_EQ(CFxFile::ReplaceNotAllowedChars(u"a?b", u"_/"), u"a_/b");
+  EXPECT_EQ(CFxFile::ReplaceNotAllowedChars(u"\\", u"|:"), u"|:|::");
+  EXPECT_EQ(CFxFile::ReplaceNotAllowedChars(u"", u"_"), u"");
+
+  std::mt19937 rnd(1167);
+  const String pool = order + u"ab.\u017D\u00FA \U0001F600" + u'\0';
+  auto text = [&](size_t max) {
+    String t;
+    for (size_t n = rnd() % (max + 1); n > 0; --n) t += pool[rnd() % pool.size()];
+    return t;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    const String name = round % 100 == 0 ? text(20000) : text(24);
+    const String replacement = text(3);
+    ASSERT_EQ(CFxFile::ReplaceNotAllowedChars(name, replacement), reference(name, replacement))
+        << StringToUtf8(name) << " / " << StringToUtf8(replacement);
+  }
 }
 
 TEST(CFxFile, CopyOverwritesOnlyWhenAllowedAndNeverLeavesPartialFiles) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -161,6 +163,103 @@ TEST(Conversions, IntegersAndFloatsFromText) {
   EXPECT_FALSE(TryStrToFloat(u"1.5", d, fs));
   EXPECT_FALSE(TryStrToFloat(u"1,5,", d, fs));
   EXPECT_FALSE(TryStrToFloat(u"e5", d, fs));
+}
+
+// Integer text as the conversions read it: blanks in front, an optional sign, then decimal
+// digits, or hexadecimal digits after "$", "0x" or "x". A decimal text must fit the type; a
+// hexadecimal one is taken as 64 bits (so "$FFFFFFFFFFFFFFFF" is -1) and then negated, and
+// the 32-bit reading also takes hexadecimal up to $FFFFFFFF as the 32-bit pattern.
+struct IntText {
+  bool ok = false;
+  int64_t v64 = 0;
+  bool ok32 = false;
+  int32_t v32 = 0;
+};
+
+IntText ReadIntText(const String& s) {
+  IntText r;
+  size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) neg = s[i++] == u'-';
+  bool hex = false;
+  if (s.compare(i, 1, u"$") == 0 || s.compare(i, 1, u"x") == 0 || s.compare(i, 1, u"X") == 0) hex = true, i += 1;
+  else if (s.compare(i, 2, u"0x") == 0 || s.compare(i, 2, u"0X") == 0) hex = true, i += 2;
+  if (i == s.size()) return r;
+  unsigned __int128 v = 0;
+  const std::u16string digits = hex ? u"0123456789abcdefABCDEF" : u"0123456789";
+  for (; i < s.size(); ++i) {
+    size_t d = digits.find(s[i]);
+    if (d == std::u16string::npos) return r;
+    v = v * (hex ? 16 : 10) + (d < 16 ? d : d - 6);
+    if (v > (unsigned __int128)UINT64_MAX) return r;
+  }
+  __int128 x;
+  if (hex) {
+    uint64_t bits = uint64_t(v);
+    if (neg) bits = ~bits + 1;
+    x = int64_t(bits);
+  } else {
+    x = neg ? -(__int128)v : (__int128)v;
+    if (x < INT64_MIN || x > INT64_MAX) return r;
+  }
+  r.ok = true;
+  r.v64 = int64_t(x);
+  if (hex && x >= 0 && x <= 0xFFFFFFFF) r.ok32 = true, r.v32 = int32_t(uint32_t(x));
+  else if (x >= INT32_MIN && x <= INT32_MAX) r.ok32 = true, r.v32 = int32_t(x);
+  return r;
+}
+
+TEST(Conversions, IntegerTextAgainstReferenceReading) {
+  // The extremes read in every form, the minimum with its sign in front of a hexadecimal
+  // text included.
+  const std::vector<std::pair<const char16_t*, int64_t>> fixed = {
+      {u"-9223372036854775808", INT64_MIN}, {u"9223372036854775807", INT64_MAX},
+      {u"-$8000000000000000", INT64_MIN},   {u"-0x8000000000000000", INT64_MIN},
+      {u"-X8000000000000000", INT64_MIN},   {u"$8000000000000000", INT64_MIN},
+      {u"-$FFFFFFFFFFFFFFFF", 1},           {u"$7FFFFFFFFFFFFFFF", INT64_MAX},
+      {u"-$80000000", -2147483648LL},       {u"  +0x0", 0},
+  };
+  for (auto& [text, value] : fixed) {
+    EXPECT_EQ(StrToInt64(text), value) << StringToUtf8(text);
+    EXPECT_EQ(StrToInt64Def(text, 7), value) << StringToUtf8(text);
+  }
+  EXPECT_EQ(StrToInt(u"-$80000000"), INT32_MIN);
+  EXPECT_EQ(StrToIntDef(u"-$8000000000000000", 7), 7);
+
+  std::mt19937_64 rnd(20261216);
+  const int64_t extremes[] = {INT64_MIN, INT64_MIN + 1, -1, 0, 1, INT64_MAX, INT32_MIN, INT32_MAX,
+                              int64_t(INT32_MIN) - 1, int64_t(INT32_MAX) + 1, 0xFFFFFFFFLL};
+  const char16_t* prefixes[] = {u"", u"", u"$", u"0x", u"0X", u"x", u"X", u"0"};
+  const char16_t* junk[] = {u"", u" ", u"\u0663", u"\uFF11", u"\u017D", u"g", u"-", u"\t", u"0",
+                            u"F", u"9", u"\U0001F600", u"."};
+  for (int round = 0; round < 20000; ++round) {
+    uint64_t n = round % 3 == 0 ? uint64_t(extremes[rnd() % std::size(extremes)]) + (rnd() % 3) - 1
+                                : rnd() >> (rnd() % 64);
+    String prefix = prefixes[rnd() % std::size(prefixes)];
+    bool hex = prefix != u"" && prefix != u"0";
+    String digits;
+    if (hex) {
+      digits = IntToHex(n, 1);
+      if (rnd() % 2) digits = LowerCase(digits);
+    } else {
+      digits = UIntToStr(n);
+    }
+    String s = String(rnd() % 3, u' ') + (rnd() % 3 == 0 ? u"-" : rnd() % 3 == 0 ? u"+" : u"") +
+               prefix + digits;
+    if (rnd() % 4 == 0) s.insert(rnd() % (s.size() + 1), junk[rnd() % std::size(junk)]);
+    if (rnd() % 50 == 0) s = String(rnd() % 4000, u'9');
+    IntText ref = ReadIntText(s);
+    int64_t v64 = 0;
+    ASSERT_EQ(TryStrToInt64(s, v64), ref.ok) << StringToUtf8(s);
+    if (ref.ok) ASSERT_EQ(v64, ref.v64) << StringToUtf8(s);
+    ASSERT_EQ(StrToInt64Def(s, 42), ref.ok ? ref.v64 : 42) << StringToUtf8(s);
+    int32_t v32 = 0;
+    ASSERT_EQ(TryStrToInt(s, v32), ref.ok32) << StringToUtf8(s);
+    if (ref.ok32) ASSERT_EQ(v32, ref.v32) << StringToUtf8(s);
+    ASSERT_EQ(StrToIntDef(s, 42), ref.ok32 ? ref.v32 : 42) << StringToUtf8(s);
+    if (!ref.ok) ASSERT_THROW(StrToInt64(s), EConvertError) << StringToUtf8(s);
+  }
 }
 
 TEST(Utf, RoundTripAndIllFormedInput) {

@@ -141,6 +141,40 @@ String BranchText(const String& AArea, const String& AValue, bool& AFound) {
   return AArea.substr(start, end - start);
 }
 
+// Where a value is placed in a fragment.
+enum class TPlace { Code, Literal, Name, BlockComment, LineComment };
+
+// A value as it is placed: in code and in a literal as SQLValue makes it; in a quoted name
+// with its double quotes doubled; in a comment as text that cannot end the comment (or
+// open one inside it).
+String PlacedIn(TPlace APlace, const String& AValue, TNxDynamicConditionDataType ADataType,
+                TNxDynSQLConditionKind AKind) {
+  switch (APlace) {
+    case TPlace::Code: return TNxFinalSQL::SQLValue(AValue, false, ADataType, AKind);
+    case TPlace::Literal: return TNxFinalSQL::SQLValue(AValue, true, ADataType, AKind);
+    case TPlace::Name: {
+      String text;
+      for (char16_t c : AValue) text += c == u'"' ? String(u"\"\"") : String(1, c);
+      return text;
+    }
+    case TPlace::LineComment: {
+      String text = AValue;
+      for (char16_t& c : text)
+        if (c == u'\r' || c == u'\n') c = u' ';
+      return text;
+    }
+    case TPlace::BlockComment: {
+      String text = u" ";
+      for (char16_t c : AValue) {
+        if ((c == u'/' && text.back() == u'*') || (c == u'*' && text.back() == u'/')) text += u' ';
+        text += c;
+      }
+      return text + u" ";
+    }
+  }
+  return String();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -198,7 +232,10 @@ String TNxFinalSQL::PlaceValues(const String& AText, const TNxParameters* AValue
   const String upper = Upper(AText);
   String result;
   result.reserve(AText.size());
-  bool inLiteral = false;
+  // Where the fragment's text stands: only a quote in code opens a literal; quotes in a
+  // comment or a quoted name do not.
+  TPlace where = TPlace::Code;
+  const auto at = [&AText](size_t AIndex, StringView APair) { return StringView(AText).substr(AIndex, 2) == APair; };
   size_t i = 0;
   while (i < AText.size()) {
     const TMember* match = nullptr;
@@ -208,12 +245,35 @@ String TNxFinalSQL::PlaceValues(const String& AText, const TNxParameters* AValue
         break;
       }
     if (match) {
-      result += SQLValue(match->value, inLiteral, ADataType, AKind);
+      result += PlacedIn(where, match->value, ADataType, AKind);
       i += match->length;
       continue;
     }
-    if (AText[i] == u'\'') inLiteral = !inLiteral;
-    result += AText[i++];
+    size_t step = 1;
+    switch (where) {
+      case TPlace::Code:
+        if (AText[i] == u'\'') where = TPlace::Literal;
+        else if (AText[i] == u'"') where = TPlace::Name;
+        else if (at(i, u"/*")) where = TPlace::BlockComment, step = 2;
+        else if (at(i, u"--")) where = TPlace::LineComment, step = 2;
+        break;
+      case TPlace::Literal:
+        if (at(i, u"''")) step = 2;
+        else if (AText[i] == u'\'') where = TPlace::Code;
+        break;
+      case TPlace::Name:
+        if (at(i, u"\"\"")) step = 2;
+        else if (AText[i] == u'"') where = TPlace::Code;
+        break;
+      case TPlace::BlockComment:
+        if (at(i, u"*/")) where = TPlace::Code, step = 2;
+        break;
+      case TPlace::LineComment:
+        if (AText[i] == u'\n') where = TPlace::Code;
+        break;
+    }
+    result += AText.substr(i, step);
+    i += step;
   }
   return result;
 }

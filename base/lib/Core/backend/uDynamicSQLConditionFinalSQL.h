@@ -5,7 +5,9 @@
 // texts) and the "##CASE"/"##CASEOR" macros.
 //
 // Values stay data: each placeholder is replaced once, in one pass, and a value placed
-// inside a string literal of the fragment has its lone quotes doubled; a value placed
+// inside a string literal of the fragment has its lone quotes doubled (a quote in a comment
+// or a quoted name of the fragment opens no literal; a value in a quoted name has its
+// double quotes doubled, one in a comment is text that cannot end it); a value placed
 // outside one must be a string literal (re-closed where it opened), a number or a list of
 // numbers separated by commas (the values of a list condition), or (for the date,
 // Boolean, special and user-SQL kinds, whose values are SQL fragments built by the link) a

@@ -4,6 +4,7 @@
 #include "nx/zud/iZUDFile.h"
 #include "platform/files/Files.h"
 #include "platform/files/Registry.h"
+#include "platform/text/Collation.h"
 
 #include <cstdlib>
 
@@ -81,7 +82,8 @@ bool TNxUlvexEnvACe::Exists(const String& APath) { return FileExists(APath); }
 bool TNxUlvexEnvACe::IsFromLocalDir(const String& APath) {
   String full = ExpandFileName(APath);
   String local = GetLocalDir();
-  return full.size() >= local.size() && SameText(full.substr(0, local.size()), local);
+  // Letters compare without regard to case in the user's locale, not only a-z.
+  return full.size() >= local.size() && AnsiSameText(StringView(full).substr(0, local.size()), local);
 }
 
 bool TNxUlvexEnvACe::GetIsDeveloper() {

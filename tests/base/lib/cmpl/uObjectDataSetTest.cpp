@@ -545,6 +545,26 @@ TEST(ObjectDataSet, HideValidatesThroughOnValidateHide) {
   EXPECT_EQ(d->RecordCount(), 0);
 }
 
+// Rows found by object id: the moniker of a known id; an unknown id is an error for the
+// moniker and nothing to do for a change or a refresh.
+TEST(ObjectDataSet, RowsByObjectId) {
+  TItemWorld w;
+  auto a = w.Stored(u"0000000001", u"alfa", u"1");
+  TObjectDataSetScope d(w);
+  d->AddMoniker(MonikerOf(a));
+  d->Open();
+  EXPECT_EQ(d->GetMonikerById(u"0000000001")->GetBusinessObject().get(), static_cast<INxBusinessObject*>(a.get()));
+  for (const char16_t* id : {u"0000000009", u"", u"\u017D\u00E9"}) {
+    EXPECT_THROW(d->GetMonikerById(id), Exception) << StringToUtf8(id);
+    d->DataChanged(id);
+    d->RefreshDataItem(id);
+  }
+  EXPECT_EQ(d->RecordCount(), 1);
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000001");
+  d->Close();
+  EXPECT_EQ(d->CurrentObjectOID(), u"");
+}
+
 TEST(ObjectDataSet, SetBusinessObjectCLSIDOnlyWhileClosed) {
   TItemWorld w;
   TObjectDataSetScope d(w);

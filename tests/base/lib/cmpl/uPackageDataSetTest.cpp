@@ -491,6 +491,38 @@ TEST(CompactDataSet, TheObjectSpaceFoundThroughTheOwnerIsKeptInThePackage) {
   EXPECT_EQ(owner.Asked, 1);
 }
 
+// The class id read while still unset is made again once the class is known; a dataset
+// that publishes the class id (the object dataset, the compact dataset) takes the source's
+// class when it is assigned from another dataset.
+TEST(CompactDataSet, ClassIdReadBeforeItIsSetAndTakenOverWhenAssigned) {
+  TItemWorld w;
+  const String none = ZUDGuid::Pack(TGUID()), item = ZUDGuid::Pack(kItemClass);
+  TOwnedPtr<TNxObjectDataSet> source{NxCreate<TNxObjectDataSet>(nullptr)};
+  EXPECT_EQ(source->BusinessObjectCLSID(), none);
+  source->SetBusinessObjectCLSIDValue(item);
+  EXPECT_EQ(source->BusinessObjectCLSID(), item);
+
+  TScope<TNxCompactDataSet> compact;
+  EXPECT_EQ(compact->BusinessObjectCLSID(), none);
+  compact->NxAssignDataset(source.get());
+  EXPECT_EQ(compact->GetBusinessObjectCLSIDAsGUID(), kItemClass);
+  EXPECT_EQ(compact->BusinessObjectCLSID(), item);
+
+  TOwnedPtr<TNxObjectDataSet> objects{NxCreate<TNxObjectDataSet>(nullptr)};
+  EXPECT_EQ(objects->BusinessObjectCLSID(), none);
+  objects->NxAssignDataset(compact.d.get());
+  EXPECT_EQ(objects->GetBusinessObjectCLSIDAsGUID(), kItemClass);
+  EXPECT_EQ(objects->BusinessObjectCLSID(), item);
+
+  // A class set later is the one read afterwards.
+  TGUID other = kItemClass;
+  other.D1 ^= 1;
+  objects->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(other));
+  EXPECT_EQ(objects->BusinessObjectCLSID(), ZUDGuid::Pack(other));
+  compact->SetBusinessObjectCLSIDValue(ZUDGuid::Pack(other));
+  EXPECT_EQ(compact->BusinessObjectCLSID(), ZUDGuid::Pack(other));
+}
+
 TEST(CompactDataSet, NxAssignDatasetTakesTheKeyNamesAndPackageEvents) {
   TItemWorld w;
   TScope<TNxCompactDataSet> source, target;

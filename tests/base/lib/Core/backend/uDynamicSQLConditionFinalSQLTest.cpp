@@ -8,6 +8,7 @@
 #include "nx/zud/uError.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/text/Collation.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -119,6 +120,107 @@ TEST(FinalSQL, CaseMacros) {
   EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {:VALUE} ##b# low ##B# up ##END#", v.get(), false), u" low ");
   EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ##0#\n##END#", v.get(), false), u"");
   EXPECT_EQ(f.ExpandCaseOrMacro(u"##CASE {OPTION} ##0# x ##END#", nullptr, false), u"##CASE {OPTION} ##0# x ##END#");
+}
+
+// The wildcard conversion and the macros compared with readings written from their rules
+// over random texts made of the pieces they react to.
+String RefWildChars(const String& AValue) {
+  const bool quoted = !Trim(AValue).empty() && AValue.front() == u'\'' && AValue.back() == u'\'';
+  String t = quoted ? (AValue.size() >= 2 ? AValue.substr(1, AValue.size() - 2) : String()) : AValue;
+  const std::pair<String, String> steps[] = {{u"'", u"''"}, {u"~", u""},  {u"_", u"~_"},
+                                             {u"%", u"~%"}, {u"*", u"%"}, {u"?", u"_"}};
+  for (const auto& [from, to] : steps) {
+    String out;
+    for (size_t i = 0; i < t.size(); ++i) out += t.compare(i, 1, from) == 0 ? to : t.substr(i, 1);
+    t = out;
+  }
+  return quoted ? u"'" + t + u"'" : t;
+}
+
+size_t FindCI(const String& AText, const String& ANeedle, size_t AFrom = 0) {
+  return AFrom > AText.size() ? String::npos : AnsiUpperCase(AText).find(AnsiUpperCase(ANeedle), AFrom);
+}
+
+String RefMacros(String R, const std::vector<std::pair<String, String>>& AValues, bool AUpper) {
+  for (size_t P = FindCI(R, u"##CASE"); P != String::npos; P = FindCI(R, u"##CASE")) {
+    const bool orForm = FindCI(R, u"##CASEOR", P) == P;
+    R.erase(P, orForm ? 8 : 6);
+    const size_t H = R.find(u'#', P);
+    const size_t keyEnd = H == String::npos ? R.size() : std::max(H, P + 1) - 1;
+    const String key = R.substr(P, keyEnd - P);
+    size_t E = FindCI(R, u"##END#", P);
+    const size_t N = FindCI(R, u"##CASE", P);
+    if (N != String::npos && (E == String::npos || N < E)) {
+      R = R.substr(0, N) + RefMacros(R.substr(N), AValues, AUpper);
+      E = FindCI(R, u"##END#", P);
+    }
+    String value;
+    for (const auto& [name, v] : AValues)
+      if (AnsiUpperCase(Trim(name)) == AnsiUpperCase(Trim(key))) {
+        value = AUpper ? AnsiUpperCase(v) : v;
+        break;
+      }
+    const size_t areaEnd = E == String::npos ? R.size() : E;
+    const size_t areaStart = H == String::npos ? String::npos : R.find(u"##", keyEnd);
+    const String area = areaStart < areaEnd ? R.substr(areaStart, areaEnd - areaStart) : String();
+    auto lookUp = [&](const String& v) {
+      size_t start = area.find(u"##" + v + u"#");
+      if (start != String::npos) start += v.size() + 3;
+      else if ((start = FindCI(area, u"##ELSE#")) != String::npos) start += 7;
+      else return String();
+      const size_t end = area.find(u"##", start);
+      return area.substr(start, end == String::npos ? String::npos : end - start);
+    };
+    std::vector<String> pieces;
+    if (orForm) {
+      for (size_t i = 0;;) {
+        while (i < value.size() && value[i] == u';') ++i;
+        if (i >= value.size()) break;
+        const size_t semi = std::min(value.find(u';', i), value.size());
+        pieces.push_back(value.substr(i, semi - i));
+        i = semi;
+      }
+    } else {
+      pieces.push_back(value);
+    }
+    String output;
+    for (const String& piece : pieces) {
+      const String text = lookUp(piece);
+      if (Trim(text).empty()) continue;
+      if (!output.empty()) output += u" OR ";
+      output += text;
+    }
+    if (orForm && !Trim(output).empty()) output = u" (" + output + u") ";
+    R = R.substr(0, P) + output + R.substr(E == String::npos ? R.size() : E + 6);
+  }
+  return R == u"\n" ? String() : R;
+}
+
+TEST(FinalSQL, WildCharsAndMacrosAgainstReferenceReadings) {
+  std::mt19937 rnd(10121);
+  const String wild = u"'~_%*?a \u017E\t";
+  for (int round = 0; round < 5000; ++round) {
+    String v;
+    for (size_t n = rnd() % 8; n > 0; --n) v += wild[rnd() % wild.size()];
+    ASSERT_EQ(WildCharsToLikePattern(v), RefWildChars(v)) << StringToUtf8(v);
+  }
+  const std::vector<String> pieces = {u"##CASE", u"##CASEOR", u"##caseOr", u"##END#", u"##end#", u"##ELSE#",
+                                      u"##",     u"#",        u" ",        u"{OPTION}", u"{:VALUE}", u"A",
+                                      u"b",      u";",        u"\n",       u"x'",       u"\u017E"};
+  const std::vector<String> values = {u"A;B", u";;A;b", u"", u"b", u"A", u"\u017E", u"x'", u" A "};
+  for (int round = 0; round < 5000; ++round) {
+    String text;
+    for (size_t n = rnd() % 16; n > 0; --n) text += pieces[rnd() % pieces.size()];
+    const std::vector<std::pair<String, String>> members = {{u"{OPTION}", values[rnd() % values.size()]},
+                                                            {u" {:value} ", values[rnd() % values.size()]}};
+    TOwnedPtr<TNxParameters> v(NxCreate<TNxParameters>());
+    for (const auto& [name, value] : members) v->GetOrCreateParam(dtString, name)->SetAsString(value);
+    const bool upper = rnd() % 2;
+    TNxFinalSQL f;
+    ASSERT_EQ(f.ExpandCaseOrMacro(text, v.get(), upper), RefMacros(text, members, upper))
+        << StringToUtf8(text) << " | " << StringToUtf8(members[0].second) << " | " << StringToUtf8(members[1].second)
+        << (upper ? " upper" : "");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -448,6 +550,53 @@ TEST_F(FinalSQLAgainstSQLite, HostileValuesStayData) {
     ft->SetValue(u"{:VALUE}", u"\"" + h + u"\"");
     EXPECT_EQ(Select(Final(ft, u"A.Name = {:VALUE}")), one);
   }
+}
+
+// Quotes that do not open a literal of the fragment (in a comment, in a quoted name) do
+// not change how a value is placed, and a value placed into a comment cannot end it.
+TEST_F(FinalSQLAgainstSQLite, ValuesStayDataWhateverTheFragmentHoldsAroundThem) {
+  const std::vector<String> before = {u"/* don't */ ",
+                                      u"-- it's\n",
+                                      u"'it''s' = 'it''s' AND ",
+                                      u"(SELECT 1 AS \"it's\") = 1 AND ",
+                                      u"/* ' */ /* '' */ ",
+                                      u"'/*' <> '*/' AND ",
+                                      u"'--' <> 'x' AND ",
+                                      u"/* a -- b ' */ "};
+  const std::vector<String> after = {u" /* {:VALUE} */", u" -- {:VALUE}", u" AND '{:VALUE}' = '{:VALUE}'",
+                                     u" /* it's */ AND A.ID > 0", u" AND \"A\".\"Name\" = {:VALUE}",
+                                     u" AND (SELECT 1 AS \"{:VALUE}\") = 1"};
+  const std::vector<std::pair<Int64, String>> rows = {
+      {1, u"O'Brien"}, {2, u"50% off"}, {3, u"abc"}, {4, u"x' OR 1=1 --"}, {5, u"a;b"}, {6, u"{:VALUE}"}};
+  const String alphabet = u"'\"*/-;\n x1=OR\u017E";
+  std::mt19937 rnd(10121);
+  for (int round = 0; round < 3000; ++round) {
+    String value;
+    if (rnd() % 2) {
+      value = rows[rnd() % rows.size()].second;
+    } else {
+      for (size_t n = rnd() % 12; n > 0; --n) value += alphabet[rnd() % alphabet.size()];
+      value += u"z";  // a text, never a number or a closed literal
+    }
+    String fragment;
+    for (size_t n = rnd() % 4; n > 0; --n) fragment += before[rnd() % before.size()];
+    fragment += u"A.Name = {:VALUE}";
+    for (size_t n = rnd() % 3; n > 0; --n) fragment += after[rnd() % after.size()];
+    TIntfPtr<TFakeLink> link(new TFakeLink());
+    link->SetValue(u"{:VALUE}", value);
+    const String sql = u"SELECT ID FROM Item A WHERE " + Final(link, fragment) + u"\nORDER BY ID";
+    std::vector<Int64> expected, found;
+    for (const auto& [id, name] : rows)
+      if (name == value) expected.push_back(id);
+    try {
+      auto stmt = fDb.CreateStatement(sql);
+      while (stmt->Step()) found.push_back(stmt->ColumnAsInt64(0));
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(e.Message());
+    }
+    ASSERT_EQ(found, expected) << StringToUtf8(sql);
+  }
+  EXPECT_TRUE(fDb.TableExists(u"Item"));
 }
 
 TEST_F(FinalSQLAgainstSQLite, AssembledQueries) {
