@@ -28,7 +28,12 @@ void TNxActiveRow::CreateBitmap(int AHeight, int AWidth) {
   FDirty = true;
 }
 
-void TNxActiveRow::DropBitmap() { FActiveRows->GiveBackImage(std::move(FBitmap)); }
+void TNxActiveRow::DropBitmap() {
+  // The work canvas lets go of the image first: it must not draw on an image that is freed
+  // or that another row takes from the spare ones.
+  if (FBitmap && FActiveRows->WorkSurface() == FBitmap.get()) FActiveRows->ReleaseWorkDC();
+  FActiveRows->GiveBackImage(std::move(FBitmap));
+}
 
 void TNxActiveRow::SetDirty(bool AValue) {
   FDirty = AValue;

@@ -613,6 +613,7 @@ class TNxActiveRow {
   TNxActiveRow(const TNxActiveRow&) = delete;
   TNxActiveRow& operator=(const TNxActiveRow&) = delete;
 
+  // Both let the work image go first when this row is the work row (its index becomes -2).
   void CreateBitmap(int AHeight, int AWidth);
   void DropBitmap();
   bool HasBitmap() const { return FBitmap != nullptr; }
