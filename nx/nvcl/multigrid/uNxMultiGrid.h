@@ -1323,6 +1323,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   // Handles the key, mouse, scroll and focus messages; False for the others.
   bool InputMessage(TMessage& AMessage);
   void ScrollMessage(TMessage& AMessage);
+  // The thumb's whole position for a scroll message that carries its low 16 bits.
+  int TrackedThumbPos(Word AMessagePos);
   void LeftButtonDown(TMessage& AMessage);
   void UpdateHeaderHint(int AX, int AY);
   int fAnchorRecNo = 0;
