@@ -484,6 +484,9 @@ TEST_F(MultiGridEditorTest, LookupColumnMapsNamesAndValues) {
   fTable->Edit();
   fTable->FieldByName(u"ID")->SetAsInteger(0);
   EXPECT_EQ(yesNo->Text(), u"No");
+  // A stored value that Values does not name shows nothing (not the name of 0).
+  fTable->FieldByName(u"ID")->SetAsInteger(5);
+  EXPECT_EQ(yesNo->Text(), u"");
   yesNo->SetTextValue(u"Yes");
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
   // An unknown name stores the empty value.
