@@ -592,6 +592,8 @@ class TNxMultiGridLookupColumn : public TNxMultiGridCustomColumn {
   bool IsValidChar(char16_t InputChar) override;
   void SetText(const String& AText) override;
   void AfterSetInplaceEdit(TNxInplaceEdit* AEdit) override;
+  // Its names are texts, whatever the stored field is.
+  bool CopiesAsTextOnly() const override { return true; }
   void RebuildPickList();
 
  private:
