@@ -441,6 +441,38 @@ TEST_F(MultiGridEditorTest, DateColumnEmptyTextAndTheCalendarWritingToday) {
   fTable->Cancel();
 }
 
+// A date cell is edited under the default date mask (two digits, the date separator, two
+// digits, the separator, four digits; blanks where nothing is typed): the digits fill the
+// positions, a typed separator where the mask has one moves on, and the date is stored.
+TEST_F(MultiGridEditorTest, ADateCellIsTypedUnderTheDateMask) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  EXPECT_EQ(day->GetEditMask(), u"!99/99/9999;1; ");
+  Select(day);
+  ASSERT_EQ(fGrid.SelectedColumn(), day);
+  EXPECT_EQ(Editor().Text(), u"02.01.2020");
+  struct Case {
+    const char16_t* typed;
+    const char16_t* shown;
+    TDateTime stored;
+  } cases[] = {{u"31012024", u"31.01.2024", EncodeDate(2024, 1, 31)},
+               {u"29.02.2024", u"29.02.2024", EncodeDate(2024, 2, 29)},
+               {u"0103", u"01.03.    ", 0}};
+  for (const Case& c : cases) {
+    Select(day);
+    Editor().SelectAll();
+    TUserInput::TypeText(c.typed);
+    fApp.ProcessMessages();
+    EXPECT_EQ(Editor().Text(), c.shown) << Narrow(c.typed);
+    if (c.stored == 0) continue;
+    TUserInput::PressKey(VK_RETURN);
+    fApp.ProcessMessages();
+    fTable->Post();
+    EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.stored) << Narrow(c.typed);
+  }
+  fTable->Cancel();
+}
+
 TEST_F(MultiGridEditorTest, NumericTimeTextsAndStoredSeconds) {
   Build();
   auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 0, 100);
@@ -789,6 +821,10 @@ TEST_F(MultiGridEditorTest, CompletionFromThePickList) {
   fTable->Cancel();
 }
 
+// The date keys, pressed in the date cell: numeric-pad + and - step the day, with Shift the
+// month, with Shift+Ctrl the year; the editor shows the new date in the short date form under
+// the date mask (day and month right-aligned), and Enter writes back the same date. T is
+// today; a typed "/" becomes the date separator.
 TEST_F(MultiGridEditorTest, DateKeysStepTheDay) {
   Build();
   auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
@@ -800,27 +836,33 @@ TEST_F(MultiGridEditorTest, DateKeysStepTheDay) {
     nx_widgets::TShiftState shift;
     Word key;
     TDateTime expected;
-  } cases[] = {{0, VK_ADD, EncodeDate(2024, 2, 1)},
-               {0, VK_SUBTRACT, EncodeDate(2024, 1, 30)},
-               {ssShift, VK_ADD, EncodeDate(2024, 2, 29)},
-               {ssShift | ssCtrl, VK_ADD, EncodeDate(2025, 1, 31)}};
+    const char16_t* shown;
+  } cases[] = {{0, VK_ADD, EncodeDate(2024, 2, 1), u" 1. 2.2024"},
+               {0, VK_SUBTRACT, EncodeDate(2024, 1, 30), u"30. 1.2024"},
+               {ssShift, VK_ADD, EncodeDate(2024, 2, 29), u"29. 2.2024"},
+               {ssShift | ssCtrl, VK_ADD, EncodeDate(2025, 1, 31), u"31. 1.2025"}};
   for (const Case& c : cases) {
     fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 1, 31));
-    Word key = c.key;
-    Editor().KeyDown(key, c.shift);
-    EXPECT_EQ(key, 0);
+    TUserInput::PressKey(c.key, c.shift);
+    fApp.ProcessMessages();
+    EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.expected) << c.key << "/" << c.shift;
+    // The key is used up: no "+" or "-" reaches the text.
+    EXPECT_EQ(Editor().Text(), c.shown) << c.key << "/" << c.shift;
+    TUserInput::PressKey(VK_RETURN);
+    fApp.ProcessMessages();
     EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.expected) << c.key << "/" << c.shift;
   }
-  WideChar t = u't';
-  Editor().KeyPress(t);
-  EXPECT_EQ(t, 0);
+  TUserInput::TypeText(u"t");
+  fApp.ProcessMessages();
   EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), std::floor(Date()));
-  // A typed "/" (or "," or ".") becomes the date separator.
-  Editor().InitValue(u"31");
+  // The date mask has the separator after the day: the caret goes past it.
+  const String today = Editor().Text();
   Editor().SetSel(2, 2);
   TUserInput::TypeText(u"/");
   fApp.ProcessMessages();
-  EXPECT_EQ(Editor().Text(), String(u"31") + FormatSettings().DateSeparator);
+  EXPECT_EQ(Editor().Text(), today);
+  EXPECT_EQ(Editor().SelStart(), 3);
+  EXPECT_EQ(Editor().SelLength(), 0);
   fTable->Cancel();
 }
 
