@@ -293,7 +293,8 @@ void TNxInplaceEdit::UpdateFromColumn() {
   }
   FGrid->FEditText = text;
   InitValue(text);
-  if (failed) TNCLEdit::SetReadOnly(true);
+  // Set on every placement: a cell that failed before must not leave the next one read-only.
+  TNCLEdit::SetReadOnly(failed || c->ReadOnly());
   fDecimalPlaces = MultiGridEditorIsFloat(c->Field()) && !dynamic_cast<TNxMultiGridNumericTimeColumn*>(c)
                        ? DecimalPlacesOfColumn(c)
                        : 0;

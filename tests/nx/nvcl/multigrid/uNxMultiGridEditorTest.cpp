@@ -392,6 +392,31 @@ TEST_F(MultiGridEditorTest, ClipboardIsRefusedSilentlyWhenTheCellCannotBeEdited)
   fTable->Cancel();
 }
 
+// A cell whose text fails shows "Chyba!" and is not edited; the next cell of the same edit
+// style that can be written takes what the user types.
+TEST_F(MultiGridEditorTest, AfterAFailingCellTheNextWritableCellTakesTyping) {
+  Build();
+  fId->OnGetTextEvent = [](TObject*, String&) { throw Exception(u"no text"); };
+  Select(fName);
+  TUserInput::PressKey(VK_TAB, ssShift);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.SelectedColumn(), fId);
+  ASSERT_EQ(Editor().Text(), u"Chyba!");
+  EXPECT_TRUE(Editor().ReadOnly());
+  ASSERT_EQ(Editor().EditStyle(), TNxEditStyle::esSimple);
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.SelectedColumn(), fName);
+  ASSERT_EQ(Editor().EditStyle(), TNxEditStyle::esSimple);
+  EXPECT_FALSE(Editor().ReadOnly());
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"Nové");
+  fTable->Post();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
+}
+
 // ---- column kinds
 
 TEST_F(MultiGridEditorTest, BooleanColumnShowsAndStoresAnoNie) {
