@@ -745,12 +745,11 @@ void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
   while (!rest.empty()) {
     String entry = ZUDToken::GetToken(rest, u";");
     if (entry.empty()) continue;
-    // The name up to the first "=", the width after it.
-    const size_t eq = entry.find(u'=');
-    const String name = entry.substr(0, eq);
+    // The name is the first token between "=" (separators in front skipped), the width what
+    // is left after it without its leading "=".
+    const String name = ZUDToken::GetToken(entry, u"=");
     if (name.empty()) continue;
-    String widthText = eq == String::npos ? String() : entry.substr(eq + 1);
-    while (!widthText.empty() && widthText.front() == u'=') widthText.erase(0, 1);
+    const String& widthText = entry;
     for (int i = 0; i < FColumns->GetCount(); ++i) {
       TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
       if (CFxString::AnsiSame(c->Name(), name)) {

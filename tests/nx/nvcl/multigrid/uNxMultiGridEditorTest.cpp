@@ -62,8 +62,13 @@ TEST_F(MultiGridWidthsTest, ColumnWidthTextRoundTripAndItsReader) {
   fGrid.ApplyColumnWidthsText(u"Z=7;");
   EXPECT_EQ(fA->Width(), 80);
   EXPECT_EQ(fB->Width(), 50);
-  fGrid.ApplyColumnWidthsText(u";;A=81;=5;");  // empty entries and an empty name are skipped
+  fGrid.ApplyColumnWidthsText(u";;A=81;=;");  // empty entries and an empty name are skipped
   EXPECT_EQ(fA->Width(), 81);
+  // Separators in front of the name are skipped, and so are those in front of the width.
+  fGrid.ApplyColumnWidthsText(u"=A=5;B==6;");
+  EXPECT_EQ(fA->Width(), 5);
+  EXPECT_EQ(fB->Width(), 6);
+  fGrid.ApplyColumnWidthsText(u"A=81;");
   // A width that is no integer fails; a column matched before it keeps its new width.
   EXPECT_THROW(fGrid.ApplyColumnWidthsText(u"B=33;A=x;"), EConvertError);
   EXPECT_EQ(fB->Width(), 33);
