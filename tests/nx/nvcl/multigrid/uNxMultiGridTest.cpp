@@ -232,6 +232,7 @@ TEST_F(MultiGridControlTest, TheLinkResetsByItsModifiedFlag) {
   Open(3);
   Place(300, 200);
   TNxGridLink& link = fGrid.DataLink();
+  EXPECT_TRUE(link.VisualControl());  // the link of a visual control
   fTable->Edit();
   ASSERT_FALSE(link.IsModified());
   link.Reset();
