@@ -297,6 +297,9 @@ class TNxPopupListbox : public nx_widgets::TCustomListBox {
   TNxPopupListbox(TComponent* AOwner, TNxInplaceEdit* AEditor);
   const String& SearchText() const { return FSearch.Text(); }
   void KeyPress(WideChar& AKey) override;
+  // The focus stays with the editor, which hands the list its keys: a press on the list
+  // does not take it.
+  bool CanFocus() const override { return false; }
 
  protected:
   void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;

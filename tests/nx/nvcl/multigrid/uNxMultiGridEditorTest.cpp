@@ -98,6 +98,16 @@ class MultiGridEditorTest : public MultiGridTest {
     EXPECT_NE(fGrid.InplaceEdit(), nullptr);
     return *fGrid.InplaceEdit();
   }
+  // A key pressed by the user (with its modifiers), and what it leads to run.
+  void Press(Word AKey, nx_widgets::TShiftState AShift = 0) {
+    TUserInput::PressKey(AKey, AShift);
+    fApp.ProcessMessages();
+  }
+  // Alt+Down in the editor: its drop-down list opens.
+  void DropDown() {
+    Press(VK_DOWN, ssAlt);
+    ASSERT_TRUE(Editor().ListVisible());
+  }
   void Select(TNxMultiGridCustomColumn* AColumn) {
     fGrid.SetSelectedColumn(AColumn);
     fApp.ProcessMessages();
@@ -206,29 +216,33 @@ TEST_F(MultiGridEditorTest, PickListSizingWidthAndAcceptedItem) {
   fName->SetDropDownRows(0);
   for (const char16_t* item : {u"Alfa", u"Beta", u"Gama", u"Delta", u"Epsilon"}) fName->PickList()->Add(item);
   Select(fName);
-  Editor().DropDownList();
+  DropDown();
   EXPECT_TRUE(Editor().ListVisible());
   EXPECT_EQ(Editor().ListHeight(), 4);
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Editor().ListVisible());
   fName->SetDropDownRows(3);
-  Editor().DropDownList();
+  DropDown();
   EXPECT_EQ(Editor().ListHeight(), 3 * 11 + 4);
   // Items narrower than the editor keep its width.
   EXPECT_EQ(Editor().PickList()->Parent()->Width(), Editor().Width());
-  // Accepting writes the chosen item into the field through the grid.
-  Editor().PickList()->SetItemIndex(1);
-  Editor().CloseUpList(true);
+  // Down keys go to the open list; Enter writes the chosen item into the field.
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  ASSERT_EQ(Editor().PickList()->ItemIndex(), 1);
+  Press(VK_RETURN);
   EXPECT_FALSE(Editor().ListVisible());
   EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Beta");
   // A longer item widens the list to its text.
   fName->PickList()->Add(u"Veľmi dlhá položka zoznamu, ktorá sa nezmestí");
-  Editor().DropDownList();
+  DropDown();
   EXPECT_GT(Editor().PickList()->Parent()->Width(), Editor().Width());
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
 }
 
 // The mouse chooses from the pick list only when the button is released inside the list's
-// client area: a release on its border or past it closes the list and writes nothing.
+// client area: a release on its border or past it closes the list and writes nothing. The
+// keyboard focus stays in the editor throughout.
 TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
   Build();
   fName->SetKind(TNxGridColumtKind::ckLookup);
@@ -241,17 +255,16 @@ TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
     int X, Y;
     bool Takes;
   };
-  Editor().DropDownList();
-  fApp.ProcessMessages();
+  DropDown();
   const TCase cases[] = {{list.ClientWidth() + 1, 16, false},
                          {5, list.ClientHeight() + 1, false},
                          {list.ClientWidth(), 16, false},
                          {5, 16, true}};
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
-    Editor().DropDownList();
-    fApp.ProcessMessages();
+    ASSERT_TRUE(Editor().Focused());  // a press on the list leaves the focus in the editor
+    DropDown();
     ASSERT_TRUE(Editor().ListVisible());
     TUserInput::MouseDown(list, 5, 16);  // on Beta
     TUserInput::MouseUp(list, c.X, c.Y);
@@ -259,6 +272,7 @@ TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
     EXPECT_FALSE(Editor().ListVisible());
     EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), c.Takes ? String(u"Beta") : before);
   }
+  EXPECT_TRUE(Editor().Focused());
   fTable->Cancel();
 }
 
@@ -267,28 +281,27 @@ TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
   fName->SetKind(TNxGridColumtKind::ckLookup);
   for (const char16_t* item : {u"Alfa", u"Abeceda", u"Cyril", u"Abc"}) fName->PickList()->Add(item);
   Select(fName);
-  Editor().DropDownList();
+  const String text = Editor().Text();
+  DropDown();
   TNxPopupListbox& list = *Editor().PickList();
-  WideChar key = u'a';
-  list.KeyPress(key);
-  EXPECT_EQ(key, 0);
-  key = u'B';
-  list.KeyPress(key);
+  // The characters typed into the editor go to the open list.
+  TUserInput::TypeText(u"aB");
+  fApp.ProcessMessages();
   EXPECT_EQ(list.ItemIndex(), 1);  // the first item beginning with "ab", any case
+  EXPECT_EQ(Editor().Text(), text);
   fApp.AdvanceClock(2100);
-  key = u'c';
-  list.KeyPress(key);
+  TUserInput::TypeText(u"c");
+  fApp.ProcessMessages();
   EXPECT_EQ(list.SearchText(), u"c");
   EXPECT_EQ(list.ItemIndex(), 2);
-  key = 8;
-  list.KeyPress(key);
+  TUserInput::TypeText(String(1, WideChar(8)));
+  fApp.ProcessMessages();
   EXPECT_EQ(list.SearchText(), u"");
-  for (int i = 0; i < 40; ++i) {
-    key = u'x';
-    list.KeyPress(key);
-  }
+  TUserInput::TypeText(String(40, u'x'));
+  fApp.ProcessMessages();
   EXPECT_EQ(list.SearchText().size(), 32u);
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Editor().ListVisible());
 }
 
 TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
@@ -359,8 +372,7 @@ TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
     if (ASender == &fGrid && AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
   };
   // Without selected rows the key stays with the editor (the grid's event is raised once).
-  Word key = u'C';
-  Editor().KeyDown(key, ssCtrl);
+  Press(u'C', ssCtrl);
   EXPECT_EQ(gridCtrlC, 1);
   fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
   fGrid.SelectedRows().AddItem(fTable->GetBookmark());
@@ -371,10 +383,8 @@ TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
     boxes.push_back(AForm.Text());
     AForm.SetModalResult(mrOk);
   });
-  key = u'C';
-  Editor().KeyDown(key, ssCtrl);
+  Press(u'C', ssCtrl);
   fApp.SetModalHook(nullptr);
-  EXPECT_EQ(key, 0);
   EXPECT_EQ(gridCtrlC, 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], u"Neoprávnený prístup");
@@ -386,11 +396,16 @@ TEST_F(MultiGridEditorTest, ClipboardIsRefusedSilentlyWhenTheCellCannotBeEdited)
   nx_widgets::Clipboard().SetAsText(u"Vložené");
   Editor().SelectAll();
   fGrid.SetReadOnly(true);
-  Editor().PasteFromClipboard();
+  Press(u'V', ssCtrl);
   EXPECT_EQ(Editor().Text(), u"Row 1");
+  // Writable again: back into the cell, the paste goes in.
   fGrid.SetReadOnly(false);
+  fGrid.SetEditMode(true);
+  Select(fId);
+  Select(fName);
+  ASSERT_TRUE(Editor().Focused());
   Editor().SelectAll();
-  Editor().PasteFromClipboard();
+  Press(u'V', ssCtrl);
   EXPECT_EQ(Editor().Text(), u"Vložené");
   EXPECT_EQ(fGrid.EditText(), u"Vložené");
   EXPECT_TRUE(fGrid.EditTextModified());
@@ -458,11 +473,15 @@ TEST_F(MultiGridEditorTest, DateColumnEmptyTextAndTheCalendarWritingToday) {
   EXPECT_EQ(day->Text(), u"  .  .    ");
   Select(day);
   EXPECT_EQ(Editor().EditStyle(), TNxEditStyle::esEllipsis);
-  fGrid.EditButtonClick();  // the user action drops the calendar down
+  // A click on the editor's button drops the calendar down; Escape closes it.
+  ASSERT_NE(Editor().Button()->Glyph(), nullptr);
+  nx_widgets::TControl& button = *Editor().Button()->Glyph();
+  TUserInput::Click(button, button.Width() / 2, button.Height() / 2);
+  fApp.ProcessMessages();
   EXPECT_TRUE(day->PopupVisible());
   EXPECT_TRUE(Editor().DatePopupVisible());
   EXPECT_EQ(std::floor(fTable->FieldByName(u"DAY")->AsDateTime()), std::floor(Date()));
-  day->CloseUpPopup(false);
+  Press(VK_ESCAPE);
   EXPECT_FALSE(day->PopupVisible());
   EXPECT_FALSE(Editor().DatePopupVisible());
   // ApplyDate keeps the whole day only; an invalid date clears the cell.
@@ -568,14 +587,14 @@ TEST_F(MultiGridEditorTest, LookupColumnMapsNamesAndValues) {
 TEST_F(MultiGridEditorTest, TabRunsAcrossRecordsBothWays) {
   Build();
   Select(fDay);
-  fGrid.TabMove(true);
+  Press(VK_TAB);
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 2);
   EXPECT_EQ(fGrid.SelectedColumn(), fId);
   EXPECT_EQ(Editor().Text(), u"2");
-  fGrid.TabMove(true);
+  Press(VK_TAB);
   EXPECT_EQ(fGrid.SelectedColumn(), fName);
-  fGrid.TabMove(false);
-  fGrid.TabMove(false);
+  Press(VK_TAB, ssShift);
+  Press(VK_TAB, ssShift);
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
   EXPECT_EQ(fGrid.SelectedColumn(), fDay);
   EXPECT_EQ(Editor().Top(), fGrid.CellsRect(fGrid.ScreenRow(0)).Top + fDay->Top());
@@ -675,26 +694,30 @@ TEST_F(MultiGridEditorTest, TheSpaceOfACtrlSpaceIsNotTyped) {
   Build();
   Select(fName);
   Editor().SelectAll();
+  // The space key as a keyboard gives it: its key-down, then its character.
+  auto space = [&](nx_widgets::TShiftState AShift) {
+    if (AShift & ssCtrl) TUserInput::KeyDown(VK_CONTROL);
+    TUserInput::KeyDown(VK_SPACE);
+    TUserInput::TypeText(u" ");
+    TUserInput::KeyUp(VK_SPACE);
+    if (AShift & ssCtrl) TUserInput::KeyUp(VK_CONTROL);
+    fApp.ProcessMessages();
+  };
   // The grid takes Ctrl+Space (two lines: the visible-line switch); its space types nothing.
-  TUserInput::KeyDown(VK_CONTROL);
-  Word key = VK_SPACE;
-  Editor().KeyDown(key, ssCtrl);
-  TUserInput::KeyUp(VK_CONTROL);
-  EXPECT_EQ(key, 0);
+  space(ssCtrl);
   EXPECT_EQ(fGrid.VisibleLine(), 0);
-  // Back to both lines and to the name's cell; the key press of that space comes now.
+  ASSERT_NE(fGrid.SelectedColumn(), nullptr);
+  EXPECT_EQ(Editor().Text(), fGrid.SelectedColumn()->Text());
+  // Back to both lines and to the name's cell.
   fGrid.SetVisibleLine(-1);
   fApp.ProcessMessages();
   fGrid.SetEditMode(true);
   Select(fName);
   ASSERT_TRUE(Editor().EditorVisible());
-  Editor().SelectAll();
-  WideChar ch = u' ';
-  Editor().KeyPress(ch);
   EXPECT_EQ(Editor().Text(), u"Row 1");
-  // The next space is typed (over the selected text).
-  ch = u' ';
-  Editor().KeyPress(ch);
+  // The space key on its own types its space (over the selected text).
+  Editor().SelectAll();
+  space(0);
   EXPECT_EQ(Editor().Text(), u" ");
   if (fTable->State() != dsBrowse) fTable->Cancel();
 }
