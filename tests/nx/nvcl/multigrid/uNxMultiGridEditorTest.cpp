@@ -331,6 +331,69 @@ TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
   fTable->Cancel();
 }
 
+// The editor's own keys: Left and Right over the whole text go to its ends and stay in the
+// cell; with goAlwaysShowEditor, Home and End at the matching side (or with Ctrl) leave it for
+// the grid's first or last record; Ctrl+Enter in an ellipsis cell runs the column's action and
+// types nothing.
+TEST_F(MultiGridEditorTest, TheEditorsOwnKeysByTheSelection) {
+  Build(5);
+  fTable->SetRecNo(3);
+  Select(fName);
+  struct Case {
+    const char* name;
+    Word key;
+    nx_widgets::TShiftState shift;
+    bool alwaysShow;
+    int selStart, selEnd;  // the selection before the key
+    int recNo;             // the record after it
+    int caret;             // the caret after it (-1: not asked)
+  } cases[] = {
+      {"Left over the whole text", VK_LEFT, 0, false, 0, 5, 3, 0},
+      {"Right over the whole text", VK_RIGHT, 0, false, 0, 5, 3, 5},
+      {"Left in part of the text", VK_LEFT, 0, false, 2, 4, 3, 2},
+      {"End at the end, always shown", VK_END, 0, true, 5, 5, 5, -1},
+      {"Home at the start, always shown", VK_HOME, 0, true, 0, 0, 1, -1},
+      {"End inside, always shown", VK_END, 0, true, 1, 1, 3, 5},
+      {"Ctrl+End inside, always shown", VK_END, ssCtrl, true, 1, 1, 5, -1},
+      {"End at the end, not always shown", VK_END, 0, false, 5, 5, 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fTable->SetRecNo(3);
+    const TNxMultiGridOptions base = fGrid.Options() & ~GridOption(TNxMultiGridOption::goAlwaysShowEditor);
+    fGrid.SetOptions(c.alwaysShow ? base | GridOption(TNxMultiGridOption::goAlwaysShowEditor) : base);
+    fGrid.SetEditMode(true);
+    Select(fId);
+    Select(fName);
+    ASSERT_TRUE(Editor().Focused());
+    ASSERT_EQ(Editor().Text(), u"Row 3");
+    Editor().SetSel(c.selStart, c.selEnd);
+    Press(c.key, c.shift);
+    EXPECT_EQ(fTable->RecNo(), c.recNo);
+    if (c.caret >= 0) {
+      EXPECT_EQ(Editor().SelStart(), c.caret);
+      EXPECT_EQ(Editor().SelLength(), 0);
+      EXPECT_EQ(Editor().Text(), u"Row 3");
+    }
+  }
+  // Ctrl+Enter in an ellipsis cell.
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAlwaysShowEditor));
+  fTable->SetRecNo(3);
+  int actions = 0;
+  fName->SetButtonStyle(TNxColumnButtonStyle::cbsEllipsis);
+  fName->OnUserActionEvent = [&](TObject*) { ++actions; };
+  fGrid.SetEditMode(true);
+  Select(fId);
+  Select(fName);
+  ASSERT_EQ(Editor().EditStyle(), TNxEditStyle::esEllipsis);
+  Editor().SetSel(5, 5);
+  Press(VK_RETURN, ssCtrl);
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(Editor().Text(), u"Row 3");
+  EXPECT_EQ(fTable->RecNo(), 3);
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+}
+
 TEST_F(MultiGridEditorTest, ATabTypedInTheEditorMovesOneCellEachWay) {
   Build();
   Select(fId);
