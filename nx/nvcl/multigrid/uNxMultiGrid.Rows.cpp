@@ -195,7 +195,9 @@ void TNxActiveRows::Scroll(int ACount) {
   if (ACount > 0) {
     for (int i = 0; i < ACount && FRows->GetCount() > 0; ++i) delete FRows->First();
   } else if (ACount < 0) {
-    for (int i = 0; i < -ACount; ++i) new TNxActiveRow(this, 0);
+    // More new rows than the cache keeps would all be trimmed again: as many as it keeps.
+    const int64_t inserted = std::min<int64_t>(-static_cast<int64_t>(ACount), std::max(FCount, 0));
+    for (int64_t i = 0; i < inserted; ++i) new TNxActiveRow(this, 0);
     Trim();
   }
   // Every row shows another record now: all are drawn again, into the images they keep.

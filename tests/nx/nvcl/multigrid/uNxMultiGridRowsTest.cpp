@@ -8,6 +8,7 @@
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
 #include <functional>
+#include <limits>
 
 namespace multigrid_test {
 namespace rows_test {
@@ -50,6 +51,20 @@ TEST_F(MultiGridRowsTest, CountTrimsAndScrollMovesRowObjects) {
   rows.SetCount(-3);
   EXPECT_EQ(rows.Count(), 0);
   EXPECT_EQ(rows.RowObjectCount(), 0);
+
+  // Distances far beyond the rows kept: every row goes, or every row is a new one.
+  rows.SetCount(4);
+  for (int i = 0; i < 4; ++i) rows.Rows(i)->Bitmap();
+  for (const int distance : {std::numeric_limits<int>::min(), -1000000000, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(distance);
+    rows.Scroll(distance);
+    if (distance < 0) {
+      EXPECT_EQ(rows.RowObjectCount(), 4);
+      for (int i = 0; i < rows.RowObjectCount(); ++i) EXPECT_FALSE(rows.Rows(i)->HasBitmap()) << i;
+    } else {
+      EXPECT_EQ(rows.RowObjectCount(), 0);
+    }
+  }
 }
 
 TEST_F(MultiGridRowsTest, TheWorkImageAndItsErrors) {
