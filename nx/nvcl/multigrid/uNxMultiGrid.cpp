@@ -740,6 +740,11 @@ String TNxMultiGrid::ColumnWidthsToText() {
   return text;
 }
 
+namespace {
+// The widest column a settings text may ask for, in pixels.
+constexpr int MultiGridMaxStoredWidth = 32767;
+}  // namespace
+
 void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
   String rest = AText;
   while (!rest.empty()) {
@@ -753,7 +758,9 @@ void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
     for (int i = 0; i < FColumns->GetCount(); ++i) {
       TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
       if (CFxString::AnsiSame(c->Name(), name)) {
-        const int width = StrToInt(widthText);
+        // The text comes from stored settings: a width no screen has is kept to one it has,
+        // so the layout's sums stay within their numbers.
+        const int width = std::clamp(StrToInt(widthText), 0, MultiGridMaxStoredWidth);
         c->SetWidth(MultiGridScaleUI() ? CFxDPIScaling::ScaleByFontHeight(width) : width);
         break;
       }

@@ -73,6 +73,15 @@ TEST_F(MultiGridWidthsTest, ColumnWidthTextRoundTripAndItsReader) {
   EXPECT_THROW(fGrid.ApplyColumnWidthsText(u"B=33;A=x;"), EConvertError);
   EXPECT_EQ(fB->Width(), 33);
   EXPECT_EQ(fA->Width(), 81);
+  // Widths no screen has, read from a settings text: the grid still lays out and paints.
+  Open(2);
+  Place(300, 150);
+  for (const char16_t* text : {u"A=-50;", u"A=0;B=2147483647;", u"A=2147483647;B=2147483647;", u"B=-2147483648;"}) {
+    SCOPED_TRACE(Narrow(text));
+    EXPECT_NO_THROW(fGrid.ApplyColumnWidthsText(text));
+    EXPECT_NO_THROW((void)nx_widgets::RenderToSurface(fGrid));
+  }
+  fGrid.ApplyColumnWidthsText(u"A=81;B=33;");
   // A hidden column writes its saved width; an elastic one is left out.
   fB->SetElastic(true);
   EXPECT_EQ(fGrid.ColumnWidthsToText(), u"A=81;");
