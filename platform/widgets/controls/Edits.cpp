@@ -572,7 +572,8 @@ void TCustomMaskEdit::SetEditMask(const String& AValue) {
 }
 
 bool TCustomMaskEdit::Fits(const TPosition& APosition, WideChar AChar) const {
-  if (AChar < 32 || AChar == fBlank || IsHighSurrogate(AChar) || IsLowSurrogate(AChar)) return false;
+  // The blank is a character like any other here: a mask whose blank is "0" takes typed zeros.
+  if (AChar < 32 || IsHighSurrogate(AChar) || IsLowSurrogate(AChar)) return false;
   switch (APosition.Kind) {
     case u'0': return AChar >= u'0' && AChar <= u'9';
     case u'L': return IsCharAlpha(AChar);

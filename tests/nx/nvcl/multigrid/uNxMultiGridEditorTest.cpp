@@ -594,6 +594,22 @@ TEST_F(MultiGridEditorTest, ADateCellIsTypedUnderTheDateMask) {
   fTable->Cancel();
 }
 
+// The numeric-time cell is typed under its mask, whose blank is the digit 0: the digits fill
+// the hours, minutes, seconds and hundredths, zeros included.
+TEST_F(MultiGridEditorTest, ANumericTimeCellIsTypedUnderItsMask) {
+  Build();
+  auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 0, 100);
+  Select(time);
+  ASSERT_EQ(fGrid.SelectedColumn(), time);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"01020550");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"01:02:05,50");
+  Press(VK_RETURN);
+  fTable->Post();
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"AMOUNT")->AsFloat(), 3725.5);
+}
+
 TEST_F(MultiGridEditorTest, NumericTimeTextsAndStoredSeconds) {
   Build();
   auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 0, 100);

@@ -249,6 +249,14 @@ TEST_F(EditTest, TheDateMaskWithSeparatorsAndLeadingBlanks) {
   EXPECT_EQ(Narrow(fEdit.Text()), Narrow(u"  " + sep + u"05" + sep + u"    "));
   EXPECT_EQ(BeepCount(), beeps);
   EXPECT_NO_THROW(fEdit.ValidateEdit());  // every position is optional
+
+  // A blank that is a digit: typed zeros are digits like the others.
+  fEdit.SetEditMask(u"99\\:99;1;0");
+  EXPECT_EQ(Narrow(fEdit.Text()), "00:00");
+  fEdit.SetSel(0, 0);
+  TUserInput::TypeText(u"0105");
+  EXPECT_EQ(Narrow(fEdit.Text()), "01:05");
+  EXPECT_EQ(BeepCount(), beeps);
 }
 
 TEST_F(EditTest, TheProgramReplacesTheSelection) {
