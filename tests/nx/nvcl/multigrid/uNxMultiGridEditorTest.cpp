@@ -526,9 +526,21 @@ TEST_F(MultiGridEditorTest, BooleanColumnShowsAndStoresAnoNie) {
   EXPECT_EQ(flag->Text(), u"Áno");
   fTable->Next();
   EXPECT_EQ(flag->Text(), u"Nie");
-  fTable->Edit();
-  flag->SetTextValue(u"áno");
+  // Typed by the user in the cell of the record holding False: "áno" stores True.
+  fGrid.SetFocus();
+  fGrid.SetEditMode(true);
+  fGrid.SetSelectedColumn(flag);
+  fApp.ProcessMessages();
+  ASSERT_NE(fGrid.InplaceEdit(), nullptr);
+  ASSERT_EQ(Editor().Text(), u"Nie");
+  Editor().SelectAll();
+  TUserInput::TypeText(u"áno");
+  fApp.ProcessMessages();
+  Press(VK_RETURN);
   EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  fTable->Post();
+  EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  fTable->Edit();
   flag->SetTextValue(u"x");  // no item: nothing changes
   EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
   flag->SetTextValue(u"Nie");
