@@ -246,6 +246,24 @@ TEST_F(MultiGridEditorTest, PickListSizingWidthAndAcceptedItem) {
   fName->PickList()->Add(u"Veľmi dlhá položka zoznamu, ktorá sa nezmestí");
   DropDown();
   EXPECT_GT(Editor().PickList()->Parent()->Width(), Editor().Width());
+  // Below the editor while the screen has room for it.
+  const TPoint at = nx_widgets::ClientToScreen(Editor(), TPoint{0, 0});
+  EXPECT_EQ(Editor().PickList()->Parent()->Top(), at.Y + Editor().Height());
+  Press(VK_ESCAPE);
+  // A list that would leave the bottom of the screen opens above the editor.
+  int bottom = 0;
+  for (const auto& m : nx_widgets::Application().Backend().Monitors()) bottom = std::max(bottom, m.Bounds.Bottom);
+  ASSERT_GT(bottom, 0);
+  // The form moved so that the editor's bottom edge is 10 pixels above the screen's.
+  const int editorBottom = nx_widgets::ClientToScreen(Editor(), TPoint{0, 0}).Y + Editor().Height();
+  fForm.SetBounds(fForm.Left(), fForm.Top() + (bottom - 10 - editorBottom), fForm.Width(), fForm.Height());
+  fApp.ProcessMessages();
+  Select(fId);
+  Select(fName);
+  DropDown();
+  const TPoint low = nx_widgets::ClientToScreen(Editor(), TPoint{0, 0});
+  ASSERT_GT(low.Y + Editor().Height() + Editor().ListHeight(), bottom);
+  EXPECT_EQ(Editor().PickList()->Parent()->Top(), low.Y - Editor().ListHeight());
   Press(VK_ESCAPE);
 }
 
