@@ -148,5 +148,36 @@ TEST_F(MultiGridScrollTest, AThumbDragLandsOnTheTrackedRecordBeyondSixteenBits) 
   EXPECT_EQ(fTable->RecNo(), 40000);
 }
 
+// Without record numbers (a filtered table) the bar has five places: the thumb dragged to the
+// top is the first record, to the bottom the last, to the middle no move.
+TEST_F(MultiGridScrollTest, AThumbDragOnAnUnsequencedDatasetHasFivePlaces) {
+  Open(60);
+  fTable->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  fTable->SetFiltered(true);
+  ASSERT_FALSE(fTable->IsSequenced());
+  AddColumn(u"ID", 0, 0, 0, 80);
+  Place(360, 220);
+  fGrid.SetFocus();
+  fTable->First();
+  fTable->MoveBy(20);
+  fApp.ProcessMessages();
+  auto drag = [&](int AToY) {
+    const nx_widgets::TScrollBarParts now = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+    const int x = fGrid.Left() + (now.Thumb.Left + now.Thumb.Right) / 2;
+    const int from = fGrid.Top() + (now.Thumb.Top + now.Thumb.Bottom) / 2;
+    TUserInput::MouseDown(fForm, x, from);
+    TUserInput::MouseMove(fForm, x, fGrid.Top() + AToY);
+    TUserInput::MouseUp(fForm, x, fGrid.Top() + AToY);
+    fApp.ProcessMessages();
+    return fTable->FieldByName(u"ID")->AsInteger();
+  };
+  const nx_widgets::TScrollBarParts parts = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int middle = (parts.Track.Top + parts.Track.Bottom) / 2;
+  EXPECT_EQ(drag(middle), 21);
+  EXPECT_EQ(drag(parts.Track.Bottom + 5), 60);
+  EXPECT_EQ(drag(parts.Track.Top - 5), 1);
+}
+
 }  // namespace scroll_test
 }  // namespace multigrid_test
