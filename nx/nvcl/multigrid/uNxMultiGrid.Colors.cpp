@@ -146,6 +146,7 @@ void TNxExchangeWaitWinBoard::RestoreBoard() {
 void TNxGridEventCustomSink::ColumnLayoutChanged() { throw EAbstractError(u"Abstract Error"); }
 
 TNxGridLink::TNxGridLink(TNxMultiGrid* AGrid) : FGrid(AGrid) {
+  SetVisualControl(true);
   OnActiveChanged = [this](TObject* S) { FGrid->LinkActive(S); };
   OnDataSetChanged = [this](TObject* S) { FGrid->DataSetChanged(S); };
   OnDataSetScrolled = [this](Integer D) {

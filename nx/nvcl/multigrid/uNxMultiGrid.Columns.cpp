@@ -277,9 +277,7 @@ int TNxMultiGridCustomColumn::DefaultWidth() {
 String TNxMultiGridCustomColumn::GetEditMask() const {
   TField* field = FColumnLink->Active() ? FColumnLink->Field() : nullptr;
   if (field == nullptr) return String();
-  // A date is typed freely (with the date keys of the editor): the platform's masked edit has
-  // no date-separator position for the default date mask.
-  if (dynamic_cast<const TNxMultiGridDateColumn*>(this)) return String();
+  if (dynamic_cast<const TNxMultiGridDateColumn*>(this)) return CFxDateTime::DefDateMask(u' ');
   return field->EditMask();
 }
 

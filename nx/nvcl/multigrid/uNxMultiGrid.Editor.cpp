@@ -293,7 +293,8 @@ void TNxInplaceEdit::UpdateFromColumn() {
   }
   FGrid->FEditText = text;
   InitValue(text);
-  if (failed) TNCLEdit::SetReadOnly(true);
+  // Set on every placement: a cell that failed before must not leave the next one read-only.
+  TNCLEdit::SetReadOnly(failed || c->ReadOnly());
   fDecimalPlaces = MultiGridEditorIsFloat(c->Field()) && !dynamic_cast<TNxMultiGridNumericTimeColumn*>(c)
                        ? DecimalPlacesOfColumn(c)
                        : 0;
@@ -540,8 +541,12 @@ void TNxInplaceEdit::WndProc(TMessage& AMessage) {
       if (FEditStyle == TNxEditStyle::esSimple) break;
       TWMKey& m = static_cast<TWMKey&>(AMessage);
       Word key = m.CharCode();
+      // Alt from the key data; the window layer's key-downs carry no Alt flag there, so for
+      // them the key state held now tells it.
       TShiftState shift = 0;
-      if (static_cast<LPARAM>(m.KeyData()) & KEYDATA_ALTDOWN) shift = ssAlt;
+      if ((static_cast<LPARAM>(m.KeyData()) & KEYDATA_ALTDOWN) ||
+          (AMessage.Msg != WM_CHAR && (Application().ShiftState() & ssAlt)))
+        shift = ssAlt;
       if (AMessage.Msg == WM_CHAR) {
         // Characters share their codes with keys ("#" is End, "&" Up, "(" Down): only
         // Enter and Esc act here as characters.

@@ -5,12 +5,15 @@
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
+#include "nx/styles/uVclStyles.Engine.h"
 #include "platform/runtime/Format.h"
 #include "platform/widgets/controls/ExtControls.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollingStyleHook.h"
 #include "platform/widgets/menus/Menus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nx_nvcl {
 
@@ -304,6 +307,17 @@ bool TNxMultiGrid::FocusGrid() {
   return Focused();
 }
 
+int TNxMultiGrid::TrackedThumbPos(Word AMessagePos) {
+  // The message carries only the low 16 bits of the position; the bar (or the style's hook,
+  // which drags the thumb under a custom style) knows the whole of it.
+  if (ThumbDragging(nx_widgets::SB_VERT)) return ScrollInfo(nx_widgets::SB_VERT).TrackPos;
+  if (auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(this))) {
+    const int dragged = static_cast<int>(std::lround(hook->ScrollPos()));
+    if (static_cast<Word>(dragged) == AMessagePos) return dragged;
+  }
+  return AMessagePos;
+}
+
 void TNxMultiGrid::ScrollMessage(TMessage& AMessage) {
   const bool vertical = AMessage.Msg == WM_VSCROLL;
   if (vertical && MultiGridVertScrolling > 0) return;
@@ -325,7 +339,7 @@ void TNxMultiGrid::ScrollMessage(TMessage& AMessage) {
     case nx_widgets::SB_TOP: DoGridAction(TNxGridAction::gaFirstRecord); break;
     case nx_widgets::SB_BOTTOM: DoGridAction(TNxGridAction::gaLastRecord); break;
     case nx_widgets::SB_THUMBPOSITION: {
-      const int p = static_cast<int16_t>(AMessage.WParamHi());
+      const int p = TrackedThumbPos(AMessage.WParamHi());
       if (!ds->IsSequenced()) {
         switch (p) {
           case 0: DoGridAction(TNxGridAction::gaFirstRecord); break;

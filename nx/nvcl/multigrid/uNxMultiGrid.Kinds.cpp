@@ -333,13 +333,14 @@ String TNxMultiGridLookupColumn::GetText() {
             if (FValues->ValueFromIndex(i) == AValue) return FValues->Names(i);
         return String();
       };
-      String stored = TFieldHelper::GetProtectedAsString(field);
+      const String stored = TFieldHelper::GetProtectedAsString(field);
       text = nameOf(stored);
-      if (text.empty()) {
-        stored.clear();
-        TDataSet* ds = ColumnLink().DataSet();
-        if (MultiGridKindIntegerField(field) && ds && ColumnLink().ActiveRecord() < ds->RecordCount()) text = nameOf(u"0");
-      }
+      // An empty integer on an existing record stands for 0; a value that has no name stays
+      // without one.
+      TDataSet* ds = ColumnLink().DataSet();
+      if (text.empty() && stored.empty() && MultiGridKindIntegerField(field) && ds &&
+          ColumnLink().ActiveRecord() < ds->RecordCount())
+        text = nameOf(u"0");
     }
   }
   if (FValues) {

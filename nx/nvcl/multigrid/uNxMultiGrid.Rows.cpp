@@ -28,7 +28,12 @@ void TNxActiveRow::CreateBitmap(int AHeight, int AWidth) {
   FDirty = true;
 }
 
-void TNxActiveRow::DropBitmap() { FActiveRows->GiveBackImage(std::move(FBitmap)); }
+void TNxActiveRow::DropBitmap() {
+  // The work canvas lets go of the image first: it must not draw on an image that is freed
+  // or that another row takes from the spare ones.
+  if (FBitmap && FActiveRows->WorkSurface() == FBitmap.get()) FActiveRows->ReleaseWorkDC();
+  FActiveRows->GiveBackImage(std::move(FBitmap));
+}
 
 void TNxActiveRow::SetDirty(bool AValue) {
   FDirty = AValue;
@@ -190,7 +195,9 @@ void TNxActiveRows::Scroll(int ACount) {
   if (ACount > 0) {
     for (int i = 0; i < ACount && FRows->GetCount() > 0; ++i) delete FRows->First();
   } else if (ACount < 0) {
-    for (int i = 0; i < -ACount; ++i) new TNxActiveRow(this, 0);
+    // More new rows than the cache keeps would all be trimmed again: as many as it keeps.
+    const int64_t inserted = std::min<int64_t>(-static_cast<int64_t>(ACount), std::max(FCount, 0));
+    for (int64_t i = 0; i < inserted; ++i) new TNxActiveRow(this, 0);
     Trim();
   }
   // Every row shows another record now: all are drawn again, into the images they keep.

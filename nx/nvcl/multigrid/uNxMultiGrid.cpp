@@ -740,21 +740,27 @@ String TNxMultiGrid::ColumnWidthsToText() {
   return text;
 }
 
+namespace {
+// The widest column a settings text may ask for, in pixels.
+constexpr int MultiGridMaxStoredWidth = 32767;
+}  // namespace
+
 void TNxMultiGrid::ApplyColumnWidthsText(const String& AText) {
   String rest = AText;
   while (!rest.empty()) {
     String entry = ZUDToken::GetToken(rest, u";");
     if (entry.empty()) continue;
-    // The name up to the first "=", the width after it.
-    const size_t eq = entry.find(u'=');
-    const String name = entry.substr(0, eq);
+    // The name is the first token between "=" (separators in front skipped), the width what
+    // is left after it without its leading "=".
+    const String name = ZUDToken::GetToken(entry, u"=");
     if (name.empty()) continue;
-    String widthText = eq == String::npos ? String() : entry.substr(eq + 1);
-    while (!widthText.empty() && widthText.front() == u'=') widthText.erase(0, 1);
+    const String& widthText = entry;
     for (int i = 0; i < FColumns->GetCount(); ++i) {
       TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
       if (CFxString::AnsiSame(c->Name(), name)) {
-        const int width = StrToInt(widthText);
+        // The text comes from stored settings: a width no screen has is kept to one it has,
+        // so the layout's sums stay within their numbers.
+        const int width = std::clamp(StrToInt(widthText), 0, MultiGridMaxStoredWidth);
         c->SetWidth(MultiGridScaleUI() ? CFxDPIScaling::ScaleByFontHeight(width) : width);
         break;
       }

@@ -297,6 +297,9 @@ class TNxPopupListbox : public nx_widgets::TCustomListBox {
   TNxPopupListbox(TComponent* AOwner, TNxInplaceEdit* AEditor);
   const String& SearchText() const { return FSearch.Text(); }
   void KeyPress(WideChar& AKey) override;
+  // The focus stays with the editor, which hands the list its keys: a press on the list
+  // does not take it.
+  bool CanFocus() const override { return false; }
 
  protected:
   void MouseUp(nx_widgets::TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
@@ -592,6 +595,8 @@ class TNxMultiGridLookupColumn : public TNxMultiGridCustomColumn {
   bool IsValidChar(char16_t InputChar) override;
   void SetText(const String& AText) override;
   void AfterSetInplaceEdit(TNxInplaceEdit* AEdit) override;
+  // Its names are texts, whatever the stored field is.
+  bool CopiesAsTextOnly() const override { return true; }
   void RebuildPickList();
 
  private:
@@ -613,6 +618,7 @@ class TNxActiveRow {
   TNxActiveRow(const TNxActiveRow&) = delete;
   TNxActiveRow& operator=(const TNxActiveRow&) = delete;
 
+  // Both let the work image go first when this row is the work row (its index becomes -2).
   void CreateBitmap(int AHeight, int AWidth);
   void DropBitmap();
   bool HasBitmap() const { return FBitmap != nullptr; }
@@ -1322,6 +1328,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   // Handles the key, mouse, scroll and focus messages; False for the others.
   bool InputMessage(TMessage& AMessage);
   void ScrollMessage(TMessage& AMessage);
+  // The thumb's whole position for a scroll message that carries its low 16 bits.
+  int TrackedThumbPos(Word AMessagePos);
   void LeftButtonDown(TMessage& AMessage);
   void UpdateHeaderHint(int AX, int AY);
   int fAnchorRecNo = 0;

@@ -524,6 +524,7 @@ void TCustomMaskEdit::SetEditMask(const String& AValue) {
   fEditMask = AValue;
   fPositions.clear();
   fKeepLiterals = true;
+  fLeadingBlanks = false;
   fBlank = u'_';
   // The parts: the mask, whether literals are kept, the blank.
   String mask = AValue;
@@ -562,6 +563,8 @@ void TCustomMaskEdit::SetEditMask(const String& AValue) {
         if (i + 1 < body.size()) p.Literal = body[++i];
         else p.Literal = c;
         break;
+      case u'!': fLeadingBlanks = true; continue;
+      case u'/': p.Literal = FormatSettings().DateSeparator; break;
       default: p.Literal = c;
     }
     fPositions.push_back(p);
@@ -570,7 +573,8 @@ void TCustomMaskEdit::SetEditMask(const String& AValue) {
 }
 
 bool TCustomMaskEdit::Fits(const TPosition& APosition, WideChar AChar) const {
-  if (AChar < 32 || AChar == fBlank || IsHighSurrogate(AChar) || IsLowSurrogate(AChar)) return false;
+  // The blank is a character like any other here: a mask whose blank is "0" takes typed zeros.
+  if (AChar < 32 || IsHighSurrogate(AChar) || IsLowSurrogate(AChar)) return false;
   switch (APosition.Kind) {
     case u'0': return AChar >= u'0' && AChar <= u'9';
     case u'L': return IsCharAlpha(AChar);
@@ -582,20 +586,36 @@ bool TCustomMaskEdit::Fits(const TPosition& APosition, WideChar AChar) const {
 String TCustomMaskEdit::Formatted(const String& AValue) const {
   // The value's characters fill the input positions in order; a literal of the value at a
   // literal position is taken as it; what does not fit stays blank.
+  // With leading blanks, the blanks that a run of input positions has left at its end (the
+  // value gave it fewer characters) stand in front of the characters instead.
   String result;
-  size_t v = 0;
+  size_t v = 0, run = 0, filled = 0;
+  auto closeRun = [&] {
+    if (fLeadingBlanks && filled < result.size())
+      std::rotate(result.begin() + static_cast<std::ptrdiff_t>(run), result.begin() + static_cast<std::ptrdiff_t>(filled),
+                  result.end());
+  };
   for (const TPosition& p : fPositions) {
     if (p.Literal) {
+      closeRun();
       result += p.Literal;
+      run = filled = result.size();
       if (v < AValue.size() && AValue[v] == p.Literal) ++v;
       continue;
     }
-    if (v < AValue.size() && Fits(p, AValue[v])) result += AValue[v++];
-    else {
+    if (v < AValue.size() && Fits(p, AValue[v])) {
+      result += AValue[v++];
+      filled = result.size();
+    } else {
+      const bool given = v < AValue.size() && AValue[v] == fBlank;
       result += fBlank;
-      if (v < AValue.size() && AValue[v] == fBlank) ++v;
+      if (given) {
+        ++v;
+        filled = result.size();
+      }
     }
   }
+  closeRun();
   return result;
 }
 
@@ -722,6 +742,20 @@ void TCustomMaskEdit::KeyPress(WideChar& AKey) {
     return;
   }
   if (IsMasked() && AKey >= 32 && SelLength() == 0 && !ReadOnly()) {
+    // A literal of the mask typed where it stands: the caret goes past it; typed right after
+    // it (the caret went past it on its own), nothing more happens.
+    const int at = SelStart();
+    const int count = static_cast<int>(fPositions.size());
+    if (at < count && fPositions[static_cast<size_t>(at)].Literal == AKey) {
+      const int next = NextInput(at);
+      SetSel(next, next);
+      AKey = 0;
+      return;
+    }
+    if (at > 0 && at <= count && fPositions[static_cast<size_t>(at - 1)].Literal == AKey) {
+      AKey = 0;
+      return;
+    }
     // Typing overwrites the position under the caret.
     const int index = NextInput(SelStart());
     if (index < static_cast<int>(fPositions.size())) SetSel(index, index + 1);

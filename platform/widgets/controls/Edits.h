@@ -20,11 +20,14 @@
 //
 // TCustomMaskEdit adds an edit mask: "<mask>[;<keep literals>[;<blank>]]". In the mask, '0'
 // is a required digit, '9' an optional one, 'L'/'l' a required/optional letter, 'A'/'a' a
-// required/optional letter or digit, 'C'/'c' a required/optional character; '\' takes the
-// next character as a literal, and any other character is a literal. The blank (default
-// '_') stands in free positions. Typing overwrites positions and skips literals; a
-// character that the position does not take beeps and is dropped; a paste that does not
-// fit the mask changes nothing. ValidateEdit raises EMaskError when a required position is
+// required/optional letter or digit, 'C'/'c' a required/optional character; '/' is the
+// date separator of the format settings; '!' takes no position: a run of input positions
+// that a text set by the program fills only in part shows its blanks in front (right
+// aligned) instead of after; '\' takes the next character as a literal, and any other
+// character is a literal. The blank (default '_') stands in free positions. Typing
+// overwrites positions and skips literals (a literal typed where it stands, or right after
+// the caret went past it, only moves on); a character that the position does not take beeps
+// and is dropped; a paste that does not fit the mask changes nothing. ValidateEdit raises EMaskError when a required position is
 // blank.
 #pragma once
 
@@ -237,6 +240,8 @@ class TCustomMaskEdit : public TCustomEdit {
   String fEditMask;
   std::vector<TPosition> fPositions;
   bool fKeepLiterals = true;
+  // "!" in the mask: a run of input positions given fewer characters shows its blanks first.
+  bool fLeadingBlanks = false;
   WideChar fBlank = u'_';
   String fProgramText;
   bool fFormatting = false;

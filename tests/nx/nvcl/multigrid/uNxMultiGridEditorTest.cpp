@@ -62,12 +62,26 @@ TEST_F(MultiGridWidthsTest, ColumnWidthTextRoundTripAndItsReader) {
   fGrid.ApplyColumnWidthsText(u"Z=7;");
   EXPECT_EQ(fA->Width(), 80);
   EXPECT_EQ(fB->Width(), 50);
-  fGrid.ApplyColumnWidthsText(u";;A=81;=5;");  // empty entries and an empty name are skipped
+  fGrid.ApplyColumnWidthsText(u";;A=81;=;");  // empty entries and an empty name are skipped
   EXPECT_EQ(fA->Width(), 81);
+  // Separators in front of the name are skipped, and so are those in front of the width.
+  fGrid.ApplyColumnWidthsText(u"=A=5;B==6;");
+  EXPECT_EQ(fA->Width(), 5);
+  EXPECT_EQ(fB->Width(), 6);
+  fGrid.ApplyColumnWidthsText(u"A=81;");
   // A width that is no integer fails; a column matched before it keeps its new width.
   EXPECT_THROW(fGrid.ApplyColumnWidthsText(u"B=33;A=x;"), EConvertError);
   EXPECT_EQ(fB->Width(), 33);
   EXPECT_EQ(fA->Width(), 81);
+  // Widths no screen has, read from a settings text: the grid still lays out and paints.
+  Open(2);
+  Place(300, 150);
+  for (const char16_t* text : {u"A=-50;", u"A=0;B=2147483647;", u"A=2147483647;B=2147483647;", u"B=-2147483648;"}) {
+    SCOPED_TRACE(Narrow(text));
+    EXPECT_NO_THROW(fGrid.ApplyColumnWidthsText(text));
+    EXPECT_NO_THROW((void)nx_widgets::RenderToSurface(fGrid));
+  }
+  fGrid.ApplyColumnWidthsText(u"A=81;B=33;");
   // A hidden column writes its saved width; an elastic one is left out.
   fB->SetElastic(true);
   EXPECT_EQ(fGrid.ColumnWidthsToText(), u"A=81;");
@@ -92,6 +106,16 @@ class MultiGridEditorTest : public MultiGridTest {
   TNxInplaceEdit& Editor() {
     EXPECT_NE(fGrid.InplaceEdit(), nullptr);
     return *fGrid.InplaceEdit();
+  }
+  // A key pressed by the user (with its modifiers), and what it leads to run.
+  void Press(Word AKey, nx_widgets::TShiftState AShift = 0) {
+    TUserInput::PressKey(AKey, AShift);
+    fApp.ProcessMessages();
+  }
+  // Alt+Down in the editor: its drop-down list opens.
+  void DropDown() {
+    Press(VK_DOWN, ssAlt);
+    ASSERT_TRUE(Editor().ListVisible());
   }
   void Select(TNxMultiGridCustomColumn* AColumn) {
     fGrid.SetSelectedColumn(AColumn);
@@ -201,29 +225,51 @@ TEST_F(MultiGridEditorTest, PickListSizingWidthAndAcceptedItem) {
   fName->SetDropDownRows(0);
   for (const char16_t* item : {u"Alfa", u"Beta", u"Gama", u"Delta", u"Epsilon"}) fName->PickList()->Add(item);
   Select(fName);
-  Editor().DropDownList();
+  DropDown();
   EXPECT_TRUE(Editor().ListVisible());
   EXPECT_EQ(Editor().ListHeight(), 4);
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Editor().ListVisible());
   fName->SetDropDownRows(3);
-  Editor().DropDownList();
+  DropDown();
   EXPECT_EQ(Editor().ListHeight(), 3 * 11 + 4);
   // Items narrower than the editor keep its width.
   EXPECT_EQ(Editor().PickList()->Parent()->Width(), Editor().Width());
-  // Accepting writes the chosen item into the field through the grid.
-  Editor().PickList()->SetItemIndex(1);
-  Editor().CloseUpList(true);
+  // Down keys go to the open list; Enter writes the chosen item into the field.
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  ASSERT_EQ(Editor().PickList()->ItemIndex(), 1);
+  Press(VK_RETURN);
   EXPECT_FALSE(Editor().ListVisible());
   EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Beta");
   // A longer item widens the list to its text.
   fName->PickList()->Add(u"Veľmi dlhá položka zoznamu, ktorá sa nezmestí");
-  Editor().DropDownList();
+  DropDown();
   EXPECT_GT(Editor().PickList()->Parent()->Width(), Editor().Width());
-  Editor().CloseUpList(false);
+  // Below the editor while the screen has room for it.
+  const TPoint at = nx_widgets::ClientToScreen(Editor(), TPoint{0, 0});
+  EXPECT_EQ(Editor().PickList()->Parent()->Top(), at.Y + Editor().Height());
+  Press(VK_ESCAPE);
+  // A list that would leave the bottom of the screen opens above the editor.
+  int bottom = 0;
+  for (const auto& m : nx_widgets::Application().Backend().Monitors()) bottom = std::max(bottom, m.Bounds.Bottom);
+  ASSERT_GT(bottom, 0);
+  // The form moved so that the editor's bottom edge is 10 pixels above the screen's.
+  const int editorBottom = nx_widgets::ClientToScreen(Editor(), TPoint{0, 0}).Y + Editor().Height();
+  fForm.SetBounds(fForm.Left(), fForm.Top() + (bottom - 10 - editorBottom), fForm.Width(), fForm.Height());
+  fApp.ProcessMessages();
+  Select(fId);
+  Select(fName);
+  DropDown();
+  const TPoint low = nx_widgets::ClientToScreen(Editor(), TPoint{0, 0});
+  ASSERT_GT(low.Y + Editor().Height() + Editor().ListHeight(), bottom);
+  EXPECT_EQ(Editor().PickList()->Parent()->Top(), low.Y - Editor().ListHeight());
+  Press(VK_ESCAPE);
 }
 
 // The mouse chooses from the pick list only when the button is released inside the list's
-// client area: a release on its border or past it closes the list and writes nothing.
+// client area: a release on its border or past it closes the list and writes nothing. The
+// keyboard focus stays in the editor throughout.
 TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
   Build();
   fName->SetKind(TNxGridColumtKind::ckLookup);
@@ -236,17 +282,16 @@ TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
     int X, Y;
     bool Takes;
   };
-  Editor().DropDownList();
-  fApp.ProcessMessages();
+  DropDown();
   const TCase cases[] = {{list.ClientWidth() + 1, 16, false},
                          {5, list.ClientHeight() + 1, false},
                          {list.ClientWidth(), 16, false},
                          {5, 16, true}};
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
-    Editor().DropDownList();
-    fApp.ProcessMessages();
+    ASSERT_TRUE(Editor().Focused());  // a press on the list leaves the focus in the editor
+    DropDown();
     ASSERT_TRUE(Editor().ListVisible());
     TUserInput::MouseDown(list, 5, 16);  // on Beta
     TUserInput::MouseUp(list, c.X, c.Y);
@@ -254,6 +299,7 @@ TEST_F(MultiGridEditorTest, APickListTakesTheItemOnlyForAReleaseInsideIt) {
     EXPECT_FALSE(Editor().ListVisible());
     EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), c.Takes ? String(u"Beta") : before);
   }
+  EXPECT_TRUE(Editor().Focused());
   fTable->Cancel();
 }
 
@@ -262,28 +308,27 @@ TEST_F(MultiGridEditorTest, PickListSearchesWhatIsTypedWithinTwoSeconds) {
   fName->SetKind(TNxGridColumtKind::ckLookup);
   for (const char16_t* item : {u"Alfa", u"Abeceda", u"Cyril", u"Abc"}) fName->PickList()->Add(item);
   Select(fName);
-  Editor().DropDownList();
+  const String text = Editor().Text();
+  DropDown();
   TNxPopupListbox& list = *Editor().PickList();
-  WideChar key = u'a';
-  list.KeyPress(key);
-  EXPECT_EQ(key, 0);
-  key = u'B';
-  list.KeyPress(key);
+  // The characters typed into the editor go to the open list.
+  TUserInput::TypeText(u"aB");
+  fApp.ProcessMessages();
   EXPECT_EQ(list.ItemIndex(), 1);  // the first item beginning with "ab", any case
+  EXPECT_EQ(Editor().Text(), text);
   fApp.AdvanceClock(2100);
-  key = u'c';
-  list.KeyPress(key);
+  TUserInput::TypeText(u"c");
+  fApp.ProcessMessages();
   EXPECT_EQ(list.SearchText(), u"c");
   EXPECT_EQ(list.ItemIndex(), 2);
-  key = 8;
-  list.KeyPress(key);
+  TUserInput::TypeText(String(1, WideChar(8)));
+  fApp.ProcessMessages();
   EXPECT_EQ(list.SearchText(), u"");
-  for (int i = 0; i < 40; ++i) {
-    key = u'x';
-    list.KeyPress(key);
-  }
+  TUserInput::TypeText(String(40, u'x'));
+  fApp.ProcessMessages();
   EXPECT_EQ(list.SearchText().size(), 32u);
-  Editor().CloseUpList(false);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Editor().ListVisible());
 }
 
 TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
@@ -311,6 +356,69 @@ TEST_F(MultiGridEditorTest, EscapeReloadsAModifiedTextElseTheGridGetsIt) {
   EXPECT_EQ(std::count(gridKeys.begin(), gridKeys.end(), VK_ESCAPE), 1);
   EXPECT_EQ(std::count(heardFirst.begin(), heardFirst.end(), VK_ESCAPE), 2);
   fTable->Cancel();
+}
+
+// The editor's own keys: Left and Right over the whole text go to its ends and stay in the
+// cell; with goAlwaysShowEditor, Home and End at the matching side (or with Ctrl) leave it for
+// the grid's first or last record; Ctrl+Enter in an ellipsis cell runs the column's action and
+// types nothing.
+TEST_F(MultiGridEditorTest, TheEditorsOwnKeysByTheSelection) {
+  Build(5);
+  fTable->SetRecNo(3);
+  Select(fName);
+  struct Case {
+    const char* name;
+    Word key;
+    nx_widgets::TShiftState shift;
+    bool alwaysShow;
+    int selStart, selEnd;  // the selection before the key
+    int recNo;             // the record after it
+    int caret;             // the caret after it (-1: not asked)
+  } cases[] = {
+      {"Left over the whole text", VK_LEFT, 0, false, 0, 5, 3, 0},
+      {"Right over the whole text", VK_RIGHT, 0, false, 0, 5, 3, 5},
+      {"Left in part of the text", VK_LEFT, 0, false, 2, 4, 3, 2},
+      {"End at the end, always shown", VK_END, 0, true, 5, 5, 5, -1},
+      {"Home at the start, always shown", VK_HOME, 0, true, 0, 0, 1, -1},
+      {"End inside, always shown", VK_END, 0, true, 1, 1, 3, 5},
+      {"Ctrl+End inside, always shown", VK_END, ssCtrl, true, 1, 1, 5, -1},
+      {"End at the end, not always shown", VK_END, 0, false, 5, 5, 3, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fTable->SetRecNo(3);
+    const TNxMultiGridOptions base = fGrid.Options() & ~GridOption(TNxMultiGridOption::goAlwaysShowEditor);
+    fGrid.SetOptions(c.alwaysShow ? base | GridOption(TNxMultiGridOption::goAlwaysShowEditor) : base);
+    fGrid.SetEditMode(true);
+    Select(fId);
+    Select(fName);
+    ASSERT_TRUE(Editor().Focused());
+    ASSERT_EQ(Editor().Text(), u"Row 3");
+    Editor().SetSel(c.selStart, c.selEnd);
+    Press(c.key, c.shift);
+    EXPECT_EQ(fTable->RecNo(), c.recNo);
+    if (c.caret >= 0) {
+      EXPECT_EQ(Editor().SelStart(), c.caret);
+      EXPECT_EQ(Editor().SelLength(), 0);
+      EXPECT_EQ(Editor().Text(), u"Row 3");
+    }
+  }
+  // Ctrl+Enter in an ellipsis cell.
+  fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAlwaysShowEditor));
+  fTable->SetRecNo(3);
+  int actions = 0;
+  fName->SetButtonStyle(TNxColumnButtonStyle::cbsEllipsis);
+  fName->OnUserActionEvent = [&](TObject*) { ++actions; };
+  fGrid.SetEditMode(true);
+  Select(fId);
+  Select(fName);
+  ASSERT_EQ(Editor().EditStyle(), TNxEditStyle::esEllipsis);
+  Editor().SetSel(5, 5);
+  Press(VK_RETURN, ssCtrl);
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(Editor().Text(), u"Row 3");
+  EXPECT_EQ(fTable->RecNo(), 3);
+  if (fTable->State() != dsBrowse) fTable->Cancel();
 }
 
 TEST_F(MultiGridEditorTest, ATabTypedInTheEditorMovesOneCellEachWay) {
@@ -354,8 +462,7 @@ TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
     if (ASender == &fGrid && AKey == u'C' && (AShift & ssCtrl)) ++gridCtrlC;
   };
   // Without selected rows the key stays with the editor (the grid's event is raised once).
-  Word key = u'C';
-  Editor().KeyDown(key, ssCtrl);
+  Press(u'C', ssCtrl);
   EXPECT_EQ(gridCtrlC, 1);
   fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
   fGrid.SelectedRows().AddItem(fTable->GetBookmark());
@@ -366,10 +473,8 @@ TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
     boxes.push_back(AForm.Text());
     AForm.SetModalResult(mrOk);
   });
-  key = u'C';
-  Editor().KeyDown(key, ssCtrl);
+  Press(u'C', ssCtrl);
   fApp.SetModalHook(nullptr);
-  EXPECT_EQ(key, 0);
   EXPECT_EQ(gridCtrlC, 2);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], u"Neoprávnený prístup");
@@ -381,15 +486,45 @@ TEST_F(MultiGridEditorTest, ClipboardIsRefusedSilentlyWhenTheCellCannotBeEdited)
   nx_widgets::Clipboard().SetAsText(u"Vložené");
   Editor().SelectAll();
   fGrid.SetReadOnly(true);
-  Editor().PasteFromClipboard();
+  Press(u'V', ssCtrl);
   EXPECT_EQ(Editor().Text(), u"Row 1");
+  // Writable again: back into the cell, the paste goes in.
   fGrid.SetReadOnly(false);
+  fGrid.SetEditMode(true);
+  Select(fId);
+  Select(fName);
+  ASSERT_TRUE(Editor().Focused());
   Editor().SelectAll();
-  Editor().PasteFromClipboard();
+  Press(u'V', ssCtrl);
   EXPECT_EQ(Editor().Text(), u"Vložené");
   EXPECT_EQ(fGrid.EditText(), u"Vložené");
   EXPECT_TRUE(fGrid.EditTextModified());
   fTable->Cancel();
+}
+
+// A cell whose text fails shows "Chyba!" and is not edited; the next cell of the same edit
+// style that can be written takes what the user types.
+TEST_F(MultiGridEditorTest, AfterAFailingCellTheNextWritableCellTakesTyping) {
+  Build();
+  fId->OnGetTextEvent = [](TObject*, String&) { throw Exception(u"no text"); };
+  Select(fName);
+  TUserInput::PressKey(VK_TAB, ssShift);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.SelectedColumn(), fId);
+  ASSERT_EQ(Editor().Text(), u"Chyba!");
+  EXPECT_TRUE(Editor().ReadOnly());
+  ASSERT_EQ(Editor().EditStyle(), TNxEditStyle::esSimple);
+  TUserInput::PressKey(VK_TAB);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.SelectedColumn(), fName);
+  ASSERT_EQ(Editor().EditStyle(), TNxEditStyle::esSimple);
+  EXPECT_FALSE(Editor().ReadOnly());
+  Editor().SelectAll();
+  TUserInput::TypeText(u"Nové");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"Nové");
+  fTable->Post();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nové");
 }
 
 // ---- column kinds
@@ -409,9 +544,21 @@ TEST_F(MultiGridEditorTest, BooleanColumnShowsAndStoresAnoNie) {
   EXPECT_EQ(flag->Text(), u"Áno");
   fTable->Next();
   EXPECT_EQ(flag->Text(), u"Nie");
-  fTable->Edit();
-  flag->SetTextValue(u"áno");
+  // Typed by the user in the cell of the record holding False: "áno" stores True.
+  fGrid.SetFocus();
+  fGrid.SetEditMode(true);
+  fGrid.SetSelectedColumn(flag);
+  fApp.ProcessMessages();
+  ASSERT_NE(fGrid.InplaceEdit(), nullptr);
+  ASSERT_EQ(Editor().Text(), u"Nie");
+  Editor().SelectAll();
+  TUserInput::TypeText(u"áno");
+  fApp.ProcessMessages();
+  Press(VK_RETURN);
   EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  fTable->Post();
+  EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
+  fTable->Edit();
   flag->SetTextValue(u"x");  // no item: nothing changes
   EXPECT_TRUE(fTable->FieldByName(u"FLAG")->AsBoolean());
   flag->SetTextValue(u"Nie");
@@ -428,17 +575,69 @@ TEST_F(MultiGridEditorTest, DateColumnEmptyTextAndTheCalendarWritingToday) {
   EXPECT_EQ(day->Text(), u"  .  .    ");
   Select(day);
   EXPECT_EQ(Editor().EditStyle(), TNxEditStyle::esEllipsis);
-  fGrid.EditButtonClick();  // the user action drops the calendar down
+  // A click on the editor's button drops the calendar down; Escape closes it.
+  ASSERT_NE(Editor().Button()->Glyph(), nullptr);
+  nx_widgets::TControl& button = *Editor().Button()->Glyph();
+  TUserInput::Click(button, button.Width() / 2, button.Height() / 2);
+  fApp.ProcessMessages();
   EXPECT_TRUE(day->PopupVisible());
   EXPECT_TRUE(Editor().DatePopupVisible());
   EXPECT_EQ(std::floor(fTable->FieldByName(u"DAY")->AsDateTime()), std::floor(Date()));
-  day->CloseUpPopup(false);
+  Press(VK_ESCAPE);
   EXPECT_FALSE(day->PopupVisible());
   EXPECT_FALSE(Editor().DatePopupVisible());
   // ApplyDate keeps the whole day only; an invalid date clears the cell.
   day->ApplyDate(EncodeDate(2024, 1, 31) + 0.75);
   EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2024, 1, 31));
   fTable->Cancel();
+}
+
+// A date cell is edited under the default date mask (two digits, the date separator, two
+// digits, the separator, four digits; blanks where nothing is typed): the digits fill the
+// positions, a typed separator where the mask has one moves on, and the date is stored.
+TEST_F(MultiGridEditorTest, ADateCellIsTypedUnderTheDateMask) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  EXPECT_EQ(day->GetEditMask(), u"!99/99/9999;1; ");
+  Select(day);
+  ASSERT_EQ(fGrid.SelectedColumn(), day);
+  EXPECT_EQ(Editor().Text(), u"02.01.2020");
+  struct Case {
+    const char16_t* typed;
+    const char16_t* shown;
+    TDateTime stored;
+  } cases[] = {{u"31012024", u"31.01.2024", EncodeDate(2024, 1, 31)},
+               {u"29.02.2024", u"29.02.2024", EncodeDate(2024, 2, 29)},
+               {u"0103", u"01.03.    ", 0}};
+  for (const Case& c : cases) {
+    Select(day);
+    Editor().SelectAll();
+    TUserInput::TypeText(c.typed);
+    fApp.ProcessMessages();
+    EXPECT_EQ(Editor().Text(), c.shown) << Narrow(c.typed);
+    if (c.stored == 0) continue;
+    TUserInput::PressKey(VK_RETURN);
+    fApp.ProcessMessages();
+    fTable->Post();
+    EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.stored) << Narrow(c.typed);
+  }
+  fTable->Cancel();
+}
+
+// The numeric-time cell is typed under its mask, whose blank is the digit 0: the digits fill
+// the hours, minutes, seconds and hundredths, zeros included.
+TEST_F(MultiGridEditorTest, ANumericTimeCellIsTypedUnderItsMask) {
+  Build();
+  auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 0, 100);
+  Select(time);
+  ASSERT_EQ(fGrid.SelectedColumn(), time);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"01020550");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"01:02:05,50");
+  Press(VK_RETURN);
+  fTable->Post();
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"AMOUNT")->AsFloat(), 3725.5);
 }
 
 TEST_F(MultiGridEditorTest, NumericTimeTextsAndStoredSeconds) {
@@ -484,6 +683,9 @@ TEST_F(MultiGridEditorTest, LookupColumnMapsNamesAndValues) {
   fTable->Edit();
   fTable->FieldByName(u"ID")->SetAsInteger(0);
   EXPECT_EQ(yesNo->Text(), u"No");
+  // A stored value that Values does not name shows nothing (not the name of 0).
+  fTable->FieldByName(u"ID")->SetAsInteger(5);
+  EXPECT_EQ(yesNo->Text(), u"");
   yesNo->SetTextValue(u"Yes");
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
   // An unknown name stores the empty value.
@@ -503,14 +705,14 @@ TEST_F(MultiGridEditorTest, LookupColumnMapsNamesAndValues) {
 TEST_F(MultiGridEditorTest, TabRunsAcrossRecordsBothWays) {
   Build();
   Select(fDay);
-  fGrid.TabMove(true);
+  Press(VK_TAB);
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 2);
   EXPECT_EQ(fGrid.SelectedColumn(), fId);
   EXPECT_EQ(Editor().Text(), u"2");
-  fGrid.TabMove(true);
+  Press(VK_TAB);
   EXPECT_EQ(fGrid.SelectedColumn(), fName);
-  fGrid.TabMove(false);
-  fGrid.TabMove(false);
+  Press(VK_TAB, ssShift);
+  Press(VK_TAB, ssShift);
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
   EXPECT_EQ(fGrid.SelectedColumn(), fDay);
   EXPECT_EQ(Editor().Top(), fGrid.CellsRect(fGrid.ScreenRow(0)).Top + fDay->Top());
@@ -610,26 +812,30 @@ TEST_F(MultiGridEditorTest, TheSpaceOfACtrlSpaceIsNotTyped) {
   Build();
   Select(fName);
   Editor().SelectAll();
+  // The space key as a keyboard gives it: its key-down, then its character.
+  auto space = [&](nx_widgets::TShiftState AShift) {
+    if (AShift & ssCtrl) TUserInput::KeyDown(VK_CONTROL);
+    TUserInput::KeyDown(VK_SPACE);
+    TUserInput::TypeText(u" ");
+    TUserInput::KeyUp(VK_SPACE);
+    if (AShift & ssCtrl) TUserInput::KeyUp(VK_CONTROL);
+    fApp.ProcessMessages();
+  };
   // The grid takes Ctrl+Space (two lines: the visible-line switch); its space types nothing.
-  TUserInput::KeyDown(VK_CONTROL);
-  Word key = VK_SPACE;
-  Editor().KeyDown(key, ssCtrl);
-  TUserInput::KeyUp(VK_CONTROL);
-  EXPECT_EQ(key, 0);
+  space(ssCtrl);
   EXPECT_EQ(fGrid.VisibleLine(), 0);
-  // Back to both lines and to the name's cell; the key press of that space comes now.
+  ASSERT_NE(fGrid.SelectedColumn(), nullptr);
+  EXPECT_EQ(Editor().Text(), fGrid.SelectedColumn()->Text());
+  // Back to both lines and to the name's cell.
   fGrid.SetVisibleLine(-1);
   fApp.ProcessMessages();
   fGrid.SetEditMode(true);
   Select(fName);
   ASSERT_TRUE(Editor().EditorVisible());
-  Editor().SelectAll();
-  WideChar ch = u' ';
-  Editor().KeyPress(ch);
   EXPECT_EQ(Editor().Text(), u"Row 1");
-  // The next space is typed (over the selected text).
-  ch = u' ';
-  Editor().KeyPress(ch);
+  // The space key on its own types its space (over the selected text).
+  Editor().SelectAll();
+  space(0);
   EXPECT_EQ(Editor().Text(), u" ");
   if (fTable->State() != dsBrowse) fTable->Cancel();
 }
@@ -786,6 +992,10 @@ TEST_F(MultiGridEditorTest, CompletionFromThePickList) {
   fTable->Cancel();
 }
 
+// The date keys, pressed in the date cell: numeric-pad + and - step the day, with Shift the
+// month, with Shift+Ctrl the year; the editor shows the new date in the short date form under
+// the date mask (day and month right-aligned), and Enter writes back the same date. T is
+// today; a typed "/" becomes the date separator.
 TEST_F(MultiGridEditorTest, DateKeysStepTheDay) {
   Build();
   auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
@@ -797,27 +1007,33 @@ TEST_F(MultiGridEditorTest, DateKeysStepTheDay) {
     nx_widgets::TShiftState shift;
     Word key;
     TDateTime expected;
-  } cases[] = {{0, VK_ADD, EncodeDate(2024, 2, 1)},
-               {0, VK_SUBTRACT, EncodeDate(2024, 1, 30)},
-               {ssShift, VK_ADD, EncodeDate(2024, 2, 29)},
-               {ssShift | ssCtrl, VK_ADD, EncodeDate(2025, 1, 31)}};
+    const char16_t* shown;
+  } cases[] = {{0, VK_ADD, EncodeDate(2024, 2, 1), u" 1. 2.2024"},
+               {0, VK_SUBTRACT, EncodeDate(2024, 1, 30), u"30. 1.2024"},
+               {ssShift, VK_ADD, EncodeDate(2024, 2, 29), u"29. 2.2024"},
+               {ssShift | ssCtrl, VK_ADD, EncodeDate(2025, 1, 31), u"31. 1.2025"}};
   for (const Case& c : cases) {
     fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 1, 31));
-    Word key = c.key;
-    Editor().KeyDown(key, c.shift);
-    EXPECT_EQ(key, 0);
+    TUserInput::PressKey(c.key, c.shift);
+    fApp.ProcessMessages();
+    EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.expected) << c.key << "/" << c.shift;
+    // The key is used up: no "+" or "-" reaches the text.
+    EXPECT_EQ(Editor().Text(), c.shown) << c.key << "/" << c.shift;
+    TUserInput::PressKey(VK_RETURN);
+    fApp.ProcessMessages();
     EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), c.expected) << c.key << "/" << c.shift;
   }
-  WideChar t = u't';
-  Editor().KeyPress(t);
-  EXPECT_EQ(t, 0);
+  TUserInput::TypeText(u"t");
+  fApp.ProcessMessages();
   EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), std::floor(Date()));
-  // A typed "/" (or "," or ".") becomes the date separator.
-  Editor().InitValue(u"31");
+  // The date mask has the separator after the day: the caret goes past it.
+  const String today = Editor().Text();
   Editor().SetSel(2, 2);
   TUserInput::TypeText(u"/");
   fApp.ProcessMessages();
-  EXPECT_EQ(Editor().Text(), String(u"31") + FormatSettings().DateSeparator);
+  EXPECT_EQ(Editor().Text(), today);
+  EXPECT_EQ(Editor().SelStart(), 3);
+  EXPECT_EQ(Editor().SelLength(), 0);
   fTable->Cancel();
 }
 

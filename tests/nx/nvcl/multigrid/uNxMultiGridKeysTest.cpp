@@ -535,21 +535,42 @@ TEST_F(MultiGridKeysTest, TheWheelAndTheScrollBarMoveTheRecord) {
   EXPECT_EQ(RecNo(), 1);
   fGrid.RollDropped = false;
 
-  auto scroll = [&](Word ACode, int APos = 0) {
-    fGrid.Perform(WM_VSCROLL, static_cast<WPARAM>(ACode) | (static_cast<WPARAM>(APos) << 16));
+  // The bar, pressed and dragged by the mouse: an arrow moves by a line, the track by a page,
+  // the thumb to the tracked record (past the last page: the last record, at the top: the
+  // first). The grid is at the form's origin: its window points are the form's.
+  auto parts = [&] { return fGrid.ScrollBarParts(nx_widgets::SB_VERT); };
+  auto centre = [](const TRect& AR) { return TPoint{(AR.Left + AR.Right) / 2, (AR.Top + AR.Bottom) / 2}; };
+  auto click = [&](const TRect& AR) {
+    const TPoint p = centre(AR);
+    TUserInput::Click(fForm, p.X, p.Y);
+    fApp.ProcessMessages();
     return RecNo();
   };
-  EXPECT_EQ(scroll(nx_widgets::SB_LINEDOWN), 2);
-  EXPECT_EQ(scroll(nx_widgets::SB_BOTTOM), 30);
-  EXPECT_EQ(scroll(nx_widgets::SB_TOP), 1);
-  EXPECT_EQ(scroll(nx_widgets::SB_THUMBPOSITION, 17), 17);
-  EXPECT_EQ(scroll(nx_widgets::SB_THUMBPOSITION, 40), 30);
-  EXPECT_EQ(scroll(nx_widgets::SB_THUMBPOSITION, 1), 1);
-  EXPECT_EQ(scroll(nx_widgets::SB_THUMBTRACK, 9), 1);
-  EXPECT_EQ(scroll(nx_widgets::SB_PAGEDOWN), 1 + fGrid.DataLink().BufferCount());
+  auto drag = [&](int AToY, int* ATracked = nullptr) {
+    const TPoint from = centre(parts().Thumb);
+    TUserInput::MouseDown(fForm, from.X, from.Y);
+    TUserInput::MouseMove(fForm, from.X, AToY);
+    if (ATracked) *ATracked = fGrid.ScrollInfo(nx_widgets::SB_VERT).TrackPos;
+    TUserInput::MouseUp(fForm, from.X, AToY);
+    fApp.ProcessMessages();
+    return RecNo();
+  };
+  ASSERT_FALSE(parts().Thumb.IsEmpty());
+  EXPECT_EQ(click(parts().SecondArrow), 2);
+  EXPECT_EQ(click(parts().FirstArrow), 1);
+  int tracked = 0;
+  const int middle = drag(centre(parts().Track).Y, &tracked);
+  EXPECT_GT(tracked, 1);
+  EXPECT_LT(tracked, 30);
+  EXPECT_EQ(middle, tracked);
+  EXPECT_EQ(drag(parts().Track.Bottom + 5), 30);
+  EXPECT_EQ(drag(parts().Track.Top - 5), 1);
+  const TRect below{parts().Thumb.Left, parts().Thumb.Bottom + 1, parts().Thumb.Right, parts().Track.Bottom};
+  ASSERT_FALSE(below.IsEmpty());
+  EXPECT_EQ(click(below), 1 + fGrid.DataLink().BufferCount());
   // Scrolling by lines keeps the current record's screen row.
   const int row = fGrid.RowIndex();
-  EXPECT_EQ(scroll(nx_widgets::SB_LINEDOWN), 2 + fGrid.DataLink().BufferCount());
+  EXPECT_EQ(click(parts().SecondArrow), 2 + fGrid.DataLink().BufferCount());
   EXPECT_EQ(fGrid.RowIndex(), row);
 }
 

@@ -7,6 +7,9 @@
 #include "tests/support/TestContext.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
+#include <functional>
+#include <limits>
+
 namespace multigrid_test {
 namespace rows_test {
 
@@ -48,6 +51,20 @@ TEST_F(MultiGridRowsTest, CountTrimsAndScrollMovesRowObjects) {
   rows.SetCount(-3);
   EXPECT_EQ(rows.Count(), 0);
   EXPECT_EQ(rows.RowObjectCount(), 0);
+
+  // Distances far beyond the rows kept: every row goes, or every row is a new one.
+  rows.SetCount(4);
+  for (int i = 0; i < 4; ++i) rows.Rows(i)->Bitmap();
+  for (const int distance : {std::numeric_limits<int>::min(), -1000000000, std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(distance);
+    rows.Scroll(distance);
+    if (distance < 0) {
+      EXPECT_EQ(rows.RowObjectCount(), 4);
+      for (int i = 0; i < rows.RowObjectCount(); ++i) EXPECT_FALSE(rows.Rows(i)->HasBitmap()) << i;
+    } else {
+      EXPECT_EQ(rows.RowObjectCount(), 0);
+    }
+  }
 }
 
 TEST_F(MultiGridRowsTest, TheWorkImageAndItsErrors) {
@@ -89,6 +106,45 @@ TEST_F(MultiGridRowsTest, TheWorkImageAndItsErrors) {
   EXPECT_EQ(rows.WorkBitmapIndex(), -2);
   EXPECT_TRUE(rows.Rows(0)->Dirty());
   EXPECT_EQ(rows.Rows(0)->Bitmap().Height(), 22);
+}
+
+// The work row's image made anew or dropped while the work canvas draws on it: the canvas does
+// not go on drawing on the old image (freed, or handed to another row); the next selection of
+// the row draws on the row's own image, and no other row's image changes.
+TEST_F(MultiGridRowsTest, TheWorkRowsImageDroppedOrMadeAnewLeavesNoCanvasOnIt) {
+  TNxActiveRows& rows = Rows();
+  rows.SetCount(4);
+  rows.SetWidth(100);
+  rows.SetHeight(20);
+  const nx_graphics::TColor red = nx_graphics::clRed;
+  struct Case {
+    const char* name;
+    std::function<void(TNxActiveRow*)> step;
+  } cases[] = {
+      {"made anew at another size", [](TNxActiveRow* ARow) { ARow->CreateBitmap(10, 50); }},
+      {"made anew at the same size", [](TNxActiveRow* ARow) { ARow->CreateBitmap(20, 100); }},
+      {"layout reset", [](TNxActiveRow* ARow) { ARow->ResetLayout(); }},
+      {"dropped", [](TNxActiveRow* ARow) { ARow->DropBitmap(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rows.Clear();
+    rows.SetWorkBitmapIndex(1);  // row 0 is made too, without an image
+    rows.Canvas()->Brush.Color = nx_graphics::clBlue;
+    rows.Canvas()->FillRect(nx_graphics::Rect(0, 0, 100, 20));
+    c.step(rows.Rows(1));
+    // Row 0 takes an image; it must not be the one the work canvas drew on.
+    const nx_graphics::TSurface& other = rows.Rows(0)->Bitmap();
+    EXPECT_TRUE(rows.WorkSurface() == nullptr || rows.WorkSurface() == &rows.Rows(1)->Bitmap());
+    // What the painting does with a row: select it, draw on the canvas.
+    rows.SetWorkBitmapIndex(1);
+    ASSERT_NE(rows.Canvas(), nullptr);
+    rows.Canvas()->Brush.Color = red;
+    rows.Canvas()->FillRect(nx_graphics::Rect(0, 0, 100, 20));
+    EXPECT_EQ(rows.WorkSurface(), &rows.Rows(1)->Bitmap());
+    EXPECT_EQ(rows.Rows(1)->Bitmap().Pixel(2, 2), nx_graphics::ColorToPixel(red));
+    EXPECT_EQ(other.Pixel(2, 2), 0u);
+  }
 }
 
 TEST_F(MultiGridRowsTest, LayoutAndImageIndexAreAskedThroughTheRowsRecord) {

@@ -1,7 +1,8 @@
 // The multi-line grid's row images across scrolling: a scroll moves the row objects with their
 // records and keeps their images, but every row is drawn again (with the header, which is
 // always drawn); a move of the current record within the rows and a real change of the
-// dataset reload the rows. What the grid shows then equals a paint of all rows afresh.
+// dataset reload the rows. What the grid shows then equals a paint of all rows afresh. A drag
+// of the bar's thumb lands on the tracked record.
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
 #include <functional>
@@ -11,6 +12,7 @@ namespace multigrid_test {
 namespace scroll_test {
 
 using nx_graphics::TSurface;
+using nx_widgets::TUserInput;
 
 class MultiGridScrollTest : public MultiGridTest {
  protected:
@@ -108,6 +110,73 @@ TEST_F(MultiGridScrollTest, ImagesMovedByScrollingShowWhatAFreshPaintShows) {
     fGrid.Update();
     ExpectImagesUpToDate();
   }
+}
+
+// The thumb of a sequenced dataset's bar dragged by the mouse: the record number becomes the
+// tracked position, also past the 16 bits of the scroll message's position word; at the end
+// of the track the last record.
+TEST_F(MultiGridScrollTest, AThumbDragLandsOnTheTrackedRecordBeyondSixteenBits) {
+  Open(40000);
+  AddColumn(u"ID", 0, 0, 0, 80);
+  Place(360, 220);
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.HasScrollBar(nx_widgets::SB_VERT));
+  const nx_widgets::TScrollBarParts parts = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int x = fGrid.Left() + (parts.Thumb.Left + parts.Thumb.Right) / 2;
+  const int grab = parts.Thumb.Top + 2;
+  const int free = parts.Track.Height() - parts.Thumb.Height();
+  auto drag = [&](int ATo) {
+    const nx_widgets::TScrollBarParts now = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+    const int from = fGrid.Top() + now.Thumb.Top + 2;
+    TUserInput::MouseDown(fForm, x, from);
+    TUserInput::MouseMove(fForm, x, fGrid.Top() + ATo);
+    const int tracked = fGrid.ScrollInfo(nx_widgets::SB_VERT).TrackPos;
+    TUserInput::MouseUp(fForm, x, fGrid.Top() + ATo);
+    fApp.ProcessMessages();
+    return tracked;
+  };
+  // Nine tenths down the track.
+  const int p = drag(grab + free * 9 / 10);
+  ASSERT_GT(p, 32767);
+  ASSERT_LT(p, 40000);
+  EXPECT_EQ(fTable->RecNo(), p);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), p);
+  // To the end of the track.
+  EXPECT_GE(drag(parts.Track.Bottom + 5), 40000);
+  EXPECT_EQ(fTable->RecNo(), 40000);
+}
+
+// Without record numbers (a filtered table) the bar has five places: the thumb dragged to the
+// top is the first record, to the bottom the last, to the middle no move.
+TEST_F(MultiGridScrollTest, AThumbDragOnAnUnsequencedDatasetHasFivePlaces) {
+  Open(60);
+  fTable->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  fTable->SetFiltered(true);
+  ASSERT_FALSE(fTable->IsSequenced());
+  AddColumn(u"ID", 0, 0, 0, 80);
+  Place(360, 220);
+  fGrid.SetFocus();
+  fTable->First();
+  fTable->MoveBy(20);
+  fApp.ProcessMessages();
+  auto drag = [&](int AToY) {
+    const nx_widgets::TScrollBarParts now = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+    const int x = fGrid.Left() + (now.Thumb.Left + now.Thumb.Right) / 2;
+    const int from = fGrid.Top() + (now.Thumb.Top + now.Thumb.Bottom) / 2;
+    TUserInput::MouseDown(fForm, x, from);
+    TUserInput::MouseMove(fForm, x, fGrid.Top() + AToY);
+    TUserInput::MouseUp(fForm, x, fGrid.Top() + AToY);
+    fApp.ProcessMessages();
+    return fTable->FieldByName(u"ID")->AsInteger();
+  };
+  const nx_widgets::TScrollBarParts parts = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int middle = (parts.Track.Top + parts.Track.Bottom) / 2;
+  EXPECT_EQ(drag(middle), 21);
+  EXPECT_EQ(drag(parts.Track.Bottom + 5), 60);
+  EXPECT_EQ(drag(parts.Track.Top - 5), 1);
 }
 
 }  // namespace scroll_test

@@ -90,6 +90,15 @@ class MultiGridSelectTest : public MultiGridTest {
     MultiSelectOn();
   }
   std::vector<int> SelectedRecNos(TDataSet* ADataSet) { return multigrid_test::SelectedRecNos(fGrid, ADataSet); }
+  // The user's copy: Ctrl+C on the grid, browsing (read-only, so no editor takes the keys).
+  void CopyByKeys() {
+    fGrid.SetReadOnly(true);
+    fGrid.SetFocus();
+    fApp.ProcessMessages();
+    ASSERT_TRUE(fGrid.Focused());
+    nx_widgets::TUserInput::PressKey('C', nx_widgets::ssCtrl);
+    fApp.ProcessMessages();
+  }
   static String Id(int N) { return Format(u"%.10d", {N}); }
   std::vector<std::string> SelectedIds() {
     TStringList ids;
@@ -264,7 +273,7 @@ TEST_F(MultiGridSelectTest, TheClipboardTextOfOneUnselectedRow) {
   fTable->FieldByName(u"DAY")->SetAsDateTime(CFxDate::NullDate());
   fTable->Post();
   nx_widgets::Clipboard().SetAsText(u"before");
-  fGrid.SaveSelectedRowsToClipboard();
+  CopyByKeys();
   // The null date is an empty cell (the row's trailing tab goes).
   const String expected = u"Číslo\tNázov\tSuma\tDeň\r\n2\t\"Row \"\"2\"\"\"\t" +
                           fGrid.GetColumn(2)->DisplayText() + u"\r\n";
@@ -276,7 +285,7 @@ TEST_F(MultiGridSelectTest, TheClipboardTextOfOneUnselectedRow) {
   fGrid.SelectedRows().SetCurrentRowSelected(true);
   fGrid.DataSet()->SetRecNo(1);
   fGrid.SelectedRows().SetCurrentRowSelected(true);
-  fGrid.SaveSelectedRowsToClipboard();
+  CopyByKeys();
   const String text = nx_widgets::Clipboard().AsText();
   // A date is a quoted cell, a number a bare one.
   const String head = u"Číslo\tNázov\tSuma\tDeň\r\n1\t\"Row 1\"\t" + fGrid.GetColumn(2)->DisplayText() + u"\t\"";
@@ -324,12 +333,28 @@ TEST_F(MultiGridSelectTest, TheNullDateOfEveryDateFieldIsAnEmptyCellAndTheWaitTe
   const TIntfPtr<INxWaitWinBoard> original = manager.ActiveBoard();
   TIntfPtr<TNotingBoard> board(NxCreate<TNotingBoard>());
   manager.SetBoard(TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(board.get())), false);
-  fGrid.SaveSelectedRowsToClipboard();
+  CopyByKeys();
   manager.SetBoard(original, false);
 
   EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), "Číslo\tDeň\tČas\tOkamih\r\n1\r\n2\r\n");
   ASSERT_FALSE(board->Shown.empty());
   EXPECT_EQ(board->Shown.front(), "|Doplňujem dáta do clipboardu|2");
+}
+
+// A lookup column counts as having no field: its name is a quoted cell, though its field is
+// a number.
+TEST_F(MultiGridSelectTest, ALookupColumnIsCopiedAsAQuotedText) {
+  OpenTable(2);
+  auto* named = new TNxMultiGridLookupColumn(&fForm);
+  named->SetName(u"Named");
+  named->SetFieldName(u"ID");
+  named->SetOrder(1);
+  named->SetCaption(u"Názov");
+  named->Values()->Add(u"Jeden=1");
+  named->Values()->Add(u"Dva=2");
+  fGrid.AddColumn(named);
+  CopyByKeys();
+  EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), "Názov\r\n\"Jeden\"\r\n");
 }
 
 TEST_F(MultiGridSelectTest, WithoutTheRightTheCopyIsRefusedInABox) {
@@ -338,7 +363,7 @@ TEST_F(MultiGridSelectTest, WithoutTheRightTheCopyIsRefusedInABox) {
   fSecurity->HasPoint = false;
   AnswerForms({});
   nx_widgets::Clipboard().SetAsText(u"before");
-  fGrid.SaveSelectedRowsToClipboard();
+  CopyByKeys();
   ASSERT_EQ(fForms.size(), 1u);
   EXPECT_EQ(fForms[0].substr(0, fForms[0].find('|')), "Neoprávnený prístup");
   EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"before");

@@ -6,9 +6,12 @@
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 
 namespace multigrid_test {
 namespace control_test {
+
+using nx_widgets::TUserInput;
 
 class MultiGridControlTest : public MultiGridTest {};
 
@@ -85,10 +88,11 @@ TEST_F(MultiGridControlTest, TheRowCountFollowsTheHeight) {
 }
 
 TEST_F(MultiGridControlTest, TheVisibleLineFilterAndItsMenu) {
-  // Not placed: the menu is filled but not popped up.
   TNxMultiGridColumn* a = AddColumn(u"ID", 0, 0, 0);
   TNxMultiGridColumn* b = AddColumn(u"NAME", 0, 1, 0);
   TNxMultiGridColumn* c = AddColumn(u"AMOUNT", 1, 0, 0);
+  Open(3);
+  Place(300, 200);
   EXPECT_EQ(fGrid.MaxLine(), 1);
   fGrid.SetVisibleLine(1);
   EXPECT_EQ(fGrid.ColumnCount(), 1);
@@ -102,15 +106,24 @@ TEST_F(MultiGridControlTest, TheVisibleLineFilterAndItsMenu) {
   fGrid.AddColumn(d);
   EXPECT_EQ(fGrid.HiddenColumns().GetCount(), 3);
 
-  fGrid.ShowVisibleLinePopup(5, 5);
-  nx_widgets::TMenuItem* items = fGrid.VisibleLinePopupMenu().Items();
-  ASSERT_EQ(items->Count(), 3);
-  EXPECT_EQ(items->Items(0)->Caption(), u"1. časť riadku");
-  EXPECT_EQ(items->Items(1)->Caption(), u"2. časť riadku");
-  EXPECT_EQ(items->Items(2)->Caption(), u"Celý riadok");
-  EXPECT_TRUE(items->Items(1)->Checked());
-  EXPECT_FALSE(items->Items(2)->Checked());
-  items->Items(2)->Click();
+  // A right click on the header's gap opens the menu: one entry per line and the whole row,
+  // the shown line checked; Down three times and Enter choose the whole row.
+  std::vector<std::string> entries;
+  menu_test::PlayMenuSteps({[&](nx_widgets::TMenuSession& s) {
+                              nx_widgets::TMenuPopup* p = s.Current();
+                              for (int i = 0; i < p->ItemCount(); ++i) {
+                                const nx_widgets::TMenuItem* item = fGrid.VisibleLinePopupMenu().Items()->Items(i);
+                                entries.push_back(StringToUtf8(nx_widgets::StripHotkey(p->ItemControls(i).Entry().Caption)) +
+                                                  (item->Checked() ? " (x)" : ""));
+                              }
+                              TUserInput::PressKey(VK_DOWN);
+                            },
+                            menu_test::MenuKey(VK_DOWN), menu_test::MenuKey(VK_DOWN), menu_test::MenuKey(VK_RETURN)});
+  TUserInput::MouseDown(fGrid, 2, 2, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(fGrid, 2, 2, nx_widgets::TMouseButton::mbRight);
+  fApp.ProcessMessages();
+  nx_widgets::SetMenuSessionHook(nullptr);
+  EXPECT_EQ(entries, (std::vector<std::string>{"1. časť riadku", "2. časť riadku (x)", "Celý riadok"}));
   EXPECT_EQ(fGrid.VisibleLine(), -1);
   EXPECT_EQ(fGrid.ColumnCount(), 4);
   EXPECT_EQ(fGrid.HiddenColumns().GetCount(), 0);
@@ -232,6 +245,7 @@ TEST_F(MultiGridControlTest, TheLinkResetsByItsModifiedFlag) {
   Open(3);
   Place(300, 200);
   TNxGridLink& link = fGrid.DataLink();
+  EXPECT_TRUE(link.VisualControl());  // the link of a visual control
   fTable->Edit();
   ASSERT_FALSE(link.IsModified());
   link.Reset();

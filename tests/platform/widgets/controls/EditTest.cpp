@@ -207,6 +207,58 @@ TEST_F(EditTest, MaskTakesLiteralsRequiredOptionalAndBlanks) {
   EXPECT_EQ(fEdit.Text(), u"SK-7 ");
 }
 
+// "/" stands for the date separator of the format settings; "!" puts the blanks of a run of
+// positions that a program's text fills only in part in front. A separator typed where the
+// mask has it, or right after the caret went past it, only moves on.
+TEST_F(EditTest, TheDateMaskWithSeparatorsAndLeadingBlanks) {
+  const WideChar separator = FormatSettings().DateSeparator;
+  const String sep(1, separator);
+  struct Case {
+    const char16_t* mask;
+    const char16_t* program;
+    String shown;
+  } cases[] = {
+      {u"!99/99/9999;1; ", u"", u"  " + sep + u"  " + sep + u"    "},
+      {u"!99/99/9999;1; ", u"2.1.2024", u" 2" + sep + u" 1" + sep + u"2024"},
+      {u"!99/99/9999;1; ", u"31.12.24", u"31" + sep + u"12" + sep + u"  24"},
+      {u"99/99/9999;1; ", u"2.1.2024", u"2 " + sep + u"1 " + sep + u"2024"},
+      {u"!99\\/99;1;_", u"1/2", u"_1/_2"},
+  };
+  for (const Case& c : cases) {
+    fEdit.SetEditMask(c.mask);
+    // The program's text in the locale's separator, as a date text would come.
+    String program = c.program;
+    if (String(c.mask).find(u"\\/") == String::npos)
+      for (WideChar& ch : program)
+        if (ch == u'.') ch = separator;
+    fEdit.SetText(program);
+    EXPECT_EQ(Narrow(fEdit.Text()), Narrow(c.shown)) << Narrow(c.mask) << " " << Narrow(c.program);
+  }
+  fEdit.SetEditMask(u"!99/99/9999;1; ");
+  fEdit.SetText(String());
+  fEdit.SetFocus();
+  fEdit.SetSel(0, 0);
+  const int beeps = BeepCount();
+  TUserInput::TypeText(u"31" + sep + u"01" + sep + u"2024");
+  EXPECT_EQ(Narrow(fEdit.Text()), Narrow(u"31" + sep + u"01" + sep + u"2024"));
+  EXPECT_EQ(BeepCount(), beeps);
+  EXPECT_EQ(Narrow(fEdit.MaskedValue()), Narrow(u"31" + sep + u"01" + sep + u"2024"));
+  fEdit.SetText(String());
+  fEdit.SetSel(2, 2);
+  TUserInput::TypeText(sep + u"05");  // the caret on the separator: it moves past
+  EXPECT_EQ(Narrow(fEdit.Text()), Narrow(u"  " + sep + u"05" + sep + u"    "));
+  EXPECT_EQ(BeepCount(), beeps);
+  EXPECT_NO_THROW(fEdit.ValidateEdit());  // every position is optional
+
+  // A blank that is a digit: typed zeros are digits like the others.
+  fEdit.SetEditMask(u"99\\:99;1;0");
+  EXPECT_EQ(Narrow(fEdit.Text()), "00:00");
+  fEdit.SetSel(0, 0);
+  TUserInput::TypeText(u"0105");
+  EXPECT_EQ(Narrow(fEdit.Text()), "01:05");
+  EXPECT_EQ(BeepCount(), beeps);
+}
+
 TEST_F(EditTest, TheProgramReplacesTheSelection) {
   auto replace = [&](const String& AText, bool ACanUndo) {
     fEdit.Perform(EM_REPLACESEL, ACanUndo ? 1 : 0, reinterpret_cast<LPARAM>(&AText));
