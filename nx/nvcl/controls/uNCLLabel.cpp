@@ -60,9 +60,11 @@ void TCustomLabel::SetTransparent(bool AValue) {
 }
 
 unsigned TCustomLabel::DrawTextFlags() const {
-  unsigned flags = fAlignment == taRightJustify ? DT_RIGHT
-                   : fAlignment == taCenter     ? DT_CENTER
-                                                            : DT_LEFT;
+  // Mirrored, the sides swap.
+  const bool mirrored = UseRightToLeftAlignment() && fAlignment != taCenter;
+  unsigned flags = fAlignment == taCenter                          ? DT_CENTER
+                   : (fAlignment == taRightJustify) != mirrored ? DT_RIGHT
+                                                                  : DT_LEFT;
   if (fWordWrap) flags |= DT_WORDBREAK;
   if (!fShowAccelChar) flags |= DT_NOPREFIX;
   return flags;
@@ -205,6 +207,11 @@ void TNCLCustLabel::Notification(TComponent* AComponent, TOperation AOperation) 
 bool TNCLCustLabel::IsDataLinkActive() { return TComponentHelper::IsDataLinkActive(fDataLink); }
 bool TNCLCustLabel::GetDataLinkEnabled() { return TComponentHelper::GetDataLinkEnabled(fDataLink); }
 void TNCLCustLabel::SetDataLinkEnabled(bool AValue) { TComponentHelper::SetDataLinkEnabled(fDataLink, AValue); }
+
+bool TNCLCustLabel::UseRightToLeftAlignment() const {
+  auto* link = dynamic_cast<TFieldDataLink*>(fDataLink);
+  return FieldRightToLeftAlignment(this, link && TComponentHelper::IsDataLinkActive(fDataLink) ? link->Field() : nullptr);
+}
 
 bool TNCLCustLabel::ExecuteAction(nx_widgets::TBasicAction* AAction) {
   const bool own = TNxIntfControl::ExecuteAction(AAction);

@@ -7,6 +7,7 @@
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
 #include "platform/runtime/Locale.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
 
@@ -56,7 +57,8 @@ TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMidd
     TNCLComboBox combo(&fForm);
     TNCLCheckBox check(&fForm);
     TNCLRadioGroup radio(&fForm);
-    std::vector<TControl*> controls{&edit, &memo, &combo, &check, &radio};
+    TNCLLabel label(&fForm);
+    std::vector<TControl*> controls{&edit, &memo, &combo, &check, &radio, &label};
     for (TControl* control : controls) {
       control->SetParent(&fForm);
       control->SetBiDiMode(c.Mode);
@@ -66,7 +68,8 @@ TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMidd
     Bind(combo, fSource, c.Field);
     Bind(check, fSource, c.Field);
     Bind(radio, fSource, c.Field);
-    const char* names[] = {"edit", "memo", "combo box", "check box", "radio group"};
+    Bind(label, fSource, c.Field);
+    const char* names[] = {"edit", "memo", "combo box", "check box", "radio group", "label"};
     for (size_t i = 0; i < controls.size(); ++i)
       EXPECT_EQ(controls[i]->UseRightToLeftAlignment(), c.Expected) << names[i];
   }
@@ -102,6 +105,34 @@ TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
   const int plain = firstInk();
   ASSERT_GE(plain, 0);
   EXPECT_LT(plain, 10);
+  EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
+}
+
+TEST_F(RightToLeftTest, AMirroredLabelShowsALeftJustifiedFieldAtTheRightEdge) {
+  SetSysLocaleMiddleEast(true);
+  fForm.SetColor(nx_graphics::clWhite);
+  TNCLLabel label(&fForm);
+  label.SetParent(&fForm);
+  label.SetAutoSize(false);
+  label.SetBounds(10, 10, 150, 20);
+  label.SetBiDiMode(TBiDiMode::bdRightToLeft);
+  Bind(label, fSource, u"S");
+  ASSERT_EQ(label.Caption(), u"yes");
+  // The first column with ink, from the left.
+  auto firstInk = [&] {
+    const TSurface s = RenderToSurface(label);
+    const nx_graphics::TPixel ground = s.Pixel(s.Width() - 1, s.Height() - 1);
+    for (int x = 0; x < s.Width(); ++x)
+      for (int y = 0; y < s.Height(); ++y)
+        if (s.Pixel(x, y) != ground) return x;
+    return -1;
+  };
+  const int mirrored = firstInk();
+  SetSysLocaleMiddleEast(false);
+  label.Invalidate();
+  const int plain = firstInk();
+  ASSERT_GE(plain, 0);
+  EXPECT_LT(plain, 5);
   EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
 }
 
