@@ -82,6 +82,17 @@ TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMidd
   EXPECT_TRUE(plain.UseRightToLeftAlignment());
 }
 
+// The first column of AControl's picture, from the left and AInsetX, AInsetY inside its
+// edges, that differs from the ground seen at AGround; -1 when there is none.
+int FirstInkColumn(TControl& AControl, int AInsetX, int AInsetY, TPoint AGround) {
+  const TSurface s = RenderToSurface(AControl);
+  const nx_graphics::TPixel ground = s.Pixel(AGround.X, AGround.Y);
+  for (int x = AInsetX; x < s.Width() - AInsetX; ++x)
+    for (int y = AInsetY; y < s.Height() - AInsetY; ++y)
+      if (s.Pixel(x, y) != ground) return x;
+  return -1;
+}
+
 TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
   SetSysLocaleMiddleEast(true);
   TNCLEdit edit(&fForm);
@@ -90,19 +101,11 @@ TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
   edit.SetBiDiMode(TBiDiMode::bdRightToLeft);
   Bind(edit, fSource, u"S");
   ASSERT_EQ(edit.Text(), u"yes");
-  // The first column that is not the edit's ground, from the left.
-  auto firstInk = [&] {
-    const TSurface s = RenderToSurface(edit);
-    const nx_graphics::TPixel ground = s.Pixel(s.Width() / 2, 2);
-    for (int x = 3; x < s.Width() - 3; ++x)
-      for (int y = 4; y < s.Height() - 4; ++y)
-        if (s.Pixel(x, y) != ground) return x;
-    return -1;
-  };
-  const int mirrored = firstInk();
+  // The edit's ground lies just inside its frame, above the text.
+  const int mirrored = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
   SetSysLocaleMiddleEast(false);
   edit.Invalidate();
-  const int plain = firstInk();
+  const int plain = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
   ASSERT_GE(plain, 0);
   EXPECT_LT(plain, 10);
   EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
@@ -118,19 +121,11 @@ TEST_F(RightToLeftTest, AMirroredLabelShowsALeftJustifiedFieldAtTheRightEdge) {
   label.SetBiDiMode(TBiDiMode::bdRightToLeft);
   Bind(label, fSource, u"S");
   ASSERT_EQ(label.Caption(), u"yes");
-  // The first column with ink, from the left.
-  auto firstInk = [&] {
-    const TSurface s = RenderToSurface(label);
-    const nx_graphics::TPixel ground = s.Pixel(s.Width() - 1, s.Height() - 1);
-    for (int x = 0; x < s.Width(); ++x)
-      for (int y = 0; y < s.Height(); ++y)
-        if (s.Pixel(x, y) != ground) return x;
-    return -1;
-  };
-  const int mirrored = firstInk();
+  // The label's ground: its bottom-right corner, below and beside the text.
+  const int mirrored = FirstInkColumn(label, 0, 0, TPoint{149, 19});
   SetSysLocaleMiddleEast(false);
   label.Invalidate();
-  const int plain = firstInk();
+  const int plain = FirstInkColumn(label, 0, 0, TPoint{149, 19});
   ASSERT_GE(plain, 0);
   EXPECT_LT(plain, 5);
   EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
