@@ -137,6 +137,12 @@ constexpr Cardinal CM_VISIBLECHANGED = CM_BASE + 22;
 // The key in WParam went unhandled by the focused control: the form may use it (Tab moves
 // the focus). A non-zero Result means the form used it.
 constexpr Cardinal CM_DIALOGKEY = CM_BASE + 5;
+// The focus moved within a form (sent to each windowed control of the form, LParam the
+// control that has the focus now, or nil).
+constexpr Cardinal CM_FOCUSCHANGED = CM_BASE + 7;
+// The control became showing or hidden: it and all its parents are visible, or no longer
+// (sent to each windowed control whose showing changed, WParam 1 when it shows now).
+constexpr Cardinal CM_SHOWINGCHANGED = CM_BASE + 21;
 constexpr Cardinal CM_ENTER = CM_BASE + 26;
 constexpr Cardinal CM_EXIT = CM_BASE + 27;
 constexpr Cardinal CM_MOUSEENTER = CM_BASE + 19;

@@ -75,6 +75,9 @@ class TControlHelper {
   // The caption belongs in the control's form file: the control has no action link, or the
   // link does not supply the caption.
   static bool IsCaptionStored(const nx_widgets::TControl* AControl);
+  // The caption is the control's own, to be written with its form: not empty, not the
+  // control's name (letter case ignored), and not supplied by the action link.
+  static bool IsOwnCaptionStored(const nx_widgets::TControl* AControl);
   // The rename rule of the captioned controls: while the control is designed an empty text
   // (caption) takes the control's name.
   static void NameIntoEmptyText(nx_widgets::TControl* AControl);

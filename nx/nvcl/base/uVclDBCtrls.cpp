@@ -90,15 +90,15 @@ void TFieldDataLink::DoActiveChange() {
   if (OnActiveChange) OnActiveChange(this);
 }
 
-bool TFieldDataLink::ExecuteAction(nx_widgets::TBasicAction* AAction) {
-  TDataSource* source = DataSource();
+bool DataLinkExecuteAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction) {
+  TDataSource* source = ALink ? ALink->DataSource() : nullptr;
   if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
   AAction->ExecuteTarget(source);
   return true;
 }
 
-bool TFieldDataLink::UpdateAction(nx_widgets::TBasicAction* AAction) {
-  TDataSource* source = DataSource();
+bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction) {
+  TDataSource* source = ALink ? ALink->DataSource() : nullptr;
   if (!AAction || !source || !AAction->HandlesTarget(source)) return false;
   AAction->UpdateTarget(source);
   return true;

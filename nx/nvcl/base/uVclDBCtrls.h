@@ -17,6 +17,12 @@ class TControl;
 // without a field.
 bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField);
 
+// A data link's own handling of an action its control handed on: executed (updated) on the
+// link's data source when the action handles that as its target (True); False without a
+// link or a data source.
+bool DataLinkExecuteAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction);
+bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction);
+
 class TFieldDataLink : public TDataLink {
  public:
   TFieldDataLink() = default;
@@ -26,10 +32,9 @@ class TFieldDataLink : public TDataLink {
   void SetFieldName(const String& AValue);
   TComponent* Control() const { return FControl; }
   void SetControl(TComponent* AValue) { FControl = AValue; }
-  // An action its control handed on: executed (updated) on the link's data source when it
-  // handles that as its target (True); False without a data source.
-  bool ExecuteAction(nx_widgets::TBasicAction* AAction);
-  bool UpdateAction(nx_widgets::TBasicAction* AAction);
+  // An action its control handed on (DataLinkExecuteAction, DataLinkUpdateAction).
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction) { return DataLinkExecuteAction(this, AAction); }
+  bool UpdateAction(nx_widgets::TBasicAction* AAction) { return DataLinkUpdateAction(this, AAction); }
   // The control shows the field in edit mode (the dataset edits and the field can change).
   bool Editing() const { return FEditing; }
   bool IsModified() const { return FModified; }

@@ -753,20 +753,6 @@ void TNvclTabSheet::SyncImageIndexAndName() {
   // Only image lists with image names reconcile index and name; the platform's have none.
 }
 
-void TNvclTabSheet::SetVisible(bool AValue) {
-  if (Visible() == AValue) return;
-  TWinControl::SetVisible(AValue);
-  // The sheet's showing changed with it (its page control shows).
-  try {
-    if (AValue)
-      DoShow();
-    else
-      DoHide();
-  } catch (...) {
-    ApplicationHandleException(this);
-  }
-}
-
 void TNvclTabSheet::DoHide() {
   if (OnHide) OnHide(this);
 }
@@ -778,6 +764,18 @@ void TNvclTabSheet::DoShow() {
 void TNvclTabSheet::WndProc(TMessage& AMessage) {
   TWinControl::WndProc(AMessage);
   if (AMessage.Msg == CM_TEXTCHANGED && FTabShowing) FPageControl->UpdateTab(this);
+  if (AMessage.Msg == CM_SHOWINGCHANGED) {
+    // The user sees the sheet now (its page is active on a shown form), or no longer; a
+    // handler's error goes to the application and stops nothing.
+    try {
+      if (AMessage.WParam)
+        DoShow();
+      else
+        DoHide();
+    } catch (...) {
+      ApplicationHandleException(this);
+    }
+  }
 }
 
 void TNvclTabSheet::Paint(TCanvas& ACanvas) {

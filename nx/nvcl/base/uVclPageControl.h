@@ -246,9 +246,10 @@ class TNvclTabSheet : public TWinControl {
   // The frame-controller interface of the sheet, when it has one (nil by default).
   virtual INxFrameControllerTabSheet* FrameController() { return nullptr; }
 
-  void SetVisible(bool AValue) override;
+  // CM_SHOWINGCHANGED fires OnShow or OnHide.
   void WndProc(TMessage& AMessage) override;
 
+  // The sheet became showing (the user sees it) or hidden.
   TNotifyEvent OnHide;
   TNotifyEvent OnShow;
 

@@ -130,10 +130,7 @@ bool TNCLCustCheckBox::ValueCheckedStored() const { return !AnsiSameText(FValueC
 bool TNCLCustCheckBox::ValueUncheckedStored() const { return !AnsiSameText(FValueUncheck, cCheckBoxFalse); }
 bool TNCLCustCheckBox::StateStored() const { return !LinkActive(); }
 
-bool TNCLCustCheckBox::CaptionStored() const {
-  const String caption = Caption();
-  return !caption.empty() && !AnsiSameText(caption, Name()) && TControlHelper::IsCaptionStored(this);
-}
+bool TNCLCustCheckBox::CaptionStored() const { return TControlHelper::IsOwnCaptionStored(this); }
 
 void TNCLCustCheckBox::SetTransparent(bool AValue) {
   if (fTransparent == AValue) return;

@@ -41,10 +41,7 @@ void TNCLCustGroupBox::SetName(const String& AValue) {
   TControlHelper::NameIntoEmptyText(this);
 }
 
-bool TNCLCustGroupBox::CaptionStored() const {
-  const String caption = Caption();
-  return !caption.empty() && !AnsiSameText(caption, Name()) && TControlHelper::IsCaptionStored(this);
-}
+bool TNCLCustGroupBox::CaptionStored() const { return TControlHelper::IsOwnCaptionStored(this); }
 
 // ---------------------------------------------------------------------------
 // TNCLGroupBoxStyleHook

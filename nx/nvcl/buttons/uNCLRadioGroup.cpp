@@ -72,10 +72,7 @@ void TNCLRadioGroup::SetName(const String& AValue) {
   TControlHelper::NameIntoEmptyText(this);
 }
 
-bool TNCLRadioGroup::CaptionStored() const {
-  const String caption = Caption();
-  return !caption.empty() && !AnsiSameText(caption, Name()) && TControlHelper::IsCaptionStored(this);
-}
+bool TNCLRadioGroup::CaptionStored() const { return TControlHelper::IsOwnCaptionStored(this); }
 
 void TNCLRadioGroup::SetValues(const TStrings& AValue) {
   FValues->Assign(AValue);

@@ -3,6 +3,7 @@
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/text/Collation.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/Forms.h"
 
@@ -122,6 +123,11 @@ void TControlHelper::NameIntoEmptyText(nx_widgets::TControl* AControl) {
 bool TControlHelper::IsCaptionStored(const nx_widgets::TControl* AControl) {
   const nx_widgets::TControlActionLink* link = AControl->ActionLink();
   return !link || !TControlActionLinkHelper::IsCaptionLinked(link);
+}
+
+bool TControlHelper::IsOwnCaptionStored(const nx_widgets::TControl* AControl) {
+  const String caption = AControl->Text();
+  return !caption.empty() && !AnsiSameText(caption, AControl->Name()) && IsCaptionStored(AControl);
 }
 
 void TControlHelper::EnabledFromAction(nx_widgets::TControl* AControl, nx_widgets::TBasicAction* AAction,

@@ -2,7 +2,9 @@
 
 #include "base/lib/Core/data/uParams.h"
 #include "nx/nvcl/style/iNCLFunc.h"
+#include "nx/nvcl/base/iNxValuedComboBox.h"
 #include "nx/nvcl/base/iNxWinControl.h"
+#include "platform/widgets/controls/ComboBox.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/grids/uVclDBGrids.h"
 #include "nx/zud/iZUDProperties.h"
@@ -330,11 +332,27 @@ void SaveFormPlacement(const TCustomForm* AForm, TNxParameters* AParams) {
   for (int i = 0; i < 5; ++i) AParams->GetOrCreateParam(dtInteger, names[i])->SetAsInteger(values[i]);
 }
 
+namespace {
+// "0", "1", ... for ACount items.
+std::vector<String> IndexTexts(size_t ACount) {
+  std::vector<String> texts;
+  for (size_t i = 0; i < ACount; ++i) texts.push_back(IntToStr(static_cast<Integer>(i)));
+  return texts;
+}
+}  // namespace
+
 void FillComboBox(::TNxComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues) {
-  ACombo.Items().clear();
-  if (AWithValues) ACombo.Values().clear();
-  for (size_t i = 0; i < AItems.size(); ++i) {
-    ACombo.Items().push_back(AItems[i]);
-    if (AWithValues) ACombo.Values().push_back(IntToStr(static_cast<Integer>(i)));
+  ACombo.Items() = AItems;
+  if (AWithValues) ACombo.Values() = IndexTexts(AItems.size());
+}
+
+void FillComboBox(TCustomComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues) {
+  TIntfPtr<INxValuedComboBox> valued;
+  const bool withValues = TControlHelper::Supports<INxValuedComboBox>(&ACombo, valued) && (AWithValues || valued->IsDataBound());
+  if (withValues) {
+    valued->SetValues({});
+    ACombo.SetItems({});
   }
+  ACombo.SetItems(AItems);
+  if (withValues) valued->SetValues(IndexTexts(AItems.size()));
 }

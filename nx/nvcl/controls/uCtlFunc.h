@@ -28,6 +28,9 @@ namespace nx_nvcl {
 class TNxPanel;
 class TNVclCustomDBGrid;
 }
+namespace nx_widgets {
+class TCustomComboBox;
+}
 
 enum class TNxAverageSize { dtMin, dtAverage, dtMax };
 
@@ -127,6 +130,10 @@ void SaveFormPlacement(const nx_widgets::TCustomForm* AForm, TNxParameters* APar
 
 // The combo's items become AItems; with AWithValues its values become "0", "1", ... in step.
 void FillComboBox(::TNxComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues);
+// The combo box's items become AItems. The framework's combo box (INxValuedComboBox) gets the
+// values "0", "1", ... in step when AWithValues is set or it is bound to a field (both lists
+// emptied first); otherwise its values stay.
+void FillComboBox(nx_widgets::TCustomComboBox& ACombo, const std::vector<String>& AItems, bool AWithValues);
 
 inline int TextToPixels(const nx_widgets::TControl* AControl, const String& AText) {
   return CFxCtrls::TextToPixels(AControl, AText, false);

@@ -102,7 +102,13 @@ TCustomButton::TCustomButton(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TCustomButton::SetDefault(bool AValue) {
   fDefault = AValue;
-  Perform(BM_SETSTYLE, WindowStyleFor(fStyle, AValue), 1);
+  UpdateDefaultStyle(Application().FocusedControl());
+}
+
+void TCustomButton::UpdateDefaultStyle(const TControl* AFocused) {
+  const bool active = dynamic_cast<const TCustomButton*>(AFocused) ? AFocused == this : fDefault;
+  const uint32_t style = WindowStyleFor(fStyle, active);
+  if (style != fButtonStyle) Perform(BM_SETSTYLE, style, 1);
 }
 
 uint32_t TCustomButton::WindowStyleFor(TButtonStyle AStyle, bool ADefault) const {
@@ -195,15 +201,23 @@ void TCustomButton::WndProc(TMessage& AMessage) {
     case CN_NOTIFY:
       if (static_cast<int>(AMessage.WParam) == BCN_DROPDOWN) DropDownClick();
       return;
+    case CM_FOCUSCHANGED:
+      UpdateDefaultStyle(reinterpret_cast<const TControl*>(AMessage.LParam));
+      return;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
       // The drop-down part of a split button drops down; it neither presses nor clicks.
       if (IsSplitButton() && static_cast<const TWMMouse&>(AMessage).XPos() >= Width() - kSplitWidth) {
         Perform(CN_NOTIFY, static_cast<WPARAM>(BCN_DROPDOWN), 0);
         return;
       }
-      TWinControl::WndProc(AMessage);
+      // The second press of a double click presses the button again: each release clicks.
+      TMessage press = AMessage;
+      press.Msg = WM_LBUTTONDOWN;
+      TWinControl::WndProc(press);
+      AMessage.Result = press.Result;
       return;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case CM_ENTER:
@@ -355,10 +369,12 @@ void TNCLCustButton::SetDrawTransparentBorder(bool AValue) {
   Invalidate();
 }
 
-bool TNCLCustButton::CaptionIsStored() const {
-  const String caption = Caption();
-  return !caption.empty() && CompareText(caption, Name()) != 0;
+void TNCLCustButton::SetName(const String& AValue) {
+  TCustomButton::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
 }
+
+bool TNCLCustButton::CaptionIsStored() const { return TControlHelper::IsOwnCaptionStored(this); }
 
 int TNCLCustButton::GetCaptionLeft() {
   return fCaptionAlignment != taLeftJustify ? 2 : LeftJustifyCaptionOffset() + 2;

@@ -109,6 +109,9 @@ class TCustomButton : public TWinControl {
  private:
   // The window's BS_ style for the kind and the default state.
   uint32_t WindowStyleFor(TButtonStyle AStyle, bool ADefault) const;
+  // The button acts as the default one (Enter clicks it) while it has the focus, or while
+  // it is the Default button and no button has the focus; its window style follows.
+  void UpdateDefaultStyle(const nx_widgets::TControl* AFocused);
 
   bool fDefault = false;
   bool fCancel = false;
@@ -142,6 +145,8 @@ class TNCLCustButton : public TCustomButton {
   int CaptionRight() { return GetCaptionRight(); }
   // The caption is stored with the form only when it is the button's own text.
   bool CaptionIsStored() const;
+  // While designed, an empty caption takes the new name.
+  void SetName(const String& AValue) override;
 
   virtual int GetThemedOptimalWidth();
   virtual int GetTextOptimalWidth();

@@ -60,9 +60,11 @@ void TCustomLabel::SetTransparent(bool AValue) {
 }
 
 unsigned TCustomLabel::DrawTextFlags() const {
-  unsigned flags = fAlignment == taRightJustify ? DT_RIGHT
-                   : fAlignment == taCenter     ? DT_CENTER
-                                                            : DT_LEFT;
+  // Mirrored, the sides swap.
+  const bool mirrored = UseRightToLeftAlignment() && fAlignment != taCenter;
+  unsigned flags = fAlignment == taCenter                          ? DT_CENTER
+                   : (fAlignment == taRightJustify) != mirrored ? DT_RIGHT
+                                                                  : DT_LEFT;
   if (fWordWrap) flags |= DT_WORDBREAK;
   if (!fShowAccelChar) flags |= DT_NOPREFIX;
   return flags;
@@ -206,6 +208,23 @@ bool TNCLCustLabel::IsDataLinkActive() { return TComponentHelper::IsDataLinkActi
 bool TNCLCustLabel::GetDataLinkEnabled() { return TComponentHelper::GetDataLinkEnabled(fDataLink); }
 void TNCLCustLabel::SetDataLinkEnabled(bool AValue) { TComponentHelper::SetDataLinkEnabled(fDataLink, AValue); }
 
+bool TNCLCustLabel::UseRightToLeftAlignment() const {
+  auto* link = dynamic_cast<TFieldDataLink*>(fDataLink);
+  return FieldRightToLeftAlignment(this, link && TComponentHelper::IsDataLinkActive(fDataLink) ? link->Field() : nullptr);
+}
+
+bool TNCLCustLabel::ExecuteAction(nx_widgets::TBasicAction* AAction) {
+  const bool own = TNxIntfControl::ExecuteAction(AAction);
+  if (!IsDataLinkActive()) return own;
+  return own && DataLinkExecuteAction(fDataLink, AAction);
+}
+
+bool TNCLCustLabel::UpdateAction(nx_widgets::TBasicAction* AAction) {
+  const bool own = TNxIntfControl::UpdateAction(AAction);
+  if (!IsDataLinkActive()) return own;
+  return own && DataLinkUpdateAction(fDataLink, AAction);
+}
+
 TField* TNCLCustLabel::Field() {
   if (!IsFieldLink() || !IsDataLinkActive()) return nullptr;
   return static_cast<TFieldDataLink*>(fDataLink)->Field();
@@ -234,8 +253,10 @@ String TNCLCustLabel::GetLabelText() {
 }
 
 void TNCLCustLabel::SetAutoSize(bool AValue) {
-  // The data links of the layer have no fixed data sources (no data-grid control lays its
-  // own source under its labels), so the refusal of a fixed source never arises here.
+  // A label repeated over the rows of a control grid (its link's source fixed by the grid)
+  // keeps its size.
+  if (AValue && !AutoSize() && IsFieldLink() && IsDataLinkActive() && fDataLink->DataSourceFixed())
+    DatabaseError(u"Operation not allowed in a DBCtrlGrid");
   TCustomLabel::SetAutoSize(AValue);
 }
 

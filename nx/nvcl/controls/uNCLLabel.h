@@ -110,6 +110,12 @@ class TNCLCustLabel : public TNxIntfControl<TCustomLabel, INxDataLinkControl> {
 
   String GetLabelText() override;
   void WndProc(TMessage& AMessage) override;
+  // The data-aware rule of the bound field (no mirroring without an active field link).
+  bool UseRightToLeftAlignment() const override;
+  // With an active link an action is taken only when the label and then the link (on its
+  // data source) both take it; without one the label's own answer stands.
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction) override;
+  bool UpdateAction(nx_widgets::TBasicAction* AAction) override;
 
   // INxDataLinkControl
   bool IsDataLinkActive() override;

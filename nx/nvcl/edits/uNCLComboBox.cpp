@@ -138,6 +138,8 @@ void TNCLCustComboBox::CorrectDataProtectionAccessible() { SetReadOnly(fBaseRead
 
 // ---- values
 
+bool TNCLCustComboBox::IsDataBound() const { return !DataField().empty() && DataSource(); }
+
 void TNCLCustComboBox::SetValues(const std::vector<String>& AValue) {
   fValues = AValue;
   ValuesChanged();

@@ -17,6 +17,7 @@
 
 #include "nx/ncl/uNxControls.h"
 #include "nx/nvcl/base/iDataLinkControl.h"
+#include "nx/nvcl/base/iNxValuedComboBox.h"
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "platform/graphics/ImageList.h"
@@ -35,7 +36,8 @@ using nx_widgets::TNotifyEvent;
 using nx_widgets::TShiftState;
 
 class TNCLCustComboBox
-    : public TNxIntfControl<nx_widgets::TCustomComboBox, INxDataLinkControl, INxCorrectDataProtectionAccessible> {
+    : public TNxIntfControl<nx_widgets::TCustomComboBox, INxDataLinkControl, INxCorrectDataProtectionAccessible,
+                            INxValuedComboBox> {
  public:
   explicit TNCLCustComboBox(TComponent* AOwner);
   ~TNCLCustComboBox() override;
@@ -57,7 +59,9 @@ class TNCLCustComboBox
 
   // The stored values: line i belongs to item i.
   const std::vector<String>& Values() const { return fValues; }
-  void SetValues(const std::vector<String>& AValue);
+  void SetValues(const std::vector<String>& AValue) override;
+  // A data field and a data source are set.
+  bool IsDataBound() const override;
   bool EnableValues() const { return !fValues.empty(); }
   // Shows the value (an item's when it matches, else by style the text itself or nothing).
   void ShowValue(const String& AValue, bool AForce);

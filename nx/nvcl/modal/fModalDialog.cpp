@@ -3,6 +3,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
+#include "nx/nvcl/controls/uCtlFunc.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/dialogs/uNCLDialogParts.h"
@@ -334,12 +335,7 @@ void TModalDialog::KeyUp(Word& AKey, TShiftState AShift) {
 
 void TModalDialog::FillComboBox(TNCLCustComboBox* ACombo, const std::vector<String>& AItems, int AItemIndex) {
   if (!ACombo) return;
-  ACombo->SetItems(AItems);
-  if (!ACombo->DataField().empty() && ACombo->DataSource()) {
-    std::vector<String> values;
-    for (size_t i = 0; i < AItems.size(); ++i) values.push_back(IntToStr(static_cast<Int64>(i)));
-    ACombo->SetValues(values);
-  }
+  ::FillComboBox(*ACombo, AItems, false);
   ACombo->SetItemIndex(AItemIndex);
 }
 

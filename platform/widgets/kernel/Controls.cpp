@@ -621,11 +621,49 @@ void TWinControl::RecreateWnd() {
   if (keepFocus && focused->fHandle) focused->Perform(WM_SETFOCUS);
 }
 
+void PerformInWindowTree(TWinControl& AControl, Cardinal AMsg, WPARAM AWParam, LPARAM ALParam,
+                         bool (*AInto)(const TWinControl&)) {
+  AControl.Perform(AMsg, AWParam, ALParam);
+  std::vector<TWinControl*> children;
+  for (int i = 0; i < AControl.ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(AControl.Controls(i))) children.push_back(w);
+  auto stillChild = [&AControl](const TControl* AChild) {
+    // Compared by address only: a child freed by an earlier handler is not touched.
+    for (int i = 0; i < AControl.ControlCount(); ++i)
+      if (AControl.Controls(i) == AChild) return true;
+    return false;
+  };
+  for (TWinControl* w : children)
+    if (stillChild(w) && (!AInto || AInto(*w))) PerformInWindowTree(*w, AMsg, AWParam, ALParam, AInto);
+}
+
+namespace {
+
+// The user can see the control: it and every parent are visible, up to a form or another
+// window of its own (a control without a parent and without a window is not shown).
+bool IsSeen(const TWinControl& AControl) {
+  const TWinControl* top = &AControl;
+  for (; top->Parent(); top = top->Parent())
+    if (!top->Visible()) return false;
+  return top->Visible() && (dynamic_cast<const TCustomForm*>(top) || top->HandleAllocated());
+}
+
+// AControl became seen (or no longer is): it and the visible windowed controls under it hear
+// CM_SHOWINGCHANGED.
+void ShowingChanged(TWinControl& AControl, bool AShowing) {
+  PerformInWindowTree(AControl, CM_SHOWINGCHANGED, AShowing ? 1 : 0, 0,
+                      [](const TWinControl& AChild) { return AChild.Visible(); });
+}
+
+}  // namespace
+
 void TWinControl::SetParent(TWinControl* AParent) {
   if (AParent == Parent()) return;
+  const bool seen = IsSeen(*this);
   if (fHandle) DestroyHandle();
   TControl::SetParent(AParent);
   if (AParent && AParent->fHandle) HandleNeeded();
+  if (IsSeen(*this) != seen) ShowingChanged(*this, !seen);
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -660,12 +698,14 @@ void TWinControl::BoundsChanged(bool AResized) {
 
 void TWinControl::SetVisible(bool AValue) {
   if (Visible() == AValue) return;
+  const bool seen = IsSeen(*this);
   if (!AValue) {
     // A control that goes out of sight gives up the focus.
     if (TCustomForm* form = GetParentForm(this); form && form != this) form->ControlGone(this);
   }
   TControl::SetVisible(AValue);
   if (fHandle) Application().Backend().ShowWindow(fHandle, AValue);
+  if (IsSeen(*this) != seen) ShowingChanged(*this, !seen);
 }
 
 void TWinControl::SetEnabled(bool AValue) {

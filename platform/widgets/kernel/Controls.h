@@ -509,6 +509,10 @@ void SetControlStyleHandlers(TControlStyleMessageHandler AOnMessage, TControlDes
 
 // The form a control lies on (itself for a form); nil if none.
 TCustomForm* GetParentForm(const TControl* AControl);
+// Sends the message to AControl and then, depth first, to each windowed control under it
+// that AInto admits (nil: all); a child a handler removed meanwhile is skipped.
+void PerformInWindowTree(TWinControl& AControl, Cardinal AMsg, WPARAM AWParam, LPARAM ALParam,
+                         bool (*AInto)(const TWinControl&) = nullptr);
 // The control whose window is the top-level window of AControl: the first one up the
 // parents that has no parent or is a pop-up window (AControl itself when it has no parent).
 TControl* TopLevelOf(const TControl* AControl);

@@ -662,6 +662,10 @@ void TApplication::ChangeFocus(TWinControl* AControl) {
   const HWND newHandle = AControl ? AControl->fHandle : 0;
   if (old) old->Perform(WM_KILLFOCUS, newHandle);
   if (AControl && fFocus == AControl) AControl->Perform(WM_SETFOCUS, old ? old->fHandle : 0);
+  // The controls of the form hear where the focus is now (buttons move the default look).
+  if (AControl && fFocus == AControl)
+    if (TCustomForm* form = GetParentForm(AControl))
+      PerformInWindowTree(*form, CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(AControl));
   if (old && !old->fGone) old->Perform(CM_EXIT);
   if (AControl && fFocus == AControl) AControl->Perform(CM_ENTER);
 }

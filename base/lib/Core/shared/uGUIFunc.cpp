@@ -10,8 +10,10 @@ bool IsIdFieldName(StringView AName) {
 }
 
 String FloatToNumberStr(double AValue, Integer APrecision, Integer ADigits) {
-  const TFloatFormat format = FormatSettings().ThousandSeparator != 0 ? TFloatFormat::ffNumber : TFloatFormat::ffFixed;
-  return FloatToStrF(AValue, format, APrecision, ADigits);
+  // The calling thread's separators, as every number text of the GUI side.
+  const TFormatSettings fs = ZUDFormatSettings::New();
+  const TFloatFormat format = fs.ThousandSeparator != 0 ? TFloatFormat::ffNumber : TFloatFormat::ffFixed;
+  return FloatToStrF(AValue, format, APrecision, ADigits, fs);
 }
 
 String StripThousandSeparators(const String& AText) {

@@ -180,9 +180,12 @@ TEST_F(ControlHelpersTest, SmallControlAndFormServices) {
   fEdit.SetColor(nx_graphics::clWindow);
   EXPECT_EQ(TControlHelper::GetColor(&fEdit), nx_graphics::clWindow);
   EXPECT_EQ(TControlHelper::GetFont(&fEdit), fEdit.Font());
+  // The handler set runs when the user clicks the control (one on the form itself: the
+  // edit lies on a page that is not shown).
   int clicks = 0;
-  TControlHelper::SetOnClick(&fEdit, [&](TObject*) { ++clicks; });
-  fEdit.Click();
+  fFirst.SetBounds(5, 150, 40, 20);
+  TControlHelper::SetOnClick(&fFirst, [&](TObject*) { ++clicks; });
+  TUserInput::Click(fFirst, 10, 10);
   EXPECT_EQ(clicks, 1);
 
   TForm first(nullptr), second(nullptr), elsewhere(nullptr);

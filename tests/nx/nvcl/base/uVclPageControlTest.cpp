@@ -9,6 +9,7 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,7 @@ TEST_F(PageControl, TabsAndSelectionSurviveReCreation) {
 TEST_F(PageControl, LoadingActivatesTheLastInsertedAndThenTheStoredPage) {
   std::vector<std::string> log;
   TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
   auto* pages = new TNVclPageControl(&form);
   pages->SetParent(&form);
   pages->BeginLoading();
@@ -555,12 +557,50 @@ TEST_F(PageControl, LoadingActivatesTheLastInsertedAndThenTheStoredPage) {
   pages->SetActivePage(sheets[1]);
   log.clear();
   pages->Loaded();
-  // The old page is told first, the new one shows, the old one hides.
-  EXPECT_EQ((std::vector<std::string>{"deactivate B", "show C", "deactivate C", "show B"}), log);
+  // The last inserted page is activated, then the stored one again; the form is not shown
+  // yet, so no page shows.
+  EXPECT_EQ((std::vector<std::string>{"deactivate B", "deactivate C"}), log);
   EXPECT_EQ(sheets[1], pages->ActivePage());
   EXPECT_FALSE(sheets[0]->Visible());
   EXPECT_TRUE(sheets[1]->Visible());
   EXPECT_FALSE(sheets[2]->Visible());
+  log.clear();
+  form.Show();
+  EXPECT_EQ((std::vector<std::string>{"show B"}), log);
+}
+
+TEST_F(PageControl, ASheetShowsAndHidesWithItsDialog) {
+  // OnShow and OnHide follow what the user sees: the active page of a shown form. A page
+  // that refreshes itself in OnShow is fresh each time its dialog is shown again.
+  std::vector<std::string> log;
+  TPages p(3);
+  for (TNvclTabSheet* s : p.Sheets) {
+    const std::string n = Narrow(s->Text());
+    s->OnShow = [&log, n](TObject*) { log.push_back("show " + n); };
+    s->OnHide = [&log, n](TObject*) { log.push_back("hide " + n); };
+  }
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    std::vector<std::string> Log;
+  } steps[] = {
+      {"the dialog closes", [&] { p.Form.Hide(); }, {"hide A"}},
+      {"the dialog is shown again", [&] { p.Form.Show(); }, {"show A"}},
+      {"the user picks the second tab", [&] { p.ClickTab(1); }, {"show B", "hide A"}},
+      {"the page control is hidden", [&] { p.Pages->SetVisible(false); }, {"hide B"}},
+      {"the third page is activated unseen", [&] { p.Pages->SetActivePage(p.Sheets[2]); }, {}},
+      {"the page control shows again", [&] { p.Pages->SetVisible(true); }, {"show C"}},
+      // Its tab goes first (the tab now at its place, B's, is selected), then the page
+      // after it, A, becomes active.
+      {"the page leaves the control", [&] { p.Sheets[2]->SetPageControl(nullptr); },
+       {"show B", "hide C", "show A", "hide B"}},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    log.clear();
+    step.Do();
+    EXPECT_EQ(log, step.Log);
+  }
 }
 
 // ---------------------------------------------------------------------------

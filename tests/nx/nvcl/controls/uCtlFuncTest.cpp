@@ -605,5 +605,49 @@ TEST(CtlFuncComboTest, FillComboBox) {
   EXPECT_EQ(combo.Values(), (std::vector<String>{u"0", u"1", u"2"}));
 }
 
+TEST_F(NvclTest, FillComboBoxGivesTheFrameworksComboIndexValuesWhenAskedOrDataBound) {
+  // The framework's combo box gets the index values "0", "1", ... when they are asked for
+  // or when it is bound to a field (a data field and a data source); otherwise its values
+  // stay as they were. Any other combo box takes the items only.
+  TForm form(nullptr);
+  TDataSource source;
+  struct TCase {
+    const char* Name;
+    bool Framework, WithValues, Field, Source;
+    std::vector<String> Values;
+  } cases[] = {
+      {"asked for", true, true, false, false, {u"0", u"1", u"2"}},
+      {"data-bound", true, false, true, true, {u"0", u"1", u"2"}},
+      {"a field without a source", true, false, true, false, {u"x"}},
+      {"a source without a field", true, false, false, true, {u"x"}},
+      {"neither", true, false, false, false, {u"x"}},
+      {"the window layer's combo", false, true, false, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    nx_widgets::TCustomComboBox* box;
+    nx_nvcl::TNCLComboBox* framework = nullptr;
+    if (c.Framework) {
+      framework = new nx_nvcl::TNCLComboBox(&form);
+      if (c.Field) framework->SetDataField(u"KIND");
+      if (c.Source) framework->SetDataSource(&source);
+      framework->SetItems({u"staré"});
+      framework->SetValues({u"x"});
+      box = framework;
+    } else {
+      box = new nx_widgets::TCustomComboBox(&form);
+      box->SetItems({u"staré"});
+    }
+    box->SetParent(&form);
+    FillComboBox(*box, {u"Domáca", u"Zahraničná", u"SEPA"}, c.WithValues);
+    EXPECT_EQ(box->Items(), (std::vector<String>{u"Domáca", u"Zahraničná", u"SEPA"}));
+    if (framework) {
+      EXPECT_EQ(framework->Values(), c.Values);
+      framework->SetDataSource(nullptr);
+    }
+    TObject::Free(box);
+  }
+}
+
 }  // namespace
 }  // namespace nvcl_test

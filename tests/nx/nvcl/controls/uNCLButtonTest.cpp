@@ -3,11 +3,14 @@
 // the system style), automatic size, the hand cursor of the link style, the caption
 // positions; the style hook's default tracking through BM_SETSTYLE and the named colours it
 // asks for; pictures of focused, default, link and disabled buttons in both looks.
+#include <memory>
 #include <sstream>
 
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
+#include "platform/widgets/controls/Edits.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 namespace nvcl_test {
@@ -58,56 +61,12 @@ TEST_F(ButtonTest, TheLinkStyleBringsTheHandCursorAndKeepsIt) {
   EXPECT_EQ(button.Cursor(), nx_widgets::crHandPoint);
   button.SetPaintStyle(TNCLCustButton::TNCLPaintStyle::bpsButtonStyle);
   EXPECT_EQ(button.Cursor(), nx_widgets::crHandPoint);
-  button.SetName(u"btnOK");
-  button.SetCaption(u"btnok");
-  EXPECT_FALSE(button.CaptionIsStored());
-  button.SetCaption(u"&OK");
-  EXPECT_TRUE(button.CaptionIsStored());
 }
 
 // The pixel of the rounded default frame (top edge, middle; the face lies 1 pixel inside).
 nx_graphics::TPixel FramePixel(TNCLButton& AButton) {
   const TSurface s = RenderToSurface(AButton);
   return s.Pixel(s.Width() / 2, 1);
-}
-
-TEST_F(ButtonTest, TheHookLearnsTheDefaultButtonFromBmSetStyle) {
-  // The hook is the button's from the unit's start on: no test registers it.
-  const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(&typeid(TNCLButton));
-  ASSERT_NE(hooks, nullptr);
-  ASSERT_EQ(hooks->size(), 1u);
-  EXPECT_EQ(*hooks->front().Class, typeid(TNCLButtonStyleHook));
-  TKitStyleScope kit;
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 60);
-  TNCLButton button(&form);
-  button.SetParent(&form);
-  button.SetCaption(u"OK");
-  button.HandleNeeded();
-  const nx_graphics::TPixel frame = nx_graphics::ColorToPixel(kSecondaryFull);
-  // Nothing told the hook yet: the Default property decides.
-  EXPECT_NE(FramePixel(button), frame);
-  auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
-  ASSERT_NE(hook, nullptr);
-  EXPECT_EQ(hook->DefaultByStyle(), -1);
-  button.Perform(BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
-  EXPECT_EQ(hook->DefaultByStyle(), 1);
-  EXPECT_FALSE(button.Default());
-  EXPECT_EQ(FramePixel(button), frame);
-  fManager->Asked.clear();
-  button.SetDefault(true);                             // a default push button style again
-  button.Perform(BM_SETSTYLE, BS_PUSHBUTTON, 1);      // the dialog moved the default away
-  EXPECT_EQ(hook->DefaultByStyle(), 0);
-  EXPECT_NE(FramePixel(button), frame);
-  EXPECT_FALSE(fManager->WasAsked(u"acl_ControlSecondaryColorFull"));
-  const std::pair<uint32_t, int> mapped[] = {
-      {BS_SPLITBUTTON, 0}, {BS_DEFSPLITBUTTON, 1}, {BS_COMMANDLINK, 0}, {BS_DEFCOMMANDLINK, 1}};
-  for (const auto& [style, byStyle] : mapped) {
-    button.Perform(BM_SETSTYLE, style, 1);
-    EXPECT_EQ(hook->DefaultByStyle(), byStyle) << style;
-  }
-  button.Perform(BM_SETSTYLE, 7, 1);
-  EXPECT_EQ(hook->DefaultByStyle(), -1);
 }
 
 TEST_F(ButtonTest, TheLinkLookAsksTheNamedColoursOfItsState) {
@@ -128,15 +87,16 @@ TEST_F(ButtonTest, TheLinkLookAsksTheNamedColoursOfItsState) {
     std::vector<String> NotExpected;
   } cases[] = {
       {"plain", [&] { other.SetFocus(); }, {u"acl_ControlSecondaryColorFull"}, {u"acl_BlankColor"}},
-      {"hovered", [&] { button.Perform(CM_MOUSEENTER); }, {u"acl_BlankColor", u"acl_ControlSecondaryColorFull"}, {}},
-      {"focused", [&] { button.Perform(CM_MOUSELEAVE), button.SetFocus(); },
+      {"hovered", [&] { TUserInput::MouseMove(button, 5, 5); }, {u"acl_BlankColor", u"acl_ControlSecondaryColorFull"}, {}},
+      {"focused", [&] { TUserInput::MouseMove(form, 190, 50), button.SetFocus(); },
        {u"acl_ControlSecondaryColorFull", u"acl_BlankColor"}, {}},
       {"disabled", [&] { other.SetFocus(), button.SetEnabled(false); }, {u"acl_ControlSecondaryColorLight"},
        {u"acl_ControlSecondaryColorFull", u"acl_BlankColor"}},
   };
   for (const TCase& c : cases) {
-    c.Prepare();
+    // The input's own message loop may paint already: the colours asked from here on.
     fManager->Asked.clear();
+    c.Prepare();
     RenderToSurface(button);
     for (const String& name : c.Expected) EXPECT_TRUE(fManager->WasAsked(name)) << c.Name << " " << Narrow(name);
     for (const String& name : c.NotExpected) EXPECT_FALSE(fManager->WasAsked(name)) << c.Name << " " << Narrow(name);
@@ -153,11 +113,9 @@ TEST_F(ButtonTest, TheHookFollowsTheMouseAndTheSpaceKeyAndTheButtonClicksOnce) {
   button.SetBounds(10, 10, 80, 25);
   int clicks = 0;
   button.OnClick = [&](TObject*) { ++clicks; };
-  button.HandleNeeded();
-  button.Perform(WM_NULL);  // the hook is made on the first message
+  TUserInput::MouseMove(form, 20, 20);
   auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
   ASSERT_NE(hook, nullptr);
-  TUserInput::MouseMove(form, 20, 20);
   EXPECT_TRUE(hook->MouseInControl());
   TUserInput::MouseDown(form, 20, 20);
   EXPECT_TRUE(hook->Pressed());
@@ -176,7 +134,167 @@ TEST_F(ButtonTest, TheHookFollowsTheMouseAndTheSpaceKeyAndTheButtonClicksOnce) {
   EXPECT_EQ(clicks, 2);
 }
 
-// Four buttons on a form: focused, default, link, disabled.
+// A dialog's row: OK (the default button), Cancel and an edit after them in the tab order.
+struct TOkCancelRow {
+  TForm Form{nullptr};
+  TNCLButton* Ok;
+  TNCLButton* Cancel;
+  nx_widgets::TCustomEdit* Edit;
+  std::vector<std::string> Clicks;
+  TOkCancelRow() {
+    Form.SetBounds(0, 0, 300, 60);
+    Ok = new TNCLButton(&Form);
+    Cancel = new TNCLButton(&Form);
+    Edit = new nx_widgets::TCustomEdit(&Form);
+    int left = 5;
+    for (nx_widgets::TWinControl* c : std::initializer_list<nx_widgets::TWinControl*>{Ok, Cancel, Edit}) {
+      c->SetParent(&Form);
+      c->SetBounds(left, 10, 80, 25);
+      left += 90;
+    }
+    Ok->SetCaption(u"OK");
+    Ok->SetDefault(true);
+    Cancel->SetCaption(u"Storno");
+    Ok->OnClick = [this](TObject*) { Clicks.push_back("OK"); };
+    Cancel->OnClick = [this](TObject*) { Clicks.push_back("Storno"); };
+    Form.Show();
+  }
+};
+
+TEST_F(ButtonTest, TheDefaultLookFollowsTheFocusAsEnterDoes) {
+  // The button that Enter clicks is the one that looks default: the focused button, else
+  // the form's Default button. Both looks: the window's style (the system look) and the
+  // hook's rounded frame (a custom style).
+  for (const bool kitStyle : {false, true}) {
+    SCOPED_TRACE(kitStyle ? "kit style" : "system style");
+    std::unique_ptr<TKitStyleScope> kit(kitStyle ? new TKitStyleScope : nullptr);
+    TOkCancelRow row;
+    const nx_graphics::TPixel frame = nx_graphics::ColorToPixel(kSecondaryFull);
+    auto looksDefault = [&](TNCLButton* AButton) {
+      const bool byStyle = AButton->ButtonStyle() == BS_DEFPUSHBUTTON;
+      if (kitStyle) EXPECT_EQ(FramePixel(*AButton) == frame, byStyle || AButton->Focused()) << Narrow(AButton->Caption());
+      return byStyle;
+    };
+    struct TStep {
+      const char* Name;
+      std::function<void()> Move;
+      bool OkDefault, CancelDefault;
+      const char* Enter;
+    } steps[] = {
+        {"OK focused", [] {}, true, false, "OK"},
+        {"Tab to Cancel", [] { TUserInput::PressKey(VK_TAB); }, false, true, "Storno"},
+        {"Tab to the edit", [] { TUserInput::PressKey(VK_TAB); }, true, false, "OK"},
+        {"Shift+Tab back to Cancel",
+         [&] { TUserInput::PressKey(VK_TAB, nx_widgets::ssShift); }, false, true, "Storno"},
+    };
+    for (const TStep& step : steps) {
+      SCOPED_TRACE(step.Name);
+      step.Move();
+      EXPECT_EQ(looksDefault(row.Ok), step.OkDefault);
+      EXPECT_EQ(looksDefault(row.Cancel), step.CancelDefault);
+      row.Clicks.clear();
+      TUserInput::PressKey(VK_RETURN);
+      EXPECT_EQ(row.Clicks, std::vector<std::string>{step.Enter});
+    }
+  }
+}
+
+TEST_F(ButtonTest, TheHookLearnsTheDefaultButtonFromTheWindowStyle) {
+  // The hook is the button's from the unit's start on: no test registers it.
+  const auto* hooks = nx_widgets::TCustomStyleEngine::RegisteredHooks(&typeid(TNCLButton));
+  ASSERT_NE(hooks, nullptr);
+  ASSERT_EQ(hooks->size(), 1u);
+  EXPECT_EQ(*hooks->front().Class, typeid(TNCLButtonStyleHook));
+  TKitStyleScope kit;
+  TOkCancelRow row;
+  TUserInput::MouseMove(*row.Cancel, 5, 5);
+  TUserInput::MouseMove(row.Form, 295, 55);
+  auto hookOf = [](TNCLButton* AButton) {
+    return dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(AButton));
+  };
+  ASSERT_NE(hookOf(row.Ok), nullptr);
+  ASSERT_NE(hookOf(row.Cancel), nullptr);
+  // Nothing told Cancel's hook yet: its Default property decides.
+  EXPECT_EQ(hookOf(row.Cancel)->DefaultByStyle(), -1);
+  EXPECT_EQ(hookOf(row.Ok)->DefaultByStyle(), 1);
+  // The focus and the kind of button set the window style; each kind maps to 0 or 1.
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    int Ok, Cancel;
+  } steps[] = {
+      {"Tab to Cancel", [] { TUserInput::PressKey(VK_TAB); }, 0, 1},
+      {"Cancel a split button", [&] { row.Cancel->SetStyle(TCustomButton::bsSplitButton); }, 0, 1},
+      {"Cancel a command link", [&] { row.Cancel->SetStyle(TCustomButton::bsCommandLink); }, 0, 1},
+      {"Tab to the edit", [] { TUserInput::PressKey(VK_TAB); }, 1, 0},
+      {"Cancel a split button again", [&] { row.Cancel->SetStyle(TCustomButton::bsSplitButton); }, 1, 0},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Do();
+    EXPECT_EQ(hookOf(row.Ok)->DefaultByStyle(), step.Ok);
+    EXPECT_EQ(hookOf(row.Cancel)->DefaultByStyle(), step.Cancel);
+  }
+}
+
+TEST_F(ButtonTest, EachPressOfADoubleClickClicksTheButton) {
+  for (const bool kitStyle : {false, true}) {
+    SCOPED_TRACE(kitStyle ? "kit style" : "system style");
+    std::unique_ptr<TKitStyleScope> kit(kitStyle ? new TKitStyleScope : nullptr);
+    TOkCancelRow row;
+    TUserInput::Click(*row.Cancel, 20, 12);
+    TUserInput::Click(*row.Cancel, 20, 12);  // at once: the second press of a double click
+    EXPECT_EQ(row.Clicks, (std::vector<std::string>{"Storno", "Storno"}));
+    EXPECT_FALSE(row.Cancel->Pressed());
+  }
+}
+
+TEST_F(ButtonTest, TheCaptionIsStoredOnlyWhenItIsTheButtonsOwn) {
+  TForm form(nullptr);
+  TNCLButton button(&form);
+  button.SetName(u"btnOK");
+  struct TCase {
+    const char16_t* Caption;
+    bool Stored;
+  } cases[] = {{u"btnok", false}, {u"", false}, {u"&OK", true}};
+  for (const TCase& c : cases) {
+    button.SetCaption(c.Caption);
+    EXPECT_EQ(button.CaptionIsStored(), c.Stored) << Narrow(c.Caption);
+  }
+  // The caption an action supplies is the action's.
+  nx_widgets::TCustomAction action(nullptr);
+  action.SetCaption(u"&Uložiť");
+  button.SetAction(&action);
+  EXPECT_EQ(button.Caption(), u"&Uložiť");
+  EXPECT_FALSE(button.CaptionIsStored());
+  button.SetAction(nullptr);
+  EXPECT_TRUE(button.CaptionIsStored());
+}
+
+TEST_F(ButtonTest, WhileDesignedAnEmptyCaptionTakesTheNewName) {
+  TForm form(nullptr);
+  TNCLButton button(&form);
+  button.SetName(u"btnA");
+  TComponentHelper::SetDesigning(&button, true);
+  struct TCase {
+    const char16_t* Caption;
+    const char16_t* Name;
+    const char16_t* After;
+  } cases[] = {{u"", u"btnB", u"btnB"}, {u"Uložiť", u"btnC", u"Uložiť"}, {u"btnC", u"btnD", u"btnD"}};
+  for (const TCase& c : cases) {
+    button.SetCaption(c.Caption);
+    button.SetName(c.Name);
+    EXPECT_EQ(button.Caption(), c.After) << Narrow(c.Name);
+  }
+  // At run time the caption is left.
+  TComponentHelper::SetDesigning(&button, false);
+  button.SetCaption(u"");
+  button.SetName(u"btnE");
+  EXPECT_EQ(button.Caption(), u"");
+}
+
+// Four buttons on a form: focused, default, link, disabled. The focused button acts as the
+// default one, so the Default button shows no default look while it has the focus.
 TSurface FourButtons() {
   TForm form(nullptr);
   form.SetBounds(0, 0, 340, 40);
@@ -263,7 +381,6 @@ TEST_F(ButtonTest, TheActionGivesItsCaptionAndEnabledAndRunsOnAClick) {
   // A handler of the button's own runs instead of the action.
   int own = 0;
   button.OnClick = [&](TObject*) { ++own; };
-  fApp.AdvanceClock(1000);  // not the second press of a double click
   TUserInput::Click(button, 30, 12);
   EXPECT_EQ(own, 1);
   EXPECT_EQ(executed, 1);
@@ -342,7 +459,7 @@ TEST_F(ButtonTest, TheHookHoldsTheDropDownPartWhileTheMenuIsDown) {
   button.SetStyle(TCustomButton::bsSplitButton);
   TPopupMenu menu(nullptr);
   button.SetDropDownMenu(&menu);
-  button.Perform(WM_NULL);
+  TUserInput::MouseMove(button, 95, 12);
   auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
   ASSERT_NE(hook, nullptr);
   bool heldDuring = false;
@@ -351,7 +468,6 @@ TEST_F(ButtonTest, TheHookHoldsTheDropDownPartWhileTheMenuIsDown) {
     heldDuring = hook->DropDown();
     dropPart = RenderToSurface(button).Pixel(100 - 7, 3);
   };
-  TUserInput::MouseMove(button, 95, 12);
   const nx_graphics::TPixel idle = RenderToSurface(button).Pixel(100 - 7, 3);
   TUserInput::MouseDown(button, 95, 12);
   EXPECT_TRUE(heldDuring);
@@ -375,10 +491,9 @@ TEST_F(ButtonTest, CommandLinksSplitButtonsAndPicturesLayOutTheirParts) {
   button.SetBounds(0, 0, 220, 60);
   button.SetCaption(u"Pokračovať");
   button.SetCommandLinkHint(u"Uloží zmeny a pokračuje");
-  auto* hook = [&] {
-    button.Perform(WM_NULL);
-    return dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
-  }();
+  TUserInput::MouseMove(button, 5, 5);
+  TUserInput::MouseMove(form, 295, 95);
+  auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
   ASSERT_NE(hook, nullptr);
   auto paint = [&] {
     nx_graphics::TRecordingCanvas canvas(220, 60);

@@ -8,8 +8,11 @@
 #include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
+#include "tests/support/ExceptionMessage.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace nvcl_test {
 namespace {
@@ -62,6 +65,97 @@ TEST_F(LabelTest, ABoundLabelShowsTheFieldsTextHiddenFieldsAsStarsAndZeroDatesAs
   EXPECT_EQ(plain.Field(), nullptr);
   EXPECT_EQ(plain.Perform(CM_GETDATALINK), 0);
   source.SetDataSet(nullptr);
+}
+
+// A label on a form, bound to the field NAME of an open dataset.
+struct TBoundNameLabel {
+  std::unique_ptr<TProtectedDataSet, TLabelFree> Data{NxCreate<TProtectedDataSet>(nullptr)};
+  TDataSource Source;
+  TForm Form{nullptr};
+  TNCLLabel* Label;
+  TBoundNameLabel() {
+    Data->FieldDefs().Add(u"NAME", ftWideString, 20);
+    Data->Open();
+    Source.SetDataSet(Data.get());
+    Label = new TNCLLabel(&Form);
+    Label->SetParent(&Form);
+    Label->SetDataSource(&Source);
+    Label->SetDataField(u"NAME");
+  }
+  ~TBoundNameLabel() {
+    Label->SetDataSource(nullptr);
+    Source.SetDataSet(nullptr);
+  }
+};
+
+// An action that works on the targets it is given and notes where it ran and updated.
+class TTargetsAction : public nx_widgets::TBasicAction {
+ public:
+  using TBasicAction::TBasicAction;
+  std::vector<TObject*> Targets, Executed, Updated;
+  bool HandlesTarget(TObject* ATarget) override {
+    return std::find(Targets.begin(), Targets.end(), ATarget) != Targets.end();
+  }
+  void ExecuteTarget(TObject* ATarget) override { Executed.push_back(ATarget); }
+  void UpdateTarget(TObject* ATarget) override { Updated.push_back(ATarget); }
+};
+
+TEST_F(LabelTest, ABoundLabelTakesAnActionOnlyWhenItsDataSourceTakesItToo) {
+  TBoundNameLabel fixture;
+  TNCLLabel& bound = *fixture.Label;
+  TDataSource& source = fixture.Source;
+  TNCLLabel plain(&fixture.Form);
+  plain.SetParent(&fixture.Form);
+  ASSERT_TRUE(bound.IsDataLinkActive());
+
+  // With an active link both the label and its data source must take the action; without
+  // one the label's own answer stands.
+  struct TCase {
+    const char* Name;
+    bool Label, Source;
+    bool BoundAnswer, PlainAnswer;
+  } cases[] = {
+      {"label and source", true, true, true, true},
+      {"label only", true, false, false, true},
+      {"source only", false, true, false, false},
+      {"neither", false, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTargetsAction action(nullptr);
+    if (c.Label) action.Targets.insert(action.Targets.end(), {&bound, &plain});
+    if (c.Source) action.Targets.push_back(&source);
+    EXPECT_EQ(bound.ExecuteAction(&action), c.BoundAnswer);
+    EXPECT_EQ(bound.UpdateAction(&action), c.BoundAnswer);
+    EXPECT_EQ(plain.ExecuteAction(&action), c.PlainAnswer);
+    EXPECT_EQ(plain.UpdateAction(&action), c.PlainAnswer);
+  }
+  // Taken by both: it ran on the label and then on the label's data source.
+  TTargetsAction both(nullptr);
+  both.Targets = {&bound, &source};
+  bound.ExecuteAction(&both);
+  EXPECT_EQ(both.Executed, (std::vector<TObject*>{&bound, &source}));
+  // An inactive link (no dataset under the source) leaves the label's own answer.
+  source.SetDataSet(nullptr);
+  TTargetsAction own(nullptr);
+  own.Targets = {&bound};
+  EXPECT_TRUE(bound.ExecuteAction(&own));
+}
+
+TEST_F(LabelTest, AutoSizeIsRefusedOnTheFixedSourceOfAControlGrid) {
+  TBoundNameLabel fixture;
+  TNCLLabel& label = *fixture.Label;
+  label.SetAutoSize(false);
+  // The container that repeats its controls over the rows fixes their links' source.
+  label.DataLink()->SetDataSourceFixed(true);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { label.SetAutoSize(true); }),
+            u"Operation not allowed in a DBCtrlGrid");
+  EXPECT_FALSE(label.AutoSize());
+  label.SetAutoSize(false);  // turning it off is allowed
+  // An inactive link (no dataset under the source) does not refuse.
+  fixture.Source.SetDataSet(nullptr);
+  label.SetAutoSize(true);
+  EXPECT_TRUE(label.AutoSize());
 }
 
 TEST_F(LabelTest, AFreedDataSourceLeavesTheLabel) {

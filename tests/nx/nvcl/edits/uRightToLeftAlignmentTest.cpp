@@ -7,6 +7,7 @@
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
 #include "platform/runtime/Locale.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
 
@@ -56,7 +57,8 @@ TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMidd
     TNCLComboBox combo(&fForm);
     TNCLCheckBox check(&fForm);
     TNCLRadioGroup radio(&fForm);
-    std::vector<TControl*> controls{&edit, &memo, &combo, &check, &radio};
+    TNCLLabel label(&fForm);
+    std::vector<TControl*> controls{&edit, &memo, &combo, &check, &radio, &label};
     for (TControl* control : controls) {
       control->SetParent(&fForm);
       control->SetBiDiMode(c.Mode);
@@ -66,7 +68,8 @@ TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMidd
     Bind(combo, fSource, c.Field);
     Bind(check, fSource, c.Field);
     Bind(radio, fSource, c.Field);
-    const char* names[] = {"edit", "memo", "combo box", "check box", "radio group"};
+    Bind(label, fSource, c.Field);
+    const char* names[] = {"edit", "memo", "combo box", "check box", "radio group", "label"};
     for (size_t i = 0; i < controls.size(); ++i)
       EXPECT_EQ(controls[i]->UseRightToLeftAlignment(), c.Expected) << names[i];
   }
@@ -79,6 +82,17 @@ TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMidd
   EXPECT_TRUE(plain.UseRightToLeftAlignment());
 }
 
+// The first column of AControl's picture, from the left and AInsetX, AInsetY inside its
+// edges, that differs from the ground seen at AGround; -1 when there is none.
+int FirstInkColumn(TControl& AControl, int AInsetX, int AInsetY, TPoint AGround) {
+  const TSurface s = RenderToSurface(AControl);
+  const nx_graphics::TPixel ground = s.Pixel(AGround.X, AGround.Y);
+  for (int x = AInsetX; x < s.Width() - AInsetX; ++x)
+    for (int y = AInsetY; y < s.Height() - AInsetY; ++y)
+      if (s.Pixel(x, y) != ground) return x;
+  return -1;
+}
+
 TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
   SetSysLocaleMiddleEast(true);
   TNCLEdit edit(&fForm);
@@ -87,21 +101,33 @@ TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
   edit.SetBiDiMode(TBiDiMode::bdRightToLeft);
   Bind(edit, fSource, u"S");
   ASSERT_EQ(edit.Text(), u"yes");
-  // The first column that is not the edit's ground, from the left.
-  auto firstInk = [&] {
-    const TSurface s = RenderToSurface(edit);
-    const nx_graphics::TPixel ground = s.Pixel(s.Width() / 2, 2);
-    for (int x = 3; x < s.Width() - 3; ++x)
-      for (int y = 4; y < s.Height() - 4; ++y)
-        if (s.Pixel(x, y) != ground) return x;
-    return -1;
-  };
-  const int mirrored = firstInk();
+  // The edit's ground lies just inside its frame, above the text.
+  const int mirrored = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
   SetSysLocaleMiddleEast(false);
   edit.Invalidate();
-  const int plain = firstInk();
+  const int plain = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
   ASSERT_GE(plain, 0);
   EXPECT_LT(plain, 10);
+  EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
+}
+
+TEST_F(RightToLeftTest, AMirroredLabelShowsALeftJustifiedFieldAtTheRightEdge) {
+  SetSysLocaleMiddleEast(true);
+  fForm.SetColor(nx_graphics::clWhite);
+  TNCLLabel label(&fForm);
+  label.SetParent(&fForm);
+  label.SetAutoSize(false);
+  label.SetBounds(10, 10, 150, 20);
+  label.SetBiDiMode(TBiDiMode::bdRightToLeft);
+  Bind(label, fSource, u"S");
+  ASSERT_EQ(label.Caption(), u"yes");
+  // The label's ground: its bottom-right corner, below and beside the text.
+  const int mirrored = FirstInkColumn(label, 0, 0, TPoint{149, 19});
+  SetSysLocaleMiddleEast(false);
+  label.Invalidate();
+  const int plain = FirstInkColumn(label, 0, 0, TPoint{149, 19});
+  ASSERT_GE(plain, 0);
+  EXPECT_LT(plain, 5);
   EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
 }
 

@@ -106,11 +106,12 @@ TEST_F(ActionListControllerTest, EachKindOfActionGetsItsControlAndMenuItem) {
   EXPECT_EQ(controls[2]->Text(), u"");
   EXPECT_EQ(MenuNames(), (std::vector<String>{u"MSave", u"MWrap", u"-", u"MExport", u"MPrint"}));
 
-  // A click on a made button runs its action once, through the queue.
+  // A click on a made button runs its action once, through the queue; each press of a
+  // double click is a click of its own.
   TUserInput::Click(*controls[0], 5, 5);
-  TUserInput::Click(*controls[0], 5, 5);
-  fApp.ProcessMessages();
   EXPECT_EQ(fExecuted, std::vector<String>{u"Save"});
+  TUserInput::Click(*controls[0], 5, 5);
+  EXPECT_EQ(fExecuted, (std::vector<String>{u"Save", u"Save"}));
 }
 
 TEST_F(ActionListControllerTest, KeptApartActionsGoToTheEndOfTheBoxAndAfterASeparator) {

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iFormatSettings.h"
+#include "platform/runtime/Locale.h"
 
 namespace guifunc_test {
 
@@ -58,6 +62,34 @@ TEST(GUIFunc, NumbersAreReadWithTheChosenSeparatorOnly) {
   const String locale = String(u"3") + ZUDFormatSettings::New().DecimalSeparator + u"25";
   EXPECT_TRUE(TextToFloatWithSeparator(locale, v, nullptr));
   EXPECT_DOUBLE_EQ(v, 3.25);
+}
+
+TEST(GUIFunc, NumberTextsFollowTheCallingThreadsSettings) {
+  // Numbers are written with the calling thread's own separators, whatever the
+  // process-wide settings say; a locale without a thousand separator groups nothing.
+  struct TCase {
+    WideChar Thousand, Decimal;
+    double Value;
+    Integer Digits;
+    const char16_t* Expected;
+  } cases[] = {
+      {u',', u'.', 1234.5, 2, u"1,234.50"},
+      {u'\u00A0', u',', -1234567.891, 2, u"-1\u00A0234\u00A0567,89"},
+      {0, u'.', 1234.5, 2, u"1234.50"},
+      {u'.', u',', 999, 0, u"999"},
+  };
+  for (const TCase& c : cases) {
+    String seen;
+    std::thread([&] {
+      TFormatSettings fs = SlovakLocaleFormatSettings();
+      fs.ThousandSeparator = c.Thousand;
+      fs.DecimalSeparator = c.Decimal;
+      SetThreadLocaleFormatSettings(fs);
+      seen = FloatToNumberStr(c.Value, 15, c.Digits);
+      RunThreadFinalizeProcs();
+    }).join();
+    EXPECT_EQ(StringToUtf8(seen), StringToUtf8(c.Expected));
+  }
 }
 
 TEST(GUIFunc, SmallTextTestsAndValues) {
