@@ -244,7 +244,8 @@ void TSeStyleObject::AssignBitmaps(TseBitmapList* AList) {
 
 void TSeStyleObject::AttachParentControl(nx_widgets::TWinControl* AControl) {
   fParentControl = AControl;
-  if (AControl) ApplyBiDiMode(bdLeftToRight);  // the window layer's controls read left to right
+  // The window layer's modes come in the same order as the object's.
+  if (AControl) ApplyBiDiMode(static_cast<TBiDiMode>(AControl->BiDiMode()));
   for (TSeStyleObject* c : Children()) c->AttachParentControl(AControl);
 }
 
