@@ -91,6 +91,12 @@ bool RectsIntersect(const TRect& A, const TRect& B) {
   return !A.IsEmpty() && !B.IsEmpty() && A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
+bool FitsOffScreen(int AWidth, int AHeight) {
+  constexpr int kMaxSide = 32768;  // a surface's largest side
+  return AWidth > 0 && AHeight > 0 && AWidth <= kMaxSide && AHeight <= kMaxSide &&
+         int64_t(AWidth) * AHeight <= kSeMaxOffScreenPixels;
+}
+
 // ---------------------------------------------------------------------------
 // TseBitmap
 
@@ -351,7 +357,7 @@ void TseBitmapLink::CheckingMasked(const TRect& AMargin) {
 }
 
 std::unique_ptr<TseBitmapLink> TseBitmapLink::GetScaledBitmapLink(int AWidth, int AHeight, int ADPI) {
-  if (!fImage || AWidth <= 0 || AHeight <= 0 || fRect.Width() <= 0 || fRect.Height() <= 0) return nullptr;
+  if (!fImage || !FitsOffScreen(AWidth, AHeight) || !FitsOffScreen(fRect.Width(), fRect.Height())) return nullptr;
   if (!fScaledBitmaps) fScaledBitmaps = std::make_unique<TseBitmapList>();
   const String key = IntToStr(ADPI);
   if (fScaledBitmaps->Count() > 0)
@@ -458,6 +464,7 @@ int DrawTextTransparent(TCanvas& ACanvas, const String& AText, TRect& ARect, uns
 
 int DrawTextRotated(TCanvas& ACanvas, const String& AText, const TRect& ARect, unsigned AFlags, bool AClockwise) {
   const int w = std::max(ARect.Width(), 0), h = std::max(ARect.Height(), 0);
+  if (!FitsOffScreen(w, h)) return 0;
   TseBitmap result;
   result.SetSize(w, h);
   result.Clear(kSeKeyPixel);
@@ -510,7 +517,7 @@ void FillRoundedRect(TCanvas& ACanvas, const TRect& ARect, int ARadius, TColor A
 
 void DrawSystemGlyph(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState, TColor AColor) {
   const int w = ARect.Width(), h = ARect.Height();
-  if (w <= 0 || h <= 0) return;
+  if (!FitsOffScreen(w, h)) return;
   TseBitmap glyph;
   glyph.SetSize(w, h);
   if (!DrawFrameControl(glyph.Canvas(), TRect{0, 0, w, h}, AType, AState)) return;

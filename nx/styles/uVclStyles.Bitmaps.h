@@ -54,6 +54,13 @@ inline TRect OffsetRect(const TRect& R, int DX, int DY) {
 // Whether two rectangles share a pixel (empty rectangles share none).
 bool RectsIntersect(const TRect& A, const TRect& B);
 
+// The most pixels an off-screen picture made while drawing may have (256 MiB).
+constexpr int64_t kSeMaxOffScreenPixels = int64_t(1) << 26;
+// Whether a part drawn off screen at AWidth x AHeight can have its picture: both sides above
+// 0 and within a surface's 32768 pixels, and no more than kSeMaxOffScreenPixels in all. A
+// place that cannot (empty, inverted or beyond any screen) is drawn as nothing.
+bool FitsOffScreen(int AWidth, int AHeight);
+
 class TseBitmapLink;
 
 class TseBitmap : public TObject {

@@ -537,6 +537,7 @@ void TSeStyleObject::SafeDraw(TCanvas& ACanvas, const TRect& AClipRect, int ADPI
     Draw(ACanvas, AClipRect, ADPI);
     return;
   }
+  if (!FitsOffScreen(w, h)) return;  // margins beyond any picture: nothing to shrink from
   TseBitmap off;
   off.SetSize(w, h);
   off.Clear(0);
