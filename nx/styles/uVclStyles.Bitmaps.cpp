@@ -156,15 +156,18 @@ void TseBitmap::Tile(TCanvas& ACanvas, const TRect& ADst, const TRect& ASrc) con
 
 void TseBitmap::TileClip(TCanvas& ACanvas, const TRect& ADst, const TRect& ADstClip, const TRect& ASrc) const {
   const int w = ASrc.Width(), h = ASrc.Height();
-  if (w <= 0 || h <= 0) return;
-  const int columns = ADst.Width() / w + (ADst.Width() % w ? 1 : 0);
-  const int rows = ADst.Height() / h + (ADst.Height() % h ? 1 : 0);
-  for (int c = 0; c <= columns; ++c) {
-    for (int r = 0; r <= rows; ++r) {
-      TRect tile{ADst.Left + c * w, ADst.Top + r * h, ADst.Left + (c + 1) * w, ADst.Top + (r + 1) * h};
-      tile = TRect{tile.Left, tile.Top, std::min(tile.Right, ADst.Right), std::min(tile.Bottom, ADst.Bottom)};
-      if (tile.Width() <= 0 || tile.Height() <= 0) break;
-      if (!ADstClip.IsEmpty() && !RectsIntersect(tile, ADstClip)) continue;
+  if (w <= 0 || h <= 0 || ADst.IsEmpty()) return;
+  // Only the tiles that meet the canvas's clip (and ADstClip when given) are drawn, so a
+  // large place tiled with a small picture costs what can show.
+  TRect visible = nx_graphics::IntersectRect(ADst, ACanvas.ClipBounds());
+  if (!ADstClip.IsEmpty()) visible = nx_graphics::IntersectRect(visible, ADstClip);
+  if (visible.IsEmpty()) return;
+  const int firstColumn = (visible.Left - ADst.Left) / w, lastColumn = (visible.Right - 1 - ADst.Left) / w;
+  const int firstRow = (visible.Top - ADst.Top) / h, lastRow = (visible.Bottom - 1 - ADst.Top) / h;
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    for (int r = firstRow; r <= lastRow; ++r) {
+      const int left = ADst.Left + c * w, top = ADst.Top + r * h;
+      const TRect tile{left, top, std::min(left + w, ADst.Right), std::min(top + h, ADst.Bottom)};
       const TRect src = (tile.Width() == w && tile.Height() == h)
                             ? ASrc
                             : TRect{ASrc.Left, ASrc.Top, ASrc.Left + tile.Width(), ASrc.Top + tile.Height()};

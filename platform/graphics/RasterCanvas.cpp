@@ -596,11 +596,15 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     });
     return;
   }
-  // Column i takes source column (2i + 1) sw / 2dw, the middle of its share.
+  // Column i takes source column (2i + 1) sw / 2dw, the middle of its share; the table holds
+  // the columns inside the clip only, so a place far larger than the surface costs no more
+  // than the surface.
+  const TRect visible = IntersectRect(ADest, fClip.Bounds());
+  if (visible.IsEmpty()) return;
   TSmallBuffer<int, 256> columns;
   {
-    TMiddleStepper column(dw, sw, 0);
-    for (int i = 0; i < dw; ++i, column.Next()) columns.Push(ASourceRect.Left + column.Value());
+    TMiddleStepper column(dw, sw, visible.Left - ADest.Left);
+    for (int i = visible.Left; i < visible.Right; ++i, column.Next()) columns.Push(ASourceRect.Left + column.Value());
   }
   const int alpha = std::clamp(AAlpha, 0, 255);
   // The rows with the pixel rule AOp; each kind has a loop of its own, so the rule is not
@@ -613,9 +617,9 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
         if (sy < 0 || sy >= ASource.Height()) continue;
         const TPixel* src = ASource.Row(sy);
         TPixel* dst = fSurface.Row(y);
-        const int* column = columns.Data() - ADest.Left;
+        const int* column = columns.Data();
         for (int x = R.Left; x < R.Right; ++x) {
-          const int sx = column[x];
+          const int sx = column[x - visible.Left];
           if (sx < 0 || sx >= width) continue;
           AOp(dst[x], src[sx]);
         }
