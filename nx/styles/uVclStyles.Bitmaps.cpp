@@ -317,7 +317,7 @@ void TseBitmapLink::LoadFromStream(TStream& AStream) {
   fName = ReadStyleString(AStream);
   int32_t edges[4];
   AStream.ReadBuffer(edges, 16);
-  fRect = TRect{edges[0], edges[1], edges[2], edges[3]};
+  SetRect(TRect{edges[0], edges[1], edges[2], edges[3]});
 }
 
 void TseBitmapLink::SaveToStream(TStream& AStream) const {
