@@ -480,6 +480,7 @@ TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
       {"past the surface on every side", Rect(-20, -30, 40, 50), Rect(0, 0, 5, 4)},
       // A place far larger than the surface costs what shows of it.
       {"far past the surface", Rect(-(1 << 29), -(1 << 29), 1 << 29, 1 << 29), Rect(0, 0, 5, 4)},
+      {"a source far wider than the picture", Rect(-(1 << 28), 0, 1 << 28, 11), Rect(-(1 << 24), 0, 1 << 24, 4)},
   };
   const TRect hole = Rect(4, 3, 6, 5);
   for (bool keyed : {false, true})
