@@ -203,8 +203,12 @@ void TSeStyleObject::SetTop(int AValue) {
   const int top = SeCoordinate(AValue);
   ApplyBounds(TRect{fLeft, top, fLeft + fWidth, top + fHeight});
 }
-void TSeStyleObject::SetWidth(int AValue) { ApplyBounds(TRect{fLeft, fTop, fLeft + SeCoordinate(AValue), fTop + fHeight}); }
-void TSeStyleObject::SetHeight(int AValue) { ApplyBounds(TRect{fLeft, fTop, fLeft + fWidth, fTop + SeCoordinate(AValue)}); }
+void TSeStyleObject::SetWidth(int AValue) {
+  ApplyBounds(TRect{fLeft, fTop, fLeft + SeCoordinate(AValue), fTop + fHeight});
+}
+void TSeStyleObject::SetHeight(int AValue) {
+  ApplyBounds(TRect{fLeft, fTop, fLeft + fWidth, fTop + SeCoordinate(AValue)});
+}
 
 std::vector<TSeStyleObject*> TSeStyleObject::Children() const {
   std::vector<TSeStyleObject*> children;

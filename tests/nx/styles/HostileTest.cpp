@@ -117,10 +117,10 @@ std::unique_ptr<TNVclCustomStyle> Loaded(const TBytes& AFile) {
 struct TNumbers {
   int64_t Left, Top, Width, Height;
   int64_t MarginLeft, MarginTop, MarginRight, MarginBottom;
-  int64_t Text;    // the three text margins
-  int64_t Other;   // corner radius, font size, roll value
+  int64_t Text;   // the three text margins
+  int64_t Other;  // corner radius, font size, roll value
   int64_t Tag;
-  TRect Link;      // the picture part of a picture object
+  TRect Link;  // the picture part of a picture object
 };
 
 String Num(int64_t AValue) { return IntToStr(AValue); }
@@ -135,9 +135,9 @@ String NumberProps(const TNumbers& N) {
 }
 
 String LinkProps(const String& AProperty, const TNumbers& N) {
-  return AProperty + u".Name = 'pic'\n" + AProperty + u".Left = " + Num(N.Link.Left) + u"\n" + AProperty +
-         u".Top = " + Num(N.Link.Top) + u"\n" + AProperty + u".Right = " + Num(N.Link.Right) + u"\n" + AProperty +
-         u".Bottom = " + Num(N.Link.Bottom) + u"\n";
+  return AProperty + u".Name = 'pic'\n" + AProperty + u".Left = " + Num(N.Link.Left) + u"\n" + AProperty + u".Top = " +
+         Num(N.Link.Top) + u"\n" + AProperty + u".Right = " + Num(N.Link.Right) + u"\n" + AProperty + u".Bottom = " +
+         Num(N.Link.Bottom) + u"\n";
 }
 
 // A picture object of class AClass with every number of N and text "Abc".
@@ -166,12 +166,13 @@ std::vector<TObj> HostileObjects(const TNumbers& N) {
                       {pic(u"TopButton"), pic(u"BottomButton"), pic(u"LeftButton"), pic(u"RightButton"),
                        pic(u"VertSlider"), pic(u"HorzSlider"), pic(u"VertFrame"), pic(u"HorzFrame")}));
   all.push_back(Plain(u"Header", N, {pic(u"Section"), pic(u"SectionFirst"), pic(u"SectionLast"), pic(u"Frame")}));
-  all.push_back(Plain(u"Tabs", N, {pic(u"Tab"), pic(u"TabActive"), pic(u"Frame"), pic(u"LeftButton"),
-                                   pic(u"RightButton")}));
+  all.push_back(
+      Plain(u"Tabs", N, {pic(u"Tab"), pic(u"TabActive"), pic(u"Frame"), pic(u"LeftButton"), pic(u"RightButton")}));
   all.push_back(Plain(u"StatusBar", N, {pic(u"Frame"), pic(u"Panel"), Picture(u"Gripper", N, u"TSeBitmapObject")}));
   all.push_back(Plain(u"ProgressBar", N, {pic(u"Frame"), pic(u"Bar"), pic(u"VertFrame"), pic(u"VertBar")}));
-  all.push_back(Plain(u"TrackBar", N, {pic(u"Track"), pic(u"VertTrack"), pic(u"Thumb"), pic(u"VertThumb"),
-                                       pic(u"ThumbTop"), pic(u"ThumbBottom"), pic(u"ThumbLeft"), pic(u"ThumbRight")}));
+  all.push_back(Plain(u"TrackBar", N,
+                      {pic(u"Track"), pic(u"VertTrack"), pic(u"Thumb"), pic(u"VertThumb"), pic(u"ThumbTop"),
+                       pic(u"ThumbBottom"), pic(u"ThumbLeft"), pic(u"ThumbRight")}));
   all.push_back(Plain(u"ControlBar", N, {pic(u"Back"), pic(u"Frame"), pic(u"Grabber"), pic(u"GrabberVert")}));
   all.push_back(Plain(u"SpeedButton", N, {pic(u"Face"), pic(u"FlatFace"), pic(u"Separator"), pic(u"Chevron")}));
   all.push_back(Plain(u"GroupBox", N, {pic(u"Frame")}));
@@ -180,8 +181,8 @@ std::vector<TObj> HostileObjects(const TNumbers& N) {
   all.push_back(Plain(u"MenuBar", N, {pic(u"Frame"), pic(u"Item"), pic(u"Min"), pic(u"Close"), pic(u"Restore")}));
   all.push_back(Plain(u"PopupMenu", N, {pic(u"Frame"), pic(u"Item"), pic(u"Separator")}));
   all.push_back(Plain(u"Panel", N, {pic(u"Frame"), pic(u"Caption")}));
-  all.push_back(Plain(u"SpinButton", N, {pic(u"UpButton"), pic(u"DownButton"), pic(u"LeftButton"),
-                                         pic(u"RightButton")}));
+  all.push_back(
+      Plain(u"SpinButton", N, {pic(u"UpButton"), pic(u"DownButton"), pic(u"LeftButton"), pic(u"RightButton")}));
   // A window frame: caption with title and buttons, edges and client.
   auto sys = [&](const String& AName, const String& AAction) {
     return Picture(AName, N, u"TSeSystemButton", u"Kind = skSysButton\nAlign = saRight\nAction = " + AAction + u"\n");
@@ -209,15 +210,20 @@ struct TNumberSet {
   TNumbers Numbers;
 };
 const TNumberSet kNumberSets[] = {
-    {"max", {kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, INT64_MAX, TRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}}},
-    {"min", {kMin, kMin, kMin, kMin, kMin, kMin, kMin, kMin, kMin, kMin, INT64_MIN, TRect{INT_MIN, INT_MIN, INT_MIN, INT_MIN}}},
+    {"max",
+     {kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, kMax, INT64_MAX,
+      TRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}}},
+    {"min",
+     {kMin, kMin, kMin, kMin, kMin, kMin, kMin, kMin, kMin, kMin, INT64_MIN,
+      TRect{INT_MIN, INT_MIN, INT_MIN, INT_MIN}}},
     {"margins", {0, 0, 20, 20, kMax, kMax, 1, 1, kMax, 8, 0, TRect{0, 0, 12, 12}}},
-    {"spread", {kMin, kMin, kMax, kMax, kMin, kMax, kMin, kMax, kMin, kMax, -1, TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}}},
+    {"spread",
+     {kMin, kMin, kMax, kMax, kMin, kMax, kMin, kMax, kMin, kMax, -1, TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}}},
     {"negative", {-5, -5, -1, -1, -1, -1, -1, -1, -1, -1, -1, TRect{12, 12, 0, 0}}},
     {"large font", {0, 0, 300, 200, 2, 2, 2, 2, 1, 1000000, 0, TRect{0, 0, 12, 12}}},
 };
 
-TEST(StyleFileNumbers, MarginsBeyondTheirObjectDrawNothingOutsideAndAnswerTrue) {
+TEST(StyleFileNumbers, MarginsBeyondAnyPictureRaiseNothingAndAnswerTrue) {
   // The button face of a file carries MarginTop 2147483647 and MarginBottom 1: read and
   // drawn, the button answers true without raising.
   const TNumbers n{0, 0, 20, 20, 0, kMax, 0, 1, 0, 8, 0, TRect{0, 0, 12, 12}};
