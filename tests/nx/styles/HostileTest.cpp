@@ -268,6 +268,29 @@ std::vector<int> PartsToTry() {
 
 std::vector<int> StatesToTry(TThemedElement AElement, int APart) {
   if (AElement == teScrollBar && APart == 29) return {200, 201, 206, 210, 216};
+  // The elements with element services carry their themed value in the state of part 0.
+  static const TThemedElement services[] = {teListView,
+                                            teMenu,
+                                            teToolBar,
+                                            teTreeview,
+                                            teCategoryButtons,
+                                            teCategoryPanelGroup,
+                                            teCheckListBox,
+                                            teControlBar,
+                                            teDataNavButtons,
+                                            teGrid,
+                                            teHint,
+                                            tePanel,
+                                            teTabSet,
+                                            teTextLabel,
+                                            teMPlayerButtons,
+                                            teToggleSwitch,
+                                            teSearchIndicators};
+  if (APart == 0 && std::find(std::begin(services), std::end(services), AElement) != std::end(services)) {
+    std::vector<int> all;
+    for (int state = 0; state <= 130; ++state) all.push_back(state);
+    return all;
+  }
   return {1, 2};
 }
 
