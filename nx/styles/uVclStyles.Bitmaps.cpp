@@ -91,6 +91,12 @@ bool RectsIntersect(const TRect& A, const TRect& B) {
   return !A.IsEmpty() && !B.IsEmpty() && A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
+bool FitsOffScreen(int AWidth, int AHeight) {
+  constexpr int kMaxSide = 32768;  // a surface's largest side
+  return AWidth > 0 && AHeight > 0 && AWidth <= kMaxSide && AHeight <= kMaxSide &&
+         int64_t(AWidth) * AHeight <= kSeMaxOffScreenPixels;
+}
+
 // ---------------------------------------------------------------------------
 // TseBitmap
 
@@ -150,15 +156,18 @@ void TseBitmap::Tile(TCanvas& ACanvas, const TRect& ADst, const TRect& ASrc) con
 
 void TseBitmap::TileClip(TCanvas& ACanvas, const TRect& ADst, const TRect& ADstClip, const TRect& ASrc) const {
   const int w = ASrc.Width(), h = ASrc.Height();
-  if (w <= 0 || h <= 0) return;
-  const int columns = ADst.Width() / w + (ADst.Width() % w ? 1 : 0);
-  const int rows = ADst.Height() / h + (ADst.Height() % h ? 1 : 0);
-  for (int c = 0; c <= columns; ++c) {
-    for (int r = 0; r <= rows; ++r) {
-      TRect tile{ADst.Left + c * w, ADst.Top + r * h, ADst.Left + (c + 1) * w, ADst.Top + (r + 1) * h};
-      tile = TRect{tile.Left, tile.Top, std::min(tile.Right, ADst.Right), std::min(tile.Bottom, ADst.Bottom)};
-      if (tile.Width() <= 0 || tile.Height() <= 0) break;
-      if (!ADstClip.IsEmpty() && !RectsIntersect(tile, ADstClip)) continue;
+  if (w <= 0 || h <= 0 || ADst.IsEmpty()) return;
+  // Only the tiles that meet the canvas's clip (and ADstClip when given) are drawn, so a
+  // large place tiled with a small picture costs what can show.
+  TRect visible = nx_graphics::IntersectRect(ADst, ACanvas.ClipBounds());
+  if (!ADstClip.IsEmpty()) visible = nx_graphics::IntersectRect(visible, ADstClip);
+  if (visible.IsEmpty()) return;
+  const int firstColumn = (visible.Left - ADst.Left) / w, lastColumn = (visible.Right - 1 - ADst.Left) / w;
+  const int firstRow = (visible.Top - ADst.Top) / h, lastRow = (visible.Bottom - 1 - ADst.Top) / h;
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    for (int r = firstRow; r <= lastRow; ++r) {
+      const int left = ADst.Left + c * w, top = ADst.Top + r * h;
+      const TRect tile{left, top, std::min(left + w, ADst.Right), std::min(top + h, ADst.Bottom)};
       const TRect src = (tile.Width() == w && tile.Height() == h)
                             ? ASrc
                             : TRect{ASrc.Left, ASrc.Top, ASrc.Left + tile.Width(), ASrc.Top + tile.Height()};
@@ -308,7 +317,7 @@ void TseBitmapLink::LoadFromStream(TStream& AStream) {
   fName = ReadStyleString(AStream);
   int32_t edges[4];
   AStream.ReadBuffer(edges, 16);
-  fRect = TRect{edges[0], edges[1], edges[2], edges[3]};
+  SetRect(TRect{edges[0], edges[1], edges[2], edges[3]});
 }
 
 void TseBitmapLink::SaveToStream(TStream& AStream) const {
@@ -351,7 +360,7 @@ void TseBitmapLink::CheckingMasked(const TRect& AMargin) {
 }
 
 std::unique_ptr<TseBitmapLink> TseBitmapLink::GetScaledBitmapLink(int AWidth, int AHeight, int ADPI) {
-  if (!fImage || AWidth <= 0 || AHeight <= 0 || fRect.Width() <= 0 || fRect.Height() <= 0) return nullptr;
+  if (!fImage || !FitsOffScreen(AWidth, AHeight) || !FitsOffScreen(fRect.Width(), fRect.Height())) return nullptr;
   if (!fScaledBitmaps) fScaledBitmaps = std::make_unique<TseBitmapList>();
   const String key = IntToStr(ADPI);
   if (fScaledBitmaps->Count() > 0)
@@ -458,6 +467,7 @@ int DrawTextTransparent(TCanvas& ACanvas, const String& AText, TRect& ARect, uns
 
 int DrawTextRotated(TCanvas& ACanvas, const String& AText, const TRect& ARect, unsigned AFlags, bool AClockwise) {
   const int w = std::max(ARect.Width(), 0), h = std::max(ARect.Height(), 0);
+  if (!FitsOffScreen(w, h)) return 0;
   TseBitmap result;
   result.SetSize(w, h);
   result.Clear(kSeKeyPixel);
@@ -510,7 +520,7 @@ void FillRoundedRect(TCanvas& ACanvas, const TRect& ARect, int ARadius, TColor A
 
 void DrawSystemGlyph(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState, TColor AColor) {
   const int w = ARect.Width(), h = ARect.Height();
-  if (w <= 0 || h <= 0) return;
+  if (!FitsOffScreen(w, h)) return;
   TseBitmap glyph;
   glyph.SetSize(w, h);
   if (!DrawFrameControl(glyph.Canvas(), TRect{0, 0, w, h}, AType, AState)) return;

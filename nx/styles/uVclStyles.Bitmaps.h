@@ -14,6 +14,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/RasterCanvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +48,17 @@ NX_DECLARE_EXCEPTION(EStyleFormatError, EReadError);
 
 // ---- rectangles
 
+// Positions, sizes and margins of a style file (any 32-bit value) and the rectangles objects
+// are placed on are held within +-kSeMaxCoordinate, far beyond any screen: the sums and
+// differences the drawing makes of a few of them then stay within 32 bits.
+constexpr int kSeMaxCoordinate = 1 << 24;
+constexpr int SeCoordinate(int64_t AValue) {
+  return static_cast<int>(std::clamp<int64_t>(AValue, -kSeMaxCoordinate, kSeMaxCoordinate));
+}
+constexpr TRect SeCoordinates(const TRect& R) {
+  return TRect{SeCoordinate(R.Left), SeCoordinate(R.Top), SeCoordinate(R.Right), SeCoordinate(R.Bottom)};
+}
+
 // The null rectangle: empty, and as a clip rectangle "no clipping".
 constexpr TRect kNullRect{-1, -1, -1, -1};
 inline TRect OffsetRect(const TRect& R, int DX, int DY) {
@@ -53,6 +66,13 @@ inline TRect OffsetRect(const TRect& R, int DX, int DY) {
 }
 // Whether two rectangles share a pixel (empty rectangles share none).
 bool RectsIntersect(const TRect& A, const TRect& B);
+
+// The most pixels an off-screen picture made while drawing may have (256 MiB).
+constexpr int64_t kSeMaxOffScreenPixels = int64_t(1) << 26;
+// Whether a part drawn off screen at AWidth x AHeight can have its picture: both sides above
+// 0 and within a surface's 32768 pixels, and no more than kSeMaxOffScreenPixels in all. A
+// place that cannot (empty, inverted or beyond any screen) is drawn as nothing.
+bool FitsOffScreen(int AWidth, int AHeight);
 
 class TseBitmapLink;
 
@@ -172,17 +192,17 @@ class TseBitmapLink : public TObject {
   TseBitmap* Image() const { return fImage; }
   void SetImage(TseBitmap* AImage) { fImage = AImage; }
   const TRect& Rect() const { return fRect; }
-  void SetRect(const TRect& ARect) { fRect = ARect; }
+  void SetRect(const TRect& ARect) { fRect = SeCoordinates(ARect); }
   const String& Name() const { return fName; }
   void SetName(const String& AValue) { fName = AValue; }
   int Left() const { return fRect.Left; }
   int Top() const { return fRect.Top; }
   int Right() const { return fRect.Right; }
   int Bottom() const { return fRect.Bottom; }
-  void SetLeft(int AValue) { fRect.Left = AValue; }
-  void SetTop(int AValue) { fRect.Top = AValue; }
-  void SetRight(int AValue) { fRect.Right = AValue; }
-  void SetBottom(int AValue) { fRect.Bottom = AValue; }
+  void SetLeft(int AValue) { fRect.Left = SeCoordinate(AValue); }
+  void SetTop(int AValue) { fRect.Top = SeCoordinate(AValue); }
+  void SetRight(int AValue) { fRect.Right = SeCoordinate(AValue); }
+  void SetBottom(int AValue) { fRect.Bottom = SeCoordinate(AValue); }
   bool MaskedBorder() const { return fMaskedBorder; }
   bool MaskedAngles() const { return fMaskedAngles; }
   bool Masked() const { return fMasked; }

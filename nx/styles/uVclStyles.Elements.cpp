@@ -45,7 +45,7 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
     case teComboBox:
       if (part == 5) {
         // Drawn off screen over the window colour, then copied (an empty place takes nothing).
-        if (AR.IsEmpty()) return true;
+        if (!FitsOffScreen(AR.Width(), AR.Height())) return true;
         TseBitmap picture;
         picture.SetSize(AR.Width(), AR.Height());
         const TColor window = ColorToRGB(clWindow);
@@ -219,7 +219,7 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
   }
   // Captions and frames: drawn in window coordinates into a picture of the part's size (an
   // empty place takes nothing).
-  if (part < 77 || part > 88 || AR.IsEmpty()) return;
+  if (part < 77 || part > 88 || !FitsOffScreen(AR.Width(), AR.Height())) return;
   const bool small = part == 78 || part == 80 || part == 82 || part >= 86;
   TSeWindowSubclass subclass = kwscStandard;
   if (small && style.IsObjectDefined(kwscToolWindow, kDefaultObject, nullptr)) subclass = kwscToolWindow;
@@ -253,8 +253,12 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
   }
   // The frame is drawn unshifted on its own picture, which lands on the part's picture
   // moved by the origin shift.
+  // The frame's thicknesses come from the style's objects: a frame no picture can hold is
+  // not drawn.
+  const int frameWidth = std::max(info.Rect.Right, w - shift.X), frameHeight = std::max(info.Rect.Bottom, h - shift.Y);
+  if (!FitsOffScreen(frameWidth, frameHeight)) return;
   TseBitmap frame;
-  frame.SetSize(std::max(info.Rect.Right, w - shift.X), std::max(info.Rect.Bottom, h - shift.Y));
+  frame.SetSize(frameWidth, frameHeight);
   style.WindowDraw(subclass, frame.Canvas(), info, dpi, object);
   TseBitmap picture;
   picture.SetSize(w, h);

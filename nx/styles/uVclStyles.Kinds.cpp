@@ -326,6 +326,7 @@ void TSeBitmapObject::SafeDraw(TCanvas& ACanvas, const TRect& AClipRect, int ADP
   }
   // The picture is larger than the object: drawn whole off screen, then shrunk into it.
   const int w = std::max(fWidth, s.Width()), h = std::max(fHeight, s.Height());
+  if (!FitsOffScreen(w, h)) return;
   TseBitmap off;
   off.SetSize(w, h);
   off.Clear(0);
@@ -341,7 +342,8 @@ void TSeBitmapObject::SafeDraw(TCanvas& ACanvas, const TRect& AClipRect, int ADP
 
 std::optional<TRegion> TSeBitmapObject::CreateRegion() {
   if (!fBitmap->IsAssigned() || fWidth <= 0 || fHeight <= 0) return std::nullopt;
-  if (fKind == skClient || !fMasked) return TRegion(GetBounds());
+  // A mask no picture can hold gives the plain rectangle.
+  if (fKind == skClient || !fMasked || !FitsOffScreen(fWidth, fHeight)) return TRegion(GetBounds());
   TseBitmap mask;
   mask.SetSize(fWidth, fHeight);
   mask.Clear(kSeKeyPixel);

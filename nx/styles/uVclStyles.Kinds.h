@@ -238,7 +238,7 @@ class TSeRollPanelObject : public TSeStyleObject {
  public:
   using TSeStyleObject::TSeStyleObject;
   int RollValue() const { return fRollValue; }
-  void SetRollValue(int AValue) { fRollValue = AValue; }
+  void SetRollValue(int AValue) { fRollValue = SeCoordinate(AValue); }
   TSeRollKind RollKind() const { return fRollKind; }
   void SetRollKind(TSeRollKind AValue) { fRollKind = AValue; }
   void Assign(TComponent* ASource) override;

@@ -195,10 +195,20 @@ void TSeStyleObject::Notification(TComponent* AComponent, TOperation AOperation)
   if (AOperation == TOperation::opRemove) TreesChanged();
 }
 
-void TSeStyleObject::SetLeft(int AValue) { ApplyBounds(TRect{AValue, fTop, AValue + fWidth, fTop + fHeight}); }
-void TSeStyleObject::SetTop(int AValue) { ApplyBounds(TRect{fLeft, AValue, fLeft + fWidth, AValue + fHeight}); }
-void TSeStyleObject::SetWidth(int AValue) { ApplyBounds(TRect{fLeft, fTop, fLeft + AValue, fTop + fHeight}); }
-void TSeStyleObject::SetHeight(int AValue) { ApplyBounds(TRect{fLeft, fTop, fLeft + fWidth, fTop + AValue}); }
+void TSeStyleObject::SetLeft(int AValue) {
+  const int left = SeCoordinate(AValue);
+  ApplyBounds(TRect{left, fTop, left + fWidth, fTop + fHeight});
+}
+void TSeStyleObject::SetTop(int AValue) {
+  const int top = SeCoordinate(AValue);
+  ApplyBounds(TRect{fLeft, top, fLeft + fWidth, top + fHeight});
+}
+void TSeStyleObject::SetWidth(int AValue) {
+  ApplyBounds(TRect{fLeft, fTop, fLeft + SeCoordinate(AValue), fTop + fHeight});
+}
+void TSeStyleObject::SetHeight(int AValue) {
+  ApplyBounds(TRect{fLeft, fTop, fLeft + fWidth, fTop + SeCoordinate(AValue)});
+}
 
 std::vector<TSeStyleObject*> TSeStyleObject::Children() const {
   std::vector<TSeStyleObject*> children;
@@ -244,7 +254,8 @@ void TSeStyleObject::AssignBitmaps(TseBitmapList* AList) {
 
 void TSeStyleObject::AttachParentControl(nx_widgets::TWinControl* AControl) {
   fParentControl = AControl;
-  if (AControl) ApplyBiDiMode(bdLeftToRight);  // the window layer's controls read left to right
+  // The window layer's modes come in the same order as the object's.
+  if (AControl) ApplyBiDiMode(static_cast<TBiDiMode>(AControl->BiDiMode()));
   for (TSeStyleObject* c : Children()) c->AttachParentControl(AControl);
 }
 
@@ -367,16 +378,16 @@ TSeStyleObject* TSeStyleObject::FindObjectByPointAll(TPoint APoint) {
 // ---- layout
 
 void TSeStyleObject::ApplyBounds(const TRect& ARect) {
-  if (ARect.Left == fLeft && ARect.Top == fTop && ARect.Right == fLeft + fWidth && ARect.Bottom == fTop + fHeight)
-    return;
+  const TRect r = SeCoordinates(ARect);
+  if (r.Left == fLeft && r.Top == fTop && r.Right == fLeft + fWidth && r.Bottom == fTop + fHeight) return;
   fOldLeft = fLeft;
   fOldTop = fTop;
   fOldWidth = fWidth;
   fOldHeight = fHeight;
-  fLeft = ARect.Left;
-  fTop = ARect.Top;
-  fWidth = std::max(0, ARect.Right - ARect.Left);
-  fHeight = std::max(0, ARect.Bottom - ARect.Top);
+  fLeft = r.Left;
+  fTop = r.Top;
+  fWidth = std::max(0, r.Right - r.Left);
+  fHeight = std::max(0, r.Bottom - r.Top);
   Aligning(0);
   fOldLeft = fLeft;
   fOldTop = fTop;
@@ -394,12 +405,12 @@ void TSeStyleObject::Aligning(int ADPI) {
       if (c->fAlign == ATop) {
         const int h = c->fHeight;
         c->ApplyBounds(TRect{r.Left, r.Top, r.Right, r.Top + h});
-        r.Top += h;
+        r.Top = SeCoordinate(int64_t(r.Top) + h);
       }
       if (c->fAlign == ABottom) {
         const int h = c->fHeight;
         c->ApplyBounds(TRect{r.Left, r.Bottom - h, r.Right, r.Bottom});
-        r.Bottom -= h;
+        r.Bottom = SeCoordinate(int64_t(r.Bottom) - h);
       }
     }
   };
@@ -409,12 +420,12 @@ void TSeStyleObject::Aligning(int ADPI) {
       if (c->fAlign == ALeft) {
         const int w = c->fWidth;
         c->ApplyBounds(TRect{r.Left, r.Top, r.Left + w, r.Bottom});
-        r.Left += w;
+        r.Left = SeCoordinate(int64_t(r.Left) + w);
       }
       if (c->fAlign == ARight) {
         const int w = c->fWidth;
         c->ApplyBounds(TRect{r.Right - w, r.Top, r.Right, r.Bottom});
-        r.Right -= w;
+        r.Right = SeCoordinate(int64_t(r.Right) - w);
       }
     }
   };
@@ -453,7 +464,7 @@ void TSeStyleObject::Aligning(int ADPI) {
       case saTopRight:
         if (fOldWidth > 0) c->ApplyBounds(OffsetRect(b, fLeft - fOldLeft + fWidth - fOldWidth, fTop - fOldTop));
         break;
-      case saBottomLeft: c->fTop += fHeight - fOldHeight; break;
+      case saBottomLeft: c->fTop = SeCoordinate(int64_t(c->fTop) + fHeight - fOldHeight); break;
       case saBottomRight:
         // Follows the parent's bottom-right corner: moved by the change of the parent's
         // position and size, as saTopRight follows its top-right corner.
@@ -536,6 +547,7 @@ void TSeStyleObject::SafeDraw(TCanvas& ACanvas, const TRect& AClipRect, int ADPI
     Draw(ACanvas, AClipRect, ADPI);
     return;
   }
+  if (!FitsOffScreen(w, h)) return;  // margins beyond any picture: nothing to shrink from
   TseBitmap off;
   off.SetSize(w, h);
   off.Clear(0);

@@ -196,10 +196,11 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
   int MarginTop() const { return fMarginTop; }
   int MarginRight() const { return fMarginRight; }
   int MarginBottom() const { return fMarginBottom; }
-  void SetMarginLeft(int AValue) { fMarginLeft = AValue; }
-  void SetMarginTop(int AValue) { fMarginTop = AValue; }
-  void SetMarginRight(int AValue) { fMarginRight = AValue; }
-  void SetMarginBottom(int AValue) { fMarginBottom = AValue; }
+  // Margins, text margins and bounds are held within +-kSeMaxCoordinate (SeCoordinate).
+  void SetMarginLeft(int AValue) { fMarginLeft = SeCoordinate(AValue); }
+  void SetMarginTop(int AValue) { fMarginTop = SeCoordinate(AValue); }
+  void SetMarginRight(int AValue) { fMarginRight = SeCoordinate(AValue); }
+  void SetMarginBottom(int AValue) { fMarginBottom = SeCoordinate(AValue); }
   TSeTextAlign TextAlign() const { return fTextAlign; }
   void SetTextAlign(TSeTextAlign AValue) { fTextAlign = AValue; }
   TSeTextEffect TextEffect() const { return fTextEffect; }
@@ -207,9 +208,9 @@ class TSeStyleObject : public TComponent, public IDefinedProperties {
   int TextMarginLeft() const { return fTextMarginLeft; }
   int TextMarginRight() const { return fTextMarginRight; }
   int TextMarginTop() const { return fTextMarginTop; }
-  void SetTextMarginLeft(int AValue) { fTextMarginLeft = AValue; }
-  void SetTextMarginRight(int AValue) { fTextMarginRight = AValue; }
-  void SetTextMarginTop(int AValue) { fTextMarginTop = AValue; }
+  void SetTextMarginLeft(int AValue) { fTextMarginLeft = SeCoordinate(AValue); }
+  void SetTextMarginRight(int AValue) { fTextMarginRight = SeCoordinate(AValue); }
+  void SetTextMarginTop(int AValue) { fTextMarginTop = SeCoordinate(AValue); }
   bool TextShiftSysIton() const { return fTextShiftSysIton; }
   void SetTextShiftSysIton(bool AValue) { fTextShiftSysIton = AValue; }
   bool TextMarginRightStretch() const { return fTextMarginRightStretch; }

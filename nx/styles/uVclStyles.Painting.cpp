@@ -339,7 +339,7 @@ void TSeStyle::GroupDraw(TSeGroupSubclass, TCanvas& Canvas, const TSeGroupInfo& 
   if (!frame) frame = group;
   const TSeState state = AGroup.DrawState == kgdsDisabled ? ssDisabled : ssNormal;
   const TRect& erase = AGroup.EraseRect;
-  if (erase.IsEmpty()) {
+  if (!FitsOffScreen(erase.Width(), erase.Height())) {  // nothing (that a picture can hold) to keep
     Paint(Canvas, frame, AGroup.Rect, state, 0);
     return;
   }
@@ -734,9 +734,10 @@ void TSeStyle::TabDrawItem(TSeTabSubclass, TCanvas& Canvas, const TSeTabItemInfo
     return;
   }
   // A generic tab at the left, right or bottom: drawn upright off screen, then turned.
+  const int w = AItem.Rect.Width(), h = AItem.Rect.Height();
+  if (!FitsOffScreen(w, h)) return;
   tab->ApplyBounds(AItem.Rect);
   tab->ApplyState(state);
-  const int w = AItem.Rect.Width(), h = AItem.Rect.Height();
   TseBitmap upright, turned;
   if (left || right)
     upright.SetSize(h, w);

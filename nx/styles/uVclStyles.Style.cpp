@@ -424,6 +424,7 @@ void TSeStyle::WindowDraw(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TS
     band->Draw(Canvas, r, ADPI);
     return;
   }
+  if (!FitsOffScreen(r.Width(), AWindow.ClipRect.Height())) return;
   TseBitmap picture;
   picture.SetSize(r.Width(), AWindow.ClipRect.Height());
   const TRect whole{0, 0, picture.Width(), picture.Height()};
@@ -519,7 +520,7 @@ void TSeStyle::WindowDrawGripper(TSeWindowSubclass ASubclass, TCanvas& Canvas, c
                                  int ADPI, const String& AObject) {
   TSeStyleObject* status = fObjects[kosStatusBar];
   TSeStyleObject* gripper = status ? status->FindObjectByName(u"Gripper") : nullptr;
-  if (!gripper) return;
+  if (!gripper || !FitsOffScreen(AGripper.Rect.Width(), AGripper.Rect.Height())) return;
   TseBitmap picture;
   picture.SetSize(AGripper.Rect.Width(), AGripper.Rect.Height());
   picture.Clear(RawOf(Colors().GetColor(ktcWindow)));

@@ -528,31 +528,28 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     return;
   }
   const int width = ASource.Width();
+  // Only the columns inside the clip are worked out, so a place far larger than the surface
+  // costs no more than the surface.
+  const TRect visible = IntersectRect(ADest, fClip.Bounds());
+  if (visible.IsEmpty()) return;
   if (AKind == TBlit::bCopy && &ASource != &fSurface) {
     // A stretched copy: a row that takes the same source row as the row above is that row
     // again, and a run of columns that take one source column is one colour (a source as
     // wide as its place is copied row by row).
     const bool oneToOne = sw == dw;
     TSmallBuffer<TColumnRun, 64> runs;
-    if (sw < dw) {
-      // Enlarged: source column k begins at the first column i with (2i + 1) sw >= 2k dw.
-      int from = 0;
-      for (int k = 0; k < sw; ++k) {
-        const int to = static_cast<int>(CeilDiv(2 * (k + 1) * static_cast<int64_t>(dw) - sw, 2 * static_cast<int64_t>(sw)));
-        runs.Push(TColumnRun{ADest.Left + from, ADest.Left + to, ASourceRect.Left + k});
-        from = to;
-      }
-    } else if (!oneToOne) {
-      TMiddleStepper column(dw, sw, 0);
-      int from = 0, current = column.Value();
-      for (int i = 1; i < dw; ++i) {
+    if (!oneToOne) {
+      // Column i takes source column (2i + 1) sw / 2dw, the middle of its share.
+      TMiddleStepper column(dw, sw, visible.Left - ADest.Left);
+      int from = visible.Left, current = column.Value();
+      for (int x = visible.Left + 1; x < visible.Right; ++x) {
         column.Next();
         if (column.Value() == current) continue;
-        runs.Push(TColumnRun{ADest.Left + from, ADest.Left + i, ASourceRect.Left + current});
-        from = i;
+        runs.Push(TColumnRun{from, x, ASourceRect.Left + current});
+        from = x;
         current = column.Value();
       }
-      runs.Push(TColumnRun{ADest.Left + from, ADest.Left + dw, ASourceRect.Left + current});
+      runs.Push(TColumnRun{from, visible.Right, ASourceRect.Left + current});
     }
     // The destination columns whose source column lies in the picture (one to one).
     const int firstInside = ADest.Left + std::max(0, -ASourceRect.Left);
@@ -596,11 +593,12 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
     });
     return;
   }
-  // Column i takes source column (2i + 1) sw / 2dw, the middle of its share.
+  // Column i takes source column (2i + 1) sw / 2dw, the middle of its share (the columns
+  // inside the clip).
   TSmallBuffer<int, 256> columns;
   {
-    TMiddleStepper column(dw, sw, 0);
-    for (int i = 0; i < dw; ++i, column.Next()) columns.Push(ASourceRect.Left + column.Value());
+    TMiddleStepper column(dw, sw, visible.Left - ADest.Left);
+    for (int i = visible.Left; i < visible.Right; ++i, column.Next()) columns.Push(ASourceRect.Left + column.Value());
   }
   const int alpha = std::clamp(AAlpha, 0, 255);
   // The rows with the pixel rule AOp; each kind has a loop of its own, so the rule is not
@@ -613,9 +611,9 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
         if (sy < 0 || sy >= ASource.Height()) continue;
         const TPixel* src = ASource.Row(sy);
         TPixel* dst = fSurface.Row(y);
-        const int* column = columns.Data() - ADest.Left;
+        const int* column = columns.Data();
         for (int x = R.Left; x < R.Right; ++x) {
-          const int sx = column[x];
+          const int sx = column[x - visible.Left];
           if (sx < 0 || sx >= width) continue;
           AOp(dst[x], src[sx]);
         }

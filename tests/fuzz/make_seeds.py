@@ -509,6 +509,58 @@ for level in range(7, 0, -1):
 write("style_file", "body_nested.bin", b"\x00" + style_body(objects=[nested]))
 
 
+
+# ---- styles to draw with: objects named as the control kinds bind them, with the children
+# the drawing looks for, picture objects over the seed's 4 x 4 picture with margins
+def int_prop(name, value):
+    return short(name) + b"\x04" + value.to_bytes(4, "little", signed=True)
+
+
+def picture_object(cls, name, margins=(1, 1, 1, 1), extra=b""):
+    props = short("Bitmap.Name") + b"\x06" + short("Button") + short("Bitmap.Right") + b"\x02\x04" + \
+        short("Bitmap.Bottom") + b"\x02\x04" + short("TileStyle") + b"\x07" + short("tsStretch") + \
+        int_prop("Width", 12) + int_prop("Height", 12) + \
+        b"".join(int_prop(n, v) for n, v in zip(("MarginLeft", "MarginTop", "MarginRight", "MarginBottom"), margins))
+    return record(cls, component(cls, name, props + extra))
+
+
+def control(name, children, margins=(1, 1, 1, 1)):
+    kids = [picture_object("TSeButtonObject", c, margins) for c in children]
+    return record("TSeStyleObject", component("TSeStyleObject", name, b"", kids))
+
+
+def draw_objects(margins):
+    caption = record("TSeStyleObject", component(
+        "TSeStyleObject", "Caption", short("Kind") + b"\x07" + short("skCaption") + short("Align") + b"\x07" +
+        short("saTop") + int_prop("Height", 20),
+        [picture_object("TSeSystemButton", "Close", margins, short("Align") + b"\x07" + short("saRight") +
+                        short("Action") + b"\x07" + short("sbaClose")),
+         record("TSeTextObject", component("TSeTextObject", "Title", short("Kind") + b"\x07" + short("skTitle") +
+                                           short("Align") + b"\x07" + short("saClient")))]))
+    form = record("TSeStyleObject", component(
+        "TSeStyleObject", "Form", short("Kind") + b"\x07" + short("skForm") + int_prop("Width", 200) +
+        int_prop("Height", 100),
+        [caption, picture_object("TSeBitmapObject", "Left", margins, short("Kind") + b"\x07" + short("skLeft") +
+                                 short("Align") + b"\x07" + short("saLeft")),
+         record("TSeStyleObject", component("TSeStyleObject", "Client", short("Kind") + b"\x07" + short("skClient") +
+                                            short("Align") + b"\x07" + short("saClient")))]))
+    return [form,
+            control("Button", ["Face"], margins),
+            control("Checkbox", ["Checked", "Unchecked"], margins),
+            control("Edit", ["Frame", "DropDown"], margins),
+            control("ScrollBar", ["TopButton", "LeftButton", "VertSlider", "HorzFrame"], margins),
+            control("Header", ["Section", "Frame"], margins),
+            control("Tabs", ["Tab", "Frame"], margins),
+            control("StatusBar", ["Frame", "Panel", "Gripper"], margins),
+            control("TrackBar", ["Track", "Thumb"], margins),
+            control("ProgressBar", ["Frame", "Bar"], margins)]
+
+
+write("style_draw", "controls.bin", b"\x00" + style_body(objects=draw_objects((2, 2, 2, 2))))
+write("style_draw", "wide_margins.bin", b"\x00" + style_body(objects=draw_objects((0x7FFFFFFF, 0x7FFFFFFF, 1, 1))))
+write("style_draw", "negative_margins.bin", b"\x00" + style_body(objects=draw_objects((-0x80000000, -1, -1, -0x80000000))))
+write("style_draw", "controls.vsf", b"VCL_STYLE 2.0" + zlib.compress(style_body(objects=draw_objects((3, 3, 3, 3))), 6))
+
 # ---- pictures (small ones of every format the readers take)
 def bmp(width, height, bits, rows, palette=b"", compression=0, masks=b""):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(rows), 2835, 2835,

@@ -628,6 +628,38 @@ TEST_F(StyleObjectTest, InvalidateSendsItsMessageToTheParentControl) {
   EXPECT_EQ(control.Got.size(), 1u);
 }
 
+TEST_F(StyleObjectTest, AParentControlBringsItsReadingOrder) {
+  // Attaching a control gives the object and its children the control's bidirectional
+  // mode; on a Middle-Eastern system a right-to-left control's text is drawn right-aligned
+  // in right-to-left reading.
+  struct TLocale {
+    TLocale() { SetSysLocaleMiddleEast(true); }
+    ~TLocale() { SetSysLocaleMiddleEast(false); }
+  } locale;
+  TMessageControl control(nullptr);
+  control.SetBiDiMode(nx_widgets::TBiDiMode::bdRightToLeft);
+  TSeStyleObject* o = Make(u"O");
+  o->ApplyBounds(TRect{0, 0, 100, 20});
+  TSeStyleObject* child = Make(u"Child", o);
+  child->ApplyBounds(TRect{0, 0, 100, 20});
+  child->SetColor(clNone);
+  child->SetText(u"abc");
+  child->SetTextAlign(TSeTextAlign::taLeft);
+  o->AttachParentControl(&control);
+  EXPECT_EQ(o->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(child->BiDiMode(), bdRightToLeft);
+  TRecordingCanvas canvas(200, 200);
+  child->Draw(canvas, kNullRect, 96);
+  ASSERT_EQ(canvas.Calls().size(), 1u) << canvas.Log();
+  EXPECT_EQ(unsigned(canvas.Calls()[0].Args.back()), 0x24u | DT_RIGHT | DT_RTLREADING | DT_NOPREFIX);
+
+  TMessageControl plain(nullptr);
+  o->AttachParentControl(&plain);
+  EXPECT_EQ(child->BiDiMode(), bdLeftToRight);
+  o->AttachParentControl(nullptr);  // no control: the mode stays
+  EXPECT_EQ(child->BiDiMode(), bdLeftToRight);
+}
+
 TEST_F(StyleObjectTest, StatesAndFlagsGoDownTheTree) {
   TSeStyleObject* p = Make(u"P");
   TSeStyleObject* c = Make(u"C", p);

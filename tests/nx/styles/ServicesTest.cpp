@@ -348,8 +348,12 @@ TEST(StyleElements, PartsDrawnOffScreenTakeAnEmptyRectangle) {
   // true, as for the parts drawn straight onto the canvas.
   TDrawn d;
   TRecordingCanvas log(240, 120);
-  const D cases[] = {D{teComboBox, 5, kebdsNormal}, D{teWindow, 77, 1}, D{teWindow, 83, 1}, D{teWindow, 85, 1},
-                     D{teButton, 1, kbdsNormal}};
+  // The generic tab turned for the left, right and bottom and the size box are drawn off
+  // screen too.
+  const D cases[] = {D{teComboBox, 5, kebdsNormal}, D{teWindow, 77, 1},        D{teWindow, 83, 1},
+                     D{teWindow, 85, 1},            D{teButton, 1, kbdsNormal},  D{teTab, 40, ktidsNormal},
+                     D{teTab, 41, ktidsActive},     D{teTab, 42, ktidsHot},      D{teTab, 45, ktidsNormal},
+                     D{teScrollBar, 38, 1}};
   for (const D& details : cases)
     for (const TRect& r : {TRect{30, 10, 20, 30}, TRect{10, 30, 30, 20}, TRect{10, 10, 10, 10}}) {
       bool drawn = false;

@@ -477,6 +477,10 @@ TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
       {"one to one across, past the left", Rect(3, 0, 8, 11), Rect(-2, 0, 3, 4)},
       {"one to one across, past the right", Rect(3, 0, 8, 11), Rect(2, 0, 7, 4)},
       {"long", Rect(0, 4, 13, 5), Rect(1, 2, 3, 3)},
+      {"past the surface on every side", Rect(-20, -30, 40, 50), Rect(0, 0, 5, 4)},
+      // A place far larger than the surface costs what shows of it.
+      {"far past the surface", Rect(-(1 << 29), -(1 << 29), 1 << 29, 1 << 29), Rect(0, 0, 5, 4)},
+      {"a source far wider than the picture", Rect(-(1 << 28), 0, 1 << 28, 11), Rect(-(1 << 24), 0, 1 << 24, 4)},
   };
   const TRect hole = Rect(4, 3, 6, 5);
   for (bool keyed : {false, true})
@@ -494,8 +498,8 @@ TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
         for (int x = 0; x < 13; ++x) {
           TPixel expect = ColorToPixel(kBack);
           if (c.dest.Contains(x, y) && !hole.Contains(x, y)) {
-            const int sx = c.sourceRect.Left + (2 * (x - c.dest.Left) + 1) * sw / (2 * dw);
-            const int sy = c.sourceRect.Top + (2 * (y - c.dest.Top) + 1) * sh / (2 * dh);
+            const int sx = c.sourceRect.Left + int((2 * int64_t(x - c.dest.Left) + 1) * sw / (2 * int64_t(dw)));
+            const int sy = c.sourceRect.Top + int((2 * int64_t(y - c.dest.Top) + 1) * sh / (2 * int64_t(dh)));
             if (sx >= 0 && sx < 5 && sy >= 0 && sy < 4 && !(keyed && (source.Pixel(sx, sy) & 0xFFFFFFu) == key))
               expect = source.Pixel(sx, sy);
           }
