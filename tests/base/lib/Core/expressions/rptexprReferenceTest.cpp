@@ -530,3 +530,58 @@ TEST(RptHostile, CaseMatchPrecisionAndAShortQueue) {
     EXPECT_EQ(ValueText(e.Calculate(NormalizeExpression(text, u';'))), c.Value) << ::testing::PrintToString(String(c.Text));
   }
 }
+
+// The environment's preparation count, entries added while it is prepared, constants
+// set through elements of the wrong class, entries that reach each other and a chain of
+// entries deeper than an evaluation may nest.
+TEST(RptHostile, EnvironmentCountsEntriesAndChains) {
+  TRptChannelScope scope;  // a name in an entry reaches no channel: entries name entries in brackets
+  TRptEvEnvironment env;
+  env.AddFunction(u"A", u"[B] + 1");
+  env.AddFunction(u"B", u"[A] + 1");
+  env.AddFunction(u"S", u"'text'");
+  env.AddFunction(u"N", u"5");
+  env.Prepare();
+  env.Prepare();
+  env.Unprepare();
+  EXPECT_TRUE(env.Prepared());
+  EXPECT_TRUE(env.Entry(env.IndexOf(u"N"))->Evaluator()->Prepared());
+  EXPECT_EQ(ValueText(env.Value(u"A")), u"err Rekurzívne volanie nie je dovolené");
+
+  env.AddFunction(u"late", u"[N] * 2");  // prepared at once
+  EXPECT_EQ(ValueText(env.Value(u"LATE")), u"int 10");
+
+  TRptEvEmbeddedFunction* n = env.Entry(env.IndexOf(u"N"));
+  EXPECT_EQ(n->Peek(-1), nullptr);
+  EXPECT_EQ(n->Peek(1), nullptr);
+  TRptEvEnvironment::SetStringConstant(env.GetConstant(u"N"), u"x");  // not a string element: left alone
+  TRptEvEnvironment::SetIntegerConstant(env.GetConstant(u"S"), 7);    // not a constant: left alone
+  env.UpdateConstant(u"S", Int(7));                                    // a string element takes only a string
+  EXPECT_EQ(ValueText(env.Value(u"N")), u"int 5");
+  EXPECT_EQ(ValueText(env.Value(u"S")), u"str text");
+  TRptEvEnvironment::SetBooleanConstant(env.GetConstant(u"N"), true);
+  EXPECT_EQ(ValueText(env.Value(u"N")), u"bool true");
+  env.UpdateConstant(u"S", Str(u"\u017Eltá"));
+  EXPECT_EQ(ValueText(env.Value(u"S")), u"str \u017Eltá");
+  const Integer count = env.Count();
+  env.DeleteFunction(u"nothing");
+  EXPECT_EQ(env.Count(), count);
+
+  env.Unprepare();
+  EXPECT_FALSE(env.Prepared());
+  EXPECT_FALSE(n->Evaluator()->Prepared());
+  EXPECT_EQ(n->Peek(0), nullptr);
+
+  // A chain of entries each naming the next: deeper than an evaluation may nest.
+  TRptEvEnvironment chain;
+  const int length = 1200;  // two nesting levels an entry
+  for (int i = 0; i < length; ++i) chain.AddFunction(u"E" + IntToStr(i), u"[E" + IntToStr(i + 1) + u"] + 1");
+  chain.AddFunction(u"E" + IntToStr(length), u"0");
+  chain.Prepare();
+  EXPECT_EQ(chain.Value(u"E0").Kind, resError);
+  EXPECT_EQ(ValueText(chain.Value(u"E" + IntToStr(length - 5))), u"int 5");
+  TRptEvaluator e;
+  e.SetEnvironment(&chain);
+  EXPECT_EQ(e.EvalCondition(u"[E0] > 0").ExceptionType, NxEvETException);
+  chain.Unprepare();
+}
