@@ -101,13 +101,19 @@ bool SameAscii(const String& AText, size_t APos, const char16_t* AWord) {
   return true;
 }
 
-String ReplaceAll(String AText, const String& AWhat, const String& AWith) {
-  size_t p = 0;
-  while ((p = AText.find(AWhat, p)) != String::npos) {
-    AText.replace(p, AWhat.size(), AWith);
-    p += AWith.size();
+// Every AWhat in AText replaced by AWith, left to right, built in one pass so that a
+// long text with many matches costs time in proportion to its length.
+String ReplaceAll(const String& AText, const String& AWhat, const String& AWith) {
+  String out;
+  out.reserve(AText.size());
+  size_t from = 0;
+  for (size_t p = AText.find(AWhat); p != String::npos; p = AText.find(AWhat, from)) {
+    out.append(AText, from, p - from);
+    out += AWith;
+    from = p + AWhat.size();
   }
-  return AText;
+  out.append(AText, from, String::npos);
+  return out;
 }
 
 String FloatText(double AValue) { return FloatToStr(AValue, FormatSettings()); }

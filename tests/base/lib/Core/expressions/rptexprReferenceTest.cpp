@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <random>
 
 #include "base/lib/Core/expressions/rptexpr.h"
@@ -585,3 +586,18 @@ TEST(RptHostile, EnvironmentCountsEntriesAndChains) {
   EXPECT_EQ(e.EvalCondition(u"[E0] > 0").ExceptionType, NxEvETException);
   chain.Unprepare();
 }
+
+// Normalising a long text of keywords takes time in proportion to its length: a text of
+// a few hundred kilobytes is done in well under a second, not in minutes.
+TEST(RptHostile, NormalisingManyKeywordsIsLinear) {
+  String text;
+  for (int i = 0; i < 100000; ++i) text += u"not a or b and ";
+  text += u"c";
+  const auto start = std::chrono::steady_clock::now();
+  const String statement = NormalizeExpression(text, u';');
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(statement.size(), 100000u * std::u16string_view(u" not a or b and ").size() + 1);
+  EXPECT_EQ(statement.substr(0, 17), u" not a or b and  ");
+}
+
