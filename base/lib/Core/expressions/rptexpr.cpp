@@ -865,7 +865,8 @@ TRptEvResult TRptEvaluator::ParseTerm(const String& Text) {
 
 TRptEvResult TRptEvaluator::ParseFactor(const String& AText) {
   TNestingGuard guard;
-  if (!EnterParse(AText, 1)) return ErrorResult(String());
+  // A factor copies its text (trimmed, less a prefix), so it counts the text it reads.
+  if (!EnterParse(AText, static_cast<Int64>(AText.size()) + 1)) return ErrorResult(String());
   const String Text = TrimSpaces(AText);
   const size_t n = Text.size();
   if (n > 3 && SameAscii(Text, 0, u"not") && !IsAsciiLetter(Text[3]) && Text[3] != u'$') {

@@ -601,3 +601,15 @@ TEST(RptHostile, NormalisingManyKeywordsIsLinear) {
   EXPECT_EQ(statement.substr(0, 17), u" not a or b and  ");
 }
 
+// A long run of not prefixes is refused in time in proportion to the text, like a long
+// chain of operators.
+TEST(RptHostile, ALongRunOfNotsIsRefusedQuickly) {
+  TRptEvaluator e;
+  String nots;
+  for (int i = 0; i < 100000; ++i) nots += u"not ";
+  const auto start = std::chrono::steady_clock::now();
+  const TNxEvalConditionResult r = e.EvalCondition(nots + u"(1=1)");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.ExceptionType, NxEvETException);
+  EXPECT_LT(seconds, 5.0);
+}
