@@ -613,3 +613,33 @@ TEST(RptHostile, ALongRunOfNotsIsRefusedQuickly) {
   EXPECT_EQ(r.ExceptionType, NxEvETException);
   EXPECT_LT(seconds, 5.0);
 }
+
+// Random texts with names, calls, brackets and the built-in functions through both
+// entry points: whatever the text, a result record comes back (a data-protection
+// refusal or an error at worst) and nothing else is raised.
+TEST(RptHostile, RandomTextsWithNamesAndCallsEndInAResult) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  TRptEvEnvironment env;
+  env.AddFunction(u"K", u"[K] + IF(1<2, 1, 2)");
+  env.AddFunction(u"R", u"5");
+  env.Prepare();
+  e.SetEnvironment(&env);
+  static const char16_t* const names[] = {
+      u"IF(", u"IfCase(", u"NxDataProtectionCatch(", u"JOIN(", u"PROTECTED()", u"FOO(", u"[K]", u"[R]", u"R", u"[",
+      u"]", u"a.b.c", u"x.y", u"notable", u"!x", u"@y", u"\u017Eena", u"[ \u017Eena ]", u",", u",", u")", u"IF(1<2,"};
+  const unsigned seed = 61216;
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 3000; ++round) {
+    String text;
+    const int pieces = static_cast<int>(rng() % 14);
+    for (int i = 0; i < pieces; ++i)
+      text += rng() % 2 ? names[rng() % std::size(names)] : kPieces[rng() % std::size(kPieces)];
+    EXPECT_NO_THROW({
+      e.EvalCondition(text);
+      e.EvalDisplay(text, u"0.00");
+    }) << "seed " << seed << " round " << round << ": " << ::testing::PrintToString(text);
+  }
+  env.Unprepare();
+}
