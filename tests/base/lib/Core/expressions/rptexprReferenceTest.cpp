@@ -11,6 +11,7 @@
 #include "base/lib/Core/expressions/rptexpr.h"
 #include "base/lib/Core/expressions/uEvalObj.h"
 #include "nx/zud/iFormatSettings.h"
+#include "nx/zud/uError.h"
 #include "platform/runtime/FormatFloat.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
 
@@ -642,4 +643,71 @@ TEST(RptHostile, RandomTextsWithNamesAndCallsEndInAResult) {
     }) << "seed " << seed << " round " << round << ": " << ::testing::PrintToString(text);
   }
   env.Unprepare();
+}
+
+namespace {
+
+// A function that raises an NxError with the code given at registration.
+class TRaiseFunction : public TRptEvElementFunction {
+ public:
+  explicit TRaiseFunction(Integer ACode) : fCode(ACode) {}
+  TRptEvResult Calculate() override { throw NxError::Create(fCode, u"stopped", esSerious); }
+
+ private:
+  Integer fCode;
+};
+
+// A function that counts the evaluations made in aggregate mode.
+class TCountFunction : public TRptEvElementFunction {
+ public:
+  explicit TCountFunction(int& ACount) : fCount(ACount) { FIsAggreg = true; }
+  void AccumulateAggregate() override { ++fCount; }
+  TRptEvResult Calculate() override { return Int(fCount); }
+
+ private:
+  int& fCount;
+};
+
+}  // namespace
+
+// How the two entry points and the aggregation treat what a function raises: the
+// condition passes on an NxError of code 15000 or 15001 and reports the others, the
+// display reports every one with its code; aggregation swallows a protection refusal
+// and passes on anything else, staying in aggregate mode then.
+TEST(RptHostile, RaisedErrorsThroughTheEntryPointsAndAggregation) {
+  TRptChannelScope scope;
+  for (Integer code : {15000, 15001, 14999, 7})
+    scope.Registry->Register(u"RAISE" + IntToStr(code), [code] { return new TRaiseFunction(code); });
+  int count = 0;
+  scope.Registry->Register(u"COUNT", [&count] { return new TCountFunction(count); });
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  for (Integer code : {15000, 15001})
+    EXPECT_THROW(e.EvalCondition(u"RAISE" + IntToStr(code) + u"(1) = 1"), NxError) << code;
+  for (Integer code : {14999, 7}) {
+    const TNxEvalConditionResult c = e.EvalCondition(u"RAISE" + IntToStr(code) + u"(1) = 1");
+    EXPECT_EQ(c.ExceptionType, NxEvETException);
+    EXPECT_EQ(c.ExceptionError, u"stopped");
+    EXPECT_FALSE(c.Data);
+  }
+  for (Integer code : {15000, 15001, 7}) {
+    const TNxEvalDisplayResult d = e.EvalDisplay(u"RAISE" + IntToStr(code) + u"(1)", u"");
+    EXPECT_EQ(d.ExceptionType, NxEvETException);
+    EXPECT_EQ(d.ExceptionCode, code);
+    EXPECT_EQ(d.ExceptionError, u"stopped");
+  }
+
+  e.Prepare(u"COUNT(1) + 1");
+  EXPECT_TRUE(e.IsAggreg());
+  e.DoAggregate();
+  e.DoAggregate();
+  EXPECT_FALSE(e.Aggregate());
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(ValueText(e.Value()), u"int 3");  // outside aggregate mode nothing accumulates
+  e.Prepare(u"PROTECTED()");
+  EXPECT_NO_THROW(e.DoAggregate());
+  EXPECT_FALSE(e.Aggregate());
+  e.Prepare(u"RAISE7(1)");
+  EXPECT_THROW(e.DoAggregate(), NxError);
+  EXPECT_TRUE(e.Aggregate());
 }
