@@ -101,13 +101,19 @@ bool SameAscii(const String& AText, size_t APos, const char16_t* AWord) {
   return true;
 }
 
-String ReplaceAll(String AText, const String& AWhat, const String& AWith) {
-  size_t p = 0;
-  while ((p = AText.find(AWhat, p)) != String::npos) {
-    AText.replace(p, AWhat.size(), AWith);
-    p += AWith.size();
+// Every AWhat in AText replaced by AWith, left to right, built in one pass so that a
+// long text with many matches costs time in proportion to its length.
+String ReplaceAll(const String& AText, const String& AWhat, const String& AWith) {
+  String out;
+  out.reserve(AText.size());
+  size_t from = 0;
+  for (size_t p = AText.find(AWhat); p != String::npos; p = AText.find(AWhat, from)) {
+    out.append(AText, from, p - from);
+    out += AWith;
+    from = p + AWhat.size();
   }
-  return AText;
+  out.append(AText, from, String::npos);
+  return out;
 }
 
 String FloatText(double AValue) { return FloatToStr(AValue, FormatSettings()); }
@@ -859,7 +865,8 @@ TRptEvResult TRptEvaluator::ParseTerm(const String& Text) {
 
 TRptEvResult TRptEvaluator::ParseFactor(const String& AText) {
   TNestingGuard guard;
-  if (!EnterParse(AText, 1)) return ErrorResult(String());
+  // A factor copies its text (trimmed, less a prefix), so it counts the text it reads.
+  if (!EnterParse(AText, static_cast<Int64>(AText.size()) + 1)) return ErrorResult(String());
   const String Text = TrimSpaces(AText);
   const size_t n = Text.size();
   if (n > 3 && SameAscii(Text, 0, u"not") && !IsAsciiLetter(Text[3]) && Text[3] != u'$') {
