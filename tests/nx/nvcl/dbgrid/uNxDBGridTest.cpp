@@ -571,6 +571,34 @@ TEST_F(NxDBGridTest, TitleClickMessageSortsTheColumnOfItsIndex) {
   EXPECT_EQ(grid.SelectedIndex(), 0);
 }
 
+// A right click on a title opens the title menu of that column (title buttons on, no shift
+// key); a right click elsewhere, with Shift or without title buttons does not.
+TEST_F(NxDBGridTest, RightClickOnATitleOpensTheTitleMenuOfItsColumn) {
+  auto& grid = Open();
+  std::vector<TColumn*> shown;
+  grid.AfterRebuildTitleMenu = [&](TNxPopupMenu*, TColumn* AColumn) { shown.push_back(AColumn); };
+  auto rightClick = [&](int ACol, int ARow, TShiftState AShift = 0) {
+    fApp.AdvanceClock(1000);
+    const TRect r = grid.CellRect(ACol, ARow);
+    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, AShift);
+    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, AShift);
+    fApp.ProcessMessages();
+  };
+  rightClick(2, 0);
+  EXPECT_TRUE(shown.empty()) << "title buttons off";
+  grid.SetTitleButtons(true);
+  rightClick(2, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], grid.Columns().Items(1));
+  rightClick(2, 0, nx_widgets::ssShift);
+  rightClick(2, 2);
+  EXPECT_EQ(shown.size(), 1u);
+  rightClick(0, 0);  // the indicator's title: the menu without a column
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], nullptr);
+  grid.AfterRebuildTitleMenu = nullptr;
+}
+
 // ---- the title menu
 
 class TNxDBGridTestLayout : public TNxDummyGridColumnsManager::TNxDummyGridLayout {
@@ -781,7 +809,7 @@ TEST_F(NxDBGridTest, TitleHintsShowTheColumnsHintOrCaption) {
   grid.Columns().Items(1)->Title().SetCaption(u"Množstvo");
   auto move = [&](int ACol, int ARow) {
     const TRect r = grid.CellRect(ACol, ARow);
-    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + 4) | ((r.Top + 4) << 16)));
+    TUserInput::MouseMove(grid, r.Left + 4, r.Top + 4);
   };
   move(1, 0);
   EXPECT_TRUE(grid.HintActive());
@@ -803,7 +831,7 @@ TEST_F(NxDBGridTest, HintWindowShowsAfterThePauseAndGoesWithTheMouse) {
   grid.Columns().GetColumn(0)->SetHint(u"Názov položky");
   auto move = [&](int ACol, int ARow, int ADX = 4) {
     const TRect r = grid.CellRect(ACol, ARow);
-    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + ADX) | ((r.Top + 4) << 16)));
+    TUserInput::MouseMove(grid, r.Left + ADX, r.Top + 4);
   };
   nx_widgets::THintController& hints = grid.HintController();
   move(1, 0);
@@ -829,7 +857,8 @@ TEST_F(NxDBGridTest, HintWindowShowsAfterThePauseAndGoesWithTheMouse) {
   move(1, 0);
   fApp.AdvanceClock(hints.HintPause());
   EXPECT_TRUE(hints.HintShown());
-  grid.Perform(CM_MOUSELEAVE, 0, 0);
+  ASSERT_GT(fForm.ClientWidth(), grid.Width() + 4);
+  TUserInput::MouseMove(fForm, grid.Width() + 4, 10);  // off the grid
   EXPECT_FALSE(hints.HintShown());
   // With cell hints a data cell shows its column's text as the event makes it.
   grid.SetShowCellHint(true);

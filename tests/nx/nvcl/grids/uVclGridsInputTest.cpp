@@ -221,6 +221,27 @@ TEST_F(VclGridInputTest, KeysMoveTheCurrentCellAndTheView) {
   EXPECT_EQ((TGridCoord{sel.Right, sel.Bottom}), (TGridCoord{3, 3}));
 }
 
+// A grid of one scrollable cell: every key, the wheel and a click keep it current and raise
+// nothing (the moves are clamped to the grid).
+TEST_F(VclGridInputTest, OneScrollableCellStaysCurrentWhateverTheKey) {
+  fGrid.SetRowCount(2);
+  fGrid.SetColCount(2);
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goTabs, goRangeSelect));
+  Place(fGrid, 330, 130);
+  const nx_widgets::TShiftState ctrl = nx_widgets::ssCtrl, shift = nx_widgets::ssShift;
+  for (const nx_widgets::TShiftState state : {nx_widgets::TShiftState(0), ctrl, shift})
+    for (const Word key : {VK_NEXT, VK_PRIOR, VK_END, VK_HOME, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_TAB}) {
+      TUserInput::PressKey(key, state);
+      EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), (TGridCoord{1, 1})) << key << " with " << state;
+      EXPECT_EQ((TGridCoord{fGrid.LeftCol(), fGrid.TopRow()}), (TGridCoord{1, 1})) << key << " with " << state;
+    }
+  TUserInput::MouseWheel(fGrid, 100, 30, -120);
+  TUserInput::MouseWheel(fGrid, 100, 30, 120);
+  EXPECT_EQ(fGrid.Row(), 1);
+  TUserInput::Click(fGrid, 300, 120);  // below and right of the cells
+  EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), (TGridCoord{1, 1}));
+}
+
 // A press and a drag select a range; held below the last full row the selection grows by a
 // row at each tick of the 60 ms timer; the release ends it with a click.
 TEST_F(VclGridInputTest, DraggingSelectsAndTheTimerExtendsPastTheEdge) {
