@@ -363,6 +363,23 @@ TEST_F(VclGridScrollTest, PositionsOnThe127Scale) {
   EXPECT_EQ(g.GridScrollPos(SB_HORZ), 0);
 }
 
+// Bars come only with something to scroll: rows that all fit give a vertical range of 0..0,
+// and a hidden only scrollable column gives no horizontal range however many rows there are.
+TEST_F(VclGridScrollTest, RangesOnlyForWhatCanScroll) {
+  TNumberGrid g(nullptr);
+  g.SetColCount(2);
+  g.SetRowCount(3);
+  Place(g, 300, 150);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 0);
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
+  g.SetColWidths(1, -1);
+  g.SetColCount(3);
+  g.SetColWidths(2, -1);
+  g.SetRowCount(200);
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 127);
+}
+
 TEST_F(VclGridScrollTest, LineStepsPassHiddenRowsAndStopAtTheLimits) {
   TNumberGrid g(nullptr);
   g.SetRowCount(20);
