@@ -1032,6 +1032,25 @@ TEST_F(NxDBGridSelectTest, AltUpAndDownWalkAmongTheSelectedRowsAndKeysReportOnce
   other.SetDataSource(nullptr);
 }
 
+// Ctrl+Shift+Page Down on a data dataset toggles every row it passes, the one it starts from
+// and the one it reaches: a row selected before goes off.
+TEST_F(NxDBGridSelectTest, CtrlShiftPageDownTogglesTheRowsPassed) {
+  auto& grid = Open(&Data(30));
+  grid.SetFocus();
+  fData->MoveBy(2);
+  TUserInput::PressKey(VK_INSERT);  // R3 on, at R4
+  fData->First();
+  const int visible = grid.VisibleRowCount();
+  ASSERT_GT(visible, 3);
+  TUserInput::PressKey(VK_NEXT, nx_widgets::ssCtrl | nx_widgets::ssShift);
+  EXPECT_EQ(fData->Current()->GetKey(), Format(u"R%d", {1 + visible}));
+  String expected;
+  for (int row = 1; row <= 1 + visible; ++row)
+    if (row != 3) expected += (expected.empty() ? u"" : u",") + Format(u"R%d", {row});
+  EXPECT_EQ(SelectedNames(), expected);
+  grid.SetDataSource(nullptr);
+}
+
 // A Shift+click on a data dataset selects from the anchor to the row clicked; a plain click
 // moves; a click on a title button leaves the row where it is.
 TEST_F(NxDBGridSelectTest, ShiftClickSelectsARangeAndATitleClickKeepsTheRow) {
