@@ -69,6 +69,58 @@ class GridTest : public nvcl_test::NvclTest {
   TForm fForm{nullptr};
 };
 
+// The user on a control's scroll bar: a click on an arrow or beside the thumb, and the thumb
+// dragged. The bar's parts are in window coordinates; the input takes client ones.
+struct TScrollBarUser {
+  nx_widgets::TScrollingWinControl& Control;
+  int Bar;
+
+  nx_widgets::TScrollBarParts Parts() const { return Control.ScrollBarParts(Bar); }
+  // The middle of APart in the control's client coordinates.
+  nx_graphics::TPoint Middle(const TRect& APart) const {
+    const TRect client = Control.ClientRectInWindow();
+    return {(APart.Left + APart.Right) / 2 - client.Left, (APart.Top + APart.Bottom) / 2 - client.Top};
+  }
+  void ClickAt(const TRect& APart) const {
+    const nx_graphics::TPoint p = Middle(APart);
+    nx_widgets::Application().AdvanceClock(1000);
+    nx_widgets::TUserInput::Click(Control, p.X, p.Y);
+  }
+  void LineDown() const { ClickAt(Parts().SecondArrow); }
+  void LineUp() const { ClickAt(Parts().FirstArrow); }
+  // A click on the track after (or before) the thumb.
+  void PageDown() const {
+    const nx_widgets::TScrollBarParts p = Parts();
+    TRect after = p.Track;
+    (Bar == nx_widgets::SB_HORZ ? after.Left : after.Top) = Bar == nx_widgets::SB_HORZ ? p.Thumb.Right : p.Thumb.Bottom;
+    ClickAt(after);
+  }
+  // Presses the thumb and moves it by ADelta pixels along the bar; releases it when ARelease.
+  void DragThumb(int ADelta, bool ARelease = true) const {
+    const nx_graphics::TPoint p = Middle(Parts().Thumb);
+    nx_widgets::Application().AdvanceClock(1000);
+    nx_widgets::TUserInput::MouseDown(Control, p.X, p.Y);
+    const int x = Bar == nx_widgets::SB_HORZ ? p.X + ADelta : p.X;
+    const int y = Bar == nx_widgets::SB_HORZ ? p.Y : p.Y + ADelta;
+    nx_widgets::TUserInput::MouseMove(Control, x, y);
+    if (ARelease) nx_widgets::TUserInput::MouseUp(Control, x, y);
+  }
+  // Drags the thumb by a pixel at a time until the bar tracks APos (or the track ends), then
+  // releases it; unless AWait is false, a second after the last input.
+  void DragThumbTo(int APos, bool AWait = true) const {
+    const nx_graphics::TPoint p = Middle(Parts().Thumb);
+    if (AWait) nx_widgets::Application().AdvanceClock(1000);
+    nx_widgets::TUserInput::MouseDown(Control, p.X, p.Y);
+    const int step = APos < Control.ScrollInfo(Bar).TrackPos ? -1 : 1;
+    nx_graphics::TPoint at = p;
+    for (int i = 0; i < 2000 && Control.ScrollInfo(Bar).TrackPos != APos; ++i) {
+      (Bar == nx_widgets::SB_HORZ ? at.X : at.Y) += step;
+      nx_widgets::TUserInput::MouseMove(Control, at.X, at.Y);
+    }
+    nx_widgets::TUserInput::MouseUp(Control, at.X, at.Y);
+  }
+};
+
 // The colour of one pixel of a picture.
 inline TColor PixelAt(const TSurface& ASurface, int AX, int AY) {
   return nx_graphics::PixelToColor(ASurface.Pixel(AX, AY));

@@ -872,5 +872,207 @@ TEST_F(NxDBGridSelectTest, HandlerIsClearedAlsoAfterAFailingStep) {
   EXPECT_EQ(fData->Collection()->GetCount(), 3);
 }
 
+
+// ---- the keys and clicks of the data grid, on an ordinary and on a filtered table
+
+// The keys the grid takes for itself, each from row 5 of 30 (nothing selected, multi-select on,
+// the table in browse mode): where the current row goes, what is selected and in which state the
+// table is left. The same table runs on a table that is sequenced and on one that is not.
+TEST_F(NxDBGridSelectTest, KeyTableOnBothKindsOfTable) {
+  using nx_widgets::ssAlt;
+  using nx_widgets::ssShift;
+  const TShiftState ctrl = nx_widgets::ssCtrl;
+  struct TCase {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+    bool ReadOnly;
+    int Row;             // the current row after the key; 0: the last, -1: 5 + the visible rows
+    int Selected;        // the number of selected rows; -1: the visible rows + 1
+    TDataSetState State;
+  };
+  const TCase cases[] = {
+      {"End goes to the last record", VK_END, 0, false, 0, 0, dsBrowse},
+      {"Home goes to the first record", VK_HOME, 0, false, 1, 0, dsBrowse},
+      {"Page Down moves by the visible rows", VK_NEXT, 0, false, -1, 0, dsBrowse},
+      {"Shift+Page Down selects the rows passed", VK_NEXT, ssShift, false, -1, -1, dsBrowse},
+      {"Shift+End selects to the end", VK_END, ssShift, false, 0, 26, dsBrowse},
+      {"Shift+Home selects to the beginning", VK_HOME, ssShift, false, 1, 5, dsBrowse},
+      {"Insert marks and moves on", VK_INSERT, 0, false, 6, 1, dsBrowse},
+      {"Ctrl+Insert selects all", VK_INSERT, ctrl, false, 5, 30, dsBrowse},
+      {"Ctrl+A selects all", u'A', ctrl, false, 5, 30, dsBrowse},
+      {"Ctrl+Delete only clears the selection", VK_DELETE, ctrl, false, 5, 0, dsBrowse},
+      {"Alt+Insert inserts", VK_INSERT, ssAlt, false, 5, 0, dsInsert},
+      {"Alt+Insert on a read-only grid does nothing", VK_INSERT, ssAlt, true, 5, 0, dsBrowse},
+      {"Ctrl+Alt+Insert on a read-only grid does nothing", VK_INSERT, ssAlt | ctrl, true, 5, 0, dsBrowse},
+      {"Shift+Alt+Insert does nothing", VK_INSERT, ssAlt | ssShift, false, 5, 0, dsBrowse},
+      {"Shift+Left is left to the base grid: the row before (row select)", VK_LEFT, ssShift, false, 4, 0, dsBrowse},
+  };
+  TOwnedPtr<TNxMemoryDataset> plain = Memory(30);
+  TOwnedPtr<TNxDBGridUnsequencedTable> filtered(NxCreate<TNxDBGridUnsequencedTable>(nullptr));
+  filtered->FieldDefs().Add(u"N", ftInteger);
+  filtered->Open();
+  for (int i = 1; i <= 30; ++i) filtered->AppendRecord({Variant(i)});
+  filtered->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  for (TNxMemoryDataset* table : {static_cast<TNxMemoryDataset*>(plain.get()), static_cast<TNxMemoryDataset*>(filtered.get())}) {
+    auto& grid = Open(table);
+    const bool sequenced = grid.IsDataSetSequenced();
+    ASSERT_EQ(sequenced, table == plain.get());
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (sequenced ? " (sequenced)" : " (not sequenced)"));
+      if (table->State() != dsBrowse) table->Cancel();
+      grid.SetReadOnly(c.ReadOnly);
+      grid.UnselectAll();
+      table->First();
+      table->MoveBy(3);
+      grid.SetFocus();
+      fApp.ProcessMessages();
+      TUserInput::PressKey(VK_DOWN);  // a plain move to row 5 ends any range before
+      ASSERT_EQ(table->FieldByName(u"N")->AsInteger(), 5);
+      const int visible = grid.VisibleRowCount();
+      TUserInput::PressKey(c.Key, c.Shift);
+      fApp.ProcessMessages();
+      EXPECT_EQ(table->State(), c.State);
+      if (table->State() != dsBrowse) continue;
+      EXPECT_EQ(table->FieldByName(u"N")->AsInteger(), c.Row == 0 ? 30 : c.Row < 0 ? 5 + visible : c.Row);
+      EXPECT_EQ(grid.SelectedRows().Count(), c.Selected < 0 ? visible + 1 : c.Selected);
+      EXPECT_EQ(table->RecordCount(), 30);
+    }
+    if (table->State() != dsBrowse) table->Cancel();
+    grid.SetReadOnly(false);
+    // The user's key handler runs once, also for a key the base grid handles too.
+    int keys = 0;
+    grid.OnKeyDown = [&](TObject*, Word&, TShiftState) { ++keys; };
+    TUserInput::PressKey(VK_DOWN);
+    TUserInput::PressKey(VK_F1 + 1);  // F2
+    EXPECT_EQ(keys, 2);
+    // A key the acceptance handler refuses does nothing; with the table closed only the
+    // user's handler runs.
+    table->First();
+    grid.OnAcceptKey = [](Word AKey, TShiftState, bool& AResult) { AResult = AResult && AKey != VK_DOWN; };
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_EQ(table->FieldByName(u"N")->AsInteger(), 1);
+    grid.OnAcceptKey = nullptr;
+    table->Close();
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_EQ(keys, 4);
+    grid.OnKeyDown = nullptr;
+    grid.SetDataSource(nullptr);
+    TObject::Free(fGrid);
+    fGrid = nullptr;
+  }
+}
+
+// Ctrl+Delete and Shift+Ctrl+Delete never delete in a multi-select grid; Alt+Delete asks.
+TEST_F(NxDBGridSelectTest, DeleteKeysOfAMultiSelectGrid) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(6);
+  auto& grid = Open(table.get());
+  grid.SetFocus();
+  AnswerBoxes([](TNCLMessageBoxForm&) { return mrYes; });
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl | nx_widgets::ssShift);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_TRUE(fTexts.empty());
+  EXPECT_EQ(table->RecordCount(), 6);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  grid.SetReadOnly(true);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt);
+  EXPECT_EQ(table->RecordCount(), 6);
+  EXPECT_TRUE(fTexts.empty());
+  grid.SetReadOnly(false);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt);
+  EXPECT_EQ(fTexts, (std::vector<String>{u"Naozaj chcete vymazať aktuálny záznam?"}));
+  EXPECT_EQ(table->RecordCount(), 5);
+  grid.SetDataSource(nullptr);
+}
+
+// Alt+Down and Alt+Up walk among the selected rows of a data dataset; an ordinary table has
+// no walk (its rows are no data items). Every key that changes the selection reports once,
+// a range too.
+TEST_F(NxDBGridSelectTest, AltUpAndDownWalkAmongTheSelectedRowsAndKeysReportOnce) {
+  auto& grid = Open(&Data(9));
+  grid.SetFocus();
+  int reports = 0;
+  grid.AfterSelectionChanged = [&](TObject*, TStrings*) { ++reports; };
+  fData->MoveBy(2);
+  TUserInput::PressKey(VK_INSERT);  // R3 marked, on to R4
+  EXPECT_EQ(reports, 1);
+  fData->MoveBy(3);
+  TUserInput::PressKey(VK_INSERT);  // R7
+  EXPECT_EQ(reports, 2);
+  EXPECT_EQ(SelectedNames(), u"R3,R7");
+  fData->First();
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R3");
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R7");
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R7") << "the last selected row";
+  TUserInput::PressKey(VK_UP, nx_widgets::ssAlt);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R3");
+  fData->First();
+  TUserInput::PressKey(VK_END, nx_widgets::ssShift);
+  EXPECT_EQ(reports, 3);
+  EXPECT_EQ(grid.SelectedRows().Count(), 9);
+  TUserInput::PressKey(u'A', nx_widgets::ssCtrl | nx_widgets::ssShift);
+  EXPECT_EQ(reports, 4);
+  grid.AfterSelectionChanged = nullptr;
+  grid.SetDataSource(nullptr);
+  TObject::Free(fGrid);
+  fGrid = nullptr;
+
+  TOwnedPtr<TNxMemoryDataset> table = Memory(9);
+  auto& other = Open(table.get());
+  other.SetFocus();
+  table->SetRecNo(5);
+  other.SelectedRows().SetCurrentRowSelected(true);
+  table->First();
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+  EXPECT_EQ(table->RecNo(), 1);
+  other.SetDataSource(nullptr);
+}
+
+// Ctrl+Shift+Page Down on a data dataset toggles every row it passes, the one it starts from
+// and the one it reaches: a row selected before goes off.
+TEST_F(NxDBGridSelectTest, CtrlShiftPageDownTogglesTheRowsPassed) {
+  auto& grid = Open(&Data(30));
+  grid.SetFocus();
+  fData->MoveBy(2);
+  TUserInput::PressKey(VK_INSERT);  // R3 on, at R4
+  fData->First();
+  const int visible = grid.VisibleRowCount();
+  ASSERT_GT(visible, 3);
+  TUserInput::PressKey(VK_NEXT, nx_widgets::ssCtrl | nx_widgets::ssShift);
+  EXPECT_EQ(fData->Current()->GetKey(), Format(u"R%d", {1 + visible}));
+  String expected;
+  for (int row = 1; row <= 1 + visible; ++row)
+    if (row != 3) expected += (expected.empty() ? u"" : u",") + Format(u"R%d", {row});
+  EXPECT_EQ(SelectedNames(), expected);
+  grid.SetDataSource(nullptr);
+}
+
+// A Shift+click on a data dataset selects from the anchor to the row clicked; a plain click
+// moves; a click on a title button leaves the row where it is.
+TEST_F(NxDBGridSelectTest, ShiftClickSelectsARangeAndATitleClickKeepsTheRow) {
+  auto& grid = Open(&Data(10), {u"NAME"});
+  grid.SetTitleButtons(true);
+  grid.SetFocus();
+  auto click = [&](int ARow, TShiftState AShift) {
+    fApp.AdvanceClock(1000);
+    const TRect r = grid.CellRect(1, ARow);
+    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 5, TMouseButton::mbLeft, AShift);
+    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 5, TMouseButton::mbLeft, AShift);
+    fApp.ProcessMessages();
+  };
+  click(2, 0);  // the second record
+  EXPECT_EQ(fData->Current()->GetKey(), u"R2");
+  click(5, nx_widgets::ssShift);
+  EXPECT_EQ(SelectedNames(), u"R2,R3,R4,R5");
+  EXPECT_EQ(fData->Current()->GetKey(), u"R5");
+  click(0, 0);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R5");
+  grid.SetDataSource(nullptr);
+}
+
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test

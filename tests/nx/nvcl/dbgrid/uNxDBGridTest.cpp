@@ -532,6 +532,40 @@ TEST_F(NxDBGridTest, TitleClicksSortAscendingThenDescending) {
   EXPECT_EQ(marker, TSortMarker::smNone);
 }
 
+// A title click posts an edited record first; a press on one title released on another, or
+// sorting switched off, only reports the click.
+TEST_F(NxDBGridTest, TitleClicksThatPostOrOnlyReport) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  std::vector<TColumn*> clicked;
+  grid.OnTitleClick = [&](TColumn* AColumn) { clicked.push_back(AColumn); };
+  const std::vector<String> before = Names();
+  // Pressed on NAME, released on QTY.
+  const TRect name = grid.CellRect(1, 0), qty = grid.CellRect(2, 0);
+  TUserInput::MouseDown(grid, name.Left + 5, name.Top + 5);
+  TUserInput::MouseMove(grid, qty.Left + 5, qty.Top + 5);
+  TUserInput::MouseUp(grid, qty.Left + 5, qty.Top + 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(Names(), before);
+  // Sorting switched off.
+  grid.SetOptions(grid.Options() | DBGridOpt(dgDisableSorting));
+  fApp.AdvanceClock(1000);
+  ClickTitle(1);
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(clicked.size(), 2u);
+  if (clicked.size() == 2u) EXPECT_EQ(clicked[1], grid.Columns().Items(0));
+  // An edited record is posted, then sorted with the others.
+  grid.SetOptions(grid.Options() & ~DBGridOpt(dgDisableSorting));
+  fTable->First();
+  fTable->Edit();
+  fTable->FieldByName(u"NAME")->SetAsString(u"Zeta");
+  fApp.AdvanceClock(1000);
+  ClickTitle(1);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(Names(), (std::vector<String>{u"Alfa", u"Beta", u"Delta", u"Epsilon", u"Zeta"}));
+  EXPECT_EQ(clicked.size(), 3u);
+}
+
 TEST_F(NxDBGridTest, TitleWithoutSortableFieldDoesNothing) {
   auto& grid = Open({u"NAME", u""});
   int clicks = 0;
@@ -569,6 +603,79 @@ TEST_F(NxDBGridTest, TitleClickMessageSortsTheColumnOfItsIndex) {
   EXPECT_EQ(Names().front(), u"Alfa");
   EXPECT_EQ(grid.CurrentGridCol(), grid.Columns().Items(0));
   EXPECT_EQ(grid.SelectedIndex(), 0);
+}
+
+// A right click on a title opens the title menu of that column (title buttons on, no shift
+// key); a right click elsewhere, with Shift or without title buttons does not.
+TEST_F(NxDBGridTest, RightClickOnATitleOpensTheTitleMenuOfItsColumn) {
+  auto& grid = Open();
+  std::vector<TColumn*> shown;
+  grid.AfterRebuildTitleMenu = [&](TNxPopupMenu*, TColumn* AColumn) { shown.push_back(AColumn); };
+  auto rightClick = [&](int ACol, int ARow, TShiftState AShift = 0) {
+    fApp.AdvanceClock(1000);
+    const TRect r = grid.CellRect(ACol, ARow);
+    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, AShift);
+    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, AShift);
+    fApp.ProcessMessages();
+  };
+  rightClick(2, 0);
+  EXPECT_TRUE(shown.empty()) << "title buttons off";
+  grid.SetTitleButtons(true);
+  rightClick(2, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], grid.Columns().Items(1));
+  rightClick(2, 0, nx_widgets::ssShift);
+  rightClick(2, 2);
+  EXPECT_EQ(shown.size(), 1u);
+  rightClick(0, 0);  // the indicator's title: the menu without a column
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], nullptr);
+  grid.AfterRebuildTitleMenu = nullptr;
+}
+
+// With row select Left and Right scroll the columns, a column or (with Ctrl) a page; a key that
+// cannot scroll any further goes on to the base grid, which moves the row.
+TEST_F(NxDBGridTest, LeftAndRightScrollTheColumnsUntilTheyCannot) {
+  auto& grid = Open({u"ID", u"NAME", u"IMG", u"QTY", u"D"});
+  ASSERT_TRUE(grid.HasDBOption(dgRowSelect));
+  fTable->First();
+  auto id = [&] { return fTable->FieldByName(u"ID")->AsInteger(); };
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(grid.LeftCol(), 2);
+  EXPECT_EQ(id(), 1);
+  TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(grid.LeftCol(), 1);
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);
+  const int last = grid.LeftCol();
+  EXPECT_GT(last, 2) << "a page";
+  EXPECT_EQ(id(), 1);
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(grid.LeftCol(), last);
+  EXPECT_EQ(id(), 2) << "no more columns: the next row";
+  TUserInput::PressKey(VK_LEFT, nx_widgets::ssCtrl);
+  EXPECT_EQ(grid.LeftCol(), 1);
+  EXPECT_EQ(id(), 2);
+}
+
+// Down on the last record appends one when the grid edits; Up leaves the untouched record.
+TEST_F(NxDBGridTest, DownOnTheLastRecordAppendsOnlyWhenTheGridEdits) {
+  auto& grid = Open();
+  fTable->Last();
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsBrowse) << "row select: no editing";
+  grid.SetOptions((grid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+  grid.SetReadOnly(true);
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsBrowse) << "read only";
+  grid.SetReadOnly(false);
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsInsert);
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fTable->State(), dsInsert) << "Down on the untouched record does nothing";
+  TUserInput::PressKey(VK_UP);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(fTable->RecordCount(), 5);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 5);
 }
 
 // ---- the title menu
@@ -781,7 +888,7 @@ TEST_F(NxDBGridTest, TitleHintsShowTheColumnsHintOrCaption) {
   grid.Columns().Items(1)->Title().SetCaption(u"Množstvo");
   auto move = [&](int ACol, int ARow) {
     const TRect r = grid.CellRect(ACol, ARow);
-    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + 4) | ((r.Top + 4) << 16)));
+    TUserInput::MouseMove(grid, r.Left + 4, r.Top + 4);
   };
   move(1, 0);
   EXPECT_TRUE(grid.HintActive());
@@ -803,7 +910,7 @@ TEST_F(NxDBGridTest, HintWindowShowsAfterThePauseAndGoesWithTheMouse) {
   grid.Columns().GetColumn(0)->SetHint(u"Názov položky");
   auto move = [&](int ACol, int ARow, int ADX = 4) {
     const TRect r = grid.CellRect(ACol, ARow);
-    grid.Perform(WM_MOUSEMOVE, 0, static_cast<LPARAM>((r.Left + ADX) | ((r.Top + 4) << 16)));
+    TUserInput::MouseMove(grid, r.Left + ADX, r.Top + 4);
   };
   nx_widgets::THintController& hints = grid.HintController();
   move(1, 0);
@@ -829,7 +936,8 @@ TEST_F(NxDBGridTest, HintWindowShowsAfterThePauseAndGoesWithTheMouse) {
   move(1, 0);
   fApp.AdvanceClock(hints.HintPause());
   EXPECT_TRUE(hints.HintShown());
-  grid.Perform(CM_MOUSELEAVE, 0, 0);
+  ASSERT_GT(fForm.ClientWidth(), grid.Width() + 4);
+  TUserInput::MouseMove(fForm, grid.Width() + 4, 10);  // off the grid
   EXPECT_FALSE(hints.HintShown());
   // With cell hints a data cell shows its column's text as the event makes it.
   grid.SetShowCellHint(true);

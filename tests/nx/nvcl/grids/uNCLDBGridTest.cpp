@@ -353,7 +353,7 @@ TEST_F(NCLDBGridTest, WheelMovesRowsOnlyInTheActiveWindow) {
   fOther.Show();
   fOther.SetFocus();
   fApp.ProcessMessages();
-  fGrid.Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(-120)) << 16, 0);
+  TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, -120);
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
 }
 

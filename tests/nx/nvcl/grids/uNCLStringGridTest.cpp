@@ -179,7 +179,9 @@ TEST_F(NCLStringGridTest, AFailedSortRestoresTheCursorAndPassesTheError) {
   grid.SetCells(1, 2, u"a");
   grid.SetFocus();
   const TRect r = grid.CellRect(1, 0);
-  EXPECT_THROW(grid.MouseUp(TMouseButton::mbLeft, 0, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), EConvertError);
+  const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+  nx_widgets::TUserInput::MouseDown(grid, x, y);
+  EXPECT_THROW(nx_widgets::TUserInput::MouseUp(grid, x, y), EConvertError);
   EXPECT_EQ(grid.CursorWhileSorting, nx_widgets::crHourGlass);
   EXPECT_EQ(nx_widgets::Application().ScreenCursor(), nx_widgets::crDefault);
 }

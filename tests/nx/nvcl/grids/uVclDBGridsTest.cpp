@@ -101,7 +101,7 @@ TEST_F(DBGridBaseTest, SequencedBarFollowsTheRecordNumber) {
   Table().MoveBy(9);
   EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_VERT), 10);
   // Thumb to 30.
-  fGrid.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_THUMBPOSITION, 30), 0);
+  grid_test::TScrollBarUser{fGrid, nx_widgets::SB_VERT}.DragThumbTo(30);
   EXPECT_EQ(CurrentId(), 30);
 }
 
@@ -120,9 +120,7 @@ TEST_F(DBGridBaseTest, NonSequencedBarHasFivePositions) {
 
   // The thumb's positions act as moves; a second thumb message within twice the
   // double-click time is dropped.
-  auto thumb = [&](int APos) {
-    fGrid.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_THUMBPOSITION, APos), 0);
-  };
+  auto thumb = [&](int APos) { grid_test::TScrollBarUser{fGrid, nx_widgets::SB_VERT}.DragThumbTo(APos, false); };
   thumb(0);
   EXPECT_EQ(CurrentId(), 1);
   thumb(4);

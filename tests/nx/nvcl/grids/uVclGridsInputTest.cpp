@@ -172,6 +172,140 @@ TEST_F(VclGridInputTest, WheelMovesTheRowOrWithoutCurrentCellTheTopRow) {
   EXPECT_EQ(fGrid.TopRow(), 1) << "bounded by the fixed rows";
 }
 
+// The keys that move the current cell, each from cell (2, 2) with the view at (1, 1): 12
+// columns of 64 and 40 rows of 24 in 330 x 130 pixels show columns 1-4 and rows 1-4 in
+// full, so a page is 3 columns or 3 rows.
+TEST_F(VclGridInputTest, KeysMoveTheCurrentCellAndTheView) {
+  fGrid.SetRowCount(40);
+  fGrid.SetColCount(12);
+  Place(fGrid, 330, 130);
+  const nx_widgets::TShiftState ctrl = nx_widgets::ssCtrl;
+  struct TCase {
+    const char* Name;
+    Word Key;
+    nx_widgets::TShiftState Shift;
+    TGridCoord Current;
+    TGridCoord TopLeft;
+  };
+  const TCase cases[] = {
+      {"Page Down: a page down, the view too", VK_NEXT, 0, {2, 5}, {1, 4}},
+      {"Page Up: clamped to the first row", VK_PRIOR, 0, {2, 1}, {1, 1}},
+      {"Ctrl+Page Down: the last row in full view", VK_NEXT, ctrl, {2, 4}, {1, 1}},
+      {"Ctrl+Page Up: the top row", VK_PRIOR, ctrl, {2, 1}, {1, 1}},
+      {"Ctrl+Down: the view one row down", VK_DOWN, ctrl, {2, 2}, {1, 2}},
+      {"Ctrl+Up: the view stays at the first row", VK_UP, ctrl, {2, 2}, {1, 1}},
+      {"Ctrl+Right: a page right, the view too", VK_RIGHT, ctrl, {5, 2}, {4, 1}},
+      {"Ctrl+Left: clamped to the first column", VK_LEFT, ctrl, {1, 2}, {1, 1}},
+      {"End: the last column", VK_END, 0, {11, 2}, {8, 1}},
+      {"Home: the first column", VK_HOME, 0, {1, 2}, {1, 1}},
+      {"Down", VK_DOWN, 0, {2, 3}, {1, 1}},
+      {"Up", VK_UP, 0, {2, 1}, {1, 1}},
+      {"Right", VK_RIGHT, 0, {3, 2}, {1, 1}},
+      {"Left", VK_LEFT, 0, {1, 2}, {1, 1}},
+  };
+  for (const TCase& c : cases) {
+    fGrid.SetTopRow(1);
+    fGrid.SetLeftCol(1);
+    fGrid.MoveCurrentCell(2, 2, true, true);
+    TUserInput::PressKey(c.Key, c.Shift);
+    EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), c.Current) << c.Name;
+    EXPECT_EQ((TGridCoord{fGrid.LeftCol(), fGrid.TopRow()}), c.TopLeft) << c.Name;
+  }
+  // Shift keeps the anchor: the selection grows.
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goRangeSelect));
+  fGrid.MoveCurrentCell(2, 2, true, true);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssShift);
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssShift);
+  const TGridRect sel = fGrid.Selection();
+  EXPECT_EQ((TGridCoord{sel.Left, sel.Top}), (TGridCoord{2, 2}));
+  EXPECT_EQ((TGridCoord{sel.Right, sel.Bottom}), (TGridCoord{3, 3}));
+}
+
+// A grid of one scrollable cell: every key, the wheel and a click keep it current and raise
+// nothing (the moves are clamped to the grid).
+TEST_F(VclGridInputTest, OneScrollableCellStaysCurrentWhateverTheKey) {
+  fGrid.SetRowCount(2);
+  fGrid.SetColCount(2);
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goTabs, goRangeSelect));
+  Place(fGrid, 330, 130);
+  const nx_widgets::TShiftState ctrl = nx_widgets::ssCtrl, shift = nx_widgets::ssShift;
+  for (const nx_widgets::TShiftState state : {nx_widgets::TShiftState(0), ctrl, shift})
+    for (const Word key : {VK_NEXT, VK_PRIOR, VK_END, VK_HOME, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_TAB}) {
+      TUserInput::PressKey(key, state);
+      EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), (TGridCoord{1, 1})) << key << " with " << state;
+      EXPECT_EQ((TGridCoord{fGrid.LeftCol(), fGrid.TopRow()}), (TGridCoord{1, 1})) << key << " with " << state;
+    }
+  TUserInput::MouseWheel(fGrid, 100, 30, -120);
+  TUserInput::MouseWheel(fGrid, 100, 30, 120);
+  EXPECT_EQ(fGrid.Row(), 1);
+  TUserInput::Click(fGrid, 300, 120);  // below and right of the cells
+  EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), (TGridCoord{1, 1}));
+}
+
+// A press and a drag select a range; held below the last full row the selection grows by a
+// row at each tick of the 60 ms timer; the release ends it with a click.
+TEST_F(VclGridInputTest, DraggingSelectsAndTheTimerExtendsPastTheEdge) {
+  fGrid.SetRowCount(40);
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goRangeSelect));
+  Place(fGrid, 330, 130);
+  int clicks = 0;
+  fGrid.OnClick = [&](TObject*) { ++clicks; };
+  TUserInput::MouseDown(fGrid, 80, 30);  // cell (1, 1)
+  EXPECT_EQ(fGrid.GridState(), TGridState::gsSelecting);
+  TUserInput::MouseMove(fGrid, 200, 80);  // cell (3, 3)
+  TGridRect sel = fGrid.Selection();
+  EXPECT_EQ((TGridCoord{sel.Right, sel.Bottom}), (TGridCoord{3, 3}));
+  TUserInput::MouseMove(fGrid, 200, 128);  // below the last full row (row 5 in part)
+  sel = fGrid.Selection();
+  const int bottom = sel.Bottom;
+  EXPECT_EQ(bottom, 5);
+  fApp.AdvanceClock(60 * 3);
+  sel = fGrid.Selection();
+  EXPECT_EQ(sel.Bottom, bottom + 3);
+  EXPECT_EQ(sel.Top, 1);
+  TUserInput::MouseUp(fGrid, 200, 128);
+  EXPECT_EQ(fGrid.GridState(), TGridState::gsNormal);
+  EXPECT_EQ(clicks, 1);
+  // The timer is gone with the selecting.
+  const int after = fGrid.Selection().Bottom;
+  fApp.AdvanceClock(600);
+  EXPECT_EQ(fGrid.Selection().Bottom, after);
+}
+
+// Row dividers are grabbed in the fixed column: row 1 (25..48, line at 49) grabs from 46 to
+// 53; the new height is where the line is dropped less the fixed band. A double click
+// fires the double-click event and does not start a selection.
+TEST_F(VclGridInputTest, RowDividerDragAndDoubleClick) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goRowSizing));
+  Place(fGrid, 330, 130);
+  struct TCase {
+    int PressY;
+    TGridState State;
+  };
+  // Outside the zone the press is on a fixed cell: no state.
+  for (const TCase& c : {TCase{45, TGridState::gsNormal}, TCase{46, TGridState::gsRowSizing},
+                         TCase{53, TGridState::gsRowSizing}, TCase{54, TGridState::gsNormal}}) {
+    fApp.AdvanceClock(1000);
+    TUserInput::MouseDown(fGrid, 30, c.PressY);
+    EXPECT_EQ(fGrid.GridState(), c.State) << "pressed at " << c.PressY;
+    TUserInput::MouseUp(fGrid, 30, c.PressY);
+    EXPECT_EQ(fGrid.GetRowHeights(1), fGrid.DefaultRowHeight()) << "no move, no change";
+  }
+  fApp.AdvanceClock(1000);
+  TUserInput::MouseDown(fGrid, 30, 47);  // 2 pixels before the line
+  TUserInput::MouseMove(fGrid, 30, 60);
+  TUserInput::MouseUp(fGrid, 30, 60);
+  EXPECT_EQ(fGrid.GetRowHeights(1), 62 - 25);
+  int doubles = 0;
+  fGrid.OnDblClick = [&](TObject*) { ++doubles; };
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(fGrid, 200, 100);
+  TUserInput::MouseDown(fGrid, 200, 100);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(fGrid.GridState(), TGridState::gsNormal);
+  TUserInput::MouseUp(fGrid, 200, 100);
+}
+
 // ---- in-place editor
 
 TEST_F(VclGridInputTest, ReadOnlyEditorRefusesTypingAndPasteButCtrlDeleteReachesTheGrid) {

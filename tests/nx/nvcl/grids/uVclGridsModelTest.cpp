@@ -331,21 +331,53 @@ TEST_F(VclGridScrollTest, PositionsOnThe127Scale) {
   Place(g, 360, 150);
   EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 127);
   EXPECT_EQ(g.GridScrollPos(SB_VERT), 0);
-  g.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_BOTTOM, 0));
+  const TScrollBarUser bar{g, SB_VERT};
+  bar.DragThumbTo(127);
   EXPECT_EQ(g.GridScrollPos(SB_VERT), 127);
   TGridDrawInfo d;
   g.CalcDrawInfo(d);
   EXPECT_EQ(d.Vert.LastFullVisibleCell, 1000);
-  g.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_THUMBPOSITION, 64));
+  bar.DragThumbTo(64);
   const int top = g.TopRow();
   EXPECT_NEAR(top, 1 + 64 * (1000 - 5) / 127, 1);
   EXPECT_EQ(g.GridScrollPos(SB_VERT), 64);
-  // A thumb dragged without goThumbTracking moves nothing until it is released.
-  g.Perform(WM_VSCROLL, nx_widgets::MakeScrollWParam(nx_widgets::SB_THUMBTRACK, 10));
+  // A thumb dragged without goThumbTracking moves nothing until it is released; with it the
+  // rows follow the thumb.
+  bar.DragThumb(-30, false);
   EXPECT_EQ(g.TopRow(), top);
+  nx_widgets::TUserInput::MouseUp(g, bar.Middle(bar.Parts().Thumb).X, bar.Middle(bar.Parts().Thumb).Y);
+  const int released = g.TopRow();
+  EXPECT_LT(released, top);
+  g.SetOptions(g.Options() | GridOpt(goThumbTracking));
+  bar.DragThumb(30, false);
+  EXPECT_GT(g.TopRow(), released);
+  nx_widgets::TUserInput::MouseUp(g, bar.Middle(bar.Parts().Thumb).X, bar.Middle(bar.Parts().Thumb).Y);
+  // A click beside the thumb scrolls a page: the rows in full view less one.
+  g.SetTopRow(10);
+  TGridDrawInfo page;
+  g.CalcDrawInfo(page);
+  bar.PageDown();
+  EXPECT_EQ(g.TopRow(), 10 + page.Vert.LastFullVisibleCell - 10);
   // Nothing to scroll sideways: the horizontal range is 0..0 and its position 0.
   EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
   EXPECT_EQ(g.GridScrollPos(SB_HORZ), 0);
+}
+
+// Bars come only with something to scroll: rows that all fit give a vertical range of 0..0,
+// and a hidden only scrollable column gives no horizontal range however many rows there are.
+TEST_F(VclGridScrollTest, RangesOnlyForWhatCanScroll) {
+  TNumberGrid g(nullptr);
+  g.SetColCount(2);
+  g.SetRowCount(3);
+  Place(g, 300, 150);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 0);
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
+  g.SetColWidths(1, -1);
+  g.SetColCount(3);
+  g.SetColWidths(2, -1);
+  g.SetRowCount(200);
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 0);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 127);
 }
 
 TEST_F(VclGridScrollTest, LineStepsPassHiddenRowsAndStopAtTheLimits) {
@@ -354,14 +386,18 @@ TEST_F(VclGridScrollTest, LineStepsPassHiddenRowsAndStopAtTheLimits) {
   g.SetRowHeights(2, -1);
   g.SetRowHeights(3, 0);
   Place(g, 300, 150);
-  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEDOWN, 0, true);
+  const TScrollBarUser bar{g, SB_VERT};
+  bar.LineDown();
   EXPECT_EQ(g.TopRow(), 4) << "rows 2 and 3 take no pixels";
-  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEUP, 0, true);
-  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEUP, 0, true);
+  bar.LineUp();
+  bar.LineUp();
   EXPECT_EQ(g.TopRow(), 1) << "stops at the fixed count";
-  g.ScrollBarAction(SB_VERT, nx_widgets::SB_BOTTOM, 0, true);
+  bar.DragThumbTo(127);
   const int bottom = g.TopRow();
-  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEDOWN, 0, true);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(bottom, g.MaxTopLeftFor({4, 19}, d).Y);
+  bar.LineDown();
   EXPECT_EQ(g.TopRow(), bottom) << "stops at the maximum top-left";
 }
 
@@ -386,11 +422,14 @@ TEST_F(VclGridScrollTest, SingleColumnScrollsByPixelsWithinItsWidth) {
   const int room = g.ClientWidth();
   EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 600 - room);
   const int zero = nx_graphics::TFontEngine::Pinned().TextWidth(g.Font(), u"0");
-  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_LINEDOWN, 0, true);
+  const TScrollBarUser bar{g, SB_HORZ};
+  bar.LineDown();
   EXPECT_EQ(g.ColOffset(), zero);
-  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_BOTTOM, 0, true);
+  bar.PageDown();
+  EXPECT_EQ(g.ColOffset(), std::min(zero + room, 600 - room));
+  bar.DragThumb(1000);
   EXPECT_EQ(g.ColOffset(), 600 - room);
-  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_TOP, 0, true);
+  bar.DragThumb(-1000);
   EXPECT_EQ(g.ColOffset(), 0);
   // A column narrower than the room never gets a negative offset.
   g.SetDefaultColWidth(50);
@@ -406,7 +445,7 @@ TEST_F(VclGridScrollTest, OneRowScrollMovesPixelsAndPaintsOnlyTheUncoveredRow) {
   nx_widgets::RenderToSurface(fForm);
   g.Painted = 0;
   g.PaintedCells.clear();
-  g.ScrollBarAction(SB_VERT, nx_widgets::SB_LINEDOWN, 0, true);
+  TScrollBarUser{g, SB_VERT}.LineDown();
   const TSurface scrolled = nx_widgets::RenderToSurface(g);
   TGridDrawInfo d;
   g.CalcDrawInfo(d);
@@ -436,7 +475,7 @@ TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColu
   Place(g, 330, 200);
   nx_widgets::RenderToSurface(fForm);
   g.PaintedCells.clear();
-  g.ScrollBarAction(SB_HORZ, nx_widgets::SB_LINEDOWN, 0, true);
+  TScrollBarUser{g, SB_HORZ}.LineDown();
   EXPECT_EQ(g.LeftCol(), 2);
   EXPECT_EQ(g.Col(), 2) << "row select keeps the current column on the left column";
   const TSurface scrolled = nx_widgets::RenderToSurface(g);

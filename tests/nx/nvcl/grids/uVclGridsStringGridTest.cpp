@@ -195,5 +195,71 @@ TEST_F(VclStringGridScreenTest, CodeWritesReloadTheEditorEditorWritesDoNot) {
   EXPECT_GE(stored, 1);
 }
 
+// What the user does to a string grid: dragging a title moves the texts of every row and
+// the row views keep their indexes; dragging a fixed row cell moves a row; a cell the
+// handler refuses is not entered; typing writes the cell and tells the handler; a page down
+// reports the new top row.
+TEST_F(VclStringGridScreenTest, DragsTypingAndRefusedCellsAsTheUserGivesThem) {
+  TNVclStringGrid g(nullptr);
+  g.SetOptions(g.Options() | GridOpts(goColMoving, goRowMoving, goEditing));
+  g.SetRowCount(30);
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 5; ++col) g.SetCells(col, row, Format(u"%d.%d", {col, row}));
+  g.SetScrollBars(TGridScrollBars::ssNone);
+  Place(g, 330, 130);
+  TStrings* row2 = &g.GetRows(2);
+  std::vector<std::pair<int, int>> moved;
+  g.OnColumnMoved = [&](TObject*, int AFrom, int ATo) { moved.push_back({AFrom, ATo}); };
+  g.OnRowMoved = [&](TObject*, int AFrom, int ATo) { moved.push_back({-AFrom, -ATo}); };
+  auto drag = [&](TGridCoord AFrom, TGridCoord ATo) {
+    const TRect from = g.CellRect(AFrom.X, AFrom.Y), to = g.CellRect(ATo.X, ATo.Y);
+    fApp.AdvanceClock(1000);
+    nx_widgets::TUserInput::MouseDown(g, from.Left + 20, from.Top + 8);
+    EXPECT_NE(g.GridState(), TGridState::gsNormal) << "a drag starts";
+    nx_widgets::TUserInput::MouseMove(g, to.Left + 20, to.Top + 8);
+    // Over the fixed band the move goes on at the timer's tick.
+    fApp.AdvanceClock(60);
+    nx_widgets::TUserInput::MouseUp(g, to.Left + 20, to.Top + 8);
+  };
+  drag({1, 0}, {3, 0});
+  ASSERT_EQ(moved, (std::vector<std::pair<int, int>>{{1, 3}}));
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(g.GetCells(1, row), Format(u"2.%d", {row}));
+    EXPECT_EQ(g.GetCells(3, row), Format(u"1.%d", {row}));
+  }
+  EXPECT_EQ(&g.GetRows(2), row2);
+  EXPECT_EQ((*row2)[3], u"1.2") << "the view of row 2 shows the moved texts";
+  drag({0, 1}, {0, 3});
+  EXPECT_EQ(moved.back(), (std::pair<int, int>{-1, -3}));
+  EXPECT_EQ(g.GetCells(0, 3), u"0.1");
+  EXPECT_EQ(g.GetCells(0, 1), u"0.2");
+  // A refused cell is not entered.
+  g.OnSelectCell = [](TObject*, int ACol, int, bool& ACanSelect) { ACanSelect = ACol != 4; };
+  g.MoveCurrentCell(1, 1, true, true);
+  const TRect refused = g.CellRect(4, 2);
+  fApp.AdvanceClock(1000);
+  nx_widgets::TUserInput::Click(g, refused.Left + 5, refused.Top + 5);
+  EXPECT_EQ((TGridCoord{g.Col(), g.Row()}), (TGridCoord{1, 1}));
+  // Typing into the current cell.
+  std::vector<String> stored;
+  g.OnSetEditText = [&](TObject*, int ACol, int ARow, const String& AText) {
+    if (ACol == 1 && ARow == 1) stored.push_back(AText);
+  };
+  nx_widgets::TUserInput::TypeText(u"Čas");
+  nx_widgets::TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(g.GetCells(1, 1), u"Čas");
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.back(), u"Čas");
+  // The view follows a page down.
+  int tops = 0;
+  g.OnTopLeftChanged = [&](TObject*) { ++tops; };
+  nx_widgets::TUserInput::PressKey(VK_NEXT);
+  EXPECT_GT(g.TopRow(), 1);
+  EXPECT_EQ(tops, 1);
+  g.OnSelectCell = nullptr;
+  g.OnSetEditText = nullptr;
+  g.OnTopLeftChanged = nullptr;
+}
+
 }  // namespace
 }  // namespace grid_test
