@@ -6,12 +6,16 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "base/lib/Core/shared/uGUIFunc.h"
 #include "base/lib/Core/data/uParamValues.h"
+#include "nx/zud/Thread.Vars.h"
+#include "nx/zud/iFormatSettings.h"
 #include "nx/zud/uError.h"
+#include "platform/runtime/Locale.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RowBufferTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -62,14 +66,21 @@ TEST(RowBufferHelpers, IdFieldNamesEndInUnderscoreIdOrAreObjId) {
 }
 
 TEST(RowBufferHelpers, NumberTextGroupsOnlyWhenTheSettingsHaveASeparator) {
-  const char16_t saved = FormatSettings().ThousandSeparator;
-  FormatSettings().ThousandSeparator = u' ';
-  const String grouped = FloatToNumberStr(1234567.891, 15, 2);
-  FormatSettings().ThousandSeparator = 0;
-  const String plain = FloatToNumberStr(1234567.891, 15, 2);
-  FormatSettings().ThousandSeparator = saved;
-  EXPECT_EQ(StringToUtf8(grouped), "1 234 567" + StringToUtf8(String(1, FormatSettings().DecimalSeparator)) + "89");
-  EXPECT_EQ(StringToUtf8(plain), "1234567" + StringToUtf8(String(1, FormatSettings().DecimalSeparator)) + "89");
+  // The calling thread's own settings decide, as for every number text of the GUI side.
+  auto numberText = [](WideChar AThousand) {
+    String text;
+    std::thread([&] {
+      TFormatSettings fs = SlovakLocaleFormatSettings();
+      fs.ThousandSeparator = AThousand;
+      fs.DecimalSeparator = u',';
+      SetThreadLocaleFormatSettings(fs);
+      text = FloatToNumberStr(1234567.891, 15, 2);
+      RunThreadFinalizeProcs();
+    }).join();
+    return StringToUtf8(text);
+  };
+  EXPECT_EQ(numberText(u' '), "1 234 567,89");
+  EXPECT_EQ(numberText(0), "1234567,89");
 }
 
 // ---------------------------------------------------------------------------
