@@ -860,6 +860,7 @@ void TsxUniqueItemList::Add(TsxItemList* AItem) {
     if (it != FItems.end()) {
       TsxItemList* old = *it;
       FItems.erase(it);
+      if (fOnReplace) fOnReplace(old, AItem);
       delete old;
     }
   }
@@ -873,6 +874,9 @@ TsxClassVariable::TsxClassVariable(TsxClassRef AClass, const String& Ancestor)
       FMembers(std::make_unique<TsxUniqueItemList>()) {
   NX_ASSERT(AClass, u"TsxClassVariable: no class");
   Add(new TsxParamItem(String(), fvtVariant, String(), true, false));  // the instance slot
+  FMembers->SetOnReplace([this](TsxItemList* AOld, TsxItemList* ANew) {
+    if (AOld == FDefProperty) FDefProperty = dynamic_cast<TsxCustomHelper*>(ANew);
+  });
 }
 
 TsxClassVariable::~TsxClassVariable() { FMembers.reset(); }
@@ -881,16 +885,30 @@ TsxCustomHelper* TsxClassVariable::GetMembers(Integer Index) const {
   return dynamic_cast<TsxCustomHelper*>(FMembers->Item(Index));
 }
 
-TsxCustomHelper* TsxClassVariable::Find(const String& Name) {
+TsxCustomHelper* TsxClassVariable::FirstUpTheChain(
+    const std::function<TsxCustomHelper*(const TsxClassVariable*)>& AOwn) const {
   std::set<const TsxClassVariable*> seen;  // a chain of ancestors that loops ends the search
-  for (TsxClassVariable* c = this; c && seen.insert(c).second;) {
+  for (const TsxClassVariable* c = this; c && seen.insert(c).second;) {
+    if (TsxCustomHelper* found = AOwn(c)) return found;
+    c = c->FProgram ? c->FProgram->FindClass(c->FAncestor) : nullptr;
+  }
+  return nullptr;
+}
+
+TsxCustomHelper* TsxClassVariable::Find(const String& Name) {
+  return FirstUpTheChain([&](const TsxClassVariable* c) -> TsxCustomHelper* {
     for (Integer i = 0; i < c->FMembers->Count(); ++i) {
       auto* m = static_cast<TsxCustomVariable*>(c->FMembers->Item(i));
       if (ZUDString::Same(m->Name(), Name, false)) return dynamic_cast<TsxCustomHelper*>(m);
     }
-    c = c->FProgram ? c->FProgram->FindClass(c->FAncestor) : nullptr;
-  }
-  return nullptr;
+    return nullptr;
+  });
+}
+
+TsxCustomHelper* TsxClassVariable::DefProperty() const {
+  // Looked up at each use: an ancestor's default property registered again or freed with
+  // its class is never reached through a copy kept here.
+  return FirstUpTheChain([](const TsxClassVariable* c) { return c->FDefProperty; });
 }
 
 Variant TsxClassVariable::GetValue() {
@@ -1127,7 +1145,6 @@ TsxClassVariable* TsxScript::NewClassItem(TsxClassRef AClass, const String& Ance
     TsxClassVariable* ancestor = FindClass(Ancestor);
     // Ancestors are registered before their descendants.
     NX_ASSERT(ancestor, u"Assertion failure");
-    c->SetDefProperty(ancestor->DefProperty());
   }
   return c.release();
 }

@@ -961,10 +961,16 @@ class TsxArrayHelper : public TsxCustomHelper {
 // Class variables and member registration
 
 // Members in registration order; a property, method or event helper replaces the first
-// member of the same class and name (ignoring case), which is freed.
+// member of the same class and name (ignoring case), which is freed. OnReplace hears of each
+// replacement before the old member is freed.
 class TsxUniqueItemList : public TsxItemList {
  public:
+  using TReplaceEvent = std::function<void(TsxItemList* AOld, TsxItemList* ANew)>;
   void Add(TsxItemList* AItem) override;
+  void SetOnReplace(TReplaceEvent AEvent) { fOnReplace = std::move(AEvent); }
+
+ private:
+  TReplaceEvent fOnReplace;
 };
 
 
@@ -1016,8 +1022,9 @@ class TsxClassVariable : public TsxCustomVariable {
 
   const String& Ancestor() const { return FAncestor; }
   TsxClassRef ClassRef() const { return FClassRef; }
-  TsxCustomHelper* DefProperty() const { return FDefProperty; }
-  void SetDefProperty(TsxCustomHelper* AValue) { FDefProperty = AValue; }
+  // The class's own default property, else its nearest ancestor's; nil when none. A member
+  // registered again under the default property's name takes its place.
+  TsxCustomHelper* DefProperty() const;
   TsxCustomHelper* GetMembers(Integer Index) const;
   Integer MembersCount() const { return FMembers->Count(); }
   TsxScript* Prog() const { return FProgram; }
@@ -1031,6 +1038,8 @@ class TsxClassVariable : public TsxCustomVariable {
                          const std::function<void(TsxPropertyHelper*)>& ASetEvents, bool AReadOnly,
                          const String& Description);
   TsxMethodHelper* LastMember() const;
+  // The first answer of AOwn for this class, then for each ancestor up the chain.
+  TsxCustomHelper* FirstUpTheChain(const std::function<TsxCustomHelper*(const TsxClassVariable*)>& AOwn) const;
 
   String FAncestor;
   TsxClassRef FClassRef;

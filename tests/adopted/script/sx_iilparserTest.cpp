@@ -323,6 +323,49 @@ TEST_F(Pipeline, DesignatorsOverObjects) {
   EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { script->Execute(); }, "Undeclared identifier: 'Later'"));
 }
 
+// The default property of a class is the member that stands for it now: a member of the
+// same name registered again takes its place, a descendant sees its ancestor's current
+// one, and a class whose ancestor has gone has none.
+const TsxHostClass kSubListHost{u"TSubList", &kBoxListHost, nullptr};
+
+TEST_F(Pipeline, TheDefaultPropertyIsAlwaysALiveMember) {
+  std::vector<String> calls;
+  auto again = [&calls](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+    calls.push_back(u"again " + AName + u" " + VarArrayGet(AParams, {0}).AsString());
+    return Variant(2);
+  };
+  const char16_t* const kSource =
+      u"var l: TBoxList; s: TSubList; a, b: Variant;\r\nbegin a := l[5]; b := s[6]; end.";
+  // Cells registered again as a plain indexed property, on the class and on its descendant's
+  // ancestor alike.
+  for (bool asDefault : {false, true}) {
+    SCOPED_TRACE(asDefault ? "again as the default property" : "again as an indexed property");
+    auto script = NewPascalScript();
+    RegisterBoxes(script.get(), &calls);
+    script->AddClass(&kSubListHost, u"TBoxList");
+    TsxClassVariable* list = script->FindClass(u"TBoxList");
+    ASSERT_NE(list, nullptr);
+    if (asDefault)
+      list->AddDefaultProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+    else
+      list->AddIndexProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+    ASSERT_TRUE(CompileVia(*script, kSource, false)) << U(script->ErrorMsg());
+    calls.clear();
+    script->Execute();
+    EXPECT_EQ(calls, (std::vector<String>{u"again CELLS.GET 5", u"again CELLS.GET 6"}));
+    EXPECT_EQ(script->GetVariables(u"b").AsInteger(), 2);
+  }
+  // The ancestor taken out of the script and freed: the descendant has no default property.
+  auto script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  script->AddClass(&kSubListHost, u"TBoxList");
+  TsxClassVariable* list = script->FindClass(u"TBoxList");
+  script->Remove(list);
+  delete list;
+  EXPECT_FALSE(CompileVia(*script, u"var s: TSubList; v: Variant;\r\nbegin v := s[6]; end.", false));
+  EXPECT_EQ(script->ErrorMsg(), u"Class TSubList does not have a default property");
+}
+
 // Nested "with" blocks: each gets a with-variable of its own, and a name is looked for in
 // the innermost block first. After the inner block the outer one's object is read again,
 // which would be the inner one's had both shared a with-variable.
