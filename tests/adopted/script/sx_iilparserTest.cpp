@@ -366,6 +366,35 @@ TEST_F(Pipeline, TheDefaultPropertyIsAlwaysALiveMember) {
   EXPECT_EQ(script->ErrorMsg(), u"Class TSubList does not have a default property");
 }
 
+// An error inside try-finally reaches OnError once, from the statement that failed; an
+// error raised by the finally block itself is a new one and is reported too.
+TEST_F(Pipeline, AnErrorPassingTryFinallyIsReportedOnce) {
+  struct TCase {
+    const char16_t* Source;
+    int Reports;
+    const char16_t* Message;
+    const char16_t* Position;
+  } cases[] = {
+      {u"var i: Integer;\r\nbegin\r\n  try\r\n    RaiseException('inner');\r\n  finally\r\n    i := 1;\r\n  end;\r\nend.",
+       1, u"inner", u"4:5"},
+      {u"procedure P;\r\nvar i: Integer;\r\nbegin\r\n  try RaiseException('deep'); finally i := 2; end;\r\nend;\r\n"
+       u"var j: Integer;\r\nbegin\r\n  try\r\n    try P; finally j := 1; end;\r\n  finally\r\n    j := 2;\r\n  end;\r\nend.",
+       1, u"deep", u"4:7"},
+      {u"begin\r\n  try\r\n    RaiseException('first');\r\n  finally\r\n    RaiseException('second');\r\n  end;\r\nend.",
+       2, u"second", u"5:5"},
+  };
+  for (const TCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      TErrorLog errors(script.get());
+      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(script->ErrorMsg());
+      EXPECT_THROW(script->Execute(), Exception) << U(c.Source);
+      EXPECT_EQ(errors.Reports, c.Reports) << U(c.Source);
+      EXPECT_EQ(errors.Message.substr(0, std::char_traits<char16_t>::length(c.Message)), c.Message) << U(c.Source);
+      EXPECT_EQ(errors.Position, c.Position) << U(c.Source);
+    }
+}
+
 // Nested "with" blocks: each gets a with-variable of its own, and a name is looked for in
 // the innermost block first. After the inner block the outer one's object is read again,
 // which would be the inner one's had both shared a with-variable.
