@@ -366,6 +366,42 @@ TEST_F(Pipeline, TheDefaultPropertyIsAlwaysALiveMember) {
   EXPECT_EQ(script->ErrorMsg(), u"Class TSubList does not have a default property");
 }
 
+// Constants keep their value: neither a script (whole, one character, as a loop counter)
+// nor the host's SetVariables changes them, and they read as before.
+TEST_F(Pipeline, ConstantsCannotBeChanged) {
+  const char16_t* const kRefused[] = {
+      u"const C = 'abc';\r\nbegin C[1] := 'X'; end.",
+      u"const C = 'a';\r\nbegin C[1] := 'X'; end.",
+      u"const C = 'abc';\r\nbegin C := 'X'; end.",
+      u"const N = 5;\r\nbegin N := 6; end.",
+      u"const N = 7;\r\nvar s: Integer;\r\nbegin for N := 1 to 3 do s := s + N; end.",
+  };
+  for (const char16_t* source : kRefused)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      EXPECT_FALSE(CompileVia(*script, source, throughIL)) << U(source);
+      EXPECT_EQ(script->ErrorMsg(), u"Left side cannot be assigned to") << U(source);
+    }
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script,
+                           u"const C = 'abc'; K = 'k'; N = 5;\r\n"
+                           u"var s, second, k2: String; n2: Integer;\r\n"
+                           u"begin s := C; second := C[2]; k2 := K; n2 := N; end.",
+                           throughIL))
+        << U(script->ErrorMsg());
+    for (const char16_t* name : {u"C", u"K", u"N"}) script->SetVariables(name, Variant(String(u"zz")));
+    script->Execute();
+    EXPECT_EQ(script->GetVariables(u"C").AsString(), u"abc");
+    EXPECT_EQ(script->GetVariables(u"s").AsString(), u"abc");
+    EXPECT_EQ(script->GetVariables(u"second").AsString(), u"b");
+    EXPECT_EQ(script->GetVariables(u"K").AsString(), u"k");
+    EXPECT_EQ(script->GetVariables(u"k2").AsString(), u"k");
+    EXPECT_EQ(script->GetVariables(u"N").AsInteger(), 5);
+    EXPECT_EQ(script->GetVariables(u"n2").AsInteger(), 5);
+  }
+}
+
 // An error inside try-finally reaches OnError once, from the statement that failed; an
 // error raised by the finally block itself is a new one and is reported too.
 TEST_F(Pipeline, AnErrorPassingTryFinallyIsReportedOnce) {
