@@ -215,6 +215,9 @@ class TsxVariable : public TsxCustomVariable {
   using TsxCustomVariable::TsxCustomVariable;
   void SetValue(const Variant& Value) override;
   Variant GetValue() override;
+  // The value as stored, the read hook not asked: what a change of one of its parts
+  // (one character of a string) starts from.
+  virtual Variant StoredValue() const { return FValue; }
 };
 
 // How the interpreter's in-place paths may read and write an item's value: kOther only
@@ -301,6 +304,7 @@ class TsxStringVariable : public TsxVariable {
   void SetValue(const Variant& Value) override;
   // The address of the first character of the string.
   Variant GetValuePointer() override;
+  Variant StoredValue() const override { return Variant(FStr); }
 
  private:
   String FStr;

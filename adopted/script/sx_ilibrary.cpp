@@ -22,7 +22,8 @@ Variant TsxStringHelper::GetValue() {
 }
 
 void TsxStringHelper::SetValue(const Variant& Value) {
-  String text = FParentValue.IsNull() ? String() : FParentValue.AsString();
+  const Variant base = ValueToChange(FParentRef, FParentValue);
+  String text = base.IsNull() ? String() : base.AsString();
   String changed = WithCharacterAt(text, GetParam(0)->GetValue().AsInteger(), Value);
   if (FParentRef) FParentRef->SetValue(Variant(changed));
 }

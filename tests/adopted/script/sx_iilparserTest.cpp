@@ -402,6 +402,27 @@ TEST_F(Pipeline, ConstantsCannotBeChanged) {
   }
 }
 
+// One character assigned goes into the variable's own text, not into what the host's read
+// hook shows for it.
+TEST_F(Pipeline, AssigningOneCharacterChangesTheStoredText) {
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    bool hooking = true;
+    script->SetOnGetVarValue([&hooking](const String& AName, TsxVarType, const Variant&) {
+      return hooking && (AName == u"s" || AName == u"v") ? Variant(String(u"HOOK")) : Variant::Null();
+    });
+    ASSERT_TRUE(CompileVia(*script,
+                           u"var s: String; v: Variant;\r\n"
+                           u"begin s := 'abc'; v := 'abc'; s[1] := 'X'; v[3] := 'Y'; end.",
+                           throughIL))
+        << U(script->ErrorMsg());
+    script->Execute();
+    hooking = false;
+    EXPECT_EQ(script->GetVariables(u"s").AsString(), u"Xbc");
+    EXPECT_EQ(script->GetVariables(u"v").AsString(), u"abY");
+  }
+}
+
 // An error inside try-finally reaches OnError once, from the statement that failed; an
 // error raised by the finally block itself is a new one and is reported too.
 TEST_F(Pipeline, AnErrorPassingTryFinallyIsReportedOnce) {
