@@ -396,10 +396,23 @@ TsxScript::~TsxScript() {
   ClearRTTI();
 }
 
+namespace {
+
+// Names of the item table compare ignoring case, letters outside ASCII too: ordinally, each
+// text upper-cased code unit by code unit (ASCII letters directly, the others through the
+// platform's case mapping, which keeps the length).
+Integer CompareItemNames(const String& A, const String& B) {
+  auto ascii = [](const String& s) { return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; }); };
+  if (ascii(A) && ascii(B)) return CompareText(A, B);
+  return CompareStr(AnsiUpperCase(A), AnsiUpperCase(B));
+}
+
+}  // namespace
+
 void TsxScript::Add(const String& AName, TObject* AItem) {
   // The table is sorted by name, ignoring case; a new duplicate goes after the others.
   auto it = std::upper_bound(FItems.begin(), FItems.end(), AName,
-                             [](const String& n, const auto& e) { return CompareText(n, e.first) < 0; });
+                             [](const String& n, const auto& e) { return CompareItemNames(n, e.first) < 0; });
   FItems.insert(it, {AName, AItem});
   if (auto* v = dynamic_cast<TsxCustomVariable*>(AItem)) v->SetAddedBy(FAddedBy);
 }
@@ -458,8 +471,8 @@ void TsxScript::ClearRTTI() {
 TsxCustomVariable* TsxScript::FindLocal(const String& AName) const {
   // The table is sorted ignoring case: the first entry of the name by bisection.
   auto it = std::lower_bound(FItems.begin(), FItems.end(), AName,
-                             [](const auto& e, const String& n) { return CompareText(e.first, n) < 0; });
-  if (it == FItems.end() || CompareText(it->first, AName) != 0) return nullptr;
+                             [](const auto& e, const String& n) { return CompareItemNames(e.first, n) < 0; });
+  if (it == FItems.end() || CompareItemNames(it->first, AName) != 0) return nullptr;
   return dynamic_cast<TsxCustomVariable*>(it->second);
 }
 

@@ -35,6 +35,13 @@ namespace {
 
 Variant Arg(const Variant& AParams, Integer AIndex) { return VarArrayGet(AParams, {AIndex}); }
 
+// A whole number held in a double as a 64-bit integer; EInvalidOp when it is no number or
+// lies outside the 64-bit range.
+int64_t ToInt64(double AWhole) {
+  if (!(AWhole >= -0x1p63 && AWhole < 0x1p63)) throw EInvalidOp(u"Invalid floating point operation");
+  return static_cast<int64_t>(AWhole);
+}
+
 // The runtime routines, by their upper-cased names.
 Variant CallRoutine(TObject*, TsxClassRef, const String& AName, Variant& AParams) {
   if (AName == u"INTTOSTR") return Variant(IntToStr(Arg(AParams, 0).AsInt64()));
@@ -64,8 +71,8 @@ Variant CallRoutine(TObject*, TsxClassRef, const String& AName, Variant& AParams
     String s = Arg(AParams, 0).AsString();
     return Variant(s.empty() ? 0 : static_cast<Integer>(s[0]));
   }
-  if (AName == u"ROUND") return Variant(static_cast<int64_t>(std::llround(Arg(AParams, 0).AsDouble())));
-  if (AName == u"TRUNC") return Variant(static_cast<int64_t>(std::trunc(Arg(AParams, 0).AsDouble())));
+  if (AName == u"ROUND") return Variant(ToInt64(std::round(Arg(AParams, 0).AsDouble())));
+  if (AName == u"TRUNC") return Variant(ToInt64(std::trunc(Arg(AParams, 0).AsDouble())));
   if (AName == u"ABS") {
     Variant v = Arg(AParams, 0);
     return VarCompareOp(v, Variant(0), TVarOp::opCmpLT) ? VarUnaryOp(v, TVarOp::opNegate) : v;

@@ -1265,3 +1265,48 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile scripts: numbers at the extremes, indexes outside a string, names outside ASCII.
+// Each either runs to the value the language gives or fails with an error of the engine;
+// none reaches memory it should not.
+TEST_F(Pipeline, HostileScriptsEndWithAValueOrAnError) {
+  struct TRun {
+    const char16_t* Source;
+    const char16_t* Variable;  // null: the run must raise
+    Variant Expected;
+  } runs[] = {
+      {u"var i, n: Integer;\r\nbegin for i := 2147483646 to 2147483647 do n := n + 1; end.", u"n", Variant(2)},
+      {u"var i, n: Integer;\r\nbegin for i := -2147483647 downto -2147483647 - 1 do n := n + 1; end.", u"n",
+       Variant(2)},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[0]; end.", nullptr, Variant()},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[4]; end.", nullptr, Variant()},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[-2147483647 - 1]; end.", nullptr, Variant()},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[2147483647]; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[4] := 'x'; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[0] := 'x'; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[1] := ''; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s[1] := 'x'; end.", nullptr, Variant()},
+      {u"var v: Variant; c: String;\r\nbegin v := 'abc'; c := v[2147483647]; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[3] := 'xyz'; end.", u"s", Variant(String(u"abx"))},
+      {u"var i: Integer;\r\nbegin i := StrToInt('99999999999'); end.", nullptr, Variant()},
+      {u"var v: Variant;\r\nbegin v := Abs(-2147483647 - 1); end.", u"v", Variant(int64_t{2147483648})},
+      {u"var v: Int64;\r\nbegin v := Round(1.0E300); end.", nullptr, Variant()},
+      {u"var v: Int64;\r\nbegin v := Trunc(-1.0E300); end.", nullptr, Variant()},
+      {u"var Čas: Integer;\r\nbegin čAS := 5; end.", u"Čas", Variant(5)},
+  };
+  for (const TRun& r : runs) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script, r.Source, false)) << U(r.Source) << ": " << U(script->ErrorMsg());
+    if (!r.Variable) {
+      EXPECT_THROW(script->Execute(), Exception) << U(r.Source);
+      continue;
+    }
+    EXPECT_NO_THROW(script->Execute()) << U(r.Source);
+    const Variant value = script->GetVariables(r.Variable);
+    EXPECT_TRUE(VarCompareOp(value, r.Expected, TVarOp::opCmpEQ)) << U(r.Source) << ": " << U(value.AsString());
+  }
+}
+
+}  // namespace
