@@ -873,11 +873,16 @@ void TsxUniqueItemList::Add(TsxItemList* AItem) {
     if (it != FItems.end()) {
       TsxItemList* old = *it;
       FItems.erase(it);
+      fReplaced.push_back(old);
       if (fOnReplace) fOnReplace(old, AItem);
-      delete old;
     }
   }
   FItems.push_back(AItem);
+}
+
+TsxUniqueItemList::~TsxUniqueItemList() {
+  Clear();
+  for (TsxItemList* old : fReplaced) delete old;
 }
 
 TsxClassVariable::TsxClassVariable(TsxClassRef AClass, const String& Ancestor)
@@ -889,6 +894,15 @@ TsxClassVariable::TsxClassVariable(TsxClassRef AClass, const String& Ancestor)
   Add(new TsxParamItem(String(), fvtVariant, String(), true, false));  // the instance slot
   FMembers->SetOnReplace([this](TsxItemList* AOld, TsxItemList* ANew) {
     if (AOld == FDefProperty) FDefProperty = dynamic_cast<TsxCustomHelper*>(ANew);
+    // A replaced event member gives the host its event properties back now, as it would
+    // when freed.
+    if (auto* events = dynamic_cast<TsxEventHelper*>(AOld)) {
+      try {
+        events->ClearAllCustomEvents();
+      } catch (const Exception&) {
+        // A property that cannot be restored any more (its object is going).
+      }
+    }
   });
 }
 

@@ -965,16 +965,19 @@ class TsxArrayHelper : public TsxCustomHelper {
 // Class variables and member registration
 
 // Members in registration order; a property, method or event helper replaces the first
-// member of the same class and name (ignoring case), which is freed. OnReplace hears of each
-// replacement before the old member is freed.
+// member of the same class and name (ignoring case), which leaves the list. A replaced
+// member is kept until the list goes: programs compiled before still refer to it. OnReplace
+// hears of each replacement.
 class TsxUniqueItemList : public TsxItemList {
  public:
   using TReplaceEvent = std::function<void(TsxItemList* AOld, TsxItemList* ANew)>;
+  ~TsxUniqueItemList() override;
   void Add(TsxItemList* AItem) override;
   void SetOnReplace(TReplaceEvent AEvent) { fOnReplace = std::move(AEvent); }
 
  private:
   TReplaceEvent fOnReplace;
+  std::vector<TsxItemList*> fReplaced;
 };
 
 

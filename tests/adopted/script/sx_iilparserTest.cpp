@@ -366,6 +366,39 @@ TEST_F(Pipeline, TheDefaultPropertyIsAlwaysALiveMember) {
   EXPECT_EQ(script->ErrorMsg(), u"Class TSubList does not have a default property");
 }
 
+// Members registered again after a script was compiled: the compiled statements go on with
+// the members they were built with, statements compiled afterwards get the new ones.
+TEST_F(Pipeline, MembersRegisteredAgainLeaveCompiledScriptsWhole) {
+  std::vector<String> calls;
+  const char16_t* const kSource = u"var b: TBox; l: TBoxList; v: Variant;\r\nbegin v := b.Size; v := b.Items[1]; v := l[2]; end.";
+  auto script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  ASSERT_TRUE(CompileVia(*script, kSource, false)) << U(script->ErrorMsg());
+  auto again = [&calls](TObject*, TsxClassRef, const String& AName, Variant&) {
+    calls.push_back(u"again " + AName);
+    return Variant(2);
+  };
+  TsxClassVariable* box = script->FindClass(u"TBox");
+  box->AddProperty(u"Size", u"Integer", [&calls](TObject*, TsxClassRef, const String& AName) {
+    calls.push_back(u"again " + AName);
+    return Variant(4);
+  });
+  box->AddIndexProperty(u"Items", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+  script->FindClass(u"TBoxList")->AddDefaultProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+  calls.clear();
+  script->Execute();
+  EXPECT_EQ(calls, (std::vector<String>{u"SIZE", u"ITEMS.GET 1", u"CELLS.GET 2"}));
+  ASSERT_TRUE(CompileVia(*script,
+                         u"var b2: TBox; l2: TBoxList; w: Variant;\r\nbegin w := b2.Size; w := b2.Items[1]; w := l2[2]; end.",
+                         false))
+      << U(script->ErrorMsg());
+  calls.clear();
+  script->Execute();
+  // The second text is added to the main program: the statements of the first run as before.
+  EXPECT_EQ(calls, (std::vector<String>{u"SIZE", u"ITEMS.GET 1", u"CELLS.GET 2", u"again SIZE", u"again ITEMS.GET",
+                                        u"again CELLS.GET"}));
+}
+
 // Constants keep their value: neither a script (whole, one character, as a loop counter)
 // nor the host's SetVariables changes them, and they read as before.
 TEST_F(Pipeline, ConstantsCannotBeChanged) {
