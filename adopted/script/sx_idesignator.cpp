@@ -264,6 +264,11 @@ String WithCharacterAt(String AText, Integer AIndex, const Variant& AValue) {
   return AText;
 }
 
+Variant ValueToChange(TsxCustomVariable* AItem, const Variant& AValueRead) {
+  auto* variable = dynamic_cast<TsxVariable*>(AItem);
+  return variable ? variable->StoredValue() : AValueRead;
+}
+
 Integer TsxStringDesignator::Index() { return FRef1 ? FRef1->GetValue().AsInteger() : 0; }
 
 Variant TsxStringDesignator::GetValue() {
@@ -272,7 +277,7 @@ Variant TsxStringDesignator::GetValue() {
 }
 
 void TsxStringDesignator::SetValue(const Variant& Value) {
-  FRefItem->SetValue(Variant(WithCharacterAt(FRefItem->GetValue().AsString(), Index(), Value)));
+  FRefItem->SetValue(Variant(WithCharacterAt(ValueToChange(FRefItem, Variant()).AsString(), Index(), Value)));
 }
 
 TsxCustomHelper* TsxArrayDesignator::PreparedIndexer() {

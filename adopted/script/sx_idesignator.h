@@ -99,6 +99,9 @@ Integer CheckedStringIndex(Integer AIndex, const String& AText);
 // The text with the first character of AValue at AIndex; ERangeError for an index
 // outside the text or an empty value.
 String WithCharacterAt(String AText, Integer AIndex, const Variant& AValue);
+// The value that a change of one character of AItem starts from: a variable's stored value
+// (not what its read hook shows), else AValueRead, the item's value as read.
+Variant ValueToChange(TsxCustomVariable* AItem, const Variant& AValueRead);
 
 // One element of an array variable through its indexer.
 class TsxArrayDesignator : public TsxDesignator {

@@ -720,6 +720,8 @@ void TsxILParser::BuildStatement(TsxXMLItem* xi, TsxStatement* AList, TsxScript*
     if (!dynamic_cast<TsxVariable*>(variable) || dynamic_cast<TsxStringVariable*>(variable) ||
         !(t == fvtInt || t == fvtFloat || t == fvtVariant || t == fvtInt64))
       throw Exception(SForError);
+    // The loop stores its counter straight into the variable: a constant cannot be one.
+    if (variable->IsReadOnly()) throw Exception(SLeftCantAssigned);
     std::vector<std::unique_ptr<TsxExpression>> values;
     bool down = false;
     TsxXMLItem* body = nullptr;
@@ -992,11 +994,9 @@ void TsxILParser::BuildConst(TsxXMLItem* xi, TsxScript* Scope) {
   CheckRedeclared(Scope, name);
   std::unique_ptr<TsxExpression> e(BuildExpression(xi->GetItems(1), Scope));
   Variant value = e->GetValue();
-  std::unique_ptr<TsxVariable> v;
-  if (e->Typ() == fvtString || e->Typ() == fvtChar)
-    v = std::make_unique<TsxStringVariable>(name, e->Typ(), e->TypeName());
-  else
-    v = std::make_unique<TsxVariable>(name, e->Typ(), e->TypeName());
+  // A plain read-only variable, of every type: its setter refuses every change, also one made
+  // by the host (SetVariables).
+  auto v = std::make_unique<TsxVariable>(name, e->Typ(), e->TypeName());
   v->SetValue(value);
   v->SetIsReadOnly(true);
   v->SetSourcePos(xi->GetProp(u"pos"));
@@ -1159,12 +1159,16 @@ bool TsxILParser::ResolveThroughWithList(TsxDesignator* ADesignator, TsxDesignat
 
 TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmitOp EmitOp) {
   auto d = std::make_unique<TsxDesignator>(Prog);
+  // The last step indexes the value of a read-only item (a character of a constant string,
+  // an element of a function's result): writing it would write that item.
+  bool indexesReadOnly = false;
   for (Integer i = 0; i < xi->Count(); ++i) {
     TsxXMLItem* child = xi->GetItems(i);
     const String kind = NameOf(child);
     SetErrorPosFrom(child);
     if (kind == u"node") {
       const String text = child->GetProp(u"text");
+      indexesReadOnly = false;
       TsxDesignatorItem* item = AppendItem(d.get(), nullptr, FErrorPos);
       if (d->Count() == 1) {
         TsxDesignator* late = nullptr;
@@ -1231,6 +1235,7 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
           TsxCustomVariable* helper = Prog->Find(u"__ArrayHelper");
           if (!helper) throw Exception(String(SIdUndeclared) + u"'__ArrayHelper'");
           item->SetRef(helper);
+          indexesReadOnly = p->IsReadOnly();
           continue;
         } else {
           // Any other value is taken as an object, carried as an object reference or as
@@ -1247,6 +1252,7 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
         TsxCustomVariable* helper = Prog->Find(u"__StringHelper");
         if (!helper) throw Exception(String(SIdUndeclared) + u"'__StringHelper'");
         item->SetRef(helper);
+        indexesReadOnly = p->IsReadOnly();
       } else if (typ == fvtClass) {
         TsxClassVariable* cls = FindClassOrFail(typeName);
         if (text == u"[") {
@@ -1280,6 +1286,7 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
       } else if (typ == fvtArray) {
         if (!p->RefItem()) throw Exception(SArrayRequired);
         item->SetRef(p->RefItem());
+        indexesReadOnly = p->IsReadOnly();
       } else {
         throw Exception(SArrayRequired);
       }
@@ -1305,6 +1312,7 @@ TsxDesignator* TsxILParser::DoDesignator(TsxXMLItem* xi, TsxScript* Prog, TsxEmi
     AppendItem(d.get(), free, FErrorPos);
   }
   d->Finalize();
+  if (indexesReadOnly) d->SetIsReadOnly(true);
   std::unique_ptr<TsxDesignator> result;
   switch (d->Kind()) {
     case dkVariable: result = std::make_unique<TsxVariableDesignator>(Prog); break;

@@ -396,10 +396,23 @@ TsxScript::~TsxScript() {
   ClearRTTI();
 }
 
+namespace {
+
+// Names of the item table compare ignoring case, letters outside ASCII too: ordinally, each
+// text upper-cased code unit by code unit (ASCII letters directly, the others through the
+// platform's case mapping, which keeps the length).
+Integer CompareItemNames(const String& A, const String& B) {
+  auto ascii = [](const String& s) { return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; }); };
+  if (ascii(A) && ascii(B)) return CompareText(A, B);
+  return CompareStr(AnsiUpperCase(A), AnsiUpperCase(B));
+}
+
+}  // namespace
+
 void TsxScript::Add(const String& AName, TObject* AItem) {
   // The table is sorted by name, ignoring case; a new duplicate goes after the others.
   auto it = std::upper_bound(FItems.begin(), FItems.end(), AName,
-                             [](const String& n, const auto& e) { return CompareText(n, e.first) < 0; });
+                             [](const String& n, const auto& e) { return CompareItemNames(n, e.first) < 0; });
   FItems.insert(it, {AName, AItem});
   if (auto* v = dynamic_cast<TsxCustomVariable*>(AItem)) v->SetAddedBy(FAddedBy);
 }
@@ -458,8 +471,8 @@ void TsxScript::ClearRTTI() {
 TsxCustomVariable* TsxScript::FindLocal(const String& AName) const {
   // The table is sorted ignoring case: the first entry of the name by bisection.
   auto it = std::lower_bound(FItems.begin(), FItems.end(), AName,
-                             [](const auto& e, const String& n) { return CompareText(e.first, n) < 0; });
-  if (it == FItems.end() || CompareText(it->first, AName) != 0) return nullptr;
+                             [](const auto& e, const String& n) { return CompareItemNames(e.first, n) < 0; });
+  if (it == FItems.end() || CompareItemNames(it->first, AName) != 0) return nullptr;
   return dynamic_cast<TsxCustomVariable*>(it->second);
 }
 
@@ -860,10 +873,16 @@ void TsxUniqueItemList::Add(TsxItemList* AItem) {
     if (it != FItems.end()) {
       TsxItemList* old = *it;
       FItems.erase(it);
-      delete old;
+      fReplaced.push_back(old);
+      if (fOnReplace) fOnReplace(old, AItem);
     }
   }
   FItems.push_back(AItem);
+}
+
+TsxUniqueItemList::~TsxUniqueItemList() {
+  Clear();
+  for (TsxItemList* old : fReplaced) delete old;
 }
 
 TsxClassVariable::TsxClassVariable(TsxClassRef AClass, const String& Ancestor)
@@ -873,6 +892,18 @@ TsxClassVariable::TsxClassVariable(TsxClassRef AClass, const String& Ancestor)
       FMembers(std::make_unique<TsxUniqueItemList>()) {
   NX_ASSERT(AClass, u"TsxClassVariable: no class");
   Add(new TsxParamItem(String(), fvtVariant, String(), true, false));  // the instance slot
+  FMembers->SetOnReplace([this](TsxItemList* AOld, TsxItemList* ANew) {
+    if (AOld == FDefProperty) FDefProperty = dynamic_cast<TsxCustomHelper*>(ANew);
+    // A replaced event member gives the host its event properties back now, as it would
+    // when freed.
+    if (auto* events = dynamic_cast<TsxEventHelper*>(AOld)) {
+      try {
+        events->ClearAllCustomEvents();
+      } catch (const Exception&) {
+        // A property that cannot be restored any more (its object is going).
+      }
+    }
+  });
 }
 
 TsxClassVariable::~TsxClassVariable() { FMembers.reset(); }
@@ -881,16 +912,30 @@ TsxCustomHelper* TsxClassVariable::GetMembers(Integer Index) const {
   return dynamic_cast<TsxCustomHelper*>(FMembers->Item(Index));
 }
 
-TsxCustomHelper* TsxClassVariable::Find(const String& Name) {
+TsxCustomHelper* TsxClassVariable::FirstUpTheChain(
+    const std::function<TsxCustomHelper*(const TsxClassVariable*)>& AOwn) const {
   std::set<const TsxClassVariable*> seen;  // a chain of ancestors that loops ends the search
-  for (TsxClassVariable* c = this; c && seen.insert(c).second;) {
+  for (const TsxClassVariable* c = this; c && seen.insert(c).second;) {
+    if (TsxCustomHelper* found = AOwn(c)) return found;
+    c = c->FProgram ? c->FProgram->FindClass(c->FAncestor) : nullptr;
+  }
+  return nullptr;
+}
+
+TsxCustomHelper* TsxClassVariable::Find(const String& Name) {
+  return FirstUpTheChain([&](const TsxClassVariable* c) -> TsxCustomHelper* {
     for (Integer i = 0; i < c->FMembers->Count(); ++i) {
       auto* m = static_cast<TsxCustomVariable*>(c->FMembers->Item(i));
       if (ZUDString::Same(m->Name(), Name, false)) return dynamic_cast<TsxCustomHelper*>(m);
     }
-    c = c->FProgram ? c->FProgram->FindClass(c->FAncestor) : nullptr;
-  }
-  return nullptr;
+    return nullptr;
+  });
+}
+
+TsxCustomHelper* TsxClassVariable::DefProperty() const {
+  // Looked up at each use: an ancestor's default property registered again or freed with
+  // its class is never reached through a copy kept here.
+  return FirstUpTheChain([](const TsxClassVariable* c) { return c->FDefProperty; });
 }
 
 Variant TsxClassVariable::GetValue() {
@@ -1127,7 +1172,6 @@ TsxClassVariable* TsxScript::NewClassItem(TsxClassRef AClass, const String& Ance
     TsxClassVariable* ancestor = FindClass(Ancestor);
     // Ancestors are registered before their descendants.
     NX_ASSERT(ancestor, u"Assertion failure");
-    c->SetDefProperty(ancestor->DefProperty());
   }
   return c.release();
 }

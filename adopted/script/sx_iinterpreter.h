@@ -215,6 +215,9 @@ class TsxVariable : public TsxCustomVariable {
   using TsxCustomVariable::TsxCustomVariable;
   void SetValue(const Variant& Value) override;
   Variant GetValue() override;
+  // The value as stored, the read hook not asked: what a change of one of its parts
+  // (one character of a string) starts from.
+  virtual Variant StoredValue() const { return FValue; }
 };
 
 // How the interpreter's in-place paths may read and write an item's value: kOther only
@@ -301,6 +304,7 @@ class TsxStringVariable : public TsxVariable {
   void SetValue(const Variant& Value) override;
   // The address of the first character of the string.
   Variant GetValuePointer() override;
+  Variant StoredValue() const override { return Variant(FStr); }
 
  private:
   String FStr;
@@ -961,10 +965,19 @@ class TsxArrayHelper : public TsxCustomHelper {
 // Class variables and member registration
 
 // Members in registration order; a property, method or event helper replaces the first
-// member of the same class and name (ignoring case), which is freed.
+// member of the same class and name (ignoring case), which leaves the list. A replaced
+// member is kept until the list goes: programs compiled before still refer to it. OnReplace
+// hears of each replacement.
 class TsxUniqueItemList : public TsxItemList {
  public:
+  using TReplaceEvent = std::function<void(TsxItemList* AOld, TsxItemList* ANew)>;
+  ~TsxUniqueItemList() override;
   void Add(TsxItemList* AItem) override;
+  void SetOnReplace(TReplaceEvent AEvent) { fOnReplace = std::move(AEvent); }
+
+ private:
+  TReplaceEvent fOnReplace;
+  std::vector<TsxItemList*> fReplaced;
 };
 
 
@@ -1016,8 +1029,9 @@ class TsxClassVariable : public TsxCustomVariable {
 
   const String& Ancestor() const { return FAncestor; }
   TsxClassRef ClassRef() const { return FClassRef; }
-  TsxCustomHelper* DefProperty() const { return FDefProperty; }
-  void SetDefProperty(TsxCustomHelper* AValue) { FDefProperty = AValue; }
+  // The class's own default property, else its nearest ancestor's; nil when none. A member
+  // registered again under the default property's name takes its place.
+  TsxCustomHelper* DefProperty() const;
   TsxCustomHelper* GetMembers(Integer Index) const;
   Integer MembersCount() const { return FMembers->Count(); }
   TsxScript* Prog() const { return FProgram; }
@@ -1031,6 +1045,8 @@ class TsxClassVariable : public TsxCustomVariable {
                          const std::function<void(TsxPropertyHelper*)>& ASetEvents, bool AReadOnly,
                          const String& Description);
   TsxMethodHelper* LastMember() const;
+  // The first answer of AOwn for this class, then for each ancestor up the chain.
+  TsxCustomHelper* FirstUpTheChain(const std::function<TsxCustomHelper*(const TsxClassVariable*)>& AOwn) const;
 
   String FAncestor;
   TsxClassRef FClassRef;

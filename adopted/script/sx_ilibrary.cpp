@@ -22,7 +22,8 @@ Variant TsxStringHelper::GetValue() {
 }
 
 void TsxStringHelper::SetValue(const Variant& Value) {
-  String text = FParentValue.IsNull() ? String() : FParentValue.AsString();
+  const Variant base = ValueToChange(FParentRef, FParentValue);
+  String text = base.IsNull() ? String() : base.AsString();
   String changed = WithCharacterAt(text, GetParam(0)->GetValue().AsInteger(), Value);
   if (FParentRef) FParentRef->SetValue(Variant(changed));
 }
@@ -33,6 +34,13 @@ void TsxStringHelper::SetValue(const Variant& Value) {
 namespace {
 
 Variant Arg(const Variant& AParams, Integer AIndex) { return VarArrayGet(AParams, {AIndex}); }
+
+// A whole number held in a double as a 64-bit integer; EInvalidOp when it is no number or
+// lies outside the 64-bit range.
+int64_t ToInt64(double AWhole) {
+  if (!(AWhole >= -0x1p63 && AWhole < 0x1p63)) throw EInvalidOp(u"Invalid floating point operation");
+  return static_cast<int64_t>(AWhole);
+}
 
 // The runtime routines, by their upper-cased names.
 Variant CallRoutine(TObject*, TsxClassRef, const String& AName, Variant& AParams) {
@@ -63,8 +71,8 @@ Variant CallRoutine(TObject*, TsxClassRef, const String& AName, Variant& AParams
     String s = Arg(AParams, 0).AsString();
     return Variant(s.empty() ? 0 : static_cast<Integer>(s[0]));
   }
-  if (AName == u"ROUND") return Variant(static_cast<int64_t>(std::llround(Arg(AParams, 0).AsDouble())));
-  if (AName == u"TRUNC") return Variant(static_cast<int64_t>(std::trunc(Arg(AParams, 0).AsDouble())));
+  if (AName == u"ROUND") return Variant(ToInt64(std::round(Arg(AParams, 0).AsDouble())));
+  if (AName == u"TRUNC") return Variant(ToInt64(std::trunc(Arg(AParams, 0).AsDouble())));
   if (AName == u"ABS") {
     Variant v = Arg(AParams, 0);
     return VarCompareOp(v, Variant(0), TVarOp::opCmpLT) ? VarUnaryOp(v, TVarOp::opNegate) : v;

@@ -222,7 +222,11 @@ void TsxTryStmt::Execute() {
     try {
       ExecuteBlock();
     } catch (...) {
+      // The finally block clears the report flag as every block does; the error passing
+      // through was reported already and must not be reported again further out.
+      const bool reported = ErrorAlreadyReported();
       runFinally();
+      SetErrorAlreadyReported(reported);
       throw;
     }
     runFinally();

@@ -70,15 +70,20 @@ constexpr size_t kNameIndexFrom = 16;
 }  // namespace
 
 TJBParEntity* TJBParEntities::FindByName(const String& AName, const TJBParEntity* ASkip) const {
+  return FindByName(AName, [ASkip](const TJBParEntity* e) { return e != ASkip; });
+}
+
+TJBParEntity* TJBParEntities::FindByName(const String& AName,
+                                         const std::function<bool(const TJBParEntity*)>& AAccept) const {
   if (!fByName) {
     for (TJBParEntity* e : fItems)
-      if (e != ASkip && e->fNameEnt == AName) return e;
+      if (e->fNameEnt == AName && AAccept(e)) return e;
     return nullptr;
   }
   const auto it = fByName->find(AName);
   if (it == fByName->end()) return nullptr;
   for (TJBParEntity* e : it->second)
-    if (e != ASkip) return e;
+    if (AAccept(e)) return e;
   return nullptr;
 }
 
@@ -320,12 +325,38 @@ TJBParEntity* TJBPasPar::CreateNewEntity(TJBParEntity* AParent, TJBStatementType
   TJBParEntity* parent = AParent ? AParent : fRootEntity;
   InvalidateQueries();
   if (TJBParEntity* same = parent->KindPars().FindByName(AName)) return same;
-  auto* entity = new TJBParEntity(parent);
+  return NewChild(parent, AStatementKind, AName);
+}
+
+TJBParEntity* TJBPasPar::NewChild(TJBParEntity* AParent, TJBStatementType AKind, const String& AName) {
+  auto* entity = new TJBParEntity(AParent);
   entity->SetNameEnt(AName);
-  entity->SetStatementKind(AStatementKind);
+  entity->SetStatementKind(AKind);
   entity->SetStartLineNumber(Lexer()->LineNumber() + 1);
   entity->SetModuleName(fModuleName);
   return entity;
+}
+
+namespace {
+// Whether an entity of kind AEarlier can stand for a declaration now of kind ANow: the same
+// kind, or a class for a type declaration (a class is named while it is still a type).
+bool SameDeclarationKind(TJBStatementType AEarlier, TJBStatementType ANow) {
+  return AEarlier == ANow || (ANow == stType && AEarlier == stClass);
+}
+}  // namespace
+
+TJBParEntity* TJBPasPar::EarlierDeclaration(TJBParEntity* AParent, TJBStatementType AKind, const String& AName,
+                                            const TJBParEntity* ASkip) const {
+  return AParent->KindPars().FindByName(AName, [&](const TJBParEntity* e) {
+    return e != ASkip && e->ModuleName() == fModuleName && SameDeclarationKind(e->StatementKind(), AKind);
+  });
+}
+
+TJBParEntity* TJBPasPar::DeclarationEntity(TJBParEntity* AParent, TJBStatementType AKind, const String& AName) {
+  if (!AParent) AParent = fRootEntity;
+  InvalidateQueries();
+  if (TJBParEntity* earlier = EarlierDeclaration(AParent, AKind, AName)) return earlier;
+  return NewChild(AParent, AKind, AName);
 }
 
 void TJBPasPar::ClearRootChildren(const std::function<bool(TJBParEntity*)>& AWhich) {
@@ -432,12 +463,11 @@ void TJBPasPar::NameActive(const String& AName) {
   TJBParEntity* active = ActiveEntity();
   TJBParEntity* parent = active->Parent();
   if (parent && active->KindPars().Count() == 0) {
-    if (TJBParEntity* sibling = parent->KindPars().FindByName(AName, active)) {
-      // The name is declared again (a second parse of the same text): the earlier entity
-      // stands for it.
+    if (TJBParEntity* sibling = EarlierDeclaration(parent, active->StatementKind(), AName, active)) {
+      // The name is declared again in the same module (a second parse of the same text):
+      // the earlier entity stands for it.
       sibling->SetStatementKind(active->StatementKind());
       sibling->SetStartLineNumber(active->StartLineNumber());
-      sibling->SetModuleName(active->ModuleName());
       delete active;
       fActiveEntity = sibling;
       InvalidateQueries();
@@ -503,11 +533,11 @@ void TJBPasPar::IdentifierList() {
 
 void TJBPasPar::UsedUnitName() {
   if (TokenID() == ptStringConst) {
-    CreateNewEntity(ActiveEntity(), stUses, Lexer()->StringContent());
+    DeclarationEntity(ActiveEntity(), stUses, Lexer()->StringContent());
     NextToken();
     return;
   }
-  if (TokenID() == ptIdentifier) CreateNewEntity(ActiveEntity(), stUses, TokenText());
+  if (TokenID() == ptIdentifier) DeclarationEntity(ActiveEntity(), stUses, TokenText());
   TpxPasParser::UsedUnitName();
 }
 
@@ -515,13 +545,13 @@ void TJBPasPar::TypeDeclaration() {
   fNameInTypeDecl = TokenText();
   TJBParEntity* active = ActiveEntity();
   if (active == fRootEntity)
-    fActiveEntity = CreateNewEntity(fRootEntity, stType, String());
+    fActiveEntity = DeclarationEntity(fRootEntity, stType, String());
   else if (active->StatementKind() == stType)
-    fActiveEntity = CreateNewEntity(active->Parent(), stType, String());
+    fActiveEntity = DeclarationEntity(active->Parent(), stType, String());
   else if (active->StatementKind() == stLocalType)
-    fActiveEntity = CreateNewEntity(active->Parent(), stLocalType, String());
+    fActiveEntity = DeclarationEntity(active->Parent(), stLocalType, String());
   else
-    fActiveEntity = CreateNewEntity(active, stLocalType, String());
+    fActiveEntity = DeclarationEntity(active, stLocalType, String());
   TpxPasParser::TypeDeclaration();
 }
 
@@ -535,7 +565,7 @@ void TJBPasPar::ClassType() {
   if (active->StatementKind() == stType) {
     active->SetStatementKind(stClass);
   } else {
-    fActiveEntity = CreateNewEntity(active, stClass, fNameInTypeDecl);
+    fActiveEntity = DeclarationEntity(active, stClass, fNameInTypeDecl);
     fActiveEntity->SetStatementKind(stClass);
   }
   fNameInTypeDecl.clear();
@@ -577,7 +607,7 @@ void TJBPasPar::ClassMethodHeading() {
   }
   fInClass = false;
   if (kind != stUnknown) {
-    TJBParEntity* entity = CreateNewEntity(ActiveEntity(), kind, String());
+    TJBParEntity* entity = DeclarationEntity(ActiveEntity(), kind, String());
     entity->SetStatementKind(kind);
     fActiveEntity = entity;
   }
@@ -594,7 +624,7 @@ void TJBPasPar::ClassMethodOrProperty() {
 }
 
 void TJBPasPar::ClassProperty() {
-  TJBParEntity* entity = CreateNewEntity(ActiveEntity(), stProperty, String());
+  TJBParEntity* entity = DeclarationEntity(ActiveEntity(), stProperty, String());
   entity->SetStatementKind(stProperty);
   fActiveEntity = entity;
   TpxPasParser::ClassProperty();
@@ -634,7 +664,7 @@ void TJBPasPar::FunctionProcedureName() {
 void TJBPasPar::FunctionMethodDeclaration() {
   while (ActiveEntity() != fRootEntity && !IsRoutineKind(ActiveEntity()->StatementKind())) Up();
   ++fMethodLevel;
-  TJBParEntity* entity = CreateNewEntity(ActiveEntity(), stFunction, String());
+  TJBParEntity* entity = DeclarationEntity(ActiveEntity(), stFunction, String());
   entity->SetStatementKind(stFunction);
   fActiveEntity = entity;
   TpxPasParser::FunctionMethodDeclaration();
@@ -643,7 +673,7 @@ void TJBPasPar::FunctionMethodDeclaration() {
 void TJBPasPar::ProcedureMethodDeclaration() {
   while (ActiveEntity() != fRootEntity && !IsRoutineKind(ActiveEntity()->StatementKind())) Up();
   ++fMethodLevel;
-  TJBParEntity* entity = CreateNewEntity(ActiveEntity(), stProcedure, String());
+  TJBParEntity* entity = DeclarationEntity(ActiveEntity(), stProcedure, String());
   entity->SetStatementKind(stProcedure);
   fActiveEntity = entity;
   TpxPasParser::ProcedureMethodDeclaration();
@@ -657,7 +687,7 @@ void TJBPasPar::FormalParameterList() {
 void TJBPasPar::ParameterNameList() {
   TJBParEntity* active = ActiveEntity();
   TJBParEntity* parent = active->StatementKind() == stFormalParam && active->Parent() ? active->Parent() : active;
-  TJBParEntity* entity = CreateNewEntity(parent, stFormalParam, String());
+  TJBParEntity* entity = DeclarationEntity(parent, stFormalParam, String());
   entity->SetStatementKind(stFormalParam);
   fActiveEntity = entity;
   TpxPasParser::ParameterNameList();
@@ -672,7 +702,7 @@ void TJBPasPar::NameOrNext(TJBStatementType AKind) {
   }
   if (active != fRootEntity) fWorkList.push_back(active);
   TJBParEntity* parent = active->Parent() ? active->Parent() : fRootEntity;
-  TJBParEntity* entity = CreateNewEntity(parent, AKind, TokenText());
+  TJBParEntity* entity = DeclarationEntity(parent, AKind, TokenText());
   fActiveEntity = entity;
 }
 
@@ -685,13 +715,13 @@ void TJBPasPar::NewDeclaration(TJBStatementType AKind, TJBStatementType ALocalKi
   TJBParEntity* active = ActiveEntity();
   TJBParEntity* entity;
   if (active == fRootEntity) {
-    entity = CreateNewEntity(fRootEntity, AKind, String());
+    entity = DeclarationEntity(fRootEntity, AKind, String());
   } else if (active->StatementKind() == AKind) {
-    entity = CreateNewEntity(active->Parent(), AKind, String());
+    entity = DeclarationEntity(active->Parent(), AKind, String());
   } else if (active->StatementKind() == ALocalKind) {
-    entity = CreateNewEntity(active->Parent(), ALocalKind, String());
+    entity = DeclarationEntity(active->Parent(), ALocalKind, String());
   } else {
-    entity = CreateNewEntity(active, ALocalKind, String());
+    entity = DeclarationEntity(active, ALocalKind, String());
   }
   fActiveEntity = entity;
 }

@@ -48,6 +48,8 @@ class TJBParEntities {
   // The first child in list order whose name is exactly AName, other than ASkip; null
   // when there is none.
   TJBParEntity* FindByName(const String& AName, const TJBParEntity* ASkip = nullptr) const;
+  // The first child in list order whose name is exactly AName and that AAccept takes.
+  TJBParEntity* FindByName(const String& AName, const std::function<bool(const TJBParEntity*)>& AAccept) const;
 
  private:
   friend class TJBParEntity;
@@ -236,6 +238,14 @@ class TJBPasPar : public TpxPasParser {
   void Up();
   // The active entity takes the name; a sibling of that exact name takes its place.
   void NameActive(const String& AName);
+  // The child of AParent that stands for a declaration of AName of that kind in the module
+  // being parsed: the one an earlier parse of the same module made (same module, a kind the
+  // declaration can have, not ASkip), else a new one. Entities of other modules or kinds,
+  // the engine's own among them, are never taken over.
+  TJBParEntity* EarlierDeclaration(TJBParEntity* AParent, TJBStatementType AKind, const String& AName,
+                                   const TJBParEntity* ASkip = nullptr) const;
+  TJBParEntity* DeclarationEntity(TJBParEntity* AParent, TJBStatementType AKind, const String& AName);
+  TJBParEntity* NewChild(TJBParEntity* AParent, TJBStatementType AKind, const String& AName);
   // The naming step shared by parameters, variables and constants.
   void NameOrNext(TJBStatementType AKind);
   void NewDeclaration(TJBStatementType AKind, TJBStatementType ALocalKind);

@@ -323,6 +323,168 @@ TEST_F(Pipeline, DesignatorsOverObjects) {
   EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { script->Execute(); }, "Undeclared identifier: 'Later'"));
 }
 
+// The default property of a class is the member that stands for it now: a member of the
+// same name registered again takes its place, a descendant sees its ancestor's current
+// one, and a class whose ancestor has gone has none.
+const TsxHostClass kSubListHost{u"TSubList", &kBoxListHost, nullptr};
+
+TEST_F(Pipeline, TheDefaultPropertyIsAlwaysALiveMember) {
+  std::vector<String> calls;
+  auto again = [&calls](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+    calls.push_back(u"again " + AName + u" " + VarArrayGet(AParams, {0}).AsString());
+    return Variant(2);
+  };
+  const char16_t* const kSource =
+      u"var l: TBoxList; s: TSubList; a, b: Variant;\r\nbegin a := l[5]; b := s[6]; end.";
+  // Cells registered again as a plain indexed property, on the class and on its descendant's
+  // ancestor alike.
+  for (bool asDefault : {false, true}) {
+    SCOPED_TRACE(asDefault ? "again as the default property" : "again as an indexed property");
+    auto script = NewPascalScript();
+    RegisterBoxes(script.get(), &calls);
+    script->AddClass(&kSubListHost, u"TBoxList");
+    TsxClassVariable* list = script->FindClass(u"TBoxList");
+    ASSERT_NE(list, nullptr);
+    if (asDefault)
+      list->AddDefaultProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+    else
+      list->AddIndexProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+    ASSERT_TRUE(CompileVia(*script, kSource, false)) << U(script->ErrorMsg());
+    calls.clear();
+    script->Execute();
+    EXPECT_EQ(calls, (std::vector<String>{u"again CELLS.GET 5", u"again CELLS.GET 6"}));
+    EXPECT_EQ(script->GetVariables(u"b").AsInteger(), 2);
+  }
+  // The ancestor taken out of the script and freed: the descendant has no default property.
+  auto script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  script->AddClass(&kSubListHost, u"TBoxList");
+  TsxClassVariable* list = script->FindClass(u"TBoxList");
+  script->Remove(list);
+  delete list;
+  EXPECT_FALSE(CompileVia(*script, u"var s: TSubList; v: Variant;\r\nbegin v := s[6]; end.", false));
+  EXPECT_EQ(script->ErrorMsg(), u"Class TSubList does not have a default property");
+}
+
+// Members registered again after a script was compiled: the compiled statements go on with
+// the members they were built with, statements compiled afterwards get the new ones.
+TEST_F(Pipeline, MembersRegisteredAgainLeaveCompiledScriptsWhole) {
+  std::vector<String> calls;
+  const char16_t* const kSource = u"var b: TBox; l: TBoxList; v: Variant;\r\nbegin v := b.Size; v := b.Items[1]; v := l[2]; end.";
+  auto script = NewPascalScript();
+  RegisterBoxes(script.get(), &calls);
+  ASSERT_TRUE(CompileVia(*script, kSource, false)) << U(script->ErrorMsg());
+  auto again = [&calls](TObject*, TsxClassRef, const String& AName, Variant&) {
+    calls.push_back(u"again " + AName);
+    return Variant(2);
+  };
+  TsxClassVariable* box = script->FindClass(u"TBox");
+  box->AddProperty(u"Size", u"Integer", [&calls](TObject*, TsxClassRef, const String& AName) {
+    calls.push_back(u"again " + AName);
+    return Variant(4);
+  });
+  box->AddIndexProperty(u"Items", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+  script->FindClass(u"TBoxList")->AddDefaultProperty(u"Cells", u"Integer", u"Integer", TsxCallMethodEvent(again), true);
+  calls.clear();
+  script->Execute();
+  EXPECT_EQ(calls, (std::vector<String>{u"SIZE", u"ITEMS.GET 1", u"CELLS.GET 2"}));
+  ASSERT_TRUE(CompileVia(*script,
+                         u"var b2: TBox; l2: TBoxList; w: Variant;\r\nbegin w := b2.Size; w := b2.Items[1]; w := l2[2]; end.",
+                         false))
+      << U(script->ErrorMsg());
+  calls.clear();
+  script->Execute();
+  // The second text is added to the main program: the statements of the first run as before.
+  EXPECT_EQ(calls, (std::vector<String>{u"SIZE", u"ITEMS.GET 1", u"CELLS.GET 2", u"again SIZE", u"again ITEMS.GET",
+                                        u"again CELLS.GET"}));
+}
+
+// Constants keep their value: neither a script (whole, one character, as a loop counter)
+// nor the host's SetVariables changes them, and they read as before.
+TEST_F(Pipeline, ConstantsCannotBeChanged) {
+  const char16_t* const kRefused[] = {
+      u"const C = 'abc';\r\nbegin C[1] := 'X'; end.",
+      u"const C = 'a';\r\nbegin C[1] := 'X'; end.",
+      u"const C = 'abc';\r\nbegin C := 'X'; end.",
+      u"const N = 5;\r\nbegin N := 6; end.",
+      u"const N = 7;\r\nvar s: Integer;\r\nbegin for N := 1 to 3 do s := s + N; end.",
+  };
+  for (const char16_t* source : kRefused)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      EXPECT_FALSE(CompileVia(*script, source, throughIL)) << U(source);
+      EXPECT_EQ(script->ErrorMsg(), u"Left side cannot be assigned to") << U(source);
+    }
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script,
+                           u"const C = 'abc'; K = 'k'; N = 5;\r\n"
+                           u"var s, second, k2: String; n2: Integer;\r\n"
+                           u"begin s := C; second := C[2]; k2 := K; n2 := N; end.",
+                           throughIL))
+        << U(script->ErrorMsg());
+    for (const char16_t* name : {u"C", u"K", u"N"}) script->SetVariables(name, Variant(String(u"zz")));
+    script->Execute();
+    EXPECT_EQ(script->GetVariables(u"C").AsString(), u"abc");
+    EXPECT_EQ(script->GetVariables(u"s").AsString(), u"abc");
+    EXPECT_EQ(script->GetVariables(u"second").AsString(), u"b");
+    EXPECT_EQ(script->GetVariables(u"K").AsString(), u"k");
+    EXPECT_EQ(script->GetVariables(u"k2").AsString(), u"k");
+    EXPECT_EQ(script->GetVariables(u"N").AsInteger(), 5);
+    EXPECT_EQ(script->GetVariables(u"n2").AsInteger(), 5);
+  }
+}
+
+// One character assigned goes into the variable's own text, not into what the host's read
+// hook shows for it.
+TEST_F(Pipeline, AssigningOneCharacterChangesTheStoredText) {
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    bool hooking = true;
+    script->SetOnGetVarValue([&hooking](const String& AName, TsxVarType, const Variant&) {
+      return hooking && (AName == u"s" || AName == u"v") ? Variant(String(u"HOOK")) : Variant::Null();
+    });
+    ASSERT_TRUE(CompileVia(*script,
+                           u"var s: String; v: Variant;\r\n"
+                           u"begin s := 'abc'; v := 'abc'; s[1] := 'X'; v[3] := 'Y'; end.",
+                           throughIL))
+        << U(script->ErrorMsg());
+    script->Execute();
+    hooking = false;
+    EXPECT_EQ(script->GetVariables(u"s").AsString(), u"Xbc");
+    EXPECT_EQ(script->GetVariables(u"v").AsString(), u"abY");
+  }
+}
+
+// An error inside try-finally reaches OnError once, from the statement that failed; an
+// error raised by the finally block itself is a new one and is reported too.
+TEST_F(Pipeline, AnErrorPassingTryFinallyIsReportedOnce) {
+  struct TCase {
+    const char16_t* Source;
+    int Reports;
+    const char16_t* Message;
+    const char16_t* Position;
+  } cases[] = {
+      {u"var i: Integer;\r\nbegin\r\n  try\r\n    RaiseException('inner');\r\n  finally\r\n    i := 1;\r\n  end;\r\nend.",
+       1, u"inner", u"4:5"},
+      {u"procedure P;\r\nvar i: Integer;\r\nbegin\r\n  try RaiseException('deep'); finally i := 2; end;\r\nend;\r\n"
+       u"var j: Integer;\r\nbegin\r\n  try\r\n    try P; finally j := 1; end;\r\n  finally\r\n    j := 2;\r\n  end;\r\nend.",
+       1, u"deep", u"4:7"},
+      {u"begin\r\n  try\r\n    RaiseException('first');\r\n  finally\r\n    RaiseException('second');\r\n  end;\r\nend.",
+       2, u"second", u"5:5"},
+  };
+  for (const TCase& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      TErrorLog errors(script.get());
+      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(script->ErrorMsg());
+      EXPECT_THROW(script->Execute(), Exception) << U(c.Source);
+      EXPECT_EQ(errors.Reports, c.Reports) << U(c.Source);
+      EXPECT_EQ(errors.Message.substr(0, std::char_traits<char16_t>::length(c.Message)), c.Message) << U(c.Source);
+      EXPECT_EQ(errors.Position, c.Position) << U(c.Source);
+    }
+}
+
 // Nested "with" blocks: each gets a with-variable of its own, and a name is looked for in
 // the innermost block first. After the inner block the outer one's object is read again,
 // which would be the inner one's had both shared a with-variable.
@@ -1133,6 +1295,51 @@ TEST_F(Pipeline, IntegerLoopsKeepTheVariantRulesAndTheirErrors) {
         EXPECT_EQ(U(actual.AsString()), U(value.AsString())) << U(name);
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile scripts: numbers at the extremes, indexes outside a string, names outside ASCII.
+// Each either runs to the value the language gives or fails with an error of the engine;
+// none reaches memory it should not.
+TEST_F(Pipeline, HostileScriptsEndWithAValueOrAnError) {
+  struct TRun {
+    const char16_t* Source;
+    const char16_t* Variable;  // null: the run must raise
+    Variant Expected;
+  } runs[] = {
+      {u"var i, n: Integer;\r\nbegin for i := 2147483646 to 2147483647 do n := n + 1; end.", u"n", Variant(2)},
+      {u"var i, n: Integer;\r\nbegin for i := -2147483647 downto -2147483647 - 1 do n := n + 1; end.", u"n",
+       Variant(2)},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[0]; end.", nullptr, Variant()},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[4]; end.", nullptr, Variant()},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[-2147483647 - 1]; end.", nullptr, Variant()},
+      {u"var s, c: String;\r\nbegin s := 'abc'; c := s[2147483647]; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[4] := 'x'; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[0] := 'x'; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[1] := ''; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s[1] := 'x'; end.", nullptr, Variant()},
+      {u"var v: Variant; c: String;\r\nbegin v := 'abc'; c := v[2147483647]; end.", nullptr, Variant()},
+      {u"var s: String;\r\nbegin s := 'abc'; s[3] := 'xyz'; end.", u"s", Variant(String(u"abx"))},
+      {u"var i: Integer;\r\nbegin i := StrToInt('99999999999'); end.", nullptr, Variant()},
+      {u"var v: Variant;\r\nbegin v := Abs(-2147483647 - 1); end.", u"v", Variant(int64_t{2147483648})},
+      {u"var v: Int64;\r\nbegin v := Round(1.0E300); end.", nullptr, Variant()},
+      {u"var v: Int64;\r\nbegin v := Trunc(-1.0E300); end.", nullptr, Variant()},
+      {u"var Čas: Integer;\r\nbegin čAS := 5; end.", u"Čas", Variant(5)},
+  };
+  for (const TRun& r : runs) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script, r.Source, false)) << U(r.Source) << ": " << U(script->ErrorMsg());
+    if (!r.Variable) {
+      EXPECT_THROW(script->Execute(), Exception) << U(r.Source);
+      continue;
+    }
+    EXPECT_NO_THROW(script->Execute()) << U(r.Source);
+    const Variant value = script->GetVariables(r.Variable);
+    EXPECT_TRUE(VarCompareOp(value, r.Expected, TVarOp::opCmpEQ)) << U(r.Source) << ": " << U(value.AsString());
+  }
 }
 
 }  // namespace

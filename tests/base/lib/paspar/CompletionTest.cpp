@@ -116,6 +116,67 @@ TEST(CompletionTree, InterfaceOnlyReparseAndClearing) {
   EXPECT_EQ(Utf8(clear.RootEntity()->NameEnt()), "ROOT");
 }
 
+// A declaration takes over an earlier entity of its name only when that entity comes from
+// the same module and is of the same kind (a second parse of the same text); the engine's
+// own entities, another module's and other kinds keep theirs.
+std::string ModuleTree(const TJBParEntity* AEntity, int ADepth = 0) {
+  std::string out;
+  const TJBParEntities& kids = AEntity->KindPars();
+  for (Integer i = 0; i < kids.Count(); ++i) {
+    const TJBParEntity* c = kids.Items(i);
+    out += std::string(static_cast<size_t>(ADepth) * 2, ' ') + KindName(c->StatementKind()) + " " +
+           Utf8(c->NameEnt()) + " (" + Utf8(c->ModuleName()) + ")";
+    if (!c->TypeEnt().empty()) out += " : " + Utf8(c->TypeEnt());
+    out += "\n" + ModuleTree(c, ADepth + 1);
+  }
+  return out;
+}
+
+TEST(CompletionTree, OnlyTheSameModuleAndKindIsTakenOver) {
+  TJBPasPar p;
+  p.CreateNewEntity(nullptr, stFunction, u"ShowMessage")->SetModuleName(String(SysModuleName));
+  p.CreateNewEntity(nullptr, stProcedure, u"Beep")->SetModuleName(String(SysModuleName));
+  const String text = u"procedure ShowMessage(const Msg: string);\nbegin\nend;\nvar x, Beep: Integer;";
+  ParseText(p, text);
+  const std::string parsed =
+      "Function ShowMessage (-sys-)\nProcedure Beep (-sys-)\n"
+      "Procedure ShowMessage (-loc-)\n  FormalParam Msg (-loc-) : string\n"
+      "Var x (-loc-) : Integer\nVar Beep (-loc-) : Integer\n";
+  EXPECT_EQ(ModuleTree(p.RootEntity()), parsed);
+  ParseText(p, text);  // the same module again: its own entities stand for it
+  EXPECT_EQ(ModuleTree(p.RootEntity()), parsed);
+  p.ClearEntitiesByModuleName(u"-loc-");
+  EXPECT_EQ(ModuleTree(p.RootEntity()), "Function ShowMessage (-sys-)\nProcedure Beep (-sys-)\n");
+
+  // A used unit's variable and the using unit's of the same name.
+  TJBPasPar units;
+  units.SetOnGetUsesStreamEvent([](const String& AName, TStrings* AList) {
+    if (AName == u"Lib") AList->SetText(u"unit Lib; interface\nvar Shared: Integer;\nimplementation end.");
+  });
+  ParseText(units, u"unit Main; interface uses Lib;\nvar Shared: string;\nimplementation end.", u"Main");
+  EXPECT_EQ(ModuleTree(units.RootEntity()),
+            "Uses Lib (Main)\nVar Shared (Main) : string\nVar Shared (Lib) : Integer\n");
+  units.ClearEntitiesByModuleName(u"Lib");
+  EXPECT_EQ(ModuleTree(units.RootEntity()), "Uses Lib (Main)\nVar Shared (Main) : string\n");
+
+  // Other kinds of the same name in one scope: a parameter of a field's procedure type
+  // beside a property, a constant beside a variable.
+  const std::pair<const char16_t*, const char*> kKinds[] = {
+      {u"type TFoo = class\n  property Name: string read FName;\n  FOnName: procedure(Name: string);\nend;",
+       "Class TFoo (-loc-)\n  Property Name (-loc-) : string\n  FormalParam Name (-loc-) : string\n"},
+      {u"type TFoo = class\n  FOnName: procedure(Name: string);\n  property Name: string read FName;\nend;",
+       "Class TFoo (-loc-)\n  FormalParam Name (-loc-) : string\n  Property Name (-loc-) : string\n"},
+      {u"var Count: Integer;\nconst Count = 5;", "Var Count (-loc-) : Integer\nConst Count (-loc-)\n"},
+  };
+  for (const auto& [text, tree] : kKinds) {
+    TJBPasPar kinds;
+    ParseText(kinds, text);
+    EXPECT_EQ(ModuleTree(kinds.RootEntity()), tree) << Utf8(text);
+    ParseText(kinds, text);
+    EXPECT_EQ(ModuleTree(kinds.RootEntity()), tree) << Utf8(text) << " (parsed twice)";
+  }
+}
+
 // Which entity stands for a name: the first of that exact name in list order, the same
 // whether the scope is short or long (long scopes keep their children by name).
 TEST(CompletionTree, FirstOfANameInListOrderWins) {
@@ -153,8 +214,8 @@ TEST(CompletionTree, FirstOfANameInListOrderWins) {
     EXPECT_EQ(list.Count(), count - 1);
   }
 
-  // In a parse: a name declared again takes the earlier entity's place, in short and long
-  // scopes alike.
+  // In a parse: a name declared again as the same kind takes the earlier entity's place,
+  // in short and long scopes alike; another kind of that name gets an entity of its own.
   for (int count : {2, 40}) {
     SCOPED_TRACE(count);
     String text;
@@ -163,12 +224,17 @@ TEST(CompletionTree, FirstOfANameInListOrderWins) {
     TJBPasPar p;
     ParseText(p, text);
     const TJBParEntities& kids = p.RootEntity()->KindPars();
-    ASSERT_EQ(kids.Count(), count);
+    ASSERT_EQ(kids.Count(), count + 1);
     EXPECT_EQ(Utf8(kids.Items(0)->NameEnt()), "v0");
     EXPECT_EQ(Utf8(kids.Items(0)->TypeEnt()), "string");
-    EXPECT_EQ(kids.Items(1)->StatementKind(), stConst);
-    EXPECT_EQ(Utf8(kids.Items(1)->ValueEnt()), "7");
-    EXPECT_EQ(kids.Items(1)->StartLineNumber(), count + 1);
+    EXPECT_EQ(kids.Items(0)->StartLineNumber(), count + 2);
+    EXPECT_EQ(kids.Items(1)->StatementKind(), stVar);
+    EXPECT_EQ(Utf8(kids.Items(1)->TypeEnt()), "Integer");
+    const TJBParEntity* constant = kids.Items(count);
+    EXPECT_EQ(Utf8(constant->NameEnt()), "v1");
+    EXPECT_EQ(constant->StatementKind(), stConst);
+    EXPECT_EQ(Utf8(constant->ValueEnt()), "7");
+    EXPECT_EQ(constant->StartLineNumber(), count + 1);
   }
 }
 
