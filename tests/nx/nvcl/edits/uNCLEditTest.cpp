@@ -940,5 +940,38 @@ TEST_F(EditTest, TypedTextReachesTheRecordWhicheverWayTheEditIsLeft) {
   }
 }
 
+// Leaving a bound edit whose text the field refuses: the error reaches the user, the edit
+// keeps the focus with its text selected, and nothing is lost; a silent abort lets the
+// user leave.
+TEST_F(EditTest, AFieldThatRefusesTheTextKeepsTheFocusInTheEdit) {
+  auto edit = NewEdit();
+  auto other = NewEdit(40);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  TField* field = fData->FieldByName(u"NAME");
+  fForm.Show();
+  for (const bool silent : {false, true}) {
+    field->OnValidate = [&](TField*) {
+      if (silent) throw EAbort(u"");
+      throw Exception(u"neplatné meno");
+    };
+    edit->SetFocus();
+    edit->SetSel(4, 4);
+    TUserInput::TypeText(u"x");
+    if (!silent) {
+      EXPECT_THROW(TUserInput::PressKey(VK_TAB), Exception);
+      EXPECT_TRUE(edit->Focused());
+      EXPECT_EQ(edit->Text(), u"menox");
+      EXPECT_EQ(edit->SelText(), u"menox");
+      EXPECT_EQ(field->AsString(), u"meno");
+    } else {
+      TUserInput::PressKey(VK_TAB);
+      EXPECT_TRUE(other->Focused());
+    }
+  }
+  field->OnValidate = nullptr;
+  fData->Cancel();
+}
+
 }  // namespace
 }  // namespace nvcl_test

@@ -233,11 +233,16 @@ TEST_F(MemoTest, TheFrameColourFollowsTheTable) {
       {"unfocused, disabled", false, true, false, false, "acl_EditFrameDisabled"},
       {"unfocused, editable", false, true, false, true, "acl_EditFrameUnfocused"},
   };
+  TNxMemo& other = Memo(String());
   for (const TCase& c : cases) {
-    m.SetEnabled(c.Enabled);
+    // Focused by a click (on the memo or away from it), then made read-only or disabled.
+    m.SetEnabled(true);
+    m.SetReadOnly(false);
+    TUserInput::Click(c.Focus ? m : other, 20, 10);
+    ASSERT_EQ(m.FocusedState(), c.Focus) << c.State;
     m.SetReadOnly(c.ReadOnly);
     m.SetShowFrameOnFocus(c.ShowFrame);
-    if (c.Focus != m.FocusedState()) m.Perform(c.Focus ? CM_ENTER : CM_EXIT);
+    m.SetEnabled(c.Enabled);
     EXPECT_EQ(Narrow(hook.FrameColorName()), c.Name) << c.State;
   }
   // Any other control: unfocused.
