@@ -250,18 +250,24 @@ TEST_F(NCLComboBoxTest, TheDroppedWidth) {
   nx_graphics::TRasterCanvas canvas(s);
   canvas.Font = c.Font();
   const int widest = canvas.TextWidth(items[7]);
-  c.SetDroppedDown(true);
+  TUserInput::Click(c, 150, 10);  // the button
+  ASSERT_TRUE(c.DroppedDown());
   EXPECT_EQ(c.DroppedListWidth(), widest + 2 * ScrollBarSize());  // more items than DropDownCount 30
   EXPECT_EQ(c.DropDownWindow()->Width(), std::max(160, widest + 2 * ScrollBarSize()));
-  c.SetDroppedDown(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(c.DroppedDown());
   c.SetItems({u"a", u"b"});
-  c.SetDroppedDown(true);
+  TUserInput::Click(c, 150, 10);  // the button
+  ASSERT_TRUE(c.DroppedDown());
   EXPECT_EQ(c.DropDownWindow()->Width(), 160);  // never narrower than the box
-  c.SetDroppedDown(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(c.DroppedDown());
   c.SetDroppedWidth(300);
-  c.SetDroppedDown(true);
+  TUserInput::Click(c, 150, 10);  // the button
+  ASSERT_TRUE(c.DroppedDown());
   EXPECT_EQ(c.DropDownWindow()->Width(), 300);
-  c.SetDroppedDown(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(c.DroppedDown());
 }
 
 TEST_F(NCLComboBoxTest, TheCaseCorrectingSearch) {
