@@ -177,6 +177,10 @@ void TNCLCustCheckBox::LinkUpdateData() {
     field->Clear();
   else if (field->DataType() == ftBoolean)
     field->SetAsBoolean(Checked());
+  else if (field->DataType() == ftInteger && FValueCheck == cCheckBoxTrue && FValueUncheck == cCheckBoxFalse)
+    // Read as zero / not zero, so written as 0 and 1: the texts "True" and "False" are no
+    // integers, and the click would fail with the field unchanged.
+    field->SetAsInteger(Checked() ? 1 : 0);
   else
     field->SetText(CheckBoxFirstText(Checked() ? FValueCheck : FValueUncheck));
 }

@@ -370,6 +370,14 @@ void TNCLCustComboBox::KeyDown(Word& AKey, TShiftState AShift) {
 }
 
 void TNCLCustComboBox::KeyPress(WideChar& AKey) {
+  // A key that may change the choice puts the dataset into edit mode before the search
+  // moves the selection: entering edit mode shows the record again, which would undo the
+  // item just found. A dataset that refuses edit mode gets no change at all.
+  if (IsDataLinkActive() && !fDataLink->Editing() &&
+      (AKey == VK_BACK || AKey == 22 || AKey == 24 || (AKey >= 32 && IsValidChar(AKey))) && !fDataLink->Edit()) {
+    AKey = 0;
+    return;
+  }
   if (!fCorrectCaseByList) {
     TCustomComboBox::KeyPress(AKey);
   } else {

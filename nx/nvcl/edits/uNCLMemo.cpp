@@ -93,6 +93,15 @@ void TNCLCustMemo::SetAutoDisplay(bool AValue) {
 
 // ---- field to control and back
 
+namespace {
+// The record shown again: a text that has not changed is left alone, so that the caret and
+// the selection stay where the user put them (entering edit mode on the first key shows the
+// record again just before that key lands).
+void ShowMemoText(TCustomMemo& AMemo, const String& AText) {
+  if (AMemo.Text() != AText) AMemo.SetLinesText(AText);
+}
+}  // namespace
+
 void TNCLCustMemo::LinkDataChanged() {
   if (LinkActive() && FDataLink->Field()) {
     TField* field = FDataLink->Field();
@@ -120,7 +129,7 @@ void TNCLCustMemo::LinkDataChanged() {
         LinkEditingChanged();
       }
     } else {
-      SetLinesText(FFocused && FDataLink->CanModify() ? field->Text() : field->DisplayText());
+      ShowMemoText(*this, FFocused && FDataLink->CanModify() ? field->Text() : field->DisplayText());
       FMemoLoaded = true;
     }
   }
@@ -162,7 +171,7 @@ void TNCLCustMemo::PaintCopy(TCanvas& ACanvas) {
 void TNCLCustMemo::LoadMemo() {
   if (FMemoLoaded || !LinkActive() || !FDataLink->Field() || !FDataLink->Field()->IsBlob()) return;
   try {
-    SetLinesText(TFieldHelper::GetProtectedAsString(FDataLink->Field()));
+    ShowMemoText(*this, TFieldHelper::GetProtectedAsString(FDataLink->Field()));
     FMemoLoaded = true;
   } catch (const EInvalidOperation& E) {
     SetLinesText(u"(" + E.Message() + u")");

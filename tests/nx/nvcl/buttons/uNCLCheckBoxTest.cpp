@@ -355,5 +355,49 @@ TEST_F(CheckBoxTest, CheckBoxesPaintAsTheirGoldenPictures) {
   ExpectGoldenInBothStyles(170, 162, "check_boxes", CheckBoxStates);
 }
 
+// What a clerk clicks or presses in a bound box reaches the record: at once on a click or
+// on Space, through Tab and a post, for each kind of field.
+TEST_F(CheckBoxTest, WhatIsClickedOrPressedReachesTheRecord) {
+  enum TAct { aClick, aSpace, aTwoClicks };
+  struct TCase {
+    const char* What;
+    const char16_t* Field;
+    Variant Value;
+    const char16_t* Checked;
+    const char16_t* Unchecked;
+    TAct Act;
+    const char16_t* Expected;  // the field's text after the act
+  } cases[] = {
+      {"Boolean false, click", u"B", Variant(false), u"True", u"False", aClick, u"True"},
+      {"Boolean true, Space", u"B", Variant(true), u"True", u"False", aSpace, u"False"},
+      {"Boolean null, click", u"B", Variant(), u"True", u"False", aClick, u"True"},
+      {"Boolean, two clicks", u"B", Variant(false), u"True", u"False", aTwoClicks, u"False"},
+      {"text N, click", u"S", Variant(u"n"), u"Áno;A", u"Nie;N", aClick, u"Áno"},
+      {"text, Space", u"S", Variant(u"Áno"), u"Áno;A", u"Nie;N", aSpace, u"Nie"},
+      {"integer 0, default lists, click", u"I", Variant(0), u"True", u"False", aClick, u"1"},
+      {"integer 7, default lists, Space", u"I", Variant(7), u"True", u"False", aSpace, u"0"},
+      {"integer as text, click", u"I", Variant(0), u"1", u"0", aClick, u"1"},
+  };
+  for (const TCase& c : cases) {
+    SetField(c.Field, c.Value);
+    nx_nvcl::TNxCheckBox& box = Box(c.Field, c.Checked, c.Unchecked);
+    nx_nvcl::TNxCheckBox& other = Box(String());
+    switch (c.Act) {
+      case aClick: TUserInput::Click(box, 5, 8); break;
+      case aSpace: box.SetFocus(); TUserInput::PressKey(VK_SPACE); break;
+      case aTwoClicks: TUserInput::Click(box, 5, 8); TUserInput::Click(box, 5, 8); break;
+    }
+    EXPECT_EQ(fDataSet->FieldByName(c.Field)->Text(), c.Expected) << c.What << " (at once)";
+    box.SetFocus();
+    TUserInput::PressKey(VK_TAB);
+    EXPECT_TRUE(other.Focused()) << c.What;
+    if (fDataSet->State() != dsBrowse) fDataSet->Post();
+    EXPECT_EQ(fDataSet->FieldByName(c.Field)->Text(), c.Expected) << c.What << " (posted)";
+    delete &box;
+    delete &other;
+    fBoxes = 0;
+  }
+}
+
 }  // namespace
 }  // namespace nvcl_test

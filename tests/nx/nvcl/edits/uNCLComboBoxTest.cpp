@@ -19,6 +19,7 @@
 #include "tests/support/ExceptionMessage.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace nvcl_test {
@@ -249,18 +250,24 @@ TEST_F(NCLComboBoxTest, TheDroppedWidth) {
   nx_graphics::TRasterCanvas canvas(s);
   canvas.Font = c.Font();
   const int widest = canvas.TextWidth(items[7]);
-  c.SetDroppedDown(true);
+  TUserInput::Click(c, 150, 10);  // the button
+  ASSERT_TRUE(c.DroppedDown());
   EXPECT_EQ(c.DroppedListWidth(), widest + 2 * ScrollBarSize());  // more items than DropDownCount 30
   EXPECT_EQ(c.DropDownWindow()->Width(), std::max(160, widest + 2 * ScrollBarSize()));
-  c.SetDroppedDown(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(c.DroppedDown());
   c.SetItems({u"a", u"b"});
-  c.SetDroppedDown(true);
+  TUserInput::Click(c, 150, 10);  // the button
+  ASSERT_TRUE(c.DroppedDown());
   EXPECT_EQ(c.DropDownWindow()->Width(), 160);  // never narrower than the box
-  c.SetDroppedDown(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(c.DroppedDown());
   c.SetDroppedWidth(300);
-  c.SetDroppedDown(true);
+  TUserInput::Click(c, 150, 10);  // the button
+  ASSERT_TRUE(c.DroppedDown());
   EXPECT_EQ(c.DropDownWindow()->Width(), 300);
-  c.SetDroppedDown(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(c.DroppedDown());
 }
 
 TEST_F(NCLComboBoxTest, TheCaseCorrectingSearch) {
@@ -443,16 +450,17 @@ TEST_F(NCLComboBoxTest, ClipboardActionsAreGuarded) {
   c.SelectAll();
   // A failure after the edit part acted puts the text from before back.
   c.FailUnlinked = true;
-  c.Perform(WM_PASTE);
+  TUserInput::PressKey('V', nx_widgets::ssCtrl);
   EXPECT_EQ(c.Text(), u"pôvodný");
   EXPECT_EQ(c.SelLength(), 7);
   c.FailUnlinked = false;
   c.SelectAll();
-  c.Perform(WM_PASTE);
+  TUserInput::PressKey('V', nx_widgets::ssCtrl);
   EXPECT_EQ(c.Text(), u"nový");
   EXPECT_EQ(c.Log, (std::vector<std::string>{"unlinked", "failed", "unlinked"}));
   TProbeComboBox& list = Combo(TComboBoxStyle::csDropDownList, String());
-  list.Perform(WM_PASTE);
+  list.SetFocus();
+  TUserInput::PressKey('V', nx_widgets::ssCtrl);
   EXPECT_TRUE(list.Log.empty());
 }
 
@@ -917,6 +925,66 @@ TEST_F(NCLComboBoxDroppedTest, ThePartsTakeTheirColoursFromTheHook) {
   fBox->SetEnabled(false);
   fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   EXPECT_EQ(editBack(), nx_graphics::ColorToPixel(kDisabled));
+}
+
+// What a clerk types or picks in a bound box reaches the record: by Tab, by a post of the
+// dataset while the box still has the focus, by a key or a click in the list.
+TEST_F(NCLComboBoxTest, WhatIsTypedOrPickedReachesTheRecord) {
+  enum TLeave { lTab, lPost, lNone };
+  struct TCase {
+    const char* What;
+    TComboBoxStyle Style;
+    bool Values;
+    std::function<void(TProbeComboBox&)> Act;
+    TLeave Leave;
+    const char16_t* Field;
+  } cases[] = {
+      {"free text, Tab", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { b.SelectAll(); TUserInput::TypeText(u"Poľsko"); }, lTab, u"Poľsko"},
+      {"free text, posted while focused", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { b.SelectAll(); TUserInput::TypeText(u"Poľsko"); }, lPost, u"Poľsko"},
+      {"one letter appended, posted", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { b.SetSelStart(2); TUserInput::TypeText(u"x"); }, lPost, u"SKx"},
+      {"Backspace, Tab", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { b.SetSelStart(2); TUserInput::PressKey(VK_BACK); }, lTab, u"S"},
+      {"Backspace, posted", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { b.SetSelStart(2); TUserInput::PressKey(VK_BACK); }, lPost, u"S"},
+      {"Delete, Tab", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { b.SelectAll(); TUserInput::PressKey(VK_DELETE); }, lTab, u""},
+      {"Ctrl+V, Tab", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) { Clipboard().SetAsText(u"HU"); b.SelectAll(); TUserInput::PressKey('V', nx_widgets::ssCtrl); }, lTab, u"HU"},
+      {"list style, Down", TComboBoxStyle::csDropDownList, true, [](TProbeComboBox&) { TUserInput::PressKey(VK_DOWN); }, lNone, u"CZ"},
+      {"list style, a letter", TComboBoxStyle::csDropDownList, true, [](TProbeComboBox&) { TUserInput::TypeText(u"č"); }, lNone, u"CZ"},
+      {"list style, case-correcting, a letter", TComboBoxStyle::csDropDownList, true, [](TProbeComboBox& b) {
+         b.SetCorrectCaseByList(true);
+         TUserInput::TypeText(u"č");
+       }, lNone, u"CZ"},
+      {"case-correcting, typed, Tab", TComboBoxStyle::csDropDown, false, [](TProbeComboBox& b) {
+         b.SetCorrectCaseByList(true);
+         b.SelectAll();
+         TUserInput::TypeText(u"če");
+       }, lTab, u"Česko"},
+      {"list style, a click in the list", TComboBoxStyle::csDropDownList, true, [](TProbeComboBox& b) {
+         TUserInput::Click(b, 150, 10);
+         const int y = b.ItemHeight() + 2;
+         TUserInput::Click(*b.ListPart(), 20, y);
+       }, lNone, u"CZ"},
+      {"drop-down with values, a click in the list", TComboBoxStyle::csDropDown, true, [](TProbeComboBox& b) {
+         TUserInput::Click(b, 150, 10);
+         const int y = b.ItemHeight() + 2;
+         TUserInput::Click(*b.ListPart(), 20, y);
+       }, lTab, u"CZ"},
+  };
+  for (const TCase& c : cases) {
+    SetField(u"COUNTRY", Variant(u"SK"));
+    TProbeComboBox& box = Combo(c.Style);
+    if (!c.Values) box.SetValues({});
+    box.SetFocus();
+    c.Act(box);
+    EXPECT_FALSE(box.DroppedDown()) << c.What;
+    switch (c.Leave) {
+      case lTab: TUserInput::PressKey(VK_TAB); break;
+      case lPost: if (fData->State() != dsBrowse) fData->Post(); break;
+      case lNone: break;
+    }
+    EXPECT_EQ(FieldText(u"COUNTRY"), c.Field) << c.What;
+    if (fData->State() != dsBrowse) fData->Post();
+    EXPECT_EQ(FieldText(u"COUNTRY"), c.Field) << c.What << " (posted)";
+    delete &box;
+  }
 }
 
 }  // namespace

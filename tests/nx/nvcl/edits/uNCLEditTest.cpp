@@ -16,6 +16,7 @@
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/support/RecordingProfiler.h"
 
+#include <functional>
 #include <memory>
 
 namespace nvcl_test {
@@ -236,9 +237,16 @@ TEST_F(EditTest, AFailingPasteOrCutRestoresTheTextAndSelectsIt) {
   plain->SetEditMask(String());
   plain->SetText(u"keep");
   plain->SetReadOnly(true);
+  plain->SetFocus();
   plain->SelectAll();
-  for (Cardinal msg : {WM_PASTE, WM_CUT, WM_CLEAR, WM_UNDO}) EXPECT_NO_THROW(plain->Perform(msg));
+  // Ctrl+V, Ctrl+X, Ctrl+Z, Shift+Insert, Shift+Delete from the keyboard; clear has no key
+  // (it comes from the edit's menu).
+  for (WideChar key : {u'V', u'X', u'Z'}) EXPECT_NO_THROW(TUserInput::PressKey(key, nx_widgets::ssCtrl));
+  EXPECT_NO_THROW(TUserInput::PressKey(VK_INSERT, nx_widgets::ssShift));
+  EXPECT_NO_THROW(TUserInput::PressKey(VK_DELETE, nx_widgets::ssShift));
+  EXPECT_NO_THROW(plain->Perform(WM_CLEAR));
   EXPECT_EQ(plain->Text(), u"keep");
+  EXPECT_EQ(Clipboard().AsText(), u"XY");
 }
 
 TEST_F(EditTest, EnterEscAndCtrlEnterWithAndWithoutAnOpenPopup) {
@@ -867,6 +875,102 @@ TEST_F(EditTest, TheStyleHookPaintsTheFrameAndTheBackgroundOfTheEditsStates) {
   EXPECT_EQ(again.Pixel(at.X - origin.X - 1, at.Y - origin.Y), nx_graphics::ColorToPixel(kBack));
   EXPECT_EQ(again.Pixel(at.X - origin.X + 2, at.Y - origin.Y), nx_graphics::ColorToPixel(0x2060C0));
   EXPECT_EQ(again.Pixel(10 + 75, 104 + 1), nx_graphics::ColorToPixel(kFocus));
+}
+
+// What a clerk types into a bound edit reaches the record whichever way the edit is left:
+// Tab, Enter, a click on another control, or a post of the dataset while the edit still
+// has the focus; Delete, Backspace and a paste count as typing; a read-only edit writes
+// nothing back.
+TEST_F(EditTest, TypedTextReachesTheRecordWhicheverWayTheEditIsLeft) {
+  enum TLeave { lTab, lEnter, lClick, lPost, lNone };
+  struct TCase {
+    const char* What;
+    bool ReadOnly;
+    bool Insert;
+    std::function<void(TPopupEdit&)> Type;
+    TLeave Leave;
+    const char16_t* Field;
+  } cases[] = {
+      {"typed, Tab", false, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::TypeText(u"x"); }, lTab, u"menox"},
+      {"typed, Enter", false, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::TypeText(u"x"); }, lEnter, u"menox"},
+      {"typed, click elsewhere", false, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::TypeText(u"x"); }, lClick, u"menox"},
+      {"typed, posted while focused", false, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::TypeText(u"x"); }, lPost, u"menox"},
+      {"non-ASCII typed over all", false, false, [](TPopupEdit& e) { e.SelectAll(); TUserInput::TypeText(u"Žltý kôň"); }, lTab, u"Žltý kôň"},
+      {"Delete of everything", false, false, [](TPopupEdit& e) { e.SelectAll(); TUserInput::PressKey(VK_DELETE); }, lTab, u""},
+      {"Backspace", false, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::PressKey(VK_BACK); }, lTab, u"men"},
+      {"Ctrl+V", false, false, [](TPopupEdit& e) { Clipboard().SetAsText(u"YZ"); e.SetSel(0, 0); TUserInput::PressKey('V', nx_widgets::ssCtrl); }, lTab, u"YZmeno"},
+      {"beyond the field's size", false, false, [](TPopupEdit& e) { e.SelectAll(); TUserInput::TypeText(u"abcdefghijklmnopqrstuvwxyz"); }, lTab, u"abcdefghijklmnopqrst"},
+      {"a new record, Tab", false, true, [](TPopupEdit&) { TUserInput::TypeText(u"nový"); }, lTab, u"nový"},
+      {"a new record, Enter", false, true, [](TPopupEdit&) { TUserInput::TypeText(u"nový"); }, lEnter, u"nový"},
+      {"read-only, typed, Tab", true, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::TypeText(u"x"); }, lTab, u"meno"},
+      {"read-only, Enter", true, false, [](TPopupEdit& e) { e.SetSel(4, 4); TUserInput::TypeText(u"x"); }, lEnter, u"meno"},
+  };
+  for (const TCase& c : cases) {
+    fData->First();
+    auto edit = NewEdit();
+    auto other = NewEdit(40);
+    edit->SetDataSource(&fSource);
+    edit->SetDataField(u"NAME");
+    edit->SetReadOnly(c.ReadOnly);
+    fForm.Show();
+    edit->SetFocus();
+    if (c.Insert) fData->Append();
+    c.Type(*edit);
+    switch (c.Leave) {
+      case lTab: TUserInput::PressKey(VK_TAB); break;
+      case lEnter: TUserInput::PressKey(VK_RETURN); break;
+      case lClick: TUserInput::Click(*other, 5, 5); break;
+      case lPost: if (fData->State() != dsBrowse) fData->Post(); break;
+      case lNone: break;
+    }
+    fApp.ProcessMessages();
+    if (c.Leave == lTab || c.Leave == lClick) EXPECT_TRUE(other->Focused()) << c.What;
+    EXPECT_EQ(fData->FieldByName(u"NAME")->AsString(), c.Field) << c.What;
+    if (fData->State() != dsBrowse) fData->Post();
+    EXPECT_EQ(fData->FieldByName(u"NAME")->AsString(), c.Field) << c.What << " (posted)";
+    if (c.Insert) {
+      EXPECT_EQ(fData->RecordCount(), 2) << c.What;
+      fData->Delete();
+    } else if (fData->FieldByName(u"NAME")->AsString() != u"meno") {
+      fData->Edit();
+      fData->FieldByName(u"NAME")->SetAsString(u"meno");
+      fData->Post();
+    }
+    EXPECT_EQ(fData->RecordCount(), 1) << c.What;
+  }
+}
+
+// Leaving a bound edit whose text the field refuses: the error reaches the user, the edit
+// keeps the focus with its text selected, and nothing is lost; a silent abort lets the
+// user leave.
+TEST_F(EditTest, AFieldThatRefusesTheTextKeepsTheFocusInTheEdit) {
+  auto edit = NewEdit();
+  auto other = NewEdit(40);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  TField* field = fData->FieldByName(u"NAME");
+  fForm.Show();
+  for (const bool silent : {false, true}) {
+    field->OnValidate = [&](TField*) {
+      if (silent) throw EAbort(u"");
+      throw Exception(u"neplatné meno");
+    };
+    edit->SetFocus();
+    edit->SetSel(4, 4);
+    TUserInput::TypeText(u"x");
+    if (!silent) {
+      EXPECT_THROW(TUserInput::PressKey(VK_TAB), Exception);
+      EXPECT_TRUE(edit->Focused());
+      EXPECT_EQ(edit->Text(), u"menox");
+      EXPECT_EQ(edit->SelText(), u"menox");
+      EXPECT_EQ(field->AsString(), u"meno");
+    } else {
+      TUserInput::PressKey(VK_TAB);
+      EXPECT_TRUE(other->Focused());
+    }
+  }
+  field->OnValidate = nullptr;
+  fData->Cancel();
 }
 
 }  // namespace

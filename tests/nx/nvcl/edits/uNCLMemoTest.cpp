@@ -12,6 +12,7 @@
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,11 +233,16 @@ TEST_F(MemoTest, TheFrameColourFollowsTheTable) {
       {"unfocused, disabled", false, true, false, false, "acl_EditFrameDisabled"},
       {"unfocused, editable", false, true, false, true, "acl_EditFrameUnfocused"},
   };
+  TNxMemo& other = Memo(String());
   for (const TCase& c : cases) {
-    m.SetEnabled(c.Enabled);
+    // Focused by a click (on the memo or away from it), then made read-only or disabled.
+    m.SetEnabled(true);
+    m.SetReadOnly(false);
+    TUserInput::Click(c.Focus ? m : other, 20, 10);
+    ASSERT_EQ(m.FocusedState(), c.Focus) << c.State;
     m.SetReadOnly(c.ReadOnly);
     m.SetShowFrameOnFocus(c.ShowFrame);
-    if (c.Focus != m.FocusedState()) m.Perform(c.Focus ? CM_ENTER : CM_EXIT);
+    m.SetEnabled(c.Enabled);
     EXPECT_EQ(Narrow(hook.FrameColorName()), c.Name) << c.State;
   }
   // Any other control: unfocused.
@@ -454,6 +460,52 @@ TEST_F(ScrollingHookTest, AnImpossibleBarIsNotDrawn) {
   EXPECT_TRUE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100000, 0}));
   EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100001, 1}));
   EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{10, 0, 0, 1}));
+}
+
+// What a clerk types into a bound memo reaches the record: by Tab, by a post of the dataset
+// while the memo still has the focus, in a plain text field and in a blob, with line
+// breaks, Backspace, Delete and a paste; a blob that loads only on Enter keeps what is typed
+// after it loaded.
+TEST_F(MemoTest, WhatIsTypedReachesTheRecord) {
+  enum TLeave { lTab, lPost };
+  struct TCase {
+    const char* What;
+    const char16_t* Field;
+    bool AutoDisplay;
+    std::function<void(TNxMemo&)> Type;
+    TLeave Leave;
+    const char16_t* Expected;
+  } cases[] = {
+      {"text field, Tab", u"NAME", true, [](TNxMemo& m) { m.SetSelStart(3); TUserInput::TypeText(u"ko"); }, lTab, u"Jánko"},
+      {"text field, posted while focused", u"NAME", true, [](TNxMemo& m) { m.SetSelStart(3); TUserInput::TypeText(u"ko"); }, lPost, u"Jánko"},
+      {"text field, Backspace", u"NAME", true, [](TNxMemo& m) { m.SetSelStart(3); TUserInput::PressKey(VK_BACK); }, lTab, u"Já"},
+      {"text field, Delete of all", u"NAME", true, [](TNxMemo& m) { m.SelectAll(); TUserInput::PressKey(VK_DELETE); }, lTab, u""},
+      {"text field, Ctrl+V", u"NAME", true, [](TNxMemo& m) { Clipboard().SetAsText(u"Pán "); m.SetSelStart(0); TUserInput::PressKey('V', nx_widgets::ssCtrl); }, lTab, u"Pán Ján"},
+      {"blob, a new line, Tab", u"BODY", true, [](TNxMemo& m) { m.SelectAll(); TUserInput::TypeText(u"a"); TUserInput::PressKey(VK_RETURN); TUserInput::TypeText(u"b"); }, lTab, u"a\r\nb"},
+      {"blob, posted while focused", u"BODY", true, [](TNxMemo& m) { m.SelectAll(); TUserInput::TypeText(u"nové"); }, lPost, u"nové"},
+      {"blob loaded by Enter, typed, Tab", u"BODY", false, [](TNxMemo& m) { TUserInput::PressKey(VK_RETURN); m.SelectAll(); TUserInput::TypeText(u"iné"); }, lTab, u"iné"},
+  };
+  for (const TCase& c : cases) {
+    TNxMemo& memo = Memo(c.Field, c.AutoDisplay);
+    TNxMemo& other = Memo(u"");
+    memo.SetFocus();
+    c.Type(memo);
+    if (c.Leave == lTab)
+      TUserInput::PressKey(VK_TAB);
+    else if (fDataSet->State() != dsBrowse)
+      fDataSet->Post();
+    if (c.Leave == lTab) EXPECT_TRUE(other.Focused()) << c.What;
+    EXPECT_EQ(fDataSet->FieldByName(c.Field)->AsString(), c.Expected) << c.What;
+    if (fDataSet->State() != dsBrowse) fDataSet->Post();
+    EXPECT_EQ(fDataSet->FieldByName(c.Field)->AsString(), c.Expected) << c.What << " (posted)";
+    fDataSet->Edit();
+    fDataSet->FieldByName(u"NAME")->SetAsString(u"Ján");
+    fDataSet->FieldByName(u"BODY")->SetAsString(u"prvý\r\ndruhý");
+    fDataSet->Post();
+    delete &memo;
+    delete &other;
+    fMemos = 0;
+  }
 }
 
 }  // namespace
