@@ -257,7 +257,7 @@ String ZUDString::StringOfChar(char16_t Ch, Integer Count) { return ::StringOfCh
 
 String ZUDString::DupeString(StringView AText, Integer ACount) {
   String r;
-  if (ACount <= 0) return r;
+  if (ACount <= 0 || AText.empty()) return r;  // an empty text gives nothing however often
   r.reserve(AText.size() * static_cast<size_t>(ACount));
   for (Integer i = 0; i < ACount; ++i) r.append(AText);
   return r;

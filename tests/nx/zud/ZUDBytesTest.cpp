@@ -362,3 +362,57 @@ TEST(ZUDBufferRandom, AgainstReference) {
 }
 
 }  // namespace zud_bytes_random
+
+namespace zud_bytes_hostile {
+
+// Hostile sizes and texts: no crash, the result the rules give, or the named error.
+TEST(ZUDBufferHostile, Table) {
+  const std::array<Byte, 2> raw{0xAB, 0xCD};
+  EXPECT_EQ(ZUDBuffer::BinToHex(raw.data(), -1), u"");
+  EXPECT_EQ(ZUDBuffer::BinToHex(raw.data(), INT_MIN), u"");
+  EXPECT_EQ(ZUDBuffer::BinToHex(StringView()), u"");
+  String text = u"unchanged";
+  ZUDBuffer::HexToBin(u"", text);
+  EXPECT_EQ(text, u"");
+  TBytes bytes{1, 2};
+  ZUDBuffer::HexToBin(u"", bytes);
+  EXPECT_EQ(bytes, TBytes());
+  Cardinal number = 7;
+  ZUDBuffer::HexToBin(u"123", number);  // the last odd character is ignored
+  EXPECT_EQ(number, 0x12u);
+  ZUDBuffer::HexToBin(u"ffffffff", number);
+  EXPECT_EQ(number, 0xFFFFFFFFu);
+  EXPECT_THROW(ZUDBuffer::HexToBin(u"zz", number), ZUDBuffer::EHexadecimalConversion);
+  EXPECT_THROW(ZUDBuffer::HexToBin(u"0x", bytes), ZUDBuffer::EHexadecimalConversion);
+  // Full-width and other non-ASCII digits are no hexadecimal digits.
+  EXPECT_THROW(ZUDBuffer::HexToBin(u"\uFF21\uFF21", bytes), ZUDBuffer::EHexadecimalConversion);
+  EXPECT_THROW(ZUDBuffer::HexToBin(u"\u0660\u0661", bytes), ZUDBuffer::EHexadecimalConversion);
+  Byte one = 0;
+  try {
+    ZUDBuffer::HexToBin(u"0011", &one, INT_MIN);
+    FAIL() << "a negative size was accepted";
+  } catch (const ZUDBuffer::EHexadecimalConversion& e) {
+    EXPECT_EQ(e.Message(), u"Výstupný buffer nie je kompatibilný. Očakáva sa 2 bajtov, ale je -2147483648.");
+  }
+}
+
+TEST(ZUDBytesHostile, Table) {
+  const TBytes five{1, 2, 3, 4, 5};
+  EXPECT_EQ(ZUDBytes::Copy(five, INT_MAX, INT_MAX), TBytes());
+  EXPECT_EQ(ZUDBytes::Copy(five, 4, INT_MAX), (TBytes{5}));
+  EXPECT_EQ(ZUDBytes::Copy(five, INT_MIN, INT_MIN), TBytes());
+  EXPECT_EQ(ZUDBytes::Right(five, INT_MIN), TBytes());
+  EXPECT_EQ(ZUDBytes::Right(five, INT_MAX), five);
+  EXPECT_EQ(ZUDBytes::Left(five, INT_MAX), five);
+  EXPECT_EQ(ZUDBytes::Copy(nullptr, INT_MIN), TBytes());
+  EXPECT_EQ(ZUDBytes::Random(0), TBytes());
+  EXPECT_THROW(ZUDBytes::Random(-5), ERangeError);  // an impossible length
+  EXPECT_EQ(ZUDBytes::Dupe({}, INT_MAX), TBytes());
+  EXPECT_EQ(ZUDBytes::Pos({1, 2, 3, 4, 5, 6}, five), -1);
+  EXPECT_EQ(ZUDBytes::ReplaceBytes({}, {1}, {2}), TBytes());
+  EXPECT_EQ(ZUDBytes::ReplaceBytes({1, 1}, {1}, {}), TBytes());
+  TBytes b{1};
+  EXPECT_ANY_THROW(ZUDBytes::SetLength(b, -1));
+}
+
+}  // namespace zud_bytes_hostile

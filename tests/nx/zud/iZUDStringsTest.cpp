@@ -788,3 +788,70 @@ TEST(ZUDStringRandom, LocaleCaseFoldsEveryLetter) {
 }
 
 }  // namespace zud_strings_random
+
+namespace zud_strings_hostile {
+
+TEST(ZUDStringHostile, CollationTakesEmbeddedZeroCharacters) {
+  const String a(u"a\0b", 3), b(u"a\0c", 3);
+  for (bool locale : {false, true}) {
+    EXPECT_EQ(ZUDString::CompareStrWithStringSort(a, b, locale), -1) << locale;
+    EXPECT_EQ(ZUDString::CompareTextWithStringSort(b, a, locale), 1) << locale;
+    EXPECT_EQ(ZUDString::CompareTextWithStringSort(u"", u"", locale), 0) << locale;
+    EXPECT_EQ(ZUDString::CompareStrWithStringSort(u"it's", u"its", locale), -1) << locale;
+  }
+}
+
+TEST(ZUDStringHostile, AffixesAndQuotingTable) {
+  struct Row {
+    String got;
+    const char16_t* expected;
+  } rows[] = {
+      {ZUDString::EnsureNoPrefix(u"abc", u"ab"), u"ab"},
+      {ZUDString::EnsureNoPrefix(u"", u"ab"), u"ab"},
+      {ZUDString::EnsureNoSuffix(u"abc", u"bc"), u"bc"},
+      {ZUDString::EnsureNoSuffix(u"", u"ab"), u"ab"},
+      {ZUDString::EnsureNoSuffix(u"AB", u"ab"), u""},
+      {ZUDString::RemovePrefix(u"", u"ab"), u"ab"},
+      {ZUDString::RemoveSufix(u"ABC", u"ab"), u"ab"},
+      {ZUDString::AddSuffix(u"", u"ab"), u"ab"},
+      {ZUDString::AddSuffix(u"\\", u""), u"\\"},
+      {ZUDString::SysQuotedStrWhenContainsChars(u"it's a", u" "), u"'it''s a'"},
+      {ZUDString::SysQuotedStrWhenContainsChars(u"it's", u""), u"it's"},
+      {ZUDString::SysQuotedStrWhenContainsChars(u"", u" "), u""},
+      {ZUDString::QuotedStrIfNeed(u"''"), u"''"},
+      {ZUDString::QuotedStrIfNeed(u"'a"), u"''a'"},
+      {ZUDString::QuotedStrIfNeed(u""), u"''"},
+      {ZUDString::DeQuotedStr(u"'a'b'"), u"a'b"},
+      {ZUDString::DeQuotedStr(u"'"), u"'"},
+      {ZUDString::DoubleQuotedStr(u"a\"b"), u"\"a\"b\""},
+      {ZUDString::GetDelimitedSubstr(u"[a]", u"", u"]", true), u""},
+      {ZUDString::GetDelimitedSubstr(u"[a]", u"[", u"", false), u""},
+      {ZUDString::GetDelimitedSubstr(u"[a]", u"[", u"", true), u"a]"},
+      {ZUDString::LineBreak(INT_MIN), u""},
+      {ZUDString::DupeString(u"", INT_MAX), u""},
+      {ZUDString::FillChar(u"abc", INT_MAX, INT_MAX, u'x'), u"abc"},
+      {ZUDString::FillChar(u"abc", 3, INT_MAX, u'x'), u"abx"},
+      {ZUDString::FillChar(u"abc", 1, INT_MIN, u'x'), u"abc"},
+      {ZUDString::Rest(u"abc", INT_MAX), u""},
+      {ZUDString::Rest(u"abc", INT_MIN), u"abc"},
+      {ZUDString::PadL(u"abc", INT_MIN, u'x'), u""},
+      {ZUDString::UpperFirstCharacter(u"\u010Daj"), u"\u010Daj"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].got, rows[i].expected) << "row " << i;
+  String s = u"\t x \t;y";
+  EXPECT_EQ(ZUDString::TrapStrTrim(s, u';'), u"x");
+  EXPECT_EQ(s, u"y");
+  EXPECT_EQ(ZUDString::TrapStrTrim(s, u';'), u"y");
+  EXPECT_EQ(s, u"");
+  EXPECT_EQ(ZUDString::TrapStr(s, u';'), u"");
+  EXPECT_EQ(ZUDString::PosEx(u"a", u"aaa", INT_MAX), 0);
+  EXPECT_EQ(ZUDString::Search(u"aaa", u"a", {}, INT_MAX), 0);
+  // A large text: every blank of an account number taken out in one pass.
+  String big;
+  for (int i = 0; i < 20000; ++i) big += u"12 ";
+  Integer count = 0;
+  EXPECT_EQ(ZUDString::SearchReplace(big, u" ", u"", {srCase, srAll}, count).size(), 40000u);
+  EXPECT_EQ(count, 20000);
+}
+
+}  // namespace zud_strings_hostile
