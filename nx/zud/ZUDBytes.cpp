@@ -48,6 +48,7 @@ TBytes ZUDBytes::Copy(const void* AData, Integer ASize) {
 TBytes ZUDBytes::Dupe(const TBytes& ABytes, Integer ACount) {
   CheckCount(ACount);
   TBytes r;
+  if (ABytes.empty()) return r;  // nothing to repeat, however often
   r.reserve(ABytes.size() * static_cast<size_t>(ACount));
   for (Integer i = 0; i < ACount; ++i) r.insert(r.end(), ABytes.begin(), ABytes.end());
   return r;

@@ -9,7 +9,8 @@ namespace {
 
 // The clamping substring rule: Index below 1 counts as 1, a negative Count as 0, the
 // count is cut to what is available, an Index past the end gives an empty string.
-String Copy(StringView s, Integer index, Integer count) {
+// Reckoned in 64 bits, so that positions worked out from extreme counts cannot wrap.
+String Copy(StringView s, Int64 index, Int64 count) {
   if (index < 1) index = 1;
   if (count <= 0 || static_cast<size_t>(index) > s.size()) return String();
   size_t start = static_cast<size_t>(index) - 1;
@@ -208,7 +209,7 @@ String ZUDString::RemoveDuplicateCharacters(StringView Str, StringView Chars) {
 String ZUDString::Left(StringView AText, Integer ALen) { return Copy(AText, 1, ALen); }
 
 String ZUDString::Right(StringView AText, Integer ALen) {
-  return Copy(AText, static_cast<Integer>(AText.size()) - ALen + 1, ALen);
+  return Copy(AText, static_cast<Int64>(AText.size()) - ALen + 1, ALen);
 }
 
 String ZUDString::Rest(StringView Str, Integer Pos) { return Copy(Str, Pos, static_cast<Integer>(Str.size())); }
@@ -247,7 +248,7 @@ String ZUDString::PadC(StringView Str, Integer Len, char16_t Ch) {
     if (static_cast<Integer>(r.size()) < Len) r.push_back(Ch);
     return r;
   }
-  return Copy(Str, (n - Len) / 2 + 1, Len);
+  return Copy(Str, (static_cast<Int64>(n) - Len) / 2 + 1, Len);
 }
 
 String ZUDString::Replicate(char16_t Ch, Integer Len) { return Len > 0 ? String(static_cast<size_t>(Len), Ch) : String(); }
@@ -256,7 +257,7 @@ String ZUDString::StringOfChar(char16_t Ch, Integer Count) { return ::StringOfCh
 
 String ZUDString::DupeString(StringView AText, Integer ACount) {
   String r;
-  if (ACount <= 0) return r;
+  if (ACount <= 0 || AText.empty()) return r;  // an empty text gives nothing however often
   r.reserve(AText.size() * static_cast<size_t>(ACount));
   for (Integer i = 0; i < ACount; ++i) r.append(AText);
   return r;

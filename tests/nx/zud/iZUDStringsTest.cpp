@@ -4,6 +4,9 @@
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/Texts.h"
 
+#include <climits>
+#include <random>
+
 namespace {
 
 std::string U8(const String& s) { return StringToUtf8(s); }
@@ -422,3 +425,433 @@ TEST(ZUDStringJoin, SetWithValueMapping) {
 }
 
 }  // namespace
+
+// The toolbox against small reference implementations of its rules, over random texts
+// of letters in both cases (ASCII and accented), word delimiters, the underscore and
+// blanks, and over the extreme 32-bit numbers.
+namespace zud_strings_random {
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+constexpr unsigned kSeed = 20261216;
+constexpr int kRounds = 3000;
+
+// A short random text over a small alphabet, so that occurrences are frequent.
+String RandomText(std::mt19937& rng, size_t maxLen, const String& alphabet) {
+  size_t len = std::uniform_int_distribution<size_t>(0, maxLen)(rng);
+  String s;
+  for (size_t i = 0; i < len; ++i) s += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+  return s;
+}
+
+constexpr char16_t kAlphabetChars[] = u"aAbB \u010D\u010C.,_\t-x1\0";
+const String kAlphabet(kAlphabetChars, std::size(kAlphabetChars) - 1);  // the zero character included
+const String kWordDelimiters = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
+
+bool IsDelimiter(char16_t c) { return kWordDelimiters.find(c) != String::npos; }
+
+// Copy(S, Index, Count) with the clamping rule of the toolbox.
+String Copy(const String& s, long long index, long long count) {
+  if (index < 1) index = 1;
+  if (count < 0) count = 0;
+  if (index > static_cast<long long>(s.size())) return String();
+  long long avail = static_cast<long long>(s.size()) - index + 1;
+  return s.substr(static_cast<size_t>(index - 1), static_cast<size_t>(std::min(count, avail)));
+}
+
+Integer RefPos(const String& sub, const String& s) {
+  if (sub.empty() || s.empty()) return 0;
+  size_t p = s.find(sub);
+  return p == String::npos ? 0 : static_cast<Integer>(p + 1);
+}
+
+Integer RefPosEx(const String& sub, const String& s, Integer offset) {
+  if (offset < 1 || sub.empty() || s.empty() || static_cast<size_t>(offset) > s.size()) return 0;
+  size_t p = s.find(sub, static_cast<size_t>(offset - 1));
+  return p == String::npos ? 0 : static_cast<Integer>(p + 1);
+}
+
+Integer RefPosAtR(const String& sub, const String& s) {
+  if (sub.empty() || s.empty()) return 0;
+  size_t p = s.rfind(sub);
+  return p == String::npos ? 0 : static_cast<Integer>(p + 1);
+}
+
+Integer RefSearch(const String& str, const String& searchStr, TNRLSROptions options, Integer first) {
+  bool useCase = options.Contains(srCase);
+  String s = useCase ? str : ZUDString::AnsiUpperCase(str);
+  String pat = useCase ? searchStr : ZUDString::AnsiUpperCase(searchStr);
+  if (pat.empty()) return 0;
+  String remaining = Copy(s, first < 1 ? 1 : first, LLONG_MAX);
+  String consumed;
+  while (!remaining.empty()) {
+    size_t p = remaining.find(pat);
+    if (p == String::npos) return 0;
+    String before = remaining.substr(0, p);
+    consumed += before;
+    remaining.erase(0, p + pat.size());
+    bool accepted = true;
+    if (options.Contains(srWord)) {
+      bool left = p == 0 || IsDelimiter(before.back());
+      accepted = left && (remaining.empty() || IsDelimiter(remaining.front()));
+    }
+    if (accepted) return static_cast<Integer>(consumed.size() + 1);
+    consumed += pat;
+  }
+  return 0;
+}
+
+String RefSearchReplace(const String& str, const String& searchStr, const String& replaceStr,
+                        TNRLSROptions options, Integer& count) {
+  count = 0;
+  if (searchStr.empty()) return str;
+  bool useCase = options.Contains(srCase);
+  String input = str;
+  String cmp = useCase ? str : ZUDString::AnsiUpperCase(str);
+  String pat = useCase ? searchStr : ZUDString::AnsiUpperCase(searchStr);
+  String result;
+  size_t p;
+  while ((p = cmp.find(pat)) != String::npos) {
+    result += input.substr(0, p);
+    String occurrence = input.substr(p, pat.size());
+    input.erase(0, p + pat.size());
+    cmp.erase(0, p + pat.size());
+    bool accepted = true;
+    if (options.Contains(srWord)) {
+      bool left = p == 0 || IsDelimiter(result.back());
+      accepted = left && (input.empty() || IsDelimiter(input.front()));
+    }
+    if (accepted) {
+      result += replaceStr;
+      ++count;
+    } else {
+      result += occurrence;
+    }
+    if (!options.Contains(srAll)) break;
+  }
+  return result + input;
+}
+
+TNRLSROptions RandomOptions(std::mt19937& rng) {
+  return TNRLSROptions::FromBits(static_cast<unsigned>(std::uniform_int_distribution<int>(0, 7)(rng)));
+}
+
+TEST(ZUDStringRandom, PositionsAgainstReference) {
+  std::mt19937 rng(kSeed);
+  SCOPED_TRACE("seed " + std::to_string(kSeed));
+  const Integer offsets[] = {INT_MIN, -1, 0, 1, 2, 3, 5, 9, 16, INT_MAX};
+  for (int round = 0; round < kRounds; ++round) {
+    String s = RandomText(rng, 14, kAlphabet);
+    String sub = RandomText(rng, 3, kAlphabet);
+    String chars = RandomText(rng, 20, kAlphabet);
+    std::string where = "round " + std::to_string(round) + " «" + U8(s) + "» «" + U8(sub) + "» «" + U8(chars) + "»";
+    ASSERT_EQ(ZUDString::Pos(sub, s), RefPos(sub, s)) << where;
+    ASSERT_EQ(ZUDString::PosAtR(sub, s), RefPosAtR(sub, s)) << where;
+    for (Integer o : offsets) ASSERT_EQ(ZUDString::PosEx(sub, s, o), RefPosEx(sub, s, o)) << where << " offset " << o;
+    Integer first = 0, last = 0, firstNot = 0, lastNot = 0, count = 0;
+    char16_t ch = chars.empty() ? u'a' : chars[0];
+    for (size_t i = 0; i < s.size(); ++i) {
+      bool in = chars.find(s[i]) != String::npos;
+      if (in && !first) first = static_cast<Integer>(i + 1);
+      if (in) last = static_cast<Integer>(i + 1);
+      if (!in && !firstNot) firstNot = static_cast<Integer>(i + 1);
+      if (!in) lastNot = static_cast<Integer>(i + 1);
+      if (s[i] == ch) ++count;
+    }
+    ASSERT_EQ(ZUDString::CharPos(chars, s), first) << where;
+    ASSERT_EQ(ZUDString::CharPosR(chars, s), last) << where;
+    ASSERT_EQ(ZUDString::CharPosInv(chars, s), firstNot) << where;
+    ASSERT_EQ(ZUDString::CharPosInvR(chars, s), lastNot) << where;
+    ASSERT_EQ(ZUDString::CharCount(ch, s), count) << where;
+  }
+}
+
+TEST(ZUDStringRandom, SearchAndReplaceAgainstReference) {
+  std::mt19937 rng(kSeed + 1);
+  SCOPED_TRACE("seed " + std::to_string(kSeed + 1));
+  const Integer firsts[] = {INT_MIN, -1, 0, 1, 2, 4, 7, 30, INT_MAX};
+  for (int round = 0; round < kRounds; ++round) {
+    String s = RandomText(rng, 16, kAlphabet);
+    String pat = RandomText(rng, 3, kAlphabet);
+    String rep = RandomText(rng, 4, kAlphabet);
+    TNRLSROptions options = RandomOptions(rng);
+    Integer first = firsts[std::uniform_int_distribution<size_t>(0, std::size(firsts) - 1)(rng)];
+    std::string where = "round " + std::to_string(round) + " «" + U8(s) + "» «" + U8(pat) + "» «" + U8(rep) +
+                        "» options " + std::to_string(options.Bits()) + " from " + std::to_string(first);
+    ASSERT_EQ(ZUDString::Search(s, pat, options, first), RefSearch(s, pat, options, first)) << where;
+    Integer count = -1, refCount = -2;
+    String expected = RefSearchReplace(s, pat, rep, options, refCount);
+    ASSERT_EQ(ZUDString::SearchReplace(s, pat, rep, options, count), expected) << where;
+    ASSERT_EQ(count, refCount) << where;
+  }
+}
+
+TEST(ZUDStringRandom, RemoveDuplicateCharactersAgainstReference) {
+  std::mt19937 rng(kSeed + 2);
+  SCOPED_TRACE("seed " + std::to_string(kSeed + 2));
+  for (int round = 0; round < kRounds / 3; ++round) {
+    String s = RandomText(rng, 16, kAlphabet);
+    String chars = RandomText(rng, 3, kAlphabet);
+    String expected = s;
+    for (char16_t c : chars) {
+      String cc{c, c};
+      Integer n;
+      while (expected.find(cc) != String::npos) expected = RefSearchReplace(expected, cc, String(1, c), {srAll}, n);
+    }
+    ASSERT_EQ(ZUDString::RemoveDuplicateCharacters(s, chars), expected) << "«" << U8(s) << "» «" << U8(chars) << "»";
+  }
+}
+
+// --- Pieces, trimming, padding, affixes, quoting, splitting ---------------------
+
+String AsciiUpper(String s) {
+  for (auto& c : s)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return s;
+}
+
+String RefPadC(const String& s, Integer len, char16_t ch) {
+  Integer l = static_cast<Integer>(s.size());
+  if (len > l) {
+    Integer n = (len - l) / 2;
+    String r = String(static_cast<size_t>(n), ch) + s + String(static_cast<size_t>(n), ch);
+    if (static_cast<Integer>(r.size()) == len - 1) r += ch;
+    return r;
+  }
+  return Copy(s, (static_cast<long long>(l) - len) / 2 + 1, len);
+}
+
+TEST(ZUDStringRandom, PiecesAgainstReference) {
+  std::mt19937 rng(kSeed + 3);
+  SCOPED_TRACE("seed " + std::to_string(kSeed + 3));
+  const Integer numbers[] = {INT_MIN, INT_MIN + 1, -7, -1, 0, 1, 2, 3, 5, 8, 17, INT_MAX - 1, INT_MAX};
+  const Integer padLengths[] = {INT_MIN, -3, -1, 0, 1, 2, 3, 4, 5, 8, 13, 20};
+  auto pick = [&](const auto& table) {
+    return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(rng)];
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    String s = RandomText(rng, 12, kAlphabet);
+    String chars = RandomText(rng, 3, kAlphabet);
+    Integer n = pick(numbers);
+    Integer len = pick(padLengths);
+    char16_t ch = kAlphabet[std::uniform_int_distribution<size_t>(0, kAlphabet.size() - 1)(rng)];
+    std::string where = "round " + std::to_string(round) + " «" + U8(s) + "» «" + U8(chars) + "» n " +
+                        std::to_string(n) + " len " + std::to_string(len);
+    Integer l = static_cast<Integer>(s.size());
+    ASSERT_EQ(ZUDString::Left(s, n), Copy(s, 1, n)) << where;
+    ASSERT_EQ(ZUDString::Right(s, n), Copy(s, static_cast<long long>(l) - n + 1, n)) << where;
+    ASSERT_EQ(ZUDString::Rest(s, n), Copy(s, n, l)) << where;
+    size_t b = 0, e = s.size();
+    while (b < e && chars.find(s[b]) != String::npos) ++b;
+    ASSERT_EQ(ZUDString::TrimL(s, chars), s.substr(b)) << where;
+    size_t e2 = s.size();
+    while (e2 > 0 && chars.find(s[e2 - 1]) != String::npos) --e2;
+    ASSERT_EQ(ZUDString::TrimR(s, chars), s.substr(0, e2)) << where;
+    while (e > b && chars.find(s[e - 1]) != String::npos) --e;
+    ASSERT_EQ(ZUDString::Trim(s, chars), s.substr(b, e - b)) << where;
+    String padL = len > l ? String(static_cast<size_t>(len - l), ch) + s : Copy(s, 1, len);
+    String padR = len > l ? s + String(static_cast<size_t>(len - l), ch) : Copy(s, 1, len);
+    ASSERT_EQ(ZUDString::PadL(s, len, ch), padL) << where;
+    ASSERT_EQ(ZUDString::PadR(s, len, ch), padR) << where;
+    ASSERT_EQ(ZUDString::PadC(s, len, ch), RefPadC(s, len, ch)) << where;
+    String rep = len > 0 ? String(static_cast<size_t>(len), ch) : String();
+    ASSERT_EQ(ZUDString::Replicate(ch, len), rep) << where;
+    ASSERT_EQ(ZUDString::StringOfChar(ch, len), rep) << where;
+    String dupe;
+    for (Integer i = 0; i < std::min<Integer>(len, 6); ++i) dupe += s;
+    ASSERT_EQ(ZUDString::DupeString(s, std::min<Integer>(len, 6)), dupe) << where;
+    if (n > 0) {
+      // AIndex past the end leaves the text; a count running past the end is cut.
+      String fill;
+      if (n > l) {
+        fill = s;
+      } else {
+        long long count = std::max<long long>(0, std::min<long long>(len, l - n + 1));
+        fill = Copy(s, 1, n - 1) + String(static_cast<size_t>(count), ch) + Copy(s, static_cast<long long>(n) + count, LLONG_MAX);
+      }
+      if (len >= 0) ASSERT_EQ(ZUDString::FillChar(s, n, len, ch), fill) << where;
+    } else {
+      ASSERT_THROW(ZUDString::FillChar(s, n, len, ch), EAssertionFailed) << where;
+    }
+    String strip;
+    for (char16_t c : s) {
+      if (c == 0) break;
+      if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) strip += c;
+    }
+    ASSERT_EQ(ZUDString::StripNonAlphaNumeric(s), strip) << where;
+    String upFirst = s;
+    if (!upFirst.empty() && upFirst[0] >= u'a' && upFirst[0] <= u'z') upFirst[0] = static_cast<char16_t>(upFirst[0] - 32);
+    ASSERT_EQ(ZUDString::UpperFirstCharacter(s), upFirst) << where;
+    // Affixes.
+    String pre = RandomText(rng, 3, kAlphabet);
+    String removedPre = pre.size() <= s.size() && AsciiUpper(s.substr(0, pre.size())) == pre ? s.substr(pre.size()) : s;
+    ASSERT_EQ(ZUDString::RemovePrefix(pre, s), removedPre) << where << " «" << U8(pre) << "»";
+    String removedSuf =
+        pre.size() <= s.size() && AsciiUpper(s.substr(s.size() - pre.size())) == pre ? s.substr(0, s.size() - pre.size()) : s;
+    ASSERT_EQ(ZUDString::RemoveSufix(pre, s), removedSuf) << where << " «" << U8(pre) << "»";
+    bool endsWith = pre.size() <= s.size() && s.substr(s.size() - pre.size()) == pre;
+    ASSERT_EQ(ZUDString::AddSuffix(pre, s), endsWith ? s : s + pre) << where << " «" << U8(pre) << "»";
+    // Delimited piece.
+    String leftD = RandomText(rng, 2, kAlphabet), rightD = RandomText(rng, 2, kAlphabet);
+    for (bool open : {false, true}) {
+      String expected;
+      Integer p = RefPos(leftD, s);
+      if (p > 0) {
+        String tail = s.substr(static_cast<size_t>(p - 1) + leftD.size());
+        Integer q = RefPos(rightD, tail);
+        expected = q > 0 ? tail.substr(0, static_cast<size_t>(q - 1)) : (open ? tail : String());
+      }
+      ASSERT_EQ(ZUDString::GetDelimitedSubstr(s, leftD, rightD, open), expected)
+          << where << " «" << U8(leftD) << "» «" << U8(rightD) << "»";
+    }
+  }
+}
+
+TEST(ZUDStringRandom, SplitTrapAndJoinAgainstReference) {
+  std::mt19937 rng(kSeed + 4);
+  SCOPED_TRACE("seed " + std::to_string(kSeed + 4));
+  TStringList list;
+  for (int round = 0; round < kRounds / 2; ++round) {
+    String s = RandomText(rng, 14, u"ab ,,;\u010D");
+    String delim = RandomText(rng, 2, u",;a");
+    std::string where = "round " + std::to_string(round) + " «" + U8(s) + "» «" + U8(delim) + "»";
+    std::vector<String> pieces;
+    Integer index = 1;
+    for (;;) {
+      Integer p = RefPosEx(delim, s, index);
+      if (p > 0) {
+        pieces.push_back(Copy(s, index, p - index));
+        index = p + static_cast<Integer>(delim.size());
+      } else {
+        if (index <= static_cast<Integer>(s.size())) pieces.push_back(Copy(s, index, LLONG_MAX));
+        break;
+      }
+    }
+    ZUDString::Split(s, delim, &list);
+    ASSERT_EQ(list.ToStringArray(), pieces) << where;
+    TIntfPtr<INxListString> split = ZUDString::Split(s, delim);
+    ASSERT_EQ(split->GetCount(), static_cast<Integer>(pieces.size())) << where;
+    for (size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(split->GetItem(static_cast<Integer>(i)), pieces[i]) << where;
+    // Join puts the delimiter before an item unless the text so far is blank.
+    String joined, quoted;
+    auto blank = [](const String& t) {
+      for (char16_t c : t)
+        if (c > u' ') return false;
+      return true;
+    };
+    for (const auto& piece : pieces) {
+      if (!blank(joined)) joined += delim;
+      joined += piece;
+      if (!blank(quoted)) quoted += delim;
+      quoted += u"'" + piece + u"'";
+    }
+    ASSERT_EQ(ZUDString::Join(&list, delim), joined) << where;
+    ASSERT_EQ(ZUDString::Join(TIntfPtr<INxList<String>>(split), delim, true), quoted) << where;
+    // TrapStr consumes up to the first separator.
+    std::vector<String> trapped;
+    String rest = s;
+    while (!rest.empty()) {
+      size_t p = rest.find(u';');
+      trapped.push_back(rest.substr(0, p));
+      rest = p == String::npos ? String() : rest.substr(p + 1);
+    }
+    ZUDString::TrapStrToStrings(s, u';', &list);
+    ASSERT_EQ(list.ToStringArray(), trapped) << where;
+  }
+}
+
+// Case-insensitive work by the user's locale folds every letter, not only a-z.
+TEST(ZUDStringRandom, LocaleCaseFoldsEveryLetter) {
+  const String lower = u"a\u00E1\u00E4\u010D\u010F\u00E9\u00ED\u013A\u013E\u0148\u00F3\u00F4\u0155\u0161\u0165\u00FA\u00FD\u017E\u00F6\u00FC\u0151\u0171\u03B1\u0436";
+  const String upper = u"A\u00C1\u00C4\u010C\u010E\u00C9\u00CD\u0139\u013D\u0147\u00D3\u00D4\u0154\u0160\u0164\u00DA\u00DD\u017D\u00D6\u00DC\u0150\u0170\u0391\u0416";
+  EXPECT_EQ(ZUDString::AnsiUpperCase(lower), upper);
+  EXPECT_EQ(ZUDString::AnsiLowerCase(upper), lower);
+  // One code unit for one: the sharp s and a surrogate pair keep the length.
+  EXPECT_EQ(ZUDString::AnsiUpperCase(u"\u00DF\U00010428").size(), 3u);
+  for (bool locale : {false, true}) {
+    EXPECT_EQ(ZUDString::CompareTextWithStringSort(lower, upper, locale), 0) << locale;
+    EXPECT_NE(ZUDString::CompareStrWithStringSort(lower, upper, locale), 0) << locale;
+  }
+  for (size_t i = 0; i < lower.size(); ++i) {
+    String lo(1, lower[i]), up(1, upper[i]);
+    EXPECT_EQ(ZUDString::EnsureNoPrefix(up + u"x", lo + u"x" + lo), lo) << StringToUtf8(lo);
+    EXPECT_EQ(ZUDString::EnsureNoSuffix(lo + u"x", u"y" + up + u"X"), u"y") << StringToUtf8(lo);
+    String sorted = ZUDString::SortChars(String(u"z") + up + u"b" + lo);
+    ASSERT_EQ(sorted.size(), 4u);
+    if (i == 0) continue;  // "a" sorts before "b"
+    // The two cases of a letter compare equal, so they come out side by side.
+    EXPECT_EQ(sorted.find(lo) + sorted.find(up) , 2 * std::min(sorted.find(lo), sorted.find(up)) + 1)
+        << StringToUtf8(sorted);
+  }
+  EXPECT_EQ(ZUDString::Search(u"x \u010Daj", u"\u010CAJ", {srWord}, 1), 3);
+  EXPECT_EQ(ZUDString::SearchReplace(u"\u017Eaba \u017DABA", u"\u017Eaba", u"x", {srAll}), u"x x");
+}
+
+}  // namespace zud_strings_random
+
+namespace zud_strings_hostile {
+
+TEST(ZUDStringHostile, CollationTakesEmbeddedZeroCharacters) {
+  const String a(u"a\0b", 3), b(u"a\0c", 3);
+  for (bool locale : {false, true}) {
+    EXPECT_EQ(ZUDString::CompareStrWithStringSort(a, b, locale), -1) << locale;
+    EXPECT_EQ(ZUDString::CompareTextWithStringSort(b, a, locale), 1) << locale;
+    EXPECT_EQ(ZUDString::CompareTextWithStringSort(u"", u"", locale), 0) << locale;
+    EXPECT_EQ(ZUDString::CompareStrWithStringSort(u"it's", u"its", locale), -1) << locale;
+  }
+}
+
+TEST(ZUDStringHostile, AffixesAndQuotingTable) {
+  struct Row {
+    String got;
+    const char16_t* expected;
+  } rows[] = {
+      {ZUDString::EnsureNoPrefix(u"abc", u"ab"), u"ab"},
+      {ZUDString::EnsureNoPrefix(u"", u"ab"), u"ab"},
+      {ZUDString::EnsureNoSuffix(u"abc", u"bc"), u"bc"},
+      {ZUDString::EnsureNoSuffix(u"", u"ab"), u"ab"},
+      {ZUDString::EnsureNoSuffix(u"AB", u"ab"), u""},
+      {ZUDString::RemovePrefix(u"", u"ab"), u"ab"},
+      {ZUDString::RemoveSufix(u"ABC", u"ab"), u"ab"},
+      {ZUDString::AddSuffix(u"", u"ab"), u"ab"},
+      {ZUDString::AddSuffix(u"\\", u""), u"\\"},
+      {ZUDString::SysQuotedStrWhenContainsChars(u"it's a", u" "), u"'it''s a'"},
+      {ZUDString::SysQuotedStrWhenContainsChars(u"it's", u""), u"it's"},
+      {ZUDString::SysQuotedStrWhenContainsChars(u"", u" "), u""},
+      {ZUDString::QuotedStrIfNeed(u"''"), u"''"},
+      {ZUDString::QuotedStrIfNeed(u"'a"), u"''a'"},
+      {ZUDString::QuotedStrIfNeed(u""), u"''"},
+      {ZUDString::DeQuotedStr(u"'a'b'"), u"a'b"},
+      {ZUDString::DeQuotedStr(u"'"), u"'"},
+      {ZUDString::DoubleQuotedStr(u"a\"b"), u"\"a\"b\""},
+      {ZUDString::GetDelimitedSubstr(u"[a]", u"", u"]", true), u""},
+      {ZUDString::GetDelimitedSubstr(u"[a]", u"[", u"", false), u""},
+      {ZUDString::GetDelimitedSubstr(u"[a]", u"[", u"", true), u"a]"},
+      {ZUDString::LineBreak(INT_MIN), u""},
+      {ZUDString::DupeString(u"", INT_MAX), u""},
+      {ZUDString::FillChar(u"abc", INT_MAX, INT_MAX, u'x'), u"abc"},
+      {ZUDString::FillChar(u"abc", 3, INT_MAX, u'x'), u"abx"},
+      {ZUDString::FillChar(u"abc", 1, INT_MIN, u'x'), u"abc"},
+      {ZUDString::Rest(u"abc", INT_MAX), u""},
+      {ZUDString::Rest(u"abc", INT_MIN), u"abc"},
+      {ZUDString::PadL(u"abc", INT_MIN, u'x'), u""},
+      {ZUDString::UpperFirstCharacter(u"\u010Daj"), u"\u010Daj"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].got, rows[i].expected) << "row " << i;
+  String s = u"\t x \t;y";
+  EXPECT_EQ(ZUDString::TrapStrTrim(s, u';'), u"x");
+  EXPECT_EQ(s, u"y");
+  EXPECT_EQ(ZUDString::TrapStrTrim(s, u';'), u"y");
+  EXPECT_EQ(s, u"");
+  EXPECT_EQ(ZUDString::TrapStr(s, u';'), u"");
+  EXPECT_EQ(ZUDString::PosEx(u"a", u"aaa", INT_MAX), 0);
+  EXPECT_EQ(ZUDString::Search(u"aaa", u"a", {}, INT_MAX), 0);
+  // A large text: every blank of an account number taken out in one pass.
+  String big;
+  for (int i = 0; i < 20000; ++i) big += u"12 ";
+  Integer count = 0;
+  EXPECT_EQ(ZUDString::SearchReplace(big, u" ", u"", {srCase, srAll}, count).size(), 40000u);
+  EXPECT_EQ(count, 20000);
+}
+
+}  // namespace zud_strings_hostile
