@@ -193,16 +193,16 @@ TEST_F(VariantARC, AnExpropriatedObjectIsNeverFreed) {
   EXPECT_TRUE(Logged(TARCLogLevel::llText, u"instance of type TTracked is expropriated from freeing by ARC"));
 }
 
-class TCounted : public TInterfacedObject {
+class TFreeCountingObject : public TInterfacedObject {
  public:
-  explicit TCounted(int* AFreed) : fFreed(AFreed) {}
-  ~TCounted() override { ++*fFreed; }
+  explicit TFreeCountingObject(int* AFreed) : fFreed(AFreed) {}
+  ~TFreeCountingObject() override { ++*fFreed; }
   int* fFreed;
 };
 
 TEST_F(VariantARC, AnInterfaceObjectIsLeftToItsInterfaceReferences) {
   int freed = 0;
-  auto* obj = new TCounted(&freed);
+  auto* obj = new TFreeCountingObject(&freed);
   TIntfPtr<IInterface> ref(static_cast<IInterface*>(obj));
   {
     Variant v = TARCData::New(obj);
@@ -212,7 +212,7 @@ TEST_F(VariantARC, AnInterfaceObjectIsLeftToItsInterfaceReferences) {
   EXPECT_EQ(freed, 1);
   // Without interface references the default procedure frees it.
   {
-    Variant v = TARCData::New(new TCounted(&freed));
+    Variant v = TARCData::New(new TFreeCountingObject(&freed));
   }
   EXPECT_EQ(freed, 2);
 }
