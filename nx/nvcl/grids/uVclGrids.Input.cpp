@@ -776,6 +776,11 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
       if (AMessage.Msg == CM_VISIBLECHANGED) TScrollingWinControl::WndProc(AMessage);
       SyncScrollRanges();
       return;
+    case CM_SHOWINGCHANGED:
+      // Seen at last with a parent that was hidden: the ranges skipped while unseen come now.
+      TScrollingWinControl::WndProc(AMessage);
+      if (AMessage.WParam) SyncScrollRanges();
+      return;
     case CM_MOUSELEAVE:
       ClearHotTrack();
       break;

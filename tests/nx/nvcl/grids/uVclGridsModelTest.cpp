@@ -380,6 +380,27 @@ TEST_F(VclGridScrollTest, RangesOnlyForWhatCanScroll) {
   EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 127);
 }
 
+// A grid that first shows with its parent (a panel the user opens) gets its ranges then: the
+// ranges wait for the grid to be seen, and becoming seen syncs them.
+TEST_F(VclGridScrollTest, RangesComeWhenTheGridIsShownWithItsParent) {
+  nx_widgets::TWinControl panel(nullptr);
+  panel.SetVisible(false);
+  panel.SetParent(&fForm);
+  panel.SetBounds(0, 0, 360, 150);
+  TNumberGrid g(nullptr);
+  g.SetRowCount(1001);
+  g.SetColCount(12);
+  g.SetParent(&panel);
+  g.SetBounds(0, 0, 360, 150);
+  fForm.Show();
+  fApp.ProcessMessages();
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 0) << "no ranges while the grid is not seen";
+  panel.SetVisible(true);
+  fApp.ProcessMessages();
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 127);
+  EXPECT_GT(g.ScrollInfo(SB_HORZ).Max, 0);
+}
+
 TEST_F(VclGridScrollTest, LineStepsPassHiddenRowsAndStopAtTheLimits) {
   TNumberGrid g(nullptr);
   g.SetRowCount(20);
