@@ -9,6 +9,11 @@ set(NX_NOT_IN_MODULE_LAYERS "" CACHE INTERNAL "")
 # library made of floors (nx_add_floors).
 set(NX_LAYER_NODES "" CACHE INTERNAL "")
 
+# The longest a test program may run before CTest stops it. It only catches a program that
+# hangs: the waits inside the tests are bounded by a stall, not by the length of the work,
+# so a busy machine makes a test slower and must not make it fail here.
+set(NX_TEST_TIMEOUT 1500)
+
 # Precompiled headers: the standard headers and the platform's core headers that nearly
 # every source includes (about 60,000 lines before a source's own first line), parsed once
 # per target instead of once per source. NX_PCH=OFF builds without them.
@@ -235,7 +240,7 @@ function(nx_add_tests folder)
   nx_unity(${name})
   target_compile_definitions(${name} PRIVATE ${NX_TEST_DEFINITIONS})
   add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "NX_TEST=1")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${NX_TEST_TIMEOUT} ENVIRONMENT "NX_TEST=1")
 endfunction()
 
 # Under the sanitizers every test of the calling directory (and every program it starts) runs

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -92,14 +95,60 @@ bool TChildProcess::Poll() {
   return fEnded;
 }
 
-bool TChildProcess::Wait(int ATimeoutMs) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+TStallClock::TStallClock(int AStallMs)
+    : fStallMs(AStallMs), fStart(std::chrono::steady_clock::now()), fLastMove(fStart) {}
+
+void TStallClock::Moved() { fLastMove = std::chrono::steady_clock::now(); }
+
+bool TStallClock::Stalled() const {
+  const auto now = std::chrono::steady_clock::now();
+  return now - fLastMove >= std::chrono::milliseconds(fStallMs) ||
+         now - fStart >= std::chrono::milliseconds(kWaitCeilingMs);
+}
+
+bool TChildProcess::Moved() {
+  if (Poll()) return false;
+  bool moved = fOutput.size() != fOutputSeen;
+  fOutputSeen = fOutput.size();
+  // /proc/<pid>/stat: "pid (name) state ... utime stime" (fields 3, 14 and 15); the name may
+  // hold blanks and parentheses, so the fields are counted from its last ')'.
+  std::ifstream stat("/proc/" + std::to_string(fPid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = all.rfind(')');
+  if (close == std::string::npos) return moved;
+  std::istringstream fields(all.substr(close + 1));
+  std::string state, field;
+  fields >> state;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 4; i <= 13; ++i) fields >> field;
+  fields >> utime >> stime;
+  // Running or waiting for the processor, or for the disk, is no stall.
+  if (state == "R" || state == "D") moved = true;
+  if (utime + stime != fTicks) moved = true;
+  fTicks = utime + stime;
+  return moved;
+}
+
+bool TChildProcess::Wait(int AStallMs) {
+  TStallClock clock(AStallMs);
   while (!Poll()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
+    if (Moved()) clock.Moved();
+    if (clock.Stalled()) return false;
     pollfd p{fOut, POLLIN, 0};
     ::poll(&p, 1, 10);
   }
   return true;
+}
+
+bool WaitWhileMoving(const std::function<bool()>& ADone, TChildProcess& AWorker, int AStallMs) {
+  TStallClock clock(AStallMs);
+  for (;;) {
+    if (ADone()) return true;
+    if (AWorker.Poll()) return ADone();
+    if (AWorker.Moved()) clock.Moved();
+    if (clock.Stalled()) return false;
+    ::usleep(50000);
+  }
 }
 
 void TChildProcess::Stop() {
@@ -111,9 +160,9 @@ void TChildProcess::Stop() {
   }
 }
 
-int RunProgram(const std::vector<std::string>& AArgs, int ATimeoutMs, std::string* AOutput, const std::string& AInput) {
+int RunProgram(const std::vector<std::string>& AArgs, int AStallMs, std::string* AOutput, const std::string& AInput) {
   TChildProcess child(AArgs, AInput);
-  if (child.Failed() || !child.Wait(ATimeoutMs)) return -1;
+  if (child.Failed() || !child.Wait(AStallMs)) return -1;
   if (AOutput) *AOutput = child.Output();
   return child.ExitCode();
 }

@@ -1,11 +1,15 @@
 // A program started by a test (xdotool, xclip, Xvfb, the host program): its arguments are
 // passed as they are (no shell), its standard input gets a text and its standard output
-// is kept. Waiting is always bounded; a program still running when the object goes is
-// stopped (by its own process id, nothing else).
+// is kept. Waiting is always bounded, by a stall rather than by the length of the work: a
+// program that keeps running (it uses the processor, waits for it, or writes) is waited for,
+// one that sits still for the bound is given up on; a program still running when the object
+// goes is stopped (by its own process id, nothing else).
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +29,12 @@ class TChildProcess {
   bool Failed() const { return fPid <= 0; }
   // True once the program has ended (reads what it wrote meanwhile).
   bool Poll();
-  // Waits up to ATimeoutMs for the end; false when it still runs.
-  bool Wait(int ATimeoutMs);
+  // Waits for the end; false when the program still runs after sitting still (neither running
+  // nor waiting for the processor nor writing) for AStallMs, or after kWaitCeilingMs in all.
+  bool Wait(int AStallMs);
+  // True when the program moved since the last call: it used the processor, is waiting for
+  // it on a busy machine, or wrote output. False once it has ended.
+  bool Moved();
   // The exit code once ended (-1 for a program ended by a signal or not started).
   int ExitCode() const { return fExitCode; }
   const std::string& Output() const { return fOutput; }
@@ -41,11 +49,34 @@ class TChildProcess {
   bool fEnded = false;
   int fExitCode = -1;
   std::string fOutput;
+  unsigned long long fTicks = 0;
+  size_t fOutputSeen = 0;
 };
 
-// Runs the program to its end, at most ATimeoutMs; its exit code (-1 when it did not end in
-// time or did not start), its output in AOutput when given.
-int RunProgram(const std::vector<std::string>& AArgs, int ATimeoutMs, std::string* AOutput = nullptr,
+// The longest any wait of a test runs while the thing it waits for keeps moving without
+// arriving (no test may hang); a slow machine makes a wait longer, not failed, up to it.
+constexpr int kWaitCeilingMs = 600000;
+
+// Tracks a wait bounded by a stall: Stalled() is true once AStallMs passed without Moved()
+// being called with true, or once the ceiling passed.
+class TStallClock {
+ public:
+  explicit TStallClock(int AStallMs);
+  void Moved();
+  bool Stalled() const;
+
+ private:
+  int fStallMs;
+  std::chrono::steady_clock::time_point fStart, fLastMove;
+};
+
+// Waits until ADone holds while AWorker (the program that is to bring it about) keeps
+// moving; false when it did not hold after AWorker sat still for AStallMs, or ended.
+bool WaitWhileMoving(const std::function<bool()>& ADone, TChildProcess& AWorker, int AStallMs);
+
+// Runs the program to its end (given up when it sits still for AStallMs, see Wait); its exit
+// code (-1 when it was given up or did not start), its output in AOutput when given.
+int RunProgram(const std::vector<std::string>& AArgs, int AStallMs, std::string* AOutput = nullptr,
                const std::string& AInput = std::string());
 
 // True when the program can be found on the PATH.

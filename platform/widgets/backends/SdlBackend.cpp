@@ -622,6 +622,7 @@ UInt64 TSdlBackend::BackendClock() { return fApi->SDL_GetTicks64(); }
 
 void TSdlBackend::Translate(const void* AEvent) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(AEvent);
+  ++fEventsReceived;
   // The event's time from SDL's 32-bit stamp, on the 64-bit clock.
   const UInt64 now = fApi->SDL_GetTicks64();
   const UInt64 time = now - static_cast<Uint32>(static_cast<Uint32>(now) - e.common.timestamp);

@@ -72,6 +72,9 @@ class TSdlBackend : public THeadlessBackend {
   uint64_t NativeWindowId(HWND AWindow);
   // The top-level window that has the window system's keyboard focus (0: none of ours).
   HWND KeyboardFocusWindow();
+  // How many events the window system has sent so far (of any kind): a count that moves
+  // while the screen is busy with the program, for whoever waits on it.
+  UInt64 EventsReceived() const { return fEventsReceived; }
 
  private:
   struct TNative;
@@ -104,6 +107,7 @@ class TSdlBackend : public THeadlessBackend {
   // The last key pressed was a letter or other key with the left Alt (and without Ctrl): the
   // text the keyboard makes of it is no typed character.
   bool fAltKeyText = false;
+  UInt64 fEventsReceived = 0;
   void* fAppWindow = nullptr;
   std::map<TCursor, void*> fCursors;
   int fPixelsPerInch = 96;

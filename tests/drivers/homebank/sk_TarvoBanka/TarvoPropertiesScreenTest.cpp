@@ -158,7 +158,7 @@ TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInVie
     for (int step = 0; step < 6; ++step) {
       const nx_widgets::TControl* before = nx_widgets::Application().FocusedControl();
       XDoTool({"key", "--window", window, "Tab"});
-      ASSERT_TRUE(PumpUntil([&] { return nx_widgets::Application().FocusedControl() != before; }, 5000));
+      ASSERT_TRUE(PumpUntil([&] { return nx_widgets::Application().FocusedControl() != before; }));
       reached.push_back(nx_widgets::Application().FocusedControl()->Name());
       EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-tab-" + std::to_string(step)));
       shown.push_back(fX->Grab(XWindow(*form)));
@@ -183,17 +183,17 @@ TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInVie
     for (nx_widgets::TWinControl* back : std::initializer_list<nx_widgets::TWinControl*>{
              form->edDefaultImportFileName, form->chkTrimZeros, form->edImportFileNaming}) {
       XDoTool({"key", "--window", window, "shift+Tab"});
-      ASSERT_TRUE(PumpUntil([&] { return back->Focused(); }, 5000)) << StringToUtf8(back->Name());
+      ASSERT_TRUE(PumpUntil([&] { return back->Focused(); })) << StringToUtf8(back->Name());
     }
     XDoTool({"type", "--window", window, "x"});
-    EXPECT_TRUE(PumpUntil([&] { return form->edImportFileNaming->Text() == u"x"; }, 5000))
+    EXPECT_TRUE(PumpUntil([&] { return form->edImportFileNaming->Text() == u"x"; }))
         << StringToUtf8(form->edImportFileNaming->Text());
     // A command longer than its edit: the caret stays inside the edit as the text scrolls.
     XDoTool({"key", "--window", window, "shift+Tab"});
-    ASSERT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->Focused(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->Focused(); }));
     const std::string command = "/usr/local/bin/stiahni-vypisy --banka tarvo --ucet SK3111000000002612345678";
     XDoTool({"type", "--window", window, "--delay", "5", command});
-    ASSERT_TRUE(PumpUntil([&] { return StringToUtf8(form->edRunBeforeImport->Text()) == command; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return StringToUtf8(form->edRunBeforeImport->Text()) == command; }));
     EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-long-command"));
     nx_widgets::TWinControl& edit = *form->edRunBeforeImport;
     const nx_widgets::TCaretState& caret = nx_widgets::Application().Caret();
@@ -207,7 +207,7 @@ TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInVie
         << "the caret is not on the screen";
     // Ctrl+A selects the whole command.
     XDoTool({"key", "--window", window, "ctrl+a"});
-    EXPECT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->SelLength() == static_cast<int>(command.size()); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return form->edRunBeforeImport->SelLength() == static_cast<int>(command.size()); }));
     EXPECT_TRUE(ScreenShowsRendering(*form, "tarvo-own-look-command-selected"));
     form->HideForm();
   }

@@ -58,19 +58,19 @@ TEST_F(MultiGridScreenTest, ATwoLineRecordEditedByKeysAsTheHeadlessRenderingShow
       << "the form did not get the keyboard focus";
   fGrid->SetEditMode(true);
   fGrid->SetSelectedColumn(name);
-  ASSERT_TRUE(PumpUntil([&] { return fGrid->InplaceEdit() && fGrid->InplaceEdit()->Focused(); }, 5000))
+  ASSERT_TRUE(PumpUntil([&] { return fGrid->InplaceEdit() && fGrid->InplaceEdit()->Focused(); }))
       << "the editor did not take the focus";
   fGrid->InplaceEdit()->SelectAll();
 
   XDoTool({"type", "--delay", "20", "Upraveny"});
-  ASSERT_TRUE(PumpUntil([&] { return fGrid->InplaceEdit()->Text() == u"Upraveny"; }, 5000))
+  ASSERT_TRUE(PumpUntil([&] { return fGrid->InplaceEdit()->Text() == u"Upraveny"; }))
       << StringToUtf8(fGrid->InplaceEdit()->Text());
   XDoTool({"key", "--delay", "20", "Tab"});
-  ASSERT_TRUE(PumpUntil([&] { return fGrid->SelectedColumn() != name; }, 5000)) << "Tab did not move on";
+  ASSERT_TRUE(PumpUntil([&] { return fGrid->SelectedColumn() != name; })) << "Tab did not move on";
   EXPECT_TRUE(ScreenShowsRendering(*fForm, "multigrid_screen_edited"));
 
   XDoTool({"key", "--delay", "20", "Down"});
-  ASSERT_TRUE(PumpUntil([&] { return fTable->RecNo() == 2; }, 5000)) << "Down did not move to the next record";
+  ASSERT_TRUE(PumpUntil([&] { return fTable->RecNo() == 2; })) << "Down did not move to the next record";
   EXPECT_TRUE(ScreenShowsRendering(*fForm, "multigrid_screen_next_record"));
   // Leaving the record posted the typed name.
   fTable->First();

@@ -35,7 +35,7 @@ TEST_F(ScreenCodeCompletionTest, TheFocusStaysInTheEditorAndTheArrowsMoveInTheLi
   edit.SetCaretPos(9, 2);
   XDoTool({"type", "--delay", "30", "Obj."});
   nx_nvcl::TNxCodeComplForm* list = edit.CodeCompletionForm();
-  ASSERT_TRUE(PumpUntil([&] { return edit.CompletionListOpen() && fX->Viewable(XWindow(*list)); }, 10000))
+  ASSERT_TRUE(PumpUntil([&] { return edit.CompletionListOpen() && fX->Viewable(XWindow(*list)); }))
       << "the list did not open";
   EXPECT_TRUE(fX->OverrideRedirect(XWindow(*list)));
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
@@ -44,13 +44,13 @@ TEST_F(ScreenCodeCompletionTest, TheFocusStaysInTheEditorAndTheArrowsMoveInTheLi
   EXPECT_EQ(list->ListBox()->ItemIndex(), 0);
 
   XDoTool({"key", "--delay", "30", "Down", "Down"});
-  EXPECT_TRUE(PumpUntil([&] { return list->ListBox()->ItemIndex() == 2; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return list->ListBox()->ItemIndex() == 2; }));
   XDoTool({"key", "--delay", "30", "Up"});
-  EXPECT_TRUE(PumpUntil([&] { return list->ListBox()->ItemIndex() == 1; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return list->ListBox()->ItemIndex() == 1; }));
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
   EXPECT_EQ(edit.Line(9), u"  Obj.");  // the keys stayed out of the text
   XDoTool({"key", "--delay", "30", "Escape"});
-  EXPECT_TRUE(PumpUntil([&] { return !edit.CompletionListOpen(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !edit.CompletionListOpen(); }));
   EXPECT_EQ(edit.Line(9), u"  Obj.");
 }
 

@@ -76,7 +76,7 @@ TEST_F(ScreenEditKeysTest, EnterEscAndCtrlEnterAsOnTheHeadlessEdit) {
       ASSERT_TRUE(edit.GetPopupVisible());
     }
     XDoTool({"key", "--delay", "20", c.XKey});
-    PumpUntil([&] { return !edit.GetPopupVisible() && form.DialogKeys.size() >= c.Posted.size(); }, 5000);
+    PumpUntil([&] { return !edit.GetPopupVisible() && form.DialogKeys.size() >= c.Posted.size(); });
     fApp->ProcessMessages();
     EXPECT_EQ(form.DialogKeys, c.Posted) << c.XKey << (c.Popup ? " with pop-up" : "");
     EXPECT_EQ(edit.Log, c.Log) << c.XKey << (c.Popup ? " with pop-up" : "");

@@ -35,7 +35,7 @@ class ScreenEditScrollTest : public ScreenTest {
   // Tab from the edit to the memo.
   void TabToTheMemo(TEditAndMemo& AForm) {
     XDoTool({"key", "Tab"});
-    ASSERT_TRUE(PumpUntil([&] { return AForm.memo.Focused(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return AForm.memo.Focused(); }));
   }
 };
 
@@ -73,8 +73,8 @@ TEST_F(ScreenEditScrollTest, TypingPastTheWidthKeepsTheCaretInView) {
     for (const TStep& step : steps) {
       XDoTool(step.Args);
       if (step.Args[0] == "type")
-        ASSERT_TRUE(PumpUntil([&] { return StringToUtf8(control->Text()) == text; }, 10000)) << which;
-      PumpUntil([] { return false; }, 200);
+        ASSERT_TRUE(PumpUntil([&] { return StringToUtf8(control->Text()) == text; })) << which;
+      Settle();
       EXPECT_TRUE(ScreenShowsRendering(form, std::string("edit-scroll-") + which + "-" + step.Name));
       EXPECT_TRUE(caretShown(*control)) << which << ": " << step.Name;
     }
@@ -103,7 +103,7 @@ TEST_F(ScreenEditScrollTest, TheClipboardKeysCutPasteAndUndo) {
       if (HasFatalFailure()) return;
     }
     XDoTool({"type", "--delay", "5", "Platba"});
-    ASSERT_TRUE(PumpUntil([&] { return control->Text() == u"Platba"; }, 5000)) << which;
+    ASSERT_TRUE(PumpUntil([&] { return control->Text() == u"Platba"; })) << which;
     for (const auto& step : steps) {
       std::vector<std::string> args{"key", "--delay", "50"};
       for (std::string keys = step.Keys; !keys.empty();) {
@@ -112,7 +112,7 @@ TEST_F(ScreenEditScrollTest, TheClipboardKeysCutPasteAndUndo) {
         keys = space == std::string::npos ? std::string() : keys.substr(space + 1);
       }
       XDoTool(args);
-      EXPECT_TRUE(PumpUntil([&] { return control->Text() == step.Text; }, 5000))
+      EXPECT_TRUE(PumpUntil([&] { return control->Text() == step.Text; }))
           << which << ", " << step.Keys << ": " << StringToUtf8(control->Text());
     }
     EXPECT_TRUE(ScreenShowsRendering(form, std::string("edit-clipboard-keys-") + which));

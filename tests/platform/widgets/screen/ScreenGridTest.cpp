@@ -28,10 +28,10 @@ TEST_F(ScreenGridTest, KeysAndDividerDragAsOnTheHeadlessGrid) {
   ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
       << "the form did not get the keyboard focus";
   XDoTool({"key", "--delay", "20", "Tab", "Tab"});
-  PumpUntil([&] { return grid.Col() == 3; }, 5000);
+  PumpUntil([&] { return grid.Col() == 3; });
   EXPECT_EQ(grid.Col(), 3);
   XDoTool({"key", "--delay", "20", "ctrl+End"});
-  PumpUntil([&] { return grid.Row() == 11; }, 5000);
+  PumpUntil([&] { return grid.Row() == 11; });
   EXPECT_EQ(grid.Col(), 4);
   EXPECT_EQ(grid.Row(), 11);
   // The divider after the first scrolled column, dragged 30 pixels to the left.
@@ -40,14 +40,14 @@ TEST_F(ScreenGridTest, KeysAndDividerDragAsOnTheHeadlessGrid) {
   const nx_graphics::TPoint at = ClientToScreen(grid, nx_graphics::TPoint{title.Right - 1, title.Top + 5});
   const int x = at.X, y = at.Y;
   XDoTool({"mousemove", std::to_string(x), std::to_string(y)});
-  PumpUntil([&] { return false; }, 200);
+  Settle();
   XDoTool({"mousedown", "1"});
-  PumpUntil([&] { return grid.GridState() == nx_nvcl::TGridState::gsColSizing; }, 2000);
+  PumpUntil([&] { return grid.GridState() == nx_nvcl::TGridState::gsColSizing; });
   EXPECT_EQ(grid.GridState(), nx_nvcl::TGridState::gsColSizing) << "pressed at " << x << "," << y;
   XDoTool({"mousemove", std::to_string(x - 30), std::to_string(y)});
-  PumpUntil([&] { return false; }, 200);
+  Settle();
   XDoTool({"mouseup", "1"});
-  PumpUntil([&] { return grid.GetColWidths(sized) != 64; }, 5000);
+  PumpUntil([&] { return grid.GetColWidths(sized) != 64; });
   EXPECT_EQ(grid.GetColWidths(sized), 64 - 30);
   // The screen shows what the headless rendering draws.
   EXPECT_TRUE(ScreenShowsRendering(form, "grid-keys"));

@@ -116,7 +116,7 @@ TEST_F(ScreenInputTest, XdotoolGivesTheMessagesOfTUserInput) {
   XDoTool({"mousemove", "--window", window, "170", "30", "click", "1"});
   XDoTool({"mousemove", "--window", window, "210", "100", "click", "--repeat", "2", "--delay", "60", "1"});
   XDoTool({"click", "4", "click", "5"});
-  PumpUntil([&] { return seen.size() >= expected.size(); }, 20000);
+  PumpUntil([&] { return seen.size() >= expected.size(); });
   EXPECT_TRUE(seen == expected) << "on the screen:\n" << Describe(seen) << "with TUserInput:\n" << Describe(expected);
   EXPECT_TRUE(f.A->Focused());
 }

@@ -50,8 +50,8 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
     ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(window); }));
     EXPECT_TRUE(fX->OverrideRedirect(window));
     EXPECT_EQ(fX->InputFocus(), XWindow(form)) << "the menu took the keyboard";
-    PumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(SamePicture(fX->Grab(window), RenderToSurface(root), "popup_menu"));
+    Settle();
+    EXPECT_TRUE(ScreenShows(window, RenderToSurface(root), "popup_menu"));
 
     // Down five times (the separator is skipped) and Right: the sub-menu opens.
     XDoTool({"key", "--window", XId(form), "Down", "Down", "Down", "Down", "Down", "Right"});
@@ -60,9 +60,9 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
     const uint32_t subWindow = XWindow(sub);
     ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(subWindow); }));
     EXPECT_TRUE(fX->OverrideRedirect(subWindow));
-    PumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(SamePicture(fX->Grab(window), RenderToSurface(root), "popup_menu_opened"));
-    EXPECT_TRUE(SamePicture(fX->Grab(subWindow), RenderToSurface(sub), "popup_menu_sub"));
+    Settle();
+    EXPECT_TRUE(ScreenShows(window, RenderToSurface(root), "popup_menu_opened"));
+    EXPECT_TRUE(ScreenShows(subWindow, RenderToSurface(sub), "popup_menu_sub"));
     XDoTool({"key", "--window", XId(form), "Down", "Return"});
   };
   SetMenuSessionHook([&](TMenuSession& ASession) {
@@ -75,7 +75,7 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
   popup.Popup(150, 150);
   SetMenuSessionHook(nullptr);
   EXPECT_TRUE(checked);
-  PumpUntil([&] { return !clicked.empty(); }, 5000);
+  PumpUntil([&] { return !clicked.empty(); });
   EXPECT_EQ(clicked, std::vector<String>{u"Druhá"});
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
 }

@@ -37,7 +37,7 @@ TEST_F(ScreenMultiGridTest, TheScreenShowsTheHeadlessRendering) {
   grid.SetDataSource(&source);
   form.ShowForm();
   ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)); })) << "the form did not show";
-  PumpUntil([&] { return false; }, 200);
+  Settle();
   EXPECT_TRUE(ScreenShowsRendering(form, "multigrid"));
   grid.SetDataSource(nullptr);
 }

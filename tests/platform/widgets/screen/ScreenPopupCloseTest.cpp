@@ -48,7 +48,7 @@ TEST_F(ScreenPopupCloseTest, AClickElsewhereClosesTheEditsDropDown) {
     edit.Log.clear();
     edit.DropDownPopup(false);
     ASSERT_TRUE(edit.GetPopupVisible());
-    ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(*edit.GetPopupWindow())); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(*edit.GetPopupWindow())); }));
   };
   auto clickOn = [&](TWinControl& AWindow, int AX, int AY, const char* AButton) {
     XDoTool({"mousemove", "--window", XId(AWindow), std::to_string(AX), std::to_string(AY), "click", AButton});
@@ -57,7 +57,7 @@ TEST_F(ScreenPopupCloseTest, AClickElsewhereClosesTheEditsDropDown) {
   // A right click inside the pop-up leaves it open.
   dropDown();
   clickOn(*edit.GetPopupWindow(), 20, 20, "3");
-  PumpUntil([] { return false; }, 300);
+  Settle();
   EXPECT_TRUE(edit.GetPopupVisible());
   EXPECT_TRUE(edit.Log.empty());
   // A click on the form beside the edit, and one on the edit itself, close it unaccepted.
@@ -69,7 +69,7 @@ TEST_F(ScreenPopupCloseTest, AClickElsewhereClosesTheEditsDropDown) {
   for (const auto& c : clicks) {
     dropDown();
     clickOn(*c.Window, c.X, c.Y, "1");
-    EXPECT_TRUE(PumpUntil([&] { return !edit.GetPopupVisible(); }, 5000)) << "a click on " << c.Name;
+    EXPECT_TRUE(PumpUntil([&] { return !edit.GetPopupVisible(); })) << "a click on " << c.Name;
     EXPECT_EQ(edit.Log, std::vector<std::string>{"close"}) << c.Name;
     EXPECT_TRUE(fX->Viewable(XWindow(*edit.GetPopupWindow())) == false) << c.Name;
   }
@@ -96,9 +96,9 @@ TEST_F(ScreenPopupCloseTest, AClickOnTheFormOutsideAPopupMenuClosesIt) {
     if (shown) return false;
     shown = true;
     const uint32_t window = XWindow(*ASession.Root());
-    EXPECT_TRUE(PumpUntil([&] { return fX->Viewable(window); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return fX->Viewable(window); }));
     XDoTool({"mousemove", "--window", XId(form), "300", "200", "click", "1"});
-    ended = PumpUntil([&] { return ASession.Ended(); }, 5000);
+    ended = PumpUntil([&] { return ASession.Ended(); });
     if (!ended) ASession.End(nullptr);
     return true;
   });

@@ -25,7 +25,7 @@ TEST_F(ScreenProfilerShortCutTest, CtrlShiftAltF12OpensTheProfilingWindow) {
   ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
       << "the form did not get the keyboard focus";
   XDoTool({"key", "--clearmodifiers", "ctrl+alt+F12"});
-  PumpUntil([] { return false; }, 300);
+  Settle();
   EXPECT_EQ(TProfilerProjectRun::Window(), nullptr);
   XDoTool({"key", "--clearmodifiers", "ctrl+shift+alt+F12"});
   ASSERT_TRUE(PumpUntil([&] {

@@ -66,19 +66,19 @@ TEST_F(ScreenRollPopupTest, TheListDropsDownWithoutTakingTheFocusFromTheEdit) {
 
   ASSERT_TRUE(popup->UpdateWhisperer(u"odb", nullptr));
   popup->Show(ClientToScreen(edit, TPoint{0, edit.Height()}));
-  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(*popup)); }, 5000)) << "the list did not show";
+  ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(*popup)); })) << "the list did not show";
   EXPECT_TRUE(fX->OverrideRedirect(XWindow(*popup)));
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
   EXPECT_TRUE(edit.Focused());
 
   XDoTool({"key", "--delay", "30", "Down", "Down"});
-  EXPECT_TRUE(PumpUntil([&] { return popup->ListBox()->ItemIndex() == 2; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return popup->ListBox()->ItemIndex() == 2; }));
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
 
   const TRect row = popup->ListBox()->RowRect(1);
   const TPoint p = ClientToScreen(*popup->ListBox(), TPoint{30, row.Top + row.Height() / 2});
   XDoTool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "1"});
-  EXPECT_TRUE(PumpUntil([&] { return !closed.empty(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !closed.empty(); }));
   EXPECT_EQ(closed, (std::vector<bool>{true}));
   EXPECT_EQ(popup->ListBox()->ItemIndex(), 1);
   EXPECT_EQ(fX->InputFocus(), XWindow(form));

@@ -2,7 +2,9 @@
 // SDL backend and runs an application of its own on it; without a display (or without the
 // library) the test is skipped with the reason. What the X server shows is read back over
 // a connection of the test's own (xcb): pictures of windows, their properties and the
-// keyboard focus; input comes through the server from xdotool. Every wait is bounded.
+// keyboard focus; input comes through the server from xdotool. Every wait waits for the
+// event it needs and is bounded by a stall (nothing moved for kStallMs), never by the
+// length of the work: a busy machine makes a run slower, not red.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -135,6 +137,9 @@ class TXServer {
     free(r);
     return owner;
   }
+  // Returns once the server has handled everything sent to it before (by any program: the
+  // input of an xdotool that has ended included) and written out the events that made.
+  void RoundTrip() { free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr)); }
   // The root window's size (the screen's).
   TRect ScreenRect() {
     const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
@@ -167,21 +172,40 @@ class ScreenTest : public ::testing::Test {
   // Call first in each test: GTEST_SKIP needs the test's own body.
   bool NoScreen() const { return !fSkipReason.empty(); }
 
-  // Pumps the application until APredicate holds, at most ATimeoutMs; answers the last
-  // answer of the predicate.
-  bool PumpUntil(const std::function<bool()>& APredicate, int ATimeoutMs = 20000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+  // How long a wait may see nothing move before it gives up.
+  static constexpr int kStallMs = 20000;
+
+  // Pumps the application until APredicate holds; answers the last answer of the predicate.
+  // The wait gives up when nothing moved for AStallMs: no event from the window system
+  // reached the application and AMoved (when given) said no.
+  bool PumpUntil(const std::function<bool()>& APredicate, int AStallMs = kStallMs,
+                 const std::function<bool()>& AMoved = nullptr) {
+    nx_test::TStallClock clock(AStallMs);
     for (;;) {
+      const UInt64 events = fBackend->EventsReceived();
       fApp->ProcessMessages();
       if (APredicate()) return true;
-      if (std::chrono::steady_clock::now() >= until) return false;
+      if (fBackend->EventsReceived() != events || (AMoved && AMoved())) clock.Moved();
+      if (clock.Stalled()) return false;
       fBackend->WaitForEvents(10);
     }
   }
   // Pumps while the program runs (the application may have to answer it, as for the
-  // clipboard); false when it did not end in ATimeoutMs.
-  bool PumpWhileRunning(nx_test::TChildProcess& AChild, int ATimeoutMs = 20000) {
-    return PumpUntil([&] { return AChild.Poll(); }, ATimeoutMs);
+  // clipboard); false when it sat still for AStallMs without ending.
+  bool PumpWhileRunning(nx_test::TChildProcess& AChild, int AStallMs = kStallMs) {
+    return PumpUntil([&] { return AChild.Poll(); }, AStallMs, [&] { return AChild.Moved(); });
+  }
+  // Lets everything done so far take effect: the server has handled every request made
+  // before (the input of an xdotool that has ended included), and the application has taken
+  // the events that made and handled the messages they made, until no more come.
+  void Settle() {
+    nx_test::TStallClock clock(kStallMs);
+    for (;;) {
+      fX->RoundTrip();
+      const UInt64 events = fBackend->EventsReceived();
+      fApp->ProcessMessages();
+      if (fBackend->EventsReceived() == events || clock.Stalled()) return;
+    }
   }
   // xdotool with the arguments; pumps until it ended.
   void XDoTool(const std::vector<std::string>& AArgs) {
@@ -193,9 +217,12 @@ class ScreenTest : public ::testing::Test {
     ASSERT_EQ(child.ExitCode(), 0) << "xdotool failed";
   }
   std::string XId(TWinControl& AControl) { return std::to_string(fBackend->NativeWindowId(AControl.Handle())); }
-  // The form repainted: the screen shows what the headless rendering draws (waits for it a
-  // while; the pictures of a failure are kept under AName).
+  // The form repainted: the screen shows what the headless rendering draws (waited for
+  // while the window system is busy with the window; the pictures of a failure are kept
+  // under AName).
   ::testing::AssertionResult ScreenShowsRendering(TWinControl& AForm, const std::string& AName);
+  // The X window shows APicture (waited for as above).
+  ::testing::AssertionResult ScreenShows(uint32_t AWindow, const TSurface& APicture, const std::string& AName);
   uint32_t XWindow(TWinControl& AControl) { return static_cast<uint32_t>(fBackend->NativeWindowId(AControl.Handle())); }
 
   std::string fSkipReason;
@@ -257,12 +284,23 @@ inline ::testing::AssertionResult ScreenTest::ScreenShowsRendering(TWinControl& 
   AForm.Repaint();
   fApp->ProcessMessages();
   const TSurface expected = RenderToSurface(AForm);
+  return ScreenShows(XWindow(AForm), expected, AName);
+}
+
+inline ::testing::AssertionResult ScreenTest::ScreenShows(uint32_t AWindow, const TSurface& APicture,
+                                                           const std::string& AName) {
+  // The application paints as it takes its messages; what may keep the picture from the
+  // screen is the window system (a window still being mapped, exposed, framed), so the wait
+  // moves while its events come.
+  const TSurface expected = Opaque(APicture);
   TSurface screen;
-  PumpUntil([&] {
-    screen = fX->Grab(XWindow(AForm));
-    return screen == Opaque(expected);
-  }, 5000);
-  return SamePicture(screen, expected, AName);
+  PumpUntil(
+      [&] {
+        screen = fX->Grab(AWindow);
+        return screen == expected;
+      },
+      5000);
+  return SamePicture(screen, APicture, AName);
 }
 
 }  // namespace screen_test

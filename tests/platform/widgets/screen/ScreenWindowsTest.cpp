@@ -161,7 +161,7 @@ TEST_F(ScreenWindowsTest, ANonActivatingPopupLeavesTheKeyboardWithTheEdit) {
 
   XDoTool({"mousemove", "--sync", "--window", std::to_string(popupWindow), "20", "20", "click", "1"});
   XDoTool({"type", "x"});
-  PumpUntil([&] { return popup->Presses == 1 && edit->Keys.size() >= 2; }, 20000);
+  PumpUntil([&] { return popup->Presses == 1 && edit->Keys.size() >= 2; });
   EXPECT_EQ(popup->Presses, 1);
   EXPECT_EQ(edit->Keys, (std::vector<Cardinal>{WM_KEYDOWN, WM_CHAR}));
   EXPECT_TRUE(edit->Focused());
@@ -193,7 +193,7 @@ TEST_F(ScreenWindowsTest, ClipboardTextBothWaysWithAnotherProgram) {
     PumpUntil([&] {
       got = Clipboard().AsText();
       return got == c.Text;
-    }, 20000);
+    });
     EXPECT_EQ(StringToUtf8(got), StringToUtf8(c.Text));
     owner.Stop();
   }
