@@ -20,11 +20,14 @@ build-test: deps
 
 # The release tree's module and host (and the product's libraries outside them) for the
 # driver's roads under make test, built as make demo builds them but without the profile where
-# the tree has none. The release tree compiles source by source, with warnings as errors: a
-# source that compiles only beside the others of a unity batch of the test tree fails here.
+# the tree has none, with warnings as errors. Then every source of the product compiles on its
+# own with the same flags (scripts/compiles-alone.py: a source that compiles only beside the
+# others of its unity batch fails here; sources unchanged since they last did are not compiled
+# again).
 build-release-roads: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target nx_product
+	python3 scripts/compiles-alone.py --jobs $(JOBS)
 
 demo: build-release
 	@bash scripts/demo.sh build/release

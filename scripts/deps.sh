@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config lld
+  build-essential cmake ninja-build ccache pkg-config lld python3
   clang-14 libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpcre2-dev libbz2-dev libwavpack-dev
