@@ -272,7 +272,7 @@ void TNxDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
     r.Top += 1;
     r.Right -= 1;
     r.Bottom -= 1;
-    r.Bottom -= GridLineWidth();
+    r.Bottom -= LayoutLineWidth();
     fPainter->DrawSortMarker(marker, r, *canvas);
   }
 }

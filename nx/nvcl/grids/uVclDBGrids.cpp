@@ -379,7 +379,7 @@ void TNVclCustomDBGrid::RebuildLayout() {
 
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
   int rowHeight = engine.LineHeight(Font()) + fVerticalRowPadding;
-  if (HasDBOption(dgRowLines)) rowHeight += GridLineWidth();
+  if (HasDBOption(dgRowLines)) rowHeight = GridPixelSum(Int64(rowHeight) + LayoutLineWidth());
   SetDefaultRowHeight(rowHeight);
   SetDefaultRowHeight(std::max(rowHeight, GetMinRowHeight()));
   if (HasDBOption(dgTitles)) {
@@ -439,7 +439,7 @@ void TNVclCustomDBGrid::ApplyColumnAttributes() {
 // ---- rows
 
 int TNVclCustomDBGrid::RowPixels() const {
-  return DefaultRowHeight() + (HasDBOption(dgRowLines) ? GridLineWidth() : 0);
+  return GridPixelSum(Int64(GridPixelBound(DefaultRowHeight())) + (HasDBOption(dgRowLines) ? LayoutLineWidth() : 0));
 }
 
 void TNVclCustomDBGrid::UpdateRowCount() {
