@@ -18,6 +18,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <limits>
 #include <set>
 
 namespace nvcl_test {
@@ -406,6 +407,27 @@ TEST_F(NxDBGridTest, ImageColumnShowsTheImageOfTheFieldsNumber) {
   EXPECT_EQ(grid.Images(), nullptr);
   EXPECT_EQ(grid.ImageColumn(), nullptr);
   EXPECT_EQ(grid.Columns().Count(), 2);
+}
+
+// Image numbers at the ends of the field's range: the smallest shows only the background,
+// the largest the last image.
+TEST_F(NxDBGridTest, ImageColumnWithExtremeImageNumbers) {
+  fTable = NxDBGridTable({{u"Min", std::numeric_limits<int>::min()}, {u"Max", std::numeric_limits<int>::max()}});
+  fSource.SetDataSet(fTable.get());
+  auto& grid = Open();
+  TNxDBGridTestImages images;
+  grid.SetImageFieldName(u"IMG");
+  grid.SetImages(images.List.get());
+  fApp.ProcessMessages();
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  auto middle = [&](int ARow) {
+    const TRect r = grid.CellRect(1, ARow);
+    return PixelAt(picture, o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2);
+  };
+  for (TColor c : {nx_graphics::clRed, nx_graphics::clLime, nx_graphics::clBlue}) EXPECT_NE(middle(1), c);
+  EXPECT_EQ(middle(2), nx_graphics::clBlue);
 }
 
 TEST_F(NxDBGridTest, ImageColumnWithoutItsFieldPaintsOnlyTheBackground) {
