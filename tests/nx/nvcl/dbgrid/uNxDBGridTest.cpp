@@ -14,11 +14,14 @@
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/GridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <deque>
 #include <limits>
+#include <memory>
 #include <set>
 
 namespace nvcl_test {
@@ -806,6 +809,46 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
   menu.Items()->Items(3)->Click();  // descending by QTY
   fTable->First();
   EXPECT_EQ(fTable->FieldByName(u"QTY")->AsInteger(), 35);
+  grid.Manager = nullptr;
+}
+
+// The user right-clicks a column title and chooses a saved layout from the column views: the
+// layout of the chosen item is used, whatever its name holds (the global or default mark, an
+// ampersand), never another layout of a similar name.
+TEST_F(NxDBGridTest, TitleMenuUsesTheLayoutOfTheChosenItem) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  TIntfPtr<TNxDBGridTestManager> manager(NxCreate<TNxDBGridTestManager>());
+  for (auto [name, global] : std::vector<std::pair<String, bool>>{
+           {u"Moja (globálna)", false}, {u"Moja", true}, {u"Q&A", false}, {u"Zoznam (východiskové)", false}})
+    manager->Layouts->Items.push_back(TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(name, global, false)));
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  for (int chosen : {0, 1, 2, 3}) {
+    SCOPED_TRACE(chosen);
+    for (auto& layout : manager->Layouts->Items) layout->Uses = 0;
+    // Down twice to the column views, Right into them, Down to the layout, Enter.
+    auto steps = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
+        [] { TUserInput::PressKey(VK_DOWN); TUserInput::PressKey(VK_DOWN); },
+        [] { TUserInput::PressKey(VK_RIGHT); },
+        [chosen] {
+          for (int i = 0; i < chosen; ++i) TUserInput::PressKey(VK_DOWN);
+          TUserInput::PressKey(VK_RETURN);
+        }});
+    nx_widgets::SetMenuSessionHook([steps](nx_widgets::TMenuSession&) {
+      if (steps->empty()) return false;
+      auto step = std::move(steps->front());
+      steps->pop_front();
+      step();
+      return true;
+    });
+    fApp.AdvanceClock(1000);
+    const TRect r = grid.CellRect(2, 0);
+    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
+    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
+    fApp.ProcessMessages();
+    nx_widgets::SetMenuSessionHook(nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->Layouts->Items[size_t(i)]->Uses, i == chosen ? 1 : 0) << i;
+  }
   grid.Manager = nullptr;
 }
 
