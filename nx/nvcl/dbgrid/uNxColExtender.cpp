@@ -630,8 +630,9 @@ String TNxColExtender::HiddenItemText(const String& AText) {
   int n = 0;
   if (!TryStrToInt(AText, n)) return Format(SNxUserDefColItemNotFound, {AText});
   if (n == 0 && fHiddenStartValue != 0) return String();
-  const int index = n - fHiddenStartValue;
-  if (index >= 0 && index < fHiddenList->Count()) return (*fHiddenList)[index];
+  // In 64 bits: both the number and the first item number may be any 32-bit value.
+  const Int64 index = Int64(n) - fHiddenStartValue;
+  if (index >= 0 && index < fHiddenList->Count()) return (*fHiddenList)[static_cast<int>(index)];
   return Format(SNxUserDefColItemNotFound, {IntToStr(n)});
 }
 

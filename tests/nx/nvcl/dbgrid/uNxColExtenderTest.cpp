@@ -230,8 +230,14 @@ TEST_F(NxColExtenderTest, CountedItemsByNumber) {
                          {u"3", u"tretia"},
                          {u"4", u"Položka vyúčtovania (4) nebola nájdená"},
                          {u"abc", u"Položka vyúčtovania (abc) nebola nájdená"},
+                         {u"-2147483648", u"Položka vyúčtovania (-2147483648) nebola nájdená"},
                          {u"", u""}};
   for (const TCase& c : cases) EXPECT_EQ(x.HiddenItemText(c.In), c.Out) << Narrow(c.In);
+  // Item numbers starting below zero: the largest number is far past the last item.
+  x.SetHiddenItems(u"mínus\r\nnula", -1);
+  EXPECT_EQ(x.HiddenItemText(u"-1"), u"mínus");
+  EXPECT_EQ(x.HiddenItemText(u"2147483647"), u"Položka vyúčtovania (2147483647) nebola nájdená");
+  x.SetHiddenItems(u"prvá\r\ndruhá\r\ntretia", 1);
   // A new expression looks for its items again.
   x.SetExpression(u"U_OTHER");
   EXPECT_EQ(x.HiddenState(), 0);
