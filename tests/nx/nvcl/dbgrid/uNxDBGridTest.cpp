@@ -758,6 +758,33 @@ String NxDBGridMenuText(nx_widgets::TMenuItem* AItem) {
   return r;
 }
 
+// The user's steps while a menu is open, one per idle turn of the menu.
+void PlayMenuSteps(std::deque<std::function<void()>> ASteps) {
+  auto steps = std::make_shared<std::deque<std::function<void()>>>(std::move(ASteps));
+  nx_widgets::SetMenuSessionHook([steps](nx_widgets::TMenuSession&) {
+    if (steps->empty()) return false;
+    auto step = std::move(steps->front());
+    steps->pop_front();
+    step();
+    return true;
+  });
+}
+
+void PressKeys(std::initializer_list<Word> AKeys) {
+  for (Word key : AKeys) TUserInput::PressKey(key);
+}
+
+// A right click on the title of raw column ACol, with ASteps played in the title menu.
+void ChooseFromTitleMenu(TApplication& AApp, TNxDBGrid& AGrid, int ACol, std::deque<std::function<void()>> ASteps) {
+  PlayMenuSteps(std::move(ASteps));
+  AApp.AdvanceClock(1000);
+  const TRect r = AGrid.CellRect(ACol, 0);
+  TUserInput::MouseDown(AGrid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
+  TUserInput::MouseUp(AGrid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
+  AApp.ProcessMessages();
+  nx_widgets::SetMenuSessionHook(nullptr);
+}
+
 TEST_F(NxDBGridTest, TitleMenuItems) {
   auto& grid = Open();
   auto& menu = grid.TitleMenu();
@@ -785,8 +812,10 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
   menu.RebuildMenus(true);
   EXPECT_EQ(NxDBGridMenuText(menu.Items()),
             u"Zobrazenie stĺpcov[Moja ..|Firma (globálna) (východiskové) ..#1*|-|Editor stĺpcov]|-");
-  // Choosing the global default layout uses it by its bare name.
-  menu.Items()->Items(0)->Items(1)->Click();
+  // The user chooses the global default layout from the column views of NAME's title.
+  grid.SetTitleButtons(true);
+  ChooseFromTitleMenu(fApp, grid, 1, {[] { PressKeys({VK_DOWN, VK_DOWN}); }, [] { PressKeys({VK_RIGHT}); },
+                                      [] { PressKeys({VK_DOWN, VK_RETURN}); }});
   EXPECT_EQ(manager->Layouts->Items[1]->Uses, 1);
   EXPECT_EQ(manager->Layouts->Items[0]->Uses, 0);
   // The column views copied into another menu.
@@ -795,18 +824,22 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
   grid.AddTitleMenuColumnItems(&other);
   EXPECT_EQ(NxDBGridMenuText(&other), u"Moja ..|Firma (globálna) (východiskové) ..*|-|Editor stĺpcov");
   grid.AddTitleMenuColumnItems(nullptr);
-  // A copy chooses its layout as the original would.
-  other.Items(0)->Click();
+  // A copy in a menu of the host chooses its layout as the original would.
+  auto* host = new TNxPopupMenu(&fForm);
+  grid.AddTitleMenuColumnItems(host->Items());
+  PlayMenuSteps({[] { PressKeys({VK_DOWN, VK_RETURN}); }});
+  host->Popup(10, 10);
+  fApp.ProcessMessages();
+  nx_widgets::SetMenuSessionHook(nullptr);
   EXPECT_EQ(manager->Layouts->Items[0]->Uses, 1);
-  // With one visible column left the hide item goes.
-  menu.RebuildMenus(false);
-  menu.Items()->Items(0)->Click();  // hide NAME
+  // The user hides NAME; with one visible column left the hide item goes.
+  ChooseFromTitleMenu(fApp, grid, 1, {[] { PressKeys({VK_DOWN, VK_RETURN}); }});
   EXPECT_FALSE(grid.Columns().Items(0)->Visible());
   menu.SetCurrentCol(grid.Columns().GetColumn(1));
   menu.RebuildMenus(false);
   EXPECT_EQ(menu.Items()->Items(0)->Caption(), u"Zobrazenie stĺpcov");
-  // The sort items sort.
-  menu.Items()->Items(3)->Click();  // descending by QTY
+  // The user sorts descending by QTY from its title.
+  ChooseFromTitleMenu(fApp, grid, 2, {[] { PressKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }});
   fTable->First();
   EXPECT_EQ(fTable->FieldByName(u"QTY")->AsInteger(), 35);
   grid.Manager = nullptr;
@@ -827,26 +860,12 @@ TEST_F(NxDBGridTest, TitleMenuUsesTheLayoutOfTheChosenItem) {
     SCOPED_TRACE(chosen);
     for (auto& layout : manager->Layouts->Items) layout->Uses = 0;
     // Down twice to the column views, Right into them, Down to the layout, Enter.
-    auto steps = std::make_shared<std::deque<std::function<void()>>>(std::deque<std::function<void()>>{
-        [] { TUserInput::PressKey(VK_DOWN); TUserInput::PressKey(VK_DOWN); },
-        [] { TUserInput::PressKey(VK_RIGHT); },
-        [chosen] {
-          for (int i = 0; i < chosen; ++i) TUserInput::PressKey(VK_DOWN);
-          TUserInput::PressKey(VK_RETURN);
-        }});
-    nx_widgets::SetMenuSessionHook([steps](nx_widgets::TMenuSession&) {
-      if (steps->empty()) return false;
-      auto step = std::move(steps->front());
-      steps->pop_front();
-      step();
-      return true;
-    });
-    fApp.AdvanceClock(1000);
-    const TRect r = grid.CellRect(2, 0);
-    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
-    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
-    fApp.ProcessMessages();
-    nx_widgets::SetMenuSessionHook(nullptr);
+    ChooseFromTitleMenu(fApp, grid, 2,
+                        {[] { PressKeys({VK_DOWN, VK_DOWN}); }, [] { PressKeys({VK_RIGHT}); },
+                         [chosen] {
+                           for (int i = 0; i < chosen; ++i) TUserInput::PressKey(VK_DOWN);
+                           TUserInput::PressKey(VK_RETURN);
+                         }});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->Layouts->Items[size_t(i)]->Uses, i == chosen ? 1 : 0) << i;
   }
   grid.Manager = nullptr;
