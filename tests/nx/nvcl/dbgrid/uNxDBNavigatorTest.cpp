@@ -13,6 +13,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -188,6 +189,20 @@ TEST_F(NavigatorTest, MovingButtonsAreLaidOutInScreenOrderThenTheGap) {
   EXPECT_FALSE(B(nxnbUp)->Visible());
   EXPECT_GT(B(nxnbUp)->Left(), fNav->Width());
   EXPECT_FALSE(B(nxnbInsert)->Visible());
+}
+
+// Moving-button widths at the ends of the 32-bit range are kept as set; the bar is still
+// laid out, the action buttons that no longer fit going into "Viac".
+TEST_F(NavigatorTest, ExtremeMovingButtonWidthsStillLayOutTheBar) {
+  for (int width : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(width);
+    fNav->SetWidth(600);
+    fNav->SetBtnMoveWidth(width);
+    EXPECT_EQ(fNav->BtnMoveWidth(), width);
+    nx_widgets::RenderToSurface(*fNav);
+  }
+  fNav->SetBtnMoveWidth(24);
+  EXPECT_EQ(B(nxnbInsert)->Left(), 7 * 24 + 35);
 }
 
 TEST_F(NavigatorTest, ActionButtonsThatDoNotFitGoIntoTheViacMenu) {
