@@ -370,12 +370,12 @@ void TNxColExtender::DrawPercent(TDrawState& ADraw, double AFraction, const Stri
   c.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   c.Brush.Color = gridColor;
   c.FillRect(r);
-  int right = r.Right - static_cast<int>(std::nearbyint(r.Width() * (1.0 - AFraction)));
-  bool over = false;
-  if (right > r.Right) {
-    right = r.Right;
-    over = true;
-  }
+  // Worked out in floating point: a fraction beyond any width (a division by zero in the
+  // user's expression) is the full bar past 100 % or no bar, one that is no number no bar.
+  double exact = r.Right - std::nearbyint(r.Width() * (1.0 - AFraction));
+  if (std::isnan(exact)) exact = r.Left;
+  const bool over = exact > r.Right;
+  const int right = over ? r.Right : static_cast<int>(std::max<double>(exact, r.Left));
   TRect bar{r.Left + 1, r.Top + 1, right - 1, r.Bottom - 1};
   if (bar.Right < bar.Left) bar.Right = bar.Left;
   if (over)
@@ -630,8 +630,9 @@ String TNxColExtender::HiddenItemText(const String& AText) {
   int n = 0;
   if (!TryStrToInt(AText, n)) return Format(SNxUserDefColItemNotFound, {AText});
   if (n == 0 && fHiddenStartValue != 0) return String();
-  const int index = n - fHiddenStartValue;
-  if (index >= 0 && index < fHiddenList->Count()) return (*fHiddenList)[index];
+  // In 64 bits: both the number and the first item number may be any 32-bit value.
+  const Int64 index = Int64(n) - fHiddenStartValue;
+  if (index >= 0 && index < fHiddenList->Count()) return (*fHiddenList)[static_cast<int>(index)];
   return Format(SNxUserDefColItemNotFound, {IntToStr(n)});
 }
 

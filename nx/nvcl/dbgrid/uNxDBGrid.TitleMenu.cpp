@@ -38,13 +38,6 @@ TNxDBGrid* NxTitleMenuGrid(TComponent* AOwner) {
   return grid;
 }
 
-String NxTitleMenuWithoutEnd(String ACaption) {
-  ACaption = nx_widgets::StripHotkey(ACaption);
-  const String end = kNxTitleMenuLayoutEnd;
-  if (ACaption.size() >= end.size() && ACaption.compare(ACaption.size() - end.size(), end.size(), end) == 0)
-    ACaption.erase(ACaption.size() - end.size());
-  return ACaption;
-}
 }  // namespace
 
 TNxDBGrid::TNxTitleMenu::TNxTitleMenu(TComponent* AOwner) : TNxPopupMenu(AOwner), fGrid(NxTitleMenuGrid(AOwner)) {}
@@ -163,10 +156,13 @@ void TNxDBGrid::TNxTitleMenu::RebuildMenus(bool AColIsFixed) {
         if (layout->GetGlobal()) caption += String(u" ") + SNxTitleMenuGlobal;
         if (layout->GetIsDefault()) caption += String(u" ") + SNxTitleMenuDefault;
         caption += kNxTitleMenuLayoutEnd;
-        nx_widgets::TMenuItem* item = NewItem(views, caption, layout->GetGlobal() ? 1 : 0, nullptr);
-        item->OnClick = [this](TObject* ASender) {
-          if (auto* clicked = dynamic_cast<nx_widgets::TMenuItem*>(ASender)) SavedLayoutClick(clicked);
-        };
+        // The item stands for its layout by name and scope, never by what its caption shows:
+        // a name may itself hold the marks or an ampersand.
+        nx_widgets::TMenuItem* item =
+            NewItem(views, caption, layout->GetGlobal() ? 1 : 0,
+                    [this, name = layout->GetName(), global = layout->GetGlobal()](TObject*) {
+                      UseListedLayout(false, name, global);
+                    });
         item->SetChecked(IsActiveLayout(layout, layout->GetGlobal(), true));
       }
     }
@@ -185,11 +181,10 @@ void TNxDBGrid::TNxTitleMenu::RebuildMenus(bool AColIsFixed) {
       for (Integer i = 0; i < volatiles->GetCount(); ++i) {
         auto layout = volatiles->GetItem(i);
         if (!layout) continue;
-        nx_widgets::TMenuItem* item = NewItem(views, layout->GetName() + kNxTitleMenuLayoutEnd, kNxTitleMenuOtherTag, nullptr);
+        nx_widgets::TMenuItem* item =
+            NewItem(views, layout->GetName() + kNxTitleMenuLayoutEnd, kNxTitleMenuOtherTag,
+                    [this, name = layout->GetName()](TObject*) { UseListedLayout(true, name, false); });
         item->SetGroupIndex(255);
-        item->OnClick = [this](TObject* ASender) {
-          if (auto* clicked = dynamic_cast<nx_widgets::TMenuItem*>(ASender)) VolatileLayoutClick(clicked);
-        };
         item->SetChecked(IsActiveLayout(layout, false, true));
       }
     }
@@ -218,28 +213,11 @@ void TNxDBGrid::TNxTitleMenu::HideColumnClick() {
   if (fCurrentCol) fCurrentCol->SetVisible(false);
 }
 
-void TNxDBGrid::TNxTitleMenu::SavedLayoutClick(nx_widgets::TMenuItem* AItem) {
-  String caption = nx_widgets::StripHotkey(AItem->Caption());
-  bool global = false;
-  auto cutAt = [&](const String& AMark) {
-    const size_t at = caption.find(AMark);
-    if (at == String::npos) return false;
-    caption = TrimRight(caption.substr(0, at));
-    return true;
-  };
-  cutAt(SNxTitleMenuDefault);
-  if (cutAt(SNxTitleMenuGlobal)) global = true;
-  caption = NxTitleMenuWithoutEnd(caption);
-  auto layouts = fGrid->ColumnsMgr()->GetLayouts();
+void TNxDBGrid::TNxTitleMenu::UseListedLayout(bool AVolatile, const String& AName, bool AGlobal) {
+  TIntfPtr<INxGridManager> manager = fGrid->ColumnsMgr();
+  auto layouts = AVolatile ? manager->GetVolatileLayouts() : manager->GetLayouts();
   if (!layouts) return;
-  const Integer index = layouts->IndexOf(caption, global);
-  if (index != -1) layouts->GetItem(index)->Use();
-}
-
-void TNxDBGrid::TNxTitleMenu::VolatileLayoutClick(nx_widgets::TMenuItem* AItem) {
-  auto layouts = fGrid->ColumnsMgr()->GetVolatileLayouts();
-  if (!layouts) return;
-  const Integer index = layouts->IndexOf(NxTitleMenuWithoutEnd(AItem->Caption()), false);
+  const Integer index = layouts->IndexOf(AName, AGlobal);
   if (index != -1) layouts->GetItem(index)->Use();
 }
 

@@ -272,7 +272,7 @@ void TNxDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
     r.Top += 1;
     r.Right -= 1;
     r.Bottom -= 1;
-    r.Bottom -= GridLineWidth();
+    r.Bottom -= LayoutLineWidth();
     fPainter->DrawSortMarker(marker, r, *canvas);
   }
 }
@@ -389,9 +389,8 @@ void TNxDBGrid::DrawImage(TCanvas& ACanvas, TRect ARect, int AIndex, bool AIsFix
       ACanvas.Brush.Style = TBrushStyle::bsSolid;
       ACanvas.FillRect(ARect);
     }
-    int index = AIndex - 1;
-    if (index >= 0) {
-      index = std::min(index, fImages->Count() - 1);
+    if (AIndex > 0) {
+      const int index = std::min(AIndex - 1, fImages->Count() - 1);
       const int x = ARect.Left + (ARect.Right - ARect.Left - fImages->Width()) / 2;
       const int y = (ARect.Top + ARect.Bottom - fImages->Height()) / 2;
       fImages->Draw(ACanvas, x, y, index);

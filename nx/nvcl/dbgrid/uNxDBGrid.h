@@ -217,8 +217,8 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
     void AddLayoutItem(nx_widgets::TMenuItem* AParent, const TIntfPtr<INxGridLayout>& ALayout, bool AEnabledByColumns);
     bool IsActiveLayout(const TIntfPtr<INxGridLayout>& ALayout, bool AGlobalMustBe, bool ACheckGlobal);
     void HideColumnClick();
-    void SavedLayoutClick(nx_widgets::TMenuItem* AItem);
-    void VolatileLayoutClick(nx_widgets::TMenuItem* AItem);
+    // Uses the layout of that name and scope in the saved (or volatile) layouts, when still there.
+    void UseListedLayout(bool AVolatile, const String& AName, bool AGlobal);
     void SortClick(TNRLDatasetSorting ADirection);
     void MemorySortingClick();
     void DynSQLSortingClick();

@@ -286,12 +286,16 @@ void TNxDBNavigator::ApplyVisibility() {
 
 void TNxDBNavigator::ArrangeButtons() {
   if (Loading() || !HandleAllocated() || !Buttons[0] || !fDropDownButton) return;
+  // The moving width is stored as set (any 32-bit value); the bar lays the buttons out with
+  // it taken within the 16-bit range of window coordinates, from 0 to 32767 pixels, so the
+  // running x stays in range and each button can be painted.
+  const int moveWidth = std::clamp(FBtnMoveWidth, 0, 32767);
   int x = 0;
   for (int i = 0; i <= int(kNxNavLastMoving); ++i) {
     TNxNavButton* b = Buttons[size_t(kNavCreationOrder[i])];
     if (InNavButtonSet(FVisibleButtons, b->Index())) {
-      b->SetBounds(x, 0, FBtnMoveWidth, Height());
-      x += FBtnMoveWidth;
+      b->SetBounds(x, 0, moveWidth, Height());
+      x += moveWidth;
     } else {
       b->SetBounds(Width() + 1, 0, 0, 0);
     }

@@ -378,8 +378,10 @@ void TNVclCustomDBGrid::RebuildLayout() {
   UpdateRowCount();
 
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
-  int rowHeight = engine.LineHeight(Font()) + fVerticalRowPadding;
-  if (HasDBOption(dgRowLines)) rowHeight += GridLineWidth();
+  // The padding is stored as given; the layout takes it within its pixel bound.
+  const int padding = GridPixelBound(fVerticalRowPadding);
+  int rowHeight = engine.LineHeight(Font()) + padding;
+  if (HasDBOption(dgRowLines)) rowHeight = GridPixelSum(Int64(rowHeight) + LayoutLineWidth());
   SetDefaultRowHeight(rowHeight);
   SetDefaultRowHeight(std::max(rowHeight, GetMinRowHeight()));
   if (HasDBOption(dgTitles)) {
@@ -387,11 +389,11 @@ void TNVclCustomDBGrid::RebuildLayout() {
     for (int i = 0; i < fColumns->Count(); ++i) {
       TColumn* c = fColumns->Items(i);
       if (c->Depth() != 0) continue;
-      int h = engine.LineHeight(c->Title().Font()) + fVerticalRowPadding + 1;
+      int h = engine.LineHeight(c->Title().Font()) + padding + 1;
       if (c->Expandable()) h = std::max(h, nx_widgets::ScrollBarSize());
       title = std::max(title, h);
     }
-    if (title == 0) title = engine.LineHeight(fTitleFont) + fVerticalRowPadding + 1;
+    if (title == 0) title = engine.LineHeight(fTitleFont) + padding + 1;
     title = std::max(title, GetMinTitleRowHeight());
     for (int r = 0; r < fTitleOffset && r < RowCount(); ++r) SetRowHeights(r, title);
   }
@@ -439,7 +441,7 @@ void TNVclCustomDBGrid::ApplyColumnAttributes() {
 // ---- rows
 
 int TNVclCustomDBGrid::RowPixels() const {
-  return DefaultRowHeight() + (HasDBOption(dgRowLines) ? GridLineWidth() : 0);
+  return GridPixelSum(Int64(GridPixelBound(DefaultRowHeight())) + (HasDBOption(dgRowLines) ? LayoutLineWidth() : 0));
 }
 
 void TNVclCustomDBGrid::UpdateRowCount() {

@@ -328,7 +328,7 @@ void TNVclCustomGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIn
     const int back = w < 7 ? (7 - w) / 2 : 0;
     int line = AAxis.FixedBoundary;
     for (int i = AAxis.FirstGridCell; i < AAxis.GridCellCount; ++i) {
-      line += AAxis.GetExtent(i);
+      line = GridPixelSum(Int64(line) + AAxis.GetExtent(i));
       if (line > AAxis.GridBoundary) break;
       if (line - back <= APos && APos <= line - back + grab) {
         AState = ASizingState;
@@ -529,7 +529,7 @@ void TNVclCustomGrid::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, 
         const bool cols = fGridState == TGridState::gsColSizing;
         const TGridAxisDrawInfo& axis = cols ? d.Horz : d.Vert;
         int start = axis.FixedBoundary;
-        for (int i = axis.FirstGridCell; i < fSizingIndex; ++i) start += axis.GetExtent(i) + axis.EffectiveLineWidth;
+        for (int i = axis.FirstGridCell; i < fSizingIndex; ++i) start = axis.Advance(start, i);
         const int extent = fSizingPos - start;
         // A divider dragged onto or past the cell's start would leave it 1 pixel or less.
         if (extent > 1) {

@@ -247,7 +247,7 @@ void TNVclCustomGrid::PaintLines(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
   auto lineSet = [&](const int (&ABounds)[4], int AMajor, int AFirstCell, TColor AColor) {
     const TGridAxisDrawInfo& axis = AMajor == 0 ? h : v;
     if (axis.EffectiveLineWidth == 0) return;
-    const int width = fGridLineWidth;
+    const int width = axis.EffectiveLineWidth;
     const int minor = 1 - AMajor;
     int pos = ABounds[AMajor] + axis.EffectiveLineWidth / 2 + axis.GetExtent(AFirstCell);
     const int stop = ABounds[2 + AMajor] + axis.EffectiveLineWidth;
@@ -329,12 +329,12 @@ void TNVclCustomGrid::PaintCells(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
   };
   int top = AStartY;
   for (int row = ARow; top < AStopY && row < fRowCount; ++row) {
-    const int bottom = top + GetRowHeights(row);
+    const int bottom = GridPixelSum(Int64(top) + ADrawInfo.Vert.GetExtent(row));
     int left = AStartX;
     for (int col = ACol; left < AStopX && col < fColCount; ++col) {
-      const int width = GetColWidths(col);
+      const int width = ADrawInfo.Horz.GetExtent(col);
       if (width == -1) continue;
-      const int right = left + width;
+      const int right = GridPixelSum(Int64(left) + width);
       TRect where{left, top, right, bottom};
       if (right > left && GridRectOnCanvas(ACanvas, where, clip)) {
         TGridDrawState state = AIncludeDrawState;
@@ -382,9 +382,9 @@ void TNVclCustomGrid::PaintCells(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
             FocusRectangle(ACanvas, where);
         }
       }
-      left = right + ADrawInfo.Horz.EffectiveLineWidth;
+      left = GridPixelSum(Int64(right) + ADrawInfo.Horz.EffectiveLineWidth);
     }
-    top = bottom + ADrawInfo.Vert.EffectiveLineWidth;
+    top = GridPixelSum(Int64(bottom) + ADrawInfo.Vert.EffectiveLineWidth);
   }
 }
 
@@ -433,7 +433,7 @@ void TNVclCustomGrid::DrawStyledCell(const TRect& ARect, TColor AColor, TGridDra
       c.Brush.Color = AColor;
       if (ACol == 0) {
         int sum = 0;
-        for (int i = 0; i < fFixedCols; ++i) sum += GetColWidths(i);
+        for (int i = 0; i < fFixedCols; ++i) sum = GridPixelSum(Int64(sum) + GridPixelBound(GetColWidths(i)));
         r.Right = r.Left + sum;
       }
       c.FillRect(r);
@@ -592,14 +592,14 @@ void TNVclCustomGrid::PaintRowEdges(TCanvas& ACanvas, const TGridDrawInfo& ADraw
   const TRect clip = ACanvas.ClipBounds();
   int y = ADrawInfo.Vert.FixedBoundary;
   for (int row = fTopLeft.Y; y < ADrawInfo.Vert.GridBoundary && row < fRowCount; ++row) {
-    const int bottom = y + GetRowHeights(row);
+    const int bottom = GridPixelSum(Int64(y) + ADrawInfo.Vert.GetExtent(row));
     const TRect left{0, y, he, bottom};
     const TRect right{ADrawInfo.Horz.GridBoundary, y, ADrawInfo.Horz.GridBoundary + he, bottom};
     if (!left.IsEmpty() && GridRectOnCanvas(ACanvas, left, clip))
       DrawRowEdge(left, row, true, ADrawInfo.Vert.EffectiveLineWidth);
     if (!right.IsEmpty() && GridRectOnCanvas(ACanvas, right, clip))
       DrawRowEdge(right, row, false, ADrawInfo.Vert.EffectiveLineWidth);
-    y = bottom + ADrawInfo.Vert.EffectiveLineWidth;
+    y = GridPixelSum(Int64(bottom) + ADrawInfo.Vert.EffectiveLineWidth);
   }
 }
 

@@ -75,7 +75,7 @@ void TNVclCustomGrid::ScrollCells(int ADX, int ADY, const TGridDrawInfo& ADrawIn
       // The trailing columns, those reaching into the right edge margin, are painted anew.
       int start = 0, sum = 0;
       for (int i = fColCount - 1; i >= 0; --i) {
-        sum += GetColWidths(i);
+        sum = GridPixelSum(Int64(sum) + h.GetExtent(i));
         if (sum > he) {
           start = i;
           break;
@@ -104,7 +104,7 @@ int TNVclCustomGrid::MaxCellAlong(const TGridAxisDrawInfo& AAxis, int AStart, bo
   for (int i = AStart; i >= AAxis.FixedCellCount; --i) {
     const int extent = AAxis.GetExtent(i);
     if (extent <= 0) continue;
-    line -= extent + AAxis.EffectiveLineWidth;
+    line = AAxis.Retreat(line, i);
     if (line < AAxis.FixedBoundary) {
       if (result == AStart && AAxis.GetExtent(AStart) <= 0) result = i;
       stopped = true;
@@ -153,7 +153,7 @@ void TNVclCustomGrid::SyncScrollRanges() {
       TGridDrawInfo d;
       if (horzAllowed) {
         if (fColCount == 1) {
-          const int range = std::max(0, GetColWidths(0) - clientWidth);
+          const int range = std::max(0, GridPixelBound(GetColWidths(0)) - clientWidth);
           const TScrollInfo& info = ScrollInfo(SB_HORZ);
           if (info.Max != range) SetScrollInfo(SB_HORZ, 0, range, 0, std::min(info.Pos, range), true);
         } else {
@@ -217,7 +217,7 @@ void TNVclCustomGrid::SyncScrollPositions() {
   if (HasScrollBar(SB_HORZ) || ScrollInfo(SB_HORZ).Max > 0) {
     int pos;
     if (fColCount == 1) {
-      const int w = GetColWidths(d.Horz.FirstGridCell);
+      const int w = d.Horz.GetExtent(d.Horz.FirstGridCell);
       const int space = ClientWidth() - d.Horz.FixedBoundary;
       if (fColOffset > 0 && w - fColOffset < space) {
         // The column got wider room: the offset is pulled back.
@@ -240,7 +240,7 @@ void TNVclCustomGrid::SyncScrollPositions() {
 
 void TNVclCustomGrid::PixelScroll(int ACode, int APos, int ADirection, const TGridDrawInfo& ADrawInfo) {
   int value = fColOffset;
-  const int w = GetColWidths(ADrawInfo.Horz.FirstGridCell);
+  const int w = ADrawInfo.Horz.GetExtent(ADrawInfo.Horz.FirstGridCell);
   const int space = ClientWidth() - ADrawInfo.Horz.FixedBoundary;
   const int lineStep = nx_graphics::TFontEngine::Pinned().TextWidth(Font(), u"0");
   switch (ACode) {

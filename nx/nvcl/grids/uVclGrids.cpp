@@ -522,24 +522,24 @@ void TNVclCustomGrid::CalcFixedParts(TGridDrawInfo& ADrawInfo) const {
   const TGridOptions vertLines = ShowVerticalLines() ? GridOpts(goFixedVertLine, goVertLine) : 0;
   TGridAxisDrawInfo& h = ADrawInfo.Horz;
   h.GridBegin = GetHorzEdgeWidth();
-  h.EffectiveLineWidth = (fOptions & vertLines) ? fGridLineWidth : 0;
+  h.EffectiveLineWidth = (fOptions & vertLines) ? LayoutLineWidth() : 0;
   h.Extents = fColWidths.empty() ? nullptr : &fColWidths;
   h.DefaultExtent = fDefaultColWidth;
   h.FixedBoundary = h.GridBegin;
   for (int i = 0; i < fFixedCols; ++i)
-    if (h.GetExtent(i) != -1) h.FixedBoundary += h.GetExtent(i) + h.EffectiveLineWidth;
+    if (h.GetExtent(i) != -1) h.FixedBoundary = h.Advance(h.FixedBoundary, i);
   h.FixedCellCount = fFixedCols;
   h.FirstGridCell = fTopLeft.X;
   h.GridCellCount = fColCount;
 
   TGridAxisDrawInfo& v = ADrawInfo.Vert;
   v.GridBegin = GetVertEdgeWidth();
-  v.EffectiveLineWidth = (fOptions & GridOpts(goFixedHorzLine, goHorzLine)) ? fGridLineWidth : 0;
+  v.EffectiveLineWidth = (fOptions & GridOpts(goFixedHorzLine, goHorzLine)) ? LayoutLineWidth() : 0;
   v.Extents = fRowHeights.empty() ? nullptr : &fRowHeights;
   v.DefaultExtent = fDefaultRowHeight;
   v.FixedBoundary = v.GridBegin;
   for (int i = 0; i < fFixedRows; ++i)
-    if (v.GetExtent(i) != -1) v.FixedBoundary += v.GetExtent(i) + v.EffectiveLineWidth;
+    if (v.GetExtent(i) != -1) v.FixedBoundary = v.Advance(v.FixedBoundary, i);
   v.FixedCellCount = fFixedRows;
   v.FirstGridCell = fTopLeft.Y;
   v.GridCellCount = fRowCount;
@@ -554,7 +554,7 @@ void CalcGridAxis(TGridAxisDrawInfo& AAxis, int ALimit) {
   for (int i = AAxis.FirstGridCell; i < AAxis.GridCellCount; ++i) {
     const int extent = AAxis.GetExtent(i);
     if (extent < 0) continue;
-    AAxis.GridBoundary += extent + AAxis.EffectiveLineWidth;
+    AAxis.GridBoundary = AAxis.Advance(AAxis.GridBoundary, i);
     if (AAxis.GridBoundary > ALimit + AAxis.EffectiveLineWidth) {
       AAxis.LastFullVisibleCell = i - 1;
       AAxis.GridBoundary = ALimit;
@@ -587,8 +587,7 @@ int TNVclCustomGrid::LinePos(const TGridAxisDrawInfo& AAxis, int ALine) const {
     pos = AAxis.FixedBoundary;
   }
   for (int i = start; i < ALine; ++i) {
-    const int extent = AAxis.GetExtent(i);
-    if (extent != -1) pos += extent + AAxis.EffectiveLineWidth;
+    if (AAxis.GetExtent(i) != -1) pos = AAxis.Advance(pos, i);
     if (pos > AAxis.GridExtent) return AAxis.GridBegin;
   }
   return pos;
@@ -643,14 +642,14 @@ int GridAxisCellAt(const TGridAxisDrawInfo& AAxis, int APos) {
   if (APos < AAxis.FixedBoundary) {
     int line = AAxis.GridBegin;
     for (int i = 0; i < AAxis.FixedCellCount; ++i) {
-      line += AAxis.GetExtent(i) + AAxis.EffectiveLineWidth;
+      line = AAxis.Advance(line, i);
       if (line > APos) return i;
     }
     return -1;
   }
   int line = AAxis.FixedBoundary;
   for (int i = AAxis.FirstGridCell; i < AAxis.GridCellCount; ++i) {
-    line += AAxis.GetExtent(i) + AAxis.EffectiveLineWidth;
+    line = AAxis.Advance(line, i);
     if (line > APos) return i;
   }
   return -1;
@@ -685,7 +684,7 @@ int GridMaxTopLeft(const TGridAxisDrawInfo& AAxis, int AStart) {
   for (int i = AStart; i >= AAxis.FixedCellCount; --i) {
     const int extent = AAxis.GetExtent(i);
     if (extent < 0) continue;
-    line -= extent + AAxis.EffectiveLineWidth;
+    line = AAxis.Retreat(line, i);
     if (line < AAxis.FixedBoundary) {
       if (result == AStart && AAxis.GetExtent(AStart) <= 0) result = i;
       break;
@@ -885,10 +884,11 @@ void TNVclCustomGrid::AdjustCellCount(int AIndex, int AAmount, bool ARows) {
   if (static_cast<Int64>(count) + AAmount < AIndex) throw EInvalidGridOperation(STooManyDeleted);
   TGridExtents& extents = ARows ? fRowHeights : fColWidths;
   const int defaultExtent = ARows ? fDefaultRowHeight : fDefaultColWidth;
-  int pixels = AAmount * defaultExtent;
+  int pixels = GridPixelSum(Int64(AAmount) * GridPixelBound(defaultExtent));
   if (AAmount < 0 && !extents.empty()) {
     pixels = 0;
-    for (int i = AIndex; i <= AIndex - AAmount - 1; ++i) pixels -= ExtentAt(extents, i, defaultExtent);
+    for (int i = AIndex; i <= AIndex - AAmount - 1; ++i)
+      pixels = GridPixelSum(Int64(pixels) - GridPixelBound(ExtentAt(extents, i, defaultExtent)));
   }
   if (!extents.empty()) ModifyExtents(extents, AIndex, AAmount, defaultExtent);
   if (!ARows) {
@@ -996,8 +996,9 @@ void TNVclCustomGrid::InvalidateRowEdges(const TGridRect& ARange) {
   if (he <= 0 || !HandleAllocated()) return;
   const TRect r = GridRectToClientRect(ARange, true);
   if (r.IsEmpty()) return;
-  InvalidateRect(TRect{0, r.Top - fGridLineWidth, he, r.Bottom});
-  InvalidateRect(TRect{ClientWidth() - he, r.Top - fGridLineWidth, ClientWidth(), r.Bottom});
+  const int line = LayoutLineWidth();
+  InvalidateRect(TRect{0, r.Top - line, he, r.Bottom});
+  InvalidateRect(TRect{ClientWidth() - he, r.Top - line, ClientWidth(), r.Bottom});
 }
 
 void TNVclCustomGrid::InvalidateRows(int AFirst, int ALast) {

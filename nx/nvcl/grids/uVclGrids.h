@@ -30,6 +30,7 @@
 #include "platform/widgets/kernel/ScrollBars.h"
 #include "platform/widgets/kernel/Themes.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -118,6 +119,17 @@ struct THotTrackCellInfo {
 
 class TNVclCustomGrid;
 
+// The layout's pixel bounds. Widths, heights and the line width may hold any 32-bit value
+// (a form stream carries them as they are): the layout takes a cell's extent and the line
+// width within MaxGridPixels, and holds a running sum along an axis within MaxGridPixelSum,
+// so one more step never leaves the integer range. The stored values stay as they are.
+constexpr int MaxGridPixels = 1 << 24;
+constexpr int MaxGridPixelSum = 1 << 30;
+inline int GridPixelSum(Int64 AValue) {
+  return static_cast<int>(std::clamp<Int64>(AValue, -MaxGridPixelSum, MaxGridPixelSum));
+}
+inline int GridPixelBound(int AValue) { return std::clamp(AValue, -MaxGridPixels, MaxGridPixels); }
+
 // One axis of the visible layout (pixels or cell indexes).
 struct TGridAxisDrawInfo {
   int GridBegin = 0;
@@ -134,9 +146,13 @@ struct TGridAxisDrawInfo {
   const std::vector<int>* Extents = nullptr;
   int DefaultExtent = 0;
   int GetExtent(int AIndex) const {
-    return Extents && AIndex >= 0 && AIndex < (*Extents)[0] ? (*Extents)[static_cast<size_t>(AIndex) + 1]
-                                                              : DefaultExtent;
+    return GridPixelBound(Extents && AIndex >= 0 && AIndex < (*Extents)[0]
+                              ? (*Extents)[static_cast<size_t>(AIndex) + 1]
+                              : DefaultExtent);
   }
+  // APos moved past cell AIndex and its line, forward or back.
+  int Advance(int APos, int AIndex) const { return GridPixelSum(Int64(APos) + GetExtent(AIndex) + EffectiveLineWidth); }
+  int Retreat(int APos, int AIndex) const { return GridPixelSum(Int64(APos) - GetExtent(AIndex) - EffectiveLineWidth); }
 };
 
 struct TGridDrawInfo {
@@ -205,6 +221,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void SetDefaultColAlignment(TGridAlignment AValue);
   int GridLineWidth() const { return fGridLineWidth; }
   void SetGridLineWidth(int AValue);
+  // The line width the layout works with: the stored one within 0..MaxGridPixels.
+  int LayoutLineWidth() const { return std::clamp(fGridLineWidth, 0, MaxGridPixels); }
   bool SaveCellExtents() const { return fSaveCellExtents; }
   void SetSaveCellExtents(bool AValue) { fSaveCellExtents = AValue; }
   const TGridExtents& ColWidthsArray() const { return fColWidths; }

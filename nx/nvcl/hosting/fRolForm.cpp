@@ -10,6 +10,8 @@
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "platform/runtime/IntfCast.h"
 
+#include <algorithm>
+
 namespace nx_nvcl {
 
 namespace {
@@ -73,6 +75,10 @@ TIntfPtr<INxSimpleIOC> RollFormParts() {
   return gRollFormParts;
 }
 
+int RollPlacementValue(int AValue) { return std::clamp(AValue, -32768, 32767); }
+
+int RollPlacementSize(int AValue, int AScreen) { return std::clamp(AValue, 0, 2 * std::clamp(AScreen, 0, 32767)); }
+
 TRect RollRequestRect(const TNxParameters* AParams) {
   TRect result = NCLRect::Null();
   TNxParameter* param = AParams ? AParams->ParamByName(u"_Rect") : nullptr;
@@ -130,10 +136,10 @@ void TRollForm::LoadProperties() {
 void TRollForm::LoadingProperties(TNxParameters* AParams) {
   TSiteContainerForm::LoadingProperties(AParams);
   const TRect screen = nx_widgets::Application().MonitorFromRect(TRect{}).Bounds;
-  fWidth = AParams->ParamAsInteger(u"LargeWidth", 600);
-  fHeight = AParams->ParamAsInteger(u"LargeHeight", 400);
-  fLeft = AParams->ParamAsInteger(u"LargeLeft", (screen.Width() - fWidth) / 2);
-  fTop = AParams->ParamAsInteger(u"LargeTop", (screen.Height() - fHeight) / 2);
+  fWidth = RollPlacementSize(AParams->ParamAsInteger(u"LargeWidth", 600), screen.Width());
+  fHeight = RollPlacementSize(AParams->ParamAsInteger(u"LargeHeight", 400), screen.Height());
+  fLeft = RollPlacementValue(AParams->ParamAsInteger(u"LargeLeft", (screen.Width() - fWidth) / 2));
+  fTop = RollPlacementValue(AParams->ParamAsInteger(u"LargeTop", (screen.Height() - fHeight) / 2));
   fState = AParams->ParamAsInteger(u"LargeState", 1);
 }
 
@@ -147,7 +153,9 @@ void TRollForm::SavingProperties(TNxParameters* AParams) {
 }
 
 void TRollForm::NormalizePosition(const TRect& ARect) {
-  const TPoint p = NCLRect::GetHappyPosition(ARect, fWidth, fHeight, true);
+  const TRect rect{RollPlacementValue(ARect.Left), RollPlacementValue(ARect.Top), RollPlacementValue(ARect.Right),
+                   RollPlacementValue(ARect.Bottom)};
+  const TPoint p = NCLRect::GetHappyPosition(rect, fWidth, fHeight, true);
   fLeft = p.X;
   fTop = p.Y;
 }

@@ -43,6 +43,14 @@ namespace nx_nvcl {
 // little-endian 32-bit integers (left, top, right, bottom). A missing or short value gives
 // the null rectangle.
 TRect RollRequestRect(const TNxParameters* AParams);
+// A stored position, or a side of the request's rectangle, as a roll window takes it: within
+// the signed 16-bit range of window coordinates, so that placing the window never leaves the
+// integer range (a damaged settings store may hold any 32-bit value).
+int RollPlacementValue(int AValue);
+// A stored width or height as a roll window takes it: from 0 to twice the screen's extent
+// AScreen (more than the screen still shows the large window maximised, and no window is
+// made and painted far beyond the screen).
+int RollPlacementSize(int AValue, int AScreen);
 
 class TRollForm : public TSiteContainerForm {
  public:

@@ -30,8 +30,9 @@ TIntfPtr<INxSiteContainer> TRollPopupForm::CreateContainer() {
 void TRollPopupForm::LoadingProperties(TNxParameters* AParams) {
   Integer width = 0, height = 0;
   if (fContainer) static_cast<TNxRollPopupContainer*>(fContainer)->GetDefaultSmallSize(width, height);
-  fWidth = AParams->ParamAsInteger(u"SmallWidth", width);
-  fHeight = AParams->ParamAsInteger(u"SmallHeight", height);
+  const TRect screen = nx_widgets::Application().MonitorFromRect(TRect{}).Bounds;
+  fWidth = RollPlacementSize(AParams->ParamAsInteger(u"SmallWidth", width), screen.Width());
+  fHeight = RollPlacementSize(AParams->ParamAsInteger(u"SmallHeight", height), screen.Height());
   fState = 0;
 }
 

@@ -23,6 +23,8 @@
 #include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/support/TestContext.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace uNxColExtenderTest {
 
@@ -228,8 +230,14 @@ TEST_F(NxColExtenderTest, CountedItemsByNumber) {
                          {u"3", u"tretia"},
                          {u"4", u"Položka vyúčtovania (4) nebola nájdená"},
                          {u"abc", u"Položka vyúčtovania (abc) nebola nájdená"},
+                         {u"-2147483648", u"Položka vyúčtovania (-2147483648) nebola nájdená"},
                          {u"", u""}};
   for (const TCase& c : cases) EXPECT_EQ(x.HiddenItemText(c.In), c.Out) << Narrow(c.In);
+  // Item numbers starting below zero: the largest number is far past the last item.
+  x.SetHiddenItems(u"mínus\r\nnula", -1);
+  EXPECT_EQ(x.HiddenItemText(u"-1"), u"mínus");
+  EXPECT_EQ(x.HiddenItemText(u"2147483647"), u"Položka vyúčtovania (2147483647) nebola nájdená");
+  x.SetHiddenItems(u"prvá\r\ndruhá\r\ntretia", 1);
   // A new expression looks for its items again.
   x.SetExpression(u"U_OTHER");
   EXPECT_EQ(x.HiddenState(), 0);
@@ -396,6 +404,41 @@ TEST_F(NxColDrawTest, PercentageBars) {
   // Negative: no bar at all.
   DrawValue(-0.2);
   EXPECT_EQ(InkColumns(0, 100, 10, nx_graphics::clWhite), 0);
+}
+
+// Fractions a user's expression can give beyond any cell width (a division by zero, an
+// absurd ratio): a bar past 100 % is the full over-100 % bar, one below 0 % no bar, and a
+// fraction that is not a number draws no bar either.
+TEST_F(NxColDrawTest, PercentageBarsOfFractionsBeyondAnyWidth) {
+  const TColor green = nx_graphics::RGB(0, 160, 0), red = nx_graphics::RGB(200, 0, 0);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(green));
+  x.SetIsOver100Color(true);
+  x.SetOver100Color(static_cast<Integer>(red));
+  const double inf = std::numeric_limits<double>::infinity();
+  struct TCase {
+    const char* Name;
+    double Value;
+    bool Over;
+  };
+  const TCase cases[] = {
+      {"a billion times", 1e9, true},          {"the largest double", std::numeric_limits<double>::max(), true},
+      {"infinity", inf, true},                 {"minus a billion", -1e9, false},
+      {"minus infinity", -inf, false},         {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DrawValue(c.Value);
+    EXPECT_EQ(At(0, 10), nx_graphics::clWhite);
+    if (c.Over) {
+      EXPECT_EQ(At(1, 10), red);
+      EXPECT_EQ(At(90, 10), red);
+    } else {
+      EXPECT_EQ(InkColumns(0, 100, 10, nx_graphics::clWhite), 0);
+    }
+  }
 }
 
 TEST_F(NxColDrawTest, SignedDifferences) {

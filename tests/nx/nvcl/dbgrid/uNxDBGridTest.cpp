@@ -14,10 +14,14 @@
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/GridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <deque>
+#include <limits>
+#include <memory>
 #include <set>
 
 namespace nvcl_test {
@@ -408,6 +412,27 @@ TEST_F(NxDBGridTest, ImageColumnShowsTheImageOfTheFieldsNumber) {
   EXPECT_EQ(grid.Columns().Count(), 2);
 }
 
+// Image numbers at the ends of the field's range: the smallest shows only the background,
+// the largest the last image.
+TEST_F(NxDBGridTest, ImageColumnWithExtremeImageNumbers) {
+  fTable = NxDBGridTable({{u"Min", std::numeric_limits<int>::min()}, {u"Max", std::numeric_limits<int>::max()}});
+  fSource.SetDataSet(fTable.get());
+  auto& grid = Open();
+  TNxDBGridTestImages images;
+  grid.SetImageFieldName(u"IMG");
+  grid.SetImages(images.List.get());
+  fApp.ProcessMessages();
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  auto middle = [&](int ARow) {
+    const TRect r = grid.CellRect(1, ARow);
+    return PixelAt(picture, o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2);
+  };
+  for (TColor c : {nx_graphics::clRed, nx_graphics::clLime, nx_graphics::clBlue}) EXPECT_NE(middle(1), c);
+  EXPECT_EQ(middle(2), nx_graphics::clBlue);
+}
+
 TEST_F(NxDBGridTest, ImageColumnWithoutItsFieldPaintsOnlyTheBackground) {
   auto& grid = Open();
   TNxDBGridTestImages images;
@@ -733,6 +758,33 @@ String NxDBGridMenuText(nx_widgets::TMenuItem* AItem) {
   return r;
 }
 
+// The user's steps while a menu is open, one per idle turn of the menu.
+void PlayMenuSteps(std::deque<std::function<void()>> ASteps) {
+  auto steps = std::make_shared<std::deque<std::function<void()>>>(std::move(ASteps));
+  nx_widgets::SetMenuSessionHook([steps](nx_widgets::TMenuSession&) {
+    if (steps->empty()) return false;
+    auto step = std::move(steps->front());
+    steps->pop_front();
+    step();
+    return true;
+  });
+}
+
+void PressKeys(std::initializer_list<Word> AKeys) {
+  for (Word key : AKeys) TUserInput::PressKey(key);
+}
+
+// A right click on the title of raw column ACol, with ASteps played in the title menu.
+void ChooseFromTitleMenu(TApplication& AApp, TNxDBGrid& AGrid, int ACol, std::deque<std::function<void()>> ASteps) {
+  PlayMenuSteps(std::move(ASteps));
+  AApp.AdvanceClock(1000);
+  const TRect r = AGrid.CellRect(ACol, 0);
+  TUserInput::MouseDown(AGrid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
+  TUserInput::MouseUp(AGrid, r.Left + 5, r.Top + 5, TMouseButton::mbRight, 0);
+  AApp.ProcessMessages();
+  nx_widgets::SetMenuSessionHook(nullptr);
+}
+
 TEST_F(NxDBGridTest, TitleMenuItems) {
   auto& grid = Open();
   auto& menu = grid.TitleMenu();
@@ -760,8 +812,10 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
   menu.RebuildMenus(true);
   EXPECT_EQ(NxDBGridMenuText(menu.Items()),
             u"Zobrazenie stĺpcov[Moja ..|Firma (globálna) (východiskové) ..#1*|-|Editor stĺpcov]|-");
-  // Choosing the global default layout uses it by its bare name.
-  menu.Items()->Items(0)->Items(1)->Click();
+  // The user chooses the global default layout from the column views of NAME's title.
+  grid.SetTitleButtons(true);
+  ChooseFromTitleMenu(fApp, grid, 1, {[] { PressKeys({VK_DOWN, VK_DOWN}); }, [] { PressKeys({VK_RIGHT}); },
+                                      [] { PressKeys({VK_DOWN, VK_RETURN}); }});
   EXPECT_EQ(manager->Layouts->Items[1]->Uses, 1);
   EXPECT_EQ(manager->Layouts->Items[0]->Uses, 0);
   // The column views copied into another menu.
@@ -770,20 +824,50 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
   grid.AddTitleMenuColumnItems(&other);
   EXPECT_EQ(NxDBGridMenuText(&other), u"Moja ..|Firma (globálna) (východiskové) ..*|-|Editor stĺpcov");
   grid.AddTitleMenuColumnItems(nullptr);
-  // A copy chooses its layout as the original would.
-  other.Items(0)->Click();
+  // A copy in a menu of the host chooses its layout as the original would.
+  auto* host = new TNxPopupMenu(&fForm);
+  grid.AddTitleMenuColumnItems(host->Items());
+  PlayMenuSteps({[] { PressKeys({VK_DOWN, VK_RETURN}); }});
+  host->Popup(10, 10);
+  fApp.ProcessMessages();
+  nx_widgets::SetMenuSessionHook(nullptr);
   EXPECT_EQ(manager->Layouts->Items[0]->Uses, 1);
-  // With one visible column left the hide item goes.
-  menu.RebuildMenus(false);
-  menu.Items()->Items(0)->Click();  // hide NAME
+  // The user hides NAME; with one visible column left the hide item goes.
+  ChooseFromTitleMenu(fApp, grid, 1, {[] { PressKeys({VK_DOWN, VK_RETURN}); }});
   EXPECT_FALSE(grid.Columns().Items(0)->Visible());
   menu.SetCurrentCol(grid.Columns().GetColumn(1));
   menu.RebuildMenus(false);
   EXPECT_EQ(menu.Items()->Items(0)->Caption(), u"Zobrazenie stĺpcov");
-  // The sort items sort.
-  menu.Items()->Items(3)->Click();  // descending by QTY
+  // The user sorts descending by QTY from its title.
+  ChooseFromTitleMenu(fApp, grid, 2, {[] { PressKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }});
   fTable->First();
   EXPECT_EQ(fTable->FieldByName(u"QTY")->AsInteger(), 35);
+  grid.Manager = nullptr;
+}
+
+// The user right-clicks a column title and chooses a saved layout from the column views: the
+// layout of the chosen item is used, whatever its name holds (the global or default mark, an
+// ampersand), never another layout of a similar name.
+TEST_F(NxDBGridTest, TitleMenuUsesTheLayoutOfTheChosenItem) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  TIntfPtr<TNxDBGridTestManager> manager(NxCreate<TNxDBGridTestManager>());
+  for (auto [name, global] : std::vector<std::pair<String, bool>>{
+           {u"Moja (globálna)", false}, {u"Moja", true}, {u"Q&A", false}, {u"Zoznam (východiskové)", false}})
+    manager->Layouts->Items.push_back(TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(name, global, false)));
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  for (int chosen : {0, 1, 2, 3}) {
+    SCOPED_TRACE(chosen);
+    for (auto& layout : manager->Layouts->Items) layout->Uses = 0;
+    // Down twice to the column views, Right into them, Down to the layout, Enter.
+    ChooseFromTitleMenu(fApp, grid, 2,
+                        {[] { PressKeys({VK_DOWN, VK_DOWN}); }, [] { PressKeys({VK_RIGHT}); },
+                         [chosen] {
+                           for (int i = 0; i < chosen; ++i) TUserInput::PressKey(VK_DOWN);
+                           TUserInput::PressKey(VK_RETURN);
+                         }});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->Layouts->Items[size_t(i)]->Uses, i == chosen ? 1 : 0) << i;
+  }
   grid.Manager = nullptr;
 }
 

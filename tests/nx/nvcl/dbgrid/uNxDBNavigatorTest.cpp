@@ -9,9 +9,12 @@
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/menus/uNxPopupMenu.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace db_navigator_test {
@@ -188,6 +191,20 @@ TEST_F(NavigatorTest, MovingButtonsAreLaidOutInScreenOrderThenTheGap) {
   EXPECT_FALSE(B(nxnbInsert)->Visible());
 }
 
+// Moving-button widths at the ends of the 32-bit range are kept as set; the bar is still
+// laid out, the action buttons that no longer fit going into "Viac".
+TEST_F(NavigatorTest, ExtremeMovingButtonWidthsStillLayOutTheBar) {
+  for (int width : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(width);
+    fNav->SetWidth(600);
+    fNav->SetBtnMoveWidth(width);
+    EXPECT_EQ(fNav->BtnMoveWidth(), width);
+    nx_widgets::RenderToSurface(*fNav);
+  }
+  fNav->SetBtnMoveWidth(24);
+  EXPECT_EQ(B(nxnbInsert)->Left(), 7 * 24 + 35);
+}
+
 TEST_F(NavigatorTest, ActionButtonsThatDoNotFitGoIntoTheViacMenu) {
   Open(3);
   fNav->SetVisibleButtons(kNxNavDefaultButtons | NavBtnBit(nxnbUser2));
@@ -215,11 +232,24 @@ TEST_F(NavigatorTest, ActionButtonsThatDoNotFitGoIntoTheViacMenu) {
   EXPECT_FALSE(items->Items(1)->Enabled());
   fNav->SetReadOnly(false);
   EXPECT_TRUE(items->Items(1)->Enabled());
-  // An entry's click runs the button's command.
+  // The user opens "Viac" and chooses an entry with the keys: it runs the button's command.
   std::vector<int> clicked;
   fNav->OnClick = [&](TObject*, TNxNavigateBtn AButton) { clicked.push_back(int(AButton)); };
-  items->Items(2)->Click();
-  items->Items(0)->Click();
+  auto choose = [&](int ADowns) {
+    auto done = std::make_shared<bool>(false);
+    nx_widgets::SetMenuSessionHook([ADowns, done](nx_widgets::TMenuSession&) {
+      if (*done) return false;
+      *done = true;
+      for (int i = 0; i < ADowns; ++i) TUserInput::PressKey(VK_DOWN);
+      TUserInput::PressKey(VK_RETURN);
+      return true;
+    });
+    TUserInput::Click(*drop, 3, 3);
+    fApp.ProcessMessages();
+    nx_widgets::SetMenuSessionHook(nullptr);
+  };
+  choose(3);
+  choose(1);
   EXPECT_EQ(clicked, (std::vector<int>{int(nxnbUser2), int(nxnbAppend)}));
   EXPECT_EQ(fTable->State(), dsInsert);
   fTable->Cancel();

@@ -357,6 +357,23 @@ TEST_F(NCLDBGridTest, WheelMovesRowsOnlyInTheActiveWindow) {
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
 }
 
+// Ctrl with the wheel turned down scrolls one column right while the left column is before
+// the last one, and turned up back to the first scrollable column, never past either end.
+TEST_F(NCLDBGridTest, CtrlWheelScrollsColumnsBetweenTheEnds) {
+  for (int i = 0; i < fGrid.Columns().Count(); ++i) fGrid.Columns().Items(i)->SetWidth(200);
+  fApp.ProcessMessages();
+  const TRect r = fGrid.CellRect(1, 2);
+  const int last = fGrid.ColCount() - 1;
+  ASSERT_GT(last, fGrid.FixedCols());
+  for (int expected = fGrid.FixedCols() + 1; expected <= last + 1; ++expected) {
+    TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, -120, ssCtrl);
+    EXPECT_EQ(fGrid.LeftCol(), std::min(expected, last));
+  }
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1) << "no row moved";
+  for (int i = 0; i <= last; ++i) TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, 120, ssCtrl);
+  EXPECT_EQ(fGrid.LeftCol(), fGrid.FixedCols());
+}
+
 TEST_F(NCLDBGridTest, CtrlClickTogglesTheRowWithMultiSelect) {
   fGrid.SetMultiSelect(true);
   const TRect r = fGrid.CellRect(2, 3);

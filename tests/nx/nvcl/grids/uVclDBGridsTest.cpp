@@ -4,6 +4,8 @@
 #include "platform/graphics/TextRender.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 
+#include <limits>
+
 namespace dbgrid_test {
 namespace base_test {
 
@@ -52,6 +54,12 @@ TEST_F(DBGridBaseTest, RowsAreTheBufferedRecords) {
   fGrid.SetVerticalRowPadding(1);
   EXPECT_EQ(fGrid.VerticalRowPadding(), 3);
   EXPECT_EQ(fGrid.DefaultRowHeight(), lineHeight + 3 + 1);
+  // The largest padding is stored as given; the rows it makes stay inside the layout's range.
+  fGrid.SetVerticalRowPadding(std::numeric_limits<int>::max());
+  EXPECT_EQ(fGrid.VerticalRowPadding(), std::numeric_limits<int>::max());
+  EXPECT_GT(fGrid.DefaultRowHeight(), 0);
+  nx_widgets::RenderToSurface(fGrid);
+  nx_widgets::TUserInput::PressKey(VK_DOWN);
 }
 
 // Scrolling the dataset by three records moves the painted rows and paints only the three

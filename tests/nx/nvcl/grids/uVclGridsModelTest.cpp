@@ -3,6 +3,8 @@
 
 #include "platform/classes/ComponentStreams.h"
 
+#include <limits>
+
 namespace grid_test {
 namespace {
 
@@ -137,6 +139,138 @@ TEST(VclGridModel, MovingColumnsCarriesWidthsAndCurrentCell) {
   g.DeleteColumn(0);
   EXPECT_EQ(g.ColCount(), 4);
   EXPECT_EQ(g.GetColWidths(0), 22);
+}
+
+// Setter and operation rules of the model, one case each, on a fresh 5 x 5 grid.
+TEST(VclGridModel, SetterAndOperationRules) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TNVclDrawGrid&)> Check;
+  };
+  const TCase cases[] = {
+      {"row select removes always-show-editor",
+       [](TNVclDrawGrid& g) {
+         g.SetOptions(g.Options() | GridOpts(goEditing, goAlwaysShowEditor, goRowSelect));
+         EXPECT_FALSE(g.HasOption(goAlwaysShowEditor));
+         EXPECT_TRUE(g.HasOption(goEditing));
+       }},
+      {"an equal default width still drops the per-column widths",
+       [](TNVclDrawGrid& g) {
+         g.SetColWidths(2, 10);
+         g.SetDefaultColWidth(64);
+         EXPECT_EQ(g.GetColWidths(2), 64);
+         EXPECT_TRUE(g.ColWidthsArray().empty());
+       }},
+      {"an equal default height keeps the per-row heights",
+       [](TNVclDrawGrid& g) {
+         g.SetRowHeights(2, 10);
+         g.SetDefaultRowHeight(24);
+         EXPECT_EQ(g.GetRowHeights(2), 10);
+         g.SetDefaultRowHeight(30);
+         EXPECT_EQ(g.GetRowHeights(2), 30);
+       }},
+      {"alignments: defaults for fixed rows and columns by option",
+       [](TNVclDrawGrid& g) {
+         g.SetColAlignments(0, TGridAlignment::taRightJustify);
+         g.SetColAlignments(2, TGridAlignment::taCenter);
+         EXPECT_EQ(g.GetCellAlignments(2, 0), TGridAlignment::taLeftJustify) << "fixed row, row default on";
+         EXPECT_EQ(g.GetCellAlignments(2, 1), TGridAlignment::taCenter);
+         EXPECT_EQ(g.GetCellAlignments(0, 2), TGridAlignment::taRightJustify) << "fixed column, no column default";
+         g.SetOptions((g.Options() | GridOpt(goFixedColDefAlign)) & ~GridOpt(goFixedRowDefAlign));
+         EXPECT_EQ(g.GetCellAlignments(0, 2), TGridAlignment::taLeftJustify);
+         EXPECT_EQ(g.GetCellAlignments(2, 0), TGridAlignment::taCenter);
+         g.SetDefaultColAlignment(TGridAlignment::taRightJustify);
+         EXPECT_EQ(g.GetColAlignments(2), TGridAlignment::taRightJustify) << "the default drops the array";
+         EXPECT_EQ(g.GetColAlignments(9), TGridAlignment::taRightJustify);
+         EXPECT_THROW(g.SetColAlignments(5, TGridAlignment::taCenter), EInvalidGridOperation);
+       }},
+      {"tab stops read True without an array",
+       [](TNVclDrawGrid& g) {
+         EXPECT_TRUE(g.GetTabStops(3));
+         EXPECT_TRUE(g.GetTabStops(99));
+         g.SetTabStops(3, false);
+         EXPECT_FALSE(g.GetTabStops(3));
+         EXPECT_TRUE(g.GetTabStops(2));
+       }},
+      {"column count in row select puts the anchor on the last column",
+       [](TNVclDrawGrid& g) {
+         g.SetOptions(g.Options() | GridOpt(goRowSelect));
+         g.SetColCount(8);
+         EXPECT_EQ(g.Anchor().X, 7);
+         EXPECT_EQ(g.Selection(), TGridRect(1, 1, 7, 1));
+       }},
+      {"anchor move with range select and editing moves the current cell",
+       [](TNVclDrawGrid& g) {
+         g.SetOptions(g.Options() | GridOpt(goEditing));
+         g.MoveAnchorTo({3, 3});
+         EXPECT_EQ(g.Selection(), TGridRect(3, 3, 3, 3));
+         EXPECT_EQ(g.Col(), 3);
+       }},
+      {"anchor move without range select moves the current cell",
+       [](TNVclDrawGrid& g) {
+         g.SetOptions(g.Options() & ~GridOpt(goRangeSelect));
+         g.MoveAnchorTo({2, 4});
+         EXPECT_EQ((TGridCoord{g.Col(), g.Row()}), (TGridCoord{2, 4}));
+       }},
+      {"moving a column carries current and anchor",
+       [](TNVclDrawGrid& g) {
+         g.MoveCurrentCell(1, 1, true, false);
+         g.MoveAnchorTo({3, 2});
+         g.MoveColumnTo(3, 1);
+         EXPECT_EQ(g.Anchor().X, 1) << "equal to from becomes to";
+         EXPECT_EQ(g.Col(), 2) << "between: one step toward from's side";
+         g.MoveColumnTo(2, 2);
+         EXPECT_EQ(g.Col(), 2);
+       }},
+      {"moving a row carries current row and heights",
+       [](TNVclDrawGrid& g) {
+         std::vector<std::pair<int, int>> moved;
+         g.OnRowMoved = [&](TObject*, int AFrom, int ATo) { moved.push_back({AFrom, ATo}); };
+         g.SetRowHeights(4, 40);
+         g.MoveCurrentCell(1, 4, true, false);
+         g.MoveRowTo(4, 2);
+         EXPECT_EQ(g.Row(), 2);
+         EXPECT_EQ(g.GetRowHeights(2), 40);
+         EXPECT_EQ(g.GetRowHeights(4), 24);
+         EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{4, 2}}));
+       }},
+      {"shrinking clamps the current cell and the anchor",
+       [](TNVclDrawGrid& g) {
+         g.MoveCurrentCell(4, 4, true, false);
+         g.SetColCount(3);
+         g.SetRowCount(2);
+         EXPECT_EQ((TGridCoord{g.Col(), g.Row()}), (TGridCoord{2, 1}));
+         EXPECT_EQ(g.Selection(), TGridRect(2, 1, 2, 1));
+       }},
+      {"extents arrays: resize errors and comparison",
+       [](TNVclDrawGrid&) {
+         TGridExtents e;
+         EXPECT_THROW(ModifyExtents(e, 1, 2, 5), EInvalidGridOperation) << "index past the size";
+         EXPECT_THROW(ModifyExtents(e, -1, 2, 5), EInvalidGridOperation) << "negative index";
+         ModifyExtents(e, 0, 3, 5);
+         EXPECT_EQ(e, (TGridExtents{3, 5, 5, 5}));
+         EXPECT_THROW(ModifyExtents(e, 0, -4, 5), EInvalidGridOperation);
+         ModifyExtents(e, 0, 0, 9);
+         EXPECT_EQ(e, (TGridExtents{3, 5, 5, 5})) << "amount 0: nothing";
+         EXPECT_TRUE(CompareExtents(TGridExtents{-1}, TGridExtents{3, 1, 2, 3}));
+         EXPECT_FALSE(CompareExtents(TGridExtents{}, TGridExtents{1, 1}));
+         ModifyExtents(e, 3, -3, 5);
+         EXPECT_TRUE(e.empty()) << "freed at 0";
+       }},
+      {"the title width of a column comes from the characters",
+       [](TNVclDrawGrid& g) {
+         nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
+         const int zero = engine.TextWidth(g.Font(), u"0"), average = engine.AverageCharWidth(g.Font());
+         EXPECT_EQ(g.CharsToColWidth(10, u"", nullptr), 10 * (zero - average) + average + 4);
+         const String wide(40, u'W');
+         EXPECT_EQ(g.CharsToColWidth(1, wide, nullptr), engine.TextWidth(g.Font(), wide) + 4);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNVclDrawGrid g(nullptr);
+    c.Check(g);
+  }
 }
 
 // ---- streamed extents
@@ -324,6 +458,99 @@ TEST(VclGridScroll, DiffRectsTable) {
 }
 
 class VclGridScrollTest : public GridTest {};
+
+// ---- hostile values from a form stream
+
+std::string Int32Value(int AValue) {
+  std::string s("\x04", 1);
+  for (int i = 0; i < 4; ++i) s += char((unsigned(AValue) >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string Prop(const std::string& AName, const std::string& AValue) { return char(AName.size()) + AName + AValue; }
+
+std::string IntList(int ACount, int AValue) {
+  std::string s("\x01", 1);
+  for (int i = 0; i < ACount; ++i) s += Int32Value(AValue);
+  return s + std::string(1, '\0');
+}
+
+// Line widths and extents at the ends of the 32-bit range come from the stream as they are:
+// the stored values stay, and the layout, the painting, clicks, keys and the scroll bars
+// still work on a geometry that stays inside the control.
+TEST_F(VclGridScrollTest, ExtremeLineWidthsAndExtentsFromAStreamKeepTheGeometrySane) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct TCase {
+    const char* Name;
+    std::string Props;
+  };
+  const TCase cases[] = {
+      {"largest line width", Prop("GridLineWidth", Int32Value(kMax))},
+      {"smallest line width", Prop("GridLineWidth", Int32Value(kMin))},
+      {"largest line width, many fixed cells",
+       Prop("ColCount", Int32Value(40)) + Prop("RowCount", Int32Value(40)) + Prop("FixedCols", Int32Value(30)) +
+           Prop("FixedRows", Int32Value(30)) + Prop("GridLineWidth", Int32Value(kMax))},
+      {"largest widths and heights", Prop("ColWidths", IntList(5, kMax)) + Prop("RowHeights", IntList(5, kMax))},
+      {"smallest widths and heights", Prop("ColWidths", IntList(5, kMin)) + Prop("RowHeights", IntList(5, kMin))},
+      {"largest default extents and line width", Prop("DefaultColWidth", Int32Value(kMax)) +
+                                                     Prop("DefaultRowHeight", Int32Value(kMax)) +
+                                                     Prop("GridLineWidth", Int32Value(kMax))},
+      {"largest widths with the largest line width",
+       Prop("GridLineWidth", Int32Value(kMax)) + Prop("ColWidths", IntList(5, kMax))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNumberGrid g(nullptr);
+    const std::string stream = "TPF0\x0dTNVclDrawGrid\x01G" + c.Props + std::string(2, '\0');
+    TBytesStream in(TBytes(stream.begin(), stream.end()));
+    in.SetPosition(0);
+    TComponentReader(in).ReadRootComponent(g);
+    Place(g, 300, 150);
+    if (c.Props.find("GridLineWidth") != std::string::npos && c.Props.find(Int32Value(kMax)) != std::string::npos &&
+        c.Props.find("Default") == std::string::npos)
+      EXPECT_EQ(g.GridLineWidth(), kMax) << "the stored value stays";
+
+    TGridDrawInfo d;
+    g.CalcDrawInfo(d);
+    for (const TGridAxisDrawInfo* axis : {&d.Horz, &d.Vert}) {
+      const int client = axis == &d.Horz ? g.ClientWidth() : g.ClientHeight();
+      EXPECT_GE(axis->EffectiveLineWidth, 0);
+      EXPECT_LE(axis->GridBoundary, client);
+      EXPECT_GE(axis->LastFullVisibleCell, axis->FirstGridCell - 1);
+      EXPECT_LT(axis->LastFullVisibleCell, axis->GridCellCount);
+    }
+    EXPECT_GE(g.VisibleColCount(), 0);
+    EXPECT_GE(g.VisibleRowCount(), 0);
+    // A cell behind a fixed part wider than the client starts past its end, one behind a
+    // fixed part of negative width before the client; nothing reaches beyond the client's
+    // right or bottom edge.
+    for (const TRect& r : {g.CellRect(g.Col(), g.Row()), g.CellRect(0, 0), g.CellRangeRect(0, 0, 4, 4)}) {
+      EXPECT_LE(r.Right, g.ClientWidth());
+      EXPECT_LE(r.Bottom, g.ClientHeight());
+    }
+
+    nx_widgets::RenderToSurface(g);
+    for (const nx_graphics::TPoint p : {nx_graphics::TPoint{2, 2}, nx_graphics::TPoint{150, 70},
+                                        nx_graphics::TPoint{290, 140}}) {
+      const TGridCoord cell = g.MouseCoord(p.X, p.Y);
+      EXPECT_GE(cell.X, -1);
+      EXPECT_LT(cell.X, g.ColCount());
+      nx_widgets::TUserInput::Click(g, p.X, p.Y);
+    }
+    for (Word key : {VK_RIGHT, VK_DOWN, VK_NEXT, VK_END, VK_PRIOR, VK_HOME})
+      nx_widgets::TUserInput::PressKey(key);
+    nx_widgets::TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
+    nx_widgets::TUserInput::MouseWheel(g, 100, 70, -120);
+    g.SetLeftCol(std::min(g.ColCount() - 1, g.FixedCols() + 1));
+    g.SetTopRow(std::min(g.RowCount() - 1, g.FixedRows() + 1));
+    EXPECT_GE(g.Col(), 0);
+    EXPECT_LT(g.Col(), g.ColCount());
+    EXPECT_GE(g.Row(), 0);
+    EXPECT_LT(g.Row(), g.RowCount());
+    nx_widgets::RenderToSurface(g);
+  }
+}
 
 TEST_F(VclGridScrollTest, PositionsOnThe127Scale) {
   TNumberGrid g(nullptr);

@@ -13,6 +13,9 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SiteTestFakes.h"
 
+#include <array>
+#include <limits>
+
 namespace roll_form_test {
 
 using namespace nx_nvcl;
@@ -338,6 +341,61 @@ TEST_F(RollFormPlacementTest, StoredPlacementIsReadAndWrittenPerSiteClass) {
   ASSERT_EQ(fContext->Storage().Saves, (std::vector<String>{key}));
   EXPECT_EQ(fContext->Storage().Stored[key]->ParamAsInteger(u"LargeWidth", 0), 1000);
   EXPECT_EQ(fContext->Storage().Stored[key]->ParamAsInteger(u"LargeState", 0), 3);
+}
+
+// Stored sizes and positions, and the requesting control's rectangle, at the ends of the
+// 32-bit range (a damaged settings store, a stray rectangle): both kinds of window still
+// open, lie within reach of the screen and answer.
+TEST_F(RollFormPlacementTest, ExtremeStoredPlacementsAndRectanglesStillShowTheWindow) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  auto le = [](int AValue) {
+    TBytes b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((unsigned(AValue) >> (8 * i)) & 0xFF));
+    return b;
+  };
+  struct TCase {
+    const char* Name;
+    bool Large;
+    std::vector<std::pair<const char16_t*, int>> Stored;
+    std::array<int, 4> Rect;
+  };
+  const TCase cases[] = {
+      {"large, smallest size", true, {{u"LargeWidth", kMin}, {u"LargeHeight", kMin}}, {0, 0, 0, 0}},
+      {"large, largest size", true, {{u"LargeWidth", kMax}, {u"LargeHeight", kMax}}, {0, 0, 0, 0}},
+      {"large, far corners",
+       true,
+       {{u"LargeWidth", kMax}, {u"LargeHeight", kMax}, {u"LargeLeft", kMin}, {u"LargeTop", kMax}},
+       {0, 0, 0, 0}},
+      {"popup, smallest size", false, {{u"SmallWidth", kMin}, {u"SmallHeight", kMin}}, {kMin, kMin, kMax, kMax}},
+      {"popup, largest size", false, {{u"SmallWidth", kMax}, {u"SmallHeight", kMax}}, {kMax, kMax, kMin, kMin}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    fSite->Detailed = c.Large;
+    const String key = String(c.Large ? u"RollFormContainers\\" : u"RollPopupContainers\\") + ZUDGuid::Pack(fSite->ClsId);
+    auto* stored = new TNxParameters();
+    for (auto [name, value] : c.Stored) stored->GetOrCreateParam(dtInteger, name)->SetAsInteger(value);
+    fContext->Storage().Stored[key] = stored;
+    TBytes rect;
+    for (int v : c.Rect) {
+      const TBytes part = le(v);
+      rect.insert(rect.end(), part.begin(), part.end());
+    }
+    fParams->GetOrCreateParam(dtBytes, u"_Rect")->SetAsBytes(rect);
+    const TRect screen = nx_widgets::Application().MonitorFromRect(TRect{}).Bounds;
+    OnShown = [&](TRollForm& AForm) {
+      EXPECT_GT(AForm.Width(), 0);
+      EXPECT_GT(AForm.Height(), 0);
+      EXPECT_LT(AForm.Left(), screen.Right);
+      EXPECT_LT(AForm.Top(), screen.Bottom);
+      EXPECT_GT(AForm.Left() + AForm.Width(), screen.Left);
+      EXPECT_GT(AForm.Top() + AForm.Height(), screen.Top);
+    };
+    EXPECT_TRUE(Execute());
+    EXPECT_EQ(Kinds, (std::vector<std::string>{c.Large ? "large" : "popup"}));
+  }
 }
 
 TEST_F(RollFormPlacementTest, APopupTakesTheSitesSmallSizeAndSitsBesideTheRectangle) {
