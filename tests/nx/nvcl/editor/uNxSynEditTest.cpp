@@ -11,6 +11,7 @@
 #include "nx/nvcl/grids/uNCLStringGrid.h"
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
+#include "nx/styles/uVclStyles.Engine.h"
 
 #include "platform/data/DBFields.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -19,6 +20,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace nvcl_test {
@@ -535,6 +537,37 @@ TEST_F(SynEditTest, TheBracketPairIsDrawnInTheCaptionColoursOnlyForCode) {
   e.SetBracketHighlight(false);
   p = render("syn_edit_brackets_off.png");
   EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+}
+
+// A script longer than 65,535 lines under a style: the framework's hook drags the thumb and,
+// on the release, the text shows the line the thumb stands for, past the 16 bits of the
+// scroll message's position word.
+TEST_F(SynEditTest, AStyledThumbDragLandsOnTheTrackedLineBeyondSixteenBits) {
+  TNxSynEdit& e = Editor();
+  String text;
+  for (int i = 0; i < 70000; ++i) text += u"x\r\n";
+  e.SetLinesText(text);
+  TKitStyleScope kit;
+  e.RecreateWnd();
+  nx_widgets::RenderToSurface(fForm);
+  ASSERT_NE(dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&e)), nullptr);
+  const nx_widgets::TScrollBarParts parts = e.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int free = parts.Track.Height() - parts.Thumb.Height();
+  const nx_widgets::TScrollInfo& info = e.ScrollInfo(nx_widgets::SB_VERT);
+  const int maxTop = e.MaxScrollPos(nx_widgets::SB_VERT);
+  const int start = free - 2;
+  const int expected =
+      info.Min + static_cast<int>(std::lround(static_cast<double>(start) * (maxTop - info.Min) / free));
+  ASSERT_GT(expected, 65535);
+  const int x = e.Left() + (parts.Thumb.Left + parts.Thumb.Right) / 2;
+  const int grab = parts.Thumb.Top + 2;
+  TUserInput::MouseDown(fForm, x, e.Top() + grab);
+  TUserInput::MouseMove(fForm, x, e.Top() + grab + start);
+  TUserInput::MouseUp(fForm, x, e.Top() + grab + start);
+  fApp.ProcessMessages();
+  EXPECT_EQ(e.TopLine(), expected);
+  EXPECT_EQ(e.ScrollPos(nx_widgets::SB_VERT), expected);
 }
 
 // The framework's scrolling hook serves its large scrolling controls: the grids and the
