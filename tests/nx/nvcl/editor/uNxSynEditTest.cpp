@@ -476,6 +476,31 @@ TEST_F(SynEditTest, IncrementalSearchDropsAMissEndsOnEscAndFindsTheNext) {
   EXPECT_FALSE(e.IncrementalSearching());
 }
 
+// The search ignores the case of letters outside ASCII too; Backspace on a text of one
+// character leaves it empty.
+TEST_F(SynEditTest, IncrementalSearchIgnoresTheCaseOfSlovakLetters) {
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"koniec\r\n  ŠTART;\r\nšťastie");
+  e.SetFocus();
+  e.SetCaretPos(0, 0);
+  TUserInput::PressKey('E', ssCtrl);
+  ASSERT_TRUE(e.IncrementalSearching());
+  TUserInput::TypeText(u"š");
+  EXPECT_EQ(e.SearchText(), u"š");
+  EXPECT_EQ(e.SelStart(), 10);
+  EXPECT_EQ(e.SelText(), u"Š");
+  TUserInput::TypeText(u"Ť");
+  EXPECT_EQ(e.SearchText(), u"šŤ");
+  EXPECT_EQ(e.SelStart(), 18);
+  EXPECT_EQ(e.SelText(), u"šť");
+  TUserInput::PressKey(VK_BACK);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(e.SearchText(), String());
+  EXPECT_TRUE(e.IncrementalSearching());
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_EQ(e.Text(), u"koniec\r\n  ŠTART;\r\nšťastie");
+}
+
 // Enter ends the search and leaves the found text as it is (selected), with no line break in
 // its place.
 TEST_F(SynEditTest, EnterEndsTheIncrementalSearchWithoutReplacingTheHit) {
