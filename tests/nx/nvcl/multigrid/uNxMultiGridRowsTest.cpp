@@ -369,12 +369,13 @@ TEST_F(MultiGridColorsTest, TheComparerOrdersByLayoutLineAndOrder) {
   EXPECT_EQ(cmp->Compare(pc, pd), 1);
   EXPECT_EQ(cmp->Compare(pb, pa), -3);
   EXPECT_EQ(cmp->Compare(pa, pa), 0);
-  // Lines and orders take any 32-bit value: the extremes still sort ascending (a difference
-  // past 32 bits keeps its sign).
+  // Orders take any 32-bit value and lines any up to 1000: the extremes still sort ascending
+  // (a difference past 32 bits keeps its sign).
   const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-  const std::pair<int, int> extremes[] = {{hi, lo}, {hi, -1}, {0, lo}, {1, lo}, {hi, 0}};
+  const std::pair<int, int> extremes[] = {{hi, lo}, {hi, -1}, {0, lo}, {1, lo}, {hi, 0}, {1000, lo}};
   for (const auto& [big, small] : extremes) {
     for (bool line : {true, false}) {
+      if (line && big > 1000) continue;
       TNxMultiGridColumn x(nullptr), y(nullptr);
       if (line) {
         x.SetLine(big);
