@@ -2,6 +2,8 @@
 
 #include "platform/files/Files.h"
 
+#include <limits>
+
 namespace nx_styles {
 
 using namespace nx_graphics;
@@ -37,6 +39,10 @@ bool TNxWexoStyle::DoGetElementContentRect(TCanvas& ADC, const TThemedElementDet
 
 void TNxWexoStyle::DrawSortArrow(TCanvas& ADC, const TRect& AR, int AState) {
   if (AState != 0 && AState != 1) return;
+  // The arrow reaches 12 pixels right of and 11 below the corner (its lines end one further):
+  // a corner that close to the end of the coordinates lies off every surface.
+  constexpr int kReach = 16;
+  if (AR.Left > std::numeric_limits<int>::max() - kReach || AR.Top > std::numeric_limits<int>::max() - kReach) return;
   TCanvasStateScope scope(ADC);
   const TColor colour = StyleServices().GetStyleFontColor(sfHeaderSectionTextNormal);
   ADC.Pen = TPen{colour, 1, TPenStyle::psSolid, TPenMode::pmCopy};

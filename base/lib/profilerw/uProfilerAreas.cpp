@@ -7,6 +7,7 @@
 #include "platform/runtime/IntfCast.h"
 
 #include <atomic>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Decoders
@@ -330,7 +331,9 @@ class TNxProfilerAreaSCR : public TNxProfilerAreaFrame {
     NX_ASSERT(regex.Match(), Format(u"RegEx: %s doesnt match %s", {raw, String(cPattern)}));
     const String script = regex.GetSubExpressions(1);
     const String routine = regex.SubExpressionCount() >= 2 ? regex.GetSubExpressions(2) : String();
-    const Integer kind = StrToIntDef(regex.GetSubExpressions(3), -1);
+    // A kind past 32 bits is no kind of the list: "unknown", never the -1 of no kind.
+    Integer kind = 0;
+    if (!TryStrToInt(regex.GetSubExpressions(3), kind)) kind = std::numeric_limits<Integer>::max();
     if (kind == -1) return script + u"." + routine;
     static const char16_t* const kinds[] = {u"lib", u"businessObject", u"site", u"roll", u"documentImportManager",
                                             u"service"};

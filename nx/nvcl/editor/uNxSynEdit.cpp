@@ -1,5 +1,6 @@
 #include "nx/nvcl/editor/uNxSynEdit.h"
 
+#include "platform/text/Collation.h"
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
@@ -429,10 +430,11 @@ void TNxCustomSynEdit::EndIncrementalSearch() {
 bool TNxCustomSynEdit::IncrementalFind(bool AFindNext) {
   if (fSearchText.empty()) return false;
   try {
-    const String text = UpperCase(Text());
+    // Letters of every language fold (one code unit for one, so positions stay).
+    const String text = AnsiUpperCase(Text());
     const size_t from = static_cast<size_t>(SelStart() + (AFindNext ? 1 : 0));
     if (from > text.size()) return false;
-    const size_t hit = text.find(UpperCase(fSearchText), from);
+    const size_t hit = text.find(AnsiUpperCase(fSearchText), from);
     if (hit == String::npos) return false;
     SetSelStart(static_cast<int>(hit));
     SetSelLength(static_cast<int>(fSearchText.size()));

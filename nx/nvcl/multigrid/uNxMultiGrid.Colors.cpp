@@ -8,7 +8,9 @@
 #include "platform/runtime/Scope.h"
 #include "platform/widgets/kernel/Themes.h"
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace nx_nvcl {
@@ -94,12 +96,22 @@ TColor TNxMultiGrid::TNxMultiGridColors::GetHeaderFontColor(bool AFocused, bool 
 
 // ---- comparer
 
+namespace {
+// The difference of two placements; one past 32 bits keeps its sign, so the extremes still
+// sort ascending.
+Integer MultiGridPlacementDifference(int ALeft, int ARight) {
+  const int64_t d = int64_t(ALeft) - ARight;
+  return static_cast<Integer>(std::clamp<int64_t>(d, std::numeric_limits<Integer>::min(),
+                                                  std::numeric_limits<Integer>::max()));
+}
+}  // namespace
+
 TIntfPtr<TNxMultiGrid::INxColumnComparer> TNxMultiGrid::TNxColumnComparer::New() {
   return TComparer<TNxMultiGridCustomColumn*>::Construct(
       [](TNxMultiGridCustomColumn* const& L, TNxMultiGridCustomColumn* const& R) -> Integer {
-        if (L->Layout() != R->Layout()) return static_cast<Integer>(static_cast<uint32_t>(L->Layout()) - static_cast<uint32_t>(R->Layout()));
-        if (L->Line() != R->Line()) return static_cast<Integer>(static_cast<uint32_t>(L->Line()) - static_cast<uint32_t>(R->Line()));
-        return static_cast<Integer>(static_cast<uint32_t>(L->Order()) - static_cast<uint32_t>(R->Order()));
+        if (L->Layout() != R->Layout()) return MultiGridPlacementDifference(L->Layout(), R->Layout());
+        if (L->Line() != R->Line()) return MultiGridPlacementDifference(L->Line(), R->Line());
+        return MultiGridPlacementDifference(L->Order(), R->Order());
       });
 }
 

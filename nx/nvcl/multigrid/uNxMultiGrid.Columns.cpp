@@ -178,14 +178,20 @@ void TNxMultiGridCustomColumn::SetHeight(int AValue) {
   NotifyGrid();
 }
 
+// The grid builds one layout for every number up to the largest layout and lays out one line
+// for every number up to the largest line: a placement from a damaged form beyond this would
+// take all memory or time.
+constexpr int cMultiGridMaxPlacement = 1000;
+
 void TNxMultiGridCustomColumn::SetLayout(int AValue) {
-  if (AValue < 0) throw EMultiGrid(Format(u"Layout %d is not allowed", {AValue}));
+  if (AValue < 0 || AValue > cMultiGridMaxPlacement) throw EMultiGrid(Format(u"Layout %d is not allowed", {AValue}));
   if (AValue == FLayout) return;
   FLayout = AValue;
   NotifyGrid();
 }
 
 void TNxMultiGridCustomColumn::SetLine(int AValue) {
+  if (AValue > cMultiGridMaxPlacement) throw EMultiGrid(Format(u"Line %d is not allowed", {AValue}));
   if (AValue == FLine) return;
   FLine = AValue;
   NotifyGrid();

@@ -5,15 +5,12 @@
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
-#include "nx/styles/uVclStyles.Engine.h"
 #include "platform/runtime/Format.h"
 #include "platform/widgets/controls/ExtControls.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
 #include "platform/widgets/menus/Menus.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace nx_nvcl {
 
@@ -308,14 +305,9 @@ bool TNxMultiGrid::FocusGrid() {
 }
 
 int TNxMultiGrid::TrackedThumbPos(Word AMessagePos) {
-  // The message carries only the low 16 bits of the position; the bar (or the style's hook,
-  // which drags the thumb under a custom style) knows the whole of it.
-  if (ThumbDragging(nx_widgets::SB_VERT)) return ScrollInfo(nx_widgets::SB_VERT).TrackPos;
-  if (auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(this))) {
-    const int dragged = static_cast<int>(std::lround(hook->ScrollPos()));
-    if (static_cast<Word>(dragged) == AMessagePos) return dragged;
-  }
-  return AMessagePos;
+  // The message carries only the low 16 bits of the position; the bar knows the whole of it
+  // (also when the style's hook dragged the thumb and posted the end of the drag).
+  return ThumbPos(nx_widgets::SB_VERT, AMessagePos);
 }
 
 void TNxMultiGrid::ScrollMessage(TMessage& AMessage) {

@@ -463,9 +463,9 @@ void TCustomListBox::WndProc(TMessage& AMessage) {
         case SB_LINEDOWN: ++top; break;
         case SB_PAGEUP: top -= VisibleCount(); break;
         case SB_PAGEDOWN: top += VisibleCount(); break;
-        // The bar's own track position: the message's word holds no more than 65535 items.
+        // The bar's whole position: the message's word holds no more than 65535 items.
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = ScrollInfo(SB_VERT).TrackPos; break;
+        case SB_THUMBPOSITION: top = ThumbPos(SB_VERT, AMessage.WParamHi()); break;
         case SB_TOP: top = 0; break;
         case SB_BOTTOM: top = Count(); break;
         default: return;

@@ -820,8 +820,9 @@ void TCustomMemo::WndProc(TMessage& AMessage) {
         case SB_LINEDOWN: ++top; break;
         case SB_PAGEUP: top -= VisibleLineCount(); break;
         case SB_PAGEDOWN: top += VisibleLineCount(); break;
+        // The bar's whole position: the message's word holds no more than 65535 lines.
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = AMessage.WParamHi(); break;
+        case SB_THUMBPOSITION: top = ThumbPos(SB_VERT, AMessage.WParamHi()); break;
         case SB_TOP: top = 0; break;
         case SB_BOTTOM: top = MaxScrollPos(SB_VERT); break;
         default: return;
@@ -838,7 +839,7 @@ void TCustomMemo::WndProc(TMessage& AMessage) {
         case SB_PAGELEFT: left -= ClientWidth(); break;
         case SB_PAGERIGHT: left += ClientWidth(); break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: left = AMessage.WParamHi(); break;
+        case SB_THUMBPOSITION: left = ThumbPos(SB_HORZ, AMessage.WParamHi()); break;
         default: return;
       }
       left = std::clamp(left, 0, MaxScrollPos(SB_HORZ));

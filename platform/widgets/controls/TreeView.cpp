@@ -511,7 +511,7 @@ void TCustomTreeView::WndProc(TMessage& AMessage) {
       return;
     }
     case WM_VSCROLL: {
-      const int top = RowScrollTarget(AMessage.WParamLo(), fTopRow, VisibleRowCount(), ScrollInfo(SB_VERT).TrackPos,
+      const int top = RowScrollTarget(AMessage.WParamLo(), fTopRow, VisibleRowCount(), ThumbPos(SB_VERT, AMessage.WParamHi()),
                                        static_cast<int>(VisibleNodes().size()));
       if (top >= 0) SetTopRow(top);
       return;
@@ -524,7 +524,7 @@ void TCustomTreeView::WndProc(TMessage& AMessage) {
         case SB_PAGELEFT: pos -= ClientWidth(); break;
         case SB_PAGERIGHT: pos += ClientWidth(); break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = ScrollInfo(SB_HORZ).TrackPos; break;
+        case SB_THUMBPOSITION: pos = ThumbPos(SB_HORZ, AMessage.WParamHi()); break;
         case SB_LEFT: pos = 0; break;
         case SB_RIGHT: pos = MaxScrollPos(SB_HORZ); break;
         default: return;

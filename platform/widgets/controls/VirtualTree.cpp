@@ -726,7 +726,7 @@ void TBaseVirtualTree::DoExit() {
 void TBaseVirtualTree::WndProc(TMessage& AMessage) {
   switch (AMessage.Msg) {
     case WM_VSCROLL: {
-      const int top = RowScrollTarget(AMessage.WParamLo(), fTopRow, RowCountInView(), ScrollInfo(SB_VERT).TrackPos,
+      const int top = RowScrollTarget(AMessage.WParamLo(), fTopRow, RowCountInView(), ThumbPos(SB_VERT, AMessage.WParamHi()),
                                        static_cast<int>(VisibleRows().size()));
       if (top >= 0) SetTopRow(top);
       return;

@@ -43,7 +43,34 @@ void TScrollingWinControl::SetScrollInfo(int ABar, int AMin, int AMax, int APage
   i.Page = std::clamp(APage, 0, i.Max - i.Min + 1);
   i.Pos = std::clamp(APos, i.Min, MaxScrollPos(ABar));
   if (fDragBar != (ABar & 1)) i.TrackPos = i.Pos;
+  if (i.Min != old.Min || i.Max != old.Max) fDragEnd[ABar & 1] = -1;
   if (ARedraw && !(old == i)) InvalidateFrame();
+}
+
+int TScrollingWinControl::ThumbPos(int ABar, Word AMessagePos) const {
+  const int bar = ABar & 1;
+  const int whole = fDragBar == bar ? fInfo[bar].TrackPos : fDragEnd[bar];
+  return whole >= 0 && static_cast<Word>(whole) == AMessagePos ? whole : AMessagePos;
+}
+
+void TScrollingWinControl::BeginThumbTrack(int ABar) {
+  const int bar = ABar & 1;
+  fDragBar = bar;
+  fDragEnd[bar] = -1;
+  fInfo[bar].TrackPos = fInfo[bar].Pos;
+}
+
+void TScrollingWinControl::TrackThumb(int ABar, int APos) {
+  const int bar = ABar & 1;
+  if (fDragBar != bar) return;
+  fInfo[bar].TrackPos = std::clamp(APos, fInfo[bar].Min, MaxScrollPos(bar));
+}
+
+void TScrollingWinControl::EndThumbTrack(int ABar, int APos) {
+  const int bar = ABar & 1;
+  if (fDragBar == bar) fDragBar = -1;
+  fDragEnd[bar] = std::clamp(APos, fInfo[bar].Min, MaxScrollPos(bar));
+  fInfo[bar].TrackPos = fInfo[bar].Pos;
 }
 
 int TScrollingWinControl::SetScrollPos(int ABar, int APos, bool ARedraw) {
@@ -129,9 +156,8 @@ void TScrollingWinControl::NonClientPress(int AX, int AY) {
     if (!p.Bar.Contains(AX, AY)) continue;
     const bool horz = bar == SB_HORZ;
     if (p.Thumb.Contains(AX, AY)) {
-      fDragBar = bar;
+      BeginThumbTrack(bar);
       fDragOffset = horz ? AX - p.Thumb.Left : AY - p.Thumb.Top;
-      fInfo[bar].TrackPos = fInfo[bar].Pos;
       Application().SetCapture(this);
       InvalidateFrame();
       return;
@@ -190,8 +216,7 @@ void TScrollingWinControl::WndProc(TMessage& AMessage) {
         const int pos = fInfo[bar].TrackPos;
         if (Application().Capture() == this) Application().ReleaseCapture();
         SendScroll(bar, SB_THUMBPOSITION, pos);
-        fDragBar = -1;
-        fInfo[bar].TrackPos = fInfo[bar].Pos;
+        EndThumbTrack(bar, pos);
         SendScroll(bar, SB_ENDSCROLL);
         InvalidateFrame();
         return;
@@ -200,9 +225,7 @@ void TScrollingWinControl::WndProc(TMessage& AMessage) {
     case WM_CAPTURECHANGED:
       // The drag was taken away: it ends where the thumb stands.
       if (fDragBar >= 0 && Application().Capture() != this) {
-        const int bar = fDragBar;
-        fDragBar = -1;
-        fInfo[bar].TrackPos = fInfo[bar].Pos;
+        EndThumbTrack(fDragBar, fInfo[fDragBar].TrackPos);
         InvalidateFrame();
       }
       break;

@@ -97,6 +97,18 @@ class TScrollingWinControl : public TWinControl {
   TRect ScrollCornerRect() const;
   // The thumb of the bar is being dragged.
   bool ThumbDragging(int ABar) const { return fDragBar == ABar; }
+  // The whole position a SB_THUMBTRACK / SB_THUMBPOSITION message stands for, whose word
+  // holds only the low 16 bits: the thumb's place while it is dragged, or the place the last
+  // drag ended at (a style hook may post the end of its drag), when their low 16 bits are the
+  // message's; otherwise the message's own word.
+  int ThumbPos(int ABar, Word AMessagePos) const;
+  // A style hook that drags the thumb itself tells the bar so: between BeginThumbTrack and
+  // EndThumbTrack the bar counts as dragged, its TrackPos is the hook's and the thumb is
+  // drawn there; EndThumbTrack (after the hook released the mouse) gives the place the drag
+  // ended at.
+  void BeginThumbTrack(int ABar);
+  void TrackThumb(int ABar, int APos);
+  void EndThumbTrack(int ABar, int APos);
 
   TSpacing NonClientWidths() const override;
   void WndProc(TMessage& AMessage) override;
@@ -117,6 +129,8 @@ class TScrollingWinControl : public TWinControl {
   TScrollInfo fInfo[2];
   bool fShown[2] = {false, false};
   int fDragBar = -1;
+  // Where the last drag of each bar ended; -1 after a new drag began or the range changed.
+  int fDragEnd[2] = {-1, -1};
   // The distance between the press and the thumb's start along the bar.
   int fDragOffset = 0;
 };

@@ -43,6 +43,7 @@ void TScrollingStyleHook::StartDrag(int ABar, int AX, int AY) {
     fHorzSliderState = tsThumbBtnHorzPressed;
     fDragOffset = AX - p.Thumb.Left;
   }
+  c->BeginThumbTrack(ABar);
   Application().SetCapture(c);
 }
 
@@ -59,6 +60,8 @@ void TScrollingStyleHook::Track(int AX, int AY) {
   const double pos = i.Min + static_cast<double>(std::clamp(start, 0, free)) * (c->MaxScrollPos(bar) - i.Min) / free;
   if (pos == FScrollPos) return;
   FScrollPos = pos;
+  // The bar keeps the whole place: the message's word holds only its low 16 bits.
+  c->TrackThumb(bar, static_cast<int>(std::lround(pos)));
   c->Perform(vert ? WM_VSCROLL : WM_HSCROLL, MakeScrollWParam(SB_THUMBTRACK, static_cast<int>(std::lround(pos))), 0);
   PaintScroll();
 }
@@ -67,11 +70,13 @@ void TScrollingStyleHook::EndDrag() {
   TScrollingWinControl* c = ScrollControl();
   const bool vert = fVertSliderState == tsThumbBtnVertPressed;
   const Cardinal msg = vert ? WM_VSCROLL : WM_HSCROLL;
+  const int pos = static_cast<int>(std::lround(FScrollPos));
   // The position goes while the thumb still counts as pressed; then the drag ends.
-  c->Perform(msg, MakeScrollWParam(SB_THUMBPOSITION, static_cast<int>(std::lround(FScrollPos))), 0);
+  c->Perform(msg, MakeScrollWParam(SB_THUMBPOSITION, pos), 0);
   fVertSliderState = tsThumbBtnVertNormal;
   fHorzSliderState = tsThumbBtnHorzNormal;
   if (Application().Capture() == c) Application().ReleaseCapture();
+  c->EndThumbTrack(vert ? SB_VERT : SB_HORZ, pos);
   c->Perform(msg, MakeScrollWParam(SB_ENDSCROLL, 0), 0);
   c->InvalidateFrame();
 }

@@ -5,6 +5,7 @@
 
 #include "base/lib/Core/objects/uObjectSpaceHelpers.h"
 #include "nx/nvcl/hosting/fRolForm.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
 #include "nx/zud/uError.h"
 #include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
@@ -38,6 +39,10 @@ class TCurrencyRoll : public host_fakes::TTestRoll {
  public:
   String DefaultTextKey;
   bool ProtectLookUp = false;
+  // A look-up that fails with an error other than the data protection's.
+  bool FailLookUp = false;
+  // The thread's wait-window board while the last look-up ran.
+  TIntfPtr<TNxWaitWinManager::INxWaitWinBoard> BoardDuringLookUp;
   std::vector<std::vector<String>> InitParamNames;
 
   static String FieldOf(const TCurrency& ARecord, const String& AField) {
@@ -50,7 +55,9 @@ class TCurrencyRoll : public host_fakes::TTestRoll {
   }
   bool LookUp(TNxParameters* AParams) override {
     Note("LookUp");
+    BoardDuringLookUp = WaitWinManager().ActiveBoard();
     if (ProtectLookUp) throw EDataProtection(u"protected");
+    if (FailLookUp) throw Exception(u"the roll is gone");
     for (const TCurrency& c : kCurrencies)
       if (AParams->ParamAsString(u"_ID", String()) == c.ID) return Answer(AParams, c), true;
     AParams->GetOrCreateParam(dtString, u"_Text")->SetAsString(String());

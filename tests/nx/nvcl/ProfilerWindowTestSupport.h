@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/lib/profilerw/uProfilerAreas.h"
+#include "nx/nvcl/profiler/fProfilingHandlerFrame.h"
 #include "nx/profilere/uProfilerMethods.h"
 #include "nx/profilere/uProfilerOutput.h"
 #include "tests/nx/nvcl/ProfilerProjectRun.h"
@@ -143,6 +144,14 @@ class ProfilerWindowTest : public nvcl_test::NCLControlsTest {
     TNxProfilerDescriptorSource::SetCurrent(nullptr);
     fDescriptors.Context = nullptr;
     NCLControlsTest::TearDown();
+  }
+  // A click on a list's column header, as the user's: the pointer comes over it first.
+  void ClickHeader(nx_nvcl::TNxProfilerListView& AList, int ACol) {
+    AList.ScrollCellIntoView(nx_nvcl::TGridCoord{ACol, AList.TopRow()});
+    const nx_graphics::TRect r = AList.CellRect(ACol, 0);
+    nx_widgets::TUserInput::MouseMove(AList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    nx_widgets::TUserInput::Click(AList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    fApp.ProcessMessages();
   }
   TIntfPtr<INxApplicationContext> Context() const {
     return TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(fProfiler.Context.get()));

@@ -28,6 +28,12 @@ TEST(StyleColorText, IdentifiersAndHexadecimalValues) {
   EXPECT_EQ(StringToColor(u"$00f0f0f0"), 0xF0F0F0);
   EXPECT_EQ(StringToColor(u"255"), 0xFF);
   EXPECT_THROW(StringToColor(u"clPink"), EConvertError);
+  // Texts from a damaged file: no number, or past 32 bits, is a conversion error; a negative
+  // number is the colour with the same 32 bits.
+  for (const char16_t* bad : {u"", u"$", u"$1FFFFFFFF", u"4294967296", u"-2147483649", u"$FF FF"})
+    EXPECT_THROW(StringToColor(bad), EConvertError) << StringToUtf8(bad);
+  EXPECT_EQ(StringToColor(u"-1"), static_cast<TColor>(0xFFFFFFFFu));
+  EXPECT_EQ(StringToColor(u"$FFFFFFFF"), static_cast<TColor>(0xFFFFFFFFu));
 }
 
 TEST(StyleFontText, ExampleIsReadPartByPart) {
@@ -76,6 +82,13 @@ TEST(StyleFontText, WritingAndItsErrors) {
   EXPECT_THROW(FontSizeFromText(u"Arial,big,1,0,0,0"), EConvertError);
   EXPECT_THROW(FontColorFromText(u"Arial,9,1,0,x,0"), EConvertError);
   EXPECT_THROW(FontColorFromText(u"Arial,9,1,0,256,0"), ERangeError);
+  // Damaged font texts: a size past 32 bits, a negative colour component, missing parts.
+  EXPECT_THROW(FontSizeFromText(u"Arial,99999999999,1,0,0,0"), EConvertError);
+  EXPECT_THROW(FontColorFromText(u"Arial,9,1,-1,0,0"), ERangeError);
+  EXPECT_THROW(FontColorFromText(u"Arial,9,1,4294967296,0,0"), EConvertError);
+  EXPECT_THROW(FontSizeFromText(u"Arial"), EConvertError);
+  EXPECT_THROW(FontColorFromText(u"Arial,9"), EConvertError);
+  EXPECT_EQ(FontNameFromText(String()), String());
 }
 
 TEST(StyleColors, FirstEntryOfAnAllBlackTable) {

@@ -4,6 +4,8 @@
 // form and of the controls drawn through the style services at 96 and 144 dpi.
 #include "tests/nx/styles/StyleBuilder.h"
 
+#include <limits>
+
 namespace {
 
 using namespace styles_test;
@@ -56,6 +58,21 @@ TEST(WexoStyle, SortArrowsAreFilledTrianglesInTheHeaderTextColour) {
   for (int x = 4; x <= 12; ++x) EXPECT_EQ(canvas.GetPixel(x, 7), c) << x;
   EXPECT_EQ(canvas.GetPixel(8, 11), c);
   EXPECT_EQ(canvas.GetPixel(8, 12), clWhite);
+}
+
+// Rectangles at the ends of the coordinate range: the arrow lies off every surface, nothing is
+// drawn and nothing overflows.
+TEST(WexoStyle, SortArrowsAtTheEndsOfTheCoordinates) {
+  TActiveKit kit;
+  TSurface surface(40, 40, MakePixel(255, 255, 255));
+  TRasterCanvas canvas(surface);
+  const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+  const TRect rects[] = {{hi - 5, hi - 5, hi, hi}, {hi - 11, 0, hi, 20}, {0, hi - 10, 20, hi}, {hi - 12, hi - 11, hi, hi}, {hi - 17, hi - 17, hi, hi},
+                         {lo, lo, lo + 20, lo + 20}, {lo, 0, lo + 20, 20}};
+  for (const TRect& r : rects)
+    for (int state : {0, 1}) EXPECT_TRUE(kit.S().DrawElement(canvas, D{teHeader, 16, state}, r)) << r.Left << "," << r.Top;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(canvas.GetPixel(x, y), clWhite) << x << "," << y;
 }
 
 TEST(WexoStyle, TextRules) {

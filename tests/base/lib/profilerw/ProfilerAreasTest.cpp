@@ -146,6 +146,11 @@ TEST(ProfilerAreas, Captions) {
       {u"SRV", kClass.c_str(), u"Action?O3", u"ORDERS", u"Reload(Action)"},
       {u"SRV", kOther.c_str(), u"Action?O3", kOther.c_str(), u"Action?O3"},
       {u"SH", kClass.c_str(), u"m", kClass.c_str(), u"m"},
+      // Numbers past 32 bits are no numbers: an unknown kind, command or action.
+      {u"SCR", u"x", u"unit?proc?99999999999", u"x", u"unit.proc.unknown"},
+      {u"SCR", u"x", u"unit?proc?-2147483649", u"x", u"unit.proc.unknown"},
+      {u"TCP", kClass.c_str(), u"Cls?Meth?4294967299?41", u"Order", u"Cls.Meth.Unknown"},
+      {u"PA", kClass.c_str(), u"Load?O4294967299", u"ORDERS", u"Load"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(f.ClassCaption(c.code, c.cls, c.method), c.classCaption) << Utf8(c.code) << " " << Utf8(c.method);

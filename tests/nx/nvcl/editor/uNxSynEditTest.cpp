@@ -11,6 +11,7 @@
 #include "nx/nvcl/grids/uNCLStringGrid.h"
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
+#include "nx/styles/uVclStyles.Engine.h"
 
 #include "platform/data/DBFields.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -19,6 +20,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace nvcl_test {
@@ -474,6 +476,31 @@ TEST_F(SynEditTest, IncrementalSearchDropsAMissEndsOnEscAndFindsTheNext) {
   EXPECT_FALSE(e.IncrementalSearching());
 }
 
+// The search ignores the case of letters outside ASCII too; Backspace on a text of one
+// character leaves it empty.
+TEST_F(SynEditTest, IncrementalSearchIgnoresTheCaseOfSlovakLetters) {
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"koniec\r\n  ŠTART;\r\nšťastie");
+  e.SetFocus();
+  e.SetCaretPos(0, 0);
+  TUserInput::PressKey('E', ssCtrl);
+  ASSERT_TRUE(e.IncrementalSearching());
+  TUserInput::TypeText(u"š");
+  EXPECT_EQ(e.SearchText(), u"š");
+  EXPECT_EQ(e.SelStart(), 10);
+  EXPECT_EQ(e.SelText(), u"Š");
+  TUserInput::TypeText(u"Ť");
+  EXPECT_EQ(e.SearchText(), u"šŤ");
+  EXPECT_EQ(e.SelStart(), 18);
+  EXPECT_EQ(e.SelText(), u"šť");
+  TUserInput::PressKey(VK_BACK);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(e.SearchText(), String());
+  EXPECT_TRUE(e.IncrementalSearching());
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_EQ(e.Text(), u"koniec\r\n  ŠTART;\r\nšťastie");
+}
+
 // Enter ends the search and leaves the found text as it is (selected), with no line break in
 // its place.
 TEST_F(SynEditTest, EnterEndsTheIncrementalSearchWithoutReplacingTheHit) {
@@ -535,6 +562,37 @@ TEST_F(SynEditTest, TheBracketPairIsDrawnInTheCaptionColoursOnlyForCode) {
   e.SetBracketHighlight(false);
   p = render("syn_edit_brackets_off.png");
   EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+}
+
+// A script longer than 65,535 lines under a style: the framework's hook drags the thumb and,
+// on the release, the text shows the line the thumb stands for, past the 16 bits of the
+// scroll message's position word.
+TEST_F(SynEditTest, AStyledThumbDragLandsOnTheTrackedLineBeyondSixteenBits) {
+  TNxSynEdit& e = Editor();
+  String text;
+  for (int i = 0; i < 70000; ++i) text += u"x\r\n";
+  e.SetLinesText(text);
+  TKitStyleScope kit;
+  e.RecreateWnd();
+  nx_widgets::RenderToSurface(fForm);
+  ASSERT_NE(dynamic_cast<TNCLScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&e)), nullptr);
+  const nx_widgets::TScrollBarParts parts = e.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int free = parts.Track.Height() - parts.Thumb.Height();
+  const nx_widgets::TScrollInfo& info = e.ScrollInfo(nx_widgets::SB_VERT);
+  const int maxTop = e.MaxScrollPos(nx_widgets::SB_VERT);
+  const int start = free - 2;
+  const int expected =
+      info.Min + static_cast<int>(std::lround(static_cast<double>(start) * (maxTop - info.Min) / free));
+  ASSERT_GT(expected, 65535);
+  const int x = e.Left() + (parts.Thumb.Left + parts.Thumb.Right) / 2;
+  const int grab = parts.Thumb.Top + 2;
+  TUserInput::MouseDown(fForm, x, e.Top() + grab);
+  TUserInput::MouseMove(fForm, x, e.Top() + grab + start);
+  TUserInput::MouseUp(fForm, x, e.Top() + grab + start);
+  fApp.ProcessMessages();
+  EXPECT_EQ(e.TopLine(), expected);
+  EXPECT_EQ(e.ScrollPos(nx_widgets::SB_VERT), expected);
 }
 
 // The framework's scrolling hook serves its large scrolling controls: the grids and the

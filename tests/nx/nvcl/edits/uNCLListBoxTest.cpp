@@ -7,6 +7,8 @@
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <cmath>
+
 namespace nvcl_test {
 namespace {
 
@@ -223,6 +225,38 @@ TEST_F(NCLListBoxTest, PicturesInBothLooks) {
   // The selected rows in the focused colour, the hover row in its own.
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 16 + 8), nx_graphics::ColorToPixel(kActiveBack));
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 3 * 16 + 8), nx_graphics::ColorToPixel(kHoverBack));
+}
+
+// Under a style the hook drags the thumb: the list follows the thumb to the item it stands
+// for, also past the 65,535 a scroll message's position word holds, and the thumb is seen
+// where the mouse put it.
+TEST_F(NCLListBoxTest, AStyledThumbDragLandsOnTheTrackedItemBeyondSixteenBits) {
+  std::vector<String> many(70000);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = IntToStr(static_cast<int>(i));
+  fList.SetItems(many);
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  RenderToSurface(fForm);
+  auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&fList));
+  ASSERT_NE(hook, nullptr);
+  const nx_widgets::TScrollBarParts parts = fList.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int free = parts.Track.Height() - parts.Thumb.Height();
+  const int maxTop = fList.MaxScrollPos(nx_widgets::SB_VERT);
+  ASSERT_GT(maxTop, 65535);
+  const int x = fList.Left() + (parts.Thumb.Left + parts.Thumb.Right) / 2;
+  const int grab = parts.Thumb.Top + 2;
+  const int start = free - 2;
+  const int expected = static_cast<int>(std::lround(static_cast<double>(start) * maxTop / free));
+  ASSERT_GT(expected, 65535);
+  TUserInput::MouseDown(fForm, x, fList.Top() + grab);
+  TUserInput::MouseMove(fForm, x, fList.Top() + grab + start);
+  // The thumb stands where the mouse put it (within the pixel the whole position rounds to).
+  EXPECT_NEAR(hook->VertSliderRect().Top, parts.Track.Top + start, 1);
+  TUserInput::MouseUp(fForm, x, fList.Top() + grab + start);
+  Application().ProcessMessages();
+  EXPECT_EQ(fList.TopIndex(), expected);
+  EXPECT_EQ(fList.ScrollPos(nx_widgets::SB_VERT), expected);
 }
 
 TEST_F(NCLListBoxTest, ThePlatformListHookServesBothListClasses) {

@@ -9,6 +9,8 @@
 #include "nx/zud/uError.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
+#include <limits>
+
 namespace multigrid_test {
 namespace columns_test {
 
@@ -41,6 +43,29 @@ TEST_F(MultiGridColumnsTest, HidingKeepsTheWidthForShowingAgain) {
   EXPECT_EQ(c.Width(), 120);
   c.SetVisible(true);
   EXPECT_EQ(c.Width(), 120);
+}
+
+// A placement read from a damaged form: a layout or a line past what a record can show is
+// refused with a clear error (the grid would build one layout, or lay out one line, for every
+// number up to it); the column keeps its placement. The largest allowed one still lays out.
+TEST_F(MultiGridColumnsTest, ALayoutOrLineBeyondAThousandIsRefused) {
+  const int hi = std::numeric_limits<int>::max();
+  for (int value : {1001, 70000, hi}) {
+    TNxMultiGridColumn c(nullptr);
+    c.SetLayout(2);
+    c.SetLine(3);
+    EXPECT_THROW(c.SetLayout(value), EMultiGrid) << value;
+    EXPECT_THROW(c.SetLine(value), EMultiGrid) << value;
+    EXPECT_EQ(c.Layout(), 2);
+    EXPECT_EQ(c.Line(), 3);
+  }
+  Open(2);
+  TNxMultiGridColumn* far = AddColumn(u"ID", 1000, 1000, 0, 50);
+  AddColumn(u"NAME", 0, 0, 0, 80);
+  Place(300, 200);
+  EXPECT_EQ(fGrid.LayoutCount(), 1001);
+  EXPECT_EQ(fGrid.GetLayouts(1000)->GetCount(), 1);
+  EXPECT_EQ(far->Top(), 0);
 }
 
 TEST_F(MultiGridColumnsTest, ElasticAndAutoSizeExcludeEachOther) {

@@ -1049,6 +1049,21 @@ TEST_F(MultiGridEditorTest, ThousandSeparatorsWhileTypingKeepTheCaret) {
     EXPECT_EQ(text, String(u"1") + sep + u"234" + sep + u"567");
   }
   EXPECT_EQ(Editor().SelStart(), static_cast<int>(text.size()));
+  // A minus alone stays; a negative number and one with decimals get separators only in
+  // the digits of the whole part.
+  const String d(1, FormatSettings().DecimalSeparator);
+  struct TCase {
+    String Typed, Shown;
+  } cases[] = {{u"-", u"-"},
+               {u"-123456", sep ? u"-123" + String(1, sep) + u"456" : u"-123456"},
+               {u"1234" + d + u"5678", sep ? u"1" + String(1, sep) + u"234" + d + u"5678" : u"1234" + d + u"5678"}};
+  for (const TCase& c : cases) {
+    Editor().SelectAll();
+    TUserInput::TypeText(c.Typed);
+    fApp.ProcessMessages();
+    EXPECT_EQ(Editor().Text(), c.Shown) << StringToUtf8(c.Typed);
+    EXPECT_EQ(Editor().SelStart(), static_cast<int>(c.Shown.size())) << StringToUtf8(c.Typed);
+  }
   fTable->Cancel();
 }
 

@@ -7,6 +7,8 @@
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <limits>
+
 namespace multigrid_test {
 namespace paint_test {
 
@@ -142,6 +144,35 @@ TEST_F(MultiGridPaintTest, AFailingCellShowsTheErrorTextAndThePaintGoesOn) {
   EXPECT_NO_THROW(fGrid.Repaint());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0], u"Chyba!");
+}
+
+// A record whose layout index names no layout (a hostile answer of the event) paints its
+// background and margins only: no cell text, no failure.
+TEST_F(MultiGridPaintTest, ARecordWithoutALayoutPaintsItsBackgroundOnly) {
+  Open(3);
+  AddColumn(u"NAME", 0, 0, 0, 120);
+  Place(300, 140);
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  for (int layout : {-1, 1, hi, lo}) {
+    fGrid.OnLayoutIndexNeeded = [this, layout](TObject*, int& ALayout) {
+      if (fTable->FieldByName(u"ID")->AsInteger() == 2) ALayout = layout;
+    };
+    fGrid.RepaintGrid();
+    TSurface s;
+    ASSERT_NO_THROW(s = nx_widgets::RenderToSurface(fGrid)) << layout;
+    const TRect cells = fGrid.CellsRect(fGrid.ScreenRow(1));
+    const nx_graphics::TPixel back = s.Pixel(cells.Left + 3, cells.Top + 3);
+    int other = 0;
+    for (int y = cells.Top + 1; y < cells.Bottom - 1; ++y)
+      for (int x = cells.Left + 1; x < std::min(cells.Right, s.Width()) - 1; ++x) other += s.Pixel(x, y) != back;
+    EXPECT_EQ(other, 0) << layout;
+    // The other records keep their text.
+    const TRect first = fGrid.CellsRect(fGrid.ScreenRow(2));
+    int ink = 0;
+    for (int y = first.Top + 1; y < first.Bottom - 1; ++y)
+      for (int x = first.Left + 1; x < first.Left + 60; ++x) ink += s.Pixel(x, y) != s.Pixel(first.Left + 100, first.Top + 3);
+    EXPECT_GT(ink, 0) << layout;
+  }
 }
 
 TEST_F(MultiGridPaintTest, TheHeaderFollowsTheCurrentRowsLayout) {

@@ -104,6 +104,18 @@ TEST_F(MultiGridRollTest, CellTextsByTheTextFieldAndTheEmptyIdWithoutTheRoll) {
   fTable->SetRecNo(1);
   EXPECT_EQ(fCur->DisplayText(), u"*****");
   fRoll->ProtectLookUp = false;
+  // The look-up runs under the null wait-window board; the board before it comes back also
+  // when the roll fails, and the failure reaches the caller.
+  const TIntfPtr<TNxWaitWinManager::INxWaitWinBoard> before = WaitWinManager().ActiveBoard();
+  EXPECT_EQ(fCur->DisplayText(), u"USD");
+  EXPECT_NE(fRoll->BoardDuringLookUp, before);
+  EXPECT_EQ(WaitWinManager().ActiveBoard(), before);
+  fRoll->FailLookUp = true;
+  EXPECT_THROW(fCur->DisplayText(), Exception);
+  EXPECT_EQ(WaitWinManager().ActiveBoard(), before);
+  EXPECT_THROW(fCur->RefreshColumnText(), Exception);
+  EXPECT_EQ(WaitWinManager().ActiveBoard(), before);
+  fRoll->FailLookUp = false;
   // The clipboard keys the column by its field and text field.
   EXPECT_EQ(fCur->ClipboardKeySuffix(), u"Code");
 }

@@ -323,6 +323,9 @@ TEST_F(MultiGridColorsTest, CustomStyleKeyTableWithTheGapRowAndTheReadOnlyCell) 
     C::GetColorsForRow(c.ReadOnly, c.Focused, c.Active, c.Select, c.ForcedRO, c.Gap, brush, pen, font);
     EXPECT_EQ(brush, RGB(c.Key, 0, 0)) << c.ReadOnly << c.Focused << c.Active << c.Select << c.ForcedRO << c.Gap;
     EXPECT_EQ(font, RGB(0, c.Key, 0));
+    // The pen: the read-only cell's back of an unfocused grid when read-only, else the
+    // selected row's back without focus.
+    EXPECT_EQ(pen, RGB(c.ReadOnly ? 9 : 3, 0, 0));
   }
   fManager->Colors[u"acl_MultiGridExtLineColor"] = RGB(1, 2, 3);
   fManager->Colors[u"acl_GridLineColor"] = RGB(4, 5, 6);
@@ -366,6 +369,26 @@ TEST_F(MultiGridColorsTest, TheComparerOrdersByLayoutLineAndOrder) {
   EXPECT_EQ(cmp->Compare(pc, pd), 1);
   EXPECT_EQ(cmp->Compare(pb, pa), -3);
   EXPECT_EQ(cmp->Compare(pa, pa), 0);
+  // Orders take any 32-bit value and lines any up to 1000: the extremes still sort ascending
+  // (a difference past 32 bits keeps its sign).
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  const std::pair<int, int> extremes[] = {{hi, lo}, {hi, -1}, {0, lo}, {1, lo}, {hi, 0}, {1000, lo}};
+  for (const auto& [big, small] : extremes) {
+    for (bool line : {true, false}) {
+      if (line && big > 1000) continue;
+      TNxMultiGridColumn x(nullptr), y(nullptr);
+      if (line) {
+        x.SetLine(big);
+        y.SetLine(small);
+      } else {
+        x.SetOrder(big);
+        y.SetOrder(small);
+      }
+      TNxMultiGridCustomColumn *px = &x, *py = &y;
+      EXPECT_GT(cmp->Compare(px, py), 0) << big << " " << small << " line " << line;
+      EXPECT_LT(cmp->Compare(py, px), 0) << big << " " << small << " line " << line;
+    }
+  }
 }
 
 // ---- the exchange board

@@ -4,6 +4,10 @@
 // dataset reload the rows. What the grid shows then equals a paint of all rows afresh. A drag
 // of the bar's thumb lands on the tracked record.
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
+#include "nx/styles/uVclStyles.Engine.h"
+#include "platform/widgets/kernel/ScrollingStyleHook.h"
+
+#include <cmath>
 
 #include <functional>
 #include <vector>
@@ -116,7 +120,7 @@ TEST_F(MultiGridScrollTest, ImagesMovedByScrollingShowWhatAFreshPaintShows) {
 // tracked position, also past the 16 bits of the scroll message's position word; at the end
 // of the track the last record.
 TEST_F(MultiGridScrollTest, AThumbDragLandsOnTheTrackedRecordBeyondSixteenBits) {
-  Open(40000);
+  Open(70000);
   AddColumn(u"ID", 0, 0, 0, 80);
   Place(360, 220);
   fGrid.SetFocus();
@@ -137,15 +141,53 @@ TEST_F(MultiGridScrollTest, AThumbDragLandsOnTheTrackedRecordBeyondSixteenBits) 
     fApp.ProcessMessages();
     return tracked;
   };
-  // Nine tenths down the track.
-  const int p = drag(grab + free * 9 / 10);
-  ASSERT_GT(p, 32767);
-  ASSERT_LT(p, 40000);
+  // Two pixels short of the end of the track.
+  const int p = drag(grab + free - 2);
+  ASSERT_GT(p, 65535);
+  ASSERT_LT(p, 70000);
   EXPECT_EQ(fTable->RecNo(), p);
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), p);
   // To the end of the track.
-  EXPECT_GE(drag(parts.Track.Bottom + 5), 40000);
-  EXPECT_EQ(fTable->RecNo(), 40000);
+  EXPECT_GE(drag(parts.Track.Bottom + 5), 70000);
+  EXPECT_EQ(fTable->RecNo(), 70000);
+}
+
+// Under a style the framework's hook drags the thumb: the thumb is seen where the mouse puts
+// it while the grid stays, and on the release the grid goes to the record the thumb stands
+// for, also past the 16 bits of the scroll message's position word.
+TEST_F(MultiGridScrollTest, AStyledThumbDragLandsOnTheTrackedRecordBeyondSixteenBits) {
+  Open(70000);
+  AddColumn(u"ID", 0, 0, 0, 80);
+  Place(360, 220);
+  nvcl_test::TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  nx_widgets::RenderToSurface(fForm);
+  auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(&fGrid));
+  ASSERT_NE(hook, nullptr);
+  const nx_widgets::TScrollBarParts parts = fGrid.ScrollBarParts(nx_widgets::SB_VERT);
+  ASSERT_FALSE(parts.Thumb.IsEmpty());
+  const int free = parts.Track.Height() - parts.Thumb.Height();
+  const nx_widgets::TScrollInfo& info = fGrid.ScrollInfo(nx_widgets::SB_VERT);
+  const int maxPos = fGrid.MaxScrollPos(nx_widgets::SB_VERT);
+  const int x = fGrid.Left() + (parts.Thumb.Left + parts.Thumb.Right) / 2;
+  const int grab = parts.Thumb.Top + 2;
+  const int start = free - 2;
+  const int expected =
+      info.Min + static_cast<int>(std::lround(static_cast<double>(start) * (maxPos - info.Min) / free));
+  ASSERT_GT(expected, 65535);
+  ASSERT_LT(expected, 70000);
+  TUserInput::MouseDown(fForm, x, fGrid.Top() + grab);
+  TUserInput::MouseMove(fForm, x, fGrid.Top() + grab + start);
+  fApp.ProcessMessages();
+  // The thumb stands where the mouse put it (within the pixel the whole position rounds to).
+  EXPECT_NEAR(hook->VertSliderRect().Top, parts.Track.Top + start, 1);
+  EXPECT_EQ(fTable->RecNo(), 1);
+  TUserInput::MouseUp(fForm, x, fGrid.Top() + grab + start);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fTable->RecNo(), expected);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), expected);
 }
 
 // Without record numbers (a filtered table) the bar has five places: the thumb dragged to the

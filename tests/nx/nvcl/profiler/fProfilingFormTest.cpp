@@ -115,10 +115,14 @@ TEST_F(ProfilingFormTest, StopPausesAndShowsTheStatisticsThatTheExportConsumes) 
 }
 
 TEST_F(ProfilingFormTest, TheThreadsMemoGivesTheLowBitsOfEveryNumber) {
-  fForm->ThreadsEditor()->memThreads->SetText(u"abc\r\n0\r\n\r\n4294967297\r\n7");
+  // Not numbers, zero, the 64-bit extremes and a number past them; a negative number's low
+  // 32 bits.
+  fForm->ThreadsEditor()->memThreads->SetText(
+      u"abc\r\n0\r\n\r\n4294967297\r\n7\r\n4294967296\r\n-1\r\n9223372036854775807\r\n"
+      u"-9223372036854775808\r\n9223372036854775808\r\n18446744073709551617");
   fForm->actStart->Execute();
   EXPECT_TRUE(fProfiler.Handler()->GetEnabled());
-  EXPECT_EQ(fProfiler.Impl()->EnabledThreads(), (std::vector<Cardinal>{1, 7}));
+  EXPECT_EQ(fProfiler.Impl()->EnabledThreads(), (std::vector<Cardinal>{1, 7, 0xFFFFFFFFu}));
   fForm->actPause->Execute();
 }
 
@@ -204,7 +208,8 @@ TEST_F(ProfilingFormTest, SwitchingTabsCarriesThreadSortAndWidths) {
   nx_widgets::TTreeNode* node = from->tvThreads->Root(2);
   const TRect r = node->DisplayRect(true);
   TUserInput::Click(*from->tvThreads, r.Left + 2, (r.Top + r.Bottom) / 2);
-  from->lvMethodStatistics->ColumnClick(3);
+  ClickHeader(*from->lvMethodStatistics, 3);
+  ASSERT_EQ(List(0)->GetSort().SortField, sfNumberOfCalls);
   from->lvMethodStatistics->SetColWidths(0, 222);
   from->lvCallers->SetColWidths(1, 55);
   from->lvChildrenCalls->SetColWidths(7, 33);

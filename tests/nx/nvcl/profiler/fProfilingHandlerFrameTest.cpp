@@ -23,6 +23,7 @@
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -73,13 +74,6 @@ class ProfilingViewTest : public ProfilerWindowTest {
     AList.ScrollCellIntoView(TGridCoord{0, ARow + 1});
     const TRect r = AList.CellRect(0, ARow + 1);
     TUserInput::Click(AList, r.Left + 5, (r.Top + r.Bottom) / 2);
-    fApp.ProcessMessages();
-  }
-  void ClickHeader(TNxProfilerListView& AList, int ACol) {
-    const TRect r = AList.CellRect(ACol, 0);
-    // The pointer comes over the header first, as the user's does.
-    TUserInput::MouseMove(AList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    TUserInput::Click(AList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     fApp.ProcessMessages();
   }
   int SrvRow() {
@@ -487,8 +481,21 @@ TEST_F(ProfilingViewTest, DetailFormsFollowTheSelectedArea) {
   ASSERT_NE(pa->synSQL, nullptr);
   EXPECT_EQ(pa->synText->Highlighter(), pa->synSQL);
   EXPECT_EQ(pa->cbxWordWrap->Caption(), u"Zalamovanie riadkov");
-  pa->cbxWordWrap->SetChecked(true);
-  pa->cbxWordWrap->OnClick(pa->cbxWordWrap);
+  EXPECT_FALSE(pa->cbxWordWrap->Checked());
+  EXPECT_FALSE(pa->synText->WordWrap());
+  // The user ticks the box: the box shows the tick, the text wraps and keeps only its
+  // vertical bar.
+  const TSurface unticked = nx_widgets::RenderToSurface(*pa->cbxWordWrap);
+  TUserInput::Click(*pa->cbxWordWrap, 6, pa->cbxWordWrap->Height() / 2);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(pa->cbxWordWrap->Checked());
+  const TSurface ticked = nx_widgets::RenderToSurface(*pa->cbxWordWrap);
+  int changed = 0;
+  for (int y = 0; y < ticked.Height(); ++y)
+    for (int x = 0; x < std::min(ticked.Width(), 16); ++x) changed += ticked.Pixel(x, y) != unticked.Pixel(x, y);
+  EXPECT_GT(changed, 0) << "the tick is seen";
+  if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+    nx_widgets::RenderToPng(fHost, Utf8ToString(std::string(keep) + "/profiler_word_wrap.png"));
   EXPECT_TRUE(pa->synText->WordWrap());
   EXPECT_EQ(pa->synText->ScrollBars(), nx_widgets::TScrollStyle::ssVertical);
   // Line numbers in the gutter, the text right of it.
