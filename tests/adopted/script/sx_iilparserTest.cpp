@@ -1343,3 +1343,252 @@ TEST_F(Pipeline, HostileScriptsEndWithAValueOrAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a hostile script must end with: the value of a variable, an error of the engine,
+// or either of the two (what matters there is that nothing outside the script is touched).
+enum class TEnd { Value, Raise, Either };
+
+struct THostileRun {
+  const char16_t* Source;
+  TEnd End;
+  const char16_t* Variable = nullptr;
+  Variant Expected = Variant();
+};
+
+// Compiles (a refused compile is a sound end too, unless a value is expected) and runs
+// one hostile script.
+void RunHostile(const THostileRun& ARun) {
+  auto script = NewPascalScript();
+  script->Lines()->SetText(ARun.Source);
+  bool compiled = false;
+  ASSERT_NO_THROW(compiled = script->Compile()) << U(ARun.Source);
+  if (!compiled) {
+    EXPECT_NE(ARun.End, TEnd::Value) << U(ARun.Source) << ": " << U(script->ErrorMsg());
+    return;
+  }
+  switch (ARun.End) {
+    case TEnd::Raise:
+      EXPECT_THROW(script->Execute(), Exception) << U(ARun.Source);
+      break;
+    case TEnd::Either:
+      try {
+        script->Execute();
+      } catch (const Exception&) {
+      }
+      break;
+    case TEnd::Value: {
+      EXPECT_NO_THROW(script->Execute()) << U(ARun.Source);
+      const Variant value = script->GetVariables(ARun.Variable);
+      EXPECT_TRUE(VarCompareOp(value, ARun.Expected, TVarOp::opCmpEQ))
+          << U(ARun.Source) << ": " << U(value.AsString());
+      break;
+    }
+  }
+}
+
+// Numbers at the ends of the 64-bit range through every arithmetic road of a script: the
+// operators, the in-place assignments, the loops and the library routines.
+TEST_F(Pipeline, SixtyFourBitExtremesOverflowIntoAnError) {
+  const THostileRun runs[] = {
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v + 1; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := 1 + v; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v * 2; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := v - 1; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := -v; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := v div -1; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := v mod -1; end.", TEnd::Value, u"v",
+       Variant(0)},
+      {u"var v: Variant;\r\nbegin v := -2147483647 - 1; v := v div -1; end.", TEnd::Value, u"v",
+       Variant(int64_t{2147483648})},
+      {u"var v: Variant;\r\nbegin v := -2147483647 - 1; v := v mod -1; end.", TEnd::Value, u"v", Variant(0)},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v div 0; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v mod 0; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := 9223372036854775807; v := v + 1; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := 9223372036854775807; v := v * 3; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := -9223372036854775807 - 1; v := v - 1; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := 2; v := 9223372036854775807 * v; end.", TEnd::Raise},
+      // An Integer variable keeps a result past 32 bits as a 64-bit integer.
+      {u"var i: Integer;\r\nbegin i := 2147483647; i := i + 1; end.", TEnd::Value, u"i",
+       Variant(int64_t{2147483648})},
+      {u"var i: Integer;\r\nbegin i := -2147483647 - 1; i := i - 1; end.", TEnd::Value, u"i",
+       Variant(int64_t{-2147483649})},
+      {u"var i: Integer;\r\nbegin i := 65536; i := i * 65536; end.", TEnd::Value, u"i",
+       Variant(int64_t{4294967296})},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; Inc(v); end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; Dec(v, 2147483647); end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := Abs(-9223372036854775807 - 1); end.", TEnd::Raise},
+      {u"var s: String;\r\nbegin s := IntToStr(-9223372036854775807 - 1); end.", TEnd::Value, u"s",
+       Variant(String(u"-9223372036854775808"))},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775808; end.", TEnd::Value, u"v", Variant(9223372036854775808.0)},
+      {u"var v: Variant;\r\nbegin v := 99999999999999999999999999999; end.", TEnd::Value, u"v", Variant(1e29)},
+      {u"var v: Variant;\r\nbegin v := 1.0E400; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1.0E308 * 10; v := Round(v); end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807.0; v := Trunc(v); end.", TEnd::Raise},
+      // The bounds of a for loop are cut to 32 bits, as every 64-bit integer taken as an Integer.
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 0 to 9223372036854775807 do n := n + 1; end.", TEnd::Value,
+       u"n", Variant(0)},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 9223372036854775807 downto 0 do n := n + 1; end.",
+       TEnd::Value, u"n", Variant(0)},
+      {u"var i: Integer; v: Variant;\r\nbegin for i := 1 to 1 do v := i; end.", TEnd::Value, u"v", Variant(1)},
+  };
+  for (const THostileRun& r : runs) RunHostile(r);
+}
+
+// Shifts by counts outside the width of the number, negative and huge ones included.
+TEST_F(Pipeline, ShiftsByAnyCountStayInsideTheNumber) {
+  const THostileRun runs[] = {
+      {u"var v: Variant;\r\nbegin v := 1 shl 3; end.", TEnd::Value, u"v", Variant(8)},
+      {u"var v: Variant;\r\nbegin v := 1 shl 32; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl 64; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl -1; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl 2147483647; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl 9223372036854775807; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807 shl 63; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := (-9223372036854775807 - 1) shr 63; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := -1 shr 64; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := -1 shr (-9223372036854775807 - 1); end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1.0E300 shl 1; end.", TEnd::Either},
+  };
+  for (const THostileRun& r : runs) RunHostile(r);
+}
+
+// Indexes outside arrays and strings, huge and inverted array bounds, sets with ordinals
+// far outside 0 to 31, and texts outside ASCII.
+TEST_F(Pipeline, IndexesBoundsAndSetsOutsideTheirRange) {
+  const THostileRun runs[] = {
+      {u"var a: array[0..3] of Integer;\r\nbegin a[4] := 1; end.", TEnd::Raise},
+      {u"var a: array[0..3] of Integer;\r\nbegin a[-1] := 1; end.", TEnd::Raise},
+      {u"var a: array[0..3] of Integer; v: Variant;\r\nbegin v := a[2147483647]; end.", TEnd::Raise},
+      {u"var a: array[0..3] of Integer; v: Variant;\r\nbegin v := a[-9223372036854775807 - 1]; end.", TEnd::Either},
+      {u"var a: array[0..3] of Integer; v: Variant;\r\nbegin a[3] := 7; v := a[3]; end.", TEnd::Value, u"v",
+       Variant(7)},
+      {u"var a: array[3..0] of Integer;\r\nbegin a[0] := 1; end.", TEnd::Either},
+      {u"var a: array[0..2147483647] of Integer;\r\nbegin a[0] := 1; end.", TEnd::Either},
+      {u"var a: array[-2147483647..2147483647] of Integer;\r\nbegin end.", TEnd::Either},
+      {u"var a: array[0..9223372036854775807] of Integer;\r\nbegin end.", TEnd::Either},
+      {u"var a: array[0..65535, 0..65535] of Integer;\r\nbegin end.", TEnd::Either},
+      {u"var a: array[0..3, 0..3] of Integer; v: Variant;\r\nbegin a[1, 4] := 2; end.", TEnd::Raise},
+      {u"var b: Boolean;\r\nbegin b := 5 in [0..2147483647]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := 5 in [-2147483647 - 1..2147483647]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := 2147483647 in [2147483647]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := -1 in [-1]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := 9223372036854775807 in [9223372036854775807]; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := [-1, 40, 9223372036854775807] + [2147483647]; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := [0..2147483647] * [1]; end.", TEnd::Either},
+      {u"var i: Integer; n: Integer;\r\nbegin i := 2147483647; case i of 0..2147483647: n := 1; end; end.",
+       TEnd::Value, u"n", Variant(1)},
+      {u"var i: Integer; n: Integer;\r\nbegin i := -5; case i of -2147483647 - 1..-1: n := 1; end; end.",
+       TEnd::Either},
+      {u"var s: String;\r\nbegin s := Copy('abc', -2147483647 - 1, 2147483647); end.", TEnd::Either},
+      {u"var s: String;\r\nbegin s := Copy('abc', 2147483647, 2147483647); end.", TEnd::Either},
+      {u"var s: String;\r\nbegin s := Copy('abc', 2, -5); end.", TEnd::Either},
+      {u"var c: Char;\r\nbegin c := Chr(-1); end.", TEnd::Either},
+      {u"var c: Char;\r\nbegin c := Chr(1114112); end.", TEnd::Either},
+      {u"var c: Char;\r\nbegin c := Chr(9223372036854775807); end.", TEnd::Either},
+      {u"var i: Integer;\r\nbegin i := Ord(''); end.", TEnd::Either},
+      {u"var s: String; i: Integer;\r\nbegin s := 'Čas 😀'; i := Length(s); end.", TEnd::Value, u"i", Variant(6)},
+      {u"var s: String;\r\nbegin s := UpperCase('čas'); s := LowerCase('ČAS'); end.", TEnd::Either},
+      {u"var s: String; c: Char;\r\nbegin s := '😀'; c := s[2]; s[1] := c; end.", TEnd::Either},
+      {u"var v: Variant; c: Variant;\r\nbegin v := 'abc'; c := v[9223372036854775807]; end.", TEnd::Raise},
+      {u"var v: Variant; c: Variant;\r\nbegin v := 'abc'; c := v[-9223372036854775807 - 1]; end.", TEnd::Raise},
+      {u"var i: Integer;\r\nbegin i := StrToInt('-9223372036854775809'); end.", TEnd::Raise},
+      {u"var i: Integer;\r\nbegin i := Pos('', ''); i := Pos('😀', 'a😀'); end.", TEnd::Either},
+  };
+  for (const THostileRun& r : runs) RunHostile(r);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a script on a thread of its own with the given stack and tells how it ended.
+struct TThreadRun {
+  String Source;
+  bool Compiled = false;
+  bool Raised = false;
+  String Message;
+  Variant V;  // the script's variable v after a run
+};
+
+void RunOnThread(size_t AStack, TThreadRun& ARun) {
+  Cardinal id = 0;
+  const Cardinal handle = nx_os::StartThread(
+      AStack,
+      [](void* AParameter) -> Integer {
+        auto* run = static_cast<TThreadRun*>(AParameter);
+        auto script = NewPascalScript();
+        script->Lines()->SetText(run->Source);
+        run->Compiled = script->Compile();
+        run->Message = script->ErrorMsg();
+        if (run->Compiled) {
+          try {
+            script->Execute();
+          } catch (const Exception& E) {
+            run->Raised = true;
+            run->Message = E.Message();
+          }
+        }
+        if (run->Compiled && !run->Raised) run->V = script->GetVariables(u"v");
+        script.reset();
+        FreeScriptingContext();  // a bare thread runs no per-thread clean-up
+        return 0;
+      },
+      &ARun, 0, id);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(nx_os::WaitForThread(handle, 120000), nx_os::WAIT_OBJECT_0);
+  nx_os::CloseThread(handle);
+}
+
+// Runaway recursion, direct or through another routine, ends with an error of the engine
+// whatever the stack of the thread that runs it: the frame limit on a large stack, before
+// the stack runs out on a small one.
+TEST_F(Pipeline, RunawayRecursionEndsWithAnErrorOnAnyStack) {
+  const String sources[] = {
+      u"function F(N: Integer): Integer;\r\nbegin Result := F(N + 1); end;\r\nbegin F(1); end.",
+      String(u"function A(N: Integer): Integer; forward;\r\n"
+      u"function B(N: Integer): Integer;\r\nbegin Result := A(N + 1) + 1; end;\r\n"
+      u"function A(N: Integer): Integer;\r\nbegin Result := B(N + 1) + 1; end;\r\nbegin A(1); end."),
+      String(u"procedure P(S: String);\r\nvar i: Integer;\r\nbegin for i := 1 to 2 do try P(S + 'x') finally end; end;\r\n"
+      u"begin P(''); end."),
+  };
+  for (const size_t stack : {size_t{256} * 1024, size_t{1024} * 1024, size_t{8} * 1024 * 1024})
+    for (const String& source : sources) {
+      TThreadRun run;
+      run.Source = source;
+      RunOnThread(stack, run);
+      if (!run.Compiled) continue;  // a form the grammar does not know
+      EXPECT_TRUE(run.Raised) << stack << ": " << U(source);
+    }
+}
+
+// A long chain of operators is one tree as deep as the chain: on a large stack it compiles
+// and runs to its value; on a small one it ends with the nesting error or the stack
+// error, never past the stack.
+TEST_F(Pipeline, LongOperatorChainsOnASmallStack) {
+  const struct {
+    const char16_t* Op;
+    Variant Value;
+  } chains[] = {{u" + 1", Variant(2001)}, {u" * 1", Variant(1)}, {u" - 1", Variant(-1999)},
+                {u" xor 0", Variant(1)}, {u" div 1", Variant(1)}};
+  for (const auto& c : chains) {
+    String chain;
+    for (int i = 0; i < 2000; ++i) chain += c.Op;
+    for (const size_t stack : {size_t{256} * 1024, size_t{32} * 1024 * 1024}) {
+      TThreadRun run;
+      run.Source = String(u"var v: Variant;\r\nbegin v := 1") + chain + u"; end.";
+      RunOnThread(stack, run);
+      if (stack > 1024 * 1024) {
+        ASSERT_TRUE(run.Compiled && !run.Raised) << U(c.Op) << ": " << U(run.Message);
+        EXPECT_TRUE(VarCompareOp(run.V, c.Value, TVarOp::opCmpEQ)) << U(c.Op) << ": " << U(run.V.AsString());
+      } else if (!run.Compiled) {
+        EXPECT_EQ(run.Message, SNestedTooDeeply) << U(c.Op);
+      } else if (run.Raised) {
+        EXPECT_EQ(run.Message.substr(0, 28), u"Scripting callstack overflow") << U(c.Op) << ": " << U(run.Message);
+      }
+    }
+  }
+}
+
+}  // namespace
