@@ -1592,3 +1592,54 @@ TEST_F(Pipeline, LongOperatorChainsOnASmallStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sources no one would write: huge literals and names, control characters, half a
+// surrogate pair, a language directive cut after its carriage return. Each compiles or
+// fails to compile with a message; what compiles runs to an end.
+TEST_F(Pipeline, HostileSourcesCompileOrFailWithAMessage) {
+  const String big(1 << 17, u'x');
+  const struct {
+    String Source;
+    bool Compiles;
+  } sources[] = {
+      {u"var s: String;\r\nbegin s := '" + big + u"'; end.", true},
+      {u"var " + big + u": Integer;\r\nbegin " + big + u" := 1; end.", true},
+      {u"var v: Variant;\r\nbegin v := " + String(1000, u'9') + u"; end.", false},  // past a double
+      {u"var v: Variant;\r\nbegin v := 1." + String(100000, u'5') + u"E99999; end.", false},
+      {u"var v: Variant;\r\nbegin v := $" + String(40, u'F') + u"; end.", false},
+      {u"var s: String;\r\nbegin s := #" + String(30, u'9') + u"; end.", false},
+      {u"var s: String;\r\nbegin s := #65#0#66; end.", true},
+      {String(u"var s: String;\r\nbegin s := 'a") + u'\0' + u"b'; end.", false},
+      {String(u"var s: String;\r\nbegin s := '") + u'\xD800' + u"'; end.", true},
+      {String(u"var \xDC00x: Integer;\r\nbegin \xDC00x := 1; end."), true},
+      {u"#language PascalScript\r", false},
+      {u"#language PascalScript", false},
+      {u"begin { never closed", false},
+      {u"begin (* never closed", false},
+      {u"begin end. trailing text", true},
+      {String(), false},
+  };
+  for (const auto& c : sources) {
+    auto script = NewPascalScript();
+    script->Lines()->SetText(c.Source);
+    bool compiled = false;
+    ASSERT_NO_THROW(compiled = script->Compile()) << U(c.Source.substr(0, 60));
+    EXPECT_EQ(compiled, c.Compiles) << U(c.Source.substr(0, 60)) << ": " << U(script->ErrorMsg().substr(0, 80));
+    if (!compiled) {
+      EXPECT_FALSE(script->ErrorMsg().empty() && !c.Source.empty()) << U(c.Source.substr(0, 60));
+      continue;
+    }
+    try {
+      script->Execute();
+    } catch (const Exception&) {
+    }
+  }
+  // A language the registry does not know fails the compile with its name.
+  auto script = NewPascalScript();
+  script->Lines()->SetText(u"#language NoSuchLanguage\r\nbegin end.");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { script->Compile(); }), u"Language 'NoSuchLanguage' not found");
+}
+
+}  // namespace
