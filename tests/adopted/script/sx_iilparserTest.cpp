@@ -1643,3 +1643,31 @@ TEST_F(Pipeline, HostileSourcesCompileOrFailWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compile messages not reached by the other tables, each from the construct that
+// makes it.
+TEST_F(Pipeline, MoreCompileMessages) {
+  const struct {
+    const char16_t* Source;
+    const char16_t* Message;
+  } cases[] = {
+      {u"var s: String;\r\nbegin for s := 1 to 2 do ; end.", u"For loop variable must be numeric variable"},
+      {u"var i: Integer;\r\nbegin i[1] := 2; end.", u"Array type required"},
+      {u"var b: Boolean;\r\nbegin b := b[1]; end.", u"Array type required"},
+      {u"function F: Variant; begin end;\r\nvar v: Variant;\r\nbegin v := F.Foo; end.",
+       u"Function with variant result must be assigned to local variable"},
+      {u"const C = 1;\r\nbegin C := 2; end.", u"Left side cannot be assigned to"},
+      {u"begin True := False; end.", u"Left side cannot be assigned to"},
+      {u"function F: Integer; begin end;\r\nbegin F := 2; end.", u"Left side cannot be assigned to"},
+  };
+  for (const auto& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      EXPECT_FALSE(CompileVia(*script, c.Source, throughIL)) << U(c.Source);
+      EXPECT_EQ(script->ErrorMsg(), c.Message) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
+    }
+}
+
+}  // namespace
