@@ -1671,3 +1671,51 @@ TEST_F(Pipeline, MoreCompileMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run control as scripts write it: exit through a finally block, break and continue in
+// nested blocks, the exception variables of an except block (the message carries the
+// scripting call stack after its own text), an error raised again in one.
+TEST_F(Pipeline, RunControlThroughTheStatements) {
+  const struct {
+    const char16_t* Source;
+    const char16_t* Variable;
+    Variant Expected;
+  } cases[] = {
+      {u"var n: Integer;\r\nprocedure P; begin try exit; finally n := n + 1; end; n := n + 100; end;\r\n"
+       u"begin n := 0; P; n := n + 10; end.",
+       u"n", Variant(11)},
+      {u"var n: Integer;\r\nbegin n := 1; exit; n := 2; end.", u"n", Variant(1)},
+      {u"var i, n: Integer;\r\nbegin i := 0; n := 0; while i < 10 do begin i := i + 1; if i = 3 then begin break; "
+       u"n := 100; end; n := n + 1; end; end.",
+       u"n", Variant(2)},
+      {u"var i, n: Integer;\r\nbegin i := 0; n := 0; repeat i := i + 1; if i < 3 then continue; n := n + 1; "
+       u"until i >= 5; end.",
+       u"n", Variant(3)},
+      {u"var m: String;\r\nbegin try RaiseException('boom') except m := ExceptionClassName + ':' + "
+       u"Copy(ExceptionMessage, 1, 4); "
+       u"end; end.",
+       u"m", Variant(String(u"Exception:boom"))},
+      {u"var m: String;\r\nbegin try try RaiseException('a') except RaiseException('b') end; except m := "
+       u"Copy(ExceptionMessage, 1, 1); end; end.",
+       u"m", Variant(String(u"b"))},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 3 do try if i = 2 then continue; n := n + 1; finally n := "
+       u"n + 10; end; end.",
+       u"n", Variant(32)},
+      {u"var n: Integer;\r\nbegin n := 7; case n of 1..5: n := 1; 6, 7: n := 2; else n := 3; end; end.", u"n",
+       Variant(2)},
+      {u"var n: Integer;\r\nbegin n := 9; case n of 1..5: n := 1; 6, 7: n := 2; else n := 3; end; end.", u"n",
+       Variant(3)},
+  };
+  for (const auto& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(c.Source) << ": " << U(script->ErrorMsg());
+      EXPECT_NO_THROW(script->Execute()) << U(c.Source);
+      const Variant v = script->GetVariables(c.Variable);
+      EXPECT_TRUE(VarCompareOp(v, c.Expected, TVarOp::opCmpEQ)) << U(c.Source) << ": " << U(v.AsString());
+    }
+}
+
+}  // namespace
