@@ -1719,3 +1719,33 @@ TEST_F(Pipeline, RunControlThroughTheStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+// A break or continue that no loop takes up ends its block, and nothing more: the next run
+// of the program, and the next call of the routine, start without it.
+TEST_F(Pipeline, AStrayBreakDoesNotOutliveItsRun) {
+  const struct {
+    const char16_t* Source;
+    const char16_t* Variable;
+    Variant AfterTwoRuns;
+  } cases[] = {
+      {u"var m: Integer;\r\nbegin if m = 0 then begin m := 1; break; end; m := m + 10; end.", u"m", Variant(11)},
+      {u"var m: Integer;\r\nbegin if m = 0 then begin m := 1; continue; end; m := m + 10; end.", u"m", Variant(11)},
+      {u"var m, k: Integer;\r\nprocedure P; begin if k = 0 then begin k := 1; break; end; m := m + 10; end;\r\n"
+       u"begin P; end.",
+       u"m", Variant(10)},
+  };
+  for (const auto& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(c.Source) << ": " << U(script->ErrorMsg());
+      script->SetVariables(u"m", Variant(0));
+      script->Execute();
+      script->Execute();
+      const Variant v = script->GetVariables(c.Variable);
+      EXPECT_TRUE(VarCompareOp(v, c.AfterTwoRuns, TVarOp::opCmpEQ)) << U(c.Source) << ": " << U(v.AsString());
+    }
+}
+
+}  // namespace
