@@ -1674,15 +1674,30 @@ TEST_F(Pipeline, MoreCompileMessages) {
 
 namespace {
 
+// A script, the variable read after its runs and the value expected there.
+struct TRunCase {
+  const char16_t* Source;
+  const char16_t* Variable;
+  Variant Expected;
+};
+
+// Compiles the case both ways and runs it ARuns times, its variable m set to 0 first.
+void ExpectAfterRuns(const TRunCase& ACase, int ARuns) {
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script, ACase.Source, throughIL)) << U(ACase.Source) << ": " << U(script->ErrorMsg());
+    script->SetVariables(u"m", Variant(0));
+    for (int run = 0; run < ARuns; ++run) EXPECT_NO_THROW(script->Execute()) << U(ACase.Source);
+    const Variant v = script->GetVariables(ACase.Variable);
+    EXPECT_TRUE(VarCompareOp(v, ACase.Expected, TVarOp::opCmpEQ)) << U(ACase.Source) << ": " << U(v.AsString());
+  }
+}
+
 // Run control as scripts write it: exit through a finally block, break and continue in
 // nested blocks, the exception variables of an except block (the message carries the
 // scripting call stack after its own text), an error raised again in one.
 TEST_F(Pipeline, RunControlThroughTheStatements) {
-  const struct {
-    const char16_t* Source;
-    const char16_t* Variable;
-    Variant Expected;
-  } cases[] = {
+  const TRunCase cases[] = {
       {u"var n: Integer;\r\nprocedure P; begin try exit; finally n := n + 1; end; n := n + 100; end;\r\n"
        u"begin n := 0; P; n := n + 10; end.",
        u"n", Variant(11)},
@@ -1708,14 +1723,7 @@ TEST_F(Pipeline, RunControlThroughTheStatements) {
       {u"var n: Integer;\r\nbegin n := 9; case n of 1..5: n := 1; 6, 7: n := 2; else n := 3; end; end.", u"n",
        Variant(3)},
   };
-  for (const auto& c : cases)
-    for (bool throughIL : {false, true}) {
-      auto script = NewPascalScript();
-      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(c.Source) << ": " << U(script->ErrorMsg());
-      EXPECT_NO_THROW(script->Execute()) << U(c.Source);
-      const Variant v = script->GetVariables(c.Variable);
-      EXPECT_TRUE(VarCompareOp(v, c.Expected, TVarOp::opCmpEQ)) << U(c.Source) << ": " << U(v.AsString());
-    }
+  for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
 }
 
 }  // namespace
@@ -1725,27 +1733,14 @@ namespace {
 // A break or continue that no loop takes up ends its block, and nothing more: the next run
 // of the program, and the next call of the routine, start without it.
 TEST_F(Pipeline, AStrayBreakDoesNotOutliveItsRun) {
-  const struct {
-    const char16_t* Source;
-    const char16_t* Variable;
-    Variant AfterTwoRuns;
-  } cases[] = {
+  const TRunCase cases[] = {
       {u"var m: Integer;\r\nbegin if m = 0 then begin m := 1; break; end; m := m + 10; end.", u"m", Variant(11)},
       {u"var m: Integer;\r\nbegin if m = 0 then begin m := 1; continue; end; m := m + 10; end.", u"m", Variant(11)},
       {u"var m, k: Integer;\r\nprocedure P; begin if k = 0 then begin k := 1; break; end; m := m + 10; end;\r\n"
        u"begin P; end.",
        u"m", Variant(10)},
   };
-  for (const auto& c : cases)
-    for (bool throughIL : {false, true}) {
-      auto script = NewPascalScript();
-      ASSERT_TRUE(CompileVia(*script, c.Source, throughIL)) << U(c.Source) << ": " << U(script->ErrorMsg());
-      script->SetVariables(u"m", Variant(0));
-      script->Execute();
-      script->Execute();
-      const Variant v = script->GetVariables(c.Variable);
-      EXPECT_TRUE(VarCompareOp(v, c.AfterTwoRuns, TVarOp::opCmpEQ)) << U(c.Source) << ": " << U(v.AsString());
-    }
+  for (const TRunCase& c : cases) ExpectAfterRuns(c, 2);
 }
 
 }  // namespace
