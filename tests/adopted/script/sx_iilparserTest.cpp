@@ -1744,3 +1744,42 @@ TEST_F(Pipeline, AStrayBreakDoesNotOutliveItsRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Intermediate code read back from a stream is outside input: positions of any numbers,
+// the extremes of the 32-bit range included, build the program or fail its compile.
+TEST_F(Pipeline, IntermediateCodeWithPositionsOfAnyNumbers) {
+  auto source = NewPascalScript();
+  source->Lines()->SetText(u"var v: Integer;\r\nbegin v := 1 + 2; end.");
+  TBytesStream il;
+  ASSERT_TRUE(source->GetILCode(&il));
+  const TBytes bytes = il.Bytes();
+  const std::string text(bytes.begin(), bytes.end());
+  ASSERT_NE(text.find("pos=\""), std::string::npos);
+  for (const char* pos : {"-2147483648:2147483647", "2147483647:-2147483648", "1:2147483647", "0:0",
+                          "99999999999:1", "x:y", ":", ""}) {
+    std::string hostile;
+    for (size_t at = 0;;) {
+      const size_t found = text.find("pos", at);
+      if (found == std::string::npos) {
+        hostile += text.substr(at);
+        break;
+      }
+      const size_t open = text.find('"', found);
+      const size_t close = text.find('"', open + 1);
+      hostile += text.substr(at, open + 1 - at) + pos;
+      at = close;
+    }
+    TBytesStream stream(TBytes(hostile.begin(), hostile.end()));
+    auto script = NewPascalScript();
+    bool built = false;
+    try {
+      built = script->SetILCode(&stream);
+    } catch (const Exception&) {
+    }
+    if (built) EXPECT_NO_THROW(script->Execute()) << pos;
+  }
+}
+
+}  // namespace
