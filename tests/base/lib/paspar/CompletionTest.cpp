@@ -522,3 +522,18 @@ TEST(CompletionQueries, HostileQueryTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's lexer takes characters 128 to 729 as no identifier characters and those
+// above 729 as identifier characters (the interpreter's scanner takes every character from
+// 127 on): a name with a Slovak letter makes no entity of that name, a Cyrillic one does.
+TEST(CompletionTree, NamesOutsideAsciiFollowTheLexersCharacterRule) {
+  TJBPasPar p;
+  ParseText(p, u"var \u017Diar: Integer;\r\nvar \u0416ar: Integer;");
+  EXPECT_EQ(p.FindEntityByName(nullptr, u"\u017Diar", -1), nullptr);
+  ASSERT_NE(p.FindEntityByName(nullptr, u"\u0416ar", -1), nullptr);
+  EXPECT_EQ(Utf8(p.FindEntityByName(nullptr, u"\u0416AR", -1)->TypeEnt()), "Integer");
+}
+
+}  // namespace
