@@ -1390,7 +1390,7 @@ void RunHostile(const THostileRun& ARun) {
 
 // Numbers at the ends of the 64-bit range through every arithmetic road of a script: the
 // operators, the in-place assignments, the loops and the library routines.
-TEST_F(Pipeline, SixtyFourBitExtremesOverflowIntoAnError) {
+TEST_F(Pipeline, SixtyFourBitExtremesFollowTheVariantRules) {
   const THostileRun runs[] = {
       {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v + 1; end.", TEnd::Raise},
       {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := 1 + v; end.", TEnd::Raise},
