@@ -11,6 +11,9 @@ namespace {
 
 constexpr size_t kInitialCapacity = 100;
 constexpr size_t kGrowStep = 9;
+// Stack kept free below the last check: one script call level with its statements, or a
+// few expression levels, and the raising and reporting of the error.
+constexpr size_t kStackReserve = 96 * 1024;
 
 void ScriptingInfoForARC(String& ACallstack, String& AType) {
   TScriptingContext* context = GetScriptingContext();
@@ -31,10 +34,13 @@ String NativeCallstackForARC() {
 TScriptingContext::TScriptingContext(Integer AScriptingStackCount)
     : fScriptingStackCount(AScriptingStackCount), fCallstack(kInitialCapacity), fFrameStack(kInitialCapacity) {}
 
+void TScriptingContext::RaiseStackOverflow() const {
+  throw EScriptingStackOverflow(Format(u"Scripting callstack overflow(max %0:d)", {fScriptingStackCount}));
+}
+
 void TScriptingContext::PushFrame(const String& ASource, const String& APos, const String& AFunc) {
   Integer top = fFrameStackTop + 1;
-  if (fScriptingStackCount < top)
-    throw EScriptingStackOverflow(Format(u"Scripting callstack overflow(max %0:d)", {fScriptingStackCount}));
+  if (fScriptingStackCount < top || !HasScriptStackRoom()) RaiseStackOverflow();
   if (static_cast<Integer>(fFrameStack.size()) - 1 < top) fFrameStack.resize(fFrameStack.size() + kGrowStep);
   fFrameStack[static_cast<size_t>(top)] = TFrame::New(ASource, APos, AFunc);
   fFrameStackTop = top;
@@ -81,6 +87,16 @@ String TScriptingContext::Callstack() const {
 }
 
 thread_local constinit TScriptingContext* scripting_detail::tContext = nullptr;
+thread_local constinit uintptr_t scripting_detail::tStackFloor = 0;
+
+// The lowest frame address a recursion of the engine may reach on this thread: the low end
+// of its stack plus the reserve; 1 (no bound) when the thread library cannot tell.
+uintptr_t scripting_detail::FindStackFloor() {
+  tStackFloor = 1;
+  if (size_t room = 0; nx_os::CurrentStackRoom(room) && room > kStackReserve)
+    tStackFloor = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - room + kStackReserve;
+  return tStackFloor;
+}
 
 TScriptingContext* scripting_detail::NewScriptingContext() {
   if (!tContext) {

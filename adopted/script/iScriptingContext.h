@@ -39,8 +39,11 @@ class TScriptingContext : public TObject {
   explicit TScriptingContext(Integer AScriptingStackCount);
 
   // Raises EScriptingStackOverflow "Scripting callstack overflow(max N)" past the limit,
-  // leaving the stack as it was.
+  // or when the thread's own stack is nearly used up (a thread with a small stack runs out
+  // of it before the limit), leaving the stack as it was.
   void PushFrame(const String& ASource, const String& APos, const String& AFunc);
+  // EScriptingStackOverflow with the limit's message (the thread's stack is nearly used up).
+  [[noreturn]] void RaiseStackOverflow() const;
   void PopFrame();
   void PushCallstack(const std::function<String()>& AInfo);
   void PopCallstack();
@@ -91,6 +94,19 @@ TScriptingContext* NewScriptingContext();
 inline TScriptingContext* GetScriptingContext() {
   if (TScriptingContext* context = scripting_detail::tContext) return context;
   return scripting_detail::NewScriptingContext();
+}
+// Whether the calling thread still has its reserve of stack below the caller: what the
+// engine's recursive walks (frames, expression trees) ask before going deeper, so that a
+// thread with a small stack ends a deep script with an error instead of running out of
+// stack. Always true where the thread library cannot tell where the stack ends.
+namespace scripting_detail {
+extern thread_local constinit uintptr_t tStackFloor;
+uintptr_t FindStackFloor();
+}  // namespace scripting_detail
+inline bool HasScriptStackRoom() {
+  uintptr_t floor = scripting_detail::tStackFloor;
+  if (floor == 0) floor = scripting_detail::FindStackFloor();
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= floor;
 }
 // The per-thread clean-up: frees the calling thread's context (the next use makes a new one).
 void FreeScriptingContext();

@@ -22,3 +22,4 @@ inline constexpr const char16_t* SLeftCantAssigned = u"Left side cannot be assig
 inline constexpr const char16_t* SForError = u"For loop variable must be numeric variable";
 inline constexpr const char16_t* SEventError = u"Event handler must be a procedure";
 inline constexpr const char16_t* SFuncVariantResult = u"Function with variant result must be assigned to local variable";
+inline constexpr const char16_t* SNestedTooDeeply = u"Program nested too deeply";

@@ -1,14 +1,31 @@
 #include "adopted/script/sx_iexpression.h"
 
+#include "adopted/script/iScriptingContext.h"
+#include "adopted/script/sx_iconst.h"
 #include "adopted/script/sx_idesignator.h"
 #include "adopted/script/sx_itools.h"
+
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Nodes
 
+// A chain of operators is a tree as deep as the chain is long: the subtree is taken apart
+// node by node, so freeing it needs no stack of its depth.
 TsxExpressionNode::~TsxExpressionNode() {
-  delete FLeft;
-  delete FRight;
+  std::vector<TsxExpressionNode*> pending;
+  auto take = [&pending](TsxExpressionNode*& ANode) {
+    if (ANode) pending.push_back(std::exchange(ANode, nullptr));
+  };
+  take(FLeft);
+  take(FRight);
+  while (!pending.empty()) {
+    TsxExpressionNode* node = pending.back();
+    pending.pop_back();
+    take(node->FLeft);
+    take(node->FRight);
+    delete node;
+  }
 }
 
 void TsxExpressionNode::AddChild(TsxExpressionNode* ANode) {
@@ -100,8 +117,14 @@ Integer TsxOperatorNode::Priority() const {
 
 namespace {
 
-Variant LeftValue(TsxExpressionNode* ANode) { return ANode->Left() ? ANode->Left()->GetValue() : Variant::Null(); }
-Variant RightValue(TsxExpressionNode* ANode) { return ANode->Right() ? ANode->Right()->GetValue() : Variant::Null(); }
+// The operands are read recursively: a thread with little stack left ends the run here.
+Variant OperandValue(TsxExpressionNode* AOperand) {
+  if (!AOperand) return Variant::Null();
+  if (!HasScriptStackRoom()) GetScriptingContext()->RaiseStackOverflow();
+  return AOperand->GetValue();
+}
+Variant LeftValue(TsxExpressionNode* ANode) { return OperandValue(ANode->Left()); }
+Variant RightValue(TsxExpressionNode* ANode) { return OperandValue(ANode->Right()); }
 
 Variant Compare(TsxExpressionNode* ANode, TVarOp AOp) {
   Variant l = LeftValue(ANode);
@@ -406,6 +429,7 @@ void TsxExpression::Infer(TsxExpressionNode* ANode, TsxVarType& ATyp, String& AT
     ATypeName = ANode->TypeName();
     return;
   }
+  if (!HasScriptStackRoom()) throw Exception(SNestedTooDeeply);
   TsxVarType l, r;
   String lName, rName;
   Infer(op->FLeft, l, lName, AFailedAt);

@@ -460,7 +460,15 @@ bool TsxILParser::MakeILScript(const String& Text) {
   }
   FParser->SetPosition(start);
   if (!FRoot || FRoot->Find(u"program") < 0) throw Exception(SInvalidLanguage);
-  bool matched = RunGrammarNode(FRoot->GetItems(FRoot->Find(u"program")));
+  bool matched = false;
+  try {
+    matched = RunGrammarNode(FRoot->GetItems(FRoot->Find(u"program")));
+  } catch (const EConvertError& E) {
+    // The scanner's one error of its own (a character code past 32 bits) is a syntax error
+    // of the source like any other: the compile fails with it, nothing is raised.
+    fErrorMsg = E.Message();
+    fErrorPosition = FParser->GetXYPosition();
+  }
   if (fTooDeep) {
     // What failed on the way out is a consequence; the nesting is the error.
     matched = false;

@@ -18,6 +18,7 @@
 // the script's IncludePath (or given by the host's OnGetUnit).
 #pragma once
 
+#include "adopted/script/sx_iconst.h"
 #include "adopted/script/sx_idesignator.h"
 #include "adopted/script/sx_iparser.h"
 #include "adopted/script/sx_ixml.h"
@@ -32,7 +33,6 @@ enum TsxEmitOp : uint8_t { emNone, emCreate, emFree };
 
 // Nested rule runs past this depth (or past half the stack) end the parse with a syntax error.
 constexpr Integer cMaxGrammarDepth = 2500;
-inline constexpr const char16_t* SNestedTooDeeply = u"Program nested too deeply";
 inline constexpr const char16_t* SUnitNameInvalid = u"Unit name '%s' is not a plain file name";
 
 class TsxILParser : public TObject {

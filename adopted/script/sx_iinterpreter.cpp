@@ -240,12 +240,12 @@ Variant TsxProcVariable::GetValue() {
       break;
     }
   {
-    FProgram->SetExitCalled(false);
-    FProgram->SetTerminated(false);
+    // A break or continue that no loop of the body took up ends with the call: it must
+    // neither stop the caller's block nor the next call's.
+    FProgram->ResetRunControl();
     FProgram->SetIsRunning(true);
     TFinally resetFlags([&] {
-      FProgram->SetExitCalled(false);
-      FProgram->SetTerminated(false);
+      FProgram->ResetRunControl();
       FProgram->SetIsRunning(false);
     });
     FProgram->AddCallStackLine(FName + u" " + FSourceUnit, FSourcePos);
@@ -1498,14 +1498,20 @@ bool TsxScript::IsExecutableLine(Integer LineN, const String& UnitName) const {
 // ---------------------------------------------------------------------------
 // Running
 
-void TsxScript::Execute() {
+void TsxScript::ResetRunControl() {
+  FBreakCalled = false;
+  FContinueCalled = false;
   FExitCalled = false;
   FTerminated = false;
+}
+
+void TsxScript::Execute() {
+  // A break or continue that no loop took up ends with the run, like an exit.
+  ResetRunControl();
   FIsRunning = true;
   FMainProg = true;
   TFinally resetFlags([this] {
-    FExitCalled = false;
-    FTerminated = false;
+    ResetRunControl();
     FIsRunning = false;
   });
   TScriptingContext* context = GetScriptingContext();

@@ -744,6 +744,9 @@ class TsxScript : public TComponent {
   void SetProgRunning(TsxScript* AValue) { FProgRunning = AValue; }
   bool BreakCalled() const { return FBreakCalled; }
   void SetBreakCalled(bool AValue) { FBreakCalled = AValue; }
+  // Clears the break, continue, exit and terminated flags: at the start and the end of a
+  // run of the main program or of a routine's body.
+  void ResetRunControl();
   bool ContinueCalled() const { return FContinueCalled; }
   void SetContinueCalled(bool AValue) { FContinueCalled = AValue; }
   bool ExtendedCharset() const { return FExtendedCharset; }

@@ -325,6 +325,8 @@ String TsxParser::GetXYPosition() const {
 }
 
 Integer TsxParser::GetPlainPosition(Integer X, Integer Y) const {
-  if (Y - 1 < 0 || Y - 1 >= static_cast<Integer>(FYList.size())) return -1;
-  return FYList[static_cast<size_t>(Y - 1)] + X;
+  // Points come from positions written in intermediate code, which may be any numbers.
+  if (Y < 1 || static_cast<size_t>(Y) > FYList.size()) return -1;
+  const Int64 position = Int64(FYList[static_cast<size_t>(Y - 1)]) + X;
+  return position < INT32_MIN || position > INT32_MAX ? -1 : static_cast<Integer>(position);
 }

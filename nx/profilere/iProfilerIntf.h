@@ -80,6 +80,13 @@ class CFxProfilerFunc {
   static Integer ReadInt32(TStream* AStream);
   static Int64 ReadInt64(TStream* AStream);
   static String ReadUTF8(TStream* AStream);
+
+  // Sums and differences of ticks and counts wrap around at the ends of their range, as
+  // the recorded figures always have: a damaged event stream or profile file gives odd
+  // numbers, never an overflow.
+  static Int64 AddTicks(Int64 A, Int64 B) { return Int64(uint64_t(A) + uint64_t(B)); }
+  static Int64 SubTicks(Int64 A, Int64 B) { return Int64(uint64_t(A) - uint64_t(B)); }
+  static Integer AddCounts(Integer A, Integer B) { return Integer(uint32_t(A) + uint32_t(B)); }
 };
 
 class INxProfilerArea;

@@ -91,7 +91,7 @@ void TNxProfilerOutputStack::ProcessExitProc(const TIntfPtr<INxProfilerMathodCal
     EnsureMethodStatisticsHook(ACallData, ogbAreaClassMethod);
     r = ProfilerIntf<INxStackRecord>(NxCreate<TNxStackRecord>(ACallData, fStartPerfCntr, nullptr));
   }
-  DoExitProc(r->GetHashedData(), parent, APerfCntr - r->GetPerfCntr(), r->GetMD(), AMD);
+  DoExitProc(r->GetHashedData(), parent, CFxProfilerFunc::SubTicks(APerfCntr, r->GetPerfCntr()), r->GetMD(), AMD);
   fStopPerfCntr = r->GetPerfCntr();
 }
 
@@ -102,7 +102,7 @@ void TNxProfilerOutputStack::ProcessEnd() {
     // Closed at the enter of the last call an exit closed; a call that began after it (or
     // with no exit at all) ran at least to the last counter recorded, not a negative time.
     const Int64 stop = fStopPerfCntr >= r->GetPerfCntr() ? fStopPerfCntr : fLastPerfCntr;
-    DoExitProc(r->GetHashedData(), parent, stop - r->GetPerfCntr(), nullptr, nullptr);
+    DoExitProc(r->GetHashedData(), parent, CFxProfilerFunc::SubTicks(stop, r->GetPerfCntr()), nullptr, nullptr);
   }
 }
 

@@ -100,8 +100,8 @@ TIntfPtr<INxProfilerArea> TNxMethodStatistics::GetArea() {
 
 void TNxMethodStatistics::AddCall(Int64 ATime, const TIntfPtr<INxMethodData>& AEnterMD,
                                   const TIntfPtr<INxMethodData>& AExitMD) {
-  ++fNumberOfCalls;
-  fSpendTime += ATime;
+  fNumberOfCalls = CFxProfilerFunc::AddCounts(fNumberOfCalls, 1);
+  fSpendTime = CFxProfilerFunc::AddTicks(fSpendTime, ATime);
   if (fMinCall == -1 || (ATime < fMinCall && fMinCall >= 0)) {
     fMinCall = ATime;
     fMinCallEnterMD = AEnterMD;
@@ -122,14 +122,14 @@ void TNxMethodStatistics::AddChildCall(const TIntfPtr<INxMethodStatistics>& AChi
     child = fOwner->NewMethodStatistics(AChild->GetHashedData(), AChild->GetGroupBy());
     children->Add(child);
   }
-  fChildrenSpendTime += ATime;
+  fChildrenSpendTime = CFxProfilerFunc::AddTicks(fChildrenSpendTime, ATime);
   IntfCast<INxMethodStatisticsInternals>(child)->AddCall(ATime, nullptr, nullptr);
 }
 
 void TNxMethodStatistics::Merge(const TIntfPtr<INxMethodStatistics>& AStatistics) {
   NX_ASSERT(AStatistics, SProfilerAssertion);
-  fNumberOfCalls += AStatistics->GetNumberOfCalls();
-  fSpendTime += AStatistics->GetSpendTime();
+  fNumberOfCalls = CFxProfilerFunc::AddCounts(fNumberOfCalls, AStatistics->GetNumberOfCalls());
+  fSpendTime = CFxProfilerFunc::AddTicks(fSpendTime, AStatistics->GetSpendTime());
   // An entry without calls (shortest -1) has no shortest call to give.
   const Int64 minCall = AStatistics->GetMinCall();
   if (minCall != -1 && (fMinCall == -1 || (minCall < fMinCall && fMinCall >= 0))) fMinCall = minCall;
@@ -144,7 +144,7 @@ void TNxMethodStatistics::AddChildStatistics(const TIntfPtr<INxMethodStatistics>
     child = fOwner->NewMethodStatistics(AChild->GetHashedData(), AGroupBy);
     children->Add(child);
   }
-  fChildrenSpendTime += AChild->GetSpendTime();
+  fChildrenSpendTime = CFxProfilerFunc::AddTicks(fChildrenSpendTime, AChild->GetSpendTime());
   IntfCast<INxMethodStatisticsInternals>(child)->Merge(AChild);
 }
 

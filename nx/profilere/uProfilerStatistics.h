@@ -21,7 +21,7 @@ class TNxMethodStatistics : public TInterfaced<TInterfacedObject, INxDisposable,
   String GetNumberOfCallsText() override;
   Int64 GetSpendTime() override { return fSpendTime; }
   String GetSpendTimeText() override;
-  Int64 GetSpendTimeWithoutChildren() override { return fSpendTime - fChildrenSpendTime; }
+  Int64 GetSpendTimeWithoutChildren() override { return CFxProfilerFunc::SubTicks(fSpendTime, fChildrenSpendTime); }
   String GetSpendTimeWithoutChildrenText() override;
   Int64 GetMinCall() override { return fMinCall; }
   String GetMinCallText() override;

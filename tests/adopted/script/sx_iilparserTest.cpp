@@ -1343,3 +1343,443 @@ TEST_F(Pipeline, HostileScriptsEndWithAValueOrAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a hostile script must end with: the value of a variable, an error of the engine,
+// or either of the two (what matters there is that nothing outside the script is touched).
+enum class TEnd { Value, Raise, Either };
+
+struct THostileRun {
+  const char16_t* Source;
+  TEnd End;
+  const char16_t* Variable = nullptr;
+  Variant Expected = Variant();
+};
+
+// Compiles (a refused compile is a sound end too, unless a value is expected) and runs
+// one hostile script.
+void RunHostile(const THostileRun& ARun) {
+  auto script = NewPascalScript();
+  script->Lines()->SetText(ARun.Source);
+  bool compiled = false;
+  ASSERT_NO_THROW(compiled = script->Compile()) << U(ARun.Source);
+  if (!compiled) {
+    EXPECT_NE(ARun.End, TEnd::Value) << U(ARun.Source) << ": " << U(script->ErrorMsg());
+    return;
+  }
+  switch (ARun.End) {
+    case TEnd::Raise:
+      EXPECT_THROW(script->Execute(), Exception) << U(ARun.Source);
+      break;
+    case TEnd::Either:
+      try {
+        script->Execute();
+      } catch (const Exception&) {
+      }
+      break;
+    case TEnd::Value: {
+      EXPECT_NO_THROW(script->Execute()) << U(ARun.Source);
+      const Variant value = script->GetVariables(ARun.Variable);
+      EXPECT_TRUE(VarCompareOp(value, ARun.Expected, TVarOp::opCmpEQ))
+          << U(ARun.Source) << ": " << U(value.AsString());
+      break;
+    }
+  }
+}
+
+// Numbers at the ends of the 64-bit range through every arithmetic road of a script: the
+// operators, the in-place assignments, the loops and the library routines.
+TEST_F(Pipeline, SixtyFourBitExtremesFollowTheVariantRules) {
+  const THostileRun runs[] = {
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v + 1; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := 1 + v; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v * 2; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := v - 1; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := -v; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := v div -1; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; v := v mod -1; end.", TEnd::Value, u"v",
+       Variant(0)},
+      {u"var v: Variant;\r\nbegin v := -2147483647 - 1; v := v div -1; end.", TEnd::Value, u"v",
+       Variant(int64_t{2147483648})},
+      {u"var v: Variant;\r\nbegin v := -2147483647 - 1; v := v mod -1; end.", TEnd::Value, u"v", Variant(0)},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v div 0; end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; v := v mod 0; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := 9223372036854775807; v := v + 1; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := 9223372036854775807; v := v * 3; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := -9223372036854775807 - 1; v := v - 1; end.", TEnd::Raise},
+      {u"var v: Int64;\r\nbegin v := 2; v := 9223372036854775807 * v; end.", TEnd::Raise},
+      // An Integer variable keeps a result past 32 bits as a 64-bit integer.
+      {u"var i: Integer;\r\nbegin i := 2147483647; i := i + 1; end.", TEnd::Value, u"i",
+       Variant(int64_t{2147483648})},
+      {u"var i: Integer;\r\nbegin i := -2147483647 - 1; i := i - 1; end.", TEnd::Value, u"i",
+       Variant(int64_t{-2147483649})},
+      {u"var i: Integer;\r\nbegin i := 65536; i := i * 65536; end.", TEnd::Value, u"i",
+       Variant(int64_t{4294967296})},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807; Inc(v); end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := -9223372036854775807 - 1; Dec(v, 2147483647); end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := Abs(-9223372036854775807 - 1); end.", TEnd::Raise},
+      {u"var s: String;\r\nbegin s := IntToStr(-9223372036854775807 - 1); end.", TEnd::Value, u"s",
+       Variant(String(u"-9223372036854775808"))},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775808; end.", TEnd::Value, u"v", Variant(9223372036854775808.0)},
+      {u"var v: Variant;\r\nbegin v := 99999999999999999999999999999; end.", TEnd::Value, u"v", Variant(1e29)},
+      {u"var v: Variant;\r\nbegin v := 1.0E400; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1.0E308 * 10; v := Round(v); end.", TEnd::Raise},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807.0; v := Trunc(v); end.", TEnd::Raise},
+      // The bounds of a for loop are cut to 32 bits, as every 64-bit integer taken as an Integer.
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 0 to 9223372036854775807 do n := n + 1; end.", TEnd::Value,
+       u"n", Variant(0)},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 9223372036854775807 downto 0 do n := n + 1; end.",
+       TEnd::Value, u"n", Variant(0)},
+      {u"var i: Integer; v: Variant;\r\nbegin for i := 1 to 1 do v := i; end.", TEnd::Value, u"v", Variant(1)},
+  };
+  for (const THostileRun& r : runs) RunHostile(r);
+}
+
+// Shifts by counts outside the width of the number, negative and huge ones included.
+TEST_F(Pipeline, ShiftsByAnyCountStayInsideTheNumber) {
+  const THostileRun runs[] = {
+      {u"var v: Variant;\r\nbegin v := 1 shl 3; end.", TEnd::Value, u"v", Variant(8)},
+      {u"var v: Variant;\r\nbegin v := 1 shl 32; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl 64; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl -1; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl 2147483647; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1 shl 9223372036854775807; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 9223372036854775807 shl 63; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := (-9223372036854775807 - 1) shr 63; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := -1 shr 64; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := -1 shr (-9223372036854775807 - 1); end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := 1.0E300 shl 1; end.", TEnd::Either},
+  };
+  for (const THostileRun& r : runs) RunHostile(r);
+}
+
+// Indexes outside arrays and strings, huge and inverted array bounds, sets with ordinals
+// far outside 0 to 31, and texts outside ASCII.
+TEST_F(Pipeline, IndexesBoundsAndSetsOutsideTheirRange) {
+  const THostileRun runs[] = {
+      {u"var a: array[0..3] of Integer;\r\nbegin a[4] := 1; end.", TEnd::Raise},
+      {u"var a: array[0..3] of Integer;\r\nbegin a[-1] := 1; end.", TEnd::Raise},
+      {u"var a: array[0..3] of Integer; v: Variant;\r\nbegin v := a[2147483647]; end.", TEnd::Raise},
+      {u"var a: array[0..3] of Integer; v: Variant;\r\nbegin v := a[-9223372036854775807 - 1]; end.", TEnd::Either},
+      {u"var a: array[0..3] of Integer; v: Variant;\r\nbegin a[3] := 7; v := a[3]; end.", TEnd::Value, u"v",
+       Variant(7)},
+      {u"var a: array[3..0] of Integer;\r\nbegin a[0] := 1; end.", TEnd::Either},
+      {u"var a: array[0..2147483647] of Integer;\r\nbegin a[0] := 1; end.", TEnd::Either},
+      {u"var a: array[-2147483647..2147483647] of Integer;\r\nbegin end.", TEnd::Either},
+      {u"var a: array[0..9223372036854775807] of Integer;\r\nbegin end.", TEnd::Either},
+      {u"var a: array[0..65535, 0..65535] of Integer;\r\nbegin end.", TEnd::Either},
+      {u"var a: array[0..3, 0..3] of Integer; v: Variant;\r\nbegin a[1, 4] := 2; end.", TEnd::Raise},
+      {u"var b: Boolean;\r\nbegin b := 5 in [0..2147483647]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := 5 in [-2147483647 - 1..2147483647]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := 2147483647 in [2147483647]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := -1 in [-1]; end.", TEnd::Either},
+      {u"var b: Boolean;\r\nbegin b := 9223372036854775807 in [9223372036854775807]; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := [-1, 40, 9223372036854775807] + [2147483647]; end.", TEnd::Either},
+      {u"var v: Variant;\r\nbegin v := [0..2147483647] * [1]; end.", TEnd::Either},
+      {u"var i: Integer; n: Integer;\r\nbegin i := 2147483647; case i of 0..2147483647: n := 1; end; end.",
+       TEnd::Value, u"n", Variant(1)},
+      {u"var i: Integer; n: Integer;\r\nbegin i := -5; case i of -2147483647 - 1..-1: n := 1; end; end.",
+       TEnd::Either},
+      {u"var s: String;\r\nbegin s := Copy('abc', -2147483647 - 1, 2147483647); end.", TEnd::Either},
+      {u"var s: String;\r\nbegin s := Copy('abc', 2147483647, 2147483647); end.", TEnd::Either},
+      {u"var s: String;\r\nbegin s := Copy('abc', 2, -5); end.", TEnd::Either},
+      {u"var c: Char;\r\nbegin c := Chr(-1); end.", TEnd::Either},
+      {u"var c: Char;\r\nbegin c := Chr(1114112); end.", TEnd::Either},
+      {u"var c: Char;\r\nbegin c := Chr(9223372036854775807); end.", TEnd::Either},
+      {u"var i: Integer;\r\nbegin i := Ord(''); end.", TEnd::Either},
+      {u"var s: String; i: Integer;\r\nbegin s := 'Čas 😀'; i := Length(s); end.", TEnd::Value, u"i", Variant(6)},
+      {u"var s: String;\r\nbegin s := UpperCase('čas'); s := LowerCase('ČAS'); end.", TEnd::Either},
+      {u"var s: String; c: Char;\r\nbegin s := '😀'; c := s[2]; s[1] := c; end.", TEnd::Either},
+      {u"var v: Variant; c: Variant;\r\nbegin v := 'abc'; c := v[9223372036854775807]; end.", TEnd::Raise},
+      {u"var v: Variant; c: Variant;\r\nbegin v := 'abc'; c := v[-9223372036854775807 - 1]; end.", TEnd::Raise},
+      {u"var i: Integer;\r\nbegin i := StrToInt('-9223372036854775809'); end.", TEnd::Raise},
+      {u"var i: Integer;\r\nbegin i := Pos('', ''); i := Pos('😀', 'a😀'); end.", TEnd::Either},
+  };
+  for (const THostileRun& r : runs) RunHostile(r);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a script on a thread of its own with the given stack and tells how it ended.
+struct TThreadRun {
+  String Source;
+  bool Compiled = false;
+  bool Raised = false;
+  String Message;
+  Variant V;  // the script's variable v after a run
+};
+
+void RunOnThread(size_t AStack, TThreadRun& ARun) {
+  Cardinal id = 0;
+  const Cardinal handle = nx_os::StartThread(
+      AStack,
+      [](void* AParameter) -> Integer {
+        auto* run = static_cast<TThreadRun*>(AParameter);
+        auto script = NewPascalScript();
+        script->Lines()->SetText(run->Source);
+        run->Compiled = script->Compile();
+        run->Message = script->ErrorMsg();
+        if (run->Compiled) {
+          try {
+            script->Execute();
+          } catch (const Exception& E) {
+            run->Raised = true;
+            run->Message = E.Message();
+          }
+        }
+        if (run->Compiled && !run->Raised) run->V = script->GetVariables(u"v");
+        script.reset();
+        FreeScriptingContext();  // a bare thread runs no per-thread clean-up
+        return 0;
+      },
+      &ARun, 0, id);
+  ASSERT_NE(handle, 0u);
+  ASSERT_EQ(nx_os::WaitForThread(handle, 120000), nx_os::WAIT_OBJECT_0);
+  nx_os::CloseThread(handle);
+}
+
+// Runaway recursion, direct or through another routine, ends with an error of the engine
+// whatever the stack of the thread that runs it: the frame limit on a large stack, before
+// the stack runs out on a small one.
+TEST_F(Pipeline, RunawayRecursionEndsWithAnErrorOnAnyStack) {
+  const String sources[] = {
+      u"function F(N: Integer): Integer;\r\nbegin Result := F(N + 1); end;\r\nbegin F(1); end.",
+      String(u"function A(N: Integer): Integer; forward;\r\n"
+      u"function B(N: Integer): Integer;\r\nbegin Result := A(N + 1) + 1; end;\r\n"
+      u"function A(N: Integer): Integer;\r\nbegin Result := B(N + 1) + 1; end;\r\nbegin A(1); end."),
+      String(u"procedure P(S: String);\r\nvar i: Integer;\r\nbegin for i := 1 to 2 do try P(S + 'x') finally end; end;\r\n"
+      u"begin P(''); end."),
+  };
+  for (const size_t stack : {size_t{256} * 1024, size_t{1024} * 1024, size_t{8} * 1024 * 1024})
+    for (const String& source : sources) {
+      TThreadRun run;
+      run.Source = source;
+      RunOnThread(stack, run);
+      if (!run.Compiled) continue;  // a form the grammar does not know
+      EXPECT_TRUE(run.Raised) << stack << ": " << U(source);
+    }
+}
+
+// A long chain of operators is one tree as deep as the chain: on a large stack it compiles
+// and runs to its value; on a small one it ends with the nesting error or the stack
+// error, never past the stack.
+TEST_F(Pipeline, LongOperatorChainsOnASmallStack) {
+  const struct {
+    const char16_t* Op;
+    Variant Value;
+  } chains[] = {{u" + 1", Variant(2001)}, {u" * 1", Variant(1)}, {u" - 1", Variant(-1999)},
+                {u" xor 0", Variant(1)}, {u" div 1", Variant(1)}};
+  for (const auto& c : chains) {
+    String chain;
+    for (int i = 0; i < 2000; ++i) chain += c.Op;
+    for (const size_t stack : {size_t{256} * 1024, size_t{32} * 1024 * 1024}) {
+      TThreadRun run;
+      run.Source = String(u"var v: Variant;\r\nbegin v := 1") + chain + u"; end.";
+      RunOnThread(stack, run);
+      if (stack > 1024 * 1024) {
+        ASSERT_TRUE(run.Compiled && !run.Raised) << U(c.Op) << ": " << U(run.Message);
+        EXPECT_TRUE(VarCompareOp(run.V, c.Value, TVarOp::opCmpEQ)) << U(c.Op) << ": " << U(run.V.AsString());
+      } else if (!run.Compiled) {
+        EXPECT_EQ(run.Message, SNestedTooDeeply) << U(c.Op);
+      } else if (run.Raised) {
+        EXPECT_EQ(run.Message.substr(0, 28), u"Scripting callstack overflow") << U(c.Op) << ": " << U(run.Message);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sources no one would write: huge literals and names, control characters, half a
+// surrogate pair, a language directive cut after its carriage return. Each compiles or
+// fails to compile with a message; what compiles runs to an end.
+TEST_F(Pipeline, HostileSourcesCompileOrFailWithAMessage) {
+  const String big(1 << 17, u'x');
+  const struct {
+    String Source;
+    bool Compiles;
+  } sources[] = {
+      {u"var s: String;\r\nbegin s := '" + big + u"'; end.", true},
+      {u"var " + big + u": Integer;\r\nbegin " + big + u" := 1; end.", true},
+      {u"var v: Variant;\r\nbegin v := " + String(1000, u'9') + u"; end.", false},  // past a double
+      {u"var v: Variant;\r\nbegin v := 1." + String(100000, u'5') + u"E99999; end.", false},
+      {u"var v: Variant;\r\nbegin v := $" + String(40, u'F') + u"; end.", false},
+      {u"var s: String;\r\nbegin s := #" + String(30, u'9') + u"; end.", false},
+      {u"var s: String;\r\nbegin s := #65#0#66; end.", true},
+      {String(u"var s: String;\r\nbegin s := 'a") + u'\0' + u"b'; end.", false},
+      {String(u"var s: String;\r\nbegin s := '") + u'\xD800' + u"'; end.", true},
+      {String(u"var \xDC00x: Integer;\r\nbegin \xDC00x := 1; end."), true},
+      {u"#language PascalScript\r", false},
+      {u"#language PascalScript", false},
+      {u"begin { never closed", false},
+      {u"begin (* never closed", false},
+      {u"begin end. trailing text", true},
+      {String(), false},
+  };
+  for (const auto& c : sources) {
+    auto script = NewPascalScript();
+    script->Lines()->SetText(c.Source);
+    bool compiled = false;
+    ASSERT_NO_THROW(compiled = script->Compile()) << U(c.Source.substr(0, 60));
+    EXPECT_EQ(compiled, c.Compiles) << U(c.Source.substr(0, 60)) << ": " << U(script->ErrorMsg().substr(0, 80));
+    if (!compiled) {
+      EXPECT_FALSE(script->ErrorMsg().empty() && !c.Source.empty()) << U(c.Source.substr(0, 60));
+      continue;
+    }
+    try {
+      script->Execute();
+    } catch (const Exception&) {
+    }
+  }
+  // A language the registry does not know fails the compile with its name.
+  auto script = NewPascalScript();
+  script->Lines()->SetText(u"#language NoSuchLanguage\r\nbegin end.");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { script->Compile(); }), u"Language 'NoSuchLanguage' not found");
+}
+
+}  // namespace
+
+namespace {
+
+// The compile messages not reached by the other tables, each from the construct that
+// makes it.
+TEST_F(Pipeline, MoreCompileMessages) {
+  const struct {
+    const char16_t* Source;
+    const char16_t* Message;
+  } cases[] = {
+      {u"var s: String;\r\nbegin for s := 1 to 2 do ; end.", u"For loop variable must be numeric variable"},
+      {u"var i: Integer;\r\nbegin i[1] := 2; end.", u"Array type required"},
+      {u"var b: Boolean;\r\nbegin b := b[1]; end.", u"Array type required"},
+      {u"function F: Variant; begin end;\r\nvar v: Variant;\r\nbegin v := F.Foo; end.",
+       u"Function with variant result must be assigned to local variable"},
+      {u"const C = 1;\r\nbegin C := 2; end.", u"Left side cannot be assigned to"},
+      {u"begin True := False; end.", u"Left side cannot be assigned to"},
+      {u"function F: Integer; begin end;\r\nbegin F := 2; end.", u"Left side cannot be assigned to"},
+  };
+  for (const auto& c : cases)
+    for (bool throughIL : {false, true}) {
+      auto script = NewPascalScript();
+      EXPECT_FALSE(CompileVia(*script, c.Source, throughIL)) << U(c.Source);
+      EXPECT_EQ(script->ErrorMsg(), c.Message) << U(c.Source) << (throughIL ? " (intermediate code)" : "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A script, the variable read after its runs and the value expected there.
+struct TRunCase {
+  const char16_t* Source;
+  const char16_t* Variable;
+  Variant Expected;
+};
+
+// Compiles the case both ways and runs it ARuns times, its variable m set to 0 first.
+void ExpectAfterRuns(const TRunCase& ACase, int ARuns) {
+  for (bool throughIL : {false, true}) {
+    auto script = NewPascalScript();
+    ASSERT_TRUE(CompileVia(*script, ACase.Source, throughIL)) << U(ACase.Source) << ": " << U(script->ErrorMsg());
+    script->SetVariables(u"m", Variant(0));
+    for (int run = 0; run < ARuns; ++run) EXPECT_NO_THROW(script->Execute()) << U(ACase.Source);
+    const Variant v = script->GetVariables(ACase.Variable);
+    EXPECT_TRUE(VarCompareOp(v, ACase.Expected, TVarOp::opCmpEQ)) << U(ACase.Source) << ": " << U(v.AsString());
+  }
+}
+
+// Run control as scripts write it: exit through a finally block, break and continue in
+// nested blocks, the exception variables of an except block (the message carries the
+// scripting call stack after its own text), an error raised again in one.
+TEST_F(Pipeline, RunControlThroughTheStatements) {
+  const TRunCase cases[] = {
+      {u"var n: Integer;\r\nprocedure P; begin try exit; finally n := n + 1; end; n := n + 100; end;\r\n"
+       u"begin n := 0; P; n := n + 10; end.",
+       u"n", Variant(11)},
+      {u"var n: Integer;\r\nbegin n := 1; exit; n := 2; end.", u"n", Variant(1)},
+      {u"var i, n: Integer;\r\nbegin i := 0; n := 0; while i < 10 do begin i := i + 1; if i = 3 then begin break; "
+       u"n := 100; end; n := n + 1; end; end.",
+       u"n", Variant(2)},
+      {u"var i, n: Integer;\r\nbegin i := 0; n := 0; repeat i := i + 1; if i < 3 then continue; n := n + 1; "
+       u"until i >= 5; end.",
+       u"n", Variant(3)},
+      {u"var m: String;\r\nbegin try RaiseException('boom') except m := ExceptionClassName + ':' + "
+       u"Copy(ExceptionMessage, 1, 4); "
+       u"end; end.",
+       u"m", Variant(String(u"Exception:boom"))},
+      {u"var m: String;\r\nbegin try try RaiseException('a') except RaiseException('b') end; except m := "
+       u"Copy(ExceptionMessage, 1, 1); end; end.",
+       u"m", Variant(String(u"b"))},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 3 do try if i = 2 then continue; n := n + 1; finally n := "
+       u"n + 10; end; end.",
+       u"n", Variant(32)},
+      {u"var n: Integer;\r\nbegin n := 7; case n of 1..5: n := 1; 6, 7: n := 2; else n := 3; end; end.", u"n",
+       Variant(2)},
+      {u"var n: Integer;\r\nbegin n := 9; case n of 1..5: n := 1; 6, 7: n := 2; else n := 3; end; end.", u"n",
+       Variant(3)},
+  };
+  for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A break or continue that no loop takes up ends its block, and nothing more: the next run
+// of the program, and the next call of the routine, start without it.
+TEST_F(Pipeline, AStrayBreakDoesNotOutliveItsRun) {
+  const TRunCase cases[] = {
+      {u"var m: Integer;\r\nbegin if m = 0 then begin m := 1; break; end; m := m + 10; end.", u"m", Variant(11)},
+      {u"var m: Integer;\r\nbegin if m = 0 then begin m := 1; continue; end; m := m + 10; end.", u"m", Variant(11)},
+      {u"var m, k: Integer;\r\nprocedure P; begin if k = 0 then begin k := 1; break; end; m := m + 10; end;\r\n"
+       u"begin P; end.",
+       u"m", Variant(10)},
+  };
+  for (const TRunCase& c : cases) ExpectAfterRuns(c, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Intermediate code read back from a stream is outside input: positions of any numbers,
+// the extremes of the 32-bit range included, build the program or fail its compile.
+TEST_F(Pipeline, IntermediateCodeWithPositionsOfAnyNumbers) {
+  auto source = NewPascalScript();
+  source->Lines()->SetText(u"var v: Integer;\r\nbegin v := 1 + 2; end.");
+  TBytesStream il;
+  ASSERT_TRUE(source->GetILCode(&il));
+  const TBytes bytes = il.Bytes();
+  const std::string text(bytes.begin(), bytes.end());
+  ASSERT_NE(text.find("pos=\""), std::string::npos);
+  for (const char* pos : {"-2147483648:2147483647", "2147483647:-2147483648", "1:2147483647", "0:0",
+                          "99999999999:1", "x:y", ":", ""}) {
+    std::string hostile;
+    for (size_t at = 0;;) {
+      const size_t found = text.find("pos", at);
+      if (found == std::string::npos) {
+        hostile += text.substr(at);
+        break;
+      }
+      const size_t open = text.find('"', found);
+      const size_t close = text.find('"', open + 1);
+      hostile += text.substr(at, open + 1 - at) + pos;
+      at = close;
+    }
+    TBytesStream stream(TBytes(hostile.begin(), hostile.end()));
+    auto script = NewPascalScript();
+    bool built = false;
+    try {
+      built = script->SetILCode(&stream);
+    } catch (const Exception&) {
+    }
+    if (built) EXPECT_NO_THROW(script->Execute()) << pos;
+  }
+}
+
+}  // namespace

@@ -156,3 +156,79 @@ TEST(ScriptScanner, ClearKeepsCaseCommentLine2AndUseY) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rules of the scanner the other tables do not reach, and positions and settings at their
+// extremes: a comment marker at the very last character, a scale factor left incomplete,
+// code 127 starting an identifier, a character code past 32 bits in an escape, positions
+// outside the text, empty markers, a charset naming the terminator.
+TEST(ScriptScanner, EdgesOfTheRules) {
+  {
+    TsxParser p;  // a "{" on the last character is no comment
+    p.SetText(u"x {");
+    EXPECT_EQ(p.GetIdent(), u"x");
+    p.SkipSpaces();
+    EXPECT_EQ(p.GetChar(), u"{");
+    p.SetText(u"x //");  // but "//" starting before it is
+    EXPECT_EQ(p.GetIdent(), u"x");
+    p.SkipSpaces();
+    EXPECT_EQ(p.Position(), 5);
+  }
+  {
+    TsxParser p;
+    p.SetText(u"1.5E+ 2.e1 7.");
+    EXPECT_EQ(p.GetNumber(), u"1.5");  // an incomplete scale factor is left
+    EXPECT_EQ(p.GetIdent(), u"E");
+    EXPECT_EQ(p.GetChar(), u"+");
+    EXPECT_EQ(p.GetNumber(), u"2");  // no digit after the point: an integer
+    EXPECT_EQ(p.GetChar(), u".");
+    EXPECT_EQ(p.GetIdent(), u"e1");
+    EXPECT_EQ(p.GetNumber(), u"7");
+    EXPECT_EQ(p.GetChar(), u".");
+  }
+  {
+    TsxParser p;
+    p.SetText(String(u"\x7F") + u"a1 \x80");
+    EXPECT_EQ(p.GetIdent(), String(u"\x7F") + u"a1");
+    EXPECT_EQ(p.GetIdent(), u"\x80");
+  }
+  {
+    TsxParser p;
+    p.SetSpecStrChar(true);
+    p.SetText(u"'\\x41\\x1F600'");
+    EXPECT_EQ(p.GetString(), u"'A\xF600'");  // the low 16 bits of the code
+    p.SetText(u"'\\xFFFFFFFFFF'");
+    EXPECT_THROW(p.GetString(), EConvertError);
+    p.SetText(u"'ab\\");  // a backslash at the end leaves the string open
+    EXPECT_EQ(p.GetString(), u"");
+    EXPECT_EQ(p.Position(), 1);
+  }
+  {
+    TsxParser p;
+    p.SetText(u"ab\ncd");
+    for (Integer pos : {0, 6, 7, 2147483647}) {
+      p.SetPosition(pos);
+      p.GetXYPosition();
+      const String ident = p.GetIdent();
+      if (pos > 5) EXPECT_EQ(ident, u"") << pos;  // past the text nothing is read
+    }
+    EXPECT_EQ(p.GetPlainPosition(-2147483647 - 1, 1), -2147483647 - 1);
+    EXPECT_EQ(p.GetPlainPosition(1, 2147483647), -1);
+    EXPECT_EQ(p.GetPlainPosition(1, -2147483647 - 1), -1);
+  }
+  {
+    TsxParser p;
+    p.SetCommentLine1(u"");
+    p.SetCommentBlock1(u"");
+    p.SetCommentBlock2(u"(*");  // no closing marker
+    p.SetText(u"  a (* b");
+    EXPECT_EQ(p.GetIdent(), u"a");
+    p.ConstructCharset(String(u"a") + u'\x100');  // the low byte of U+0100 is the terminator's
+    p.SetText(u"aaa");
+    EXPECT_EQ(p.GetIdent(), u"aaa");
+    EXPECT_EQ(p.Position(), 4);
+  }
+}
+
+}  // namespace

@@ -373,3 +373,79 @@ TEST(ProfileFile, AVersionOneBlockKeepsTheCurrentFrequency) {
   CFxProfilerFunc::WriteInt32(&m, 0);  // the stream stays usable
   CFxProfilerOutputStatistic::DisposeOutputs(o);
 }
+
+namespace {
+
+// A replay no profiled program makes: calls nested a hundred thousand deep (and left open
+// at the end), counters at the ends of the 64-bit range, times that run backwards. The
+// output takes them all and its figures stay numbers; nothing recurses per level.
+TEST(ProfilerStackOutput, DeepNestingAndExtremeCounters) {
+  TProfilerFixture f;
+  auto a = Call(u"BO", u"C", u"A", 1), b = Call(u"BO", u"C", u"B", 1);
+  {
+    TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
+    auto exp = IntfCast<INxProfilerOutputExport>(out.Output);
+    for (int i = 0; i < 100000; ++i) exp->ProcessEnterProc(i % 2 ? a : b, i, nullptr);
+    for (int i = 0; i < 50000; ++i) exp->ProcessExitProc(i % 2 ? b : a, 100000 + i, nullptr, 0);
+    exp->ProcessEnd();
+    EXPECT_EQ(Find(out, a)->GetNumberOfCalls() + Find(out, b)->GetNumberOfCalls(), 100000);
+  }
+  for (const Int64 first : {Int64(INT64_MIN), Int64(INT64_MAX), Int64(0)})
+    for (const Int64 second : {Int64(INT64_MIN), Int64(INT64_MAX), Int64(-1)}) {
+      TOutputGuard out(CFxProfilerOutputStatistic::New(f.Handler()));
+      Replay(out, {{true, a, first}, {true, b, second}, {false, b, first}, {false, a, second}});
+      ASSERT_TRUE(Find(out, a));
+      Find(out, a)->GetSpendTime();
+      Find(out, a)->GetSpendTimeWithoutChildren();
+      EXPECT_EQ(Find(out, b)->GetNumberOfCalls(), 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A profile file is outside input: times at the ends of the 64-bit range read back, and the
+// figures the views compute from them (the time without children, the texts, sorting by
+// it) are numbers, as the wrapping arithmetic of 64-bit ticks gives them.
+TEST(ProfileFile, TimesAtTheEndsOfTheRangeGiveFigures) {
+  TProfilerFixture f;
+  TMemoryStream written;
+  {
+    TNxProfileOutputs outputs;
+    for (auto& o : outputs) o = CFxProfilerOutputStatistic::New(f.Handler());
+    auto exp = IntfCast<INxProfilerOutputExport>(outputs[0]);
+    exp->ProcessEnterProc(Call(u"BO", u"C", u"A"), 10, nullptr);
+    exp->ProcessExitProc(Call(u"BO", u"C", u"A"), 20, nullptr, 0);
+    exp->ProcessEnd();
+    CFxProfilerOutputStatistic::WriteProfile(&written, outputs);
+    CFxProfilerOutputStatistic::DisposeOutputs(outputs);
+  }
+  std::vector<uint8_t> bytes = Bytes(written);
+  // Header 17 bytes; block: version, frequency, list version, count (14); the record:
+  // version, call data (version, "BO", "C", "A", thread: 21), calls at 53, total time at
+  // 57, shortest 65, longest 73, children list 81 (5), children time at 86.
+  ASSERT_GT(bytes.size(), 94u);
+  auto put64 = [&](size_t AAt, Int64 AValue) {
+    for (int i = 0; i < 8; ++i) bytes[AAt + size_t(i)] = uint8_t(uint64_t(AValue) >> (8 * i));
+  };
+  for (const auto& [total, children] : {std::pair{INT64_MIN, INT64_MAX}, std::pair{INT64_MAX, INT64_MIN},
+                                        std::pair{INT64_MIN, Int64(1)}}) {
+    put64(57, total);
+    put64(86, children);
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), NativeInt(bytes.size()));
+    m.SetPosition(0);
+    TNxProfileOutputs read = CFxProfilerOutputStatistic::ReadProfile(f.Handler(), &m, u"x.ap");
+    TIntfPtr<INxMethodsList> list = IntfCast<INxMethodsList>(read[0]);
+    ASSERT_EQ(list->GetCount(), 1);
+    TIntfPtr<INxMethodStatistics> e = list->GetItem(0);
+    EXPECT_EQ(e->GetSpendTimeWithoutChildren(), Int64(uint64_t(total) - uint64_t(children)));
+    e->GetSpendTimeWithoutChildrenText();
+    e->GetSpendTimeText();
+    e->GetAvgCallText();
+    CFxProfilerOutputStatistic::DisposeOutputs(read);
+  }
+}
+
+}  // namespace

@@ -413,3 +413,57 @@ TEST(ProfilerExtension, TheWindowIsMadeOnceAndShownEachTime) {
   EXPECT_EQ(form->Inits, 1);
   EXPECT_EQ(form->Shows, 2);
 }
+
+namespace {
+
+// Method data in a replayed stream with counts no recording writes: a negative or huge
+// number of pairs, a text longer than the stream, the extremes of the 32-bit range. Each
+// ends the replay with an error (or, for a count of 0 or less, reads no pairs); none reads
+// past the data or asks for memory the data cannot fill.
+TEST(ProfilerStore, MethodDataOfHostileCountsEndsTheReplay) {
+  TMemoryStoreFixture probe;
+  const Cardinal id = probe.Store->GetMethodID(u"BO", u"C", u"M", 1);
+  auto le32 = [](uint32_t v) {
+    return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  auto enterWith = [&](const std::vector<uint8_t>& AData) {
+    std::vector<uint8_t> r = {2, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24),
+                              1, 0, 0, 0, 0, 0, 0, 0, 5, 1};
+    r.insert(r.end(), AData.begin(), AData.end());
+    return r;
+  };
+  auto join = [](std::initializer_list<std::vector<uint8_t>> AParts) {
+    std::vector<uint8_t> all;
+    for (const auto& p : AParts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    bool Fails;
+  } cases[] = {
+      {"no pairs", enterWith(le32(0)), false},
+      {"a negative count", enterWith(le32(0x80000000u)), false},
+      {"more pairs than bytes", enterWith(le32(0x7FFFFFFFu)), true},
+      {"a name longer than the data", enterWith(join({le32(1), le32(0x7FFFFFFFu)})), true},
+      {"a name of a negative length", enterWith(join({le32(1), le32(0xFFFFFFFFu)})), true},
+      {"a name of the lowest length", enterWith(join({le32(1), le32(0x80000000u)})), true},
+      {"a value cut short", enterWith(join({le32(1), le32(1), {'a', 0}, le32(3), {'b', 0}})), true},
+  };
+  for (const auto& c : cases) {
+    TMemoryStoreFixture f;
+    f.Store->GetMethodID(u"BO", u"C", u"M", 1);
+    f.Impl->Memory->WriteBuffer(c.Bytes.data(), NativeInt(c.Bytes.size()));
+    TIntfPtr<TRecordingOutput> out = NewRecordingOutput();
+    bool failed = false;
+    try {
+      IntfCast<INxExportStatistics>(f.Store)->ExportStatistics(AsDestination(out), ogbAreaClassMethod);
+    } catch (const Exception&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, c.Fails) << c.Name;
+    EXPECT_EQ(f.Impl->Memory->Size(), 0) << c.Name;
+  }
+}
+
+}  // namespace

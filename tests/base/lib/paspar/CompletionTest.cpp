@@ -486,3 +486,54 @@ TEST(CompletionEntityIcon, TheEntityKeepsItsOwnCopy) {
 }
 
 }  // namespace completion_entity_icon_test
+
+namespace {
+
+// Queries with texts no editor would send: empty parts between dots, long dotted chains,
+// unclosed heads, names outside ASCII. Each gives an answer (or none) and touches nothing
+// outside its texts.
+TEST(CompletionQueries, HostileQueryTexts) {
+  TJBPasPar p;
+  ParseText(p, u"type TFoo = class procedure Run(A: Integer); end;\r\nvar Obj: TFoo; X: Integer;\r\n"
+               u"procedure P(Q: Integer);\r\nvar L: Integer;\r\nbegin end;");
+  const String dots(300, u'.');
+  const String chain = [] {
+    String c = u"Obj";
+    for (int i = 0; i < 300; ++i) c += u".Run";
+    return c;
+  }();
+  for (const String& name : {String(u"."), String(u".."), dots, chain, String(u"Obj."), String(u".Run"),
+                             String(u"Obj..Run"), String(u"\u010Cas.\u010Cas"), String(100000, u'x')}) {
+    TStringList list;
+    p.CorrrectCompletion(u"", name, u"", u"", 3, false, &list);
+    p.CorrrectCompletion(name, u"", u"", u"", -2147483647 - 1, true, &list);
+    p.GetParameters(name, 2147483647);
+    p.CorrectTextForNameFull(name);
+    String typeName;
+    p.GetTypeChain(name, 1, u"", typeName);
+    p.FindEntityByName(nullptr, name, -1);
+  }
+  EXPECT_EQ(Utf8(p.GetParameters(u"Obj.Run", 3)), "(A: Integer)");  // a parsed routine has no head text
+  for (const String& head : {String(u"F("), String(u"F(:"), String(u"F):"), String(u"F(a): "), String(u":"),
+                             String(u"F(a)(b): STRING"), String(u"\u010Cas(a): Boolean"), String(u"")}) {
+    TJBParEntity* e = p.CreateNewEntityByHeadFunc(u"-sys-", nullptr, head);
+    if (e) EXPECT_FALSE(e->NameEnt().empty()) << Utf8(head);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's lexer takes characters 128 to 729 as no identifier characters and those
+// above 729 as identifier characters (the interpreter's scanner takes every character from
+// 127 on): a name with a Slovak letter makes no entity of that name, a Cyrillic one does.
+TEST(CompletionTree, NamesOutsideAsciiFollowTheLexersCharacterRule) {
+  TJBPasPar p;
+  ParseText(p, u"var \u017Diar: Integer;\r\nvar \u0416ar: Integer;");
+  EXPECT_EQ(p.FindEntityByName(nullptr, u"\u017Diar", -1), nullptr);
+  ASSERT_NE(p.FindEntityByName(nullptr, u"\u0416ar", -1), nullptr);
+  EXPECT_EQ(Utf8(p.FindEntityByName(nullptr, u"\u0416AR", -1)->TypeEnt()), "Integer");
+}
+
+}  // namespace
