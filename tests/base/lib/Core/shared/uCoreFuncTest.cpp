@@ -392,6 +392,11 @@ TEST(CoreRoutines, EightDigitDateTexts) {
       {u"", 0},
       {u"20241301", 0},
       {u"00240131", EncodeDate(24, 1, 31)},
+      // The fields are decimal numbers: the runtime's hexadecimal forms are no date.
+      {u"$7E80131", 0},
+      {u"0x120101", 0},
+      {u"2024x1$1", 0},
+      {u"2024$A01", 0},
   };
   for (const auto& r : rows) EXPECT_EQ(YYYYMMDDToDate(r.text), r.date) << StringToUtf8(r.text);
   EXPECT_EQ(YYYYMMDDToDate(DateToYYYYMMDD(jan31)), jan31);
