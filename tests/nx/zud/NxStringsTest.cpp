@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -968,6 +969,165 @@ TEST(NxStringsText, NameValueAccessAgainstReference) {
     EXPECT_THROW(l->GetName(l->GetCount()), Exception);
     EXPECT_THROW(l->GetValueFromIndex(l->GetCount()), Exception);
     EXPECT_THROW(l->SetValueFromIndex(l->GetCount(), u"v"), Exception);
+  }
+}
+
+// Random item operations with hostile indexes on unsorted and sorted lists under each
+// duplicates policy, against a list of (string, data value) pairs kept by the rules:
+// the sorted add's place and policy, the refusals of a sorted list, the index errors,
+// and every data value following its string through inserts, deletes, exchanges, moves
+// and sorts. Strings are made of a, b and c, whose locale order is their plain order.
+TEST(NxStrings, ItemOperationsAgainstReference) {
+  const unsigned seed = 3101;
+  std::mt19937 rnd(seed);
+  using Item = std::pair<String, Integer>;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    std::vector<Item> ref;
+    bool sorted = false;
+    const TDuplicates dup = std::vector<TDuplicates>{dupIgnore, dupAccept, dupError}[rnd() % 3];
+    l->SetDuplicates(dup);
+    Integer next = 1;
+    auto text = [&] { return textref::Random(rnd, u"abc", 4); };
+    // The place of a string in the sorted reference: the first item not below it
+    // (dupAccept inserts before equal strings; the others meet an equal one first).
+    auto lowest = [&](const String& s) {
+      return Integer(std::lower_bound(ref.begin(), ref.end(), s, [](const Item& i, const String& v) {
+                       return i.first < v;
+                     }) - ref.begin());
+    };
+    // After a sort equal strings may stand in any order: take the list's order once it
+    // holds the same pairs in string order.
+    auto adoptSorted = [&] {
+      std::vector<Item> got;
+      for (Integer i = 0; i < l->GetCount(); ++i) got.emplace_back(l->GetString(i), l->GetDataValue(i));
+      ASSERT_TRUE(std::is_sorted(got.begin(), got.end(), [](const Item& a, const Item& b) { return a.first < b.first; }));
+      ASSERT_TRUE(std::is_permutation(got.begin(), got.end(), ref.begin(), ref.end()));
+      ref = got;
+    };
+    for (int step = 0; step < 50; ++step) {
+      const Integer n = Integer(ref.size());
+      const Integer hostile[] = {INT_MIN, -1, 0, n - 1, n, n + 1, INT_MAX, Integer(rnd() % (n + 1))};
+      auto index = [&] { return hostile[rnd() % std::size(hostile)]; };
+      bool raises = false;
+      std::string op;
+      try {
+        switch (rnd() % 9) {
+          case 0: {
+            const String s = text();
+            const Integer v = next++;
+            op = "AddData";
+            Integer want = n;
+            if (sorted) {
+              want = lowest(s);
+              const bool equal = want < n && ref[want].first == s;
+              if (equal && dup == dupError) raises = true;
+              else if (!equal || dup == dupAccept) ref.insert(ref.begin() + want, Item(s, v));
+              else ASSERT_EQ(l->AddData(s, v), l->IndexOf(s));  // dupIgnore: the present item's index
+              if (equal && dup == dupIgnore) break;
+            } else {
+              ref.emplace_back(s, v);
+            }
+            EXPECT_EQ(l->AddData(s, v), want);
+            break;
+          }
+          case 1: {
+            const Integer i = index(), v = next++;
+            const String s = text();
+            op = "InsertData " + std::to_string(i);
+            raises = sorted || i < 0 || i > n;
+            if (!raises) ref.insert(ref.begin() + i, Item(s, v));
+            l->InsertData(i, s, v);
+            break;
+          }
+          case 2: {
+            const Integer i = index();
+            op = "Delete " + std::to_string(i);
+            raises = i < 0 || i >= n;
+            if (!raises) ref.erase(ref.begin() + i);
+            l->Delete(i);
+            break;
+          }
+          case 3: {
+            const Integer a = index(), b = index();
+            op = "Exchange " + std::to_string(a) + " " + std::to_string(b);
+            raises = a < 0 || a >= n || b < 0 || b >= n;
+            if (!raises) std::swap(ref[a], ref[b]);
+            l->Exchange(a, b);
+            if (sorted && !raises && a != b) {  // the list may now be out of order: start it afresh
+              l->SetSorted(false);
+              sorted = false;
+            }
+            break;
+          }
+          case 4: {
+            const Integer from = index(), to = rnd() % 3 == 0 ? from : index();
+            op = "Move " + std::to_string(from) + " " + std::to_string(to);
+            raises = from != to && (sorted || from < 0 || from >= n || to < 0 || to >= n);
+            if (!raises && from != to) {
+              const Item item = ref[from];
+              ref.erase(ref.begin() + from);
+              ref.insert(ref.begin() + to, item);
+            }
+            l->Move(from, to);
+            break;
+          }
+          case 5: {
+            const Integer i = index();
+            const String s = text();
+            op = "SetString/SetDataValue " + std::to_string(i);
+            raises = i < 0 || i >= n;
+            if (!raises) ref[i].second = -ref[i].second;
+            if (!raises) l->SetDataValue(i, ref[i].second);
+            raises = raises || sorted;
+            if (!raises) ref[i].first = s;
+            l->SetString(i, s);
+            break;
+          }
+          case 6: {
+            op = "lookups";
+            const String s = text();
+            const auto at = std::find_if(ref.begin(), ref.end(), [&](const Item& i) { return i.first == s; });
+            Integer v = -7;
+            EXPECT_EQ(l->TryGetValue(s, v), at != ref.end()) << StringToUtf8(s);
+            if (at != ref.end()) {
+              EXPECT_EQ(ref[l->IndexOf(s)].first, s);
+              if (!sorted) EXPECT_EQ(l->IndexOf(s), Integer(at - ref.begin()));
+              EXPECT_EQ(v, ref[l->IndexOf(s)].second);
+            } else {
+              EXPECT_EQ(l->IndexOf(s), -1);
+            }
+            const Integer d = ref.empty() ? 0 : ref[rnd() % ref.size()].second;
+            const auto byData = std::find_if(ref.begin(), ref.end(), [&](const Item& i) { return i.second == d; });
+            EXPECT_EQ(l->IndexOfData(d), byData == ref.end() ? -1 : Integer(byData - ref.begin()));
+            const Integer i = index();
+            raises = i < 0 || i >= n;
+            l->GetDataValue(i);
+            break;
+          }
+          case 7:
+            op = "SetSorted";
+            sorted = !sorted;
+            l->SetSorted(sorted);
+            if (sorted) adoptSorted();
+            break;
+          default:
+            op = "Sort";
+            l->Sort();
+            if (!sorted) adoptSorted();
+        }
+        EXPECT_FALSE(raises) << op << ": no error";
+      } catch (const Exception& e) {
+        EXPECT_TRUE(raises) << op << ": " << StringToUtf8(e.Message());
+      }
+      ASSERT_EQ(l->GetSorted(), sorted);
+      ASSERT_EQ(l->GetCount(), Integer(ref.size())) << op;
+      for (Integer i = 0; i < l->GetCount(); ++i) {
+        ASSERT_EQ(l->GetString(i), ref[i].first) << op << " at " << i;
+        ASSERT_EQ(l->GetDataValue(i), ref[i].second) << op << " at " << i;
+      }
+    }
   }
 }
 

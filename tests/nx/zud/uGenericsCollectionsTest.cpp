@@ -141,7 +141,7 @@ TEST(NxList, OperationsAgainstReference) {
       const int n = int(ref.size());
       const int hostile[] = {INT_MIN, -1, 0, n - 1, n, n + 1, INT_MAX, int(rnd() % (n + 2))};
       auto index = [&] { return hostile[rnd() % std::size(hostile)]; };
-      auto value = [&] { return int(rnd() % 5); };
+      auto value = [&] { return std::vector<int>{INT_MIN, -1, 0, 1, INT_MAX}[rnd() % 5]; };
       Trace want;
       auto added = [&](int v) { want.push_back("+" + std::to_string(v)); };
       auto removed = [&](int v) { want.push_back("-" + std::to_string(v)); };
