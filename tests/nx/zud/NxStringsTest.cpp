@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "tests/support/ListReference.h"
 #include "nx/zud/uGenericsStrings.h"
 #include "platform/classes/Streams.h"
 #include "tests/support/TempFolder.h"
@@ -1065,11 +1066,7 @@ TEST(NxStrings, ItemOperationsAgainstReference) {
             const Integer from = index(), to = rnd() % 3 == 0 ? from : index();
             op = "Move " + std::to_string(from) + " " + std::to_string(to);
             raises = from != to && (sorted || from < 0 || from >= n || to < 0 || to >= n);
-            if (!raises && from != to) {
-              const Item item = ref[from];
-              ref.erase(ref.begin() + from);
-              ref.insert(ref.begin() + to, item);
-            }
+            if (!raises && from != to) nx_test::MoveItem(ref, from, to);
             l->Move(from, to);
             break;
           }

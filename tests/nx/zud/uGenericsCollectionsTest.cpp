@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "tests/support/ListReference.h"
 
 namespace generics_collections_test {
 
@@ -199,11 +200,7 @@ TEST(NxList, OperationsAgainstReference) {
             const int from = index(), to = rnd() % 3 == 0 ? from : index();
             op = "Move " + std::to_string(from) + " " + std::to_string(to);
             outOfRange = from != to && (from < 0 || from >= n || to < 0 || to >= n);
-            if (!outOfRange && from != to) {
-              const int v = ref[from];
-              ref.erase(ref.begin() + from);
-              ref.insert(ref.begin() + to, v);
-            }
+            if (!outOfRange && from != to) nx_test::MoveItem(ref, from, to);
             l->Move(from, to);
             break;
           }
