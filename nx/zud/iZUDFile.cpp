@@ -56,8 +56,9 @@ void ZUDFile::SplitPathToParts(const String& AFullPath, String& ADrive, String& 
 String ZUDFile::TrimPathWithEllipsis(const String& APath, Integer ACount) {
   String drive, folder, file;
   SplitPathToParts(APath, drive, folder, file);
-  Integer n = ACount - Integer(drive.size()) - Integer(file.size()) - 3;
-  return drive + folder.substr(0, size_t(std::max<Integer>(n, 0))) + u"..." + file;
+  // Counted in 64 bits: a count near the smallest integer leaves no room, not a wrap.
+  const Int64 n = Int64(ACount) - Int64(drive.size()) - Int64(file.size()) - 3;
+  return drive + folder.substr(0, size_t(std::max<Int64>(n, 0))) + u"..." + file;
 }
 
 bool ZUDFile::Exists(const String& AName) { return FileExists(AName); }

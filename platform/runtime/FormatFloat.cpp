@@ -1,5 +1,6 @@
 #include "platform/runtime/FormatFloat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -74,10 +75,12 @@ String GroupThousands(const String& intPart, char16_t sep) {
   return r;
 }
 
-// Fixed text of |v| with `decimals` places, grouped when asked; sets `isZero`.
-String FixedBody(double v, int decimals, bool group, const TFormatSettings& fs, bool& negative) {
+// Fixed text of |v| with `decimals` places and at most `significant` significant digits,
+// grouped when asked; sets `negative` when the text is of a value below zero.
+String FixedBody(double v, int decimals, bool group, const TFormatSettings& fs, bool& negative,
+                 int significant = 15) {
   TDecimal d = ToDecimal(v);
-  RoundDecimal(d, d.exponent + decimals);
+  RoundDecimal(d, std::min(significant, d.exponent + decimals));
   negative = d.negative && !d.digits.empty();
   String ip;
   if (d.exponent <= 0 || d.digits.empty()) ip = u"0";
@@ -192,8 +195,17 @@ String FloatToStrF(double v, TFloatFormat format, int precision, int digits, con
     }
     case TFloatFormat::ffFixed:
     case TFloatFormat::ffNumber: {
+      // The value keeps `precision` significant digits (a double has no more than 15
+      // that mean anything); a whole part longer than the precision is written as the
+      // general text.
+      if (precision < 1) precision = 1;
+      const int significant = std::min(precision, 15);
+      TDecimal d = ToDecimal(v);
+      RoundDecimal(d, significant);
+      if (d.exponent > precision) return GeneralText(v, precision, 0, fs);
       bool neg = false;
-      String body = FixedBody(v, digits < 0 ? 0 : digits, format == TFloatFormat::ffNumber, fs, neg);
+      String body =
+          FixedBody(v, digits < 0 ? 0 : digits, format == TFloatFormat::ffNumber, fs, neg, significant);
       return neg ? u"-" + body : body;
     }
     case TFloatFormat::ffCurrency: return CurrencyText(v, digits < 0 ? 0 : digits, fs);

@@ -162,7 +162,9 @@ int32_t StrToInt(StringView s);                          // EConvertError "'%s' 
 int64_t StrToInt64(StringView s);
 int32_t StrToIntDef(StringView s, int32_t def);
 int64_t StrToInt64Def(StringView s, int64_t def);
-bool TryStrToInt(StringView s, int32_t& out);            // accepts blanks around, sign, "$"/"0x" hex
+// Integer text: blanks (U+0020) in front but none behind, an optional sign, then decimal
+// digits, or hexadecimal digits after "$", "0x" or "x".
+bool TryStrToInt(StringView s, int32_t& out);
 bool TryStrToInt64(StringView s, int64_t& out);
 
 // ---------------------------------------------------------------------------

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "tests/support/ListReference.h"
 #include "nx/zud/uGenericsStrings.h"
 #include "platform/classes/Streams.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -727,6 +731,401 @@ TEST(NxStringsText, LineText) {
   EXPECT_EQ(l->GetTextStr(), u"a\r\nb\r\n");
   l->SetLineBreak(u"|");
   EXPECT_EQ(l->GetTextStr(), u"a|b|");
+}
+
+// --- the text forms against readings written from their rules ------------------
+
+namespace textref {
+
+bool Blank(char16_t c) { return c >= 1 && c <= 32; }
+
+// Fewer than `most` characters drawn from `pool`.
+String Random(std::mt19937& rnd, const String& pool, size_t most) {
+  String s;
+  for (size_t n = rnd() % most; n > 0; --n) s += pool[rnd() % pool.size()];
+  return s;
+}
+
+String Delimited(const TArray<String>& items, char16_t d, char16_t q, bool strict) {
+  if (items.empty()) return String();
+  if (items.size() == 1 && items[0].empty()) return q ? String(2, q) : String();
+  String r;
+  for (const String& s : items) {
+    bool quote = q != 0 && !s.empty() &&
+                 std::any_of(s.begin(), s.end(), [&](char16_t c) { return c == q || c == d || (!strict && Blank(c)); });
+    if (quote) {
+      r += q;
+      for (char16_t c : s) r += c == q ? String(2, q) : String(1, c);
+      r += q;
+    } else {
+      r += s;
+    }
+    r += d;
+  }
+  r.pop_back();
+  return r;
+}
+
+TArray<String> FromDelimited(String t, char16_t d, char16_t q, bool strict) {
+  t = t.substr(0, t.find(u'\0'));
+  const size_t n = t.size();
+  size_t p = 0;
+  auto skip = [&] {
+    if (!strict)
+      while (p < n && Blank(t[p])) ++p;
+  };
+  TArray<String> items;
+  skip();
+  while (p < n) {
+    String token;
+    if (q != 0 && t[p] == q) {
+      for (++p; p < n; ++p) {
+        if (t[p] != q) token += t[p];
+        else if (p + 1 < n && t[p + 1] == q) token += q, ++p;
+        else {
+          ++p;
+          break;
+        }
+      }
+    } else {
+      const size_t start = p;
+      while (p < n && t[p] != d && (strict || !Blank(t[p]))) ++p;
+      token = t.substr(start, p - start);
+    }
+    items.push_back(token);
+    skip();
+    if (p < n && t[p] == d) {
+      if (p == n - 1) items.push_back(String());
+      ++p;
+      skip();
+    }
+  }
+  return items;
+}
+
+TArray<String> FromLines(const String& t, const String& lb) {
+  TArray<String> items;
+  if (t.empty()) return items;
+  if (lb.empty()) return {t};
+  size_t p = 0;
+  if (lb == u"\r\n") {
+    while (p < t.size()) {
+      const size_t start = p;
+      while (p < t.size() && t[p] != u'\r' && t[p] != u'\n') ++p;
+      items.push_back(t.substr(start, p - start));
+      if (p < t.size() && t[p] == u'\r') ++p;
+      if (p < t.size() && t[p] == u'\n') ++p;
+    }
+    return items;
+  }
+  for (size_t at; (at = t.find(lb, p)) != String::npos; p = at + lb.size()) items.push_back(t.substr(p, at - p));
+  if (p < t.size()) items.push_back(t.substr(p));
+  return items;
+}
+
+}  // namespace textref
+
+// Random lists and texts full of delimiters, quotes, blanks, control characters,
+// characters of code 0, surrogates and Slovak letters, read and written under random
+// settings; every text setter leaves each item with the default data value.
+TEST(NxStringsText, TextFormsAgainstReferenceReadings) {
+  const String pool = String(u"ab\u017D\u00E1 \t\u0001\u001F\u0020\u0021,;|\"'\r\n\u00A0\U0001F600") +
+                      String{char16_t(0xD800), char16_t(0xDC00), u'\0'};
+  const char16_t delimiters[] = {u',', u';', u'|', u' ', u'\t', u'"', u'\u017D'};
+  const char16_t quotes[] = {u'"', u'\'', 0, u',', u'|'};
+  const String breaks[] = {u"\r\n", u"\n", u"\r", u"||", u"", u"\u017D\u017D"};
+  const unsigned seed = 3102;
+  std::mt19937 rnd(seed);
+  auto text = [&](size_t most) { return textref::Random(rnd, pool, most); };
+  auto defaults = [](const TIntfPtr<INxStrings<Integer>>& l) {
+    const TArray<Integer> data = l->ToDataValuesArray();
+    return data.size() == size_t(l->GetCount()) && std::all_of(data.begin(), data.end(), [](Integer v) { return v == 0; });
+  };
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    const char16_t d = delimiters[rnd() % std::size(delimiters)];
+    const char16_t q = quotes[rnd() % std::size(quotes)];
+    const bool strict = rnd() % 2;
+    const String lb = breaks[rnd() % std::size(breaks)];
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    l->SetDelimiter(d);
+    l->SetQuoteChar(q);
+    l->SetStrictDelimiter(strict);
+    l->SetLineBreak(lb);
+
+    TArray<String> items;
+    for (size_t n = rnd() % 6; n > 0; --n) {
+      items.push_back(text(7));
+      l->AddData(items.back(), Integer(n));
+    }
+    EXPECT_EQ(l->GetDelimitedText(), textref::Delimited(items, d, q, strict));
+    EXPECT_EQ(l->GetCommaText(), textref::Delimited(items, u',', u'"', strict));
+    String lines;
+    for (const String& s : items) lines += s + lb;
+    EXPECT_EQ(l->GetTextStr(), lines);
+    EXPECT_EQ(l->GetDelimiter(), d);
+    EXPECT_EQ(l->GetQuoteChar(), q);
+
+    const String t = rnd() % 3 == 0 ? textref::Delimited(items, d, q, strict) : text(round % 200 == 0 ? 3000 : 16);
+    const std::string shown = StringToUtf8(t);
+    l->SetDelimitedText(t);
+    EXPECT_EQ(l->ToStringArray(), textref::FromDelimited(t, d, q, strict)) << shown;
+    EXPECT_TRUE(defaults(l)) << shown;
+    l->AddData(u"x", 9);
+    l->SetCommaText(t);
+    EXPECT_EQ(l->ToStringArray(), textref::FromDelimited(t, u',', u'"', strict)) << shown;
+    EXPECT_TRUE(defaults(l)) << shown;
+    l->AddData(u"x", 9);
+    l->SetTextStr(t);
+    EXPECT_EQ(l->ToStringArray(), textref::FromLines(t, lb)) << shown;
+    EXPECT_TRUE(defaults(l)) << shown;
+  }
+}
+
+// Name-value reads and writes on a random unsorted list, against a list of pairs kept
+// by the rules: a name is found where an item begins with it, without case, and the
+// separator follows; the separator of the moment is the one written.
+TEST(NxStringsText, NameValueAccessAgainstReference) {
+  const String pool = u"aAbB==:\u017D ";
+  const unsigned seed = 31024;
+  std::mt19937 rnd(seed);
+  auto text = [&](size_t most) { return textref::Random(rnd, pool, most); };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    std::vector<std::pair<String, Integer>> ref;
+    char16_t sep = u'=';
+    auto nameOf = [&](const String& s) {
+      const size_t at = s.find(sep);
+      return at == String::npos ? String() : s.substr(0, at);
+    };
+    auto valueOf = [&](const String& s) {
+      const size_t at = s.find(sep);
+      return at == String::npos ? String() : s.substr(at + 1);
+    };
+    auto indexOfName = [&](const String& name) {
+      for (size_t i = 0; i < ref.size(); ++i) {
+        const String& s = ref[i].first;
+        if (s.size() > name.size() && SameText(s.substr(0, name.size()), name) && s[name.size()] == sep)
+          return Integer(i);
+      }
+      return Integer(-1);
+    };
+    for (int step = 0; step < 40; ++step) {
+      const String name = text(3), value = rnd() % 4 == 0 ? String() : text(4);
+      const Integer at = ref.empty() ? -1 : Integer(rnd() % (ref.size() + 1)) - 1;
+      switch (rnd() % 6) {
+        case 0: {
+          const String s = text(6);
+          ref.emplace_back(s, Integer(step + 1));
+          l->AddData(s, step + 1);
+          break;
+        }
+        case 1: {
+          const Integer i = indexOfName(name);
+          EXPECT_EQ(l->IndexOfName(name), i) << StringToUtf8(name);
+          EXPECT_EQ(l->GetValue(name), i < 0 ? String() : ref[i].first.substr(name.size() + 1)) << StringToUtf8(name);
+          break;
+        }
+        case 2: {
+          Integer i = indexOfName(name);
+          if (!value.empty()) {
+            if (i < 0) ref.emplace_back(String(), 0), i = Integer(ref.size()) - 1;
+            ref[i].first = name + sep + value;
+          } else if (i >= 0) {
+            ref.erase(ref.begin() + i);
+          }
+          l->SetValue(name, value);
+          break;
+        }
+        case 3:
+          if (at >= 0) {
+            EXPECT_EQ(l->GetName(at), nameOf(ref[at].first));
+            EXPECT_EQ(l->GetValueFromIndex(at), valueOf(ref[at].first));
+          } else {
+            EXPECT_EQ(l->GetValueFromIndex(at), String());
+          }
+          break;
+        case 4: {
+          Integer i = at;
+          if (!value.empty()) {
+            if (i < 0) ref.emplace_back(String(), 0), i = Integer(ref.size()) - 1;
+            ref[i].first = nameOf(ref[i].first) + sep + value;
+          } else if (i >= 0) {
+            ref.erase(ref.begin() + i);
+          }
+          l->SetValueFromIndex(at, value);
+          break;
+        }
+        default:
+          sep = rnd() % 2 ? u'=' : u':';
+          l->SetNameValueSeparator(sep);
+      }
+      ASSERT_EQ(l->GetCount(), Integer(ref.size()));
+      for (size_t i = 0; i < ref.size(); ++i) {
+        ASSERT_EQ(l->GetString(Integer(i)), ref[i].first) << i;
+        ASSERT_EQ(l->GetDataValue(Integer(i)), ref[i].second) << i;
+      }
+    }
+    EXPECT_THROW(l->GetName(l->GetCount()), Exception);
+    EXPECT_THROW(l->GetValueFromIndex(l->GetCount()), Exception);
+    EXPECT_THROW(l->SetValueFromIndex(l->GetCount(), u"v"), Exception);
+  }
+}
+
+// Random item operations with hostile indexes on unsorted and sorted lists under each
+// duplicates policy, against a list of (string, data value) pairs kept by the rules:
+// the sorted add's place and policy, the refusals of a sorted list, the index errors,
+// and every data value following its string through inserts, deletes, exchanges, moves
+// and sorts. Strings are made of a, b and c, whose locale order is their plain order.
+TEST(NxStrings, ItemOperationsAgainstReference) {
+  const unsigned seed = 3101;
+  std::mt19937 rnd(seed);
+  using Item = std::pair<String, Integer>;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    std::vector<Item> ref;
+    bool sorted = false;
+    const TDuplicates dup = std::vector<TDuplicates>{dupIgnore, dupAccept, dupError}[rnd() % 3];
+    l->SetDuplicates(dup);
+    Integer next = 1;
+    auto text = [&] { return textref::Random(rnd, u"abc", 4); };
+    // The place of a string in the sorted reference: the first item not below it
+    // (dupAccept inserts before equal strings; the others meet an equal one first).
+    auto lowest = [&](const String& s) {
+      return Integer(std::lower_bound(ref.begin(), ref.end(), s, [](const Item& i, const String& v) {
+                       return i.first < v;
+                     }) - ref.begin());
+    };
+    // After a sort equal strings may stand in any order: take the list's order once it
+    // holds the same pairs in string order.
+    auto adoptSorted = [&] {
+      std::vector<Item> got;
+      for (Integer i = 0; i < l->GetCount(); ++i) got.emplace_back(l->GetString(i), l->GetDataValue(i));
+      ASSERT_TRUE(std::is_sorted(got.begin(), got.end(), [](const Item& a, const Item& b) { return a.first < b.first; }));
+      ASSERT_TRUE(std::is_permutation(got.begin(), got.end(), ref.begin(), ref.end()));
+      ref = got;
+    };
+    for (int step = 0; step < 50; ++step) {
+      const Integer n = Integer(ref.size());
+      const Integer hostile[] = {INT_MIN, -1, 0, n - 1, n, n + 1, INT_MAX, Integer(rnd() % (n + 1))};
+      auto index = [&] { return hostile[rnd() % std::size(hostile)]; };
+      bool raises = false;
+      std::string op;
+      try {
+        switch (rnd() % 9) {
+          case 0: {
+            const String s = text();
+            const Integer v = next++;
+            op = "AddData";
+            Integer want = n;
+            if (sorted) {
+              want = lowest(s);
+              const bool equal = want < n && ref[want].first == s;
+              if (equal && dup == dupError) raises = true;
+              else if (!equal || dup == dupAccept) ref.insert(ref.begin() + want, Item(s, v));
+              else ASSERT_EQ(l->AddData(s, v), l->IndexOf(s));  // dupIgnore: the present item's index
+              if (equal && dup == dupIgnore) break;
+            } else {
+              ref.emplace_back(s, v);
+            }
+            EXPECT_EQ(l->AddData(s, v), want);
+            break;
+          }
+          case 1: {
+            const Integer i = index(), v = next++;
+            const String s = text();
+            op = "InsertData " + std::to_string(i);
+            raises = sorted || i < 0 || i > n;
+            if (!raises) ref.insert(ref.begin() + i, Item(s, v));
+            l->InsertData(i, s, v);
+            break;
+          }
+          case 2: {
+            const Integer i = index();
+            op = "Delete " + std::to_string(i);
+            raises = i < 0 || i >= n;
+            if (!raises) ref.erase(ref.begin() + i);
+            l->Delete(i);
+            break;
+          }
+          case 3: {
+            const Integer a = index(), b = index();
+            op = "Exchange " + std::to_string(a) + " " + std::to_string(b);
+            raises = a < 0 || a >= n || b < 0 || b >= n;
+            if (!raises) std::swap(ref[a], ref[b]);
+            l->Exchange(a, b);
+            if (sorted && !raises && a != b) {  // the list may now be out of order: start it afresh
+              l->SetSorted(false);
+              sorted = false;
+            }
+            break;
+          }
+          case 4: {
+            const Integer from = index(), to = rnd() % 3 == 0 ? from : index();
+            op = "Move " + std::to_string(from) + " " + std::to_string(to);
+            raises = from != to && (sorted || from < 0 || from >= n || to < 0 || to >= n);
+            if (!raises && from != to) nx_test::MoveItem(ref, from, to);
+            l->Move(from, to);
+            break;
+          }
+          case 5: {
+            const Integer i = index();
+            const String s = text();
+            op = "SetString/SetDataValue " + std::to_string(i);
+            raises = i < 0 || i >= n;
+            if (!raises) ref[i].second = -ref[i].second;
+            if (!raises) l->SetDataValue(i, ref[i].second);
+            raises = raises || sorted;
+            if (!raises) ref[i].first = s;
+            l->SetString(i, s);
+            break;
+          }
+          case 6: {
+            op = "lookups";
+            const String s = text();
+            const auto at = std::find_if(ref.begin(), ref.end(), [&](const Item& i) { return i.first == s; });
+            Integer v = -7;
+            EXPECT_EQ(l->TryGetValue(s, v), at != ref.end()) << StringToUtf8(s);
+            if (at != ref.end()) {
+              EXPECT_EQ(ref[l->IndexOf(s)].first, s);
+              if (!sorted) EXPECT_EQ(l->IndexOf(s), Integer(at - ref.begin()));
+              EXPECT_EQ(v, ref[l->IndexOf(s)].second);
+            } else {
+              EXPECT_EQ(l->IndexOf(s), -1);
+            }
+            const Integer d = ref.empty() ? 0 : ref[rnd() % ref.size()].second;
+            const auto byData = std::find_if(ref.begin(), ref.end(), [&](const Item& i) { return i.second == d; });
+            EXPECT_EQ(l->IndexOfData(d), byData == ref.end() ? -1 : Integer(byData - ref.begin()));
+            const Integer i = index();
+            raises = i < 0 || i >= n;
+            l->GetDataValue(i);
+            break;
+          }
+          case 7:
+            op = "SetSorted";
+            sorted = !sorted;
+            l->SetSorted(sorted);
+            if (sorted) adoptSorted();
+            break;
+          default:
+            op = "Sort";
+            l->Sort();
+            if (!sorted) adoptSorted();
+        }
+        EXPECT_FALSE(raises) << op << ": no error";
+      } catch (const Exception& e) {
+        EXPECT_TRUE(raises) << op << ": " << StringToUtf8(e.Message());
+      }
+      ASSERT_EQ(l->GetSorted(), sorted);
+      ASSERT_EQ(l->GetCount(), Integer(ref.size())) << op;
+      for (Integer i = 0; i < l->GetCount(); ++i) {
+        ASSERT_EQ(l->GetString(i), ref[i].first) << op << " at " << i;
+        ASSERT_EQ(l->GetDataValue(i), ref[i].second) << op << " at " << i;
+      }
+    }
+  }
 }
 
 // --- loading and saving ------------------------------------------------------

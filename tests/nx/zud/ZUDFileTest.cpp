@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <unistd.h>
 
@@ -64,6 +65,10 @@ TEST(ZUDFile, TrimPathWithEllipsis) {
       {u"/dir/sub/file.txt", 12, u"/...file.txt"},
       {u"/dir/sub/file.txt", 5, u"/...file.txt"},
       {u"/a/b.txt", 100, u"/a/...b.txt"},  // the ellipsis is always there
+      // The extremes of the count: no room at all, or room for everything.
+      {u"/dir/sub/file.txt", INT32_MIN, u"/...file.txt"},
+      {u"/dir/sub/file.txt", -1, u"/...file.txt"},
+      {u"/dir/sub/file.txt", INT32_MAX, u"/dir/sub/...file.txt"},
   };
   for (const auto& row : rows) EXPECT_EQ(ZUDFile::TrimPathWithEllipsis(row.path, row.count), row.expected);
 }

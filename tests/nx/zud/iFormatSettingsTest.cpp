@@ -4,6 +4,7 @@
 #include "nx/zud/iFormatSettings.h"
 #include "platform/runtime/Locale.h"
 
+#include <random>
 #include <thread>
 
 namespace {
@@ -30,6 +31,36 @@ TEST(ZUDFormatSettings, CorrectsShortDateFormats) {
     ZUDFormatSettings::Correct(fs);
     EXPECT_EQ(StringToUtf8(fs.ShortDateFormat), StringToUtf8(c.corrected)) << StringToUtf8(c.format);
     EXPECT_EQ(fs.DateSeparator, c.separator) << StringToUtf8(c.format);
+  }
+}
+
+// Random short date formats of letters, blanks, no-break spaces, separators, quotes
+// and characters beyond the BMP, corrected by the rule: the separator is the first
+// character that is none of the skipped ones; blanks and no-break spaces go; the
+// separator becomes "/".
+TEST(ZUDFormatSettings, CorrectionAgainstReference) {
+  const String pool = String(u"dDmMyYgG  \u00A0\u00A0/.-,'\"\u017E\U0001F600") + String(1, char16_t(0xDC00));
+  const unsigned seed = 1134;
+  std::mt19937 rnd(seed);
+  for (int round = 0; round < 5000; ++round) {
+    String format;
+    for (size_t n = rnd() % 12; n > 0; --n) format += pool[rnd() % pool.size()];
+    const char16_t localeSeparator = pool[rnd() % pool.size()];
+    char16_t separator = localeSeparator;
+    for (char16_t c : format)
+      if (String(u" /DGMYdgmy\u00A0").find(c) == String::npos) {
+        separator = c;
+        break;
+      }
+    String corrected;
+    for (char16_t c : format)
+      if (c != u' ' && c != u'\u00A0') corrected += c == separator ? u'/' : c;
+    TFormatSettings fs;
+    fs.ShortDateFormat = format;
+    fs.DateSeparator = localeSeparator;
+    ZUDFormatSettings::Correct(fs);
+    ASSERT_EQ(fs.ShortDateFormat, corrected) << "seed " << seed << ", round " << round << ": " << StringToUtf8(format);
+    ASSERT_EQ(fs.DateSeparator, separator) << "seed " << seed << ", round " << round << ": " << StringToUtf8(format);
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
+#include <string>
 
 #include "nx/zud/iZUDGuid.h"
 #include "platform/runtime/SysUtils.h"
@@ -69,6 +72,45 @@ TEST(ZUDGuid, UnpackIsLenient) {
   // Other characters give some value and never fail.
   EXPECT_NO_THROW(ZUDGuid::Unpack(String(26, u'\u010D')));
   EXPECT_NO_THROW(ZUDGuid::Unpack(String(26, u' ')));
+}
+
+// Any 26 characters unpack by the arithmetic of the rule (c - 59 from "A" on, c - 48
+// below it, the low five bits), and the shape tests take exactly their character sets:
+// random texts of any 16-bit characters, lone surrogates and the edges of each set.
+TEST(ZUDGuid, UnpackAndShapesAgainstReference) {
+  const String edges = String(u"/09:@AFGZ[`afgz{-}{}\u0660\uFF10\uFF21") + String{char16_t(0xD800), u'\0', u'\uFFFF'};
+  const unsigned seed = 1108;
+  std::mt19937 rnd(seed);
+  for (int round = 0; round < 20000; ++round) {
+    String s;
+    const size_t length = rnd() % 4 ? (rnd() % 2 ? 26 : 38) : rnd() % 40;
+    for (size_t i = 0; i < length; ++i) s += rnd() % 2 ? edges[rnd() % edges.size()] : char16_t(rnd());
+    if (length == 38 && rnd() % 2) {
+      for (size_t i = 1; i < 37; ++i) s[i] = u"0123456789abcdefABCDEF-"[rnd() % 23];
+      s[0] = u'{', s[37] = u'}';
+      for (size_t i : {9, 14, 19, 24}) s[i] = rnd() % 8 ? u'-' : s[i];
+    }
+    const std::string shown = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
+
+    uint8_t bytes[17] = {};
+    if (s.size() == 26)
+      for (size_t i = 0; i < 26; ++i) {
+        const int v = ((s[i] >= 65 ? int(s[i]) - 59 : int(s[i]) - 48)) & 31;
+        for (int bit = 0; bit < 5; ++bit)
+          if (v & (16 >> bit)) bytes[(i * 5 + bit) / 8] |= uint8_t(0x80 >> ((i * 5 + bit) % 8));
+      }
+    EXPECT_EQ(ZUDGuid::Unpack(s), TGUID::FromBytes(bytes)) << shown;
+
+    const bool packedShape = s.size() == 26 && std::all_of(s.begin(), s.end(), [](char16_t c) {
+                               return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+                             });
+    EXPECT_EQ(ZUDGuid::IsValidPackedGUID(s), packedShape) << shown;
+    bool bracedShape = s.size() == 38 && s[0] == u'{' && s[37] == u'}';
+    for (size_t i : {9, 14, 19, 24}) bracedShape = bracedShape && s[i] == u'-';
+    for (size_t i = 1; bracedShape && i < 37; ++i)
+      bracedShape = String(u"-0123456789ABCDEFabcdef").find(s[i]) != String::npos;
+    EXPECT_EQ(ZUDGuid::IsValidGUID(s), bracedShape) << shown;
+  }
 }
 
 TEST(ZUDGuid, WrongLengthReadsAsNull) {

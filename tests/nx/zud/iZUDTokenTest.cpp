@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -117,6 +119,90 @@ TEST(ZUDTokenTest, CompactTokenedStringCountsDistinctTokens) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ZUDToken::CompactTokenedString(c.text), c.expected) << ::testing::PrintToString(String(c.text));
+}
+
+// The three token takers and the join over random texts of separators, blanks, Slovak
+// letters and surrogates, against readings written from their rules.
+TEST(ZUDTokenTest, TakersAndJoinAgainstReference) {
+  const String pool = String(u"ab ;,/\u017E\U0001F600") + String{char16_t(0xD800), u'\0'};
+  const String separatorPool = String(u";,/ \u017E") + String{char16_t(0xDE00), u'\0'};
+  const unsigned seed = 1118;
+  std::mt19937 rnd(seed);
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    String text, seps;
+    for (size_t n = rnd() % 14; n > 0; --n) text += pool[rnd() % pool.size()];
+    for (size_t n = rnd() % 3; n > 0; --n) seps += separatorPool[rnd() % separatorPool.size()];
+    auto isSep = [&](char16_t c) { return seps.find(c) != String::npos; };
+    auto trimL = [&](String& s) {
+      size_t k = 0;
+      while (k < s.size() && isSep(s[k])) ++k;
+      s.erase(0, k);
+    };
+    auto trimR = [&](String& s) {
+      while (!s.empty() && isSep(s.back())) s.pop_back();
+    };
+    const std::string shown = StringToUtf8(text + u" | " + seps);
+
+    // The string taker: leading separators go, the token runs to the next one.
+    String ref = text, got = text;
+    for (int guard = 0; guard < 40; ++guard) {
+      trimL(ref);
+      const size_t p = std::find_if(ref.begin(), ref.end(), isSep) - ref.begin();
+      String token = ref.substr(0, p);
+      ref.erase(0, p);
+      trimL(ref);
+      ASSERT_EQ(ZUDToken::GetToken(got, seps), token) << shown;
+      ASSERT_EQ(got, ref) << shown;
+      if (token.empty()) break;
+    }
+
+    // The Boolean taker, with and without blank tokens.
+    for (bool ignoreBlank : {false, true}) {
+      ref = text, got = text;
+      for (int guard = 0; guard < 40; ++guard) {
+        if (ignoreBlank) trimL(ref);
+        const size_t p = std::find_if(ref.begin(), ref.end(), isSep) - ref.begin();
+        const bool any = !ref.empty();
+        const bool separated = p < ref.size();
+        String token = ref.substr(0, p);
+        ref.erase(0, p);
+        if (separated) {
+          if (ignoreBlank) trimL(ref);
+          else ref.erase(0, 1);
+        }
+        String taken = u"?";
+        ASSERT_EQ(ZUDToken::GetToken(got, seps, taken, ignoreBlank), any) << shown;
+        if (!any) break;
+        ASSERT_EQ(taken, token) << shown;
+        ASSERT_EQ(got, ref) << shown;
+      }
+    }
+
+    // From the back.
+    ref = text, got = text;
+    for (int guard = 0; guard < 40; ++guard) {
+      trimR(ref);
+      const auto last = std::find_if(ref.rbegin(), ref.rend(), isSep);
+      const size_t p = ref.rend() - last;  // characters up to and including the separator
+      String token = ref.substr(p);
+      ref.erase(p);
+      trimR(ref);
+      ASSERT_EQ(ZUDToken::GetTokenR(got, seps), token) << shown;
+      ASSERT_EQ(got, ref) << shown;
+      if (token.empty()) break;
+    }
+
+    // The join: empty items at the start vanish without a separator.
+    TStringList list;
+    String joined;
+    for (size_t n = rnd() % 5; n > 0; --n) {
+      const String item = rnd() % 3 ? text.substr(0, rnd() % (text.size() + 1)) : String();
+      list.Add(item);
+      joined = joined.empty() ? item : joined + seps + item;
+    }
+    EXPECT_EQ(ZUDToken::TokenFromStringsX(seps, &list), joined) << shown;
+  }
 }
 
 }  // namespace

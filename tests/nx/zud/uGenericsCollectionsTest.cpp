@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "nx/zud/iGenericsCollectionsFactory.h"
+#include "tests/support/ListReference.h"
 
 namespace generics_collections_test {
 
@@ -121,6 +125,195 @@ TEST(NxList, OutOfRangeLeavesTheListUnchanged) {
   empty->Move(5, 5);        // equal indexes: nothing happens
   empty->DeleteRange(0, 0); // nothing to delete
   EXPECT_EQ(empty->GetCount(), 0);
+}
+
+// Random operations with hostile indexes and counts (the extremes of a 32-bit index
+// among them) on a list that traces its notifications, against a plain vector kept by
+// the rules of each operation: the items, the trace, the results and the errors.
+TEST(NxList, OperationsAgainstReference) {
+  const unsigned seed = 2101;
+  std::mt19937 rnd(seed);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    Trace trace;
+    auto l = RecList(&trace, {});
+    std::vector<int> ref;
+    for (int step = 0; step < 60; ++step) {
+      const int n = int(ref.size());
+      const int hostile[] = {INT_MIN, -1, 0, n - 1, n, n + 1, INT_MAX, int(rnd() % (n + 2))};
+      auto index = [&] { return hostile[rnd() % std::size(hostile)]; };
+      auto value = [&] { return std::vector<int>{INT_MIN, -1, 0, 1, INT_MAX}[rnd() % 5]; };
+      Trace want;
+      auto added = [&](int v) { want.push_back("+" + std::to_string(v)); };
+      auto removed = [&](int v) { want.push_back("-" + std::to_string(v)); };
+      bool outOfRange = false;
+      std::string op;
+      try {
+        switch (rnd() % 14) {
+          case 0: {
+            const int v = value();
+            op = "Add";
+            EXPECT_EQ(l->Add(v), n);
+            ref.push_back(v), added(v);
+            break;
+          }
+          case 1: {
+            const int i = index(), v = value();
+            op = "Insert " + std::to_string(i);
+            outOfRange = i < 0 || i > n;
+            if (!outOfRange) ref.insert(ref.begin() + i, v), added(v);
+            l->Insert(i, v);
+            break;
+          }
+          case 2: {
+            const int i = index();
+            const TArray<int> values = {value(), value()};
+            op = "InsertRange " + std::to_string(i);
+            outOfRange = i < 0 || i > n;
+            if (!outOfRange) {
+              ref.insert(ref.begin() + i, values.begin(), values.end());
+              for (int v : values) added(v);
+            }
+            l->InsertRange(i, values);
+            break;
+          }
+          case 3: {
+            const int i = index();
+            op = "Delete " + std::to_string(i);
+            outOfRange = i < 0 || i >= n;
+            if (!outOfRange) removed(ref[i]), ref.erase(ref.begin() + i);
+            l->Delete(i);
+            break;
+          }
+          case 4: {
+            const int i = index(), c = rnd() % 3 == 0 ? index() : int(rnd() % 3);
+            op = "DeleteRange " + std::to_string(i) + " " + std::to_string(c);
+            outOfRange = i < 0 || c < 0 || int64_t(i) + c > n;
+            if (!outOfRange) {
+              for (int k = i; k < i + c; ++k) removed(ref[k]);
+              ref.erase(ref.begin() + i, ref.begin() + i + c);
+            }
+            l->DeleteRange(i, c);
+            break;
+          }
+          case 5: {
+            const int from = index(), to = rnd() % 3 == 0 ? from : index();
+            op = "Move " + std::to_string(from) + " " + std::to_string(to);
+            outOfRange = from != to && (from < 0 || from >= n || to < 0 || to >= n);
+            if (!outOfRange && from != to) nx_test::MoveItem(ref, from, to);
+            l->Move(from, to);
+            break;
+          }
+          case 6: {
+            const int a = index(), b = index();
+            op = "Exchange " + std::to_string(a) + " " + std::to_string(b);
+            // Callers pass valid indexes; an invalid one may be refused but never
+            // reaches memory outside the list.
+            const bool valid = a >= 0 && a < n && b >= 0 && b < n;
+            if (valid) std::swap(ref[a], ref[b]);
+            try {
+              l->Exchange(a, b);
+            } catch (const EArgumentOutOfRangeException&) {
+              EXPECT_FALSE(valid);
+            }
+            break;
+          }
+          case 7: {
+            const int c = rnd() % 4 == 0 ? INT_MIN : rnd() % 4 == 0 ? -1 : int(rnd() % (n + 4));
+            op = "SetCount " + std::to_string(c);
+            outOfRange = c < 0;
+            if (!outOfRange) {
+              for (int k = c; k < n; ++k) removed(ref[k]);
+              ref.resize(c);
+            }
+            l->SetCount(c);
+            break;
+          }
+          case 8: {
+            const int c = rnd() % 4 == 0 ? INT_MIN : rnd() % 4 == 0 ? -1 : int(rnd() % (n + 4));
+            op = "SetCapacity " + std::to_string(c);
+            outOfRange = c < 0;
+            if (!outOfRange && c < n) {
+              for (int k = c; k < n; ++k) removed(ref[k]);
+              ref.resize(c);
+            }
+            l->SetCapacity(c);
+            if (!outOfRange) EXPECT_EQ(l->GetCapacity(), std::max(c, int(ref.size())));
+            break;
+          }
+          case 9: {
+            const int i = index(), v = value();
+            op = "SetItem " + std::to_string(i);
+            outOfRange = i < 0 || i >= n;
+            if (!outOfRange) removed(ref[i]), added(v), ref[i] = v;
+            l->SetItem(i, v);
+            break;
+          }
+          case 10: {
+            const int v = value();
+            op = "Remove/Extract";
+            const auto at = std::find(ref.begin(), ref.end(), v);
+            const int expected = at == ref.end() ? -1 : int(at - ref.begin());
+            if (rnd() % 2) {
+              if (expected >= 0) removed(v), ref.erase(at);
+              EXPECT_EQ(l->Remove(v), expected);
+            } else {
+              if (expected >= 0) want.push_back("x" + std::to_string(v)), ref.erase(at);
+              EXPECT_EQ(l->Extract(v), expected >= 0 ? v : 0);
+            }
+            break;
+          }
+          case 11: {
+            const int v = value();
+            op = "searches";
+            const auto first = std::find(ref.begin(), ref.end(), v);
+            const auto last = std::find(ref.rbegin(), ref.rend(), v);
+            EXPECT_EQ(l->IndexOf(v), first == ref.end() ? -1 : int(first - ref.begin()));
+            EXPECT_EQ(l->LastIndexOf(v), last == ref.rend() ? -1 : int(ref.rend() - last) - 1);
+            EXPECT_EQ(l->Contains(v), first != ref.end());
+            const int i = index();
+            outOfRange = i < 0 || i >= n;
+            if (!outOfRange) EXPECT_EQ(l->GetItem(i), ref[i]);
+            else l->GetItem(i);
+            break;
+          }
+          case 12: {
+            op = "Sort and BinarySearch";
+            std::sort(ref.begin(), ref.end());
+            l->Sort();
+            const int v = value();
+            Integer at = -7;
+            const bool found = l->BinarySearch(v, at);
+            EXPECT_EQ(found, std::binary_search(ref.begin(), ref.end(), v));
+            EXPECT_EQ(at, int(std::lower_bound(ref.begin(), ref.end(), v) - ref.begin()));
+            break;
+          }
+          default:
+            if (rnd() % 8 == 0) {
+              op = "Clear";
+              for (int v : ref) removed(v);
+              ref.clear();
+              l->Clear();
+              EXPECT_EQ(l->GetCapacity(), 0);
+            } else {
+              op = "Reverse, First, Last";
+              std::reverse(ref.begin(), ref.end());
+              l->Reverse();
+              outOfRange = ref.empty();
+              if (outOfRange) l->Last();
+              EXPECT_EQ(l->Last(), ref.back());
+              EXPECT_EQ(l->First(), ref.front());
+            }
+        }
+        EXPECT_FALSE(outOfRange) << op << ": no error";
+      } catch (const EArgumentOutOfRangeException& e) {
+        EXPECT_TRUE(outOfRange) << op << ": " << StringToUtf8(e.Message());
+      }
+      ASSERT_EQ(Items(l), ref) << op;
+      ASSERT_EQ(trace, want) << op;
+      trace.clear();
+    }
+  }
 }
 
 TEST(NxList, BinarySearchGivesLowestEqualOrInsertionIndex) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
+#include "nx/zud/iZUDStrings.h"
 #include "nx/zud/uGenericsDictionary.h"
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -199,6 +201,76 @@ TEST(NxCaseInsensitiveDictionary, InterfaceValuesByName) {
     EXPECT_EQ(found, nullptr);
   }
   EXPECT_EQ(child->RefCount(), base);
+}
+
+// Random keyed operations on a plain and a case-insensitive dictionary, against a map
+// kept by the rules: exact keys, or keys stored upper-cased by the locale (lone
+// surrogates, characters beyond the BMP and letters without an upper case among them);
+// the values, the errors, the extracted pairs and the stored keys.
+TEST(NxCaseInsensitiveDictionary, OperationsAgainstReference) {
+  const String pool[] = {u"a", u"A", u"\u017E", u"\u017D", u"\u00DF", u"\u01C5", u"\u0131", u"I", u"\u0130",
+                         u"\U0001F600", String(1, char16_t(0xD800)), u"", u" ", u"\u00E1", u"\u00C1", u"ss"};
+  const unsigned seed = 3107;
+  std::mt19937 rnd(seed);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    const bool folding = round % 2;
+    auto d = folding ? CFxSpecializedCollectionsFactory<Integer>::NewCaseInsensitiveDictionary()
+                     : CFxDictionaryFactory<String, Integer>::New();
+    std::map<String, Integer> ref;
+    auto norm = [&](const String& k) { return folding ? ZUDString::AnsiUpperCase(k) : k; };
+    for (int step = 0; step < 60; ++step) {
+      String key;
+      for (size_t n = 1 + rnd() % 2; n > 0; --n) key += pool[rnd() % std::size(pool)];
+      const String k = norm(key);
+      const Integer v = Integer(rnd() % 5);
+      const auto at = ref.find(k);
+      const bool present = at != ref.end();
+      const std::string shown = StringToUtf8(key);
+      switch (rnd() % 8) {
+        case 0:
+          EXPECT_EQ(ErrorOf([&] { d->Add(key, v); }), present ? u"EListError: Duplicates not allowed" : u"none")
+              << shown;
+          ref.emplace(k, v);
+          break;
+        case 1: d->AddOrSetValue(key, v), ref[k] = v; break;
+        case 2: d->Remove(key), ref.erase(k); break;
+        case 3: {
+          const auto pair = d->ExtractPair(key);
+          EXPECT_EQ(pair.Key, k) << shown;
+          EXPECT_EQ(pair.Value, present ? at->second : 0) << shown;
+          ref.erase(k);
+          break;
+        }
+        case 4: {
+          Integer got = 77;
+          EXPECT_EQ(d->TryGetValue(key, got), present) << shown;
+          EXPECT_EQ(got, present ? at->second : 0) << shown;
+          EXPECT_EQ(d->ContainsKey(key), present) << shown;
+          break;
+        }
+        case 5: {
+          Integer got = -1;
+          EXPECT_EQ(ErrorOf([&] { got = d->GetItem(key); }), present ? u"none" : u"EListError: Item not found")
+              << shown;
+          if (present) EXPECT_EQ(got, at->second) << shown;
+          break;
+        }
+        case 6:
+          EXPECT_EQ(ErrorOf([&] { d->SetItem(key, v); }), present ? u"none" : u"EListError: Item not found")
+              << shown;
+          if (present) at->second = v;
+          break;
+        default:
+          EXPECT_EQ(d->ContainsValue(v),
+                    std::any_of(ref.begin(), ref.end(), [&](const auto& p) { return p.second == v; }));
+      }
+      ASSERT_EQ(d->GetCount(), Integer(ref.size()));
+      std::map<String, Integer> seen;
+      for (auto p : *d) seen[p.Key] = p.Value;
+      ASSERT_EQ(seen, ref);
+    }
+  }
 }
 
 }  // namespace

@@ -93,6 +93,37 @@ TEST(FormatFloat, FallsBackToGeneralText) {
   EXPECT_EQ(FormatFloat(u"0", 123456789012345678.0, fs), u"123456789012346000");
 }
 
+// The fixed and number texts keep the precision they are given: the value is first
+// rounded to that many significant digits, and a whole part with more digits than that
+// is written as the general text (so a huge value is a short exponent form, not three
+// hundred digits of which only the first fifteen mean anything).
+TEST(FloatToStrF, FixedAndNumberTextsKeepThePrecision) {
+  TFormatSettings fs = TFormatSettings::Invariant();
+  struct {
+    double value;
+    TFloatFormat format;
+    int precision, digits;
+    const char16_t* expected;
+  } cases[] = {
+      {1e300, TFloatFormat::ffFixed, 18, 0, u"1E300"},
+      {-1e20, TFloatFormat::ffNumber, 18, 2, u"-1E20"},
+      {1e18, TFloatFormat::ffFixed, 18, 2, u"1E18"},
+      {1e17, TFloatFormat::ffFixed, 18, 2, u"100000000000000000.00"},
+      {123456789012345678.0, TFloatFormat::ffFixed, 18, 0, u"123456789012346000"},
+      {1234.5, TFloatFormat::ffFixed, 3, 1, u"1.23E3"},
+      {123.456, TFloatFormat::ffFixed, 4, 2, u"123.50"},
+      {123456.75, TFloatFormat::ffNumber, 7, 2, u"123,456.80"},
+      {-0.0001234, TFloatFormat::ffFixed, 2, 6, u"-0.000120"},
+      {0.5, TFloatFormat::ffFixed, 15, 0, u"1"},
+      {1234.5, TFloatFormat::ffNumber, 15, 2, u"1,234.50"},
+      {-std::numeric_limits<double>::max(), TFloatFormat::ffNumber, 15, 2, u"-1.79769313486232E308"},
+      {std::numeric_limits<double>::denorm_min(), TFloatFormat::ffFixed, 15, 2, u"0.00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StringToUtf8(FloatToStrF(c.value, c.format, c.precision, c.digits, fs)), StringToUtf8(c.expected))
+        << c.value << " at precision " << c.precision << ", " << c.digits << " places";
+}
+
 TEST(TextToFloat, ReadsNumbersAndCurrency) {
   TFormatSettings fs = TFormatSettings::Slovak();
   double v = -1;

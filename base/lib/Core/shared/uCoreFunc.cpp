@@ -296,10 +296,14 @@ String DateToYYYYMMDD(TDateTime Date) {
 TDateTime YYYYMMDDToDate(StringView S) {
   TDateTime result = 0;
   if (S.size() != 8) return result;
+  // Each field a decimal number: the hexadecimal forms the integer reading also knows
+  // ("$", "0x", "x") are no part of a date text.
+  auto field = [&](size_t from, size_t count, Integer& value) {
+    const StringView text = S.substr(from, count);
+    return text.find_first_of(u"$xX") == StringView::npos && ZUDString::TryStrToInt(text, value);
+  };
   Integer y = 0, m = 0, d = 0;
-  if (!ZUDString::TryStrToInt(S.substr(0, 4), y) || !ZUDString::TryStrToInt(S.substr(4, 2), m) ||
-      !ZUDString::TryStrToInt(S.substr(6, 2), d))
-    return result;
+  if (!field(0, 4, y) || !field(4, 2, m) || !field(6, 2, d)) return result;
   if (y < 1 || m < 1 || d < 1) return result;
   TDateTime date = 0;
   if (TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d), date)) result = date;

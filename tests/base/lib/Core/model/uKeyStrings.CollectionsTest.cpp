@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "base/lib/Core/model/uKeyStrings.Collections.h"
+#include "platform/runtime/FormatFloat.h"
 
 namespace {
 
@@ -355,3 +359,104 @@ TEST(NxKeyStrings, NewListDefaultsAndInterfaces) {
 }
 
 }  // namespace
+
+// Key comparisons, sorting, Find and FindEx over random keys full of numbers at the
+// extremes of 32-bit integers and doubles, rejected texts and prefixes, against readings
+// written from the rules: the integer and float conversions of the runtime with a
+// rejected key counting as the largest value, the ordinal texts, and the two bisections.
+TEST(NxKeyStrings, SearchesAgainstReferenceReadings) {
+  const char16_t* pool[] = {u"",       u"0",           u"-0",         u"7",          u"07",
+                            u"-1",     u"2147483647",  u"2147483648", u"-2147483648", u"-2147483649",
+                            u"$10",    u"16",          u" 5",         u"5 ",          u"x",
+                            u"ab",     u"AB",          u"abc",        u"b",           u"\u017Ea",
+                            u"1,5",    u"1.5",         u"1e308",      u"1e309",       u"-1e-320",
+                            u"NAN",    u"INF",         u"9",          u"10",          u"a"};
+  auto integer = [](const String& s) {
+    int32_t v;
+    return TryStrToInt(s, v) ? v : INT32_MAX;
+  };
+  auto real = [](const String& s) {
+    double v;
+    return TryStrToFloat(s, v, FormatSettings()) ? v : std::numeric_limits<double>::max();
+  };
+  auto sign = [](auto a, auto b) { return a < b ? -1 : (a > b ? 1 : 0); };
+  const unsigned seed = 3109;
+  std::mt19937 rnd(seed);
+  for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    const TNxKeyDataType type = std::vector<TNxKeyDataType>{ktASCIIString, ktInteger, ktFloat, ktDateTime}[rnd() % 4];
+    const bool caseSensitive = rnd() % 2;
+    auto compare = [&](const String& a, const String& b) {
+      switch (type) {
+        case ktInteger: return sign(integer(a), integer(b));
+        case ktFloat:
+        case ktDateTime: return sign(real(a), real(b));
+        default: return SignOf(caseSensitive ? CompareStr(a, b) : CompareText(a, b));
+      }
+    };
+    TKeys l = TNxKeyStrings<Integer>::New();
+    l->SetKeyDataType(type);
+    l->SetCaseSensitive(caseSensitive);
+    l->SetDuplicates(rnd() % 2 ? dupAccept : dupIgnore);
+    std::vector<String> keys;
+    for (size_t n = rnd() % 12; n > 0; --n) {
+      keys.push_back(pool[rnd() % std::size(pool)]);
+      l->AddData(keys.back(), Integer(keys.size()));
+    }
+    const String s = pool[rnd() % std::size(pool)];
+    ASSERT_EQ(SignOf(l->KeyCompare(keys.empty() ? s : keys[0], s)), compare(keys.empty() ? s : keys[0], s));
+
+    l->SetSorted(true);
+    std::vector<String> sorted;
+    for (Integer i = 0; i < l->GetCount(); ++i) sorted.push_back(l->GetString(i));
+    ASSERT_EQ(sorted.size(), keys.size());
+    ASSERT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), keys.begin()));
+    for (size_t i = 1; i < sorted.size(); ++i)
+      ASSERT_LE(compare(sorted[i - 1], sorted[i]), 0) << StringToUtf8(sorted[i - 1] + u" / " + sorted[i]);
+
+    // Find: the bisection, the first equal key met (the lowest with dupAccept).
+    const Integer count = Integer(sorted.size());
+    Integer lo = 0, hi = count - 1;
+    bool found = false;
+    while (lo <= hi) {
+      const Integer i = (lo + hi) >> 1;
+      const int c = compare(sorted[i], s);
+      if (c < 0) lo = i + 1;
+      else {
+        hi = i - 1;
+        if (c == 0) {
+          found = true;
+          if (l->GetDuplicates() != dupAccept) lo = i;
+        }
+      }
+    }
+    Integer at = -7;
+    EXPECT_EQ(l->Find(s, at), found) << StringToUtf8(s);
+    EXPECT_EQ(at, lo) << StringToUtf8(s);
+
+    // FindEx: the lowest match, a prefix match for text keys, or the insertion position.
+    TNxSeekFlags flags;
+    if (rnd() % 2) flags.Include(sfPartial);
+    if (rnd() % 2) flags.Include(sfApprox);
+    const bool partial = flags.Contains(sfPartial) && type == ktASCIIString;
+    Integer want = -1;
+    if (count > 0) {
+      Integer i = -1, c = -1;
+      lo = 0, hi = count - 1;
+      while (lo <= hi) {
+        i = (lo + hi) >> 1;
+        c = compare(partial ? sorted[i].substr(0, s.size()) : sorted[i], s);
+        if (c < 0) lo = i + 1;
+        else {
+          hi = i - 1;
+          if (c == 0) want = i;
+        }
+      }
+      if (flags.Contains(sfApprox) && want < 0) want = c < 0 ? i + 1 : i;
+      if (want >= count) want = -1;
+    }
+    at = -7;
+    EXPECT_EQ(l->FindEx(s, at, flags), want >= 0) << StringToUtf8(s);
+    EXPECT_EQ(at, want) << StringToUtf8(s);
+  }
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -251,4 +252,64 @@ TEST(CFxDate, IntervalStates) {
   TStringList bad;
   bad.Add(u"20240101|20241301");
   EXPECT_THROW(CFxDate::CheckIntervalsState(&bad), EConvertError);
+}
+
+// Week numbers, week starts, Easter, whole calendar months and added hours over every
+// day of four centuries and random times of day, against readings written from their
+// rules.
+TEST(CFxDate, CalendarRulesAgainstReferenceReadings) {
+  auto isoDay = [](TDateTime d) {  // 1 = Monday ... 7 = Sunday
+    const Integer w = DayOfWeek(d);
+    return w == 1 ? 7 : w - 1;
+  };
+  auto week = [&](TDateTime date) {
+    const TDateTime j = EncodeDate(YearOf(date), 1, 1);
+    const Integer d = isoDay(j);
+    const Integer w = Integer(std::ceil((date - (8 - d) - j + 1) / 7));
+    if (d <= 4) return w + 1;
+    return w == 0 ? 53 : w;
+  };
+  auto weekStart = [&](Integer year, Integer nr) {
+    const TDateTime j = EncodeDate(Word(year), 1, 1);
+    const Integer d = isoDay(j);
+    return (d < 4 ? j - d + 1 : j - d + 8) + 7.0 * (nr - 1);
+  };
+  auto easter = [](Integer year) {
+    const Integer a = year % 19, c = (19 * a + 24) % 30, d = (2 * (year % 4) + 4 * (year % 7) + 6 * c + 5) % 7;
+    const Integer e = c + d - 9;
+    if (e == 25 && c == 28 && d == 6 && a > 10) return EncodeDate(Word(year), 4, 18);
+    if (e >= 1 && e <= 25) return EncodeDate(Word(year), 4, Word(e));
+    if (e > 25) return EncodeDate(Word(year), 4, Word(e - 7));
+    return EncodeDate(Word(year), 3, Word(c + d + 22));
+  };
+  auto months = [](TDateTime from, TDateTime to) {
+    TDateTime d = EncodeDate(YearOf(from), MonthOf(from), 1);
+    if (from > d) d = IncMonth(d, 1);
+    Integer n = 0;
+    while (!(to < IncMonth(d, 1) - 1)) ++n, d = IncMonth(d, 1);
+    return n;
+  };
+  const unsigned seed = 1164;
+  std::mt19937 rnd(seed);
+  for (TDateTime day = EncodeDate(1900, 1, 1); day <= EncodeDate(2300, 12, 31); day += 1) {
+    const TDateTime at = day + (rnd() % 4 == 0 ? 0 : double(rnd() % 86400000) / 86400000);
+    ASSERT_EQ(CFxDate::WeekNumber(at), week(at)) << "seed " << seed << ", " << StringToUtf8(Ymd(at)) << " " << at;
+  }
+  for (Integer year = 1900; year <= 2099; ++year) {
+    ASSERT_EQ(CFxDate::EasterDate(Word(year)), easter(year)) << year;
+    for (Integer nr : {-1, 0, 1, 2, 52, 53, 54})
+      ASSERT_EQ(CFxDate::BeginOfWeekDate(year, nr), weekStart(year, nr)) << year << " week " << nr;
+  }
+  for (int round = 0; round < 3000; ++round) {
+    const TDateTime from = EncodeDate(Word(1990 + rnd() % 60), Word(1 + rnd() % 12), Word(1 + rnd() % 28)) +
+                           (rnd() % 3 == 0 ? 0.5 : 0);
+    const TDateTime to = from + double(rnd() % 800) - 100 + (rnd() % 2 ? 0.25 : 0);
+    ASSERT_EQ(CFxDate::CountOfCalendarMonths(from, to), months(from, to))
+        << "seed " << seed << ", " << StringToUtf8(Ymd(from) + u" " + Ymd(to));
+    const double hours = double(rnd() % 100000) / (rnd() % 2 ? 7 : 100);
+    const Integer h = Integer(std::floor(hours)), days = h / 24, hour = h % 24;
+    const Integer minutes = Integer((hours - 24.0 * days - hour) * 60);
+    ASSERT_DOUBLE_EQ(CFxDate::AddHours(from, hours), from + days + EncodeTime(Word(hour), Word(minutes), 0, 0))
+        << "seed " << seed << ", " << hours << " hours";
+  }
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include <unicode/uchar.h>
+
 TEST(CFxString, AppendAndPrepend) {
   String to = u"a";
   EXPECT_EQ(CFxString::Append(to, u"b", u", "), u"a, b");
@@ -106,4 +112,78 @@ TEST(CFxString, RemoveXmlBannedCharsKeepsLineBreaks) {
   }
   EXPECT_EQ(all.size() - kept.size(), 37u);
   EXPECT_TRUE(CFxString::RemoveXmlBannedChars(all) == kept);
+}
+
+// The string routines with rules of their own over random texts of separators, case
+// pairs, Slovak letters, surrogates and line breaks, against readings written from the
+// rules.
+TEST(CFxString, RoutinesAgainstReferenceReadings) {
+  const String pool = String(u"aAbB;,\\ \t\r\n\u017E\u017D\u00E1\u00C1\U0001F600\u0081\u0098\u001F") +
+                      String{char16_t(0xDC00), u'\0'};
+  const unsigned seed = 1162;
+  std::mt19937 rnd(seed);
+  auto text = [&](size_t most) {
+    String s;
+    for (size_t n = rnd() % most; n > 0; --n) s += pool[rnd() % pool.size()];
+    return s;
+  };
+  auto blank = [](const String& s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
+  };
+  auto lower = [](char16_t c) { return u_tolower(c); };
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round);
+    const String s = text(round % 500 == 0 ? 2000 : 12), t = text(4), u = text(3);
+    const std::string shown = StringToUtf8(s + u" | " + t + u" | " + u);
+
+    String translated;
+    for (char16_t c : s) {
+      const size_t k = t.find(c);
+      translated += k == String::npos ? String(1, c) : k < u.size() ? String(1, u[k]) : String();
+    }
+    EXPECT_EQ(TranslateChars(s, t, u), translated) << shown;
+
+    String excluded;
+    for (char16_t c : s) excluded += t.find(c) == String::npos ? String(1, c) : u;
+    EXPECT_EQ(CFxString::ExcludeChars(s, t, u), excluded) << shown;
+
+    Integer right = 0;
+    if (!t.empty())
+      for (size_t at = s.rfind(t); at != String::npos; at = String::npos) right = Integer(at) + 1;
+    EXPECT_EQ(CFxString::PosRight(t, s), right) << shown;
+
+    String before = s;
+    for (char16_t sep : t) {
+      const auto at = std::find_if(before.begin(), before.end(),
+                                   [&](char16_t c) { return lower(c) == lower(sep); });
+      before.erase(at, before.end());
+    }
+    EXPECT_EQ(CFxString::GetBefore(s, t), before) << shown;
+
+    const String sep = t.empty() ? String(u";") : t;
+    Integer pos = 1;
+    for (size_t at = 0, guard = 0; guard < s.size() + 2; ++guard) {
+      const size_t hit = at <= s.size() ? s.find(sep, at) : String::npos;
+      const size_t end = hit == String::npos ? s.size() : hit;
+      const String field = at < s.size() ? String(TrimmedView(StringView(s).substr(at, end - at))) : String();
+      ASSERT_EQ(NextDelimitedField(s, sep, pos), field) << shown;
+      at = end + sep.size();
+      ASSERT_EQ(pos, Integer(at) + 1) << shown;
+      if (at > s.size() + sep.size()) break;
+    }
+
+    const bool space = rnd() % 2;
+    EXPECT_EQ(AppendWithSeparator(s, t, u, space),
+              s.empty() ? t : t.empty() ? s : s + u + (space ? u" " : u"") + t)
+        << shown;
+
+    const std::vector<String> parts = {s, t, u};
+    String joined;
+    for (const String& p : parts) {
+      if (blank(p)) continue;
+      if (!joined.empty() && joined.back() != u'/') joined += u'/';
+      joined += p;
+    }
+    EXPECT_EQ(JoinPath(std::span<const String>(parts)), joined) << shown;
+  }
 }

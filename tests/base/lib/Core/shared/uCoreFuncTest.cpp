@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <thread>
 
 #include "base/lib/Core/shared/uCoreFunc.h"
@@ -133,6 +136,61 @@ TEST(ObjectIds, BadSiteCodesAndNumbersOutOfRange) {
   EXPECT_THROW(IntToOID(k36to9, u"##"), ERangeError);
   EXPECT_THROW(IntToOID(k36to9, u"~~"), ERangeError);
   EXPECT_EQ(IntToOID(k36to9 - 1, u"1"), u"ZZZZZZZZZ1");
+}
+
+// Ids of random numbers (the extremes of 64 bits among them) under random site codes,
+// and numbers of random ten-character texts (foreign characters among them), against
+// readings written from the two layouts; the two tests over the same texts.
+TEST(ObjectIds, LayoutsAgainstReference) {
+  const String alphabet = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const String foreign = String(u"az_ -~#\u017D\U0001F600") + String{u'\0', char16_t(0xDC00)};
+  const unsigned seed = 1160;
+  std::mt19937_64 rnd(seed);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string shown = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
+    String site;
+    switch (rnd() % 4) {
+      case 0: site = u"~~"; break;
+      case 1: site = u"##"; break;
+      default:
+        for (size_t n = rnd() % 4; n > 0; --n) site += alphabet[rnd() % alphabet.size()];
+    }
+    const bool prefixed = site == u"~~" || site == u"##";
+    const int width = prefixed ? 9 : 10 - int(site.size());
+    Int64 limit = 1;
+    for (int i = 0; i < width; ++i) limit *= 36;
+    const Int64 extremes[] = {INT64_MIN, -1, 0, 1, 35, 36, limit - 1, limit, INT64_MAX};
+    const Int64 value = rnd() % 3 ? Int64(rnd() % uint64_t(limit)) : extremes[rnd() % std::size(extremes)];
+    String digits;
+    for (Int64 v = value; v > 0; v /= 36) digits += alphabet[v % 36];
+    if (Int64(digits.size()) > width) {
+      EXPECT_THROW(IntToOID(value, site), ERangeError) << shown << " " << value;
+    } else if (prefixed) {
+      std::reverse(digits.begin(), digits.end());
+      EXPECT_EQ(IntToOID(value, site), String(1, site[0]) + String(width - digits.size(), u'0') + digits)
+          << shown << " " << value;
+    } else {
+      EXPECT_EQ(IntToOID(value, site), digits + String(width - digits.size(), u'0') + site) << shown << " " << value;
+    }
+
+    String oid;
+    for (int i = 0; i < 10; ++i)
+      oid += rnd() % 6 ? alphabet[rnd() % alphabet.size()] : foreign[rnd() % foreign.size()];
+    if (rnd() % 4 == 0) oid[0] = rnd() % 2 ? u'~' : u'#';
+    auto digit = [&](char16_t c) { return Int64(alphabet.find(c) == String::npos ? -1 : alphabet.find(c)); };
+    Int64 number = 0, weight = 1;
+    if (oid[0] == u'~' || oid[0] == u'#')
+      for (int i = 9; i >= 1; --i) number += weight * digit(oid[i]), weight *= 36;
+    else
+      for (int i = 0; i < 8; ++i) number += weight * digit(oid[i]), weight *= 36;
+    EXPECT_EQ(OIDToInt(oid), number) << shown << " " << StringToUtf8(oid);
+
+    const String probe = rnd() % 3 ? oid : oid.substr(0, rnd() % 12);
+    const bool blank = std::all_of(probe.begin(), probe.end(), [](char16_t c) { return c <= u' '; });
+    EXPECT_EQ(IsEmptyOID(probe), probe.size() != 10 || probe == u"0000000000" || blank) << shown;
+    EXPECT_EQ(IsSystemOID(probe), probe.size() >= 8 && probe[7] == u'0' && probe[0] != u'~' && probe[0] != u'#')
+        << shown;
+  }
 }
 
 TEST(ObjectIds, EmptyAndSystemIds) {
@@ -392,6 +450,11 @@ TEST(CoreRoutines, EightDigitDateTexts) {
       {u"", 0},
       {u"20241301", 0},
       {u"00240131", EncodeDate(24, 1, 31)},
+      // The fields are decimal numbers: the runtime's hexadecimal forms are no date.
+      {u"$7E80131", 0},
+      {u"0x120101", 0},
+      {u"2024x1$1", 0},
+      {u"2024$A01", 0},
   };
   for (const auto& r : rows) EXPECT_EQ(YYYYMMDDToDate(r.text), r.date) << StringToUtf8(r.text);
   EXPECT_EQ(YYYYMMDDToDate(DateToYYYYMMDD(jan31)), jan31);
