@@ -413,15 +413,26 @@ TEST(ObjectDataSet, CalculatedLinkFieldsShowAFieldOfTheLinkedObject) {
   EXPECT_EQ(Field(d.d, u"A.B.C"), u"");
 }
 
-TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
+// One stored item with the memo field NOTE, shown by an object dataset that is editing it.
+struct TEditedNote {
   TItemWorld w;
-  w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"NOTE", dtMemo));
-  auto a = w.Stored(u"0000000001", u"alfa", u"1");
-  a->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
-  TObjectDataSetScope d(w);
-  d->AddMoniker(MonikerOf(a));
-  d->Open();
-  d->Edit();
+  TIntfPtr<TTestBusinessObject> a;
+  std::unique_ptr<TObjectDataSetScope> scope;
+  TEditedNote() {
+    w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"NOTE", dtMemo));
+    a = w.Stored(u"0000000001", u"alfa", u"1");
+    a->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
+    scope = std::make_unique<TObjectDataSetScope>(w);
+    (*scope)->AddMoniker(MonikerOf(a));
+    (*scope)->Open();
+    (*scope)->Edit();
+  }
+  TTestObjectDataSet* operator->() const { return scope->d; }
+};
+
+TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
+  TEditedNote d;
+  auto& a = d.a;
   {
     auto s = d->CreateBlobStream(d->FieldByName(u"NOTE"), bmWrite);
     const String text = u"poznámka";
@@ -435,14 +446,7 @@ TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
 // the blob would grow beyond what a stream count can tell, writes nothing: the object
 // keeps its text and a whole write fails as a write error.
 TEST(ObjectDataSet, BlobStreamsAtExtremePositionsWriteNothing) {
-  TItemWorld w;
-  w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"NOTE", dtMemo));
-  auto a = w.Stored(u"0000000001", u"alfa", u"1");
-  a->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
-  TObjectDataSetScope d(w);
-  d->AddMoniker(MonikerOf(a));
-  d->Open();
-  d->Edit();
+  TEditedNote d;
   d->FieldByName(u"NOTE")->SetAsString(u"ab");
   const Byte data[10] = {0x41, 0, 0x41, 0, 0x41, 0, 0x41, 0, 0x41, 0};
   struct Case {
