@@ -172,4 +172,65 @@ TEST(DomTraversalReference, TreeWalkerMovesAsItsSearchesSay) {
   }
 }
 
+// The node iterator: from a random root, random NextNode and PreviousNode calls visit the
+// accepted nodes of the root's subtree in document order, turning on the node last
+// returned (skipped and rejected nodes are both passed over).
+TEST(DomTraversalReference, NodeIteratorVisitsAsItsStepsSay) {
+  constexpr uint32_t kSeed = 0x6107;
+  std::mt19937 rng(kSeed);
+  for (int round = 0; round < 300; ++round) {
+    WalkTree t;
+    t.Add(rng, -1, 0);
+    RecordingImpl r;
+    std::unique_ptr<TDomDocument> d(ParseBytes(r, t.xml));
+    ASSERT_TRUE(d);
+    std::vector<TDomNode*> nodes;
+    std::function<void(TDomNode*)> collect = [&](TDomNode* n) {
+      nodes.push_back(n);
+      for (TDomNode* c = n->FirstChild(); c; c = c->NextSibling()) collect(c);
+    };
+    collect(d->DocumentElement());
+    const int count = int(nodes.size());
+    t.root = int(rng() % nodes.size());
+    auto inside = [&](int n) {
+      for (int p = n; p >= 0; p = t.parent[size_t(p)])
+        if (p == t.root) return true;
+      return false;
+    };
+    VerdictFilter filter(t);
+    TDomNodeIterator* it = d->CreateNodeIterator(nodes[size_t(t.root)], ShowNodeType(ntElement_Node), &filter, false);
+    int ref = t.root;
+    bool before = true;
+    std::string moves;
+    for (int step = 0; step < 30; ++step) {
+      bool forward = rng() % 3 != 0;
+      moves += forward ? "next " : "prev ";
+      int cand;
+      if (forward) {
+        if (before) {
+          before = false;
+          cand = ref;
+        } else {
+          cand = ref + 1;
+        }
+        while (cand < count && t.V(cand) != filter_accept) ++cand;
+        if (cand >= count) cand = -1;
+      } else {
+        if (!before) {
+          before = true;
+          cand = ref;
+        } else {
+          cand = ref - 1;
+        }
+        while (cand >= 0 && t.V(cand) != filter_accept) --cand;
+      }
+      if (cand >= 0 && !inside(cand)) cand = -1;
+      if (cand >= 0) ref = cand;
+      TDomNode* got = forward ? it->NextNode() : it->PreviousNode();
+      ASSERT_EQ(got, cand >= 0 ? nodes[size_t(cand)] : nullptr)
+          << "seed " << kSeed << " round " << round << " root e" << t.root << " moves " << moves << " tree " << t.xml;
+    }
+  }
+}
+
 }  // namespace
