@@ -674,3 +674,23 @@ TEST(NxXMLDOMDocument, RandomTextsSurviveEveryCodePage) {
     }
   }
 }
+
+// A character the code page lacks travels as a reference only in texts and attribute
+// values: in a name, a comment or a CDATA section the save fails instead of writing
+// something else.
+TEST(NxXMLDOMDocument, NamesCommentsAndSectionsTheCodePageLacksFailTheSave) {
+  const std::function<void(INxXMLDOMDocument*)> adds[] = {
+      [](INxXMLDOMDocument* d) { d->CreateChildElement(u"\u4E2D"); },
+      [](INxXMLDOMDocument* d) { d->AddComment(u"\u4E2D"); },
+      [](INxXMLDOMDocument* d) { d->AddCData(u"\u4E2D"); },
+  };
+  for (const auto& add : adds) {
+    TIntfPtr<INxXMLDOMDocument> doc = NewXMLDOMDocument();
+    doc->CreateEmpty(u"Root", String());
+    add(doc.get());
+    TBytes bytes;
+    EXPECT_THROW(doc->SaveToBytes(bytes, 1250), Exception);
+    doc->SaveToBytes(bytes, 65001);  // UTF-8 carries it
+    EXPECT_FALSE(bytes.empty());
+  }
+}
