@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -440,6 +441,9 @@ double XPathStringToNumber(StringView s) {
   if (digits == 0 || points > 1) return nan;
   if (ascii.front() == '.') ascii.insert(ascii.begin(), '0');
   double v = 0;
-  std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+  if (std::from_chars(ascii.data(), ascii.data() + ascii.size(), v).ec == std::errc::result_out_of_range)
+    // Beyond what from_chars hands back: the nearest double is an infinity, a subnormal
+    // value or zero, as strtod rounds it (the process keeps the C locale's point).
+    v = std::strtod(ascii.c_str(), nullptr);
   return i ? -v : v;
 }

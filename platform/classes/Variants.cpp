@@ -144,6 +144,7 @@ void Variant::CastError(TVarType to) const {
 }
 
 int64_t Variant::AsInt64() const {
+  double d;
   switch (fData.VType) {
     case varEmpty: return 0;
     case varSmallint: return fData.VSmallInt;
@@ -158,26 +159,24 @@ int64_t Variant::AsInt64() const {
     case varSingle:
     case varDouble:
     case varDate:
-    case varCurrency: {
-      double d = AsDouble();
-      // Banker's rounding, as the variant rules convert floats to integers.
-      double r = std::nearbyint(d);
-      if (!(r >= -9.2233720368547758e18 && r < 9.2233720368547758e18)) CastError(varInt64);
-      return static_cast<int64_t>(r);
-    }
+    case varCurrency: d = AsDouble(); break;
     case varUString:
     case varOleStr:
     case varString: {
       int64_t v;
       if (TryStrToInt64(fData.VUString->Value, v)) return v;
-      double d;
-      if (TryStrToFloat(fData.VUString->Value, d)) return static_cast<int64_t>(std::nearbyint(d));
-      CastError(varInt64);
+      if (!TryStrToFloat(fData.VUString->Value, d)) CastError(varInt64);
+      break;
     }
     default:
       if (fData.VType >= varFirstCustom && !(fData.VType & varArray)) return CustomCast(varInt64).AsInt64();
       CastError(varInt64);
   }
+  // A float, or a text that reads as one: banker's rounding, as the variant rules convert
+  // floats to integers, and a value beyond 64 bits does not convert.
+  double r = std::nearbyint(d);
+  if (!(r >= -9.2233720368547758e18 && r < 9.2233720368547758e18)) CastError(varInt64);
+  return static_cast<int64_t>(r);
 }
 
 int32_t Variant::AsInteger() const {

@@ -1429,6 +1429,8 @@ Integer TMemBlobStream::Read(void* ABuffer, Integer ACount) {
 
 Integer TMemBlobStream::Write(const void* ABuffer, Integer ACount) {
   if (!FOpened || !FCached || FMode == bmRead || FPosition < 0 || ACount < 0) return 0;
+  // A blob ends within what a stream count can tell (the largest 32-bit value).
+  if (FPosition > INT32_MAX - ACount) return 0;
   TMtBlob* old = const_cast<TMtBlob*>(CurrentBlob());
   TMtBlob* b = old;
   if (!old || old->Refs > 1) {
@@ -1445,10 +1447,15 @@ Integer TMemBlobStream::Write(const void* ABuffer, Integer ACount) {
 }
 
 Int64 TMemBlobStream::Seek(Int64 AOffset, TSeekOrigin AOrigin) {
+  // Positions are not clamped to the blob, only kept within 64 bits.
+  auto from = [AOffset](Int64 ABase) {
+    Int64 r;
+    return __builtin_add_overflow(ABase, AOffset, &r) ? (AOffset > 0 ? INT64_MAX : INT64_MIN) : r;
+  };
   switch (AOrigin) {
     case soBeginning: FPosition = AOffset; break;
-    case soCurrent: FPosition += AOffset; break;
-    case soEnd: FPosition = Size() + AOffset; break;
+    case soCurrent: FPosition = from(FPosition); break;
+    case soEnd: FPosition = from(Size()); break;
   }
   return FPosition;
 }

@@ -490,6 +490,8 @@ Integer TNxBlobStream::Read(void* ABuffer, Integer ACount) {
 Integer TNxBlobStream::Write(const void* ABuffer, Integer ACount) {
   if (FMode == bmRead) DatabaseErrorFmt(DBConsts::SFieldReadOnly, {FField->DisplayName()}, FDataSet);
   if (!FOpened) return 0;
+  // A blob ends within what a stream count can tell (the largest 32-bit value).
+  if (FPosition < 0 || ACount < 0 || FPosition > INT32_MAX - ACount) return 0;
   TStream* s = CacheStream();
   s->Seek(FPosition, soBeginning);
   Integer n = s->Write(ABuffer, ACount);
@@ -500,10 +502,15 @@ Integer TNxBlobStream::Write(const void* ABuffer, Integer ACount) {
 }
 
 Int64 TNxBlobStream::Seek(Int64 AOffset, TSeekOrigin AOrigin) {
+  // Positions may lie beyond the blob, but within 64 bits.
+  auto from = [AOffset](Int64 ABase) {
+    Int64 r;
+    return __builtin_add_overflow(ABase, AOffset, &r) ? (AOffset > 0 ? INT64_MAX : INT64_MIN) : r;
+  };
   switch (AOrigin) {
     case soBeginning: FPosition = AOffset; break;
-    case soCurrent: FPosition += AOffset; break;
-    case soEnd: FPosition = AOffset + (FOpened ? CacheStream()->Size() : 0); break;
+    case soCurrent: FPosition = from(FPosition); break;
+    case soEnd: FPosition = from(FOpened ? CacheStream()->Size() : 0); break;
   }
   return FPosition;
 }
@@ -511,6 +518,8 @@ Int64 TNxBlobStream::Seek(Int64 AOffset, TSeekOrigin AOrigin) {
 void TNxBlobStream::Truncate() {
   if (FMode == bmRead) DatabaseErrorFmt(DBConsts::SFieldReadOnly, {FField->DisplayName()}, FDataSet);
   if (!FOpened) return;
+  // The blob cut there would be as long as the position: not beyond 32 bits.
+  if (FPosition < 0 || FPosition > INT32_MAX) throw EStreamError(u"Invalid stream size");
   TStream* s = CacheStream();
   s->Seek(FPosition, soBeginning);
   s->SetSize(FPosition);

@@ -17,6 +17,9 @@ TEST(Variant, ConversionsByTheVariantRules) {
   EXPECT_THROW(Variant(String(u"abc")).AsInteger(), EVariantTypeCastError);
   EXPECT_THROW(Variant::Null().AsInteger(), EVariantTypeCastError);
   EXPECT_THROW(Variant::Null().AsString(), EVariantTypeCastError);
+  // A text that reads only as a float converts as the float does, within 64 bits.
+  EXPECT_THROW(Variant(String(u"9223372036854775808")).AsInt64(), EVariantTypeCastError);
+  EXPECT_THROW(Variant(String(u"-1e300")).AsInteger(), EVariantTypeCastError);
 }
 
 TEST(Variant, StringsAndArraysAreSharedBetweenCopies) {

@@ -368,6 +368,40 @@ TEST(MtMemoryDataBlobs, StreamsReadPositionsAndRefuseWritingInBrowse) {
                                          "Field 'M' cannot be modified"));
 }
 
+// Positions at the extremes of a 64-bit offset, and writes that would make a blob larger
+// than a stream count can tell, write nothing and keep the blob; a write that must be
+// whole fails as a write error.
+TEST(MtMemoryDataBlobs, StreamsAtExtremePositionsWriteNothing) {
+  auto t = NewTable({{u"M", ftBlob}});
+  t->Append();
+  t->FieldByName(u"M")->SetAsBytes(TBytes{1, 2, 3});
+  t->Post();
+  t->Edit();
+  std::unique_ptr<TStream> s = t->CreateBlobStream(t->FieldByName(u"M"), bmReadWrite);
+  const Byte data[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  Byte b = 0;
+  struct Case {
+    Int64 offset;
+    TSeekOrigin origin;
+    Int64 then;  // a second move from there
+  } cases[] = {
+      {INT64_MAX, soBeginning, 1},  {INT64_MIN, soBeginning, -1}, {INT64_MAX, soEnd, 0},
+      {INT64_MAX - 1, soBeginning, 0}, {Int64(INT32_MAX) - 2, soBeginning, 0}, {Int64(1) << 40, soBeginning, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    s->Seek(c.offset, c.origin);
+    s->Seek(c.then, soCurrent);
+    EXPECT_EQ(s->Write(data, 10), 0);
+    EXPECT_EQ(s->Read(&b, 1), 0);
+    EXPECT_THROW(s->WriteBuffer(data, 10), EWriteError);
+    EXPECT_EQ(s->Size(), 3);
+  }
+  s.reset();
+  t->Post();
+  EXPECT_EQ(t->FieldByName(u"M")->AsBytes(), (TBytes{1, 2, 3}));
+}
+
 // ---------------------------------------------------------------------------
 // Filter, delete, close
 

@@ -413,21 +413,62 @@ TEST(ObjectDataSet, CalculatedLinkFieldsShowAFieldOfTheLinkedObject) {
   EXPECT_EQ(Field(d.d, u"A.B.C"), u"");
 }
 
-TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
+// One stored item with the memo field NOTE, shown by an object dataset that is editing it.
+struct TEditedNote {
   TItemWorld w;
-  w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"NOTE", dtMemo));
-  auto a = w.Stored(u"0000000001", u"alfa", u"1");
-  a->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
-  TObjectDataSetScope d(w);
-  d->AddMoniker(MonikerOf(a));
-  d->Open();
-  d->Edit();
+  TIntfPtr<TTestBusinessObject> a;
+  std::unique_ptr<TObjectDataSetScope> scope;
+  TEditedNote() {
+    w.Space->DummyOf(kItemClass)->FieldDescs.push_back(FieldDesc(u"NOTE", dtMemo));
+    a = w.Stored(u"0000000001", u"alfa", u"1");
+    a->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
+    scope = std::make_unique<TObjectDataSetScope>(w);
+    (*scope)->AddMoniker(MonikerOf(a));
+    (*scope)->Open();
+    (*scope)->Edit();
+  }
+  TTestObjectDataSet* operator->() const { return scope->d; }
+};
+
+TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
+  TEditedNote d;
+  auto& a = d.a;
   {
     auto s = d->CreateBlobStream(d->FieldByName(u"NOTE"), bmWrite);
     const String text = u"poznámka";
     s->Write(text.data(), static_cast<Integer>(text.size() * sizeof(char16_t)));
   }
   EXPECT_EQ(a->NamedValue(u"NOTE"), u"poznámka");
+  d->Cancel();
+}
+
+// A blob stream moved to the far ends of a 64-bit offset, or asked to write or cut where
+// the blob would grow beyond what a stream count can tell, writes nothing: the object
+// keeps its text and a whole write fails as a write error.
+TEST(ObjectDataSet, BlobStreamsAtExtremePositionsWriteNothing) {
+  TEditedNote d;
+  d->FieldByName(u"NOTE")->SetAsString(u"ab");
+  const Byte data[10] = {0x41, 0, 0x41, 0, 0x41, 0, 0x41, 0, 0x41, 0};
+  struct Case {
+    Int64 offset;
+    TSeekOrigin origin;
+    Int64 then;
+  } cases[] = {
+      {INT64_MAX, soBeginning, 1},       {INT64_MIN, soBeginning, -1},          {INT64_MAX, soEnd, 0},
+      {INT64_MAX - 1, soBeginning, 0},   {Int64(INT32_MAX) - 2, soBeginning, 0}, {Int64(1) << 40, soBeginning, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    auto s = d->CreateBlobStream(d->FieldByName(u"NOTE"), bmReadWrite);
+    s->Seek(c.offset, c.origin);
+    s->Seek(c.then, soCurrent);
+    EXPECT_EQ(s->Write(data, 10), 0);
+    EXPECT_THROW(s->WriteBuffer(data, 10), EWriteError);
+    // Cutting there would make the blob as long as the position: refused beyond 32 bits.
+    if (c.offset != Int64(INT32_MAX) - 2) EXPECT_ANY_THROW(static_cast<TNxBlobStream*>(s.get())->Truncate());
+    EXPECT_EQ(s->Size(), 4);
+  }
+  EXPECT_EQ(d->FieldByName(u"NOTE")->AsString(), u"ab");
   d->Cancel();
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -235,6 +237,65 @@ TEST(BinaryDataTree, FilesAndExtensions) {
   ASSERT_TRUE(viaChild);
   EXPECT_EQ(viaChild->GetName(), u"s");  // its own interface first
   root->RemoveExtension(TIntfPtr<IInterface>(other.get()));
+}
+
+}  // namespace
+
+namespace {
+
+// Values at the extremes of every kind, on a node and on an attribute, read back in every
+// kind: each read is a value or an error of the framework, never a crash, and the tree
+// goes through its stream and back to the same bytes.
+TEST(BinaryDataTree, ExtremeValuesReadInEveryKind) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::function<void(const INxDataTreeNodePtr&, const TIntfPtr<INxDataTreeAttribute>&)>> writes;
+  for (double d : {std::nan(""), inf, -inf, 1e300, -1e300, 2147483648.0, -2147483649.0, 9223372036854775808.0,
+                   -9223372036854775808.0, 1e19, -0.0, std::numeric_limits<double>::denorm_min()})
+    writes.push_back([d](const INxDataTreeNodePtr& n, const TIntfPtr<INxDataTreeAttribute>& a) {
+      n->SetAsFloat(d);
+      a->SetAsFloat(d);
+    });
+  for (Int64 v : {INT64_MIN, INT64_MAX, Int64(INT32_MIN) - 1, Int64(INT32_MAX) + 1})
+    writes.push_back([v](const INxDataTreeNodePtr& n, const TIntfPtr<INxDataTreeAttribute>& a) {
+      n->SetAsInt64(v);
+      a->SetAsInt64(v);
+    });
+  for (const char16_t* s : {u"99999999999999999999", u"-9223372036854775809", u"1e400", u"NaN", u"-INF", u"",
+                            u"2147483648", u"\u00E1", u"0.5"})
+    writes.push_back([s](const INxDataTreeNodePtr& n, const TIntfPtr<INxDataTreeAttribute>& a) {
+      n->SetAsString(s);
+      a->SetAsString(s);
+    });
+  for (size_t size : {size_t(0), size_t(1), size_t(3), size_t(9), size_t(17)})
+    writes.push_back([size](const INxDataTreeNodePtr& n, const TIntfPtr<INxDataTreeAttribute>&) {
+      n->SetAsData(TBytes(size, 0x39));
+    });
+  writes.push_back([](const INxDataTreeNodePtr& n, const TIntfPtr<INxDataTreeAttribute>&) { n->SetAsEnum(INT32_MIN); });
+  writes.push_back([](const INxDataTreeNodePtr& n, const TIntfPtr<INxDataTreeAttribute>&) { n->SetAsEnum(INT32_MAX); });
+  for (size_t w = 0; w < writes.size(); ++w) {
+    SCOPED_TRACE(w);
+    auto root = NewBinaryDataTree();
+    INxDataTreeNodePtr n = root->AddChild(u"n");
+    TIntfPtr<INxDataTreeAttribute> a = n->AddAttribute(u"a");
+    try {
+      writes[w](n, a);
+    } catch (const Exception&) {
+    }
+    const std::function<void()> reads[] = {
+        [&] { n->GetAsInteger(); }, [&] { n->GetAsInt64(); },  [&] { n->GetAsFloat(); }, [&] { n->GetAsBoolean(); },
+        [&] { n->GetAsString(); },  [&] { n->GetAsData(); },   [&] { n->GetAsGUID(); },  [&] { n->GetAsEnum(); },
+        [&] { a->GetAsInteger(); }, [&] { a->GetAsInt64(); },  [&] { a->GetAsFloat(); }, [&] { a->GetAsBoolean(); },
+        [&] { a->GetAsString(); },  [&] { a->GetAsGUID(); },
+    };
+    for (const auto& read : reads) {
+      try {
+        read();
+      } catch (const Exception&) {
+      }
+    }
+    const TBytes bytes = Saved(root);
+    ASSERT_EQ(Saved(Loaded(bytes)), bytes);
+  }
 }
 
 }  // namespace

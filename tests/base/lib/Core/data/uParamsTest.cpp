@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -908,3 +909,80 @@ TEST(ParameterVariants, StrToVarParsesByTheType) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Every typed property of every node class, written with values at the extremes of their
+// types and read back in every form: each answer is a value or an error of the framework,
+// never a crash, and whatever a node holds afterwards goes through the blob and back to
+// the same bytes.
+TEST(ParameterValues, ExtremeValuesInEveryFormStayValuesOrErrors) {
+  const TNxDataType types[] = {dtString, dtSmallint, dtInteger, dtWord,     dtBoolean, dtFloat,
+                               dtCurrency, dtDate,   dtTime,    dtDateTime, dtBytes,   dtVarBytes,
+                               dtMemo,   dtGuid,     dtInt64,   dtGraphic,  dtFmtMemo, dtTypedBinary};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double doubles[] = {std::nan(""), inf, -inf, 1e300, -1e300, std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min(), -0.0, 2147483648.0, -2147483649.0,
+                            9223372036854775808.0, -9223372036854775808.0, 4294967296.5, 1e15, 2958466.0,
+                            -693594.0, 2958466.99999999};
+  const Int64 int64s[] = {INT64_MIN, INT64_MAX, INT32_MIN, INT32_MAX, Int64(INT32_MAX) + 1, 0};
+  const String texts[] = {u"", u"9223372036854775808", u"-9223372036854775809", u"2147483648", u"-2147483649",
+                          u"1e400", u"NaN", u"INF", u"0x10", u" 12 ", u"\u0661\u0662", u"31.12.9999",
+                          u"1.1.0001 25:61", String(400, u'9'), String(1, char16_t(0xD800)), u"0AFF", u"zz",
+                          u"A", u"{00000000-0000-0000-0000-000000000000}", String(26, u'Z')};
+  std::vector<std::function<void(TNxParameter*)>> writes;
+  for (double d : doubles) {
+    writes.push_back([d](TNxParameter* n) { n->SetAsFloat(d); });
+    writes.push_back([d](TNxParameter* n) { n->SetAsDateTime(d); });
+    writes.push_back([d](TNxParameter* n) { n->SetAsVariant(Variant(d)); });
+  }
+  for (Int64 v : int64s) {
+    writes.push_back([v](TNxParameter* n) { n->SetAsInt64(v); });
+    writes.push_back([v](TNxParameter* n) { n->SetAsInteger(Integer(v)); });
+    writes.push_back([v](TNxParameter* n) { n->SetAsCurrency(Currency::FromScaled(v)); });
+    writes.push_back([v](TNxParameter* n) { n->SetAsVariant(Variant(v)); });
+  }
+  for (const String& s : texts) {
+    writes.push_back([s](TNxParameter* n) { n->SetAsString(s); });
+    writes.push_back([s](TNxParameter* n) { n->SetAsNormalizedString(s); });
+    writes.push_back([s](TNxParameter* n) { n->SetAsHex(s); });
+    writes.push_back([s](TNxParameter* n) { n->SetAsVariant(Variant(s)); });
+  }
+  writes.push_back([](TNxParameter* n) { n->SetAsVariant(Variant::Null()); });
+  writes.push_back([](TNxParameter* n) { n->SetAsVariant(Variant()); });
+  writes.push_back([](TNxParameter* n) { n->SetAsVariant(VarArrayOf({Variant(300), Variant(-1)})); });
+  writes.push_back([](TNxParameter* n) { n->SetAsBytes(TBytes(70000, 0xFF)); });
+  const std::function<void(const TNxParameter*)> reads[] = {
+      [](const TNxParameter* n) { n->GetAsBoolean(); },  [](const TNxParameter* n) { n->GetAsCurrency(); },
+      [](const TNxParameter* n) { n->GetAsDateTime(); }, [](const TNxParameter* n) { n->GetAsFloat(); },
+      [](const TNxParameter* n) { n->GetAsGuid(); },     [](const TNxParameter* n) { n->GetAsInteger(); },
+      [](const TNxParameter* n) { n->GetAsInt64(); },    [](const TNxParameter* n) { n->GetAsString(); },
+      [](const TNxParameter* n) { n->GetAsVariant(); },  [](const TNxParameter* n) { n->GetAsHex(); },
+      [](const TNxParameter* n) { n->GetAsNormalizedString(); }, [](const TNxParameter* n) { n->GetAsBytes(); },
+  };
+  for (TNxDataType type : types) {
+    for (size_t w = 0; w < writes.size(); ++w) {
+      SCOPED_TRACE(testing::Message() << "type " << int(type) << " write " << w);
+      auto root = NewRoot();
+      TNxParameter* n = root->NewFromDataType(type, u"P");
+      try {
+        writes[w](n);
+      } catch (const Exception&) {
+      }
+      for (const auto& read : reads) {
+        try {
+          read(n);
+        } catch (const Exception&) {
+        }
+      }
+      TBytes blob;
+      try {
+        blob = root->SaveToBytes();
+      } catch (const Exception&) {
+        continue;  // a value the blob cannot carry is refused as it is saved
+      }
+      auto back = NewRoot();
+      back->LoadFromBytes(blob);
+      ASSERT_EQ(back->SaveToBytes(), blob);
+    }
+  }
+}

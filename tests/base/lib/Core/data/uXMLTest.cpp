@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "base/lib/Core/data/uRtlDomVendor.h"
@@ -623,5 +624,73 @@ TEST(NxXMLDOMDocument, ElementNamesMatchAsTheCollationDoes) {
     TIntfPtr<INxXMLDOMDocument> c = d->Clone();
     EXPECT_EQ(c->ReadAsString(q, u"-"), expected.empty() ? String(u"-") : expected) << StringToUtf8(q);
     EXPECT_EQ(d->Clone()->FindElement(q, false, 1), !expected.empty()) << StringToUtf8(q);
+  }
+}
+
+// Random texts and attribute values, saved in every code page the document offers and
+// loaded again, read back as they were set: characters the code page lacks travel as
+// references, markup characters as entities (fixed seed; the seed, the code page and the
+// value are printed on a mismatch).
+TEST(NxXMLDOMDocument, RandomTextsSurviveEveryCodePage) {
+  constexpr uint32_t kSeed = 0x5133;
+  std::mt19937 rng(kSeed);
+  auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  static const char16_t* pieces[] = {u"a",   u" ",    u"  ",     u"\t",  u"\n",   u"<",     u"&",     u">",
+                                     u"]]>", u"\"",   u"'",      u"&amp;", u"&#65;", u"\u0161", u"\u20AC",
+                                     u"\u4E2D", u"\U0001F600", u"\u00E4", u"\u00A0", u"x y", u"\u0192", u"-->", u"\r", u"\r\n"};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<String> texts, values;
+    TIntfPtr<INxXMLDOMDocument> doc = NewXMLDOMDocument();
+    doc->CreateEmpty(u"Root", String());
+    for (int k = 0; k < 5; ++k) {
+      String t, v;
+      for (size_t n = below(6); n > 0; --n) t += pieces[below(sizeof pieces / sizeof pieces[0])];
+      for (size_t n = below(6); n > 0; --n) v += pieces[below(sizeof pieces / sizeof pieces[0])];
+      texts.push_back(t);
+      values.push_back(v);
+      doc->CreateChildElement(u"E");
+      doc->SetAttributeValue(u"v", v);
+      if (!t.empty()) {
+        doc->CreateChildTextNode(t);  // the cursor goes to the text
+        doc->OpenParent();
+      }
+      doc->OpenParent();
+    }
+    for (Integer cp : {1200, 65001, 1250, 1252}) {
+      TBytes bytes;
+      doc->SaveToBytes(bytes, cp);
+      TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+      ASSERT_TRUE(back->LoadFromBytes(bytes, false)) << "seed " << kSeed << " round " << round << " code page " << cp
+                                                     << " " << StringToUtf8(back->GetLastErrors());
+      back->OpenRoot();
+      for (int k = 0; k < 5; ++k) {
+        std::string where = "seed " + std::to_string(kSeed) + " round " + std::to_string(round) + " code page " +
+                            std::to_string(cp) + " element " + std::to_string(k);
+        ASSERT_TRUE(back->OpenElement(k)) << where;
+        ASSERT_EQ(StringToUtf8(back->GetElementText()), StringToUtf8(texts[size_t(k)])) << where;
+        ASSERT_EQ(StringToUtf8(back->GetAttributeValue(u"v")), StringToUtf8(values[size_t(k)])) << where;
+        back->OpenParent();
+      }
+    }
+  }
+}
+
+// A character the code page lacks travels as a reference only in texts and attribute
+// values: in a name, a comment or a CDATA section the save fails instead of writing
+// something else.
+TEST(NxXMLDOMDocument, NamesCommentsAndSectionsTheCodePageLacksFailTheSave) {
+  const std::function<void(INxXMLDOMDocument*)> adds[] = {
+      [](INxXMLDOMDocument* d) { d->CreateChildElement(u"\u4E2D"); },
+      [](INxXMLDOMDocument* d) { d->AddComment(u"\u4E2D"); },
+      [](INxXMLDOMDocument* d) { d->AddCData(u"\u4E2D"); },
+  };
+  for (const auto& add : adds) {
+    TIntfPtr<INxXMLDOMDocument> doc = NewXMLDOMDocument();
+    doc->CreateEmpty(u"Root", String());
+    add(doc.get());
+    TBytes bytes;
+    EXPECT_THROW(doc->SaveToBytes(bytes, 1250), Exception);
+    doc->SaveToBytes(bytes, 65001);  // UTF-8 carries it
+    EXPECT_FALSE(bytes.empty());
   }
 }

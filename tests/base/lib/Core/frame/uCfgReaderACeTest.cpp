@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
+
 namespace {
 
 class ISettings : public virtual INxApplicationContextExtension {
@@ -209,6 +213,153 @@ TEST(BuildInfo, HotfixFromServicePackBesideTheModule) {
     EXPECT_EQ(info->VersionStringWithHotFix(), expected);
   }
   IntfCast<INxDisposable>(context)->Dispose();
+}
+
+}  // namespace
+
+namespace {
+
+// Random configuration files read through the reader of the unit's container, compared
+// with a reference written from the file rules: lines trimmed of codes up to 32, comments,
+// sections (the first of a name wins, names without case), keys before the first "=" (the
+// first of a name wins), and the typed reads with values at the ends of 32 bits (fixed
+// seed; the seed and the file are printed on a mismatch).
+struct RefIni {
+  std::vector<std::pair<String, std::vector<std::pair<String, std::optional<String>>>>> sections;
+
+  static String Trim(const String& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && s[a] <= 32) ++a;
+    while (b > a && s[b - 1] <= 32) --b;
+    return s.substr(a, b - a);
+  }
+  static bool Same(const String& a, const String& b) { return SameText(a, b); }
+
+  explicit RefIni(const String& text) {
+    std::vector<std::pair<String, std::optional<String>>>* current = nullptr;
+    bool skipping = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find(u'\n', start);
+      if (end == String::npos) end = text.size();
+      String line = Trim(text.substr(start, end - start));
+      start = end + 1;
+      if (line.empty() || line[0] == u';') continue;
+      if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
+        String name = Trim(line.substr(1, line.size() - 2));
+        skipping = false;
+        current = nullptr;
+        for (auto& s : sections)
+          if (Same(s.first, name)) skipping = true;
+        if (!skipping) {
+          sections.push_back({name, {}});
+          current = &sections.back().second;
+        }
+        continue;
+      }
+      if (!current) continue;
+      size_t eq = line.find(u'=');
+      String key = eq == String::npos ? line : line.substr(0, eq);
+      while (!key.empty() && key.back() <= 32) key.pop_back();
+      std::optional<String> value;
+      if (eq != String::npos) {
+        String v = line.substr(eq + 1);
+        size_t a = 0;
+        while (a < v.size() && v[a] <= 32) ++a;
+        value = v.substr(a);
+      }
+      bool known = false;
+      for (auto& k : *current)
+        if (Same(k.first, key)) known = true;
+      if (!known) current->push_back({key, value});
+    }
+  }
+  std::optional<String> Value(const String& section, const String& key) const {
+    for (auto& s : sections)
+      if (Same(s.first, section)) {
+        for (auto& k : s.second)
+          if (Same(k.first, key)) return k.second;
+      }
+    return std::nullopt;
+  }
+  static std::optional<Integer> Int(const String& v) {
+    String t = v;
+    if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) t = u"$" + t.substr(2);
+    if (t.empty()) return std::nullopt;
+    size_t i = 0;
+    bool neg = false;
+    if (t[0] == u'-' || t[0] == u'+') {
+      neg = t[0] == u'-';
+      i = 1;
+    }
+    bool hex = i < t.size() && t[i] == u'$';
+    if (hex) ++i;
+    if (i >= t.size()) return std::nullopt;
+    Int64 r = 0;
+    for (; i < t.size(); ++i) {
+      char16_t c = t[i];
+      int d = c >= u'0' && c <= u'9' ? c - u'0' : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                                : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      r = r * (hex ? 16 : 10) + d;
+      if (r > Int64(1) << 33) return std::nullopt;
+    }
+    if (neg) r = -r;
+    if (r < INT32_MIN || r > INT32_MAX) return std::nullopt;
+    return Integer(r);
+  }
+};
+
+TEST(CfgReaderReference, RandomFilesReadAsTheFileRulesSay) {
+  TFrameSandbox box("nx_cfgref");
+  constexpr uint32_t kSeed = 0x4131;
+  std::mt19937 rng(kSeed);
+  auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto pick = [&](std::initializer_list<const char16_t*> l) { return String(l.begin()[below(l.size())]); };
+  const String keys[] = {u"a", u"B", u"key", u"Key", u"k k"};
+  const String sections[] = {u"S", u"s", u"T", u"", u"U V"};
+  for (int round = 0; round < 300; ++round) {
+    String text;
+    size_t lines = below(25);
+    for (size_t l = 0; l < lines; ++l) {
+      String pad = pick({u"", u" ", u"\t", u"\x01", u"\x1F ", u"  "});
+      String pad2 = pick({u"", u" ", u"\t", u"\x01", u"\x1F ", u"  "});
+      switch (below(6)) {
+        case 0: text += pad + u"[" + pick({u"", u" "}) + sections[below(5)] + pick({u"", u" "}) + u"]" + pad2; break;
+        case 1: text += pad + pick({u";", u"; a=1", u"", u"[", u"x]"}) + pad2; break;
+        default: {
+          String v = pick({u"", u"0", u"1", u"2", u"-1", u"+7", u"2147483647", u"2147483648", u"-2147483648",
+                           u"-2147483649", u"0x7FFFFFFF", u"0X1f", u"0x", u"0x1", u"$10", u"$", u"- 1", u"00012",
+                           u"0x100000000", u"12abc", u"True", u"a=b", u" x ", u"\u0161ek", u"99999999999999999999"});
+          text += pad + keys[below(5)] + pick({u"", u" ", u"\t"}) + (below(8) ? u"=" : u"") + pick({u"", u" ", u"\x02"}) +
+                  v + pad2;
+        }
+      }
+      text += pick({u"\n", u"\r\n", u"\n"});
+    }
+    box.Write("r.ini", StringToUtf8(String(1, char16_t(0xFEFF)) + text));
+    RefIni ref(text);
+    for (const String& section : sections) {
+      TIntfPtr<IInterface> obj = CfgReaderIOC()->New(kNxSettingsReaderKey);
+      auto internals = IntfCast<INxSectionReaderInternals>(obj);
+      auto reader = IntfCast<INxSectionReader>(obj);
+      internals->Open(box.Path("r.ini"), section);
+      for (const String& key : keys) {
+        SCOPED_TRACE(testing::Message() << "seed " << kSeed << " round " << round << " [" << StringToUtf8(section)
+                                        << "] " << StringToUtf8(key) << " file\n"
+                                        << StringToUtf8(text));
+        std::optional<String> v = ref.Value(section, key);
+        ASSERT_EQ(StringToUtf8(reader->ReadString(key, u"<def>")), StringToUtf8(v ? *v : String(u"<def>")));
+        std::optional<Integer> n = v ? RefIni::Int(*v) : std::nullopt;
+        ASSERT_EQ(reader->ReadInteger(key, -5), n ? *n : -5);
+        ASSERT_EQ(reader->ReadInteger(key, INT32_MIN, INT32_MAX, 3), n ? *n : 3);
+        ASSERT_EQ(reader->ReadInteger(key, 0, 10, 3), n ? std::clamp(*n, 0, 10) : 3);
+        ASSERT_EQ(reader->ReadBool(key, false), n ? *n != 0 : false);
+        ASSERT_EQ(reader->ReadBool(key, true), n ? *n != 0 : true);
+      }
+      internals->Close();
+    }
+  }
 }
 
 }  // namespace
