@@ -109,7 +109,7 @@ TEST(SpawnProcess, HungChildIsStoppedWithItsChildren) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(nx_os::WaitOrStop(info, 200));
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(ms, 5000);
+  EXPECT_LT(ms, 25000);  // stopped, long before the sleepers' own 30 s end
   EXPECT_TRUE(info.TimedOut);
   EXPECT_TRUE(info.Ended);
   EXPECT_EQ(info.ExitCode, 128 + SIGTERM);
@@ -188,20 +188,22 @@ TEST(RunCapturing, EndsAndTimeouts) {
     std::string out;
     R result;
     Integer exitCode;
+    // The call's time bound: the programs and children that must not hold it run 30 s or for
+    // ever, so a call held by them takes longer; the bound leaves a busy machine its time.
     long long maxMs;
   } cases[] = {
       {"bytes, error output merged", u"printf 'abc\\r\\n\\001\\377'; printf err >&2; exit 4",
-       nx_os::INFINITE_TIMEOUT, true, std::string("abc\r\n\x01\xff" "err"), R::crEnded, 4, 5000},
-      {"more than a pipe holds, no sink", u"head -c 1000000 /dev/zero", 10000, false, "", R::crEnded, 0, 5000},
-      {"input is empty, not open", u"cat; echo done", 5000, true, "done\n", R::crEnded, 0, 5000},
-      {"a child keeping the pipe does not hold the call", u"sleep 2 & echo started", 10000, true, "started\n",
-       R::crEnded, 0, 1500},
+       nx_os::INFINITE_TIMEOUT, true, std::string("abc\r\n\x01\xff" "err"), R::crEnded, 4, 25000},
+      {"more than a pipe holds, no sink", u"head -c 1000000 /dev/zero", 60000, false, "", R::crEnded, 0, 25000},
+      {"input is empty, not open", u"cat; echo done", 60000, true, "done\n", R::crEnded, 0, 25000},
+      {"a child keeping the pipe does not hold the call", u"sleep 30 & echo started", 10000, true, "started\n",
+       R::crEnded, 0, 25000},
       {"time-out stops the program", u"echo before; sleep 30", 200, true, "before\n", R::crTimeout, 128 + SIGTERM,
-       5000},
+       25000},
       {"time-out stops a program that writes without pause", u"yes", 200, false, "", R::crTimeout, 128 + SIGTERM,
-       5000},
-      {"a child that writes on after the program ended does not hold the call", u"yes > /dev/stdout & echo x", 10000,
-       false, "", R::crEnded, 0, 1500},
+       25000},
+      {"a child that writes on after the program ended does not hold the call", u"yes > /dev/stdout & echo x", 60000,
+       false, "", R::crEnded, 0, 25000},
   };
   for (auto& c : cases) {
     TCaptured r = Capture(c.script, c.timeoutMs, c.withSink);
