@@ -94,11 +94,14 @@ void TNCLPopupCalendar::KeyDown(Word& AKey, TShiftState AShift) {
     if (mods == 0) {
       fCalendar->SetDate(d + (up ? 1 : -1));
       AKey = 0;
-    } else if (mods == ssShift) {
-      fCalendar->SetDate(up ? CFxMonthCalendar::IncMonth(d) : CFxMonthCalendar::DecMonth(d));
-      AKey = 0;
-    } else if (mods == (ssShift | ssCtrl)) {
-      fCalendar->SetDate(up ? CFxMonthCalendar::IncYear(d) : CFxMonthCalendar::DecYear(d));
+    } else if (mods == ssShift || mods == (ssShift | ssCtrl)) {
+      const bool year = mods != ssShift;
+      try {
+        fCalendar->SetDate(year ? (up ? CFxMonthCalendar::IncYear(d) : CFxMonthCalendar::DecYear(d))
+                                : (up ? CFxMonthCalendar::IncMonth(d) : CFxMonthCalendar::DecMonth(d)));
+      } catch (const EConvertError&) {
+        // A step beyond the calendar's years (1 to 9999): the date stays.
+      }
       AKey = 0;
     }
   }

@@ -5,6 +5,8 @@
 #include "nx/zud/iZUDToken.h"
 #include "platform/graphics/TextRender.h"
 
+#include <algorithm>
+
 namespace nx_nvcl {
 
 using namespace nx_graphics;
@@ -41,7 +43,8 @@ void TNCLCustComboButton::SetSubItemsDelimiter(const String& AValue) {
 }
 
 void TNCLCustComboButton::SetPopupWidth(int AValue) {
-  fPopupWidth = AValue;
+  // A width a window can have: none below 0 (no drop-down part), none beyond 32767.
+  fPopupWidth = std::clamp(AValue, 0, 32767);
   Invalidate();
 }
 

@@ -54,7 +54,7 @@ class TNCLCustComboButton : public TNCLCustButton {
   bool DoNotPopupMenu() const { return fDoNotPopupMenu; }
   void SetDoNotPopupMenu(bool AValue) { fDoNotPopupMenu = AValue; }
   int PopupWidth() const { return fPopupWidth; }
-  // Repaints.
+  // Kept within 0 to 32767; repaints.
   void SetPopupWidth(int AValue);
   // Stored alone; nothing else follows it (the font is written with the form while it is on).
   bool ParentFont() const { return fParentFont; }

@@ -28,11 +28,27 @@ constexpr int kGridTop = kMargin + kTitleHeight + kDayNamesHeight + 2;
 // Monday 0 ... Sunday 6.
 int MondayIndex(TDate ADay) { return (DayOfWeek(ADay) + 5) % 7; }
 
-// The ISO 8601 week of a day: the week of its Thursday, counted in that Thursday's year.
+// The days of the calendar's years: 1 January 1 to 31 December 9999.
+constexpr TDate kFirstDay = -693593;
+constexpr TDate kLastDay = 2958465;
+// 400 Gregorian years: a whole number of weeks, so a day that far away has the same week.
+constexpr TDate kGregorianCycle = 146097;
+
+// The ISO 8601 week of a day: the week of its Thursday, counted in that Thursday's year. The
+// rows shown around the first and the last month of the calendar's years reach beyond them:
+// their weeks are those of the days 400 years nearer.
 int IsoWeek(TDate ADay) {
   const TDate thursday = std::floor(ADay) - MondayIndex(ADay) + 3;
+  if (thursday > kLastDay) return IsoWeek(ADay - kGregorianCycle);
+  if (thursday < kFirstDay) return IsoWeek(ADay + kGregorianCycle);
   const TDate firstOfYear = EncodeDate(YearOf(thursday), 1, 1);
   return static_cast<int>((thursday - firstOfYear) / 7) + 1;
+}
+
+// ADay moved by AMonths months stays within the calendar's years.
+bool MonthsWithinYears(TDate ADay, int AMonths) {
+  const Int64 months = Int64(YearOf(ADay)) * 12 + MonthOf(ADay) - 1 + AMonths;
+  return months >= 12 && months < Int64(10000) * 12;
 }
 
 String DateText(TDate ADay) {
@@ -54,9 +70,12 @@ TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
 TDate TMonthCalendar::Today() const { return std::floor(::Now()); }
 
 void TMonthCalendar::SetDate(TDate AValue) {
-  fDate = std::floor(AValue);
+  // A day beyond the calendar's years (1 to 9999) is refused: the calendar keeps its date.
   Word y, m, d;
-  DecodeDate(fDate, y, m, d);
+  DecodeDate(std::floor(AValue), y, m, d);
+  TDate day;
+  if (!TryEncodeDate(y, m, d, day)) return;
+  fDate = day;
   ShowMonth(y, m);
   Invalidate();
 }
@@ -174,7 +193,11 @@ void TMonthCalendar::MouseDown(TMouseButton AButton, TShiftState AShift, int AX,
     case MCHT_CALENDARDATEPREV: UserDate(hit.Date); break;
     case MCHT_TITLEBTNNEXT:
     case MCHT_TITLEBTNPREV: {
-      const TDate first = IncMonth(EncodeDate(fYear, fMonth, 1), hit.Hit == MCHT_TITLEBTNNEXT ? 1 : -1);
+      // Beyond the first or the last month of the calendar's years the month stays.
+      const int step = hit.Hit == MCHT_TITLEBTNNEXT ? 1 : -1;
+      const TDate shown = EncodeDate(fYear, fMonth, 1);
+      if (!MonthsWithinYears(shown, step)) break;
+      const TDate first = IncMonth(shown, step);
       ShowMonth(YearOf(first), MonthOf(first));
       break;
     }
@@ -191,10 +214,15 @@ void TMonthCalendar::Navigate(Word& AKey, TShiftState AShift) {
     case VK_RIGHT: UserDate(d + 1); break;
     case VK_UP: UserDate(d - 7); break;
     case VK_DOWN: UserDate(d + 7); break;
-    case VK_PRIOR: UserDate(IncMonth(d, ctrl ? -12 : -1)); break;
-    case VK_NEXT: UserDate(IncMonth(d, ctrl ? 12 : 1)); break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // A step beyond the calendar's years leaves the date.
+      const int months = (AKey == VK_NEXT ? 1 : -1) * (ctrl ? 12 : 1);
+      if (MonthsWithinYears(d, months)) UserDate(IncMonth(d, months));
+      break;
+    }
     case VK_HOME: UserDate(EncodeDate(YearOf(d), MonthOf(d), 1)); break;
-    case VK_END: UserDate(IncMonth(EncodeDate(YearOf(d), MonthOf(d), 1), 1) - 1); break;
+    case VK_END: UserDate(EncodeDate(YearOf(d), MonthOf(d), DaysInAMonth(YearOf(d), MonthOf(d)))); break;
     default: return;
   }
   AKey = 0;
@@ -281,6 +309,7 @@ void TMonthCalendar::Paint(TCanvas& ACanvas) {
   const TDate today = Today();
   for (int i = 0; i < kRows * 7; ++i) {
     const TDate day = first + i;
+    if (day < kFirstDay || day > kLastDay) continue;  // beyond the calendar's years: an empty cell
     TRect r = Bounds(left + (i % 7) * kCellWidth, kGridTop + (i / 7) * kCellHeight, kCellWidth, kCellHeight);
     const bool selected = day == fDate;
     if (selected) {

@@ -54,7 +54,8 @@ class TMonthCalendar : public TWinControl {
   explicit TMonthCalendar(TComponent* AOwner);
 
   // The selected day (its date part); setting it brings its month into view. 0 is taken as
-  // a day like any other (30 December 1899).
+  // a day like any other (30 December 1899); a day beyond the years 1 to 9999 is refused and
+  // the date stays.
   TDate Date() const { return fDate; }
   void SetDate(TDate AValue);
   // The month in view: its year and month.

@@ -59,4 +59,7 @@ inline ::testing::AssertionResult MatchesGolden(const nx_graphics::TSurface& APi
   return graphics_test::SameImage(APicture, nx_graphics::ReadPngFile(Utf8ToString(file)), folder, AName);
 }
 
+// A user's click in the middle of AControl (a button, a radio button, a check box).
+inline void ClickMiddle(TControl& AControl) { TUserInput::Click(AControl, AControl.Width() / 2, AControl.Height() / 2); }
+
 }  // namespace nvcl_test

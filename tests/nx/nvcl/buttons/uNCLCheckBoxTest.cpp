@@ -125,15 +125,19 @@ TEST_F(CheckBoxTest, AClickWritesTheFieldAtOnceAndEscReadsTheRecordAgain) {
   EXPECT_FALSE(fDataSet->FieldByName(u"B")->IsNull());
   fDataSet->Cancel();
 
-  // Esc: the box shows the record again.
+  // Esc: the box shows the record again. A field that refuses the click's value keeps its
+  // own while the box shows the click; Esc reads the record back into the box.
+  flag.SetAllowGrayed(false);
   flag.SetFocus();
-  TUserInput::TypeText(u" ");  // Space puts the link into edit mode
+  fDataSet->FieldByName(u"B")->OnValidate = [](TField*) { throw Exception(u"Hodnotu nemožno zmeniť."); };
+  EXPECT_THROW(TUserInput::Click(flag, 5, 8), Exception);
   EXPECT_EQ(fDataSet->State(), dsEdit);
-  flag.Perform(BM_SETCHECK, BST_UNCHECKED);
   EXPECT_FALSE(flag.Checked());
-  TUserInput::TypeText(String(1, char16_t(27)));
+  EXPECT_TRUE(fDataSet->FieldByName(u"B")->AsBoolean());
+  TUserInput::PressKey(VK_ESCAPE);
   EXPECT_TRUE(flag.Checked());
   EXPECT_TRUE(fDataSet->FieldByName(u"B")->AsBoolean());
+  fDataSet->FieldByName(u"B")->OnValidate = nullptr;
   fDataSet->Cancel();
 }
 

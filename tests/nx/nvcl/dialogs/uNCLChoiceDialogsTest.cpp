@@ -75,8 +75,8 @@ TEST_F(ChoiceDialogTest, EmptyTextsAreLeftOutAndTheAnswerIsTheIndexAmongTheTexts
     int preselected = -2;
     OnForm<TChoiceDialogForm>([&](TChoiceDialogForm& F) {
       preselected = F.rgChoices->ItemIndex();
-      if (c.Pick >= 0) F.rgChoices->Buttons(c.Pick)->SetChecked(true);
-      F.btnOK->Click();
+      if (c.Pick >= 0) ClickMiddle(*F.rgChoices->Buttons(c.Pick));
+      ClickMiddle(*F.btnOK);
     });
     EXPECT_EQ(ShowChoiceDialog(nullptr, u"Vyber", c.Items, c.Default, 0, u""), c.Answer) << c.Default;
     EXPECT_EQ(preselected, c.Preselected) << c.Default;
@@ -84,14 +84,14 @@ TEST_F(ChoiceDialogTest, EmptyTextsAreLeftOutAndTheAnswerIsTheIndexAmongTheTexts
 }
 
 TEST_F(ChoiceDialogTest, CancelAndNothingToChooseAnswerMinusOne) {
-  OnForm<TChoiceDialogForm>([](TChoiceDialogForm& F) { F.btnCancel->Click(); });
+  OnForm<TChoiceDialogForm>([](TChoiceDialogForm& F) { ClickMiddle(*F.btnCancel); });
   EXPECT_EQ(ShowChoiceDialog(nullptr, u"Vyber", {u"A", u"B"}, 1, 0, u""), -1);
 
   // Only empty texts: no buttons, OK does nothing, Escape cancels.
   bool stayedOpen = false;
   OnForm<TChoiceDialogForm>([&](TChoiceDialogForm& F) {
     EXPECT_EQ(F.rgChoices->ButtonCount(), 0);
-    F.btnOK->Click();
+    ClickMiddle(*F.btnOK);
     stayedOpen = F.ModalResult() == mrNone;
     TUserInput::PressKey(VK_ESCAPE);
   });
@@ -102,8 +102,8 @@ TEST_F(ChoiceDialogTest, CancelAndNothingToChooseAnswerMinusOne) {
 TEST_F(ChoiceDialogTest, ADoubleClickOnAChoiceIsOk) {
   OnForm<TChoiceDialogForm>([](TChoiceDialogForm& F) {
     TRadioButton* button = F.rgChoices->Buttons(1);
-    button->SetChecked(true);
-    button->DblClick();
+    ClickMiddle(*button);  // the second click of a double-click
+    ClickMiddle(*button);
   });
   EXPECT_EQ(ShowChoiceDialog(nullptr, u"Vyber", {u"A", u"", u"C"}, 0, 0, u""), 2);
 }
@@ -113,10 +113,10 @@ TEST_F(ChoiceDialogTest, HintsFollowTheChoiceAndTheLastOneServesTheLaterChoices)
   OnForm<TChoiceDialogForm>([&](TChoiceDialogForm& F) {
     seen.push_back(F.lblInfo->Caption());
     for (int b : {3, 0, 1, 2}) {
-      F.rgChoices->Buttons(b)->SetChecked(true);
+      ClickMiddle(*F.rgChoices->Buttons(b));
       seen.push_back(F.lblInfo->Caption());
     }
-    F.btnCancel->Click();
+    ClickMiddle(*F.btnCancel);
   });
   ShowChoiceDialog(nullptr, u"Vyber", {u"A", u"B", u"C", u"D"}, 1, 0, u"prvá\r\n\r\nposledná");
   // Line 1 is empty: the label keeps what it shows; D has no line of its own: the last one.
@@ -145,7 +145,7 @@ TEST_F(ChoiceDialogTest, TheDialogIsSizedForItsChoicesHintsAndHelpAndCentredOnTh
     OnForm<TChoiceDialogForm>([&](TChoiceDialogForm& F) {
       s = TShape{F.Width(), F.Height(), F.Top(), F.Left(), F.pnInfo->Visible(), F.pnHelp->Visible(),
                  F.pnAllBottom->Height(), F.ClientHeight()};
-      F.btnCancel->Click();
+      ClickMiddle(*F.btnCancel);
     });
     ShowChoiceDialog(nullptr, u"Vyber", AItems, 0, AHelp, AHints);
     return s;
@@ -190,7 +190,7 @@ TEST_F(ChoiceDialogTest, APlacementOffEveryMonitorUsesTheScreenAndATallFormIsCut
     height = F.Height();
     left = F.Left();
     width = F.Width();
-    F.btnCancel->Click();
+    ClickMiddle(*F.btnCancel);
   });
   std::vector<String> items;
   for (int i = 0; i < 20; ++i) items.push_back(u"Voľba " + IntToStr(i));
@@ -225,8 +225,8 @@ TEST_F(ChoiceDialogTest, TheMultiActionsShowThisDialogOnceInstalled) {
   TNCLChoiceDialog previous = choice_dialogs::InstallChoiceDialog();
   OnForm<TChoiceDialogForm>([](TChoiceDialogForm& F) {
     EXPECT_EQ(F.Text(), u"Tlač");
-    F.rgChoices->Buttons(1)->SetChecked(true);
-    F.btnOK->Click();
+    ClickMiddle(*F.rgChoices->Buttons(1));
+    ClickMiddle(*F.btnOK);
   });
   EXPECT_EQ(nx_nvcl::ShowChoiceDialog(nullptr, u"Tlač", {u"A", u"B"}, 0, 0, u""), 1);
   SetChoiceDialog(previous);
@@ -296,9 +296,9 @@ TEST_F(ChoiceDialogTest, TheRecordTakesTheAnswerAndAnAnswerForAllIsGivenWithoutA
   AnswerEveryBox([](TNxConfirmationMessageForm& B) {
     EXPECT_TRUE(B.CheckBoxAllInOne()->Enabled());
     EXPECT_TRUE(B.CheckBoxWarnAtEnd()->Visible());
-    B.CheckBoxAllInOne()->SetChecked(true);
-    B.CheckBoxWarnAtEnd()->SetChecked(true);
-    B.SetModalResult(mrCancel);
+    ClickMiddle(*B.CheckBoxAllInOne());
+    ClickMiddle(*B.CheckBoxWarnAtEnd());
+    TUserInput::PressKey(VK_ESCAPE);
   });
   // Cancel never sets anything.
   EXPECT_EQ(ShowConfirmationDialog(nullptr, u"Q", u"T", 1, &rec, nullptr, true), mrCancel);
@@ -306,9 +306,9 @@ TEST_F(ChoiceDialogTest, TheRecordTakesTheAnswerAndAnAnswerForAllIsGivenWithoutA
   EXPECT_FALSE(rec.ApplyToAll);
 
   AnswerEveryBox([](TNxConfirmationMessageForm& B) {
-    B.CheckBoxAllInOne()->SetChecked(true);
-    B.CheckBoxWarnAtEnd()->SetChecked(true);
-    B.ButtonAt(0)->Click();
+    ClickMiddle(*B.CheckBoxAllInOne());
+    ClickMiddle(*B.CheckBoxWarnAtEnd());
+    ClickMiddle(*B.ButtonAt(0));
   });
   EXPECT_EQ(ShowConfirmationDialog(nullptr, u"Q", u"T", 1, &rec, nullptr, true), mrYes);
   EXPECT_EQ(rec.Result, mrYes);
@@ -346,8 +346,8 @@ TEST_F(ChoiceDialogTest, TheMasterRemembersAnswersForAllWithinABatch) {
   TNxAutoConfirmationMaster master(true);
   AnswerEveryBox([](TNxConfirmationMessageForm& B) {
     EXPECT_FALSE(B.CheckBoxWarnAtEnd()->Visible()) << "never offered by the master";
-    B.CheckBoxAllInOne()->SetChecked(true);
-    B.ButtonAt(0)->Click();
+    ClickMiddle(*B.CheckBoxAllInOne());
+    ClickMiddle(*B.ButtonAt(0));
   });
   EXPECT_EQ(master.ShowDialog(nullptr, u"Zmazať", u"Zmazať \"Faktúra 1\"?", 2, nullptr), mrYes);
   // The same description but for the quoted name: the same kind, answered without a box.
@@ -367,7 +367,7 @@ TEST_F(ChoiceDialogTest, TheMasterRemembersAnswersForAllWithinABatch) {
   master.Stop();
   AnswerEveryBox([](TNxConfirmationMessageForm& B) {
     EXPECT_FALSE(B.CheckBoxAllInOne()->Enabled());
-    B.ButtonAt(1)->Click();
+    ClickMiddle(*B.ButtonAt(1));
   });
   EXPECT_EQ(master.ShowDialog(nullptr, u"Zmazať", u"X", 2, nullptr), mrNo);
   EXPECT_EQ(master.ShowDialog(nullptr, u"Zmazať", u"X", 2, nullptr), mrNo);
@@ -420,7 +420,7 @@ TEST_F(ChoiceDialogTest, ErrorsAreCollectedAndListedInTheResultBox) {
     EXPECT_GT(B.WarningsLabel()->Top(), B.ResultLabel()->Top() + B.ResultLabel()->Height() - 1);
     EXPECT_TRUE(B.WarningsMemo()->ReadOnly());
     picture = RenderToSurface(B);
-    B.ButtonAt(0)->Click();
+    ClickMiddle(*B.ButtonAt(0));
   });
   master.ShowResultDialog(nullptr, u"Hromadné mazanie - výsledok", u"Počet zmazaných záznamov: 4");
   // One line per error (the memo keeps no empty line after the last one).
@@ -451,12 +451,12 @@ TEST_F(ChoiceDialogTest, TheDialogsLookRight) {
   nx_graphics::TSurface choice, hinted, confirmation;
   OnForm<TChoiceDialogForm>([&](TChoiceDialogForm& F) {
     choice = RenderToSurface(F);
-    F.btnCancel->Click();
+    ClickMiddle(*F.btnCancel);
   });
   ShowChoiceDialog(nullptr, u"Tlač dokladu", {u"Faktúra", u"", u"Dodací list", u"Objednávka"}, 2, 0, u"");
   OnForm<TChoiceDialogForm>([&](TChoiceDialogForm& F) {
     hinted = RenderToSurface(F);
-    F.btnCancel->Click();
+    ClickMiddle(*F.btnCancel);
   });
   ShowChoiceDialog(nullptr, u"Export", {u"Do súboru", u"Do schránky"}, 0, 7,
                    u"Uloží doklady do súboru vo zvolenej zložke, každý doklad do vlastného súboru.\r\n"

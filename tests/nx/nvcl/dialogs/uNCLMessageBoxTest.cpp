@@ -179,7 +179,7 @@ TEST_F(MessageBoxTest, BoxesWithoutOkOrCancelCannotBeClosedOtherwiseEscapeAnswer
       fApp.PostMessage(B.Handle(), WM_CLOSE);
       fApp.ProcessMessages();
       afterKeys = B.ModalResult();
-      B.ButtonAt(0)->Click();
+      ClickMiddle(*B.ButtonAt(0));
     });
     const int result = NCLMessageBox::Show(u"Chyba", u"X", mdError, c.Set, 0, 0, false, nullptr, 0);
     if (c.Escape) {
@@ -194,19 +194,24 @@ TEST_F(MessageBoxTest, BoxesWithoutOkOrCancelCannotBeClosedOtherwiseEscapeAnswer
 }
 
 TEST_F(MessageBoxTest, EnterPressesTheDefaultAndHelpKeepsTheBoxOpen) {
+  OnBox([&](TNCLMessageBoxForm&) { TUserInput::PressKey(VK_RETURN); });
+  EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Uložiť?", mdConfirm, mdbYesNoCancel, 2, ZUDMessageBox::mdpHelp, false,
+                                nullptr, 0),
+            mrNo);
+
   bool openAfterHelp = false;
   String lastCaption;
   OnBox([&](TNCLMessageBoxForm& B) {
     TNCLButton* help = B.ButtonAt(static_cast<int>(B.Buttons().size()) - 1);
     lastCaption = help->Caption();
     EXPECT_EQ(help, B.HelpButton());
-    help->Click();
+    ClickMiddle(*help);
     openAfterHelp = B.ModalResult() == mrNone;
-    TUserInput::PressKey(VK_RETURN);
+    TUserInput::PressKey(VK_ESCAPE);
   });
   EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Uložiť?", mdConfirm, mdbYesNoCancel, 2, ZUDMessageBox::mdpHelp, false,
                                 nullptr, 0),
-            mrNo);
+            mrCancel);
   EXPECT_EQ(lastCaption, u"Nápoveda");
   EXPECT_TRUE(openAfterHelp);
 }
@@ -229,7 +234,7 @@ TEST_F(MessageBoxTest, CtrlCCopiesTheDashedBoxWithDoubledAmpersandsAndBeeps) {
       beepsBefore = BeepCount();
       TUserInput::PressKey(u'C', ssCtrl);
       copyBeep = LastBeepType();
-      B.ButtonAt(0)->Click();
+      ClickMiddle(*B.ButtonAt(0));
     });
     NCLMessageBox::Show(u"Chyba", c.Text, mdError, c.Set, 0, 0, false, nullptr, 0);
     EXPECT_EQ(Clipboard().AsText(), c.Copied);
@@ -279,10 +284,10 @@ TEST_F(MessageBoxTest, ViacAppendsTheDetailsAndEnlargesTheBox) {
   bool open = false;
   nx_graphics::TSurface opened;
   OnBox([&](TNCLMessageBoxForm& B) {
-    more->Click();
+    ClickMiddle(*more);
     open = B.ModalResult() == mrNone;
     opened = RenderToSurface(B);
-    B.SetModalResult(mrOk);
+    ClickMiddle(*B.ButtonAt(0));
   });
   EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrOk);
   EXPECT_TRUE(open);

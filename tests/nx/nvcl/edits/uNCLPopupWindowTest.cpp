@@ -1,10 +1,12 @@
 // The edit's drop-down pop-up and its calendar kind: the close-up by a button release inside
 // or outside, the boxed date, the date and time steps.
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
 #include "platform/runtime/DateUtils.h"
 #include "tests/PinnedClock.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nvcl_test {
@@ -93,7 +95,45 @@ class PopupCalendarTest : public NvclTest {
   std::vector<int> fCloses;
 };
 
-TEST_F(PopupCalendarTest, TheCalendarKeysStepTheDateOrReachTheCalendar) {
+// A date edit: a buttoned edit whose pop-up is the calendar; it notes how the pop-up closed.
+class TCalendarEdit : public TNCLEdit {
+ public:
+  using TNCLEdit::TNCLEdit;
+  TNCLPopupCalendar* Calendar() { return static_cast<TNCLPopupCalendar*>(GetPopupWindow()); }
+  TDate Value() { return IntfCast<INxPopupValue<TDate>>(Calendar()->GetValue())->GetValue(); }
+  void SetValue(TDate AValue) { Calendar()->SetValue(TIntfPtr<IInterface>(NewPopupDate(AValue))); }
+  std::vector<int> Closes;
+
+ protected:
+  TNCLPopupWindow* CreatePopupWindow() override { return CreatePopupCalendar(this); }
+  void CloseUpPopup(bool AAccept) override {
+    Closes.push_back(AAccept ? 1 : 0);
+    TNCLEdit::CloseUpPopup(AAccept);
+  }
+};
+
+// The keys a user presses in a date edit while its calendar is dropped down (Alt+Down): the
+// edit hands them to the calendar pop-up.
+class CalendarEditTest : public NvclTest {
+ protected:
+  CalendarEditTest() {
+    fForm.SetBounds(100, 100, 240, 120);
+    fEdit.SetParent(&fForm);
+    fEdit.SetBounds(10, 10, 150, 24);
+    fEdit.Button()->SetVisible(true);
+    fForm.ShowForm();
+    fEdit.SetFocus();
+  }
+  void DropDown() {
+    if (!fEdit.GetPopupVisible()) TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);
+    ASSERT_TRUE(fEdit.GetPopupVisible());
+  }
+  TPinnedClock fClock{EncodeDate(2026, 12, 13) + 0.5, "Europe/Bratislava"};
+  TForm fForm{nullptr};
+  TCalendarEdit fEdit{&fForm};
+};
+
+TEST_F(CalendarEditTest, TheCalendarKeysStepTheDateOrReachTheCalendar) {
   const TDate today = EncodeDate(2026, 12, 13);
   const TDate start = EncodeDate(2024, 5, 10);
   using nx_widgets::ssAlt;
@@ -119,6 +159,7 @@ TEST_F(PopupCalendarTest, TheCalendarKeysStepTheDateOrReachTheCalendar) {
       {"minus on no date: yesterday", VK_SUBTRACT, 0, 0, today - 1, true},
       {"Shift+plus on no date", VK_ADD, ssShift, 0, EncodeDate(2027, 1, 13), true},
       {"month end", VK_ADD, ssShift, EncodeDate(2024, 1, 31), EncodeDate(2024, 2, 29), true},
+      {"leap day a year on", VK_ADD, ssShift | ssCtrl, EncodeDate(2024, 2, 29), EncodeDate(2025, 2, 28), true},
       {"Ctrl+plus: to the calendar", VK_ADD, ssCtrl, start, start, false},
       {"Alt+plus: to the calendar", VK_ADD, ssAlt, start, start, false},
       {"Shift+Alt+minus: to the calendar", VK_SUBTRACT, ssShift | ssAlt, start, start, false},
@@ -127,33 +168,108 @@ TEST_F(PopupCalendarTest, TheCalendarKeysStepTheDateOrReachTheCalendar) {
       {"Shift+Page Up", VK_PRIOR, ssShift, start, EncodeDate(2024, 4, 10), false},
   };
   std::vector<std::pair<Word, TShiftState>> reached;
-  fPopup->Calendar()->OnKeyDown = [&](TObject*, Word& AKey, TShiftState AShift) { reached.emplace_back(AKey, AShift); };
-  fPopup->Show(TPoint{110, 134});
+  DropDown();
+  TNCLPopupCalendar* popup = fEdit.Calendar();
+  popup->Calendar()->OnKeyDown = [&](TObject*, Word& AKey, TShiftState AShift) { reached.emplace_back(AKey, AShift); };
   for (const TCase& c : cases) {
-    SetValue(c.From);
+    fEdit.SetValue(c.From);
     reached.clear();
-    Word key = c.Key;
-    fPopup->KeyDown(key, c.Shift);
-    EXPECT_EQ(Value(), c.To) << c.Name;
-    EXPECT_EQ(key == 0, c.Used) << c.Name;
+    TUserInput::PressKey(c.Key, c.Shift);
+    EXPECT_EQ(fEdit.Value(), c.To) << c.Name;
+    const size_t forwarded = std::count_if(reached.begin(), reached.end(), [&](const auto& r) { return r.first == c.Key; });
     if (c.Used) {
-      EXPECT_TRUE(reached.empty()) << c.Name;
+      EXPECT_EQ(forwarded, 0u) << c.Name;
     } else {
-      // Forwarded with its Shift and Ctrl (in LParam); Alt is not carried.
-      ASSERT_EQ(reached.size(), 1u) << c.Name;
-      EXPECT_EQ(reached[0].first, c.Key) << c.Name;
-      EXPECT_EQ(reached[0].second, c.Shift & (ssShift | ssCtrl)) << c.Name;
+      // Forwarded with its Shift and Ctrl.
+      ASSERT_EQ(forwarded, 1u) << c.Name;
+      for (const auto& r : reached)
+        if (r.first == c.Key) EXPECT_EQ(r.second & (ssShift | ssCtrl), c.Shift & (ssShift | ssCtrl)) << c.Name;
     }
+    EXPECT_TRUE(fEdit.GetPopupVisible()) << c.Name;
   }
   // The focus never left the edit and nothing closed.
   EXPECT_TRUE(fEdit.Focused());
-  EXPECT_TRUE(fCloses.empty());
+  EXPECT_TRUE(fEdit.Closes.empty());
   // The pop-up's own OnKeyDown comes first and may take the key.
-  fPopup->OnKeyDown = [](TObject*, Word& AKey, TShiftState) { AKey = 0; };
-  SetValue(start);
-  Word key = VK_ADD;
-  fPopup->KeyDown(key, 0);
-  EXPECT_EQ(Value(), start);
+  popup->OnKeyDown = [](TObject*, Word& AKey, TShiftState) { AKey = 0; };
+  fEdit.SetValue(start);
+  TUserInput::PressKey(VK_ADD);
+  EXPECT_EQ(fEdit.Value(), start);
+}
+
+// At the ends of the calendar's range a step that would leave it leaves the date as it is.
+TEST_F(CalendarEditTest, StepsPastTheEndsOfTheRangeKeepTheDate) {
+  const TDate last = EncodeDate(9999, 12, 31);
+  const TDate first = EncodeDate(1, 1, 1);
+  struct TCase {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+    TDate From;
+  } cases[] = {
+      {"a day on", VK_ADD, 0, last},
+      {"a month on", VK_ADD, nx_widgets::ssShift, last},
+      {"a year on", VK_ADD, nx_widgets::ssShift | nx_widgets::ssCtrl, last},
+      {"a day back", VK_SUBTRACT, 0, first},
+      {"a month back", VK_SUBTRACT, nx_widgets::ssShift, first},
+      {"a year back", VK_SUBTRACT, nx_widgets::ssShift | nx_widgets::ssCtrl, first},
+      // The calendar's own keys.
+      {"Right", VK_RIGHT, 0, last},
+      {"Page Down", VK_NEXT, 0, last},
+      {"Ctrl+Page Down", VK_NEXT, nx_widgets::ssCtrl, last},
+      {"Left", VK_LEFT, 0, first},
+      {"Page Up", VK_PRIOR, 0, first},
+      {"Ctrl+Page Up", VK_PRIOR, nx_widgets::ssCtrl, first},
+  };
+  DropDown();
+  for (const TCase& c : cases) {
+    fEdit.SetValue(c.From);
+    try {
+      TUserInput::PressKey(c.Key, c.Shift);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.Name << ": " << Narrow(e.Message());
+    }
+    EXPECT_EQ(fEdit.Value(), c.From) << c.Name;
+    EXPECT_TRUE(fEdit.GetPopupVisible()) << c.Name;
+  }
+  // End goes to the last day of the month, also of the last month.
+  fEdit.SetValue(EncodeDate(9999, 12, 5));
+  TUserInput::PressKey(VK_END);
+  EXPECT_EQ(fEdit.Value(), last);
+  // The title's arrows stop at the first and the last month; the month shown draws its
+  // weeks and days.
+  TNCLMonthCalendar* cal = fEdit.Calendar()->Calendar();
+  TUserInput::Click(*cal, cal->Width() - 8, 16);
+  EXPECT_EQ(cal->ShownYear(), 9999);
+  EXPECT_EQ(cal->ShownMonth(), 12);
+  (void)RenderToSurface(*fEdit.Calendar());
+  fEdit.SetValue(first);
+  TUserInput::Click(*cal, 8, 16);
+  EXPECT_EQ(cal->ShownYear(), 1);
+  EXPECT_EQ(cal->ShownMonth(), 1);
+  (void)RenderToSurface(*fEdit.Calendar());
+  EXPECT_TRUE(fEdit.Closes.empty());
+}
+
+TEST_F(CalendarEditTest, EnterAndCtrlEnterAcceptEscCancels) {
+  struct TCase {
+    const char* Name;
+    Word Key;
+    TShiftState Shift;
+    int Accept;
+  } cases[] = {
+      {"Enter", VK_RETURN, 0, 1},
+      {"Ctrl+Enter", VK_RETURN, nx_widgets::ssCtrl, 1},
+      {"Esc", VK_ESCAPE, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    DropDown();
+    fEdit.Closes.clear();
+    TUserInput::PressKey(c.Key, c.Shift);
+    EXPECT_EQ(fEdit.Closes, (std::vector<int>{c.Accept})) << c.Name;
+    EXPECT_FALSE(fEdit.GetPopupVisible()) << c.Name;
+    EXPECT_TRUE(fEdit.Focused()) << c.Name;
+  }
 }
 
 TEST_F(PopupCalendarTest, ADayClickAcceptsAndThePopupNeverTakesTheFocus) {

@@ -35,6 +35,25 @@ class ComboButtonTest : public NCLControlsTest {
     fButton.SetItems(items);
   }
   int Popups() const { return fButton.Menu()->PopupCount(); }
+  // A click on the drop-down part (the right 20 pixels).
+  void ClickDropDownPart() {
+    TUserInput::MouseMove(fButton, fButton.Width() - 8, 10);
+    TUserInput::Click(fButton, fButton.Width() - 8, 10);
+  }
+  // The user opens the menu and walks it with AKeys (the last one chooses).
+  void ChooseByKeys(std::vector<Word> AKeys) {
+    auto keys = std::make_shared<std::vector<Word>>(std::move(AKeys));
+    nx_widgets::SetMenuSessionHook([keys](nx_widgets::TMenuSession&) {
+      if (keys->empty()) return false;
+      const Word key = keys->front();
+      keys->erase(keys->begin());
+      TUserInput::PressKey(key);
+      return true;
+    });
+    ClickDropDownPart();
+    nx_widgets::SetMenuSessionHook(nullptr);
+    Application().ProcessMessages();
+  }
 
   TForm fForm{nullptr};
   TNxComboButton fButton{&fForm};
@@ -105,7 +124,7 @@ TEST_F(ComboButtonTest, TheMenuIsBuiltFromItemPaths) {
   EXPECT_EQ(root->Items(1)->Caption(), u"Print");
   EXPECT_EQ(root->Items(1)->Tag(), 2);
 
-  exportMenu->Items(1)->Click();
+  ChooseByKeys({VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});  // Export, its sub-menu, XML
   ASSERT_EQ(fClicks.size(), 1u);
   EXPECT_EQ(fClicks[0].Index, 1);
 
@@ -140,31 +159,33 @@ TEST_F(ComboButtonTest, OnPopupFiresAndDoNotPopupMenuKeepsTheMenuShut) {
     ++popupEvents;
   });
   fButton.SetDoNotPopupMenu(true);
-  fButton.DropDown();
+  ClickDropDownPart();
   EXPECT_EQ(popupEvents, 1);
   EXPECT_EQ(Popups(), 0);
   fButton.SetDoNotPopupMenu(false);
-  fButton.DropDown();
+  ClickDropDownPart();
   EXPECT_EQ(popupEvents, 2);
   EXPECT_EQ(Popups(), 1);
   // A disabled button opens nothing.
   fButton.SetEnabled(false);
-  fButton.DropDown();
+  ClickDropDownPart();
   EXPECT_EQ(popupEvents, 2);
 }
 
 TEST_F(ComboButtonTest, ALinkedActionThatItsUpdateDisablesKeepsTheMenuShut) {
   TNCLAction action(nullptr);
-  bool enable = false;
+  bool enable = true;
   action.OnUpdate = [&](TObject*) { action.SetEnabled(enable); };
   action.OnExecute = [](TObject*) {};
   fButton.SetAction(&action);
   SetItems({u"A", u"B"});
-  fButton.DropDown();
-  EXPECT_EQ(Popups(), 0);
-  enable = true;
-  fButton.DropDown();
+  ClickDropDownPart();
   EXPECT_EQ(Popups(), 1);
+  // The action's update at the press disables it: no menu (and the button follows it).
+  enable = false;
+  ClickDropDownPart();
+  EXPECT_EQ(Popups(), 1);
+  EXPECT_FALSE(fButton.Enabled());
   fButton.SetAction(nullptr);
 }
 
@@ -195,17 +216,15 @@ TEST_F(ComboButtonTest, ItemClicksGoToTheLinkedMultiAction) {
   TMenuItem* xml = fButton.Menu()->Items()->Items(0)->Items(1);
   EXPECT_EQ(xml->ShortCut(), nx_widgets::ShortCut('E', ssCtrl));
   EXPECT_EQ(fButton.Menu()->Items()->Items(0)->Items(0)->ShortCut(), 0);
-  fButton.DropDown();
+  ChooseByKeys({VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});  // Export, its sub-menu, XML
   EXPECT_EQ(popups, 1);
-
-  xml->Click();
   EXPECT_EQ(executed, std::vector<int>{1});
   EXPECT_EQ(multi.ExecuteItem_Index(), 1);
 
   // A handler of the button's own wins, with the menu item as sender.
   std::vector<TClick> own;
   fButton.SetOnClick([&](TObject* ASender, int AIndex) { own.push_back({ASender, AIndex}); });
-  xml->Click();
+  ChooseByKeys({VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(own[0].Sender, xml);
   EXPECT_EQ(own[0].Index, 1);
@@ -288,6 +307,35 @@ TEST_F(ComboButtonTest, ButtonsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(TwoButtonsPicture(), "combo_button_owner_drawn"));
   TKitStyleScope kit;
   EXPECT_TRUE(MatchesGolden(TwoButtonsPicture(), "combo_button_kit"));
+}
+
+}  // namespace combo_button_test
+}  // namespace nvcl_test
+
+namespace nvcl_test {
+namespace combo_button_test {
+
+// A drop-down part as wide as the integers go, either way: clicks, the optimal width and the
+// picture come without a fault.
+TEST_F(ComboButtonTest, ExtremeDropDownWidthsWorkWithoutAFault) {
+  SetItems({u"A", u"B"});
+  struct TCase {
+    int Width;
+    bool Opens;  // a click in the middle of the button opens the menu
+  } cases[] = {{INT_MIN, false}, {-20, false}, {0, false}, {INT_MAX, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Width);
+    fButton.SetPopupWidth(c.Width);
+    fClicks.clear();
+    const int before = Popups();
+    TUserInput::MouseMove(fButton, 60, 10);
+    TUserInput::Click(fButton, 60, 10);
+    EXPECT_EQ(Popups() - before, c.Opens ? 1 : 0);
+    EXPECT_EQ(fClicks.size(), c.Opens ? 0u : 1u);
+    EXPECT_GE(fButton.GetOptimalWidth(), 0);
+    (void)fButton.GetCaptionRight();
+    (void)RenderToSurface(fForm);
+  }
 }
 
 }  // namespace combo_button_test

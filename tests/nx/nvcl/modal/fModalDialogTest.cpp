@@ -102,7 +102,7 @@ TEST_F(ModalDialogTest, OkWithARefusingValidateStaysOpenAndStillSaves) {
   bool openAfterRefusal = false;
   const int result = Run(dialog, [&](TTestModalDialog& D) {
     D.Valid = false;
-    D.btnOK->Click();
+    ClickMiddle(*D.btnOK);
     openAfterRefusal = D.ModalResult() == mrNone;
     D.Valid = true;
     TUserInput::PressKey(VK_RETURN);
@@ -120,7 +120,7 @@ TEST_F(ModalDialogTest, CancelAndEscapeCloseUnlessAHookKeepsTheDialogOpen) {
   bool keptOpen = false;
   const int result = Run(dialog, [&](TTestModalDialog& D) {
     D.KeepOpenOnCancel = true;
-    D.btnCancel->Click();
+    ClickMiddle(*D.btnCancel);
     keptOpen = D.ModalResult() == mrNone;
     D.KeepOpenOnCancel = false;
     TUserInput::PressKey(VK_ESCAPE);
@@ -143,7 +143,7 @@ TEST_F(ModalDialogTest, OnlySizeableDialogsStoreTheirSizeAndUnchangedOnesWriteNo
       TTestModalDialog* dialog = NewDialog();
       dialog->SetBorderStyle(c.Style);
       dialog->InitContext(TIntfPtr<INxContext>(context.get()));
-      Run(dialog, [](TTestModalDialog& D) { D.btnCancel->Click(); });
+      Run(dialog, [](TTestModalDialog& D) { ClickMiddle(*D.btnCancel); });
       TObject::Free(dialog);
     }
     ASSERT_EQ(context->Storage().Saves.size(), 1u) << static_cast<int>(c.Style) << ": the second close changed nothing";
@@ -181,7 +181,7 @@ TEST_F(ModalDialogTest, AStoredSizeCountsOnlyWhenSmallerThanTheScreen) {
 
 TEST_F(ModalDialogTest, WithoutContextsNothingIsStoredAndTheApplicationContextIsMissing) {
   TTestModalDialog* dialog = NewDialog();
-  EXPECT_EQ(Run(dialog, [](TTestModalDialog& D) { D.btnOK->Click(); }), mrOk);
+  EXPECT_EQ(Run(dialog, [](TTestModalDialog& D) { ClickMiddle(*D.btnOK); }), mrOk);
   EXPECT_FALSE(dialog->GetContext());
   try {
     dialog->GetAppContext();
@@ -204,7 +204,7 @@ TEST_F(ModalDialogTest, ThePlainDialogLooksRight) {
   nx_graphics::TSurface picture;
   Run(dialog, [&](TTestModalDialog& D) {
     picture = RenderToSurface(D);
-    D.btnCancel->Click();
+    ClickMiddle(*D.btnCancel);
   });
   EXPECT_TRUE(MatchesGolden(picture, "modaldialog_plain"));
   TObject::Free(dialog);
