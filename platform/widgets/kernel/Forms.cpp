@@ -3,6 +3,7 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/HintWindow.h"
 
+#include "platform/os/DialogServices.h"
 #include "platform/os/Module.h"
 #include "platform/os/Threads.h"
 #include "platform/runtime/Scope.h"
@@ -450,7 +451,23 @@ bool TApplication::PeekMessage(TWindowMsg& AMsg, HWND AWindow, Cardinal AMin, Ca
   return false;
 }
 
+void TApplication::HandleException(TObject* ASender) { ::ApplicationHandleException(ASender); }
+
 void TApplication::DispatchMessage(const TWindowMsg& AMsg) {
+  if (fModalLoops == 0) {
+    DispatchMessageRaising(AMsg);
+    return;
+  }
+  // A shown dialog is the user's to go on with: what its handlers raise is told, as a
+  // window procedure's caller tells it, and does not end the dialog (nor whoever showed it).
+  try {
+    DispatchMessageRaising(AMsg);
+  } catch (...) {
+    HandleException(FindControl(AMsg.Hwnd));
+  }
+}
+
+void TApplication::DispatchMessageRaising(const TWindowMsg& AMsg) {
   TWindowMsg msg = AMsg;
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
@@ -586,6 +603,7 @@ void TApplication::PostDueTimers(UInt64 ATarget) {
 }
 
 void TApplication::RunModalLoop(TCustomForm& AForm) {
+  const TValueScope<int> loop(fModalLoops, fModalLoops + 1);
   while (AForm.ModalResult() == mrNone) {
     if (ProcessMessage()) continue;
     if (!fModalHook) {

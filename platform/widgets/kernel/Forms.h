@@ -328,6 +328,13 @@ class TApplication {
   void SetMainForm(TCustomForm* AForm) { fMainForm = AForm; }
   TModalHook ModalHook() const { return fModalHook; }
   void SetModalHook(TModalHook AHook) { fModalHook = std::move(AHook); }
+  // Whether a modal form's loop runs.
+  bool InModalLoop() const { return fModalLoops > 0; }
+  // The application's handling of the error being handled (call it inside a catch block):
+  // shown to the user in the error box of the module's dialog services, a silent abort
+  // dropped. An error that a window's handling of a message raises while a modal form is
+  // shown comes here and goes no further: the form stays and the user goes on.
+  void HandleException(TObject* ASender);
 
  private:
   friend class TControl;
@@ -351,6 +358,7 @@ class TApplication {
   void AddForm(TCustomForm* AForm);
   void RemoveForm(TCustomForm* AForm);
   void RunModalLoop(TCustomForm& AForm);
+  void DispatchMessageRaising(const TWindowMsg& AMsg);
   bool HasPaintPending(HWND AWindow) const;
   void SetKey(Word AKey, bool ADown) { fKeys[AKey & 0xFF] = ADown; }
   void CheckMainThread() const;
@@ -413,6 +421,7 @@ class TApplication {
   TCustomForm* fActiveForm = nullptr;
   TCustomForm* fMainForm = nullptr;
   TModalHook fModalHook;
+  int fModalLoops = 0;
 };
 
 // The current application; a headless one is made on first use when none was created.

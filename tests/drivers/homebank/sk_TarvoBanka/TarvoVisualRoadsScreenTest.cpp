@@ -194,6 +194,10 @@ class THeadlessRoad {
     }
     TRoadStep& step = fSteps[fNext++];
     fResult.Clicks.resize(fNext);
+    // A window that a step's key brought up (an error box) is acted on while that key is
+    // still being pressed here; the person's hand has let go of its modifiers by the next step,
+    // as on the screen, where the releases reach the new window before the next key.
+    ReleaseModifiers();
     if (step.ClickAt) {
       const TPoint at = step.ClickAt(AForm);
       fResult.Clicks[fNext - 1] = at;
@@ -205,6 +209,11 @@ class THeadlessRoad {
     PressRoadKeys(step.Keys);
     // A moment passes, as between a person's steps.
     fApp.AdvanceClock(10);
+  }
+
+  void ReleaseModifiers() {
+    for (const Word key : {Word(VK_CONTROL), Word(VK_SHIFT), Word(VK_MENU)})
+      if (fApp.KeyPressed(key)) TUserInput::KeyUp(key);
   }
 
   nx_widgets::TApplication& fApp;
@@ -734,7 +743,7 @@ TEST_F(TarvoVisualRoads, TheOwnLookOnTheScreenHasTheWindowManagersFrameOnly) {
 // The statement import's road: the file-selection dialog with its data grid (its first
 // showing and Down and Enter are TarvoFileSelectionScreenTest's too), a title click that
 // turns the order, Cancel, a file with bad data whose error box Esc closes, and the grid's find
-// failing, which the driver's error box tells.
+// failing, which the application's error box tells over the dialog that stays.
 
 // An import folder with the example statement three times, of three days, and no default
 // file name; ABadOne adds a file whose second item has a date that is no date.
@@ -913,13 +922,15 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
        true,
        {Step("enter-chooses-the-bad-file", "Return", "", nullptr, StringToUtf8(cDriverName)),
         Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
-      // The grid's find fails (nothing serves its dialog): the driver's error box says so and
-      // the import ends with it.
+      // The grid's find fails (the host serves no find dialog): the error box of the
+      // application says so over the dialog, which stays; Esc closes the box, and the clerk
+      // then chooses the highlighted file with Enter: the import goes on.
       {"find-fails",
        false,
-       false,
-       {Step("ctrl-f-fails-and-is-told", "ctrl+f", "", nullptr, StringToUtf8(cDriverName)),
-        Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
+       true,
+       {Step("ctrl-f-fails-and-is-told", "ctrl+f", "", nullptr, "Chyba"),
+        Step("escape-closes-the-error", "Escape", "", nullptr, kChooseStatement),
+        Step("enter-chooses", "Return", "", nullptr, "")}},
   };
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
