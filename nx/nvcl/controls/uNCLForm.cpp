@@ -83,9 +83,14 @@ void TNCLForm::SetSuppressIconAndTitle(bool AValue) {
 void TNCLForm::SetBorderStyle(TFormBorderStyle AValue) {
   if (fBorderStyle == AValue) return;
   fBorderStyle = AValue;
+  UpdateSizeable();
   Realign();
   InvalidateFrame();
   Invalidate();
+}
+
+bool TNCLForm::Sizeable() const {
+  return fBorderStyle == TFormBorderStyle::bsSizeable || fBorderStyle == TFormBorderStyle::bsSizeToolWin;
 }
 
 void TNCLForm::SetPixelsPerInch(int AValue) {

@@ -278,9 +278,9 @@ TNxGetFileDescriptionRoutine FileDescriptionRoutineOf(const TNxFileDescriptionFu
 }
 
 String ShowFileSelectionDialogFor(const String& ACaption, const String& ARootFolder, const String& AMask,
-                                  const TNxFileDescriptionFunc& ADescription) {
+                                  const TNxFileDescriptionFunc& ADescription, TNxParameters* ASettings) {
   return ShowFileSelectionDialog(nullptr, ACaption, ARootFolder, AMask, FileDescriptionRoutineOf(ADescription),
-                                 String(), nullptr);
+                                 String(), ASettings);
 }
 
 }  // namespace nx_nvcl

@@ -37,7 +37,7 @@ using nx_graphics::TRegionCombine;
 #define NX_SDL_FUNCTIONS(X)                                                                                     \
   X(SDL_GetVersion) X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_Quit) X(SDL_GetCurrentVideoDriver) \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_ShowWindow) X(SDL_HideWindow) X(SDL_SetWindowTitle)           \
-  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_GetWindowID) X(SDL_GetWindowSurface)                    \
+  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_SetWindowResizable) X(SDL_GetWindowID) X(SDL_GetWindowSurface)                    \
   X(SDL_UpdateWindowSurfaceRects) X(SDL_SetWindowModalFor) X(SDL_SetWindowInputFocus) X(SDL_GetKeyboardFocus)   \
   X(SDL_GetWindowWMInfo) X(SDL_PollEvent) X(SDL_WaitEventTimeout) X(SDL_PushEvent) X(SDL_RegisterEvents)        \
   X(SDL_GetTicks64) X(SDL_StartTextInput) X(SDL_CaptureMouse) X(SDL_CreateSystemCursor)                         \
@@ -368,6 +368,7 @@ HWND TSdlBackend::CreateWindow(const TWindowParams& AParams) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (AParams.ToolWindow) flags |= SDL_WINDOW_UTILITY;
   if (AParams.TopMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (AParams.Sizeable) flags |= SDL_WINDOW_RESIZABLE;
   if (AParams.Owner || AParams.ToolWindow || AParams.NoTaskBarButton || AParams.NoActivate) flags |= SDL_WINDOW_SKIP_TASKBAR;
   // A window that never takes activation is left alone by the window manager.
   if (AParams.NoActivate) {
@@ -538,6 +539,12 @@ void TSdlBackend::SetWindowOwner(HWND AWindow, HWND AOwner) {
     api.XDeleteProperty(api.XDisplay, it->second->XWindow, XA_WM_TRANSIENT_FOR);
     api.XFlush(api.XDisplay);
   }
+}
+
+void TSdlBackend::SetWindowSizeable(HWND AWindow, bool ASizeable) {
+  THeadlessBackend::SetWindowSizeable(AWindow, ASizeable);
+  auto it = fNatives.find(AWindow);
+  if (it != fNatives.end()) fApi->SDL_SetWindowResizable(it->second->Window, ASizeable ? SDL_TRUE : SDL_FALSE);
 }
 
 void TSdlBackend::SetWindowOrder(HWND AWindow, HWND ABelow) {

@@ -40,6 +40,7 @@ class TSdlBackend : public THeadlessBackend {
   void ShowWindow(HWND AWindow, bool AVisible) override;
   void SetWindowText(HWND AWindow, const String& AText) override;
   void SetWindowOwner(HWND AWindow, HWND AOwner) override;
+  void SetWindowSizeable(HWND AWindow, bool ASizeable) override;
   void SetWindowOrder(HWND AWindow, HWND ABelow) override;
   void ActivateWindow(HWND AWindow) override;
   TRegion ScrollWindowRect(HWND AWindow, int ADX, int ADY, const TRect& AScroll, const TRect& AClip) override;

@@ -52,6 +52,8 @@ struct TWindowParams {
   // windows, the completion list, hints): an override-redirect window on X, which the
   // window manager leaves alone.
   bool NoActivate = false;
+  // sized by the user through the window manager's frame (otherwise kept at its size).
+  bool Sizeable = false;
 };
 
 // A monitor of the screen: its bounds and its work area (less the task bars and docks), in
@@ -133,6 +135,8 @@ class TWindowBackend {
   virtual String GetWindowText(HWND AWindow) = 0;
   // A top-level window's owner (0: none), as TWindowParams::Owner.
   virtual void SetWindowOwner(HWND AWindow, HWND AOwner) {}
+  // Whether the user may size a top-level window, as TWindowParams::Sizeable.
+  virtual void SetWindowSizeable(HWND AWindow, bool ASizeable) {}
   // Puts a child window below its sibling ABelow (0: above all its siblings).
   virtual void SetWindowOrder(HWND AWindow, HWND ABelow) {}
   // The layer made the top-level window active: the window system's focus goes to it.
@@ -218,6 +222,7 @@ class THeadlessBackend : public TWindowBackend {
   void SetWindowText(HWND AWindow, const String& AText) override;
   String GetWindowText(HWND AWindow) override;
   void SetWindowOwner(HWND AWindow, HWND AOwner) override;
+  void SetWindowSizeable(HWND AWindow, bool ASizeable) override;
   void SetWindowOrder(HWND AWindow, HWND ABelow) override;
   void ActivateWindow(HWND AWindow) override { fActiveWindow = AWindow; }
   void InvalidateRegion(HWND AWindow, const TRegion& ARegion) override;

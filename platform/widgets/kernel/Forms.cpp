@@ -254,7 +254,14 @@ void TCustomForm::UpdateOwner() {
 
 void TCustomForm::CreateParams(TWindowParams& AParams) {
   TWinControl::CreateParams(AParams);
-  if (!AParams.Parent) AParams.Owner = OwnerWindow();
+  if (!AParams.Parent) {
+    AParams.Owner = OwnerWindow();
+    AParams.Sizeable = Sizeable();
+  }
+}
+
+void TCustomForm::UpdateSizeable() {
+  if (HandleAllocated() && !Parent()) Application().Backend().SetWindowSizeable(Handle(), Sizeable());
 }
 
 void TCustomForm::Close() {

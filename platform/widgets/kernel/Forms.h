@@ -138,6 +138,10 @@ class TCustomForm : public TWinControl {
   void WndProc(TMessage& AMessage) override;
   // The owner: PopupParent's window, else (while modal) the form active before.
   void CreateParams(TWindowParams& AParams) override;
+  // Whether the user may size the form's window on the screen (no unless a form says so);
+  // a form whose answer changes calls UpdateSizeable.
+  virtual bool Sizeable() const { return false; }
+  void UpdateSizeable();
   // A key the focused control left: Tab and Shift+Tab move the focus in the tab order.
   // Answers whether the form used it.
   virtual bool DialogKey(Word AKey, TShiftState AShift);

@@ -957,6 +957,139 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
   }
 }
 
+// What the window manager reads of a window (xprop's text of the properties named).
+std::string WindowProperties(uint32_t AWindow, const std::vector<std::string>& ANames) {
+  std::vector<std::string> args{"xprop", "-id", std::to_string(AWindow)};
+  args.insert(args.end(), ANames.begin(), ANames.end());
+  std::string out;
+  nx_test::RunProgram(args, 10000, &out);
+  return out;
+}
+
+// Waits until the window stands at ABounds on the screen (a resize or move on its way).
+::testing::AssertionResult WindowComesTo(uint32_t AWindow, const nx_graphics::TRect& ABounds, int ATimeoutMs = 10000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+  nx_graphics::TRect at;
+  do {
+    at = WindowOnScreen(AWindow);
+    if (at == ABounds) return ::testing::AssertionSuccess();
+    ::usleep(50000);
+  } while (std::chrono::steady_clock::now() < until);
+  return ::testing::AssertionFailure() << "the window stands at " << at.Left << "," << at.Top << " " << at.Width() << "x"
+                                       << at.Height() << ", not at " << ABounds.Left << "," << ABounds.Top << " "
+                                       << ABounds.Width() << "x" << ABounds.Height();
+}
+
+// The file-selection dialog of a visual import is opened with the driver's settings: the
+// clerk may size it, and its size, place and columns are kept in the settings the host
+// saves; the next import opens it where it was left.
+TEST_F(TarvoVisualRoads, ReceiveStatementFileDialogIsSizeableAndKeepsItsPlacement) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-placement", false);
+  const fs::path props = fTemp.Root() / "import-placement" / "props.bin";
+  const nx_graphics::TRect placed = nx_graphics::Bounds(120, 90, 640, 420);
+  {
+    std::unique_ptr<THostRun> run = HostImport(fTemp, "import-placement", folder);
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+    ASSERT_FALSE(windows.empty()) << run->Host->Output();
+    const uint32_t window = windows.front();
+    // Not held at its size: the window manager is not told a maximum equal to it.
+    const nx_graphics::TRect shown = WindowOnScreen(window);
+    const std::string hints = WindowProperties(window, {"WM_NORMAL_HINTS"});
+    EXPECT_EQ(hints.find("maximum size: " + std::to_string(shown.Width()) + " by " + std::to_string(shown.Height())),
+              std::string::npos)
+        << hints;
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowsize", std::to_string(window), std::to_string(placed.Width()),
+                                      std::to_string(placed.Height())}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowmove", std::to_string(window), std::to_string(placed.Left),
+                                      std::to_string(placed.Top)}));
+    EXPECT_TRUE(WindowComesTo(window, placed));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+    ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  }
+  const std::string kept = ShowProps(props);
+  for (const std::string& line : {"Left (dtInteger) = " + std::to_string(placed.Left),
+                                  "Top (dtInteger) = " + std::to_string(placed.Top),
+                                  "Width (dtInteger) = " + std::to_string(placed.Width()),
+                                  "Height (dtInteger) = " + std::to_string(placed.Height()),
+                                  std::string("GridColumns (dtString) = ")})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << " in\n" << kept;
+  // The next import, with the settings the host kept, opens the dialog where it was left.
+  THostRun again(fTemp, "import-placement-again",
+                 {"--props", props.string(), "--set", "ImportPath=" + folder.string(), "receive-statement", "-o",
+                  (fTemp.Root() / "import-placement-again" / "statement.xml").string()});
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << again.Host->Output();
+  EXPECT_TRUE(WindowComesTo(windows.front(), placed));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+  EXPECT_EQ(again.End(), 1) << again.Host->Output();
+}
+
+// The root window of the display: what the screen shows, windows of every kind included.
+uint32_t RootWindow() {
+  std::string out;
+  nx_test::RunProgram({"xwininfo", "-root"}, 10000, &out);
+  const size_t at = out.find("Window id: ");
+  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(out.substr(at + 11), nullptr, 0));
+}
+
+// The mouse resting on the navigator's Find button shows the button's hint on the screen,
+// below the pointer, as the dialog rendered headless shows it.
+TEST_F(TarvoVisualRoads, ReceiveStatementTheNavigatorsHintShowsWhereTheMouseRests) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-hint", false);
+  // Where the button stands in the dialog's window, and the hint's picture, headless.
+  TPoint button;
+  TSurface hint;
+  {
+    THeadlessModule module;
+    module.App.SetModalHook([&](TCustomForm& AForm) {
+      auto& dialog = dynamic_cast<nx_nvcl::TNxFileSelectionDialog&>(AForm);
+      TControl& find = *dialog.dbNavigator->GetButton(nx_nvcl::nxnbFind);
+      button = ControlCentre(AForm, find);
+      TUserInput::MouseMove(AForm, button.X - 1, button.Y);
+      TUserInput::MouseMove(AForm, button.X, button.Y);
+      module.App.AdvanceClock(nx_widgets::kHintPause);
+      if (nx_widgets::THintController* hints = module.App.ControlHints(); hints && hints->HintShown())
+        hint = screen_test::Opaque(nx_widgets::RenderToSurface(*hints->Window()));
+      AForm.SetModalResult(mrCancel);
+    });
+    nx_nvcl::ShowFileSelectionDialogFor(Utf8ToString(kChooseStatement), Utf8ToString(folder.string()), u"*.ABO",
+                                        [](const TNxFileListEntry&) { return String(u"Z dňa: 01.12.2026"); });
+    module.App.SetModalHook(nullptr);
+  }
+  ASSERT_GT(hint.Width(), 0) << "no hint headless";
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "import-hint", folder);
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << run->Host->Output();
+  const uint32_t root = RootWindow();
+  ASSERT_NE(root, 0u);
+  const nx_graphics::TRect dialog = WindowOnScreen(windows.front());
+  // The hint stands below the pointer, clear of the cursor's picture.
+  const TPoint pointer{dialog.Left + button.X, dialog.Top + button.Y};
+  const nx_graphics::TRect below = nx_graphics::Bounds(pointer.X, pointer.Y + 20, hint.Width(), hint.Height());
+  screen_test::TXServer x;
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X - 1),
+                                    std::to_string(button.Y)}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X),
+                                    std::to_string(button.Y)}));
+  TSurface shown;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  do {
+    ::usleep(100000);
+    shown = x.Grab(root).Part(below);
+  } while (!(shown == hint) && std::chrono::steady_clock::now() < until);
+  const std::string pictures = RoadSheetFolder() + "/receive-statement-hint-" + std::to_string(XServerPixelsPerInch());
+  nx_graphics::WritePngFile(Utf8ToString(pictures + "-screen.png"), shown);
+  nx_graphics::WritePngFile(Utf8ToString(pictures + "-headless.png"), hint);
+  EXPECT_TRUE(screen_test::SamePicture(shown, hint, "receive-statement-hint"));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+  EXPECT_EQ(run->End(), 1) << run->Host->Output();
+}
+
 // A zipped import in visual mode, headless on the framework's dialogs and driven by keys:
 // an archive of several statement files is chosen in its dialog, every file is extracted
 // into the import folder and the statement is chosen among them in the file dialog. An
