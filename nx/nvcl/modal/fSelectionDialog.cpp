@@ -60,6 +60,7 @@ TNxCustomSelectionDialog::TNxCustomSelectionDialog(TComponent* AOwner) : TModalD
   dbNavigator->SetBtnMoveCaptionType(TNxNavButtonCaptionType::nxnbtGlypth);
   dbNavigator->SetBtnMoveWidth(24);
   dbNavigator->SetReadOnly(false);
+  dbNavigator->SetShowHint(true);
   dbNavigator->SetNxDBGrid(grdList);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/data/DBFields.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/TempFolder.h"
 
