@@ -873,6 +873,8 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses)
   ASSERT_EQ(run->End(), 0) << run->Host->Output();
   run->ExpectWholeEnd("Statement document: ");
   EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
+  // The wait window's lines for a debugger stay off the host's standard error.
+  EXPECT_EQ(run->Host->Output().find("WaitWinForm"), std::string::npos) << run->Host->Output();
   ExpectNonVisualDocument(fTemp.Root() / "import-order", headless.StatementFileName);
 }
 
