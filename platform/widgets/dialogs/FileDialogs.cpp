@@ -109,6 +109,16 @@ void TFileDialogButton::Click() {
   if (OnPress) OnPress(this);
 }
 
+void TFileDialogButton::DoEnter() {
+  TWinControl::DoEnter();
+  Invalidate();
+}
+
+void TFileDialogButton::DoExit() {
+  TWinControl::DoExit();
+  Invalidate();
+}
+
 void TFileDialogButton::KeyDown(Word& AKey, TShiftState AShift) {
   TWinControl::KeyDown(AKey, AShift);
   if (AKey == VK_RETURN || AKey == VK_SPACE) {

@@ -99,13 +99,44 @@ TEST_F(FileDialogsTest, TheFolderDialogStandsOverItsOwnerAndAnEnteredFolderShows
   EXPECT_EQ(index, 0);
 }
 
-TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
-  std::vector<TMessageBoxParams> boxes;
-  Headless().OnMessageBox = [&](const TMessageBoxParams& P) {
-    boxes.push_back(P);
-    return P.Buttons.front().Id;
-  };
+// Tab onto a button shows the focus on it, and going on takes it off again: each step
+// changes the button's picture.
+TEST_F(FileDialogsTest, TheButtonsShowTheFocusTabBringsThem) {
+  std::vector<std::string> changed;
   OnDialog([&](TFileDialogForm& D) {
+    TFileDialogButton* ok = D.ConfirmButton();
+    TFileDialogButton* cancel = D.CancelButton();
+    D.FolderList()->SetFocus();
+    auto picture = [&](TFileDialogButton* AButton) {
+      const nx_graphics::TSurface all = RenderToSurface(D);
+      const TPoint at = ClientToScreen(*AButton, TPoint{0, 0});
+      const TPoint origin = ClientToScreen(D, TPoint{0, 0});
+      const TRect client = D.ClientRectInWindow();
+      return all.Part(nx_graphics::Bounds(client.Left + at.X - origin.X, client.Top + at.Y - origin.Y,
+                                          AButton->Width(), AButton->Height()));
+    };
+    nx_graphics::TSurface okBefore = picture(ok), cancelBefore = picture(cancel);
+    for (int i = 0; i < 3 && !ok->Focused(); ++i) TUserInput::PressKey(VK_TAB);
+    ASSERT_TRUE(ok->Focused());
+    if (!(picture(ok) == okBefore)) changed.push_back("ok focused");
+    okBefore = picture(ok);
+    TUserInput::PressKey(VK_TAB);
+    ASSERT_TRUE(cancel->Focused());
+    if (!(picture(ok) == okBefore)) changed.push_back("ok left");
+    if (!(picture(cancel) == cancelBefore)) changed.push_back("cancel focused");
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  String folder = Utf8ToString(fRoot);
+  EXPECT_FALSE(SelectDirectory(u"caption", String(), folder, 0, nullptr));
+  EXPECT_EQ(changed, (std::vector<std::string>{"ok focused", "ok left", "cancel focused"}));
+}
+
+// A typed folder that is not there is refused with the application's warning box, titled as
+// the dialog (the framework's box, modal over the dialog, not the window system's own).
+TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
+  int shownBefore = -1;
+  OnDialog([&](TFileDialogForm& D) {
+    shownBefore = static_cast<int>(fBoxes->Calls.size());
     D.NameEdit()->SetText(Utf8ToString(fRoot + "/none"));
     EXPECT_FALSE(D.Confirm());
     TUserInput::PressKey(VK_ESCAPE);
