@@ -560,6 +560,21 @@ std::vector<TRoadStep> PropertiesRoad() {
   return steps;
 }
 
+// The properties dialog of fresh settings driven headless by ASteps, in AFolder as the current
+// folder and with ADocuments as the user's documents folder (as the host runs there).
+TRoadRendering FreshPropertiesRendering(std::vector<TRoadStep>& ASteps, const fs::path& AFolder, const fs::path& ADocuments) {
+  nx_test::TEnvGuard documentsGuard("XDG_DOCUMENTS_DIR", ADocuments.string());
+  const fs::path before = fs::current_path();
+  fs::current_path(AFolder);
+  THeadlessModule module;
+  TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  model->LoadingProperties(*params);
+  TRoadRendering rendering = THeadlessRoad(module.App, ASteps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
+  fs::current_path(before);
+  return rendering;
+}
+
 TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   NX_ROADS_SKIP();
   const fs::path folder = fTemp.Root() / "edit";
@@ -570,18 +585,7 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   std::vector<TRoadStep> steps = PropertiesRoad();
 
   // Headless, in the same current folder and with the same documents folder.
-  TRoadRendering headless;
-  {
-    nx_test::TEnvGuard documentsGuard("XDG_DOCUMENTS_DIR", documents.string());
-    const fs::path before = fs::current_path();
-    fs::current_path(folder);
-    THeadlessModule module;
-    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
-    model->LoadingProperties(*params);
-    headless = THeadlessRoad(module.App, steps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
-    fs::current_path(before);
-  }
+  const TRoadRendering headless = FreshPropertiesRendering(steps, folder, documents);
   for (size_t i = 0; i < steps.size() && i + 1 < headless.Focus.size(); ++i)
     if (!steps[i].Focused.empty()) {
       EXPECT_EQ(headless.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
@@ -616,6 +620,47 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   // OK saved the dialog's keys alone: the result key and the key the loading added are gone.
   for (const char* gone : {"Result_State", "SupportNonVisualExecution"})
     EXPECT_EQ(props.find(gone), std::string::npos) << gone << " in\n" << props;
+}
+
+// A typed folder that is not there: the folder dialog says so in the application's box, which
+// stands modal over it with the focus, so that Esc closes the box alone; the folder dialog
+// stays until the next Esc, and the properties dialog's Storno ends the road.
+TEST_F(TarvoVisualRoads, TheFolderDialogsMissingFolderBoxIsTheApplicationsOwn) {
+  NX_ROADS_SKIP();
+  const fs::path folder = fTemp.Root() / "missing";
+  const fs::path documents = folder / "documents";
+  fs::create_directories(documents / "moved");
+  const std::string dialog = "Tarvo Banka - nastavenie parametrov";
+  const std::string folders = "Vybrať priečinok";
+  std::vector<TRoadStep> steps = PropertiesRoad();
+  const auto opened = std::find_if(steps.begin(), steps.end(), [](const TRoadStep& S) { return S.Name == "folder-dialog"; });
+  ASSERT_NE(opened, steps.end());
+  steps.erase(opened + 1, steps.end());
+  steps.back().OnScreen = nullptr;
+  steps.push_back(Step("folder-name-clicked", "End", "",
+                       [](TCustomForm& AForm) {
+                         return ControlCentre(AForm, *dynamic_cast<nx_widgets::TFileDialogForm&>(AForm).NameEdit());
+                       },
+                       folders, u""));
+  steps.push_back(Step("missing-folder-typed", "", "/chyba", nullptr, folders, u""));
+  steps.push_back(Step("enter-tells-it-is-missing", "Return", "", nullptr, folders, u""));
+  steps.back().Check = [](TCustomForm& AForm) {
+    EXPECT_EQ(dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm), nullptr) << "the box is a form of the application";
+  };
+  steps.push_back(Step("escape-closes-the-box", "Escape", "", nullptr, folders, u""));
+  steps.back().Check = [](TCustomForm& AForm) {
+    EXPECT_NE(dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm), nullptr) << "the folder dialog stays";
+  };
+  steps.push_back(Step("escape-cancels-the-folder-dialog", "Escape", "", nullptr, dialog, u"edStatementFileMoveToDirectory"));
+  steps.push_back(Step("storno", "Escape", "", nullptr, ""));
+  const TRoadRendering headless = FreshPropertiesRendering(steps, folder, documents);
+  THostRun run(fTemp, "missing", {"edit-properties"}, {"XDG_DOCUMENTS_DIR=" + documents.string()});
+  {
+    TScreenRoad road("edit-properties-missing-folder");
+    road.Go(steps, headless);
+  }
+  ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  run.ExpectWholeEnd("EditProperties: 1");
 }
 
 TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {

@@ -5,6 +5,8 @@
 // overwriting; the filter picks the files listed; the texts of the one table.
 #include "platform/widgets/dialogs/FileDialogs.h"
 
+#include "platform/os/DialogServices.h"
+
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -29,6 +31,12 @@ class FileDialogsTest : public WidgetTest {
     std::ofstream(fOutside.Root() / "secret.cfg") << "x";
     fs::create_directory_symlink(fOutside.Root(), root / "link");
     fRoot = fTree.Root().string();
+    fBoxes = new TNxRecordingDialogServices();
+    fPrevious = SetDialogServices(TIntfPtr<INxDialogServices>(fBoxes.get()));
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    SetDialogServices(fPrevious);
   }
   // Runs AAct inside the dialog's modal loop, once.
   void OnDialog(std::function<void(TFileDialogForm&)> AAct) {
@@ -47,6 +55,10 @@ class FileDialogsTest : public WidgetTest {
   nx_test::TTempFolder fTree{"filedialogs"};
   nx_test::TTempFolder fOutside{"filedialogs_outside"};
   std::string fRoot;
+  // The message boxes the dialogs show: the application's, through the module's dialog
+  // services (recorded here).
+  TIntfPtr<TNxRecordingDialogServices> fBoxes;
+  TIntfPtr<INxDialogServices> fPrevious;
 };
 
 TEST_F(FileDialogsTest, TheFolderDialogChoosesAFolderByKeys) {
@@ -144,8 +156,12 @@ TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
   String folder = Utf8ToString(fRoot);
   EXPECT_FALSE(SelectDirectory(u"caption", String(), folder, 0, nullptr));
   EXPECT_EQ(StringToUtf8(folder), fRoot) << "a cancelled dialog leaves the folder";
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(StringToUtf8(boxes[0].Text), "Priečinok " + fRoot + "/none neexistuje.");
+  EXPECT_EQ(shownBefore, 0);
+  ASSERT_EQ(fBoxes->Calls.size(), 1u);
+  EXPECT_EQ(fBoxes->Calls[0].Kind, TNxRecordedDialog::rdMessageOk);
+  EXPECT_EQ(fBoxes->Calls[0].Type, mdWarning);
+  EXPECT_EQ(StringToUtf8(fBoxes->Calls[0].Caption), "Vybrať priečinok");
+  EXPECT_EQ(StringToUtf8(fBoxes->Calls[0].Text), "Priečinok " + fRoot + "/none neexistuje.");
 }
 
 TEST_F(FileDialogsTest, UndecodableNamesAreShownReplacedAndChosenByTheirBytes) {
@@ -178,11 +194,10 @@ TEST_F(FileDialogsTest, AFolderLinkIsListedButEnteredOnlyWhenPicked) {
 }
 
 TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
-  std::vector<String> texts;
-  int answer = 7;  // No
-  Headless().OnMessageBox = [&](const TMessageBoxParams& P) {
-    texts.push_back(P.Text);
-    return P.Buttons.size() == 2 ? answer : P.Buttons.front().Id;
+  auto texts = [&] {
+    std::vector<String> out;
+    for (const TNxRecordedDialog& call : fBoxes->Calls) out.push_back(call.Text);
+    return out;
   };
   TOpenDialog open(nullptr);
   open.SetInitialDir(Utf8ToString(fRoot));
@@ -202,8 +217,9 @@ TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
   ASSERT_TRUE(open.Execute());
   EXPECT_EQ(StringToUtf8(open.FileName()), fRoot + "/readme.txt");
   EXPECT_EQ(open.FilterIndex(), 2);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(StringToUtf8(texts[0]), "Súbor " + fRoot + "/missing.cfg neexistuje.");
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(StringToUtf8(texts()[0]), "Súbor " + fRoot + "/missing.cfg neexistuje.");
+  EXPECT_EQ(fBoxes->Calls[0].Kind, TNxRecordedDialog::rdMessageOk);
 
   TSaveDialog save(nullptr);
   save.SetTitle(u"Export");
@@ -211,19 +227,22 @@ TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
   save.SetDefaultExt(u"cfg");
   save.SetOptions(ofOverwritePrompt);
   save.SetFilter(u"Súbory CFG (cfg)|*.cfg");
-  texts.clear();
+  fBoxes->Calls.clear();
+  fBoxes->Answers = {mrNo, mrYes};
   OnDialog([&](TFileDialogForm& D) {
     EXPECT_EQ(StringToUtf8(D.Text()), "Export");
     EXPECT_EQ(StringToUtf8(D.ConfirmButton()->Text()), "Uložiť");
     EXPECT_EQ(StringToUtf8(D.NameEdit()->Text()), "notes");
     EXPECT_FALSE(D.Confirm()) << "No to the overwrite question keeps the dialog open";
-    answer = 6;  // Yes
     EXPECT_TRUE(D.Confirm());
   });
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(StringToUtf8(save.FileName()), fRoot + "/notes.cfg");
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(StringToUtf8(texts[0]), "Súbor " + fRoot + "/notes.cfg už existuje. Chcete ho nahradiť?");
+  ASSERT_EQ(texts().size(), 2u);
+  EXPECT_EQ(StringToUtf8(texts()[0]), "Súbor " + fRoot + "/notes.cfg už existuje. Chcete ho nahradiť?");
+  EXPECT_EQ(fBoxes->Calls[0].Kind, TNxRecordedDialog::rdMessage);
+  EXPECT_EQ(fBoxes->Calls[0].Buttons, mdbYesNo);
+  EXPECT_EQ(StringToUtf8(fBoxes->Calls[0].Caption), "Export");
 }
 
 TEST_F(FileDialogsTest, TheTableOfTexts) {
