@@ -84,6 +84,7 @@ void TNCLForm::SetBorderStyle(TFormBorderStyle AValue) {
   if (fBorderStyle == AValue) return;
   fBorderStyle = AValue;
   UpdateSizeable();
+  UpdateWindowKind();
   Realign();
   InvalidateFrame();
   Invalidate();
@@ -91,6 +92,11 @@ void TNCLForm::SetBorderStyle(TFormBorderStyle AValue) {
 
 bool TNCLForm::Sizeable() const {
   return fBorderStyle == TFormBorderStyle::bsSizeable || fBorderStyle == TFormBorderStyle::bsSizeToolWin;
+}
+
+bool TNCLForm::DialogWindow() const {
+  return TForm::DialogWindow() || fBorderStyle == TFormBorderStyle::bsDialog ||
+         fBorderStyle == TFormBorderStyle::bsToolWindow || fBorderStyle == TFormBorderStyle::bsSizeToolWin;
 }
 
 void TNCLForm::SetPixelsPerInch(int AValue) {

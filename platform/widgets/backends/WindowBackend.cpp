@@ -127,6 +127,12 @@ void THeadlessBackend::SetWindowOwner(HWND AWindow, HWND AOwner) { Get(AWindow).
 
 void THeadlessBackend::SetWindowSizeable(HWND AWindow, bool ASizeable) { Get(AWindow).Params.Sizeable = ASizeable; }
 
+void THeadlessBackend::SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) {
+  TWindowParams& p = Get(AWindow).Params;
+  p.Dialog = ADialog;
+  p.NoCloseButton = ANoCloseButton;
+}
+
 void THeadlessBackend::SetWindowOrder(HWND AWindow, HWND ABelow) {
   const HWND parent = Get(AWindow).Params.Parent;
   if (!parent) return;

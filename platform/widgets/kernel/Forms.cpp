@@ -257,7 +257,13 @@ void TCustomForm::CreateParams(TWindowParams& AParams) {
   if (!AParams.Parent) {
     AParams.Owner = OwnerWindow();
     AParams.Sizeable = Sizeable();
+    AParams.Dialog = DialogWindow();
+    AParams.NoCloseButton = !Closable();
   }
+}
+
+void TCustomForm::UpdateWindowKind() {
+  if (HandleAllocated() && !Parent()) Application().Backend().SetWindowDialog(Handle(), DialogWindow(), !Closable());
 }
 
 void TCustomForm::UpdateSizeable() {
@@ -285,11 +291,13 @@ int TCustomForm::ShowModal() {
     }
   fModalResult = mrNone;
   fModal = true;
+  UpdateWindowKind();
   // The modal form belongs to the form that was active: kept above it on the screen.
   fModalOwner = previousForm;
   UpdateOwner();
   auto restore = [&] {
     fModal = false;
+    UpdateWindowKind();
     // Forms freed meanwhile are no longer in the list and are left alone.
     for (TCustomForm* f : disabled)
       if (std::find(app.Forms().begin(), app.Forms().end(), f) != app.Forms().end()) f->SetEnabled(true);

@@ -142,6 +142,13 @@ class TCustomForm : public TWinControl {
   // a form whose answer changes calls UpdateSizeable.
   virtual bool Sizeable() const { return false; }
   void UpdateSizeable();
+  // Whether the form's window is a dialog of the window manager (transient for its owner,
+  // no minimise and maximise): a modal form is, and a form may say so of itself; whether
+  // the user may close it (no close button otherwise). A form whose answers change calls
+  // UpdateWindowKind.
+  virtual bool DialogWindow() const { return fModal; }
+  virtual bool Closable() const { return true; }
+  void UpdateWindowKind();
   // A key the focused control left: Tab and Shift+Tab move the focus in the tab order.
   // Answers whether the form used it.
   virtual bool DialogKey(Word AKey, TShiftState AShift);

@@ -1027,6 +1027,29 @@ std::string WindowProperties(uint32_t AWindow, const std::vector<std::string>& A
                                        << ABounds.Width() << "x" << ABounds.Height();
 }
 
+// What a window offers through the window manager: its type, and whether the Motif hints
+// functions (the second of their values) allow minimising and maximising.
+struct TWindowManagerKind {
+  bool Dialog = false;
+  bool Minimise = true, Maximise = true, Close = true;
+};
+TWindowManagerKind WindowManagerKindOf(uint32_t AWindow) {
+  TWindowManagerKind kind;
+  const std::string type = WindowProperties(AWindow, {"_NET_WM_WINDOW_TYPE"});
+  kind.Dialog = type.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+  const std::string motif = WindowProperties(AWindow, {"_MOTIF_WM_HINTS"});
+  const size_t eq = motif.find(" = ");
+  if (eq == std::string::npos) return kind;  // no hints: the window manager offers everything
+  std::vector<long> values;
+  std::istringstream in(motif.substr(eq + 3));
+  for (std::string value; std::getline(in, value, ',');) values.push_back(std::strtol(value.c_str(), nullptr, 0));
+  if (values.size() < 2 || !(values[0] & 1) || (values[1] & 1)) return kind;  // all functions
+  kind.Minimise = (values[1] & 8) != 0;
+  kind.Maximise = (values[1] & 16) != 0;
+  kind.Close = (values[1] & 32) != 0;
+  return kind;
+}
+
 // The file-selection dialog of a visual import is opened with the driver's settings: the
 // clerk may size it, and its size, place and columns are kept in the settings the host
 // saves; the next import opens it where it was left.
@@ -1042,6 +1065,12 @@ TEST_F(TarvoVisualRoads, ReceiveStatementFileDialogIsSizeableAndKeepsItsPlacemen
     const uint32_t window = windows.front();
     // Not held at its size: the window manager is not told a maximum equal to it.
     const nx_graphics::TRect shown = WindowOnScreen(window);
+    // A dialog window for the window manager: closed, never minimised or maximised.
+    const TWindowManagerKind kind = WindowManagerKindOf(window);
+    EXPECT_TRUE(kind.Dialog);
+    EXPECT_FALSE(kind.Minimise);
+    EXPECT_FALSE(kind.Maximise);
+    EXPECT_TRUE(kind.Close);
     const std::string hints = WindowProperties(window, {"WM_NORMAL_HINTS"});
     EXPECT_EQ(hints.find("maximum size: " + std::to_string(shown.Width()) + " by " + std::to_string(shown.Height())),
               std::string::npos)

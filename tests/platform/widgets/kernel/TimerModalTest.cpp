@@ -176,6 +176,36 @@ TEST_F(TimerModalTest, AnErrorOfAShownModalFormsHandlerIsShownAndTheFormStays) {
 
 }
 
+// A form that the user does not close.
+class TUnclosableForm : public TForm {
+ public:
+  using TForm::TForm;
+  bool Closable() const override { return false; }
+};
+
+// A modal form's window is a dialog of the window manager (no minimise, no maximise) while
+// it is modal; a form shown alone is a normal window; a form the user does not close has no
+// close button.
+TEST_F(TimerModalTest, AModalFormsWindowIsADialogOfTheWindowManager) {
+  auto& backend = dynamic_cast<THeadlessBackend&>(fApp.Backend());
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 200, 100);
+  bool wasDialog = false, hadClose = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    wasDialog = backend.WindowParams(AForm.Handle()).Dialog;
+    hadClose = !backend.WindowParams(AForm.Handle()).NoCloseButton;
+    AForm.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(wasDialog);
+  EXPECT_TRUE(hadClose);
+  dialog.ShowForm();
+  EXPECT_FALSE(backend.WindowParams(dialog.Handle()).Dialog);
+  TUnclosableForm waiting(nullptr);
+  waiting.ShowForm();
+  EXPECT_TRUE(backend.WindowParams(waiting.Handle()).NoCloseButton);
+}
+
 // A hook that does nothing would leave the loop waiting for ever: the loop says so.
 TEST_F(TimerModalTest, HookWithoutAnAnswerEndsTheModalLoopWithAnError) {
   TForm dialog(nullptr);
