@@ -205,6 +205,8 @@ void TCustomListBox::SelectAll() {
 // ---- geometry and scrolling
 
 namespace {
+// The row height of a list whose program set none.
+constexpr int kDefaultItemHeight = 16;
 // The height of a line of text in AFont (measured once for each font).
 int TextLineHeight(const nx_graphics::TFont& AFont) {
   thread_local nx_graphics::TFont measured;
@@ -221,7 +223,8 @@ int TextLineHeight(const nx_graphics::TFont& AFont) {
 }  // namespace
 
 int TCustomListBox::ItemHeight() const {
-  if (fStyle != TListBoxStyle::lbStandard) return fItemHeight;
+  // A height the program set (another than the default) is kept: it sizes the list by it.
+  if (fStyle != TListBoxStyle::lbStandard || fItemHeight != kDefaultItemHeight) return fItemHeight;
   return std::max(fItemHeight, TextLineHeight(Font()));
 }
 

@@ -83,8 +83,8 @@ TEST_F(ListBoxTest, MouseSelectsAndADoublePressIsDblClick) {
 
 // A standard list's rows hold its font's text: at the usual size they stay 16 pixels high; a
 // larger font (the same list on a screen of 144 dots per inch) gets rows as high as its text,
-// so that neither the rows nor the highlight cut the letters; a list the program draws keeps
-// the height set.
+// so that neither the rows nor the highlight cut the letters; a list the program draws, or
+// whose row height the program set, keeps the height set.
 TEST_F(ListBoxTest, RowsAreAsHighAsTheFontsText) {
   fList.SetItems({u"vybranej zložky", u"jy", u"gq"});
   nx_graphics::TFont font = fList.Font();
@@ -94,10 +94,15 @@ TEST_F(ListBoxTest, RowsAreAsHighAsTheFontsText) {
     int Height;
     bool OwnerDraw;
     int Expected;  // 0: the text's height, at least 16
-  } cases[] = {{"usual", usual, false, 16}, {"1.5 times", usual * 3 / 2, false, 0}, {"twice", usual * 2, false, 0},
-               {"owner-drawn, twice", usual * 2, true, 16}};
+    int Set;       // the height the program sets (0: none)
+  } cases[] = {{"usual", usual, false, 16, 0},
+               {"1.5 times", usual * 3 / 2, false, 0, 0},
+               {"twice", usual * 2, false, 0, 0},
+               {"owner-drawn, twice", usual * 2, true, 16, 0},
+               {"set by the program, twice", usual * 2, false, 11, 11}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    fList.SetItemHeight(c.Set ? c.Set : 16);
     font.Height = c.Height;
     fList.SetFont(font);
     fList.SetStyle(c.OwnerDraw ? TListBoxStyle::lbOwnerDrawFixed : TListBoxStyle::lbStandard);
@@ -110,7 +115,7 @@ TEST_F(ListBoxTest, RowsAreAsHighAsTheFontsText) {
     EXPECT_EQ(fList.ItemRect(1).Top, expected);
     EXPECT_EQ(fList.ItemRect(1).Height(), expected);
     EXPECT_EQ(fList.ItemAtPos(TPoint{20, expected + expected / 2}, true), 1);
-    if (!c.OwnerDraw) EXPECT_GE(fList.ItemHeight(), text);
+    if (!c.OwnerDraw && !c.Set) EXPECT_GE(fList.ItemHeight(), text);
   }
 }
 
