@@ -8,7 +8,7 @@ PKGS=(
   zlib1g-dev libpcre2-dev libbz2-dev libwavpack-dev
   libsqlite3-dev libexpat1-dev libicu-dev libssl-dev libxml2-dev libpugixml-dev liblua5.4-dev tzdata
   libfreetype-dev libharfbuzz-dev libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core
-  libsdl2-dev libxcb1-dev xvfb xdotool xclip
+  libsdl2-dev libxcb1-dev xvfb xdotool xclip x11-utils openbox
   firebird3.0-server libfbclient2 firebird-dev
 )
 missing=()

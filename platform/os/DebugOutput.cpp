@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/runtime/SysUtils.h"
 
@@ -17,12 +20,23 @@ void WriteToStandardError(const String& text) {
 }
 }  // namespace
 
+bool DebugOutputWanted() {
+  if (const char* asked = std::getenv("NX_DEBUG_OUTPUT"); asked && *asked && std::string(asked) != "0") return true;
+  // A debugger (or any tracer) attached to the process.
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("TracerPid:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
+  return false;
+}
+
 void OutputDebugString(const String& text) {
   if (TDebugOutputHook hook = gHook.load()) {
     hook(text);
     return;
   }
-  WriteToStandardError(text);
+  // Without a debugger to read them the lines go nowhere, as the system's debugger output
+  // does: a host's standard error is its own.
+  if (DebugOutputWanted()) WriteToStandardError(text);
 }
 
 TDebugOutputHook SetDebugOutputHook(TDebugOutputHook hook) { return gHook.exchange(hook); }

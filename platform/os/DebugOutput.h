@@ -1,6 +1,9 @@
 // The debugger output: diagnostic lines that are not errors of the caller (a failure
 // while an object frees itself, a list released while another thread holds it).
-// Written to the standard error stream unless a hook is installed.
+// Written to the standard error stream while a debugger is attached to the process or the
+// environment variable NX_DEBUG_OUTPUT asks for them (set, not "0"); otherwise dropped, as
+// the system's debugger output is with no debugger to read it. A hook, when installed,
+// takes every line instead.
 #pragma once
 
 #include "platform/runtime/Types.h"
@@ -10,6 +13,8 @@ class TObject;
 #include <exception>
 
 void OutputDebugString(const String& text);
+// Whether the debugger output reaches standard error (a debugger attached, or asked for).
+bool DebugOutputWanted();
 
 // Replaces where the debugger output goes (nullptr restores standard error); returns
 // the previous hook. For tests that check what was written.

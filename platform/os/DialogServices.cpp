@@ -135,7 +135,7 @@ int32_t TNxRecordingDialogServices::ShowMessageBox(const String& aCaption, const
 
 String TNxRecordingDialogServices::ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder,
                                                            const String& aMask,
-                                                           const TNxFileDescriptionFunc& aDescription) {
+                                                           const TNxFileDescriptionFunc& aDescription, TNxParameters*) {
   TNxRecordedDialog call;
   call.Kind = TNxRecordedDialog::rdFileSelection;
   call.Caption = aCaption;
@@ -202,7 +202,7 @@ int32_t TNxConsoleDialogServices::ShowMessageBox(const String& aCaption, const S
 
 String TNxConsoleDialogServices::ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder,
                                                          const String& aMask,
-                                                         const TNxFileDescriptionFunc& aDescription) {
+                                                         const TNxFileDescriptionFunc& aDescription, TNxParameters*) {
   std::fprintf(fOut, "%s\n", StringToUtf8(aCaption).c_str());
   std::vector<TNxFileListEntry> files = GatherSelectableFiles(aRootFolder, aMask);
   if (files.empty()) {

@@ -45,6 +45,9 @@ struct TNxFileListEntry {
 };
 // Text of the second column of a file selection dialog.
 using TNxFileDescriptionFunc = std::function<String(const TNxFileListEntry&)>;
+// The caller's settings (the application frame's parameter tree), where a dialog keeps its
+// placement; only handed through here.
+class TNxParameters;
 
 class INxDialogServices : public virtual IInterface {
  public:
@@ -56,9 +59,11 @@ class INxDialogServices : public virtual IInterface {
                                  TNxMsgDlgButtons aButtons, int32_t aDefaultButton) = 0;
   // Lists the files of the folder that match the mask, sorted by name, and returns the
   // chosen file's full path (the folder with a trailing delimiter, then the name);
-  // empty when cancelled.
+  // empty when cancelled. With aSettings a dialog on the screen keeps its placement and
+  // column widths there.
   virtual String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                         const TNxFileDescriptionFunc& aDescription) = 0;
+                                         const TNxFileDescriptionFunc& aDescription,
+                                         TNxParameters* aSettings = nullptr) = 0;
   // The wait window of the calling code: a new item shown after aTimeOut ms (0: at
   // once), the text of the innermost item, and the end of the innermost item (the
   // window hides aTimeOut ms after the last one ended). Every start has one stop.
@@ -114,8 +119,9 @@ class TNxDialogServicesDecorator : public TInterfaced<TInterfacedObject, INxDial
     return fInner->ShowMessageBox(aCaption, aText, aType, aButtons, aDefaultButton);
   }
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                 const TNxFileDescriptionFunc& aDescription) override {
-    return fInner->ShowFileSelectionDialog(aCaption, aRootFolder, aMask, aDescription);
+                                 const TNxFileDescriptionFunc& aDescription,
+                                 TNxParameters* aSettings = nullptr) override {
+    return fInner->ShowFileSelectionDialog(aCaption, aRootFolder, aMask, aDescription, aSettings);
   }
   void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override {
     fInner->WaitWinStart(aCaption, aText, aTimeOut);
@@ -141,7 +147,8 @@ class TNxRecordingDialogServices : public TInterfaced<TInterfacedObject, INxDial
   int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType,
                          TNxMsgDlgButtons aButtons, int32_t aDefaultButton) override;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                 const TNxFileDescriptionFunc& aDescription) override;
+                                 const TNxFileDescriptionFunc& aDescription,
+                                 TNxParameters* aSettings = nullptr) override;
   void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override;
   void WaitWinSetText(const String& aText) override;
   void WaitWinStop(int32_t aTimeOut) override;
@@ -157,7 +164,8 @@ class TNxConsoleDialogServices : public TInterfaced<TInterfacedObject, INxDialog
   int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType,
                          TNxMsgDlgButtons aButtons, int32_t aDefaultButton) override;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                 const TNxFileDescriptionFunc& aDescription) override;
+                                 const TNxFileDescriptionFunc& aDescription,
+                                 TNxParameters* aSettings = nullptr) override;
   // A terminal has no wait window; progress texts would only clutter the messages.
   void WaitWinStart(const String&, const String&, int32_t) override {}
   void WaitWinSetText(const String&) override {}

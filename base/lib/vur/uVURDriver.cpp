@@ -305,7 +305,7 @@ String TNxVURDriver::StatementFileDescription(TDateTime AModified) const {
 String TNxVURDriver::ChooseFile(const String& ACaption, const String& AMask) {
   return DialogServices()->ShowFileSelectionDialog(
       ACaption, GetImportPath(), AMask,
-      [this](const TNxFileListEntry& AEntry) { return StatementFileDescription(AEntry.Modified); });
+      [this](const TNxFileListEntry& AEntry) { return StatementFileDescription(AEntry.Modified); }, fParams.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,8 @@ int Scaled(int AValue) { return CFxDPIScaling::Scale(AValue); }
 TNxCustomHBPropertiesForm::TNxCustomHBPropertiesForm(TComponent* AOwner, TNxCustomHBPropertiesDialog& AModel)
     : nvcl::TModalDialog(AOwner), fModel(AModel) {
   SetName(u"NxHBPropertiesDialog");
+  // The form shows hints: its controls show their models' hints.
+  SetShowHint(true);
   pnClient->SetCaption(String());
 
   pgcMain = new nvcl::TNxPageControl(this);
@@ -211,6 +213,7 @@ void TNxCustomHBPropertiesForm::ModelToForm() {
     ~TReset() { Flag = false; }
   } reset{fSyncing};
   for (const TBinding& b : fBindings) {
+    b.Control->SetHint(b.Model->Hint());
     if (auto* model = dynamic_cast<::TNxDirectoryEdit*>(b.Model))
       static_cast<nvcl::TNxDirectoryEdit*>(b.Control)->AssignModel(*model);
     else if (auto* edit = dynamic_cast<::TNxEdit*>(b.Model))

@@ -83,9 +83,20 @@ void TNCLForm::SetSuppressIconAndTitle(bool AValue) {
 void TNCLForm::SetBorderStyle(TFormBorderStyle AValue) {
   if (fBorderStyle == AValue) return;
   fBorderStyle = AValue;
+  UpdateSizeable();
+  UpdateWindowKind();
   Realign();
   InvalidateFrame();
   Invalidate();
+}
+
+bool TNCLForm::Sizeable() const {
+  return fBorderStyle == TFormBorderStyle::bsSizeable || fBorderStyle == TFormBorderStyle::bsSizeToolWin;
+}
+
+bool TNCLForm::DialogWindow() const {
+  return TForm::DialogWindow() || fBorderStyle == TFormBorderStyle::bsDialog ||
+         fBorderStyle == TFormBorderStyle::bsToolWindow || fBorderStyle == TFormBorderStyle::bsSizeToolWin;
 }
 
 void TNCLForm::SetPixelsPerInch(int AValue) {

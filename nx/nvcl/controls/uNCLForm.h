@@ -72,6 +72,10 @@ class TNCLForm : public nx_widgets::TForm {
   void SetSuppressIconAndTitle(bool AValue);
   TFormBorderStyle BorderStyle() const { return fBorderStyle; }
   void SetBorderStyle(TFormBorderStyle AValue);
+  // A sizeable border (bsSizeable, bsSizeToolWin) lets the user size the window.
+  bool Sizeable() const override;
+  // A dialog border (bsDialog, and the tool windows' borders) makes a dialog window.
+  bool DialogWindow() const override;
   TFormStyle FormStyle() const { return fFormStyle; }
   void SetFormStyle(TFormStyle AValue) { fFormStyle = AValue; }
   // The resolution the form is laid out for (96 unless set). A form made at another one

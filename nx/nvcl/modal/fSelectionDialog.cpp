@@ -60,6 +60,7 @@ TNxCustomSelectionDialog::TNxCustomSelectionDialog(TComponent* AOwner) : TModalD
   dbNavigator->SetBtnMoveCaptionType(TNxNavButtonCaptionType::nxnbtGlypth);
   dbNavigator->SetBtnMoveWidth(24);
   dbNavigator->SetReadOnly(false);
+  dbNavigator->SetShowHint(true);
   dbNavigator->SetNxDBGrid(grdList);
 }
 
@@ -278,9 +279,9 @@ TNxGetFileDescriptionRoutine FileDescriptionRoutineOf(const TNxFileDescriptionFu
 }
 
 String ShowFileSelectionDialogFor(const String& ACaption, const String& ARootFolder, const String& AMask,
-                                  const TNxFileDescriptionFunc& ADescription) {
+                                  const TNxFileDescriptionFunc& ADescription, TNxParameters* ASettings) {
   return ShowFileSelectionDialog(nullptr, ACaption, ARootFolder, AMask, FileDescriptionRoutineOf(ADescription),
-                                 String(), nullptr);
+                                 String(), ASettings);
 }
 
 }  // namespace nx_nvcl

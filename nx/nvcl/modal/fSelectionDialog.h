@@ -129,16 +129,18 @@ TNxFileSelectionDialog* PrepareFileSelectionDialog(const String& ACaption, const
 // The module's description function as the dialog's routine: it gets the file's bare name and
 // its modification time.
 TNxGetFileDescriptionRoutine FileDescriptionRoutineOf(const TNxFileDescriptionFunc& ADescription);
-// The module's file selection on the dialog.
+// The module's file selection on the dialog (its placement and column widths kept in
+// ASettings when given).
 String ShowFileSelectionDialogFor(const String& ACaption, const String& ARootFolder, const String& AMask,
-                                  const TNxFileDescriptionFunc& ADescription);
+                                  const TNxFileDescriptionFunc& ADescription, TNxParameters* ASettings = nullptr);
 
 class TNxFileSelectionDialogServices : public ::TNxDialogServicesDecorator {
  public:
   using ::TNxDialogServicesDecorator::TNxDialogServicesDecorator;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                 const TNxFileDescriptionFunc& aDescription) override {
-    return ShowFileSelectionDialogFor(aCaption, aRootFolder, aMask, aDescription);
+                                 const TNxFileDescriptionFunc& aDescription,
+                                 TNxParameters* aSettings = nullptr) override {
+    return ShowFileSelectionDialogFor(aCaption, aRootFolder, aMask, aDescription, aSettings);
   }
 };
 

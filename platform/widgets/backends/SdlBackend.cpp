@@ -37,7 +37,7 @@ using nx_graphics::TRegionCombine;
 #define NX_SDL_FUNCTIONS(X)                                                                                     \
   X(SDL_GetVersion) X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_Quit) X(SDL_GetCurrentVideoDriver) \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_ShowWindow) X(SDL_HideWindow) X(SDL_SetWindowTitle)           \
-  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_GetWindowID) X(SDL_GetWindowSurface)                    \
+  X(SDL_SetWindowPosition) X(SDL_SetWindowSize) X(SDL_SetWindowResizable) X(SDL_GetWindowID) X(SDL_GetWindowSurface)                    \
   X(SDL_UpdateWindowSurfaceRects) X(SDL_SetWindowModalFor) X(SDL_SetWindowInputFocus) X(SDL_GetKeyboardFocus)   \
   X(SDL_GetWindowWMInfo) X(SDL_PollEvent) X(SDL_WaitEventTimeout) X(SDL_PushEvent) X(SDL_RegisterEvents)        \
   X(SDL_GetTicks64) X(SDL_StartTextInput) X(SDL_CaptureMouse) X(SDL_CreateSystemCursor)                         \
@@ -47,7 +47,7 @@ using nx_graphics::TRegionCombine;
   X(SDL_ShowMessageBox) X(SDL_ConvertPixels)
 
 #define NX_X11_FUNCTIONS(X) \
-  X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) \
+  X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) X(XChangeProperty) \
   X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree) X(XInternAtom)    \
   X(XGetSelectionOwner) X(XGetWindowProperty) X(XOpenDisplay) X(XCloseDisplay) X(XCreateSimpleWindow)             \
   X(XDestroyWindow) X(XDefaultRootWindow) X(XSelectInput) X(XConvertSelection) X(XPending) X(XNextEvent)         \
@@ -368,6 +368,7 @@ HWND TSdlBackend::CreateWindow(const TWindowParams& AParams) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (AParams.ToolWindow) flags |= SDL_WINDOW_UTILITY;
   if (AParams.TopMost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (AParams.Sizeable) flags |= SDL_WINDOW_RESIZABLE;
   if (AParams.Owner || AParams.ToolWindow || AParams.NoTaskBarButton || AParams.NoActivate) flags |= SDL_WINDOW_SKIP_TASKBAR;
   // A window that never takes activation is left alone by the window manager.
   if (AParams.NoActivate) {
@@ -394,7 +395,9 @@ HWND TSdlBackend::CreateWindow(const TWindowParams& AParams) {
   SDL_VERSION(&info.version);
   if (api.SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) native->XWindow = info.info.x11.window;
   SetXWindowName(*native, AParams.Text);
+  TNative& made = *native;
   fNatives[h] = std::move(native);
+  SetWindowManagerKind(h, made);
   if (AParams.Owner) SetWindowOwner(h, AParams.Owner);
   if (AParams.Visible) ShowWindow(h, true);
   return h;
@@ -538,6 +541,45 @@ void TSdlBackend::SetWindowOwner(HWND AWindow, HWND AOwner) {
     api.XDeleteProperty(api.XDisplay, it->second->XWindow, XA_WM_TRANSIENT_FOR);
     api.XFlush(api.XDisplay);
   }
+}
+
+void TSdlBackend::SetWindowSizeable(HWND AWindow, bool ASizeable) {
+  THeadlessBackend::SetWindowSizeable(AWindow, ASizeable);
+  auto it = fNatives.find(AWindow);
+  if (it == fNatives.end()) return;
+  fApi->SDL_SetWindowResizable(it->second->Window, ASizeable ? SDL_TRUE : SDL_FALSE);
+  SetWindowManagerKind(AWindow, *it->second);
+}
+
+void TSdlBackend::SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) {
+  THeadlessBackend::SetWindowDialog(AWindow, ADialog, ANoCloseButton);
+  auto it = fNatives.find(AWindow);
+  if (it != fNatives.end()) SetWindowManagerKind(AWindow, *it->second);
+}
+
+void TSdlBackend::SetWindowManagerKind(HWND AWindow, TNative& ANative) {
+  TSdlApi& api = *fApi;
+  if (!api.XChangeProperty || !api.XInternAtom || !ANative.XWindow || ANative.NoActivate) return;
+  const TWindowParams& p = WindowParams(AWindow);
+  // The window's type: what the window manager reads when the window is mapped.
+  const Atom type = api.XInternAtom(api.XDisplay, p.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  api.XChangeProperty(api.XDisplay, ANative.XWindow, api.XInternAtom(api.XDisplay, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                      32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+  // The functions and decorations the window manager offers (the Motif hints every window
+  // manager reads): a dialog is moved and closed, sized when sizeable, never minimised or
+  // maximised; a window without a close button is not closed by the user either.
+  constexpr long kFunctions = 1, kDecorations = 2;
+  constexpr long kFuncAll = 1, kFuncResize = 2, kFuncMove = 4, kFuncClose = 32;
+  constexpr long kDecorAll = 1, kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16;
+  long hints[5] = {kFunctions | kDecorations, kFuncAll, kDecorAll, 0, 0};
+  if (p.Dialog || p.NoCloseButton) {
+    hints[1] = kFuncMove | (p.Sizeable ? kFuncResize : 0) | (p.NoCloseButton ? 0 : kFuncClose);
+    hints[2] = kDecorBorder | kDecorTitle | (p.NoCloseButton ? 0 : kDecorMenu) | (p.Sizeable ? kDecorResize : 0);
+  }
+  const Atom motif = api.XInternAtom(api.XDisplay, "_MOTIF_WM_HINTS", False);
+  api.XChangeProperty(api.XDisplay, ANative.XWindow, motif, motif, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(hints), 5);
+  api.XFlush(api.XDisplay);
 }
 
 void TSdlBackend::SetWindowOrder(HWND AWindow, HWND ABelow) {

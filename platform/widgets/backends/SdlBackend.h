@@ -40,6 +40,8 @@ class TSdlBackend : public THeadlessBackend {
   void ShowWindow(HWND AWindow, bool AVisible) override;
   void SetWindowText(HWND AWindow, const String& AText) override;
   void SetWindowOwner(HWND AWindow, HWND AOwner) override;
+  void SetWindowSizeable(HWND AWindow, bool ASizeable) override;
+  void SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) override;
   void SetWindowOrder(HWND AWindow, HWND ABelow) override;
   void ActivateWindow(HWND AWindow) override;
   TRegion ScrollWindowRect(HWND AWindow, int ADX, int ADY, const TRect& AScroll, const TRect& AClip) override;
@@ -100,6 +102,9 @@ class TSdlBackend : public THeadlessBackend {
   bool ReadOtherProgramsClipboard(String& AText, String& AError);
   // The window's WM_NAME in the encoding the X conventions give it.
   void SetXWindowName(TNative& ANative, const String& AText);
+  // The window manager's kind of the window (TWindowParams::Dialog, NoCloseButton, Sizeable):
+  // its type and the functions and decorations it offers.
+  void SetWindowManagerKind(HWND AWindow, TNative& ANative);
 
   std::unique_ptr<TSdlApi> fApi;
   std::map<HWND, std::unique_ptr<TNative>> fNatives;

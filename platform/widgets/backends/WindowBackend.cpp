@@ -125,6 +125,14 @@ void THeadlessBackend::WaitForEvents(Cardinal ATimeoutMs) { nx_os::CheckSynchron
 
 void THeadlessBackend::SetWindowOwner(HWND AWindow, HWND AOwner) { Get(AWindow).Params.Owner = AOwner; }
 
+void THeadlessBackend::SetWindowSizeable(HWND AWindow, bool ASizeable) { Get(AWindow).Params.Sizeable = ASizeable; }
+
+void THeadlessBackend::SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) {
+  TWindowParams& p = Get(AWindow).Params;
+  p.Dialog = ADialog;
+  p.NoCloseButton = ANoCloseButton;
+}
+
 void THeadlessBackend::SetWindowOrder(HWND AWindow, HWND ABelow) {
   const HWND parent = Get(AWindow).Params.Parent;
   if (!parent) return;

@@ -3,6 +3,7 @@
 #include "platform/text/Collation.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/graphics/RasterCanvas.h"
 
 #include <algorithm>
 #include <numeric>
@@ -203,6 +204,30 @@ void TCustomListBox::SelectAll() {
 
 // ---- geometry and scrolling
 
+namespace {
+// The row height of a list whose program set none.
+constexpr int kDefaultItemHeight = 16;
+// The height of a line of text in AFont (measured once for each font).
+int TextLineHeight(const nx_graphics::TFont& AFont) {
+  thread_local nx_graphics::TFont measured;
+  thread_local int height = -1;
+  if (height < 0 || !(measured == AFont)) {
+    TSurface scratch(1, 1);
+    nx_graphics::TRasterCanvas canvas(scratch);
+    canvas.Font = AFont;
+    height = canvas.TextHeight(u"Ágjy");
+    measured = AFont;
+  }
+  return height;
+}
+}  // namespace
+
+int TCustomListBox::ItemHeight() const {
+  // A height the program set (another than the default) is kept: it sizes the list by it.
+  if (fStyle != TListBoxStyle::lbStandard || fItemHeight != kDefaultItemHeight) return fItemHeight;
+  return std::max(fItemHeight, TextLineHeight(Font()));
+}
+
 void TCustomListBox::SetItemHeight(int AValue) {
   if (AValue <= 0 || AValue == fItemHeight) return;
   fItemHeight = AValue;
@@ -218,7 +243,7 @@ void TCustomListBox::SetStyle(TListBoxStyle AValue) {
   Invalidate();
 }
 
-int TCustomListBox::VisibleCount() const { return std::max(1, ClientHeight() / fItemHeight); }
+int TCustomListBox::VisibleCount() const { return std::max(1, ClientHeight() / ItemHeight()); }
 
 int TCustomListBox::ClampTop(int AValue) const {
   return std::clamp(AValue, 0, std::max(0, Count() - VisibleCount()));
@@ -253,13 +278,14 @@ void TCustomListBox::Resize() {
 }
 
 TRect TCustomListBox::ItemRect(int AIndex) const {
-  const int top = (AIndex - fTopIndex) * fItemHeight;
-  return TRect{0, top, ClientWidth(), top + fItemHeight};
+  const int height = ItemHeight();
+  const int top = (AIndex - fTopIndex) * height;
+  return TRect{0, top, ClientWidth(), top + height};
 }
 
 int TCustomListBox::ItemAtPos(TPoint APoint, bool AExisting) const {
   if (APoint.Y < 0 || APoint.X < 0 || APoint.X >= ClientWidth()) return AExisting ? -1 : (Count() > 0 ? fTopIndex : -1);
-  const int index = fTopIndex + APoint.Y / fItemHeight;
+  const int index = fTopIndex + APoint.Y / ItemHeight();
   if (index < Count()) return index;
   return AExisting ? -1 : Count() - 1;
 }
@@ -298,7 +324,7 @@ void TCustomListBox::Paint(TCanvas& ACanvas) {
   const TRect client = ClientRect();
   const bool focused = Focused();
   const bool enabled = Enabled();
-  const int last = std::min(Count(), fTopIndex + client.Height() / fItemHeight + 1);
+  const int last = std::min(Count(), fTopIndex + client.Height() / ItemHeight() + 1);
   // The program's own drawing is kept inside its row; the default drawing clips its text.
   const bool clip = static_cast<bool>(OnDrawItem);
   ACanvas.Font = Font();  // once: the rows change only its colour

@@ -97,7 +97,10 @@ class TCustomListBox : public TScrollingWinControl {
   void SetTopIndex(int AValue);
   // Rows that fit wholly in the client area (at least 1).
   int VisibleCount() const;
-  int ItemHeight() const { return fItemHeight; }
+  // The height of a row: the one set for a list the program draws, or set by the program; a
+  // standard list's rows of the default height are at least as high as its font's text, so
+  // that a larger font (a screen of more dots per inch) gets rows that hold it.
+  int ItemHeight() const;
   void SetItemHeight(int AValue);
   TListBoxStyle Style() const { return fStyle; }
   void SetStyle(TListBoxStyle AValue);

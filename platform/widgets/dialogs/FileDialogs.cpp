@@ -1,6 +1,7 @@
 #include "platform/widgets/dialogs/FileDialogs.h"
 
 #include "platform/files/FileSystem.h"
+#include "platform/os/DialogServices.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/graphics/RasterCanvas.h"
 
@@ -38,10 +39,6 @@ int Scaled(int AValue) { return nx_graphics::MulDiv(AValue, nx_graphics::ScreenP
 }  // namespace
 
 namespace {
-
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
-constexpr int kIdOk = 1;
 
 bool IsFolderPath(const std::string& APath) {
   struct stat st{};
@@ -107,6 +104,16 @@ void TFileDialogButton::Paint(TCanvas& ACanvas) {
 void TFileDialogButton::Click() {
   TWinControl::Click();
   if (OnPress) OnPress(this);
+}
+
+void TFileDialogButton::DoEnter() {
+  TWinControl::DoEnter();
+  Invalidate();
+}
+
+void TFileDialogButton::DoExit() {
+  TWinControl::DoExit();
+  Invalidate();
 }
 
 void TFileDialogButton::KeyDown(Word& AKey, TShiftState AShift) {
@@ -318,19 +325,12 @@ std::string TFileDialogForm::Resolve(const std::string& AName) const {
 }
 
 bool TFileDialogForm::Ask(const String& AText, bool AQuestion) {
-  TMessageBoxParams p;
-  p.Owner = HandleAllocated() ? Handle() : 0;
-  p.Caption = Text();
-  p.Text = AText;
-  p.Icon = AQuestion ? TMessageBoxIcon::mbiQuestion : TMessageBoxIcon::mbiExclamation;
-  if (AQuestion) {
-    p.Buttons = {TMessageBoxButton{kIdYes, u"Áno"}, TMessageBoxButton{kIdNo, u"Nie"}};
-    p.DefaultButton = 1;
-  } else {
-    p.Buttons = {TMessageBoxButton{kIdOk, u"OK"}};
-    p.CancelId = kIdOk;
-  }
-  return Application().Backend().MessageBox(p) == kIdYes;
+  // The application's own box (the module's dialog services: the framework's message box on
+  // a screen), modal over this dialog with the focus, in the application's look; the window
+  // system's box would stand apart and let the keys pressed meanwhile reach this dialog.
+  if (AQuestion) return ::DialogServices()->ShowMessageBox(Text(), AText, mdConfirm, mdbYesNo, 1) == mrYes;
+  ::DialogServices()->ShowMessageBoxOk(Text(), AText, mdWarning);
+  return false;
 }
 
 bool TFileDialogForm::Confirm() {

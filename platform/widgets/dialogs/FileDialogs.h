@@ -111,6 +111,9 @@ class TFileDialogButton : public TWinControl {
  protected:
   void Click() override;
   void KeyDown(Word& AKey, TShiftState AShift) override;
+  // The focus comes and goes: the button paints again with its focus frame or without.
+  void DoEnter() override;
+  void DoExit() override;
 };
 
 // The dialog form; open, save and folder dialogs differ in what they list and confirm.

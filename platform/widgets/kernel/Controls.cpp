@@ -94,6 +94,11 @@ std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
   return std::make_unique<TControlActionLink>(this);
 }
 
+bool TControl::ShowHint() const {
+  if (fParentShowHint && fParent) return fParent->ShowHint();
+  return fShowHint;
+}
+
 void TControl::SetBiDiMode(TBiDiMode AValue) {
   if (fBiDiMode == AValue) return;
   fBiDiMode = AValue;

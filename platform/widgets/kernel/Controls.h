@@ -163,11 +163,17 @@ class TControl : public TComponent {
   TDragMode DragMode() const { return fDragMode; }
   void SetDragMode(TDragMode AValue) { fDragMode = AValue; }
   TBiDiMode BiDiMode() const { return fBiDiMode; }
-  // The control's hint and whether it is shown; an action hands its hint over.
+  // The control's hint and whether it is shown; an action hands its hint over. A control
+  // shows hints as its parent does (ParentShowHint) until its own ShowHint is set.
   const String& Hint() const { return fHint; }
   void SetHint(const String& AValue) { fHint = AValue; }
-  bool ShowHint() const { return fShowHint; }
-  void SetShowHint(bool AValue) { fShowHint = AValue; }
+  bool ShowHint() const;
+  void SetShowHint(bool AValue) {
+    fShowHint = AValue;
+    fParentShowHint = false;
+  }
+  bool ParentShowHint() const { return fParentShowHint; }
+  void SetParentShowHint(bool AValue) { fParentShowHint = AValue; }
   // Stores and repaints.
   void SetBiDiMode(TBiDiMode AValue);
   // The observers of the data-binding mechanism watching the control.
@@ -293,6 +299,7 @@ class TControl : public TComponent {
   TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
   String fHint;
   bool fShowHint = false;
+  bool fParentShowHint = true;
   TObservers fObservers;
   std::unique_ptr<TControlActionLink> fActionLink;
   TPopupMenu* fPopupMenu = nullptr;

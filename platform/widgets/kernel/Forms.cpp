@@ -3,6 +3,7 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/HintWindow.h"
 
+#include "platform/os/DialogServices.h"
 #include "platform/os/Module.h"
 #include "platform/os/Threads.h"
 #include "platform/runtime/Scope.h"
@@ -253,7 +254,20 @@ void TCustomForm::UpdateOwner() {
 
 void TCustomForm::CreateParams(TWindowParams& AParams) {
   TWinControl::CreateParams(AParams);
-  if (!AParams.Parent) AParams.Owner = OwnerWindow();
+  if (!AParams.Parent) {
+    AParams.Owner = OwnerWindow();
+    AParams.Sizeable = Sizeable();
+    AParams.Dialog = DialogWindow();
+    AParams.NoCloseButton = !Closable();
+  }
+}
+
+void TCustomForm::UpdateWindowKind() {
+  if (HandleAllocated() && !Parent()) Application().Backend().SetWindowDialog(Handle(), DialogWindow(), !Closable());
+}
+
+void TCustomForm::UpdateSizeable() {
+  if (HandleAllocated() && !Parent()) Application().Backend().SetWindowSizeable(Handle(), Sizeable());
 }
 
 void TCustomForm::Close() {
@@ -277,11 +291,13 @@ int TCustomForm::ShowModal() {
     }
   fModalResult = mrNone;
   fModal = true;
+  UpdateWindowKind();
   // The modal form belongs to the form that was active: kept above it on the screen.
   fModalOwner = previousForm;
   UpdateOwner();
   auto restore = [&] {
     fModal = false;
+    UpdateWindowKind();
     // Forms freed meanwhile are no longer in the list and are left alone.
     for (TCustomForm* f : disabled)
       if (std::find(app.Forms().begin(), app.Forms().end(), f) != app.Forms().end()) f->SetEnabled(true);
@@ -450,7 +466,23 @@ bool TApplication::PeekMessage(TWindowMsg& AMsg, HWND AWindow, Cardinal AMin, Ca
   return false;
 }
 
+void TApplication::HandleException(TObject* ASender) { ::ApplicationHandleException(ASender); }
+
 void TApplication::DispatchMessage(const TWindowMsg& AMsg) {
+  if (fModalLoops == 0) {
+    DispatchMessageRaising(AMsg);
+    return;
+  }
+  // A shown dialog is the user's to go on with: what its handlers raise is told, as a
+  // window procedure's caller tells it, and does not end the dialog (nor whoever showed it).
+  try {
+    DispatchMessageRaising(AMsg);
+  } catch (...) {
+    HandleException(FindControl(AMsg.Hwnd));
+  }
+}
+
+void TApplication::DispatchMessageRaising(const TWindowMsg& AMsg) {
   TWindowMsg msg = AMsg;
   bool handled = false;
   if (OnMessage) OnMessage(msg, handled);
@@ -586,6 +618,7 @@ void TApplication::PostDueTimers(UInt64 ATarget) {
 }
 
 void TApplication::RunModalLoop(TCustomForm& AForm) {
+  const TValueScope<int> loop(fModalLoops, fModalLoops + 1);
   while (AForm.ModalResult() == mrNone) {
     if (ProcessMessage()) continue;
     if (!fModalHook) {

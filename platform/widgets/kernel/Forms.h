@@ -138,6 +138,17 @@ class TCustomForm : public TWinControl {
   void WndProc(TMessage& AMessage) override;
   // The owner: PopupParent's window, else (while modal) the form active before.
   void CreateParams(TWindowParams& AParams) override;
+  // Whether the user may size the form's window on the screen (no unless a form says so);
+  // a form whose answer changes calls UpdateSizeable.
+  virtual bool Sizeable() const { return false; }
+  void UpdateSizeable();
+  // Whether the form's window is a dialog of the window manager (transient for its owner,
+  // no minimise and maximise): a modal form is, and a form may say so of itself; whether
+  // the user may close it (no close button otherwise). A form whose answers change calls
+  // UpdateWindowKind.
+  virtual bool DialogWindow() const { return fModal; }
+  virtual bool Closable() const { return true; }
+  void UpdateWindowKind();
   // A key the focused control left: Tab and Shift+Tab move the focus in the tab order.
   // Answers whether the form used it.
   virtual bool DialogKey(Word AKey, TShiftState AShift);
@@ -328,6 +339,13 @@ class TApplication {
   void SetMainForm(TCustomForm* AForm) { fMainForm = AForm; }
   TModalHook ModalHook() const { return fModalHook; }
   void SetModalHook(TModalHook AHook) { fModalHook = std::move(AHook); }
+  // Whether a modal form's loop runs.
+  bool InModalLoop() const { return fModalLoops > 0; }
+  // The application's handling of the error being handled (call it inside a catch block):
+  // shown to the user in the error box of the module's dialog services, a silent abort
+  // dropped. An error that a window's handling of a message raises while a modal form is
+  // shown comes here and goes no further: the form stays and the user goes on.
+  void HandleException(TObject* ASender);
 
  private:
   friend class TControl;
@@ -351,6 +369,7 @@ class TApplication {
   void AddForm(TCustomForm* AForm);
   void RemoveForm(TCustomForm* AForm);
   void RunModalLoop(TCustomForm& AForm);
+  void DispatchMessageRaising(const TWindowMsg& AMsg);
   bool HasPaintPending(HWND AWindow) const;
   void SetKey(Word AKey, bool ADown) { fKeys[AKey & 0xFF] = ADown; }
   void CheckMainThread() const;
@@ -413,6 +432,7 @@ class TApplication {
   TCustomForm* fActiveForm = nullptr;
   TCustomForm* fMainForm = nullptr;
   TModalHook fModalHook;
+  int fModalLoops = 0;
 };
 
 // The current application; a headless one is made on first use when none was created.

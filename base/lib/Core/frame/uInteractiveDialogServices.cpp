@@ -29,9 +29,10 @@ int32_t TNxInteractiveDialogServices::ShowMessageBox(const String& aCaption, con
 
 String TNxInteractiveDialogServices::ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder,
                                                              const String& aMask,
-                                                             const TNxFileDescriptionFunc& aDescription) {
+                                                             const TNxFileDescriptionFunc& aDescription,
+                                                             TNxParameters* aSettings) {
   CheckCanShow(aCaption);
-  return fInner->ShowFileSelectionDialog(aCaption, aRootFolder, aMask, aDescription);
+  return fInner->ShowFileSelectionDialog(aCaption, aRootFolder, aMask, aDescription, aSettings);
 }
 
 // Every start has one stop: a start that was not passed on has its stop dropped too.

@@ -20,7 +20,8 @@ class TNxInteractiveDialogServices : public TInterfaced<TInterfacedObject, INxDi
   int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType, TNxMsgDlgButtons aButtons,
                          int32_t aDefaultButton) override;
   String ShowFileSelectionDialog(const String& aCaption, const String& aRootFolder, const String& aMask,
-                                 const TNxFileDescriptionFunc& aDescription) override;
+                                 const TNxFileDescriptionFunc& aDescription,
+                                 TNxParameters* aSettings = nullptr) override;
   void WaitWinStart(const String& aCaption, const String& aText, int32_t aTimeOut) override;
   void WaitWinSetText(const String& aText) override;
   void WaitWinStop(int32_t aTimeOut) override;

@@ -1,6 +1,7 @@
 // The statement import in visual mode, headless, driven as a user drives it (TUserInput): a
-// failure raised inside the file-selection dialog (the find of its grid and navigator, which
-// nothing serves in the module) ends the import with the driver's error box, never silently.
+// failure raised by an event of the file-selection dialog (the find of its grid and
+// navigator, which the host does not serve) is shown in the application's error box over
+// the dialog, which stays; the user then chooses a file and the import goes on.
 #include "base/lib/vur/uVURConsts.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "nx/nvcl/modal/fSelectionDialog.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 using nx_widgets::TCustomForm;
 using nx_widgets::TUserInput;
 
-TEST(TarvoVisualImport, AFailureInsideTheFileDialogEndsTheImportWithTheDriversErrorBox) {
+TEST(TarvoVisualImport, AFailureOfTheFileDialogsFindIsShownAndTheImportGoesOn) {
   nx_test::TTempFolder temp("tarvo_visual_import");
   const fs::path example = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo";
   for (const char* name : {"vypis_a.abo", "vypis_b.abo"}) fs::copy_file(example, temp.Root() / name);
@@ -48,20 +49,27 @@ TEST(TarvoVisualImport, AFailureInsideTheFileDialogEndsTheImportWithTheDriversEr
     String told;               // the text of the box
     module.App.SetModalHook([&](TCustomForm& AForm) {
       seen.push_back(AForm.Text());
-      if (auto* dialog = dynamic_cast<nx_nvcl::TNxFileSelectionDialog*>(&AForm); dialog && seen.size() == 1) {
-        c.Act(*dialog);
+      if (auto* dialog = dynamic_cast<nx_nvcl::TNxFileSelectionDialog*>(&AForm)) {
+        if (seen.size() == 1)
+          c.Act(*dialog);
+        else
+          TUserInput::PressKey(VK_RETURN);  // the dialog stayed: the first file is chosen
       } else if (auto* box = dynamic_cast<nx_nvcl::TNCLMessageBoxForm*>(&AForm)) {
         told = box->MessageLabel()->Caption();
+        // The box came while Ctrl+F was pressed; the hand lets go of Ctrl before Esc.
+        if (module.App.KeyPressed(VK_CONTROL)) TUserInput::KeyUp(VK_CONTROL);
         TUserInput::PressKey(VK_ESCAPE);
       } else {
         AForm.SetModalResult(mrCancel);
       }
       module.App.AdvanceClock(10);
     });
-    EXPECT_FALSE(driver->ReceiveBankStatementData());
+    EXPECT_TRUE(driver->ReceiveBankStatementData());
     module.App.SetModalHook(nullptr);
-    EXPECT_EQ(seen, (std::vector<String>{u"Vyberte súbor výpisu.", cDriverName})) << c.Name;
-    EXPECT_EQ(told, u"Pri importe bankového výpisu došlo k chybe:\r\nInterface not supported");
+    EXPECT_EQ(seen, (std::vector<String>{u"Vyberte súbor výpisu.", u"Chyba", u"Vyberte súbor výpisu."})) << c.Name;
+    EXPECT_EQ(told, u"Interface not supported");
+    EXPECT_EQ(driver->Params().ParamAsString(vur_keys::StatementFileName, String()),
+              Utf8ToString((temp.Root() / "vypis_a.abo").string()));
   }
 }
 

@@ -194,6 +194,10 @@ class THeadlessRoad {
     }
     TRoadStep& step = fSteps[fNext++];
     fResult.Clicks.resize(fNext);
+    // A window that a step's key brought up (an error box) is acted on while that key is
+    // still being pressed here; the person's hand has let go of its modifiers by the next step,
+    // as on the screen, where the releases reach the new window before the next key.
+    ReleaseModifiers();
     if (step.ClickAt) {
       const TPoint at = step.ClickAt(AForm);
       fResult.Clicks[fNext - 1] = at;
@@ -205,6 +209,11 @@ class THeadlessRoad {
     PressRoadKeys(step.Keys);
     // A moment passes, as between a person's steps.
     fApp.AdvanceClock(10);
+  }
+
+  void ReleaseModifiers() {
+    for (const Word key : {Word(VK_CONTROL), Word(VK_SHIFT), Word(VK_MENU)})
+      if (fApp.KeyPressed(key)) TUserInput::KeyUp(key);
   }
 
   nx_widgets::TApplication& fApp;
@@ -551,6 +560,21 @@ std::vector<TRoadStep> PropertiesRoad() {
   return steps;
 }
 
+// The properties dialog of fresh settings driven headless by ASteps, in AFolder as the current
+// folder and with ADocuments as the user's documents folder (as the host runs there).
+TRoadRendering FreshPropertiesRendering(std::vector<TRoadStep>& ASteps, const fs::path& AFolder, const fs::path& ADocuments) {
+  nx_test::TEnvGuard documentsGuard("XDG_DOCUMENTS_DIR", ADocuments.string());
+  const fs::path before = fs::current_path();
+  fs::current_path(AFolder);
+  THeadlessModule module;
+  TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  model->LoadingProperties(*params);
+  TRoadRendering rendering = THeadlessRoad(module.App, ASteps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
+  fs::current_path(before);
+  return rendering;
+}
+
 TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   NX_ROADS_SKIP();
   const fs::path folder = fTemp.Root() / "edit";
@@ -561,18 +585,7 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   std::vector<TRoadStep> steps = PropertiesRoad();
 
   // Headless, in the same current folder and with the same documents folder.
-  TRoadRendering headless;
-  {
-    nx_test::TEnvGuard documentsGuard("XDG_DOCUMENTS_DIR", documents.string());
-    const fs::path before = fs::current_path();
-    fs::current_path(folder);
-    THeadlessModule module;
-    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
-    model->LoadingProperties(*params);
-    headless = THeadlessRoad(module.App, steps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
-    fs::current_path(before);
-  }
+  const TRoadRendering headless = FreshPropertiesRendering(steps, folder, documents);
   for (size_t i = 0; i < steps.size() && i + 1 < headless.Focus.size(); ++i)
     if (!steps[i].Focused.empty()) {
       EXPECT_EQ(headless.Focus[i + 1], String(steps[i].Focused)) << steps[i].Name;
@@ -607,6 +620,47 @@ TEST_F(TarvoVisualRoads, EditPropertiesAsAPersonGoesIt) {
   // OK saved the dialog's keys alone: the result key and the key the loading added are gone.
   for (const char* gone : {"Result_State", "SupportNonVisualExecution"})
     EXPECT_EQ(props.find(gone), std::string::npos) << gone << " in\n" << props;
+}
+
+// A typed folder that is not there: the folder dialog says so in the application's box, which
+// stands modal over it with the focus, so that Esc closes the box alone; the folder dialog
+// stays until the next Esc, and the properties dialog's Storno ends the road.
+TEST_F(TarvoVisualRoads, TheFolderDialogsMissingFolderBoxIsTheApplicationsOwn) {
+  NX_ROADS_SKIP();
+  const fs::path folder = fTemp.Root() / "missing";
+  const fs::path documents = folder / "documents";
+  fs::create_directories(documents / "moved");
+  const std::string dialog = "Tarvo Banka - nastavenie parametrov";
+  const std::string folders = "Vybrať priečinok";
+  std::vector<TRoadStep> steps = PropertiesRoad();
+  const auto opened = std::find_if(steps.begin(), steps.end(), [](const TRoadStep& S) { return S.Name == "folder-dialog"; });
+  ASSERT_NE(opened, steps.end());
+  steps.erase(opened + 1, steps.end());
+  steps.back().OnScreen = nullptr;
+  steps.push_back(Step("folder-name-clicked", "End", "",
+                       [](TCustomForm& AForm) {
+                         return ControlCentre(AForm, *dynamic_cast<nx_widgets::TFileDialogForm&>(AForm).NameEdit());
+                       },
+                       folders, u""));
+  steps.push_back(Step("missing-folder-typed", "", "/chyba", nullptr, folders, u""));
+  steps.push_back(Step("enter-tells-it-is-missing", "Return", "", nullptr, folders, u""));
+  steps.back().Check = [](TCustomForm& AForm) {
+    EXPECT_EQ(dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm), nullptr) << "the box is a form of the application";
+  };
+  steps.push_back(Step("escape-closes-the-box", "Escape", "", nullptr, folders, u""));
+  steps.back().Check = [](TCustomForm& AForm) {
+    EXPECT_NE(dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm), nullptr) << "the folder dialog stays";
+  };
+  steps.push_back(Step("escape-cancels-the-folder-dialog", "Escape", "", nullptr, dialog, u"edStatementFileMoveToDirectory"));
+  steps.push_back(Step("storno", "Escape", "", nullptr, ""));
+  const TRoadRendering headless = FreshPropertiesRendering(steps, folder, documents);
+  THostRun run(fTemp, "missing", {"edit-properties"}, {"XDG_DOCUMENTS_DIR=" + documents.string()});
+  {
+    TScreenRoad road("edit-properties-missing-folder");
+    road.Go(steps, headless);
+  }
+  ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  run.ExpectWholeEnd("EditProperties: 1");
 }
 
 TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
@@ -734,7 +788,7 @@ TEST_F(TarvoVisualRoads, TheOwnLookOnTheScreenHasTheWindowManagersFrameOnly) {
 // The statement import's road: the file-selection dialog with its data grid (its first
 // showing and Down and Enter are TarvoFileSelectionScreenTest's too), a title click that
 // turns the order, Cancel, a file with bad data whose error box Esc closes, and the grid's find
-// failing, which the driver's error box tells.
+// failing, which the application's error box tells over the dialog that stays.
 
 // An import folder with the example statement three times, of three days, and no default
 // file name; ABadOne adds a file whose second item has a date that is no date.
@@ -864,6 +918,8 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTitleClickTurnsTheOrderAndEnterChooses)
   ASSERT_EQ(run->End(), 0) << run->Host->Output();
   run->ExpectWholeEnd("Statement document: ");
   EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
+  // The wait window's lines for a debugger stay off the host's standard error.
+  EXPECT_EQ(run->Host->Output().find("WaitWinForm"), std::string::npos) << run->Host->Output();
   ExpectNonVisualDocument(fTemp.Root() / "import-order", headless.StatementFileName);
 }
 
@@ -913,13 +969,15 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
        true,
        {Step("enter-chooses-the-bad-file", "Return", "", nullptr, StringToUtf8(cDriverName)),
         Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
-      // The grid's find fails (nothing serves its dialog): the driver's error box says so and
-      // the import ends with it.
+      // The grid's find fails (the host serves no find dialog): the error box of the
+      // application says so over the dialog, which stays; Esc closes the box, and the clerk
+      // then chooses the highlighted file with Enter: the import goes on.
       {"find-fails",
        false,
-       false,
-       {Step("ctrl-f-fails-and-is-told", "ctrl+f", "", nullptr, StringToUtf8(cDriverName)),
-        Step("escape-closes-the-error", "Escape", "", nullptr, "")}},
+       true,
+       {Step("ctrl-f-fails-and-is-told", "ctrl+f", "", nullptr, "Chyba"),
+        Step("escape-closes-the-error", "Escape", "", nullptr, kChooseStatement),
+        Step("enter-chooses", "Return", "", nullptr, "")}},
   };
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -944,6 +1002,168 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
       EXPECT_FALSE(fs::exists(fTemp.Root() / ("import-" + c.Name) / "statement.xml"));
     }
   }
+}
+
+// What the window manager reads of a window (xprop's text of the properties named).
+std::string WindowProperties(uint32_t AWindow, const std::vector<std::string>& ANames) {
+  std::vector<std::string> args{"xprop", "-id", std::to_string(AWindow)};
+  args.insert(args.end(), ANames.begin(), ANames.end());
+  std::string out;
+  nx_test::RunProgram(args, 10000, &out);
+  return out;
+}
+
+// Waits until the window stands at ABounds on the screen (a resize or move on its way).
+::testing::AssertionResult WindowComesTo(uint32_t AWindow, const nx_graphics::TRect& ABounds, int ATimeoutMs = 10000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+  nx_graphics::TRect at;
+  do {
+    at = WindowOnScreen(AWindow);
+    if (at == ABounds) return ::testing::AssertionSuccess();
+    ::usleep(50000);
+  } while (std::chrono::steady_clock::now() < until);
+  return ::testing::AssertionFailure() << "the window stands at " << at.Left << "," << at.Top << " " << at.Width() << "x"
+                                       << at.Height() << ", not at " << ABounds.Left << "," << ABounds.Top << " "
+                                       << ABounds.Width() << "x" << ABounds.Height();
+}
+
+// What a window offers through the window manager: its type, and whether the Motif hints
+// functions (the second of their values) allow minimising and maximising.
+struct TWindowManagerKind {
+  bool Dialog = false;
+  bool Minimise = true, Maximise = true, Close = true;
+};
+TWindowManagerKind WindowManagerKindOf(uint32_t AWindow) {
+  TWindowManagerKind kind;
+  const std::string type = WindowProperties(AWindow, {"_NET_WM_WINDOW_TYPE"});
+  kind.Dialog = type.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+  const std::string motif = WindowProperties(AWindow, {"_MOTIF_WM_HINTS"});
+  const size_t eq = motif.find(" = ");
+  if (eq == std::string::npos) return kind;  // no hints: the window manager offers everything
+  std::vector<long> values;
+  std::istringstream in(motif.substr(eq + 3));
+  for (std::string value; std::getline(in, value, ',');) values.push_back(std::strtol(value.c_str(), nullptr, 0));
+  if (values.size() < 2 || !(values[0] & 1) || (values[1] & 1)) return kind;  // all functions
+  kind.Minimise = (values[1] & 8) != 0;
+  kind.Maximise = (values[1] & 16) != 0;
+  kind.Close = (values[1] & 32) != 0;
+  return kind;
+}
+
+// The file-selection dialog of a visual import is opened with the driver's settings: the
+// clerk may size it, and its size, place and columns are kept in the settings the host
+// saves; the next import opens it where it was left.
+TEST_F(TarvoVisualRoads, ReceiveStatementFileDialogIsSizeableAndKeepsItsPlacement) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-placement", false);
+  const fs::path props = fTemp.Root() / "import-placement" / "props.bin";
+  const nx_graphics::TRect placed = nx_graphics::Bounds(120, 90, 640, 420);
+  {
+    std::unique_ptr<THostRun> run = HostImport(fTemp, "import-placement", folder);
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+    ASSERT_FALSE(windows.empty()) << run->Host->Output();
+    const uint32_t window = windows.front();
+    // Not held at its size: the window manager is not told a maximum equal to it.
+    const nx_graphics::TRect shown = WindowOnScreen(window);
+    // A dialog window for the window manager: closed, never minimised or maximised.
+    const TWindowManagerKind kind = WindowManagerKindOf(window);
+    EXPECT_TRUE(kind.Dialog);
+    EXPECT_FALSE(kind.Minimise);
+    EXPECT_FALSE(kind.Maximise);
+    EXPECT_TRUE(kind.Close);
+    const std::string hints = WindowProperties(window, {"WM_NORMAL_HINTS"});
+    EXPECT_EQ(hints.find("maximum size: " + std::to_string(shown.Width()) + " by " + std::to_string(shown.Height())),
+              std::string::npos)
+        << hints;
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowsize", std::to_string(window), std::to_string(placed.Width()),
+                                      std::to_string(placed.Height())}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowmove", std::to_string(window), std::to_string(placed.Left),
+                                      std::to_string(placed.Top)}));
+    EXPECT_TRUE(WindowComesTo(window, placed));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+    ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  }
+  const std::string kept = ShowProps(props);
+  for (const std::string& line : {"Left (dtInteger) = " + std::to_string(placed.Left),
+                                  "Top (dtInteger) = " + std::to_string(placed.Top),
+                                  "Width (dtInteger) = " + std::to_string(placed.Width()),
+                                  "Height (dtInteger) = " + std::to_string(placed.Height()),
+                                  std::string("GridColumns (dtString) = ")})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << " in\n" << kept;
+  // The next import, with the settings the host kept, opens the dialog where it was left.
+  THostRun again(fTemp, "import-placement-again",
+                 {"--props", props.string(), "--set", "ImportPath=" + folder.string(), "receive-statement", "-o",
+                  (fTemp.Root() / "import-placement-again" / "statement.xml").string()});
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << again.Host->Output();
+  EXPECT_TRUE(WindowComesTo(windows.front(), placed));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+  EXPECT_EQ(again.End(), 1) << again.Host->Output();
+}
+
+// The root window of the display: what the screen shows, windows of every kind included.
+uint32_t RootWindow() {
+  std::string out;
+  nx_test::RunProgram({"xwininfo", "-root"}, 10000, &out);
+  const size_t at = out.find("Window id: ");
+  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(out.substr(at + 11), nullptr, 0));
+}
+
+// The mouse resting on the navigator's Find button shows the button's hint on the screen,
+// below the pointer, as the dialog rendered headless shows it.
+TEST_F(TarvoVisualRoads, ReceiveStatementTheNavigatorsHintShowsWhereTheMouseRests) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-hint", false);
+  // Where the button stands in the dialog's window, and the hint's picture, headless.
+  TPoint button;
+  TSurface hint;
+  {
+    THeadlessModule module;
+    module.App.SetModalHook([&](TCustomForm& AForm) {
+      auto& dialog = dynamic_cast<nx_nvcl::TNxFileSelectionDialog&>(AForm);
+      TControl& find = *dialog.dbNavigator->GetButton(nx_nvcl::nxnbFind);
+      button = ControlCentre(AForm, find);
+      TUserInput::MouseMove(AForm, button.X - 1, button.Y);
+      TUserInput::MouseMove(AForm, button.X, button.Y);
+      module.App.AdvanceClock(nx_widgets::kHintPause);
+      if (nx_widgets::THintController* hints = module.App.ControlHints(); hints && hints->HintShown())
+        hint = screen_test::Opaque(nx_widgets::RenderToSurface(*hints->Window()));
+      AForm.SetModalResult(mrCancel);
+    });
+    nx_nvcl::ShowFileSelectionDialogFor(Utf8ToString(kChooseStatement), Utf8ToString(folder.string()), u"*.ABO",
+                                        [](const TNxFileListEntry&) { return String(u"Z dňa: 01.12.2026"); });
+    module.App.SetModalHook(nullptr);
+  }
+  ASSERT_GT(hint.Width(), 0) << "no hint headless";
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "import-hint", folder);
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << run->Host->Output();
+  const uint32_t root = RootWindow();
+  ASSERT_NE(root, 0u);
+  const nx_graphics::TRect dialog = WindowOnScreen(windows.front());
+  // The hint stands below the pointer, clear of the cursor's picture.
+  const TPoint pointer{dialog.Left + button.X, dialog.Top + button.Y};
+  const nx_graphics::TRect below = nx_graphics::Bounds(pointer.X, pointer.Y + 20, hint.Width(), hint.Height());
+  screen_test::TXServer x;
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X - 1),
+                                    std::to_string(button.Y)}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X),
+                                    std::to_string(button.Y)}));
+  TSurface shown;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  do {
+    ::usleep(100000);
+    shown = x.Grab(root).Part(below);
+  } while (!(shown == hint) && std::chrono::steady_clock::now() < until);
+  const std::string pictures = RoadSheetFolder() + "/receive-statement-hint-" + std::to_string(XServerPixelsPerInch());
+  nx_graphics::WritePngFile(Utf8ToString(pictures + "-screen.png"), shown);
+  nx_graphics::WritePngFile(Utf8ToString(pictures + "-headless.png"), hint);
+  EXPECT_TRUE(screen_test::SamePicture(shown, hint, "receive-statement-hint"));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+  EXPECT_EQ(run->End(), 1) << run->Host->Output();
 }
 
 // A zipped import in visual mode, headless on the framework's dialogs and driven by keys:

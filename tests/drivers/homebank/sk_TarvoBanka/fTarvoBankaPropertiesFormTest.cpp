@@ -21,6 +21,7 @@
 #include "platform/runtime/OwnedPtr.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/OwnStyleScope.h"
@@ -321,6 +322,34 @@ TEST_F(TarvoPropertiesForm, TheChecksBeforeOkAskAndFocusTheControlTheyName) {
     }
     TObject::Free(form);
   }
+}
+
+// The form shows hints: the mouse resting on a control with a hint shows it (the labels', and
+// the default file name's edit, which takes its label's); a control without one shows none.
+TEST_F(TarvoPropertiesForm, TheMouseRestingOnAControlShowsItsHint) {
+  TNxTarvoBankaPropertiesForm* form = NewForm();
+  std::vector<std::pair<std::string, String>> shown;
+  Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+    F.pgcMain->SetActivePage(F.tabImport);
+    for (TControl* c : std::initializer_list<TControl*>{F.lblFileAfterProcess, F.edDefaultImportFileName,
+                                                        F.lblStatementFileMoveToDirectory, F.edImportPath}) {
+      TUserInput::MouseMove(*F.btnOK, 2, 2);
+      TUserInput::MouseMove(*c, 3, 3);
+      TUserInput::MouseMove(*c, 4, 4);
+      fApp.AdvanceClock(nx_widgets::kHintPause);
+      nx_widgets::THintController* hints = fApp.ControlHints();
+      shown.push_back({StringToUtf8(c->Name()), hints && hints->HintShown() ? hints->Window()->HintText() : String()});
+    }
+    F.btnCancel->Click();
+  });
+  const std::vector<std::pair<std::string, String>> expected{
+      {"lblFileAfterProcess", u"Akcia po spracovaní súboru výpisu"},
+      {"edDefaultImportFileName", u"Meno súboru vrátane prípony, z ktorého sa prednostne vykoná import bankových výpisov."},
+      {"lblStatementFileMoveToDirectory", u"Do akej zložky súbor výpisu presunúť"},
+      {"edImportPath", u""},
+  };
+  EXPECT_EQ(shown, expected);
+  TObject::Free(form);
 }
 
 TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing) {

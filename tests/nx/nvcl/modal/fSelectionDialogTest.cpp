@@ -14,6 +14,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/data/DBFields.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/HintWindow.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -379,6 +380,63 @@ TEST_F(FileSelectionDialog, TheModulesFileSelectionShowsTheDialog) {
   // The message boxes go on to the wrapped services.
   services->ShowMessageBoxOk(u"Chyba", u"text", mdError);
   EXPECT_EQ(fServices->Calls.back().Kind, TNxRecordedDialog::rdMessageOk);
+}
+
+// The module's file selection hands the caller's settings to the dialog: with them the
+// window is sizeable and its placement and columns are kept there; without them it keeps its
+// size.
+TEST_F(FileSelectionDialog, TheServicesKeepThePlacementInTheCallersSettings) {
+  Make({"s1.abo"});
+  TIntfPtr<TNxFileSelectionDialogServices> services(
+      new TNxFileSelectionDialogServices(TIntfPtr<::INxDialogServices>(fServices.get())));
+  TOwnedPtr<TNxParameters> settings = NxCreateOwned<TNxParameters>();
+  for (TNxParameters* given : {static_cast<TNxParameters*>(nullptr), settings.get()}) {
+    SCOPED_TRACE(given ? "with settings" : "without settings");
+    bool sizeable = !given;
+    fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+      if (done) return;
+      done = true;
+      auto& D = dynamic_cast<TNxFileSelectionDialog&>(AForm);
+      auto& backend = dynamic_cast<nx_widgets::THeadlessBackend&>(fApp.Backend());
+      sizeable = backend.WindowParams(D.Handle()).Sizeable;
+      D.SetBounds(D.Left(), D.Top(), 600, 400);
+      D.btnOK->Click();
+    });
+    EXPECT_EQ(services->ShowFileSelectionDialog(u"Vyberte súbor výpisu.", Folder(), u"*.ABO", nullptr, given),
+              Folder() + u"/s1.abo");
+    EXPECT_EQ(sizeable, given != nullptr);
+  }
+  ASSERT_TRUE(settings->ParamExist(u"FileSelDialogForm"));
+  TNxParameters* kept = settings->ParamByName(u"FileSelDialogForm")->AsList();
+  EXPECT_EQ(kept->ParamAsInteger(u"Width", 0), 600);
+  EXPECT_EQ(kept->ParamAsInteger(u"Height", 0), 400);
+  EXPECT_FALSE(kept->ParamAsString(u"GridColumns", String()).empty());
+  // Shown again with them, it comes back at that size.
+  int width = 0;
+  fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+    if (done) return;
+    done = true;
+    width = AForm.Width();
+    dynamic_cast<TNxFileSelectionDialog&>(AForm).btnCancel->Click();
+  });
+  services->ShowFileSelectionDialog(u"Vyberte súbor výpisu.", Folder(), u"*.ABO", nullptr, settings.get());
+  EXPECT_EQ(width, 600);
+}
+
+// The navigator shows hints: the mouse resting on a button shows the button's hint.
+TEST_F(FileSelectionDialog, TheNavigatorsButtonsShowTheirHints) {
+  Make({"a.abo", "b.abo"});
+  String hint;
+  Show(u"*.abo", [&](TNxFileSelectionDialog& D) {
+    TNxNavButton* find = D.dbNavigator->GetButton(nxnbFind);
+    TUserInput::MouseMove(*find, 3, 3);
+    TUserInput::MouseMove(*find, 5, 5);
+    fApp.AdvanceClock(nx_widgets::kHintPause);
+    nx_widgets::THintController* hints = fApp.ControlHints();
+    hint = hints && hints->HintShown() ? hints->Window()->HintText() : String(u"<none>");
+    D.btnCancel->Click();
+  });
+  EXPECT_EQ(hint, u"Hľadať (Ctrl+F)");
 }
 
 // The dialog with three files and their descriptions, plain and in the own look.

@@ -5,6 +5,7 @@
 #include "platform/widgets/controls/ComboBox.h"
 #include "platform/widgets/controls/ListBox.h"
 #include "platform/graphics/Png.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -78,6 +79,44 @@ TEST_F(ListBoxTest, MouseSelectsAndADoublePressIsDblClick) {
   TUserInput::Click(fList, 20, 5);
   TUserInput::Click(fList, 20, 5);
   EXPECT_EQ(fLog, (std::vector<std::string>{"click 0", "change", "dblclick"}));
+}
+
+// A standard list's rows hold its font's text: at the usual size they stay 16 pixels high; a
+// larger font (the same list on a screen of 144 dots per inch) gets rows as high as its text,
+// so that neither the rows nor the highlight cut the letters; a list the program draws, or
+// whose row height the program set, keeps the height set.
+TEST_F(ListBoxTest, RowsAreAsHighAsTheFontsText) {
+  fList.SetItems({u"vybranej zložky", u"jy", u"gq"});
+  nx_graphics::TFont font = fList.Font();
+  const int usual = font.Height;
+  struct TCase {
+    const char* Name;
+    int Height;
+    bool OwnerDraw;
+    int Expected;  // 0: the text's height, at least 16
+    int Set;       // the height the program sets (0: none)
+  } cases[] = {{"usual", usual, false, 16, 0},
+               {"1.5 times", usual * 3 / 2, false, 0, 0},
+               {"twice", usual * 2, false, 0, 0},
+               {"owner-drawn, twice", usual * 2, true, 16, 0},
+               {"set by the program, twice", usual * 2, false, 11, 11}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fList.SetItemHeight(c.Set ? c.Set : 16);
+    font.Height = c.Height;
+    fList.SetFont(font);
+    fList.SetStyle(c.OwnerDraw ? TListBoxStyle::lbOwnerDrawFixed : TListBoxStyle::lbStandard);
+    nx_graphics::TSurface scratch(1, 1);
+    nx_graphics::TRasterCanvas canvas(scratch);
+    canvas.Font = font;
+    const int text = canvas.TextHeight(u"Ágjy");
+    const int expected = c.Expected ? c.Expected : std::max(16, text);
+    EXPECT_EQ(fList.ItemHeight(), expected);
+    EXPECT_EQ(fList.ItemRect(1).Top, expected);
+    EXPECT_EQ(fList.ItemRect(1).Height(), expected);
+    EXPECT_EQ(fList.ItemAtPos(TPoint{20, expected + expected / 2}, true), 1);
+    if (!c.OwnerDraw && !c.Set) EXPECT_GE(fList.ItemHeight(), text);
+  }
 }
 
 TEST_F(ListBoxTest, MultiSelectWithShiftAndCtrl) {

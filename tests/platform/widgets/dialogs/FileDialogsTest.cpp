@@ -5,6 +5,8 @@
 // overwriting; the filter picks the files listed; the texts of the one table.
 #include "platform/widgets/dialogs/FileDialogs.h"
 
+#include "platform/os/DialogServices.h"
+
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -29,6 +31,12 @@ class FileDialogsTest : public WidgetTest {
     std::ofstream(fOutside.Root() / "secret.cfg") << "x";
     fs::create_directory_symlink(fOutside.Root(), root / "link");
     fRoot = fTree.Root().string();
+    fBoxes = new TNxRecordingDialogServices();
+    fPrevious = SetDialogServices(TIntfPtr<INxDialogServices>(fBoxes.get()));
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    SetDialogServices(fPrevious);
   }
   // Runs AAct inside the dialog's modal loop, once.
   void OnDialog(std::function<void(TFileDialogForm&)> AAct) {
@@ -47,6 +55,10 @@ class FileDialogsTest : public WidgetTest {
   nx_test::TTempFolder fTree{"filedialogs"};
   nx_test::TTempFolder fOutside{"filedialogs_outside"};
   std::string fRoot;
+  // The message boxes the dialogs show: the application's, through the module's dialog
+  // services (recorded here).
+  TIntfPtr<TNxRecordingDialogServices> fBoxes;
+  TIntfPtr<INxDialogServices> fPrevious;
 };
 
 TEST_F(FileDialogsTest, TheFolderDialogChoosesAFolderByKeys) {
@@ -99,13 +111,44 @@ TEST_F(FileDialogsTest, TheFolderDialogStandsOverItsOwnerAndAnEnteredFolderShows
   EXPECT_EQ(index, 0);
 }
 
-TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
-  std::vector<TMessageBoxParams> boxes;
-  Headless().OnMessageBox = [&](const TMessageBoxParams& P) {
-    boxes.push_back(P);
-    return P.Buttons.front().Id;
-  };
+// Tab onto a button shows the focus on it, and going on takes it off again: each step
+// changes the button's picture.
+TEST_F(FileDialogsTest, TheButtonsShowTheFocusTabBringsThem) {
+  std::vector<std::string> changed;
   OnDialog([&](TFileDialogForm& D) {
+    TFileDialogButton* ok = D.ConfirmButton();
+    TFileDialogButton* cancel = D.CancelButton();
+    D.FolderList()->SetFocus();
+    auto picture = [&](TFileDialogButton* AButton) {
+      const nx_graphics::TSurface all = RenderToSurface(D);
+      const TPoint at = ClientToScreen(*AButton, TPoint{0, 0});
+      const TPoint origin = ClientToScreen(D, TPoint{0, 0});
+      const TRect client = D.ClientRectInWindow();
+      return all.Part(nx_graphics::Bounds(client.Left + at.X - origin.X, client.Top + at.Y - origin.Y,
+                                          AButton->Width(), AButton->Height()));
+    };
+    nx_graphics::TSurface okBefore = picture(ok), cancelBefore = picture(cancel);
+    for (int i = 0; i < 3 && !ok->Focused(); ++i) TUserInput::PressKey(VK_TAB);
+    ASSERT_TRUE(ok->Focused());
+    if (!(picture(ok) == okBefore)) changed.push_back("ok focused");
+    okBefore = picture(ok);
+    TUserInput::PressKey(VK_TAB);
+    ASSERT_TRUE(cancel->Focused());
+    if (!(picture(ok) == okBefore)) changed.push_back("ok left");
+    if (!(picture(cancel) == cancelBefore)) changed.push_back("cancel focused");
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  String folder = Utf8ToString(fRoot);
+  EXPECT_FALSE(SelectDirectory(u"caption", String(), folder, 0, nullptr));
+  EXPECT_EQ(changed, (std::vector<std::string>{"ok focused", "ok left", "cancel focused"}));
+}
+
+// A typed folder that is not there is refused with the application's warning box, titled as
+// the dialog (the framework's box, modal over the dialog, not the window system's own).
+TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
+  int shownBefore = -1;
+  OnDialog([&](TFileDialogForm& D) {
+    shownBefore = static_cast<int>(fBoxes->Calls.size());
     D.NameEdit()->SetText(Utf8ToString(fRoot + "/none"));
     EXPECT_FALSE(D.Confirm());
     TUserInput::PressKey(VK_ESCAPE);
@@ -113,8 +156,12 @@ TEST_F(FileDialogsTest, EscapeCancelsAndATypedMissingFolderIsRefused) {
   String folder = Utf8ToString(fRoot);
   EXPECT_FALSE(SelectDirectory(u"caption", String(), folder, 0, nullptr));
   EXPECT_EQ(StringToUtf8(folder), fRoot) << "a cancelled dialog leaves the folder";
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(StringToUtf8(boxes[0].Text), "Priečinok " + fRoot + "/none neexistuje.");
+  EXPECT_EQ(shownBefore, 0);
+  ASSERT_EQ(fBoxes->Calls.size(), 1u);
+  EXPECT_EQ(fBoxes->Calls[0].Kind, TNxRecordedDialog::rdMessageOk);
+  EXPECT_EQ(fBoxes->Calls[0].Type, mdWarning);
+  EXPECT_EQ(StringToUtf8(fBoxes->Calls[0].Caption), "Vybrať priečinok");
+  EXPECT_EQ(StringToUtf8(fBoxes->Calls[0].Text), "Priečinok " + fRoot + "/none neexistuje.");
 }
 
 TEST_F(FileDialogsTest, UndecodableNamesAreShownReplacedAndChosenByTheirBytes) {
@@ -147,11 +194,10 @@ TEST_F(FileDialogsTest, AFolderLinkIsListedButEnteredOnlyWhenPicked) {
 }
 
 TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
-  std::vector<String> texts;
-  int answer = 7;  // No
-  Headless().OnMessageBox = [&](const TMessageBoxParams& P) {
-    texts.push_back(P.Text);
-    return P.Buttons.size() == 2 ? answer : P.Buttons.front().Id;
+  auto texts = [&] {
+    std::vector<String> out;
+    for (const TNxRecordedDialog& call : fBoxes->Calls) out.push_back(call.Text);
+    return out;
   };
   TOpenDialog open(nullptr);
   open.SetInitialDir(Utf8ToString(fRoot));
@@ -171,8 +217,9 @@ TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
   ASSERT_TRUE(open.Execute());
   EXPECT_EQ(StringToUtf8(open.FileName()), fRoot + "/readme.txt");
   EXPECT_EQ(open.FilterIndex(), 2);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(StringToUtf8(texts[0]), "Súbor " + fRoot + "/missing.cfg neexistuje.");
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(StringToUtf8(texts()[0]), "Súbor " + fRoot + "/missing.cfg neexistuje.");
+  EXPECT_EQ(fBoxes->Calls[0].Kind, TNxRecordedDialog::rdMessageOk);
 
   TSaveDialog save(nullptr);
   save.SetTitle(u"Export");
@@ -180,19 +227,22 @@ TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
   save.SetDefaultExt(u"cfg");
   save.SetOptions(ofOverwritePrompt);
   save.SetFilter(u"Súbory CFG (cfg)|*.cfg");
-  texts.clear();
+  fBoxes->Calls.clear();
+  fBoxes->Answers = {mrNo, mrYes};
   OnDialog([&](TFileDialogForm& D) {
     EXPECT_EQ(StringToUtf8(D.Text()), "Export");
     EXPECT_EQ(StringToUtf8(D.ConfirmButton()->Text()), "Uložiť");
     EXPECT_EQ(StringToUtf8(D.NameEdit()->Text()), "notes");
     EXPECT_FALSE(D.Confirm()) << "No to the overwrite question keeps the dialog open";
-    answer = 6;  // Yes
     EXPECT_TRUE(D.Confirm());
   });
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(StringToUtf8(save.FileName()), fRoot + "/notes.cfg");
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(StringToUtf8(texts[0]), "Súbor " + fRoot + "/notes.cfg už existuje. Chcete ho nahradiť?");
+  ASSERT_EQ(texts().size(), 2u);
+  EXPECT_EQ(StringToUtf8(texts()[0]), "Súbor " + fRoot + "/notes.cfg už existuje. Chcete ho nahradiť?");
+  EXPECT_EQ(fBoxes->Calls[0].Kind, TNxRecordedDialog::rdMessage);
+  EXPECT_EQ(fBoxes->Calls[0].Buttons, mdbYesNo);
+  EXPECT_EQ(StringToUtf8(fBoxes->Calls[0].Caption), "Export");
 }
 
 TEST_F(FileDialogsTest, TheTableOfTexts) {

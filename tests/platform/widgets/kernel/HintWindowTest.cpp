@@ -173,6 +173,32 @@ TEST_F(HintWindowTest, TheControlUnderTheMouseShowsItsShortHintAfterThePause) {
   fApp.AdvanceClock(500);
   EXPECT_EQ(shown(), u"Uložiť");
 
+  // A control shows hints as its parent does until its own ShowHint is set: the form that
+  // shows hints makes its controls show theirs.
+  auto* child = new TGraphicControl(&fForm);
+  child->SetParent(fPanel);
+  child->SetBounds(100, 60, 40, 30);
+  child->SetHint(u"Dieťa");
+  EXPECT_TRUE(child->ParentShowHint());
+  for (bool parentShows : {false, true}) {
+    fPanel->SetShowHint(parentShows);
+    TUserInput::MouseMove(*other, 5, 5);
+    TUserInput::MouseMove(*fPanel, 110, 70);
+    fApp.AdvanceClock(500);
+    EXPECT_EQ(shown(), parentShows ? u"Dieťa" : u"<none>") << parentShows;
+  }
+  child->SetShowHint(false);
+  EXPECT_FALSE(child->ParentShowHint());
+  TUserInput::MouseMove(*other, 5, 5);
+  TUserInput::MouseMove(*fPanel, 110, 70);
+  fApp.AdvanceClock(500);
+  EXPECT_EQ(shown(), u"<none>");
+  child->SetParent(nullptr);
+  delete child;
+  TUserInput::MouseMove(*fPanel, 30, 40);
+  fApp.AdvanceClock(500);
+  EXPECT_EQ(shown(), u"Uložiť");
+
   // A press or a key ends it; it does not come again over the same control.
   for (const char* how : {"press", "key"}) {
     TUserInput::MouseMove(*other, 5, 5);

@@ -1,6 +1,7 @@
 // The virtual clock and its timers, the modal runner with its test hook, and calls from a
 // worker thread run by the main thread's pump.
 #include "nx/zud/iThreads.h"
+#include "platform/os/DialogServices.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
 #include <atomic>
@@ -119,6 +120,90 @@ TEST_F(TimerModalTest, ModalFormReturnsTheResultTheHookSets) {
   // A visible form cannot be made modal.
   dialog.ShowForm();
   EXPECT_THROW(dialog.ShowModal(), EInvalidOperation);
+}
+
+// A button of the tests whose click fails as its handler says.
+class TFailingButton : public TWinControl {
+ public:
+  TFailingButton(TComponent* AOwner, TWinControl* AParent, std::function<void()> AFail)
+      : TWinControl(AOwner), fFail(std::move(AFail)) {
+    SetParent(AParent);
+  }
+  void Click() override {
+    TWinControl::Click();
+    fFail();
+  }
+
+ private:
+  std::function<void()> fFail;
+};
+
+// An error raised by an event handler while a modal form is shown is the application's to
+// handle: it is shown in the error box (a silent abort is not), the form stays up and the
+// user goes on; ShowModal answers as the form ends, not with the error.
+TEST_F(TimerModalTest, AnErrorOfAShownModalFormsHandlerIsShownAndTheFormStays) {
+  TIntfPtr<TNxRecordingDialogServices> recorder(new TNxRecordingDialogServices());
+  const TIntfPtr<INxDialogServices> before = SetDialogServices(TIntfPtr<INxDialogServices>(recorder.get()));
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 200, 100);
+  TFailingButton fails(&dialog, &dialog, [] { throw EConvertError(u"'x' is not a valid integer value"); });
+  fails.SetBounds(0, 0, 50, 20);
+  TFailingButton aborts(&dialog, &dialog, [] { throw EAbort(u"quiet"); });
+  aborts.SetBounds(60, 0, 50, 20);
+  TResultButton ok(&dialog, &dialog, mrOk);
+  ok.SetBounds(120, 0, 50, 20);
+  std::vector<bool> shownAfter;
+  int rounds = 0;
+  fApp.SetModalHook([&](TCustomForm&) {
+    switch (rounds++) {
+      case 0: TUserInput::Click(fails, 5, 5); break;
+      case 1: TUserInput::Click(aborts, 5, 5); break;
+      default: TUserInput::Click(ok, 5, 5); return;
+    }
+    shownAfter.push_back(dialog.Visible() && dialog.Modal());
+    fApp.AdvanceClock(10);  // a moment passes before the next step
+  });
+  int result = mrNone;
+  EXPECT_NO_THROW(result = dialog.ShowModal());
+  SetDialogServices(before);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(shownAfter, std::vector<bool>({true, true}));
+  ASSERT_EQ(recorder->Calls.size(), 1u);
+  EXPECT_EQ(recorder->Calls[0].Kind, TNxRecordedDialog::rdMessageOk);
+  EXPECT_EQ(recorder->Calls[0].Caption, u"Chyba");
+  EXPECT_EQ(recorder->Calls[0].Text, u"'x' is not a valid integer value");
+  EXPECT_EQ(recorder->Calls[0].Type, mdError);
+
+}
+
+// A form that the user does not close.
+class TUnclosableForm : public TForm {
+ public:
+  using TForm::TForm;
+  bool Closable() const override { return false; }
+};
+
+// A modal form's window is a dialog of the window manager (no minimise, no maximise) while
+// it is modal; a form shown alone is a normal window; a form the user does not close has no
+// close button.
+TEST_F(TimerModalTest, AModalFormsWindowIsADialogOfTheWindowManager) {
+  auto& backend = dynamic_cast<THeadlessBackend&>(fApp.Backend());
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 200, 100);
+  bool wasDialog = false, hadClose = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    wasDialog = backend.WindowParams(AForm.Handle()).Dialog;
+    hadClose = !backend.WindowParams(AForm.Handle()).NoCloseButton;
+    AForm.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(wasDialog);
+  EXPECT_TRUE(hadClose);
+  dialog.ShowForm();
+  EXPECT_FALSE(backend.WindowParams(dialog.Handle()).Dialog);
+  TUnclosableForm waiting(nullptr);
+  waiting.ShowForm();
+  EXPECT_TRUE(backend.WindowParams(waiting.Handle()).NoCloseButton);
 }
 
 // A hook that does nothing would leave the loop waiting for ever: the loop says so.
