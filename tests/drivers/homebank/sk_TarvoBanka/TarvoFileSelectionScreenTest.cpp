@@ -121,10 +121,12 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
   bool shown = false;
   const TImportRun screen = run(display, "", "screen", [&](nx_test::TChildProcess& AHost) {
     std::string window;
-    for (int i = 0; i < 300 && window.empty() && !AHost.Poll(); ++i) {
-      window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name '^Vyberte súbor výpisu\\.$' | head -n 1");
-      if (window.empty()) ::usleep(100000);
-    }
+    nx_test::WaitWhileMoving(
+        [&] {
+          window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name '^Vyberte súbor výpisu\\.$' | head -n 1");
+          return !window.empty();
+        },
+        AHost, 30000);
     if (window.empty()) return;
     shown = true;
     screen_test::TXServer server;
@@ -132,11 +134,12 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
     const nx_graphics::TSurface expected = FileSelectionRendering(Utf8ToString(folder));
     const uint32_t id = static_cast<uint32_t>(std::stoul(window));
     nx_graphics::TSurface grabbed;
-    for (int i = 0; i < 50; ++i) {
-      grabbed = server.Grab(id);
-      if (grabbed == screen_test::Opaque(expected)) break;
-      ::usleep(100000);
-    }
+    nx_test::WaitWhileMoving(
+        [&] {
+          grabbed = server.Grab(id);
+          return grabbed == screen_test::Opaque(expected);
+        },
+        AHost, 5000);
     EXPECT_TRUE(screen_test::SamePicture(grabbed, expected, "tarvo_file_selection_screen"));
     nx_test::ShellCommandOutput(on + "windowfocus " + window);
     nx_test::ShellCommandOutput(on + "key --delay 150 Down Down Return");

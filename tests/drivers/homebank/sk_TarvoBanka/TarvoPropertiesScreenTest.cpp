@@ -79,10 +79,12 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
                                "LSAN_OPTIONS=suppressions=" + temp.File("lsan.supp")},
                               true);
   std::string window;
-  for (int i = 0; i < 300 && window.empty(); ++i) {
-    window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
-    if (window.empty()) ::usleep(100000);
-  }
+  nx_test::WaitWhileMoving(
+      [&] {
+        window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
+        return !window.empty();
+      },
+      host, 30000);
   if (window.empty()) {
     host.Stop();
     FAIL() << "the dialog did not show: " << host.Output();
@@ -97,11 +99,12 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
       Utf8ToString(std::string(NX_TEST_DATA_DIR) + "/nvcl/tarvo_properties_export.png"));
   const uint32_t id = static_cast<uint32_t>(std::stoul(window));
   nx_graphics::TSurface shown;
-  for (int i = 0; i < 50; ++i) {
-    shown = server.Grab(id);
-    if (shown == screen_test::Opaque(expected)) break;
-    ::usleep(100000);
-  }
+  nx_test::WaitWhileMoving(
+      [&] {
+        shown = server.Grab(id);
+        return shown == screen_test::Opaque(expected);
+      },
+      host, 5000);
   EXPECT_TRUE(screen_test::SamePicture(shown, expected, "tarvo_properties_screen"));
 
   // The statement page and back, then the export extension typed anew, then OK (Enter).

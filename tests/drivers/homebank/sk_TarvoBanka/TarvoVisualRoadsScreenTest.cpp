@@ -266,6 +266,27 @@ class TRoadSheet {
 };
 
 // The X side: the host program's windows found by title, driven by xdotool, read back.
+// The host program of the road under way (set while a THostRun lives).
+nx_test::TChildProcess*& RoadHost() {
+  static nx_test::TChildProcess* host = nullptr;
+  return host;
+}
+
+// Waits until ADone holds. The wait goes on while something moves — the host runs, waits for
+// the processor or writes, or AChanged (when given) sees the screen change — and gives up once
+// nothing moved for AStallMs: a busy machine makes a road slower, not red.
+bool WaitWhileMoving(const std::function<bool()>& ADone, int AStallMs,
+                     const std::function<bool()>& AChanged = nullptr) {
+  nx_test::TStallClock clock(AStallMs);
+  for (;;) {
+    if (ADone()) return true;
+    const bool hostMoved = RoadHost() && RoadHost()->Moved();
+    if (hostMoved || (AChanged && AChanged())) clock.Moved();
+    if (clock.Stalled()) return false;
+    ::usleep(50000);
+  }
+}
+
 class TScreenRoad {
  public:
   // The road's pictures are named after it (and the screen's resolution when not the usual).
@@ -275,18 +296,20 @@ class TScreenRoad {
   }
   ~TScreenRoad() { fSheet.Write(fRoad); }
 
-  // The ids of the visible windows with exactly ATitle, waited for up to ATimeoutMs (a window
-  // closing may still be listed beside the one coming).
-  static std::vector<uint32_t> FindWindows(const std::string& ATitle, int ATimeoutMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
-    for (;;) {
-      std::string out;
-      nx_test::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + ATitle + "$"}, 10000, &out);
-      std::vector<uint32_t> ids;
-      for (const std::string& id : SplitWords(out)) ids.push_back(static_cast<uint32_t>(std::stoul(id)));
-      if (!ids.empty() || std::chrono::steady_clock::now() >= until) return ids;
-      ::usleep(50000);
-    }
+  // The ids of the visible windows with exactly ATitle, waited for while the host moves, up to
+  // AStallMs of standing still (a window closing may still be listed beside the one coming).
+  static std::vector<uint32_t> FindWindows(const std::string& ATitle, int AStallMs) {
+    std::vector<uint32_t> ids;
+    WaitWhileMoving(
+        [&] {
+          std::string out;
+          nx_test::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + ATitle + "$"}, 10000, &out);
+          ids.clear();
+          for (const std::string& id : SplitWords(out)) ids.push_back(static_cast<uint32_t>(std::stoul(id)));
+          return !ids.empty();
+        },
+        AStallMs);
+    return ids;
   }
   static bool XDoTool(const std::vector<std::string>& AArgs) {
     std::vector<std::string> args{"xdotool"};
@@ -294,25 +317,29 @@ class TScreenRoad {
     return nx_test::RunProgram(args, 20000) == 0;
   }
 
-  // The window titled ATitle shows ARendering (waited for a while: its repaint may be on its
-  // way); the pair goes to the road's contact sheet.
+  // The window titled ATitle shows ARendering (waited for while its picture or the host moves:
+  // its repaint may be on its way); the pair goes to the road's contact sheet.
   ::testing::AssertionResult Shows(const std::string& AStep, const std::string& ATitle, const TSurface& ARendering,
-                                   int ATimeoutMs = 6000) {
+                                   int AStallMs = 6000) {
     const TSurface expected = screen_test::Opaque(ARendering);
-    TSurface screen;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+    TSurface screen, last;
     bool found = false;
-    bool same = false;
-    do {
-      for (const uint32_t id : FindWindows(ATitle, 2000)) {
-        found = true;
-        fWindow = id;
-        screen = fX.Grab(id);
-        same = screen == expected;
-        if (same) break;
-      }
-      if (!same) ::usleep(50000);
-    } while (!same && std::chrono::steady_clock::now() < until);
+    WaitWhileMoving(
+        [&] {
+          for (const uint32_t id : FindWindows(ATitle, 2000)) {
+            found = true;
+            fWindow = id;
+            screen = fX.Grab(id);
+            if (screen == expected) return true;
+          }
+          return false;
+        },
+        AStallMs,
+        [&] {
+          const bool changed = !(screen == last);
+          last = screen;
+          return changed;
+        });
     fSheet.Add(AStep, screen, ARendering);
     if (screen.Width() > 0) {
       const std::string folder = RoadSheetFolder() + "/" + fRoad;
@@ -391,7 +418,13 @@ struct THostRun {
                                          "LSAN_OPTIONS=suppressions=" + (Folder / "lsan.supp").string()};
     environment.insert(environment.end(), AEnvironment.begin(), AEnvironment.end());
     Host = std::make_unique<nx_test::TChildProcess>(args, std::string(), environment, true);
+    RoadHost() = Host.get();
   }
+  ~THostRun() {
+    if (RoadHost() == Host.get()) RoadHost() = nullptr;
+  }
+  THostRun(const THostRun&) = delete;
+  THostRun& operator=(const THostRun&) = delete;
   // The exit code once the host ended (waited for a while; stopped when it did not end).
   int End() {
     if (!Host->Wait(30000)) {
@@ -1014,14 +1047,20 @@ std::string WindowProperties(uint32_t AWindow, const std::vector<std::string>& A
 }
 
 // Waits until the window stands at ABounds on the screen (a resize or move on its way).
-::testing::AssertionResult WindowComesTo(uint32_t AWindow, const nx_graphics::TRect& ABounds, int ATimeoutMs = 10000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
-  nx_graphics::TRect at;
-  do {
-    at = WindowOnScreen(AWindow);
-    if (at == ABounds) return ::testing::AssertionSuccess();
-    ::usleep(50000);
-  } while (std::chrono::steady_clock::now() < until);
+::testing::AssertionResult WindowComesTo(uint32_t AWindow, const nx_graphics::TRect& ABounds, int AStallMs = 10000) {
+  nx_graphics::TRect at, last;
+  if (WaitWhileMoving(
+          [&] {
+            at = WindowOnScreen(AWindow);
+            return at == ABounds;
+          },
+          AStallMs,
+          [&] {
+            const bool changed = !(at == last);
+            last = at;
+            return changed;
+          }))
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the window stands at " << at.Left << "," << at.Top << " " << at.Width() << "x"
                                        << at.Height() << ", not at " << ABounds.Left << "," << ABounds.Top << " "
                                        << ABounds.Width() << "x" << ABounds.Height();
@@ -1151,12 +1190,18 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTheNavigatorsHintShowsWhereTheMouseRest
                                     std::to_string(button.Y)}));
   ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X),
                                     std::to_string(button.Y)}));
-  TSurface shown;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-  do {
-    ::usleep(100000);
-    shown = x.Grab(root).Part(below);
-  } while (!(shown == hint) && std::chrono::steady_clock::now() < until);
+  TSurface shown, last;
+  WaitWhileMoving(
+      [&] {
+        shown = x.Grab(root).Part(below);
+        return shown == hint;
+      },
+      6000,
+      [&] {
+        const bool changed = !(shown == last);
+        last = shown;
+        return changed;
+      });
   const std::string pictures = RoadSheetFolder() + "/receive-statement-hint-" + std::to_string(XServerPixelsPerInch());
   nx_graphics::WritePngFile(Utf8ToString(pictures + "-screen.png"), shown);
   nx_graphics::WritePngFile(Utf8ToString(pictures + "-headless.png"), hint);
@@ -1286,11 +1331,13 @@ TEST_F(TarvoVisualRoads, SendPaymentTwiceWritesTheNextFreeNamesAndCopiesTheBox) 
                                                     "Bol vytvorený súbor s platobnými príkazmi:\r\n" + file + "\r\n" +
                                                     CopySeparator() + "OK   \r\n" + CopySeparator();
                        std::string copied;
-                       for (int attempt = 0; attempt < 50 && copied != expected; ++attempt) {
-                         nx_test::RunProgram({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"}, 5000,
-                                             &copied);
-                         if (copied != expected) ::usleep(100000);
-                       }
+                       WaitWhileMoving(
+                           [&] {
+                             nx_test::RunProgram({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"},
+                                                 5000, &copied);
+                             return copied == expected;
+                           },
+                           5000);
                        EXPECT_EQ(copied, expected);
                      }));
       s.push_back(Step("ok", "Return", "", nullptr, "", u""));
