@@ -1,0 +1,295 @@
+// The typed reads of the object-aware evaluator checked against a model written from their
+// rules: variables of every parameter kind, with values at the ends of their ranges and
+// texts outside ASCII, read through a field list in every typed form (fixed seed, printed).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "base/lib/Core/data/uParamValues.h"
+#include "base/lib/Core/expressions/uEvalObj.h"
+#include "platform/runtime/DateUtils.h"
+#include "platform/runtime/FormatFloat.h"
+#include "tests/base/lib/Core/RptExprTestSupport.h"
+
+using namespace nx_test;
+
+namespace {
+
+// The value kind a parameter of each data type gives, and its value as the model sees it.
+struct TModelValue {
+  TRptEvResultType Kind = resError;
+  Int64 Int = 0;
+  double Float = 0;
+  String Text;
+  bool Bool = false;
+};
+
+TModelValue ModelOfParam(const TNxParameter* P, TNxDataType AType, bool ADateAsString) {
+  TModelValue v;
+  switch (AType) {
+    case dtString:
+    case dtMemo:
+      v.Kind = resString;
+      v.Text = P->GetAsString();
+      break;
+    case dtSmallint:
+    case dtInteger:
+    case dtWord:
+      v.Kind = resInt;
+      v.Int = P->GetAsInteger();
+      break;
+    case dtInt64:
+      v.Kind = resInt;
+      v.Int = P->GetAsInt64();
+      break;
+    case dtBoolean:
+      v.Kind = resBool;
+      v.Bool = P->GetAsBoolean();
+      break;
+    case dtFloat:
+    case dtCurrency:
+      v.Kind = resDouble;
+      v.Float = P->GetAsFloat();
+      break;
+    case dtDate:
+    case dtTime:
+    case dtDateTime:
+      if (ADateAsString) {
+        v.Kind = resString;
+        v.Text = P->GetAsString();
+      } else {
+        v.Kind = resDouble;
+        v.Float = P->GetAsDateTime();
+      }
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+bool Blank(const String& S) {
+  for (char16_t c : S)
+    if (c > u' ') return false;
+  return true;
+}
+
+// A 64-bit decimal integer: an optional sign and digits, nothing else, within range.
+bool ModelParseInt64(const String& S, Int64& AValue) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < S.size() && (S[i] == u'-' || S[i] == u'+')) negative = S[i++] == u'-';
+  if (i == S.size()) return false;
+  unsigned __int128 magnitude = 0;
+  for (; i < S.size(); ++i) {
+    if (S[i] < u'0' || S[i] > u'9') return false;
+    magnitude = magnitude * 10 + (S[i] - u'0');
+    if (magnitude > (static_cast<unsigned __int128>(1) << 63)) return false;
+  }
+  if (!negative && magnitude == (static_cast<unsigned __int128>(1) << 63)) return false;
+  AValue = negative ? static_cast<Int64>(-static_cast<__int128>(magnitude)) : static_cast<Int64>(magnitude);
+  return true;
+}
+
+struct TCase {
+  TNxDataType Type;
+  int Slot;  // which value of the type's table
+};
+
+const TNxDataType cTypes[] = {dtString,  dtMemo,  dtSmallint, dtInteger, dtWord, dtInt64,
+                              dtBoolean, dtFloat, dtCurrency, dtDate,    dtTime, dtDateTime};
+
+const String cTexts[] = {u"",
+                         u"   ",
+                         u"\t",
+                         u"x",
+                         u"Žluťoučký kôň",
+                         u"0",
+                         u"-0",
+                         u"12",
+                         u"-9223372036854775808",
+                         u"9223372036854775807",
+                         u"9223372036854775808",
+                         u"-9223372036854775809",
+                         u"99999999999999999999999",
+                         u"12a",
+                         u"1,5",
+                         u"\U0001F600",
+                         u"ÁNO",
+                         u"31.12.2024"};
+const Int64 cInts[] = {0, 1, -1, 32767, -32768, 65535, 2147483647, -2147483647 - 1};
+const Int64 cInt64s[] = {0,          1, -1, std::numeric_limits<Int64>::max(), std::numeric_limits<Int64>::min(),
+                         4294967298, -4294967298};
+const double cFloats[] = {0.0,    0.0000004, -0.0000004, 0.000001, -0.000001, 2.5,     3.5,     -2.5, -3.5, 0.25,
+                          1e15,   -1e15,     1e300,      -1e300,   1e-300,    123.456, 9.2e18,  -9.2e18};
+const double cCurrencies[] = {0.0, 0.0001, -0.0001, 2.5, -2.5, 922337203685477.0, -922337203685477.0};
+const double cDates[] = {0.0, 1.0, -693593.0, 2958465.0, 45657.0, 45657.999988, 2.5};
+const double cTimes[] = {0.0, 0.5, 0.999988};
+
+void SetValue(TNxParameter* P, TNxDataType AType, int ASlot) {
+  switch (AType) {
+    case dtString:
+    case dtMemo:
+      P->SetAsString(cTexts[ASlot % std::size(cTexts)]);
+      break;
+    case dtSmallint:
+      P->SetAsInteger(static_cast<Integer>(std::clamp<Int64>(cInts[ASlot % std::size(cInts)], -32768, 32767)));
+      break;
+    case dtWord:
+      P->SetAsInteger(static_cast<Integer>(std::clamp<Int64>(cInts[ASlot % std::size(cInts)], 0, 65535)));
+      break;
+    case dtInteger:
+      P->SetAsInteger(static_cast<Integer>(cInts[ASlot % std::size(cInts)]));
+      break;
+    case dtInt64:
+      P->SetAsInt64(cInt64s[ASlot % std::size(cInt64s)]);
+      break;
+    case dtBoolean:
+      P->SetAsBoolean(ASlot % 2 == 1);
+      break;
+    case dtFloat:
+      P->SetAsFloat(cFloats[ASlot % std::size(cFloats)]);
+      break;
+    case dtCurrency:
+      P->SetAsFloat(cCurrencies[ASlot % std::size(cCurrencies)]);
+      break;
+    case dtDate:
+    case dtDateTime:
+      P->SetAsDateTime(cDates[ASlot % std::size(cDates)]);
+      break;
+    case dtTime:
+      P->SetAsDateTime(cTimes[ASlot % std::size(cTimes)]);
+      break;
+    default:
+      break;
+  }
+}
+
+// Halves to even; false where the double has no 64-bit integer.
+bool ModelRound(double AValue, Int64& AResult) {
+  if (!(AValue > -9223372036854775808.0 - 1 && AValue < 9223372036854775808.0)) return false;
+  const double r = std::nearbyint(AValue);  // the default rounding mode: to nearest, ties to even
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return false;
+  AResult = static_cast<Int64>(r);
+  return true;
+}
+
+}  // namespace
+
+// Every parameter kind at its extremes, read through a field list as a bare name and in
+// square brackets, in each of the five typed forms, as the conversion table says.
+TEST(RptObjectReference, TypedReadsOfEveryParameterKind) {
+  TRptChannelScope scope;
+  TNxFieldListEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const unsigned seed = 20241231;
+  std::mt19937 random(seed);
+  int failures = 0;
+  for (int round = 0; round < 3000 && failures < 20; ++round) {
+    const TNxDataType type = cTypes[random() % std::size(cTypes)];
+    const int slot = static_cast<int>(random() % 64);
+    TNxFieldList fields;
+    TNxParameter* p = fields.Add(u"VALUE", u"hodnota", type);
+    SetValue(p, type, slot);
+    const String expr = random() % 2 ? u"VALUE" : u"[value]";
+    const int form = static_cast<int>(random() % 5);
+    const TModelValue v = ModelOfParam(p, type, form == 4);
+    const std::string trace = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " type " +
+                              std::to_string(type) + " value '" + StringToUtf8(p->GetAsString()) + "' form " +
+                              std::to_string(form);
+    String error;
+    bool ok = false;
+    const auto fail = [&](const std::string& AWhat) {
+      ADD_FAILURE() << trace << ": " << AWhat << " (error '" << StringToUtf8(error) << "')";
+      ++failures;
+    };
+    switch (form) {
+      case 0: {  // Boolean
+        bool b = false;
+        ok = e.TryEvalFieldsAsBoolean(&fields, expr, b, error);
+        bool want = false;
+        if (v.Kind == resInt) want = v.Int != 0;
+        if (v.Kind == resDouble) want = std::fabs(v.Float) >= 0.0000005;
+        if (v.Kind == resString) want = !Blank(v.Text);
+        if (v.Kind == resBool) want = v.Bool;
+        if (v.Kind == resDouble && std::fabs(std::fabs(v.Float) - 0.0000005) < 1e-12) break;
+        if (!ok || b != want) fail("Boolean " + std::to_string(b));
+        break;
+      }
+      case 1: {  // integer
+        Int64 i = 0;
+        ok = e.TryEvalFieldsAsInteger(&fields, expr, i, error);
+        Int64 want = 0;
+        bool wantOk = true;
+        String wantError;
+        if (v.Kind == resInt) want = v.Int;
+        if (v.Kind == resDouble) wantOk = ModelRound(v.Float, want);
+        if (v.Kind == resString && !(wantOk = ModelParseInt64(v.Text, want)))
+          wantError = u"'" + v.Text + u"' is not a valid integer value";
+        if (v.Kind == resBool) want = v.Bool ? 1 : 0;
+        if (ok != wantOk || (ok && i != want) || (!wantError.empty() && error != wantError))
+          fail("integer " + std::to_string(i) + " want " + std::to_string(want));
+        if (!ok && error.empty()) fail("a failure without a message");
+        break;
+      }
+      case 2: {  // float
+        double f = -1;
+        ok = e.TryEvalFieldsAsFloat(&fields, expr, f, error);
+        if (v.Kind == resString) break;  // parsed with the format settings: the fixed table covers it
+        double want = v.Kind == resInt ? static_cast<double>(v.Int) : v.Kind == resBool ? (v.Bool ? 1 : 0) : v.Float;
+        if (!ok || f != want) fail("float " + std::to_string(f));
+        break;
+      }
+      case 3: {  // date-time
+        TDateTime d = -1;
+        ok = e.TryEvalFieldsAsDateTime(&fields, expr, d, error);
+        if (v.Kind == resString) {
+          if (!ok && d != 0) fail("a failed date that is not the null date");
+          break;
+        }
+        double want = v.Kind == resInt ? static_cast<double>(v.Int) : v.Kind == resBool ? (v.Bool ? 1 : 0) : v.Float;
+        if (!ok || d != want) fail("date " + std::to_string(d));
+        break;
+      }
+      case 4: {  // text: dates arrive as their text
+        String s;
+        ok = e.TryEvalFieldsAsString(&fields, expr, s, error);
+        String want;
+        if (v.Kind == resInt) want = IntToStr(v.Int);
+        if (v.Kind == resDouble) want = FloatToStr(v.Float);
+        if (v.Kind == resString) want = v.Text;
+        if (v.Kind == resBool) want = v.Bool ? u"Áno" : u"Nie";
+        if (!ok || s != want) fail("text '" + StringToUtf8(s) + "' want '" + StringToUtf8(want) + "'");
+        if (e.DateAsString()) fail("the date mode stays on after the call");
+        break;
+      }
+    }
+  }
+}
+
+// Doubles beyond the 64-bit integers, and not-a-number, have no integer: the integer read
+// fails with a message instead of an undefined conversion.
+TEST(RptObjectReference, IntegerReadOfDoublesWithoutAnInteger) {
+  TRptChannelScope scope;
+  TNxFieldListEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const double cases[] = {9223372036854775808.0, -9223372036854777856.0, 1e300, -1e300,
+                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double value : cases) {
+    TNxFieldList fields;
+    fields.Add(u"V", u"", dtFloat)->SetAsFloat(value);
+    Int64 i = 7;
+    String error;
+    EXPECT_FALSE(e.TryEvalFieldsAsInteger(&fields, u"V", i, error)) << value << " gave " << i;
+    EXPECT_FALSE(error.empty()) << value;
+    EXPECT_EQ(e.EvalFieldsAsIntegerDef(&fields, u"V", -5), -5) << value;
+  }
+  TNxFieldList fields;
+  fields.Add(u"V", u"", dtFloat)->SetAsFloat(-9223372036854775808.0);
+  Int64 i = 0;
+  String error;
+  EXPECT_TRUE(e.TryEvalFieldsAsInteger(&fields, u"V", i, error));
+  EXPECT_EQ(i, std::numeric_limits<Int64>::min());
+}
