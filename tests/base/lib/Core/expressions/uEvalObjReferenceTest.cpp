@@ -293,3 +293,132 @@ TEST(RptObjectReference, IntegerReadOfDoublesWithoutAnInteger) {
   EXPECT_TRUE(e.TryEvalFieldsAsInteger(&fields, u"V", i, error));
   EXPECT_EQ(i, std::numeric_limits<Int64>::min());
 }
+
+namespace {
+
+// Days since 30 December 1899 of a proleptic Gregorian date; false outside years 1-9999.
+bool ModelEncodeDate(Int64 AYear, Int64 AMonth, Int64 ADay, double& ADate) {
+  if (AYear < 1 || AYear > 9999 || AMonth < 1 || AMonth > 12 || ADay < 1) return false;
+  const bool leap = (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0;
+  const int lengths[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (ADay > lengths[AMonth - 1]) return false;
+  // Days from 1 January of year 1 to the date, then shifted to the 1899 origin.
+  const Int64 y = AYear - 1;
+  Int64 days = y * 365 + y / 4 - y / 100 + y / 400;
+  for (int m = 0; m < AMonth - 1; ++m) days += lengths[m];
+  days += ADay - 1;
+  ADate = static_cast<double>(days - 693593);
+  return true;
+}
+
+// Takes the next token of AText separated by '.', leading separators skipped, and leaves
+// the rest with its leading separators skipped.
+String ModelExtractToken(String& AText) {
+  size_t b = 0;
+  while (b < AText.size() && AText[b] == u'.') ++b;
+  size_t e = b;
+  while (e < AText.size() && AText[e] != u'.') ++e;
+  const String token = AText.substr(b, e - b);
+  while (e < AText.size() && AText[e] == u'.') ++e;
+  AText = AText.substr(e);
+  return token;
+}
+
+double ModelParseDottedDate(const String& AText) {
+  size_t b = 0, e = AText.size();
+  while (b < e && AText[b] == u' ') ++b;
+  while (e > b && AText[e - 1] == u' ') --e;
+  String rest = AText.substr(b, e - b);
+  if (rest == u".  .") return 0;
+  const String day = ModelExtractToken(rest), month = ModelExtractToken(rest);
+  Int64 d = 0, m = 0, y = 0;
+  double date = 0;
+  if (!ModelParseInt64(day, d) || !ModelParseInt64(month, m) || !ModelParseInt64(rest, y)) return 0;
+  return ModelEncodeDate(y, m, d, date) ? date : 0;
+}
+
+}  // namespace
+
+// Random day.month.year texts, sound and broken, with dates at the ends of the calendar.
+TEST(RptObjectReference, DottedDates) {
+  const unsigned seed = 1899;
+  std::mt19937 random(seed);
+  const char16_t* pieces[] = {u"0",  u"1",  u"29", u"28", u"30", u"31", u"32",   u"02",   u"2",     u"12",
+                              u"13", u"-1", u"1x", u"",   u"9999", u"10000", u"0001", u"1900", u"2024", u"2023",
+                              u"2000", u"2100", u"99999999999999999999", u"Á"};
+  for (int round = 0; round < 5000; ++round) {
+    String text(random() % 3, u' ');
+    const int parts = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < parts; ++i) {
+      if (i > 0) text += String(1 + random() % 2 * (random() % 4 == 0), u'.');
+      text += pieces[random() % std::size(pieces)];
+    }
+    if (random() % 8 == 0) text = u".  .";
+    text += String(random() % 3, u' ');
+    ASSERT_EQ(ParseDottedDate(text), ModelParseDottedDate(text))
+        << "seed " << seed << " round " << round << " text '" << StringToUtf8(text) << "'";
+  }
+}
+
+// Every value kind into every field type of a change of many records, and into 32- and
+// 64-bit output parameters: what is set, and which line is reported.
+TEST(RptObjectReference, MultiChangeAndExecutiveByKind) {
+  TRptChannelScope scope;
+  TNxRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  struct {
+    const char16_t* expr;
+    TRptEvResultType kind;
+  } values[] = {{u"-2147483649", resInt},  {u"9223372036854775807", resInt}, {u"1/4", resDouble},
+                {u"-1e300", resDouble},    {u"'31.12.2024'", resString},     {u"'Žltý'", resString},
+                {u"1<2", resBool},         {u"1/0", resError}};
+  const TNxDataType fieldTypes[] = {dtString, dtMemo, dtInteger, dtBoolean, dtFloat, dtDateTime, dtInt64, dtGuid};
+  for (const auto& v : values) {
+    for (TNxDataType type : fieldTypes) {
+      SCOPED_TRACE(StringToUtf8(v.expr) + " into type " + std::to_string(type));
+      TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+      TNxParameter* target = params->NewFromDataType(type, u"T");
+      const String before = target->GetAsString();
+      TNxBusinessFieldDescRecord field;
+      field.Name = u"POLE";
+      field.DataType = type;
+      TStringList errors;
+      e.FieldsMultiChange(v.expr, &field, target, &errors);
+      const bool accepted = (v.kind == resString && (type == dtString || type == dtMemo)) ||
+                            (v.kind == resInt && (type == dtInteger || type == dtFloat)) ||
+                            (v.kind == resBool && type == dtBoolean) ||
+                            ((v.kind == resDouble || v.kind == resString) && type == dtDateTime) ||
+                            (v.kind == resDouble && type == dtFloat);
+      const bool silent = type == dtInt64 || type == dtGuid;
+      if (accepted || (silent && v.kind != resError)) {
+        EXPECT_EQ(errors.Count(), 0);
+      } else {
+        ASSERT_EQ(errors.Count(), 1);
+        EXPECT_EQ(errors[0], u"Chyba vo výraze položky \"POLE\"");
+      }
+      if (!accepted) EXPECT_EQ(target->GetAsString(), before);
+      const TRptEvResult r = e.Eval(v.expr);
+      if (accepted && type == dtInteger) EXPECT_EQ(target->GetAsInteger(), static_cast<Integer>(r.intResult));
+      if (accepted && type == dtFloat)
+        EXPECT_EQ(target->GetAsFloat(), r.Kind == resInt ? static_cast<double>(r.intResult) : r.dblResult);
+      if (accepted && type == dtDateTime)
+        EXPECT_EQ(target->GetAsDateTime(), r.Kind == resString ? ModelParseDottedDate(r.strResult) : r.dblResult);
+    }
+    TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+    TNxParameter* i32 = params->NewFromDataType(dtInteger, u"I");
+    TNxParameter* i64 = params->NewFromDataType(dtInt64, u"L");
+    const TRptEvResult r = e.Eval(v.expr);
+    const TNxEvalRptAExecutiveResult r32 = e.EvalRptAExecutive(v.expr, i32);
+    const TNxEvalRptAExecutiveResult r64 = e.EvalRptAExecutive(v.expr, i64);
+    if (v.kind == resInt) {
+      EXPECT_EQ(r32.ExceptionType, NxEvETNone) << StringToUtf8(v.expr);
+      EXPECT_EQ(i32->GetAsInteger(), static_cast<Integer>(static_cast<uint32_t>(r.intResult))) << StringToUtf8(v.expr);
+      EXPECT_EQ(i64->GetAsInt64(), r.intResult) << StringToUtf8(v.expr);
+    }
+    if (v.kind == resError) {
+      EXPECT_EQ(r32.ExceptionType, NxEvETException);
+      EXPECT_EQ(r64.ExceptionError, u"Nie je možné deliť nulou");
+      EXPECT_EQ(i32->GetAsInteger(), 0);
+    }
+  }
+}
