@@ -422,3 +422,43 @@ TEST(RptObjectReference, MultiChangeAndExecutiveByKind) {
     }
   }
 }
+
+// Hostile dotted names through the parameter tree, a field list and a dataset-less object
+// evaluator: each ends in a value or an error value, never a crash.
+TEST(RptObjectReference, HostileDottedNames) {
+  TRptChannelScope scope;
+  TNxObjectEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+  TNxParameter* a = params->NewFromDataType(dtList, u"A");
+  a->NewFromDataType(dtInteger, u"B")->SetAsInteger(7);
+  params->NewFromDataType(dtString, u"S")->SetAsString(u"text");
+  params->NewFromDataType(dtInt64, u"L")->SetAsInt64(std::numeric_limits<Int64>::min());
+  params->New<TNxObjectParameter>(u"O")->SetAsObject(nullptr);
+  struct {
+    const char16_t* expr;
+    const char16_t* shown;  // nullptr: an error value
+  } cases[] = {{u"[A.B]", u"7"},   {u"[A.]", nullptr},   {u"[.A]", nullptr},  {u"[A..B]", nullptr},
+               {u"[A.B.C]", nullptr}, {u"[S.X]", nullptr}, {u"[L.X]", nullptr}, {u"[O.X]", nullptr},
+               {u"[.]", nullptr},  {u"[A.X]", nullptr},  {u"[Á.B]", nullptr}, {u"[L]", u"-9223372036854775808"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.expr));
+    const TNxEvalDisplayResult r = e.EvalDisplay(TNxObjectEvaluator::TObj(), params.get(), c.expr, u"");
+    if (c.shown) {
+      EXPECT_FALSE(r.IsError()) << StringToUtf8(r.ExceptionError);
+      EXPECT_EQ(r.Data, c.shown);
+    } else {
+      EXPECT_TRUE(r.IsError());
+      EXPECT_FALSE(r.ExceptionError.empty());
+    }
+  }
+  TNxFieldListEvaluator f;
+  f.SetReportChannel(scope.Channel);
+  TNxFieldList fields;
+  fields.Add(u"X", u"", dtInteger)->SetAsInteger(1);
+  fields.AddObjectLink(u"LINK", u"", ZUDGuid::CreateNew())->SetAsString(u"0000000000");
+  for (const char16_t* expr : {u"[X.]", u"[X. ]", u"[.X]", u"[X.Y]", u"[NONE.Y]"}) {
+    const TRptEvResult r = f.EvalFields(&fields, expr);
+    EXPECT_EQ(r.Kind, resError) << StringToUtf8(expr);
+  }
+}
