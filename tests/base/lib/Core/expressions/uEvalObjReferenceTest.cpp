@@ -462,3 +462,89 @@ TEST(RptObjectReference, HostileDottedNames) {
     EXPECT_EQ(r.Kind, resError) << StringToUtf8(expr);
   }
 }
+
+namespace {
+
+String UpperAscii(String S) {
+  for (char16_t& c : S)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return S;
+}
+
+String ModelNameMapValue(const std::vector<String>& ALines, const String& AName, bool APrefix) {
+  for (const String& line : ALines) {
+    const size_t eq = line.find(u'=');
+    if (eq != String::npos && UpperAscii(line.substr(0, eq)) == UpperAscii(AName)) {
+      const String value = line.substr(eq + 1);
+      if (!value.empty() || !APrefix) return value;
+      break;  // an empty value: the prefix search follows
+    }
+  }
+  if (!APrefix) return String();
+  for (const String& line : ALines)
+    if (UpperAscii(line).rfind(UpperAscii(AName), 0) == 0) {
+      const size_t eq = line.find(u'=');
+      return eq == String::npos ? String() : line.substr(eq + 1);
+    }
+  return String();
+}
+
+}  // namespace
+
+// The channel's name map: the exact name first (any case), then with a prefix allowed the
+// first line that begins with the name, over random maps (fixed seed, printed).
+TEST(RptChannelReference, NameMapLookups) {
+  TRptChannelScope scope;
+  TIntfPtr<INxReportChannel> channel = scope.Channels->FindChannel(scope.Channel);
+  ASSERT_TRUE(channel);
+  TStrings* map = channel->GetNameMap();
+  const unsigned seed = 11104;
+  std::mt19937 random(seed);
+  const char16_t* names[] = {u"DOC", u"doc", u"DOC.FIRM_ID", u"Doc.Firm_Id", u"DOC.FIRM", u"DOCX", u"ŽÁNER", u"D", u""};
+  const char16_t* values[] = {u"", u"{A}", u"{B}", u"x=y", u"Ľ"};
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<String> lines;
+    map->Clear();
+    for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+      lines.push_back(String(names[random() % std::size(names)]) + u"=" + values[random() % std::size(values)]);
+      map->Add(lines.back());
+    }
+    const String name = names[random() % std::size(names)];
+    const bool prefix = random() % 2 == 0;
+    String value = u"<untouched>";
+    NameMapValue(channel.get(), value, name, prefix);
+    String dump;
+    for (const String& l : lines) dump += l + u" | ";
+    ASSERT_EQ(value, ModelNameMapValue(lines, name, prefix))
+        << "seed " << seed << " round " << round << " name '" << StringToUtf8(name) << "' prefix " << prefix << " map "
+        << StringToUtf8(dump);
+  }
+  map->Clear();
+}
+
+String ChannelTestText(const String& AText) {
+  String text = AText;
+  return NormalizeExpression(text, u';');
+}
+
+// Function names reach the registry upper-cased, so the built-ins answer in any case;
+// an unknown name is an error value, and without a channel no function is found.
+TEST(RptChannelReference, FunctionNamesInAnyCase) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const struct {
+    const char16_t* text;
+    const char16_t* value;
+  } cases[] = {{u"if(1<2, 'a', 'b')", u"str a"},
+               {u"iFcAsE(2, 1, 'one', 2, 'two', 'other')", u"str two"},
+               {u"ifcase(3, 1, 'one', 'other')", u"str other"},
+               {u"NXDATAPROTECTIONCATCH(protected(), 'masked')", u"str masked"},
+               {u"join('a', 1)", u"str a1"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueText(e.Calculate(ChannelTestText(c.text))), String(c.value)) << StringToUtf8(c.text);
+  EXPECT_EQ(e.Calculate(ChannelTestText(u"NOSUCHFUNCTION(1)")).Kind, resError);
+  TRptEvaluator lonely;
+  lonely.SetReportChannel(u"no such channel");
+  EXPECT_EQ(lonely.Calculate(ChannelTestText(u"IF(1<2, 'a', 'b')")).Kind, resError);
+}
