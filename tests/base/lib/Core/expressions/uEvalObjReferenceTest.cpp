@@ -548,3 +548,50 @@ TEST(RptChannelReference, FunctionNamesInAnyCase) {
   lonely.SetReportChannel(u"no such channel");
   EXPECT_EQ(lonely.Calculate(ChannelTestText(u"IF(1<2, 'a', 'b')")).Kind, resError);
 }
+
+// A field of a business object reached through an object id: ids that are no real ids load
+// nothing, a null class loads nothing, a failing load is an empty text, and the field's
+// kind follows its data type.
+TEST(RptChannelReference, ObjectFieldThroughAnObjectId) {
+  TRptChannelScope scope;
+  TIntfPtr<INxReportChannel> channel = scope.Channels->FindChannel(scope.Channel);
+  const TGUID firmClass = ZUDGuid::CreateNew();
+  scope.NameMap()->Add(u"DOC.FIRM_ID=" + ZUDGuid::Pack(firmClass));
+  scope.NameMap()->Add(u"DOC.NOCLASS=" + ZUDGuid::Pack(TGUID{}));
+  TIntfPtr<TTestBusinessObject> firm(NxCreate<TTestBusinessObject>(firmClass, u"F000000001", nullptr));
+  const struct {
+    const char16_t* field;
+    TNxDataType type;
+    const char16_t* text;
+  } fields[] = {{u"NAME", dtString, u"Žltá firma"},           {u"SMALL", dtSmallint, u"-32768"},
+                {u"INT", dtInteger, u"-2147483648"},         {u"BIG", dtInt64, u"9223372036854775807"},
+                {u"WORD", dtWord, u"65535"},                 {u"MEMO", dtMemo, u"riadok\r\nďalší"}};
+  for (const auto& f : fields) {
+    firm->SetNamedValue(f.field, f.text);
+    firm->SetFieldType(f.field, f.type);
+  }
+  scope.Space->AddObject(firmClass, TIntfPtr<INxBusinessObject>(firm.get()));
+  auto value = [&](const String& APath, const String& AOID) {
+    TRptEvResult r;
+    r.Kind = resError;
+    ObjectFieldValueByOID(channel.get(), r, String(), APath, AOID);
+    return ValueText(r);
+  };
+  EXPECT_EQ(value(u"DOC.FIRM_ID.NAME", u"F000000001"), u"str Žltá firma");
+  EXPECT_EQ(value(u"DOC.FIRM_ID.SMALL", u"F000000001"), u"int -32768");
+  EXPECT_EQ(value(u"DOC.FIRM_ID.INT", u"F000000001"), u"int -2147483648");
+  EXPECT_EQ(value(u"DOC.FIRM_ID.BIG", u"F000000001"), u"int 9223372036854775807");
+  EXPECT_EQ(value(u"DOC.FIRM_ID.WORD", u"F000000001"), u"str 65535");
+  EXPECT_EQ(value(u"DOC.FIRM_ID.MEMO", u"F000000001"), u"str riadok\r\nďalší");
+  const size_t loads = scope.Space->LoadCalls().size();
+  for (const char16_t* oid : {u"0000000000", u"", u"          ", u"F00000001", u"F0000000011"})
+    EXPECT_EQ(value(u"DOC.FIRM_ID.NAME", oid), u"str ") << StringToUtf8(oid);
+  EXPECT_EQ(value(u"DOC.NOCLASS.NAME", u"F000000001"), u"str ");
+  EXPECT_EQ(value(u"DOC.UNMAPPED.NAME", u"F000000001"), u"str ");
+  EXPECT_EQ(loads, scope.Space->LoadCalls().size());
+  EXPECT_EQ(value(u"DOC.FIRM_ID", u"F000000001"), u"str ");  // no field after the second dot
+  EXPECT_EQ(value(u"DOC.FIRM_ID.", u"F000000001"), u"str ");
+  EXPECT_EQ(value(u"DOC.FIRM_ID.NAME", u"F000000002"), u"str ");  // no such object
+  scope.Space->LoadFailure = u"Spojenie zlyhalo";
+  EXPECT_EQ(value(u"DOC.FIRM_ID.NAME", u"F000000001"), u"str ");
+}
