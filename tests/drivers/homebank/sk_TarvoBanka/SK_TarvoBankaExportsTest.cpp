@@ -438,4 +438,47 @@ TEST_F(ModuleRoads, HostilePaymentOrders) {
     }
   }
 }
+
+// Hostile statement bytes through the exports: the largest amounts of both amount fields,
+// zero bytes and control characters in texts, binary garbage and a cut UTF-16 file give a
+// document (with the rows read before a bad line) and never a crash.
+TEST_F(ModuleRoads, HostileStatementBytes) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
+  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  auto item = [](const std::string& AAmount, const std::string& ADescription, const std::string& AExtension) {
+    std::string line = "075" + std::string(125, ' ');
+    line.replace(48, 12, AAmount);
+    line[60] = '2';
+    line.replace(97, ADescription.size(), ADescription);
+    line.replace(122, 6, "150524");
+    return line + AExtension + "\r\n";
+  };
+  struct TCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::u16string> found;  // texts the document holds
+  } cases[] = {
+      {"largest amounts",
+       item("999999999999", "a", "") + item("000000000001", "b", "    CZK9999999999999"),
+       {u"<Amount>9999999999.99</Amount><CurrencyCode>EUR</CurrencyCode>",
+        u"<Amount>99999999999.99</Amount><CurrencyCode>CZK</CurrencyCode>"}},
+      {"zero bytes and controls", item("000000000100", std::string("x\0y\x01z\x1F", 6), ""), {u"<Description>xyz"}},
+      {"binary garbage", std::string("\xFF\xFE\x00\xD8\x00\x00\x80\x81\x075", 9), {u"<Rows"}},
+      {"cut UTF-16 file", std::string("\xFF\xFE" "0\0" "7\0" "5\0" "x", 9), {u"<Rows"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(ImportFolder() / "st.abo", std::ios::binary | std::ios::trunc) << c.bytes;
+    const int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
+    ASSERT_GT(size, 0) << StringToUtf8(PropertiesTree()->ParamAsString(u"ErrorMessage_NV", u""));
+    std::string document(static_cast<size_t>(size), '\0');
+    ASSERT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
+    const String text(reinterpret_cast<const char16_t*>(document.data()), document.size() / 2);
+    for (const auto& f : c.found) EXPECT_NE(String::npos, text.find(f)) << StringToUtf8(text);
+    EXPECT_EQ(String::npos, text.find(u'\0'));
+  }
+}
 }  // namespace
