@@ -637,9 +637,10 @@ void NameMapValue(INxReportChannel* AChannelData, String& AValue, const String& 
   for (Integer i = 0; i < map->Count(); ++i)
     if (SameText(map->Names(i), AName)) {
       AValue = map->ValueFromIndex(i);
-      return;
+      break;
     }
-  if (!APrefix) return;
+  // A name whose line holds no value is looked for again as a prefix.
+  if (!APrefix || !AValue.empty()) return;
   const String upName = UpperCase(AName);
   for (Integer i = 0; i < map->Count(); ++i) {
     const String line = (*map)[i];

@@ -307,13 +307,16 @@ bool TNxRptEvaluator::TryEvalAsInteger(const String& AExpr, Int64& AResult, Stri
   const TRptEvResult r = Eval(AExpr);
   switch (r.Kind) {
     case resInt: AResult = r.intResult; return true;
-    case resDouble:
-      if (!(std::fabs(r.dblResult) < 9.2e18)) {
+    case resDouble: {
+      // Every double from -2^63 up to (not including) 2^63 has its 64-bit integer.
+      const double rounded = std::nearbyint(r.dblResult);
+      if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) {
         AError = Format(u"'%s' is not a valid integer value", {FloatTextOf(r.dblResult)});
         return false;
       }
-      AResult = static_cast<Int64>(std::nearbyint(r.dblResult));
+      AResult = static_cast<Int64>(rounded);
       return true;
+    }
     case resString: {
       int64_t v = 0;
       if (!TryStrToInt64(r.strResult, v)) {

@@ -3,17 +3,31 @@
 #include "nx/zud/ZUDBuffer.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "platform/archives/Hashes.h"
+#include "platform/classes/Streams.h"
+#include "platform/files/IniFiles.h"
+#include "platform/files/Files.h"
+#include "platform/os/Module.h"
 #include "platform/runtime/SecureRandom.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
-constexpr uint16_t cKeyStart = 6389;
-constexpr uint16_t cKeyFactor = 27461;
-constexpr uint16_t cKeyAddend = 61829;
 constexpr size_t cSaltLength = 4;
+const char16_t* const cKeySection = u"Key";
 
-uint16_t NextKey(uint16_t AKey, Byte ACipher) {
-  return static_cast<uint16_t>((static_cast<uint16_t>(AKey + ACipher)) * cKeyFactor + cKeyAddend);
+uint16_t NextKey(const NALCrypt::TKey& AKey, uint16_t ARunning, Byte ACipher) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(ARunning + ACipher)) * AKey.Factor +
+                               AKey.Addend);
+}
+
+void ReadKeyValue(const TMemIniFile& AIni, const String& AFileName, const char16_t* AName, uint16_t& AValue) {
+  if (!AIni.ValueExists(cKeySection, AName)) return;
+  const String text = AIni.ReadString(cKeySection, AName, String());
+  int32_t value = 0;
+  if (!TryStrToInt(text, value) || value < 0 || value > 0xFFFF)
+    throw ENALCrypt(u"Kľúč šifry v \"" + AFileName + u"\": hodnota " + AName + u"=\"" + text +
+                    u"\" nie je celé číslo od 0 do 65535.");
+  AValue = static_cast<uint16_t>(value);
 }
 
 // ACount random characters from 0-9 and A-Z, as their ASCII bytes.
@@ -26,26 +40,50 @@ TBytes RandomChars(size_t ACount) {
 
 }  // namespace
 
-TBytes NALCrypt::Encrypt(const TBytes& AData) {
+NALCrypt::TKey NALCrypt::ReadKey(const String& AFileName) {
+  TKey key;
+  if (!FileExists(AFileName)) return key;
+  try {
+    TFileStream probe(AFileName, fmOpenRead | fmShareDenyNone);  // the reader below takes an unreadable file as empty
+  } catch (const Exception& e) {
+    throw ENALCrypt(u"Kľúč šifry v \"" + AFileName + u"\" sa nedá prečítať: " + e.Message());
+  }
+  const TMemIniFile ini(AFileName);
+  ReadKeyValue(ini, AFileName, u"Start", key.Start);
+  ReadKeyValue(ini, AFileName, u"Factor", key.Factor);
+  ReadKeyValue(ini, AFileName, u"Addend", key.Addend);
+  return key;
+}
+
+NALCrypt::TKey NALCrypt::Key() {
+  static const TKey key = ReadKey(PackageFolder() + KeyFileName);
+  return key;
+}
+
+TBytes NALCrypt::Encrypt(const TBytes& AData) { return Encrypt(AData, Key()); }
+
+TBytes NALCrypt::Encrypt(const TBytes& AData, const TKey& AKey) {
   TBytes result = RandomChars(1);
   result.insert(result.end(), AData.begin(), AData.end());
-  uint16_t key = cKeyStart;
+  uint16_t key = AKey.Start;
   for (auto& b : result) {
     b = static_cast<Byte>(b ^ (key >> 8));
-    key = NextKey(key, b);
+    key = NextKey(AKey, key, b);
   }
   return result;
 }
 
-TBytes NALCrypt::Decrypt(const TBytes& AData) {
+TBytes NALCrypt::Decrypt(const TBytes& AData) { return Decrypt(AData, Key()); }
+
+TBytes NALCrypt::Decrypt(const TBytes& AData, const TKey& AKey) {
   if (AData.empty()) return {};
   TBytes result;
   result.reserve(AData.size() - 1);
-  uint16_t key = cKeyStart;
+  uint16_t key = AKey.Start;
   for (size_t i = 0; i < AData.size(); ++i) {
     const Byte c = AData[i];
     if (i > 0) result.push_back(static_cast<Byte>(c ^ (key >> 8)));
-    key = NextKey(key, c);
+    key = NextKey(AKey, key, c);
   }
   return result;
 }

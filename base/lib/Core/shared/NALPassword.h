@@ -3,17 +3,46 @@
 // casual look only, it is no encryption.
 #pragma once
 
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Types.h"
+
+// A settings file of the cipher's key that cannot be read as one.
+class ENALCrypt : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class NALCrypt {
  public:
   NALCrypt() = delete;
 
+  // The cipher's 16-bit running key: where it starts, and the factor and addend that
+  // advance it.
+  struct TKey {
+    uint16_t Start = 6389;
+    uint16_t Factor = 27461;
+    uint16_t Addend = 61829;
+    bool operator==(const TKey&) const = default;
+  };
+
+  // The settings file of the key in the package folder, section [Key], values Start,
+  // Factor and Addend (integers 0 to 65535, decimal or "$"/"0x" hexadecimal). A missing
+  // file or value keeps the key's default, which reads every password stored so far.
+  static constexpr const char16_t* KeyFileName = u"NALCrypt.ini";
+  // The key of AFileName; the default when the file does not exist. A value that is not
+  // such an integer raises ENALCrypt naming the file and the value.
+  static TKey ReadKey(const String& AFileName);
+  // The key of this installation: KeyFileName in the package folder, read once on first
+  // use (a file that fails to read is read again on the next use and fails again).
+  static TKey Key();
+
   // One random byte in front of AData, run through the running-key cipher: the result is
   // one byte longer than AData.
   static TBytes Encrypt(const TBytes& AData);
+  static TBytes Encrypt(const TBytes& AData, const TKey& AKey);
   // The inverse; the first (random) plain byte is dropped. Empty input gives empty output.
   static TBytes Decrypt(const TBytes& AData);
+  static TBytes Decrypt(const TBytes& AData, const TKey& AKey);
 };
 
 class NALPassword {

@@ -358,4 +358,127 @@ TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
   EXPECT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
 }
 
+
+// One local and one foreign row; AField replaces the local row's variable symbol, the
+// foreign row's beneficiary name and both amounts where the case asks.
+std::string HostileOrder(const std::string& AHead, const std::string& AAmount, const std::string& AText) {
+  return AHead + "<PaymentOrder><DocDate>20240305</DocDate><DueDate>20240307</DueDate>"
+                 "<LocalCurrencyCode>EUR</LocalCurrencyCode><BankAccount><BankAccount>2000145399/9630</BankAccount>"
+                 "</BankAccount><Rows><Row><Amount>" +
+         AAmount + "</Amount><CurrencyCode>EUR</CurrencyCode><VarSymbol>" + AText +
+         "</VarSymbol><TargetBankAccount>1234567890/0200</TargetBankAccount><PaymentType>1</PaymentType></Row>"
+         "<Row><Amount>" +
+         AAmount + "</Amount><CurrencyCode>usd</CurrencyCode><CountryCode>DE</CountryCode>"
+                   "<TargetBankAccount>DE89370400440532013000</TargetBankAccount><TargetCompany><Name>" +
+         AText + "</Name><Street>" + AText + "</Street></TargetCompany><PaymentType>2</PaymentType></Row></Rows></PaymentOrder>";
+}
+
+// Hostile payment orders through the export: broken or wrongly encoded documents and bad
+// amounts are refused with the export's message and write nothing; over-long texts,
+// accents and characters outside the code page keep every line at its width.
+TEST_F(ModuleRoads, HostilePaymentOrders) {
+  InitExportSettings();
+  auto send = Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder");
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string cp1250 = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>";
+  const std::string longText = std::string(300, 'x') + "\xC5\xBD\xC4\xBE\xF0\x9F\x98\x80";  // ...Žľ and an emoji
+  // An amount that is blank or cannot be read as a number is 0; the field holds the
+  // hundredths cut toward zero, a minus sign inside the zero padding.
+  struct TCase {
+    const char* what;
+    std::string bytes;
+    const char* amount;  // nullptr: refused, nothing written
+  } cases[] = {
+      {"empty", "", nullptr},
+      {"truncated", HostileOrder(utf8, "1.5", "x").substr(0, 150), nullptr},
+      {"not UTF-8 as declared", HostileOrder(utf8, "1.5", "Ko\x9Aice"), nullptr},
+      {"code page as declared", HostileOrder(cp1250, "1.5", "Ko\x9Aice \x8E"), "000000000000150"},
+      {"letters for an amount", HostileOrder(utf8, "abc", "x"), "000000000000000"},
+      {"NaN for an amount", HostileOrder(utf8, "NaN", "x"), "000000000000000"},
+      {"infinite amount", HostileOrder(utf8, "INF", "x"), "000000000000000"},
+      {"amount beyond doubles", HostileOrder(utf8, "1e400", "x"), "000000000000000"},
+      {"tiny amount", HostileOrder(utf8, "1e-400", "x"), "000000000000000"},
+      {"negative amount", HostileOrder(utf8, "-0.29", "x"), "000000000000-29"},
+      {"hundredths cut", HostileOrder(utf8, "12.349", "x"), "000000000001234"},
+      {"largest amount of the field", HostileOrder(utf8, "9999999999999.99", "x"), "999999999999999"},
+      {"over-long texts", HostileOrder(utf8, "1.5", longText), "000000000000150"},
+      {"markup in texts", HostileOrder(utf8, "1.5", "&lt;a&gt;&amp;&#x1F600;&#xA0;"), "000000000000150"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(fRoot / "export");
+    fs::create_directories(fRoot / "export");
+    const int32_t result = send(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+    std::unique_ptr<TNxParameters> back = PropertiesTree();
+    if (!c.amount) {
+      EXPECT_EQ(0, result);
+      EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u""));
+      EXPECT_EQ(0u, back->ParamAsString(u"ErrorMessage_NV", u"").find(u"Pri exporte platobného príkazu došlo k chybe:\r\n"))
+          << StringToUtf8(back->ParamAsString(u"ErrorMessage_NV", u""));
+      EXPECT_TRUE(fs::is_empty(fRoot / "export"));
+      continue;
+    }
+    EXPECT_EQ(1, result) << StringToUtf8(back->ParamAsString(u"ErrorMessage_NV", u""));
+    const std::string local = ReadFile(fRoot / "export" / "05030012.DEX");
+    const std::string foreign = ReadFile(fRoot / "export" / "05030012_01.DEX");
+    ASSERT_EQ(183u, local.size());
+    ASSERT_EQ(369u, foreign.size());
+    EXPECT_EQ("\r\n", local.substr(181));
+    EXPECT_EQ("\r\n", foreign.substr(367));
+    EXPECT_EQ(std::string::npos, local.substr(0, 181).find_first_of("\r\n"));
+    EXPECT_EQ(std::string::npos, foreign.substr(0, 367).find_first_of("\r\n"));
+    EXPECT_EQ(c.amount, local.substr(28, 15));
+    EXPECT_EQ(c.amount, foreign.substr(3 + 6 + 8 + 8 * 35, 15));
+    if (std::string(c.what) == "code page as declared") {
+      EXPECT_EQ("KOSICE Z", foreign.substr(3 + 6 + 8 + 4 * 35, 8));
+    }
+    if (std::string(c.what) == "over-long texts") {
+      EXPECT_EQ(std::string(10, 'x'), local.substr(59, 10));
+      EXPECT_EQ(std::string(35, 'X'), foreign.substr(3 + 6 + 8 + 4 * 35, 35));
+    }
+  }
+}
+
+// Hostile statement bytes through the exports: the largest amounts of both amount fields,
+// zero bytes and control characters in texts, binary garbage and a cut UTF-16 file give a
+// document (with the rows read before a bad line) and never a crash.
+TEST_F(ModuleRoads, HostileStatementBytes) {
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
+  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  auto item = [](const std::string& AAmount, const std::string& ADescription, const std::string& AExtension) {
+    std::string line = "075" + std::string(125, ' ');
+    line.replace(48, 12, AAmount);
+    line[60] = '2';
+    line.replace(97, ADescription.size(), ADescription);
+    line.replace(122, 6, "150524");
+    return line + AExtension + "\r\n";
+  };
+  struct TCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::u16string> found;  // texts the document holds
+  } cases[] = {
+      {"largest amounts",
+       item("999999999999", "a", "") + item("000000000001", "b", "    CZK9999999999999"),
+       {u"<Amount>9999999999.99</Amount><CurrencyCode>EUR</CurrencyCode>",
+        u"<Amount>99999999999.99</Amount><CurrencyCode>CZK</CurrencyCode>"}},
+      {"zero bytes and controls", item("000000000100", std::string("x\0y\x01z\x1F", 6), ""), {u"<Description>xyz"}},
+      {"binary garbage", std::string("\xFF\xFE\x00\xD8\x00\x00\x80\x81\x075", 9), {u"<Rows"}},
+      {"cut UTF-16 file", std::string("\xFF\xFE" "0\0" "7\0" "5\0" "x", 9), {u"<Rows"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(ImportFolder() / "st.abo", std::ios::binary | std::ios::trunc) << c.bytes;
+    const int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
+    ASSERT_GT(size, 0) << StringToUtf8(PropertiesTree()->ParamAsString(u"ErrorMessage_NV", u""));
+    std::string document(static_cast<size_t>(size), '\0');
+    ASSERT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
+    const String text(reinterpret_cast<const char16_t*>(document.data()), document.size() / 2);
+    for (const auto& f : c.found) EXPECT_NE(String::npos, text.find(f)) << StringToUtf8(text);
+    EXPECT_EQ(String::npos, text.find(u'\0'));
+  }
+}
 }  // namespace

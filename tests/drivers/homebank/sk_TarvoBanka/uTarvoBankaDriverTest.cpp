@@ -1319,3 +1319,54 @@ TEST_F(TarvoBankaDriverTest, InteractiveModeForVisualAndNonVisualRuns) {
   EXPECT_EQ(u"N", nonVisual->Params().ParamAsString(vur_keys::ResultState, String()));
   IntfCast<INxDisposable>(context)->Dispose();
 }
+
+// Entry names that climb out of the import folder, are absolute, empty, too long or hold a
+// zero byte: extraction without subfolders keeps a usable bare name in the import folder
+// and imports it; anything else ends the import with a report. Nothing is written outside
+// the import folder either way.
+TEST_F(TarvoBankaDriverTest, HostileArchiveEntryNamesStayInTheImportFolder) {
+  const std::string abo = "074 vonku\r\n";
+  const std::string outside = (fRoot / "outside").string();
+  struct TCase {
+    std::string name;
+    bool imported;  // the bare name "evil.abo" is imported
+  } cases[] = {
+      {"../evil.abo", true},
+      {"..\\..\\evil.abo", true},
+      {"sub/../../evil.abo", true},
+      {outside + "/evil.abo", true},
+      {"C:\\evil.abo", true},
+      {"..", false},
+      {"", false},
+      {std::string(300, 'e') + ".abo", false},
+      {std::string("evil.abo\0.txt", 13), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fRoot / "in");
+    fs::remove_all(fRoot / "outside");
+    fs::create_directories(fRoot / "in");
+    WriteFile("in/st.zip", nx_test::RawZipOf({nx_test::RawEntry(c.name, 0, abo, nx_test::Crc32Of(abo),
+                                                                   static_cast<uint32_t>(abo.size()))}));
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    driver->Params().GetOrCreateParam(dtBoolean, vur_keys::StatementZipped)->SetAsBoolean(true);
+    driver->SetExtraProperty(u"ImportFile", Path("in/st.zip"));
+    String text;
+    bool skip = false;
+    const bool ok = driver->PrepareStatementText(text, skip);
+    const String messages = driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String());
+    if (c.imported) {
+      ASSERT_TRUE(ok) << StringToUtf8(messages);
+      EXPECT_EQ(u"074 vonku\r\n", text);
+      EXPECT_EQ(Path("in/evil.abo"), driver->Params().ParamAsString(vur_keys::StatementFileName, String()));
+    } else {
+      EXPECT_FALSE(ok && text == u"074 vonku\r\n" && messages.empty()) << "a name without a file was imported";
+    }
+    if (!ok) EXPECT_FALSE(messages.empty());
+    // Only the archive and what was extracted beside it (and the fixture's empty export
+    // folder), nothing above or elsewhere.
+    for (const auto& e : fs::recursive_directory_iterator(fRoot))
+      if (e.path() != fRoot / "out") EXPECT_EQ(0u, e.path().string().rfind((fRoot / "in").string(), 0)) << e.path();
+    EXPECT_FALSE(fs::exists(fRoot / "outside"));
+  }
+}

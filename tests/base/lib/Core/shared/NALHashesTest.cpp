@@ -4,11 +4,15 @@
 
 #include "nx/zud/ZUDBuffer.h"
 #include "platform/classes/Streams.h"
+#include "tests/support/EnvGuard.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Texts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -149,6 +153,140 @@ TEST(NALCrypt, KeySequenceOfTheFormat) {
   const uint16_t key1 = static_cast<uint16_t>((6389 + 0x28) * 27461 + 61829);
   const Byte c1 = static_cast<Byte>('A' ^ (key1 >> 8));
   EXPECT_EQ(NALCrypt::Decrypt({0x28, c1}), TBytes{'A'});
+}
+
+// The cipher as its rules read: key start s, then c = p xor (key shr 8) and
+// key = (key + c) * f + a, all modulo 65536, over the plain bytes (random byte first).
+TBytes ReferenceCipher(const TBytes& APlain, uint32_t AStart, uint32_t AFactor, uint32_t AAddend) {
+  TBytes out;
+  uint32_t key = AStart;
+  for (Byte p : APlain) {
+    const Byte c = static_cast<Byte>(p ^ (key >> 8));
+    out.push_back(c);
+    key = ((key + c) * AFactor + AAddend) % 65536;
+  }
+  return out;
+}
+
+TBytes WithFirst(Byte AFirst, const TBytes& AData) {
+  TBytes plain{AFirst};
+  plain.insert(plain.end(), AData.begin(), AData.end());
+  return plain;
+}
+
+const TBytes cSamples[] = {{}, {'h', 'e', 's', 'l', 'o'}, {0, 0xFF, 0x80, 0x7F, 1}, TBytes(300, 0xA5)};
+
+// With no key file in the package folder the stored form is the one passwords were always
+// stored in: the random first byte (0-9, A-Z) and then the cipher of the fixed key.
+TEST(NALCrypt, DefaultKeyKeepsTheStoredForm) {
+  EXPECT_EQ(NALCrypt::Key(), NALCrypt::TKey{});
+  for (const TBytes& data : cSamples) {
+    const TBytes cipher = NALCrypt::Encrypt(data);
+    ASSERT_EQ(cipher.size(), data.size() + 1);
+    const Byte first = static_cast<Byte>(cipher[0] ^ (6389 >> 8));
+    EXPECT_TRUE((first >= '0' && first <= '9') || (first >= 'A' && first <= 'Z')) << int(first);
+    EXPECT_EQ(cipher, ReferenceCipher(WithFirst(first, data), 6389, 27461, 61829));
+    for (Byte any : {Byte('0'), Byte('Z'), Byte(0xFF)})
+      EXPECT_EQ(NALCrypt::Decrypt(ReferenceCipher(WithFirst(any, data), 6389, 27461, 61829)), data);
+  }
+}
+
+void WriteText(const std::string& AFile, const std::string& AText) {
+  std::ofstream(AFile, std::ios::binary) << AText;
+}
+
+// The key file: what each value gives, what is refused and with which words.
+TEST(NALCrypt, KeyFileValues) {
+  nx_test::TTempFolder temp("nalkey");
+  const String file = temp.PathOf("NALCrypt.ini");
+  EXPECT_EQ(NALCrypt::ReadKey(file), NALCrypt::TKey{});  // no file: the default
+  struct {
+    const char* text;
+    NALCrypt::TKey key;
+  } good[] = {
+      {"[Key]\nStart=1\nFactor=3\nAddend=5\n", {1, 3, 5}},
+      {"[key]\n start = 0 \nADDEND=65535\n", {0, 27461, 65535}},
+      {"[Key]\nFactor=$FFFF\nStart=0x10\n", {16, 65535, 61829}},
+      {"; nothing set\n[Other]\nStart=1\n", {}},
+      {"[Key]\nStart\n", {}},  // a key without '=' has no value
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.text);
+    WriteText(temp.File("NALCrypt.ini"), c.text);
+    EXPECT_EQ(NALCrypt::ReadKey(file), c.key);
+  }
+  const char* bad[] = {"[Key]\nStart=\n", "[Key]\nStart=abc\n", "[Key]\nFactor=-1\n", "[Key]\nAddend=65536\n",
+                       "[Key]\nStart=1.5\n", "[Key]\nStart=2147483648\n", "[Key]\nStart=-2147483648\n"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    WriteText(temp.File("NALCrypt.ini"), text);
+    try {
+      NALCrypt::ReadKey(file);
+      ADD_FAILURE() << "accepted";
+    } catch (const ENALCrypt& e) {
+      EXPECT_NE(e.Message().find(file), String::npos) << StringToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(u"nie je celé číslo od 0 do 65535"), String::npos) << StringToUtf8(e.Message());
+    }
+  }
+  WriteText(temp.File("NALCrypt.ini"), "[Key]\nStart=1\n");
+  std::filesystem::permissions(temp.File("NALCrypt.ini"), std::filesystem::perms::none);
+  // A file there that cannot be read is refused, not taken as no key (a user who may read
+  // any file reads it).
+  if (!std::ifstream(temp.File("NALCrypt.ini")).is_open()) EXPECT_THROW(NALCrypt::ReadKey(file), ENALCrypt);
+}
+
+// A key of its own changes the stored form, and it reads back only with that key.
+TEST(NALCrypt, OwnKeyChangesTheStoredForm) {
+  const NALCrypt::TKey own{1, 3, 5};
+  for (const TBytes& data : cSamples) {
+    const TBytes cipher = NALCrypt::Encrypt(data, own);
+    ASSERT_EQ(cipher.size(), data.size() + 1);
+    const Byte first = static_cast<Byte>(cipher[0] ^ (1 >> 8));
+    EXPECT_EQ(cipher, ReferenceCipher(WithFirst(first, data), 1, 3, 5));
+    EXPECT_EQ(NALCrypt::Decrypt(cipher, own), data);
+    if (!data.empty()) {
+      EXPECT_NE(cipher, ReferenceCipher(WithFirst(first, data), 6389, 27461, 61829));
+      EXPECT_NE(NALCrypt::Decrypt(cipher), data);
+    }
+  }
+}
+
+// The installation's key is read from the package folder once, the first time a password
+// is scrambled or read; each case runs in a process of its own so that it reads there.
+int ScrambleWithTheInstallationKey(const nx_test::TTempFolder& ATemp) {
+  const String scrambled = NALPassword::Scramble(u"heslo");
+  TBytes bytes;
+  ZUDBuffer::HexToBin(scrambled, bytes);
+  bytes.resize(bytes.size() - 4);
+  const Byte first = static_cast<Byte>(bytes[0] ^ (4660 >> 8));
+  const bool sameForm = bytes == ReferenceCipher(WithFirst(first, {'h', 'e', 's', 'l', 'o'}), 4660, 3, 5);
+  WriteText(ATemp.File("NALCrypt.ini"), "[Key]\nStart=1\n");  // read once: a later change is not seen
+  const bool readsBack = NALPassword::Unscramble(scrambled) == u"heslo";
+  const NALCrypt::TKey expected{4660, 3, 5};
+  const bool keyOnce = NALCrypt::Key() == expected;
+  std::filesystem::remove_all(ATemp.Root());  // _Exit skips the folder's own clean-up
+  return sameForm && readsBack && keyOnce ? 0 : 1;
+}
+
+int ScrambleWithAMalformedKey(const nx_test::TTempFolder& ATemp) {
+  int refused = 0;
+  for (int i = 0; i < 2; ++i) try {
+      NALPassword::Scramble(u"heslo");
+    } catch (const ENALCrypt&) {
+      ++refused;
+    }
+  std::filesystem::remove_all(ATemp.Root());
+  return refused == 2 ? 0 : 1;
+}
+
+TEST(NALCryptDeathTest, InstallationKeyFromThePackageFolder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  nx_test::TTempFolder temp("nalpkg");
+  nx_test::TEnvGuard env("NX_PACKAGE_DIR", temp.Native());
+  WriteText(temp.File("NALCrypt.ini"), "[Key]\nStart=4660\nFactor=3\nAddend=5\n");
+  EXPECT_EXIT(std::_Exit(ScrambleWithTheInstallationKey(temp)), ::testing::ExitedWithCode(0), "");
+  WriteText(temp.File("NALCrypt.ini"), "[Key]\nFactor=x\n");
+  EXPECT_EXIT(std::_Exit(ScrambleWithAMalformedKey(temp)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NALPassword, ScrambleRoundTrips) {
