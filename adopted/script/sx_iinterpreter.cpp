@@ -207,6 +207,12 @@ TsxProcVariable::TsxProcVariable(const String& AName, TsxVarType ATyp, const Str
 }
 
 TsxProcVariable::~TsxProcVariable() {
+  // No host event may call this procedure any more.
+  try {
+    TsxEventHelper::DropHandler(this);
+  } catch (const Exception&) {
+    // A host property that cannot be written any more: its object is going.
+  }
   if (FRefItem) delete dynamic_cast<TsxArrayHelper*>(FRefItem->RefItem());
   // The parameters belong to the procedure, not to its local program.
   for (TsxItemList* param : FItems) FProgram->Remove(param);
