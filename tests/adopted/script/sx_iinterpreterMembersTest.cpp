@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -428,6 +429,31 @@ TEST(MemberHelpers, ArrayHelpersIndexOneToThreeDimensions) {
   TsxArrayHelper open(String(), -1, fvtVariant, u"Variant");
   EXPECT_EQ(open.Count(), 3);
   EXPECT_EQ(open.GetNumberOfRequiredParams(), 1);
+}
+
+// Indexes past the 32-bit range reach no element: a script that writes to one must not
+// land on the element its low 32 bits name.
+TEST(MemberHelpers, IndexesPast32BitsAreOutOfBounds) {
+  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+  TsxScript library;
+  RegisterBasicLibrary(&library);
+  library.AddVariable(u"Out", u"Variant", Variant());
+  const char16_t* texts[] = {
+      u"var A: array[0..2] of Integer; begin A[1] := 7; Out := A[4294967297]; end.",
+      u"var A: array[0..2] of Integer; begin A[4294967297] := 5; Out := A[1]; end.",
+      u"var A: array[0..2] of Integer; begin A[0] := 7; Out := A[-4294967296]; end.",
+      u"var A: array[0..2, 0..2] of Integer; begin A[1, 1] := 3; Out := A[4294967297, 1]; end.",
+      u"var A: array[0..2] of Integer; begin Out := A[9223372036854775807]; end.",
+  };
+  for (const char16_t* text : texts) {
+    library.SetVariables(u"Out", Variant());
+    TsxScript program;
+    program.SetParent(&library);
+    program.Lines()->SetText(text);
+    ASSERT_TRUE(program.Compile()) << StringToUtf8(program.ErrorMsg());
+    EXPECT_THROW(program.Execute(), EVariantBadIndexError) << StringToUtf8(text);
+    EXPECT_TRUE(library.GetVariables(u"Out").IsEmpty()) << StringToUtf8(text);
+  }
 }
 
 TEST(MemberHelpers, ComponentHelpersGiveTheComponent) {
