@@ -445,13 +445,28 @@ TEST(MemberHelpers, IndexesPast32BitsAreOutOfBounds) {
       u"var A: array[0..2, 0..2] of Integer; begin A[1, 1] := 3; Out := A[4294967297, 1]; end.",
       u"var A: array[0..2] of Integer; begin Out := A[9223372036854775807]; end.",
   };
-  for (const char16_t* text : texts) {
+  auto run = [&](const char16_t* AText) {
     library.SetVariables(u"Out", Variant());
-    TsxScript program;
-    program.SetParent(&library);
-    program.Lines()->SetText(text);
-    ASSERT_TRUE(program.Compile()) << StringToUtf8(program.ErrorMsg());
-    EXPECT_THROW(program.Execute(), EVariantBadIndexError) << StringToUtf8(text);
+    auto program = std::make_unique<TsxScript>();
+    program->SetParent(&library);
+    program->Lines()->SetText(AText);
+    EXPECT_TRUE(program->Compile()) << StringToUtf8(program->ErrorMsg());
+    return program;
+  };
+  for (const char16_t* text : texts) {
+    auto program = run(text);
+    EXPECT_THROW(program->Execute(), EVariantBadIndexError) << StringToUtf8(text);
+    EXPECT_TRUE(library.GetVariables(u"Out").IsEmpty()) << StringToUtf8(text);
+  }
+  // A character of a string likewise.
+  const char16_t* strings[] = {
+      u"var S: String; begin S := 'abc'; Out := S[4294967298]; end.",
+      u"var S: String; begin S := 'abc'; S[4294967298] := 'x'; Out := S; end.",
+      u"var S: String; begin S := 'abc'; Out := S[-4294967295]; end.",
+  };
+  for (const char16_t* text : strings) {
+    auto program = run(text);
+    EXPECT_THROW(program->Execute(), ERangeError) << StringToUtf8(text);
     EXPECT_TRUE(library.GetVariables(u"Out").IsEmpty()) << StringToUtf8(text);
   }
 }
