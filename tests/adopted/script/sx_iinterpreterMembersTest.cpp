@@ -612,3 +612,67 @@ TEST(DesignedUnits, AKnownClassIsReusedAndAPlainComponentRegistersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The member helpers as scripts reach them: properties, index properties, methods with
+// var parameters, and objects held as Null.
+TEST_F(ScriptTest, ScriptsReachHostMembers) {
+  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+  auto library = std::make_unique<TsxScript>();
+  RegisterBasicLibrary(library.get());
+  TsxClassVariable* base = library->AddClass(&kObjectClass, String());
+  TsxClassVariable* widget = library->AddClass(&kWidgetClass, u"TObject");
+  (void)base;
+  std::vector<String> calls;
+  auto instance = [](TObject* AInstance) { return String(AInstance ? u"w" : u"nil"); };
+  widget->AddProperty(
+      u"Visible", u"Boolean",
+      TsxGetValueEvent([&](TObject* I, TsxClassRef, const String& AName) {
+        calls.push_back(AName + u".get:" + instance(I));
+        return Variant(1);
+      }),
+      TsxSetValueEvent([&](TObject* I, TsxClassRef, const String& AName, const Variant& AValue) {
+        calls.push_back(AName + u".set:" + instance(I) + u":" + AValue.AsString());
+      }));
+  widget->AddIndexProperty(u"Items", u"Integer", u"String",
+                           TsxCallMethodEvent([&](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+                             String line = AName;
+                             for (Integer i = 0; i <= VarArrayHighBound(AParams, 1); ++i)
+                               line += u":" + VarArrayGet(AParams, {i}).AsString();
+                             calls.push_back(line);
+                             return Variant(String(u"item"));
+                           }));
+  widget->AddMethod(u"function Swap(A: Integer; var B: Integer): Integer",
+                    TsxCallMethodEvent([&](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+                      calls.push_back(AName + u":" + VarArrayGet(AParams, {0}).AsString() + u":" +
+                                      VarArrayGet(AParams, {1}).AsString());
+                      VarArrayPut(AParams, Variant(99), {1});
+                      return Variant(7);
+                    }));
+  TWidget w;
+  library->AddObject(u"W", &w);
+  library->AddVariable(u"Out", u"Variant", Variant());
+  auto run = [&](const char16_t* AText) {
+    calls.clear();
+    TsxScript program;
+    program.SetParent(library.get());
+    program.Lines()->SetText(AText);
+    EXPECT_TRUE(program.Compile()) << StringToUtf8(program.ErrorMsg());
+    program.Execute();
+    return library->GetVariables(u"Out").AsString();
+  };
+  EXPECT_EQ(run(u"begin if W.Visible then Out := 'yes'; W.Visible := False; end."), u"yes");
+  EXPECT_EQ(calls, (std::vector<String>{u"VISIBLE.get:w", u"VISIBLE.set:w:False"}));
+  EXPECT_EQ(run(u"begin W.Items[3] := 'new'; Out := W.Items[4]; end."), u"item");
+  EXPECT_EQ(calls, (std::vector<String>{u"ITEMS.SET:3:new", u"ITEMS.GET:4"}));
+  EXPECT_EQ(run(u"var B: Integer; R: Integer;\r\nbegin B := 2; R := W.Swap(1, B); Out := IntToStr(R) + ':' + IntToStr(B); end."),
+            u"7:99");
+  EXPECT_EQ(calls, (std::vector<String>{u"SWAP:1:2"}));
+  // A class variable starts as 0, no object: the host sees no instance.
+  EXPECT_EQ(run(u"var N: TWidget;\r\nbegin if N.Visible then Out := 'nil read'; N.Visible := True; end."),
+            u"nil read");
+  EXPECT_EQ(calls, (std::vector<String>{u"VISIBLE.get:nil", u"VISIBLE.set:nil:True"}));
+}
+
+}  // namespace
