@@ -650,6 +650,8 @@ TEST_F(ScriptTest, ScriptsReachHostMembers) {
                       VarArrayPut(AParams, Variant(99), {1});
                       return Variant(7);
                     }));
+  widget->AddProperty(u"Caption", u"String",
+                      TsxGetValueEvent([&](TObject*, TsxClassRef, const String&) { return Variant(String(u"abc")); }));
   TWidget w;
   library->AddObject(u"W", &w);
   library->AddVariable(u"Out", u"Variant", Variant());
@@ -673,6 +675,8 @@ TEST_F(ScriptTest, ScriptsReachHostMembers) {
   EXPECT_EQ(run(u"var N: TWidget;\r\nbegin if N.Visible then Out := 'nil read'; N.Visible := True; end."),
             u"nil read");
   EXPECT_EQ(calls, (std::vector<String>{u"VISIBLE.get:nil", u"VISIBLE.set:nil:True"}));
+  EXPECT_EQ(run(u"begin Out := W.Caption[2]; end."), u"b");
+  EXPECT_THROW(run(u"begin Out := W.Caption[4294967298]; end."), ERangeError);
 }
 
 }  // namespace
