@@ -250,13 +250,15 @@ Variant TsxVariableDesignator::GetValue() { return FRefItem->GetValue(); }
 
 void TsxVariableDesignator::SetValue(const Variant& Value) { FRefItem->SetValue(Value); }
 
-Integer CheckedStringIndex(Integer AIndex, const String& AText) {
-  if (AIndex < 1 || AIndex > static_cast<Integer>(AText.size()))
-    throw ERangeError(Format(u"String index %d out of range 1..%d", {AIndex, static_cast<Integer>(AText.size())}));
-  return AIndex;
+Integer CheckedStringIndex(int64_t AIndex, const String& AText) {
+  // Read whole: an index past the 32-bit range cut to 32 bits would name another character.
+  if (AIndex < 1 || AIndex > static_cast<int64_t>(AText.size()))
+    throw ERangeError(u"String index " + IntToStr(AIndex) + u" out of range 1.." +
+                      IntToStr(static_cast<Integer>(AText.size())));
+  return static_cast<Integer>(AIndex);
 }
 
-String WithCharacterAt(String AText, Integer AIndex, const Variant& AValue) {
+String WithCharacterAt(String AText, int64_t AIndex, const Variant& AValue) {
   CheckedStringIndex(AIndex, AText);
   String assigned = AValue.AsString();
   if (assigned.empty()) throw ERangeError(u"An empty text cannot be stored as a character");
@@ -269,7 +271,7 @@ Variant ValueToChange(TsxCustomVariable* AItem, const Variant& AValueRead) {
   return variable ? variable->StoredValue() : AValueRead;
 }
 
-Integer TsxStringDesignator::Index() { return FRef1 ? FRef1->GetValue().AsInteger() : 0; }
+int64_t TsxStringDesignator::Index() { return FRef1 ? FRef1->GetValue().AsInt64() : 0; }
 
 Variant TsxStringDesignator::GetValue() {
   String text = FRefItem->GetValue().AsString();

@@ -91,14 +91,14 @@ class TsxStringDesignator : public TsxDesignator {
   void SetValue(const Variant& Value) override;
 
  private:
-  Integer Index();
+  int64_t Index();
 };
 
 // The 1-based index when it lies within the text; ERangeError otherwise.
-Integer CheckedStringIndex(Integer AIndex, const String& AText);
+Integer CheckedStringIndex(int64_t AIndex, const String& AText);
 // The text with the first character of AValue at AIndex; ERangeError for an index
 // outside the text or an empty value.
-String WithCharacterAt(String AText, Integer AIndex, const Variant& AValue);
+String WithCharacterAt(String AText, int64_t AIndex, const Variant& AValue);
 // The value that a change of one character of AItem starts from: a variable's stored value
 // (not what its read hook shows), else AValueRead, the item's value as read.
 Variant ValueToChange(TsxCustomVariable* AItem, const Variant& AValueRead);

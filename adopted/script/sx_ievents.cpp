@@ -4,6 +4,8 @@
 #include "nx/zud/uVariantARC.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 // ---------------------------------------------------------------------------
 // Scripting attributes
@@ -109,13 +111,49 @@ TNxSxObServerDestroyNotify::~TNxSxObServerDestroyNotify() {
 // ---------------------------------------------------------------------------
 // TsxEventHelper
 
+namespace {
+
+// Every live event member, so that a procedure going away can be taken out of the
+// chains that would call it.
+std::recursive_mutex& LiveHelpersLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+std::set<TsxEventHelper*>& LiveHelpers() {
+  static std::set<TsxEventHelper*> helpers;
+  return helpers;
+}
+
+}  // namespace
+
+void TsxEventHelper::DropHandler(TsxProcVariable* AHandler) {
+  std::lock_guard<std::recursive_mutex> guard(LiveHelpersLock());
+  for (TsxEventHelper* helper : LiveHelpers()) {
+    helper->FreeQueuedObservers();
+    for (auto& e : helper->FObservers) {
+      TNxSxObserver* observer = e.second.get();
+      for (Integer i = observer->Count() - 1; i >= 0; --i) {
+        if (observer->GetCustomevent(observer->Key(i))->Handler() != AHandler) continue;
+        observer->DeleteCustomEvent(observer->Key(i));
+      }
+    }
+  }
+}
+
 TsxEventHelper::TsxEventHelper(const String& Name, const String& AOriginalName, TsxEventClass AEvent)
     : TsxCustomHelper(Name, fvtString, String()),
       FEvent(AEvent),
       fOriginalName(AOriginalName),
-      fSelf(std::make_shared<TsxEventHelper*>(this)) {}
+      fSelf(std::make_shared<TsxEventHelper*>(this)) {
+  std::lock_guard<std::recursive_mutex> guard(LiveHelpersLock());
+  LiveHelpers().insert(this);
+}
 
 TsxEventHelper::~TsxEventHelper() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(LiveHelpersLock());
+    LiveHelpers().erase(this);
+  }
   *fSelf = nullptr;
   try {
     ClearAllCustomEvents();

@@ -177,6 +177,10 @@ class TsxEventHelper : public TsxCustomHelper {
   void ClearAllCustomEvents();
   // Queues an observer whose object was destroyed (its notifier's call).
   void QueueDelete(TNxSxObserver* AObserver) { FDeleteList.push_back(AObserver); }
+  // A script procedure is going away: every event of every event member that would call
+  // it is taken out of its chain (restoring or handing over the host property as a
+  // detach does), so that no host event calls a freed procedure.
+  static void DropHandler(TsxProcVariable* AHandler);
 
   TsxClassRef ClassRef() const { return FClassRef; }
   void SetClassRef(TsxClassRef AValue) { FClassRef = AValue; }

@@ -207,6 +207,12 @@ TsxProcVariable::TsxProcVariable(const String& AName, TsxVarType ATyp, const Str
 }
 
 TsxProcVariable::~TsxProcVariable() {
+  // No host event may call this procedure any more.
+  try {
+    TsxEventHelper::DropHandler(this);
+  } catch (const Exception&) {
+    // A host property that cannot be written any more: its object is going.
+  }
   if (FRefItem) delete dynamic_cast<TsxArrayHelper*>(FRefItem->RefItem());
   // The parameters belong to the procedure, not to its local program.
   for (TsxItemList* param : FItems) FProgram->Remove(param);
@@ -839,7 +845,14 @@ TsxArrayHelper::TsxArrayHelper(const String& AName, Integer DimCount, TsxVarType
 
 std::vector<Integer> TsxArrayHelper::Indexes(Integer ADimCount) {
   std::vector<Integer> indexes;
-  for (Integer i = 0; i < ADimCount; ++i) indexes.push_back(GetParam(i)->GetValue().AsInteger());
+  for (Integer i = 0; i < ADimCount; ++i) {
+    // An index past the 32-bit range lies outside every array; cut to 32 bits it would
+    // name another element.
+    const int64_t index = GetParam(i)->GetValue().AsInt64();
+    if (index < INT32_MIN || index > INT32_MAX)
+      throw EVariantBadIndexError(u"Variant or safe array index out of bounds");
+    indexes.push_back(static_cast<Integer>(index));
+  }
   return indexes;
 }
 

@@ -18,13 +18,13 @@ TsxStringHelper::TsxStringHelper() : TsxCustomHelper(u"__StringHelper", fvtChar,
 Variant TsxStringHelper::GetValue() {
   String text = FParentValue.IsNull() ? String() : FParentValue.AsString();
   return Variant(
-      String(1, text[static_cast<size_t>(CheckedStringIndex(GetParam(0)->GetValue().AsInteger(), text) - 1)]));
+      String(1, text[static_cast<size_t>(CheckedStringIndex(GetParam(0)->GetValue().AsInt64(), text) - 1)]));
 }
 
 void TsxStringHelper::SetValue(const Variant& Value) {
   const Variant base = ValueToChange(FParentRef, FParentValue);
   String text = base.IsNull() ? String() : base.AsString();
-  String changed = WithCharacterAt(text, GetParam(0)->GetValue().AsInteger(), Value);
+  String changed = WithCharacterAt(text, GetParam(0)->GetValue().AsInt64(), Value);
   if (FParentRef) FParentRef->SetValue(Variant(changed));
 }
 

@@ -342,3 +342,169 @@ TEST(Registration, ClearKeepsTheLibraryAndClearRTTIRemovesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registration rules that the other tables leave: classes under a script name, sets,
+// the event-class and variable assertions, and the three lines of the final type check.
+TEST(Registration, ScriptNamesSetsAssertionsAndTheTypeCheckLines) {
+  TsxScript script;
+  RegisterBasicLibrary(&script);
+  TsxHostClass foo{u"TFoo", nullptr, nullptr}, bar{u"TBar", nullptr, nullptr}, baz{u"TBaz", nullptr, nullptr};
+  // Derived from itself is refused before anything else; a taken script name names it.
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>(
+                [&] { script.AddClass(&foo, u"Alias", u"tfoo", TsxAttributes(), String(), true); }),
+            u"Skriptingová trieda TFoo je definovaná ako potomok samého seba.");
+  TsxClassVariable* alias = script.AddClass(&foo, u"Alias", String(), TsxAttributes(), String(), true);
+  EXPECT_EQ(script.FindLocal(u"Alias"), alias);
+  EXPECT_EQ(alias->TypeName(), u"Alias");
+  EXPECT_EQ(script.FindAliasClass(u"TFoo"), alias);
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>(
+                [&] { script.AddClass(&bar, u"Alias", u"Alias", TsxAttributes(), String(), true); }),
+            u"Skriptingová trieda Alias(Alias) je už zaregistrovaná.");
+  EXPECT_THROW(script.AddClass(&baz, u"Other", u"TMissing", TsxAttributes(), String(), true), EAssertionFailed);
+
+  script.AddEnumSet(u"TDays", u" Mon ,Tue");
+  EXPECT_EQ(script.GetVariables(u"Tue").AsInteger(), 1);
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddEnumSet(u"TMore", u"Wed, Mon"); }),
+            u"Identifikátor Mon je už zaregistrovaný a do množiny TMore ho už nie je možné pridať.");
+  EXPECT_NE(script.FindLocal(u"Wed"), nullptr);
+  script.AddEnum(u"TKind", u"kA, kB");
+  script.AddEnumSetEx(u"TKinds", u"TKind");
+  ASSERT_NE(script.FindLocal(u"TKinds"), nullptr);
+  EXPECT_EQ(script.FindLocal(u"TKinds")->Typ(), fvtEnum);
+  EXPECT_EQ(nx_test::MessageOf<ERegistrationDuplicityError>([&] { script.AddEnumSetEx(u"TKinds", u"TKind"); }),
+            u"Množina TKinds je už zaregistrovaná.");
+  script.AddEnum(u"TEmpty", String());  // no values: only the type
+
+  // An assertion failure adds where it failed to the message.
+  EXPECT_EQ(nx_test::MessageOf<EAssertionFailed>([&] { script.AddVariable(u"Loose", String(), Variant(1)); }).find(
+                u"Premenná \"Loose\" nemá definovaný typ. ("),
+            0u);
+  EXPECT_EQ(nx_test::MessageOf<EAssertionFailed>([&] { script.AddConst(u"Loose", String(), Variant(1)); }).find(
+                u"Konštanta \"Loose\" nemá definovaný typ. ("),
+            0u);
+  script.AddEventClass(&kNotifyEvent);
+  EXPECT_EQ(script.FindEventClass(u"TNotifyEvent"), &kNotifyEvent);
+  EXPECT_EQ(nx_test::MessageOf<EAssertionFailed>([&] { script.AddEventClass(&kNotifyEvent); })
+                .find(u"Skriptingová trieda TTestNotifyEvent (TNotifyEvent) je už zaregistrovaná. ("),
+            0u);
+
+  TsxMethodHelper* method = script.AddMethod(u"function Twice(A: Integer): Integer", TsxCallMethodEvent());
+  EXPECT_EQ(method->Description(), u"Twice");
+
+  // A type registered without a proper code, and one whose item cannot be found back.
+  script.AddType(u"TVague", fvtUnknown);
+  script.AddVariable(u"Vague", u"TVague", Variant::Null());
+  script.AddVariable(u"Gone", u"TLater", Variant::Null());
+  script.AddType(u"TLater", fvtInt);
+  std::unique_ptr<TsxCustomVariable> gone(script.FindLocal(u"Gone"));
+  script.Remove(gone.get());  // taken out, not freed
+  EXPECT_EQ(nx_test::MessageOf<ETypeRegistrationError>([&] { script.CheckUnRegisteredTypes(); }),
+            u"Zlyhala registrácia týchto položiek skriptovania: "
+            u"Vague [type=TVague]   - typ je zaregistrovaný, ale nemá správne nastavené vlastnosti\r\n"
+            u"Gone [type=TLater]   - typ je zaregistrovaný, ale nepodarilo sa spätne dohľadať položku\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+const TsxHostClass kButtonClass{u"TTestButton", nullptr, nullptr};
+
+// A library script that registers the button class with its event member, the
+// button itself and Record; programs are its children and attach from their code.
+struct TEventLibrary {
+  std::unique_ptr<TsxScript> lib = std::make_unique<TsxScript>();
+  TTestButton button{nullptr};
+  std::vector<String> errors;
+  TEventLibrary() {
+    RegisterLanguageGrammarFile(u"PascalScript", kGrammarDir + u"/PascalScript.xml");
+    RegisterBasicLibrary(lib.get());
+    lib->AddMethod(u"procedure Record(S: String)",
+                   TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant& AParams) {
+                     gCalls->push_back(VarArrayGet(AParams, {0}).AsString());
+                     return Variant::Null();
+                   }));
+    TsxClassVariable* cls = lib->AddClass(&kButtonClass, String());
+    cls->AddEvent(u"OnClick", &kNotifyEvent);
+    lib->AddObject(u"Button1", &button);
+    lib->SetOnError([this](TsxScript*, const String&, const String&, const String& AMessage) {
+      errors.push_back(AMessage);
+    });
+  }
+  // A program under the library; false when its run failed.
+  std::unique_ptr<TsxScript> Program(const String& AText, bool* AOk = nullptr) {
+    auto p = std::make_unique<TsxScript>();
+    p->SetParent(lib.get());
+    p->Lines()->SetText(AText);
+    bool ok = false;
+    try {
+      ok = p->Run();
+      EXPECT_TRUE(ok) << StringToUtf8(p->ErrorMsg());
+    } catch (const Exception&) {
+      ok = false;
+    }
+    if (AOk) *AOk = ok;
+    return p;
+  }
+};
+
+// The event member as scripts reach it: procedures attached and detached by their
+// names, names that are no procedures, objects that are Null or no objects at all, and
+// a program that goes away while its handler is installed.
+TEST_F(Events, ScriptsAttachAndDetachThroughTheirCode) {
+  TEventLibrary host;
+  const TMethod hostHandler{reinterpret_cast<void*>(&HostClick), &host.button};
+  host.button.OnClick = hostHandler;
+  auto a = host.Program(u"procedure Clicked; begin Record('A'); end;\r\nbegin Button1.OnClick := 'Clicked'; end.");
+  auto b = host.Program(u"procedure Clicked; begin Record('B'); end;\r\nbegin Button1.OnClick := 'Clicked'; end.");
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"A", u"B", u"host"}));
+  // The member is of a text type: a script detaches with the text '0'. Another program
+  // has nothing of its own to detach.
+  auto detachB = host.Program(u"begin Button1.OnClick := '0'; end.");
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"A", u"B", u"host"}));
+
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Error;  // the start of the message the run reports
+  } failing[] = {
+      {u"begin Button1.OnClick := 'Missing'; end.", u"Event handler must be a procedure"},
+      {u"begin Button1.OnClick := 'Record'; end.", u"Event handler must be a procedure"},
+      {u"var X: Integer;\r\nbegin Button1.OnClick := 'X'; end.", u"Event handler must be a procedure"},
+      {u"var B: TTestButton;\r\nprocedure P; begin end;\r\nbegin B.OnClick := 'P'; end.", u""},
+      {u"var B: TTestButton; V: Variant;\r\nprocedure P; begin end;\r\nbegin V := 123456; B := V; B.OnClick := 'P'; end.",
+       u""},
+  };
+  for (const TCase& c : failing) {
+    host.errors.clear();
+    bool ok = true;
+    auto p = std::make_unique<TsxScript>();
+    p->SetParent(host.lib.get());
+    p->Lines()->SetText(c.Text);
+    ASSERT_TRUE(p->Compile()) << StringToUtf8(c.Text) << " " << StringToUtf8(p->ErrorMsg());
+    try {
+      p->Execute();
+    } catch (const Exception&) {
+      ok = false;
+    }
+    EXPECT_FALSE(ok) << StringToUtf8(c.Text);
+    ASSERT_EQ(host.errors.size(), 1u) << StringToUtf8(c.Text);
+    EXPECT_EQ(host.errors[0].find(c.Error), 0u) << StringToUtf8(host.errors[0]);
+  }
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"A", u"B", u"host"}));
+
+  // A program freed while its handler is installed takes the handler with it.
+  a.reset();
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"B", u"host"}));
+  b.reset();
+  EXPECT_EQ(host.button.OnClick, hostHandler);
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"host"}));
+  // Clearing a program frees its procedures.
+  auto c = host.Program(u"procedure Clicked; begin Record('C'); end;\r\nbegin Button1.OnClick := 'Clicked'; end.");
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"C", u"host"}));
+  c->Clear();
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"host"}));
+}
+
+}  // namespace

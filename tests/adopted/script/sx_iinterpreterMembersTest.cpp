@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -430,6 +431,46 @@ TEST(MemberHelpers, ArrayHelpersIndexOneToThreeDimensions) {
   EXPECT_EQ(open.GetNumberOfRequiredParams(), 1);
 }
 
+// Indexes past the 32-bit range reach no element: a script that writes to one must not
+// land on the element its low 32 bits name.
+TEST(MemberHelpers, IndexesPast32BitsAreOutOfBounds) {
+  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+  TsxScript library;
+  RegisterBasicLibrary(&library);
+  library.AddVariable(u"Out", u"Variant", Variant());
+  const char16_t* texts[] = {
+      u"var A: array[0..2] of Integer; begin A[1] := 7; Out := A[4294967297]; end.",
+      u"var A: array[0..2] of Integer; begin A[4294967297] := 5; Out := A[1]; end.",
+      u"var A: array[0..2] of Integer; begin A[0] := 7; Out := A[-4294967296]; end.",
+      u"var A: array[0..2, 0..2] of Integer; begin A[1, 1] := 3; Out := A[4294967297, 1]; end.",
+      u"var A: array[0..2] of Integer; begin Out := A[9223372036854775807]; end.",
+  };
+  auto run = [&](const char16_t* AText) {
+    library.SetVariables(u"Out", Variant());
+    auto program = std::make_unique<TsxScript>();
+    program->SetParent(&library);
+    program->Lines()->SetText(AText);
+    EXPECT_TRUE(program->Compile()) << StringToUtf8(program->ErrorMsg());
+    return program;
+  };
+  for (const char16_t* text : texts) {
+    auto program = run(text);
+    EXPECT_THROW(program->Execute(), EVariantBadIndexError) << StringToUtf8(text);
+    EXPECT_TRUE(library.GetVariables(u"Out").IsEmpty()) << StringToUtf8(text);
+  }
+  // A character of a string likewise.
+  const char16_t* strings[] = {
+      u"var S: String; begin S := 'abc'; Out := S[4294967298]; end.",
+      u"var S: String; begin S := 'abc'; S[4294967298] := 'x'; Out := S; end.",
+      u"var S: String; begin S := 'abc'; Out := S[-4294967295]; end.",
+  };
+  for (const char16_t* text : strings) {
+    auto program = run(text);
+    EXPECT_THROW(program->Execute(), ERangeError) << StringToUtf8(text);
+    EXPECT_TRUE(library.GetVariables(u"Out").IsEmpty()) << StringToUtf8(text);
+  }
+}
+
 TEST(MemberHelpers, ComponentHelpersGiveTheComponent) {
   TClassFixture f;
   TComponent button(nullptr);
@@ -568,6 +609,74 @@ TEST(DesignedUnits, AKnownClassIsReusedAndAPlainComponentRegistersNothing) {
   // Registering the same unit twice is the duplicate-variable error; the class stays.
   EXPECT_EQ(nx_test::MessageOf<Exception>([&] { f.script->AddComponent(first.get()); }),
             u"Globálna premenná First je už zaregistrovaná.");
+}
+
+}  // namespace
+
+namespace {
+
+// The member helpers as scripts reach them: properties, index properties, methods with
+// var parameters, and objects held as Null.
+TEST_F(ScriptTest, ScriptsReachHostMembers) {
+  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+  auto library = std::make_unique<TsxScript>();
+  RegisterBasicLibrary(library.get());
+  TsxClassVariable* base = library->AddClass(&kObjectClass, String());
+  TsxClassVariable* widget = library->AddClass(&kWidgetClass, u"TObject");
+  (void)base;
+  std::vector<String> calls;
+  auto instance = [](TObject* AInstance) { return String(AInstance ? u"w" : u"nil"); };
+  widget->AddProperty(
+      u"Visible", u"Boolean",
+      TsxGetValueEvent([&](TObject* I, TsxClassRef, const String& AName) {
+        calls.push_back(AName + u".get:" + instance(I));
+        return Variant(1);
+      }),
+      TsxSetValueEvent([&](TObject* I, TsxClassRef, const String& AName, const Variant& AValue) {
+        calls.push_back(AName + u".set:" + instance(I) + u":" + AValue.AsString());
+      }));
+  widget->AddIndexProperty(u"Items", u"Integer", u"String",
+                           TsxCallMethodEvent([&](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+                             String line = AName;
+                             for (Integer i = 0; i <= VarArrayHighBound(AParams, 1); ++i)
+                               line += u":" + VarArrayGet(AParams, {i}).AsString();
+                             calls.push_back(line);
+                             return Variant(String(u"item"));
+                           }));
+  widget->AddMethod(u"function Swap(A: Integer; var B: Integer): Integer",
+                    TsxCallMethodEvent([&](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+                      calls.push_back(AName + u":" + VarArrayGet(AParams, {0}).AsString() + u":" +
+                                      VarArrayGet(AParams, {1}).AsString());
+                      VarArrayPut(AParams, Variant(99), {1});
+                      return Variant(7);
+                    }));
+  widget->AddProperty(u"Caption", u"String",
+                      TsxGetValueEvent([&](TObject*, TsxClassRef, const String&) { return Variant(String(u"abc")); }));
+  TWidget w;
+  library->AddObject(u"W", &w);
+  library->AddVariable(u"Out", u"Variant", Variant());
+  auto run = [&](const char16_t* AText) {
+    calls.clear();
+    TsxScript program;
+    program.SetParent(library.get());
+    program.Lines()->SetText(AText);
+    EXPECT_TRUE(program.Compile()) << StringToUtf8(program.ErrorMsg());
+    program.Execute();
+    return library->GetVariables(u"Out").AsString();
+  };
+  EXPECT_EQ(run(u"begin if W.Visible then Out := 'yes'; W.Visible := False; end."), u"yes");
+  EXPECT_EQ(calls, (std::vector<String>{u"VISIBLE.get:w", u"VISIBLE.set:w:False"}));
+  EXPECT_EQ(run(u"begin W.Items[3] := 'new'; Out := W.Items[4]; end."), u"item");
+  EXPECT_EQ(calls, (std::vector<String>{u"ITEMS.SET:3:new", u"ITEMS.GET:4"}));
+  EXPECT_EQ(run(u"var B: Integer; R: Integer;\r\nbegin B := 2; R := W.Swap(1, B); Out := IntToStr(R) + ':' + IntToStr(B); end."),
+            u"7:99");
+  EXPECT_EQ(calls, (std::vector<String>{u"SWAP:1:2"}));
+  // A class variable starts as 0, no object: the host sees no instance.
+  EXPECT_EQ(run(u"var N: TWidget;\r\nbegin if N.Visible then Out := 'nil read'; N.Visible := True; end."),
+            u"nil read");
+  EXPECT_EQ(calls, (std::vector<String>{u"VISIBLE.get:nil", u"VISIBLE.set:nil:True"}));
+  EXPECT_EQ(run(u"begin Out := W.Caption[2]; end."), u"b");
+  EXPECT_THROW(run(u"begin Out := W.Caption[4294967298]; end."), ERangeError);
 }
 
 }  // namespace

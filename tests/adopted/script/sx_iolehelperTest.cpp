@@ -108,3 +108,55 @@ TEST(OleHelper, FailuresBecomeOleErrors) {
 }
 
 }  // namespace
+
+#include "adopted/script/sx_ilibrary.h"
+#include "adopted/script/sx_itools.h"
+
+namespace {
+
+// Automation calls as scripts make them: a registered variable holding the object at
+// compile time turns the members written after it into calls by name.
+TEST(OleHelper, ScriptsCallAutomationObjects) {
+  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+  OleFixture f;
+  TsxScript script;
+  RegisterBasicLibrary(&script);
+  script.AddVariable(u"Obj", u"Variant", f.object);
+  script.AddVariable(u"Out", u"Variant", Variant());
+  std::vector<String> errors;
+  script.SetOnError([&](TsxScript*, const String&, const String&, const String& AMessage) { errors.push_back(AMessage); });
+  auto run = [&](const String& AText) {
+    errors.clear();
+    TsxScript program;
+    program.SetParent(&script);
+    program.Lines()->SetText(AText);
+    if (!program.Compile()) return u"compile: " + program.ErrorMsg();
+    try {
+      program.Execute();
+    } catch (const Exception& e) {
+      return u"run: " + e.Message();
+    }
+    return String();
+  };
+  EXPECT_EQ(run(u"begin Out := Obj.Name; end."), u"");
+  EXPECT_EQ(script.GetVariables(u"Out").AsString(), u"first");
+  EXPECT_EQ(run(u"begin Obj.Name := 5; Out := Obj.Add(2, 3); end."), u"");
+  EXPECT_EQ(f.fake->name.AsInteger(), 5);
+  EXPECT_EQ(script.GetVariables(u"Out").AsInteger(), 5);
+  EXPECT_EQ(run(u"begin Obj.Name := Obj; end."), u"");  // an automation object goes by reference
+  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_PROPERTYPUTREF);
+  f.fake->name = Variant();  // the object held itself, in its value and its call record
+  f.fake->calls.clear();
+  EXPECT_EQ(run(u"begin Out := Obj.Nope; end.").find(u"run: OLE error 80020003: Nope: Member not found.\r\n"), 0u);
+  ASSERT_EQ(errors.size(), 1u);
+  // Sixty-five arguments written in a script are refused before the object is called.
+  String args;
+  for (int i = 0; i < 65; ++i) args += (i ? u", " : u"") + IntToStr(i);
+  const size_t callsBefore = f.fake->calls.size();
+  const String message = run(u"begin Out := Obj.Add(" + args + u"); end.");
+  EXPECT_EQ(message.find(u"run: "), 0u) << StringToUtf8(message);
+  EXPECT_NE(message.find(u"at most 64"), String::npos) << StringToUtf8(message);
+  EXPECT_EQ(f.fake->calls.size(), callsBefore);
+}
+
+}  // namespace

@@ -219,3 +219,90 @@ TEST(PasParser, OddStreamsAndFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile texts: empty input, headers cut off, comments and strings that never close,
+// names outside ASCII, numbers far past any machine range and nesting far past any
+// real source. Each either parses with the messages given or ends with the fatal text.
+TEST(PasParser, HostileTexts) {
+  struct TCase {
+    String Text;
+    TMessages Messages;
+    std::string Fatal;  // empty: the parse ends normally
+  };
+  const std::vector<TCase> cases = {
+      {u"", {}, ""},
+      {u"   { only a comment }  // and another", {}, ""},
+      {u"unit", {}, "'Identifier' expected found 'end of file'"},
+      {u"program", {}, "'Identifier' expected found 'end of file'"},
+      {u"library L", {}, "'SemiColon' expected found 'end of file'"},
+      {u"begin { never closed end.", {}, "'End' expected found 'end of file'"},
+      {u"begin (* never closed end.", {}, "'End' expected found 'end of file'"},
+      {u"begin x := 'never closed\r\nend.", {}, ""},
+      {u"begin x := 'never closed", {}, "'SemiColon' expected found 'end of file'"},
+      {u"const S = 'cut\r\n; begin end.", {}, ""},
+      {u"begin \u03A9mega := \u0416 + 1 end.", {}, ""},
+      {u"begin \u010Daj := 1 end.", {"E:'End' expected found '?'", "E:'Point' expected found '?'"}, ""},
+      {u"const C = 999999999999999999999999999999999999; D = 1.5E999999999; E = -9223372036854775809;"
+       u" F = $FFFFFFFFFFFFFFFFFFFF;",
+       {},
+       ""},
+      {u"begin 99999999999999999999999: x := 1; x := #99999999999 + #$FFFFFFFFFFFF end.", {}, ""},
+      {u"type T = array[0..99999999999999999999] of Integer; begin end.", {}, ""},
+  };
+  for (const TCase& c : cases) {
+    TParse p;
+    p.Run(c.Text);
+    EXPECT_EQ(p.Messages, c.Messages) << ParserUtf8(c.Text);
+    EXPECT_EQ(p.FatalText, c.Fatal) << ParserUtf8(c.Text);
+  }
+}
+
+// Nesting that no real source reaches ends the parse with its fatal message instead
+// of running the stack out, whichever rule nests.
+TEST(PasParser, DeepNestingOfEveryKindEnds) {
+  auto repeat = [](const String& s, int n) {
+    String out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::vector<String> texts = {
+      u"begin " + repeat(u"begin ", 20000) + u"end.",
+      u"begin " + repeat(u"if a then ", 20000) + u"x end.",
+      u"begin " + repeat(u"while a do with b do for i := 1 to 2 do ", 10000) + u"x end.",
+      u"begin " + repeat(u"repeat ", 20000) + u"end.",
+      u"begin " + repeat(u"try ", 20000) + u"end.",
+      u"begin " + repeat(u"case x of 1: ", 20000) + u"end.",
+      u"begin " + repeat(u"L: ", 20000) + u"x end.",
+      u"begin " + repeat(u"inherited ", 20000) + u"end.",
+      u"begin " + repeat(u"string ", 20000) + u"end.",
+      u"begin x := " + repeat(u"not ", 20000) + u"y end.",
+      u"begin x := " + repeat(u"procedure begin x := ", 5000) + u"end.",
+      u"begin x := " + repeat(u"a^.", 20000) + u"b end.",
+      u"begin x := f" + repeat(u"(1)", 20000) + u" end.",
+      u"begin x := a" + repeat(u"[", 20000) + u" end.",
+      u"begin x := " + repeat(u"a(", 20000) + u" end.",
+      u"begin x := 'a' + " + repeat(u"('a' + ", 20000) + u" end.",
+      u"type T = " + repeat(u"array of ", 20000) + u"Integer;",
+      u"type T = " + repeat(u"record a: ", 20000) + u"Integer;",
+      u"type T = " + repeat(u"set of (", 20000) + u"a;",
+      u"type T = " + repeat(u"procedure(a: Integer = ", 20000) + u"1;",
+      u"type T = X" + repeat(u"<Y", 20000) + u";",
+      u"type T = " + repeat(u"^", 20000) + u"X;",
+      u"type T = record case a: Integer of " + repeat(u"1: (b: record case c: Integer of ", 10000) + u";",
+      u"const C: T = " + repeat(u"(", 20000) + u"1;",
+      u"const C: T = " + repeat(u"(a: ", 20000) + u"1;",
+      u"type T = class " + repeat(u"property P[a: Integer = ", 20000) + u"1;",
+      repeat(u"procedure P; ", 20000) + u"begin end;",
+      u"procedure P; " + repeat(u"function F: Integer; ", 20000) + u"begin end;",
+  };
+  for (const String& text : texts) {
+    TParse p;
+    p.Run(text);
+    if (p.Fatal && p.FatalText != "Nesting too deep")
+      EXPECT_EQ(p.FatalText.substr(p.FatalText.size() - 13), "'end of file'") << ParserUtf8(text.substr(0, 40));
+  }
+}
+
+}  // namespace
