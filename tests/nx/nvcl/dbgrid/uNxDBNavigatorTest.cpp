@@ -3,6 +3,7 @@
 // walk, the enabled states from the dataset, the command of each button with its events,
 // the delete confirmation, and moving one row or the selected rows of a grid up and down.
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
 
 #include "adopted/nal/mt/uNALMemoryData.h"
 #include "base/lib/Core/objects/iSeekRowDataSet.h"
@@ -463,6 +464,26 @@ TEST_F(NavigatorTest, DeleteAsksWithoutAGridAndLeavesTheQuestionToTheGrid) {
   EXPECT_FALSE(asked);
   EXPECT_EQ(grid->Calls, (std::vector<std::string>{"DoDelete", "Find"}));
   EXPECT_EQ(Order().size(), 2u);
+}
+
+// The clerk starts a new row in a grid beside the bar and clicks Delete: the question takes the
+// focus from the grid for a moment, and Yes drops only the new row, no stored record.
+TEST_F(NavigatorTest, DeleteOnANewRowOfAGridBesideTheBarDropsOnlyTheNewRow) {
+  fNav->SetWidth(600);  // every action button on the bar
+  fForm.SetBounds(0, 0, 640, 300);
+  Open(3);
+  auto* grid = new TNxDBGrid(&fForm);
+  grid->SetParent(&fForm);
+  grid->SetBounds(4, 40, 400, 200);
+  grid->SetDataSource(&fSource);
+  grid->SetFocus();
+  fTable->Next();
+  fTable->Insert();
+  AnswerBox(mrOk);
+  Press(nxnbDelete);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
+  grid->SetDataSource(nullptr);
 }
 
 TEST_F(NavigatorTest, TheTwoGridPropertiesExcludeEachOtherAndForgetFreedGrids) {
