@@ -1,5 +1,7 @@
 #include "nx/nvcl/edits/uNxRollComboEditPopup.h"
 
+#include <algorithm>
+
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -450,8 +452,10 @@ void TNxRollComboEditPopup::Show(TPoint AOrigin) {
   // The pop-up appears at once, without the system's slide-in.
   TNCLPopupWindow::Show(AOrigin);
   if (TIntfPtr<INxRoll> roll = fOnGetRoll ? fOnGetRoll() : nullptr) {
+    // The roll's width is taken up to the width of the screen the list opens on.
     const int width = roll->GetWhispererMinWidth();
-    if (width > 0) SetBounds(Left(), Top(), width, Height());
+    const int screen = nx_widgets::Application().MonitorFromPoint(TPoint{Left(), Top()}).Bounds.Width();
+    if (width > 0) SetBounds(Left(), Top(), screen > 0 ? std::min(width, screen) : width, Height());
   }
   if (fControl->Count() > fDisplayCount) fControl->Invalidate();
 }

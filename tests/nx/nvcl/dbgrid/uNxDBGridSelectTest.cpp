@@ -1074,5 +1074,37 @@ TEST_F(NxDBGridSelectTest, ShiftClickSelectsARangeAndATitleClickKeepsTheRow) {
   grid.SetDataSource(nullptr);
 }
 
+// Alt+Delete as the clerk meets it with one record at a time: an empty table asks nothing; the
+// question box borrows the focus but the grid's record stays as it was, so Yes on a new
+// unsaved record drops only that record, and No on an edited record leaves it being edited.
+TEST_F(NxDBGridSelectTest, TheDeleteQuestionLeavesTheRecordBeingEditedAsItWas) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(0);
+  auto& grid = Open(table.get());
+  grid.SetMultiSelect(false);
+  grid.SetFocus();
+  int answer = mrYes;
+  AnswerBoxes([&](TNCLMessageBoxForm&) { return answer; });
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt);
+  EXPECT_TRUE(fTexts.empty());
+  for (int i = 1; i <= 3; ++i) table->AppendRecord({Variant(i)});
+  table->First();
+  table->Next();
+  table->Insert();
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt);
+  EXPECT_EQ(fTexts, (std::vector<String>{u"Naozaj chcete vymazať aktuálny záznam?"}));
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->RecordCount(), 3);
+  table->Edit();
+  table->FieldByName(u"N")->SetAsInteger(20);
+  answer = mrNo;
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt);
+  EXPECT_EQ(fTexts.size(), 2u);
+  EXPECT_EQ(table->State(), dsEdit);
+  EXPECT_EQ(table->FieldByName(u"N")->AsInteger(), 20);
+  table->Cancel();
+  EXPECT_EQ(table->RecordCount(), 3);
+  grid.SetDataSource(nullptr);
+}
+
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test

@@ -960,6 +960,21 @@ TEST_F(NxDBGridTest, InformationPanelIsFedByTheGrid) {
   grid.SelectedRows().Clear();
   grid.Invalidate();
   EXPECT_EQ(panel->SelectedCount(), 1);
+  // A filtered table counts nothing; a closed one shows no counts.
+  grid.SetSuppressSelectedCountRefresh(false);
+  fTable->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  grid.Invalidate();
+  EXPECT_TRUE(panel->Filtered());
+  EXPECT_EQ(panel->AllCount(), 0);
+  fTable->SetOnFilterRecord(nullptr);
+  grid.Invalidate();
+  EXPECT_FALSE(panel->Filtered());
+  EXPECT_EQ(panel->AllCount(), 5);
+  fTable->Close();
+  grid.Invalidate();
+  EXPECT_EQ(panel->AllCount(), 0);
+  EXPECT_EQ(panel->Actual(), 0);
+  EXPECT_EQ(panel->SelectedCount(), 0);
   // Freed elsewhere: the grid lets go of it.
   delete panel;
   EXPECT_EQ(grid.InfoGridPanel(), nullptr);

@@ -3,6 +3,7 @@
 // walk, the enabled states from the dataset, the command of each button with its events,
 // the delete confirmation, and moving one row or the selected rows of a grid up and down.
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
 
 #include "adopted/nal/mt/uNALMemoryData.h"
 #include "base/lib/Core/objects/iSeekRowDataSet.h"
@@ -96,6 +97,13 @@ class NavigatorTest : public NCLControlsTest {
     return ids;
   }
   TNxNavButton* B(TNxNavigateBtn AKind) { return fNav->GetButton(AKind); }
+  // The user clicks the button of AKind on the bar.
+  void Press(TNxNavigateBtn AKind) {
+    TNxNavButton* b = B(AKind);
+    ASSERT_TRUE(b->Visible()) << int(AKind);
+    TUserInput::Click(*b, 5, 5);
+    fApp.ProcessMessages();
+  }
   // Which of First .. Delete are enabled, as "F P N L U D f I A X" letters (lower case off).
   std::string EnabledStates() {
     const char* letters = "FPNLUDfIAX";
@@ -372,75 +380,110 @@ TEST_F(NavigatorTest, EventsAroundTheCommand) {
   std::vector<std::string> log;
   fNav->OnBeforeClick = [&](TObject*, TNxNavigateBtn B) { log.push_back("before " + std::to_string(int(B))); };
   fNav->OnClick = [&](TObject*, TNxNavigateBtn B) { log.push_back("click " + std::to_string(int(B))); };
-  // A user button works without a data source.
-  fNav->BtnClick(nxnbUser3);
-  EXPECT_EQ(log, (std::vector<std::string>{"before 12", "click 12"}));
-  Open(3);
-  log.clear();
   bool allow = false;
   fNav->BeforeAction = [&](TObject*, TNxNavigateBtn B, bool& AAllow) {
     log.push_back("action " + std::to_string(int(B)));
     AAllow = allow;
   };
-  fNav->BtnClick(nxnbLast);
+  fNav->SetVisibleButtons(kNxNavDefaultButtons | NavBtnBit(nxnbUser3));
+  fNav->SetWidth(600);
+  // A user button works without a data source, and beside a closed dataset: no action is
+  // asked for then.
+  Press(nxnbUser3);
+  EXPECT_EQ(log, (std::vector<std::string>{"before 12", "click 12"}));
+  Open(3);
+  fTable->Close();
+  log.clear();
+  Press(nxnbUser3);
+  EXPECT_EQ(log, (std::vector<std::string>{"before 12", "click 12"}));
+  // A disabled button does nothing.
+  log.clear();
+  Press(nxnbLast);
+  EXPECT_TRUE(log.empty());
+  Open(3);
+  log.clear();
+  Press(nxnbLast);
   EXPECT_EQ(CurrentId(), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"before 3", "action 3"}));
   allow = true;
   log.clear();
-  fNav->BtnClick(nxnbLast);
+  Press(nxnbLast);
   EXPECT_EQ(CurrentId(), 3);
   EXPECT_EQ(log, (std::vector<std::string>{"before 3", "action 3", "click 3"}));
-  fNav->BtnClick(nxnbPrior);
+  Press(nxnbPrior);
   EXPECT_EQ(CurrentId(), 2);
-  fNav->BtnClick(nxnbFirst);
+  Press(nxnbFirst);
   EXPECT_EQ(CurrentId(), 1);
-  fNav->BtnClick(nxnbNext);
+  Press(nxnbNext);
   EXPECT_EQ(CurrentId(), 2);
-  fNav->BtnClick(nxnbInsert);
+  Press(nxnbInsert);
   EXPECT_EQ(fTable->State(), dsInsert);
   fTable->Cancel();
 }
 
 TEST_F(NavigatorTest, AppendOnAnEmptyTableInserts) {
+  fNav->SetWidth(600);  // every action button on the bar
   Open(0);
-  fNav->BtnClick(nxnbAppend);
+  Press(nxnbAppend);
   EXPECT_EQ(fTable->State(), dsInsert);
   fTable->FieldByName(u"ID")->SetAsInteger(7);
   fTable->Post();
   Open(2);
-  fNav->BtnClick(nxnbAppend);
+  Press(nxnbAppend);
   fTable->FieldByName(u"ID")->SetAsInteger(9);
   fTable->Post();
   EXPECT_EQ(Order(), (std::vector<int>{1, 2, 9}));
 }
 
 TEST_F(NavigatorTest, DeleteAsksWithoutAGridAndLeavesTheQuestionToTheGrid) {
+  fNav->SetWidth(600);  // every action button on the bar
   Open(3);
   fTable->Next();
   String text;
   AnswerBox(mrCancel, &text);
-  fNav->BtnClick(nxnbDelete);
+  Press(nxnbDelete);
   EXPECT_EQ(text, u"Potvrdenie|Vymazať riadok?");
   EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
   AnswerBox(mrOk);
-  fNav->BtnClick(nxnbDelete);
+  Press(nxnbDelete);
   EXPECT_EQ(Order(), (std::vector<int>{1, 3}));
   // Without the confirmation no box is shown.
   fNav->SetConfirmDelete(false);
   bool asked = false;
   fApp.SetModalHook([&](TCustomForm&) { asked = true; });
-  fNav->BtnClick(nxnbDelete);
+  Press(nxnbDelete);
   EXPECT_FALSE(asked);
   EXPECT_EQ(Order().size(), 1u);
   // A connected grid deletes (and asks) itself.
   fNav->SetConfirmDelete(true);
   auto grid = std::make_unique<TFakeNavGrid>(nullptr);
   fNav->SetNxMultiGrid(grid.get());
-  fNav->BtnClick(nxnbDelete);
-  fNav->BtnClick(nxnbFind);
+  Open(2);  // the grid shows the table
+  Press(nxnbDelete);
+  Press(nxnbFind);
   EXPECT_FALSE(asked);
   EXPECT_EQ(grid->Calls, (std::vector<std::string>{"DoDelete", "Find"}));
-  EXPECT_EQ(Order().size(), 1u);
+  EXPECT_EQ(Order().size(), 2u);
+}
+
+// The clerk starts a new row in a grid beside the bar and clicks Delete: the question takes the
+// focus from the grid for a moment, and Yes drops only the new row, no stored record.
+TEST_F(NavigatorTest, DeleteOnANewRowOfAGridBesideTheBarDropsOnlyTheNewRow) {
+  fNav->SetWidth(600);  // every action button on the bar
+  fForm.SetBounds(0, 0, 640, 300);
+  Open(3);
+  auto* grid = new TNxDBGrid(&fForm);
+  grid->SetParent(&fForm);
+  grid->SetBounds(4, 40, 400, 200);
+  grid->SetDataSource(&fSource);
+  grid->SetFocus();
+  fTable->Next();
+  fTable->Insert();
+  AnswerBox(mrOk);
+  Press(nxnbDelete);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
+  grid->SetDataSource(nullptr);
 }
 
 TEST_F(NavigatorTest, TheTwoGridPropertiesExcludeEachOtherAndForgetFreedGrids) {
@@ -467,15 +510,15 @@ TEST_F(NavigatorTest, TheTwoGridPropertiesExcludeEachOtherAndForgetFreedGrids) {
 TEST_F(NavigatorTest, UpAndDownMoveTheCurrentRowOrHandTheMoveToTheEvent) {
   Open(4);
   fTable->Next();  // ID 2
-  fNav->BtnClick(nxnbDown);
+  Press(nxnbDown);
   EXPECT_EQ(Order(), (std::vector<int>{1, 3, 2, 4}));
   EXPECT_EQ(CurrentId(), 2);
-  fNav->BtnClick(nxnbUp);
-  fNav->BtnClick(nxnbUp);
+  Press(nxnbUp);
+  Press(nxnbUp);
   EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 4}));
   int handled = 0;
   fNav->OnMoveUp = [&](TObject*) { ++handled; };
-  fNav->BtnClick(nxnbUp);
+  Press(nxnbUp);
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 4}));
 }
@@ -487,23 +530,23 @@ TEST_F(NavigatorTest, SelectedRowsMoveTogetherAndStaySelected) {
   fTable->Locate(u"ID", Variant(3));
   grid->Selected = {u"5", u"2", u"6"};
   // Down: the last selected row is already at the end, nothing moves.
-  fNav->BtnClick(nxnbDown);
+  Press(nxnbDown);
   EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 6 5 2"}));
   EXPECT_EQ(CurrentId(), 3);
   // Up: 2, 5 and 6 each move one place, in that order; the current row is kept.
   grid->Calls.clear();
-  fNav->BtnClick(nxnbUp);
+  Press(nxnbUp);
   EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 5, 6, 4}));
   EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 2 5 6"}));
   EXPECT_EQ(CurrentId(), 3);
   // Up again: 2 is at the top now, nothing moves.
-  fNav->BtnClick(nxnbUp);
+  Press(nxnbUp);
   EXPECT_EQ(Order(), (std::vector<int>{2, 1, 3, 5, 6, 4}));
   // Editing: only the current row is concerned (the table refuses to move while editing).
   fTable->Edit();
   grid->Calls.clear();
-  fNav->BtnClick(nxnbUp);
+  Press(nxnbUp);
   EXPECT_TRUE(grid->Calls.empty());
   fTable->Cancel();
 }
@@ -521,11 +564,11 @@ TEST_F(NavigatorTest, ATableThatCannotSeekRowsRefusesTheMoveOfSelectedRows) {
   auto grid = std::make_unique<TFakeNavGrid>(nullptr);
   fNav->SetNxMultiGrid(grid.get());
   grid->Selected = {u"2"};
-  EXPECT_THROW(fNav->BtnClick(nxnbDown), EIntfCastError);
+  EXPECT_THROW(Press(nxnbDown), EIntfCastError);
   EXPECT_FALSE(plain->ControlsDisabled());
   // Without selected rows the current row moves.
   grid->Selected.clear();
-  fNav->BtnClick(nxnbDown);
+  Press(nxnbDown);
   EXPECT_FALSE(plain->ControlsDisabled());
   EXPECT_EQ(plain->RecNo(), 2);
   fNav->SetDataSource(nullptr);

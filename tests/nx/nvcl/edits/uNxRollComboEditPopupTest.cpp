@@ -59,7 +59,8 @@ class TWhisperRoll : public host_fakes::TTestRoll {
     }
     return TIntfPtr<INxWhispererItems>(static_cast<INxWhispererItems*>(items));
   }
-  Integer GetWhispererMinWidth() override { return 260; }
+  Integer MinWidth = 260;
+  Integer GetWhispererMinWidth() override { return MinWidth; }
   bool HasOnlyAutoCompleteDataSource() override { return AutoCompleteOnly; }
 };
 
@@ -227,6 +228,28 @@ TEST_F(RollPopupTest, KeysMoveTheListOrStayWithTheEdit) {
   EXPECT_EQ(fTexts.size(), 1u);
   // The focus never left the edit.
   EXPECT_EQ(fApp.FocusedControl(), fEdit);
+}
+
+// The roll names the list's width; the list opens at most as wide as the screen it opens on,
+// and a width of 0 or below leaves the list as wide as it was.
+TEST_F(RollPopupTest, TheRollsWidthIsTakenUpToTheScreensWidth) {
+  Fill(3);
+  ASSERT_TRUE(fPopup->UpdateWhisperer(u"od", nullptr));
+  const int screen = fApp.MonitorFromPoint(TPoint{10, 40}).Bounds.Width();
+  ASSERT_GT(screen, 400);
+  struct TCase {
+    Integer RollWidth;
+    int Expected;
+  };
+  const TCase cases[] = {{400, 400}, {1, 1}, {0, 1}, {-2147483647 - 1, 1}, {2147483647, screen}, {screen + 1, screen}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.RollWidth);
+    fRoll->MinWidth = c.RollWidth;
+    fPopup->Show(TPoint{10, 40});
+    EXPECT_EQ(fPopup->Width(), c.Expected);
+    EXPECT_EQ(fPopup->Left(), 10);
+    fPopup->Hide();
+  }
 }
 
 TEST_F(RollPopupTest, AClickOnARowAcceptsIt) {
