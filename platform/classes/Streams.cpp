@@ -237,14 +237,14 @@ TStreamSlice::TStreamSlice(TStream& AStream, Int64 AStart, Int64 ASize)
     // Never wider than the outer window.
     fSize = AStart < 0 || AStart > outer->fSize ? 0 : std::min(fSize, outer->fSize - AStart);
     fStream = outer->fStream;
-    fStart += outer->fStart;
+    fStart = OffsetFrom(fStart, outer->fStart);
   }
 }
 
 Integer TStreamSlice::Read(void* Buffer, Integer Count) {
   if (fPosition < 0 || Count <= 0 || fPosition >= fSize) return 0;
   const Integer wanted = static_cast<Integer>(std::min<Int64>(fSize - fPosition, Count));
-  fStream->Seek(fStart + fPosition, soBeginning);
+  fStream->Seek(OffsetFrom(fStart, fPosition), soBeginning);
   const Integer n = std::max<Integer>(fStream->Read(Buffer, wanted), 0);
   fPosition += n;
   return n;

@@ -149,6 +149,14 @@ TEST_F(StreamsTest, PositionsStopAtThe64BitLimits) {
     s->Seek(INT64_MAX, soBeginning);
     EXPECT_EQ(s->Read(&b, 1), 0);
   }
+  // A window that starts near the largest position reads nothing past it.
+  TStreamSlice far(whole, INT64_MAX - 1, 8);
+  uint8_t window[4] = {};
+  EXPECT_EQ(far.Read(window, 4), 0);
+  far.SetPosition(3);
+  EXPECT_EQ(far.Read(window, 4), 0);
+  TStreamSlice farther(far, 5, 2);
+  EXPECT_EQ(farther.Read(window, 4), 0);
   for (TMemoryStream* s : {static_cast<TMemoryStream*>(&memory), static_cast<TMemoryStream*>(&bytes)}) {
     for (Int64 at : {INT64_MAX, INT64_MAX - 1, INT64_MAX - 4}) {
       s->Seek(at, soBeginning);
