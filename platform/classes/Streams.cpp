@@ -11,6 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// A position moved by an offset, kept within 64 bits: it stops at the largest or the
+// smallest value instead of wrapping round.
+Int64 OffsetFrom(Int64 ABase, Int64 AOffset) {
+  Int64 result;
+  if (__builtin_add_overflow(ABase, AOffset, &result)) return AOffset > 0 ? INT64_MAX : INT64_MIN;
+  return result;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TStream
 
@@ -89,8 +101,8 @@ Integer TCustomMemoryStream::Read(void* Buffer, Integer Count) {
 Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   switch (Origin) {
     case soBeginning: fPosition = static_cast<NativeInt>(Offset); break;
-    case soCurrent: fPosition += static_cast<NativeInt>(Offset); break;
-    case soEnd: fPosition = fSize + static_cast<NativeInt>(Offset); break;
+    case soCurrent: fPosition = static_cast<NativeInt>(OffsetFrom(fPosition, Offset)); break;
+    case soEnd: fPosition = static_cast<NativeInt>(OffsetFrom(fSize, Offset)); break;
   }
   return fPosition;
 }
@@ -158,8 +170,9 @@ void TMemoryStream::Resize(Int64 NewSize, bool AZeroNewBytes) {
 
 Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
   if (fPosition < 0 || Count < 0) return 0;
-  NativeInt newPos = fPosition + Count;
-  if (newPos <= 0) return 0;
+  NativeInt newPos;
+  // A write that would end beyond the largest position writes nothing.
+  if (__builtin_add_overflow(fPosition, NativeInt(Count), &newPos) || newPos <= 0) return 0;
   if (newPos > fSize) {
     if (newPos > fCapacity) SetCapacity(newPos);
     if (fPosition > fSize) std::memset(static_cast<uint8_t*>(fMemory) + fSize, 0, size_t(fPosition - fSize));
@@ -224,14 +237,14 @@ TStreamSlice::TStreamSlice(TStream& AStream, Int64 AStart, Int64 ASize)
     // Never wider than the outer window.
     fSize = AStart < 0 || AStart > outer->fSize ? 0 : std::min(fSize, outer->fSize - AStart);
     fStream = outer->fStream;
-    fStart += outer->fStart;
+    fStart = OffsetFrom(fStart, outer->fStart);
   }
 }
 
 Integer TStreamSlice::Read(void* Buffer, Integer Count) {
   if (fPosition < 0 || Count <= 0 || fPosition >= fSize) return 0;
   const Integer wanted = static_cast<Integer>(std::min<Int64>(fSize - fPosition, Count));
-  fStream->Seek(fStart + fPosition, soBeginning);
+  fStream->Seek(OffsetFrom(fStart, fPosition), soBeginning);
   const Integer n = std::max<Integer>(fStream->Read(Buffer, wanted), 0);
   fPosition += n;
   return n;
@@ -242,8 +255,8 @@ Integer TStreamSlice::Write(const void*, Integer) { throw EStreamError(u"Stream 
 Int64 TStreamSlice::Seek(Int64 Offset, TSeekOrigin Origin) {
   switch (Origin) {
     case soBeginning: fPosition = Offset; break;
-    case soCurrent: fPosition += Offset; break;
-    case soEnd: fPosition = fSize + Offset; break;
+    case soCurrent: fPosition = OffsetFrom(fPosition, Offset); break;
+    case soEnd: fPosition = OffsetFrom(fSize, Offset); break;
   }
   return fPosition;
 }

@@ -655,7 +655,9 @@ Integer VarArrayLowBound(const Variant& A, Integer ADim) {
 Integer VarArrayHighBound(const Variant& A, Integer ADim) {
   const TVarArrayRec& rec = ArrayRecOf(A);
   if (ADim < 1 || ADim > Integer(rec.Bounds.size())) throw EVariantInvalidArgError(u"Invalid variant array dimension");
-  return rec.Bounds[ADim - 1].LowBound + rec.Bounds[ADim - 1].ElementCount - 1;
+  // Counted in 64 bits: an array whose last item sits at the largest bound has a high bound
+  // of that bound, without passing beyond it on the way.
+  return static_cast<Integer>(Int64(rec.Bounds[ADim - 1].LowBound) + rec.Bounds[ADim - 1].ElementCount - 1);
 }
 
 Variant VarArrayGet(const Variant& A, const std::vector<Integer>& AIndices) {

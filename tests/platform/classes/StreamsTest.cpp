@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -119,6 +121,52 @@ TEST_F(StreamsTest, SliceReadsItsWindowInPlace) {
   EXPECT_EQ(slice.Read(buffer, 1), 0);
   EXPECT_THROW(slice.WriteBuffer(buffer, 1), EStreamError);
   EXPECT_EQ(whole.Bytes()[0], 0);
+}
+
+// A position is kept within 64 bits however far a caller moves it: it stops at the largest
+// or smallest value instead of wrapping round, and a write that would end beyond the largest
+// position writes nothing.
+TEST_F(StreamsTest, PositionsStopAtThe64BitLimits) {
+  TMemoryStream memory;
+  memory.WriteBuffer("abc", 3);
+  TBytesStream bytes(TBytes{1, 2, 3});
+  TBytesStream whole(TBytes{1, 2, 3, 4});
+  TStreamSlice slice(whole, 1, 2);
+  for (TStream* s : std::initializer_list<TStream*>{&memory, &bytes, &slice}) {
+    SCOPED_TRACE(s == &memory ? "memory" : s == &bytes ? "bytes" : "slice");
+    EXPECT_EQ(s->Seek(INT64_MAX, soBeginning), INT64_MAX);
+    EXPECT_EQ(s->Seek(1, soCurrent), INT64_MAX);
+    EXPECT_EQ(s->Seek(INT64_MAX, soCurrent), INT64_MAX);
+    EXPECT_EQ(s->Seek(INT64_MAX, soEnd), INT64_MAX);
+    EXPECT_EQ(s->Seek(INT64_MIN, soBeginning), INT64_MIN);
+    EXPECT_EQ(s->Seek(-1, soCurrent), INT64_MIN);
+    EXPECT_EQ(s->Seek(INT64_MIN, soCurrent), INT64_MIN);
+    EXPECT_EQ(s->Seek(INT64_MIN, soEnd), INT64_MIN + s->Size());
+    EXPECT_EQ(s->Seek(INT64_MIN, soBeginning), INT64_MIN);
+    EXPECT_EQ(s->Seek(INT64_MIN + 1, soCurrent), INT64_MIN);
+    EXPECT_EQ(s->Seek(-1, soEnd), s->Size() - 1);
+    uint8_t b = 0;
+    s->Seek(INT64_MAX, soBeginning);
+    EXPECT_EQ(s->Read(&b, 1), 0);
+  }
+  // A window that starts near the largest position reads nothing past it.
+  TStreamSlice far(whole, INT64_MAX - 1, 8);
+  uint8_t window[4] = {};
+  EXPECT_EQ(far.Read(window, 4), 0);
+  far.SetPosition(3);
+  EXPECT_EQ(far.Read(window, 4), 0);
+  TStreamSlice farther(far, 5, 2);
+  EXPECT_EQ(farther.Read(window, 4), 0);
+  for (TMemoryStream* s : {static_cast<TMemoryStream*>(&memory), static_cast<TMemoryStream*>(&bytes)}) {
+    for (Int64 at : {INT64_MAX, INT64_MAX - 1, INT64_MAX - 4}) {
+      s->Seek(at, soBeginning);
+      EXPECT_EQ(s->Write("xyzzy", 5), 0) << at;
+      EXPECT_THROW(s->WriteBuffer("xyzzy", 5), EWriteError) << at;
+      EXPECT_EQ(s->Size(), 3);
+      EXPECT_EQ(s->Position(), at);
+    }
+    EXPECT_EQ(std::memcmp(s->Memory(), s == &memory ? "abc" : "\1\2\3", 3), 0);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,13 @@ namespace {
   throw ETCPError(u"The backend exchange holds a bad item: " + AWhat + u".");
 }
 
+// An array's bounds are 32-bit numbers: its high bound (the low bound plus the count less
+// one) must be one as well.
+void CheckArrayBounds(Integer ALow, size_t ACount) {
+  const int64_t high = int64_t(ALow) + int64_t(ACount) - 1;
+  if (high > INT32_MAX || high < int64_t(INT32_MIN)) RaiseBadItem(u"an array whose bounds do not fit 32 bits");
+}
+
 template <class T>
 void AppendLE(TBytes& AOut, T AValue) {
   static_assert(std::is_integral_v<T>);
@@ -417,11 +424,14 @@ Variant TNxWireReader::ReadVariant(Integer ADepth) {
     case vtUInt64: Take(b, 8); return Variant(FromLE<uint64_t>(b));
     case vtByteArray: {
       const Integer low = ReadInteger();
-      return Variant::FromBytes(ReadBytes(), low);
+      TBytes bytes = ReadBytes();
+      CheckArrayBounds(low, bytes.size());
+      return Variant::FromBytes(bytes, low);
     }
     case vtVariantArray: {
       const Integer low = ReadInteger();
       const size_t count = TakeCount(1);  // every item takes at least its tag byte
+      CheckArrayBounds(low, count);
       std::vector<Variant> items;
       for (size_t i = 0; i < count; ++i) items.push_back(ReadVariant(ADepth + 1));
       return VarArrayOf(items, low);

@@ -3,7 +3,10 @@
 #include "nx/zud/iRegex.h"
 #include "nx/zud/iZUDStrings.h"
 
+#include "platform/runtime/SysUtils.h"
+
 #include <algorithm>
+#include <cstdint>
 
 const char16_t* const cNxDefaultDisplayFormat = u"<Default>";
 const char16_t* const SNxIDKeyDisplayName = u"Interný identifikátor";
@@ -128,8 +131,19 @@ String GetFloatDisplayFormat(Integer ASize, Integer APrecision) {
   return GetFloatDisplayFormatEx(ASize, APrecision, APrecision, false);
 }
 
+namespace {
+
+// The character c repeated n times, n counted in 64 bits so that no size or number of decimals
+// overflows; none when n is not positive, and a clear error for a mask longer than any text.
+String RepeatedInMask(char16_t c, int64_t n) {
+  if (n > INT32_MAX) throw EArgumentOutOfRangeException(u"Argument out of range");
+  return ZUDString::Replicate(c, n > 0 ? Integer(n) : 0);
+}
+
+}  // namespace
+
 String GetFloatDisplayFormatEx(Integer ASize, Integer ADecimals, Integer AMinDecimals, bool AOpenDecimals) {
-  return ZUDString::Replicate(u'#', ASize - ADecimals - 1) +
+  return RepeatedInMask(u'#', int64_t(ASize) - ADecimals - 1) +
          GetDecimalsDisplayFormat(ADecimals, AMinDecimals, AOpenDecimals);
 }
 
@@ -137,8 +151,7 @@ String GetDecimalsDisplayFormat(Integer ADecimals, Integer AMinDecimals, bool AO
   NX_ASSERT(ADecimals >= AMinDecimals, u"Assertion failure");
   String decimals;
   if (ADecimals > 0)
-    decimals = u"." + ZUDString::Replicate(u'0', AMinDecimals) +
-               ZUDString::Replicate(
-                   u'#', (AOpenDecimals ? std::max<Integer>(ADecimals, 9) : ADecimals) - AMinDecimals);
+    decimals = u"." + RepeatedInMask(u'0', AMinDecimals) +
+               RepeatedInMask(u'#', int64_t(AOpenDecimals ? std::max<Integer>(ADecimals, 9) : ADecimals) - AMinDecimals);
   return u"0," + decimals;
 }

@@ -226,6 +226,11 @@ void TNxDataCollection::InsertItem(Integer Index, TNxDataItem* Item) {
     AddItem(Item);
     return;
   }
+  // The place is checked against the list as it will be once the item has left its owner
+  // (this collection among them), before it leaves: a place outside it is refused and the
+  // item stays where it was.
+  const Integer room = GetCount() - (Item->Collection() == Self() && fItems->IndexOf(Item) >= 0 ? 1 : 0);
+  if (Index < 0 || Index > room) RaiseCollectionError(cNxErrIndexOutOfBounds, u"IndexOutOfBounds");
   Item->NotifyCollection(deRemove);
   fItems->Insert(Index, Item);
   Item->SetCollectionField(Self());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -212,6 +213,20 @@ TEST(BackendWire, HostileItemsRaiseTheTransportError) {
          }
          TObject::Free(p);
        }},
+      // An array's bounds are 32-bit: the lower bound plus the count must leave a high bound
+      // (lower bound + count - 1) that is a 32-bit number too.
+      {"variant array past the largest bound",
+       {0x21, 0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 0, 0},
+       [](INxTCPReader* r) { r->ReadOleVariant(); }},
+      {"empty variant array below the smallest bound",
+       {0x21, 0, 0, 0, 0x80, 0, 0, 0, 0},
+       [](INxTCPReader* r) { r->ReadOleVariant(); }},
+      {"byte array past the largest bound",
+       {0x20, 0xFE, 0xFF, 0xFF, 0x7F, 3, 0, 0, 0, 1, 2, 3},
+       [](INxTCPReader* r) { r->ReadOleVariant(); }},
+      {"empty byte array below the smallest bound",
+       {0x20, 0, 0, 0, 0x80, 0, 0, 0, 0},
+       [](INxTCPReader* r) { r->ReadOleVariant(); }},
       {"items after the end",
        {},
        [](INxTCPReader* r) {
@@ -223,6 +238,13 @@ TEST(BackendWire, HostileItemsRaiseTheTransportError) {
     TIntfPtr<TNxWireReader> r = ReaderOf(c.fItems);
     EXPECT_THROW(c.fRead(r.get()), ETCPError) << c.fName;
   }
+  // Arrays at the very edges of the bounds that still fit are read.
+  const Variant top = ReaderOf({0x21, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0, 3, 7, 0, 0, 0})->ReadOleVariant();
+  EXPECT_EQ(VarArrayLowBound(top, 1), INT32_MAX);
+  EXPECT_EQ(VarArrayHighBound(top, 1), INT32_MAX);
+  const Variant bottom = ReaderOf({0x20, 0, 0, 0, 0x80, 1, 0, 0, 0, 9})->ReadOleVariant();
+  EXPECT_EQ(VarArrayLowBound(bottom, 1), INT32_MIN);
+  EXPECT_EQ(VarArrayHighBound(bottom, 1), INT32_MIN);
   // Variant arrays nested deeper than the limit.
   TBytes deep;
   for (Integer i = 0; i <= TNxWireReader::MaxVariantDepth + 1; ++i)

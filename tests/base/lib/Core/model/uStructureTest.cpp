@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
 namespace {
 
 using nx_test::MessageOf;
@@ -104,6 +109,57 @@ TEST(FieldDescTest, DisplayFormatMasks) {
   EXPECT_FALSE(CFxStructure::ValidateNameForSQL(u"1ABC"));
   EXPECT_FALSE(CFxStructure::ValidateNameForSQL(u"Kód"));
   EXPECT_FALSE(CFxStructure::ValidateNameForSQL(u""));
+}
+
+// The number masks against a reading written from their rule: "#" for each digit of the
+// size beyond the decimals and the one "0", then the grouping mark, then the decimals: a point,
+// the "0"s of the smallest number of decimals and a "#" for each further one (at least nine
+// in all when the decimals are open). Random sizes and decimals, negatives among them, with a
+// fixed seed; then the extremes of 32 bits, which neither overflow nor build a mask of
+// billions of characters.
+std::u16string ReferenceMask(int64_t ASize, int64_t ADecimals, int64_t AMinDecimals, bool AOpen) {
+  auto repeat = [](char16_t c, int64_t n) { return n > 0 ? std::u16string(size_t(n), c) : std::u16string(); };
+  std::u16string decimals;
+  if (ADecimals > 0)
+    decimals = u"." + repeat(u'0', AMinDecimals) + repeat(u'#', (AOpen ? std::max<int64_t>(ADecimals, 9) : ADecimals) - AMinDecimals);
+  return repeat(u'#', ASize - ADecimals - 1) + u"0," + decimals;
+}
+
+TEST(FieldDescTest, DisplayFormatMasksAgainstTheirRule) {
+  const unsigned seed = 8101;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> small(-12, 24);
+  for (int i = 0; i < 5000; ++i) {
+    const Integer size = small(random), decimals = small(random), minDecimals = small(random);
+    const bool open = random() % 2 == 0;
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << size << ", " << decimals << ", " << minDecimals
+                                    << ", " << open);
+    if (decimals < minDecimals) {
+      EXPECT_THROW(GetFloatDisplayFormatEx(size, decimals, minDecimals, open), EAssertionFailed);
+      continue;
+    }
+    ASSERT_EQ(GetFloatDisplayFormatEx(size, decimals, minDecimals, open), ReferenceMask(size, decimals, minDecimals, open));
+    if (decimals == minDecimals && !open)
+      ASSERT_EQ(GetFloatDisplayFormat(size, decimals), ReferenceMask(size, decimals, decimals, false));
+  }
+  // The extremes that give a short mask.
+  EXPECT_EQ(GetFloatDisplayFormat(INT32_MIN, 1), u"0,.0");
+  EXPECT_EQ(GetFloatDisplayFormat(INT32_MIN, INT32_MIN), u"0,");
+  EXPECT_EQ(GetFloatDisplayFormatEx(INT32_MIN, -3, INT32_MIN, true), u"0,");
+  // Masks longer than the largest 32-bit count are refused.
+  EXPECT_THROW(GetFloatDisplayFormat(INT32_MAX, INT32_MIN), EArgumentOutOfRangeException);
+  EXPECT_THROW(GetFloatDisplayFormatEx(1, INT32_MAX, INT32_MIN, false), EArgumentOutOfRangeException);
+  EXPECT_THROW(GetFloatDisplayFormatEx(1, 1, INT32_MIN, true), EArgumentOutOfRangeException);
+
+  // A float field registered with the smallest size takes its mask from the same rule.
+  const auto st = NewStructure();
+  TNxBusinessFieldDescRecord d = StructField(u"Castka", 7, dtFloat);
+  d.Size = INT32_MIN;
+  d.Precision = 1;
+  Def(st)->RegisterField(&d);
+  PNxBusinessFieldDescRecord got = nullptr;
+  ASSERT_TRUE(Fields(st)->FindDescByName(u"Castka", got));
+  EXPECT_EQ(got->DisplayFormat(), u"0,.0");
 }
 
 TEST(StructureTest, RegisterFieldCompletesTheRecord) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include "base/lib/Core/objects/uDataCollection.h"
@@ -54,14 +55,26 @@ TEST(DataCollection, OwnsItsItemsAndFreesThemOnDeleteClearAndRelease) {
   EXPECT_EQ(freed, 4);  // the collection's end freed the rest
 }
 
-TEST(DataCollection, ItemsMoveBetweenCollectionsWithoutBeingFreed) {
+// Two collections, the rows x and y in the first; every row counts its end in freed.
+struct TTwoCollections {
   int freed = 0;
-  auto a = NewCollection();
-  auto b = NewCollection();
+  TIntfPtr<TNxDataCollection> a = NewCollection();
+  TIntfPtr<TNxDataCollection> b = NewCollection();
   TTestItem* x = Item(u"x", u"x", u"", &freed);
   TTestItem* y = Item(u"y", u"y", u"", &freed);
-  a->AddItem(x);
-  a->AddItem(y);
+  TTwoCollections() {
+    a->AddItem(x);
+    a->AddItem(y);
+  }
+};
+
+TEST(DataCollection, ItemsMoveBetweenCollectionsWithoutBeingFreed) {
+  TTwoCollections f;
+  int& freed = f.freed;
+  auto& a = f.a;
+  auto& b = f.b;
+  TTestItem* x = f.x;
+  TTestItem* y = f.y;
   std::vector<TNxDataItem*> leaving;
   a->SetOnDeleteDataItem([&](TNxDataItem* i) { leaving.push_back(i); });
 
@@ -210,6 +223,55 @@ TEST(DataCollection, ExchangeMoveAndInsertOnSortedAndUnsortedCollections) {
   EXPECT_EQ(changes, 1);
   c->InsertItem(0, Item(u"bb"));  // the index is ignored
   EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"a", u"b", u"bb", u"c"}));
+}
+
+// An index outside the list is refused with an error, and nothing is lost: the rows stay
+// where they were, and an item that was to be inserted stays in the collection that held it.
+TEST(DataCollection, IndexesOutsideTheListAreRefusedAndNothingIsLost) {
+  TTwoCollections f;
+  auto& a = f.a;
+  auto& b = f.b;
+  TTestItem* x = f.x;
+  TTestItem* z = Item(u"z", u"z", u"", &f.freed);
+  b->AddItem(z);
+  const std::vector<String> rowsOfA{u"x", u"y"};
+  struct Case {
+    const char* fWhat;
+    std::function<void()> fCall;
+  };
+  const std::vector<Case> cases = {
+      {"insert another's item past the end", [&] { a->InsertItem(3, z); }},
+      {"insert another's item before the start", [&] { a->InsertItem(-1, z); }},
+      {"insert another's item at the smallest index", [&] { a->InsertItem(INT32_MIN, z); }},
+      {"insert another's item at the largest index", [&] { a->InsertItem(INT32_MAX, z); }},
+      {"insert its own item before the start", [&] { a->InsertItem(-1, x); }},
+      {"insert its own item past the end it has without it", [&] { a->InsertItem(2, x); }},
+      {"exchange past the end", [&] { a->Exchange(0, 2); }},
+      {"exchange before the start", [&] { a->Exchange(-1, 1); }},
+      {"exchange at the extremes", [&] { a->Exchange(INT32_MIN, INT32_MAX); }},
+      {"move from past the end", [&] { a->Move(2, 0); }},
+      {"move to past the end", [&] { a->Move(0, 2); }},
+      {"move to before the start", [&] { a->Move(1, -1); }},
+      {"delete at the largest index", [&] { a->Delete(INT32_MAX); }},
+      {"delete at the smallest index", [&] { a->Delete(INT32_MIN); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_ANY_THROW(c.fCall()) << c.fWhat;
+    EXPECT_EQ(Ids(a.get()), rowsOfA) << c.fWhat;
+    EXPECT_EQ(Ids(b.get()), (std::vector<String>{u"z"})) << c.fWhat;
+    EXPECT_EQ(x->Collection(), static_cast<INxCustomDataCollection*>(a.get())) << c.fWhat;
+    EXPECT_EQ(z->Collection(), static_cast<INxCustomDataCollection*>(b.get())) << c.fWhat;
+  }
+  EXPECT_EQ(f.freed, 0);
+  // The last place of a collection without its own item is still a place for it.
+  a->InsertItem(1, x);
+  EXPECT_EQ(Ids(a.get()), (std::vector<String>{u"y", u"x"}));
+  a->InsertItem(2, z);
+  EXPECT_EQ(Ids(a.get()), (std::vector<String>{u"y", u"x", u"z"}));
+  EXPECT_EQ(b->GetCount(), 0);
+  a = nullptr;
+  b = nullptr;
+  EXPECT_EQ(f.freed, 3);
 }
 
 TEST(DataCollection, AllItemsIdsAndLookupsById) {
