@@ -697,6 +697,16 @@ int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* A
   const int ascent = fEngine->Ascent(Font);
   const int height = ascent + fEngine->Descent(Font);
   const int width = Round64(fEngine->Shape(Font, AText, fGlyphs));
+  // A line placed anywhere in the 32-bit plane: one whose box, widened by a line height on
+  // every side for the glyphs that reach past it, misses the clip draws nothing, so the
+  // positions below, near the clip, fit in 32 bits.
+  {
+    const TRect clip = AExtraClip ? IntersectRect(fClip.Bounds(), *AExtraClip) : fClip.Bounds();
+    const int64_t margin = int64_t{height} + 1;
+    if (clip.IsEmpty() || int64_t{AX} + width + margin <= clip.Left || int64_t{AX} - margin >= clip.Right ||
+        int64_t{AY} + height + margin <= clip.Top || int64_t{AY} - margin >= clip.Bottom)
+      return width;
+  }
   auto area = [&](const TRect& R) { return AExtraClip ? IntersectRect(R, *AExtraClip) : R; };
   const TPixel colour = ColorToPixel(Font.Color);
   const int baseline = AY + ascent;
