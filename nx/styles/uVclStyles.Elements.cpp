@@ -21,9 +21,10 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
   if (!HasLoadedStyle(this)) return false;
   // A place anywhere in the 32-bit plane is held within the engine's coordinates first, as
   // the numbers of a style file are, so the sums of the drawing stay within 32 bits.
-  if (SeCoordinates(AR) != AR || (AClipRect && SeCoordinates(*AClipRect) != *AClipRect)) {
+  // A resolution beyond any screen is held at the largest the engine scales to.
+  if (SeCoordinates(AR) != AR || (AClipRect && SeCoordinates(*AClipRect) != *AClipRect) || ADPI > kSeMaxDpi) {
     const TRect clip = AClipRect ? SeCoordinates(*AClipRect) : TRect{};
-    return DoDrawElement(ADC, ADetails, SeCoordinates(AR), AClipRect ? &clip : nullptr, ADPI);
+    return DoDrawElement(ADC, ADetails, SeCoordinates(AR), AClipRect ? &clip : nullptr, std::min(ADPI, kSeMaxDpi));
   }
   if (TCustomElementServices* s = fCustomElements[ADetails.Element])
     return s->DrawElement(*this, ADC, ADetails.Part, ADetails.State, AR, AClipRect, ADPI);
@@ -275,9 +276,9 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
 bool TNVclCustomStyle::DoDrawText(TCanvas& ADC, const TThemedElementDetails& ADetails, const String& AS, TRect& AR,
                                   TTextFormat AFlags, const TStyleTextOptions& AOptions, int ADPI) {
   assert(nx_os::IsMainThread());
-  if (SeCoordinates(AR) != AR) {
+  if (SeCoordinates(AR) != AR || ADPI > kSeMaxDpi) {
     TRect held = SeCoordinates(AR);
-    const bool result = DoDrawText(ADC, ADetails, AS, held, AFlags, AOptions, ADPI);
+    const bool result = DoDrawText(ADC, ADetails, AS, held, AFlags, AOptions, std::min(ADPI, kSeMaxDpi));
     AR = held;
     return result;
   }
