@@ -155,22 +155,26 @@ void TseBitmap::Tile(TCanvas& ACanvas, const TRect& ADst, const TRect& ASrc) con
 }
 
 void TseBitmap::TileClip(TCanvas& ACanvas, const TRect& ADst, const TRect& ADstClip, const TRect& ASrc) const {
-  const int w = ASrc.Width(), h = ASrc.Height();
+  // The places may span the whole 32-bit plane: sizes and tile positions are taken in 64 bits.
+  const int64_t w = int64_t{ASrc.Right} - ASrc.Left, h = int64_t{ASrc.Bottom} - ASrc.Top;
   if (w <= 0 || h <= 0 || ADst.IsEmpty()) return;
   // Only the tiles that meet the canvas's clip (and ADstClip when given) are drawn, so a
   // large place tiled with a small picture costs what can show.
   TRect visible = nx_graphics::IntersectRect(ADst, ACanvas.ClipBounds());
   if (!ADstClip.IsEmpty()) visible = nx_graphics::IntersectRect(visible, ADstClip);
   if (visible.IsEmpty()) return;
-  const int firstColumn = (visible.Left - ADst.Left) / w, lastColumn = (visible.Right - 1 - ADst.Left) / w;
-  const int firstRow = (visible.Top - ADst.Top) / h, lastRow = (visible.Bottom - 1 - ADst.Top) / h;
-  for (int c = firstColumn; c <= lastColumn; ++c) {
-    for (int r = firstRow; r <= lastRow; ++r) {
-      const int left = ADst.Left + c * w, top = ADst.Top + r * h;
-      const TRect tile{left, top, std::min(left + w, ADst.Right), std::min(top + h, ADst.Bottom)};
-      const TRect src = (tile.Width() == w && tile.Height() == h)
+  const int64_t firstColumn = (visible.Left - int64_t{ADst.Left}) / w, lastColumn = (visible.Right - 1 - int64_t{ADst.Left}) / w;
+  const int64_t firstRow = (visible.Top - int64_t{ADst.Top}) / h, lastRow = (visible.Bottom - 1 - int64_t{ADst.Top}) / h;
+  for (int64_t c = firstColumn; c <= lastColumn; ++c) {
+    for (int64_t r = firstRow; r <= lastRow; ++r) {
+      // A tile starts inside ADst, so its edges, cut at ADst's, are 32-bit coordinates.
+      const int64_t left = ADst.Left + c * w, top = ADst.Top + r * h;
+      const int64_t right = std::min<int64_t>(left + w, ADst.Right), bottom = std::min<int64_t>(top + h, ADst.Bottom);
+      const TRect tile{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+      const TRect src = (right - left == w && bottom - top == h)
                             ? ASrc
-                            : TRect{ASrc.Left, ASrc.Top, ASrc.Left + tile.Width(), ASrc.Top + tile.Height()};
+                            : TRect{ASrc.Left, ASrc.Top, static_cast<int>(ASrc.Left + (right - left)),
+                                    static_cast<int>(ASrc.Top + (bottom - top))};
       Draw(ACanvas, tile, src);
     }
   }
@@ -452,9 +456,15 @@ TRect TextToRect(StringView AText) {
 }
 
 TRect CenterRectIn(const TRect& ARect, const TRect& ABounds) {
-  const int left = ABounds.Left + (ABounds.Width() - ARect.Width()) / 2;
-  const int top = ABounds.Top + (ABounds.Height() - ARect.Height()) / 2;
-  return TRect{left, top, left + ARect.Width(), top + ARect.Height()};
+  // Rectangles may span the whole 32-bit plane: widths are taken in 64 bits, and an edge
+  // beyond the plane stops at its end.
+  auto edge = [](int64_t AValue) {
+    return static_cast<int>(std::clamp<int64_t>(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  const int64_t width = int64_t{ARect.Right} - ARect.Left, height = int64_t{ARect.Bottom} - ARect.Top;
+  const int64_t left = ABounds.Left + (int64_t{ABounds.Right} - ABounds.Left - width) / 2;
+  const int64_t top = ABounds.Top + (int64_t{ABounds.Bottom} - ABounds.Top - height) / 2;
+  return TRect{edge(left), edge(top), edge(left + width), edge(top + height)};
 }
 
 int DrawTextTransparent(TCanvas& ACanvas, const String& AText, TRect& ARect, unsigned AFlags) {

@@ -19,6 +19,13 @@ bool TNVclCustomStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& 
   // Style objects change state and bounds while they paint: painting is the main thread's.
   assert(nx_os::IsMainThread());
   if (!HasLoadedStyle(this)) return false;
+  // A place anywhere in the 32-bit plane is held within the engine's coordinates first, as
+  // the numbers of a style file are, so the sums of the drawing stay within 32 bits.
+  // A resolution beyond any screen is held at the largest the engine scales to.
+  if (SeCoordinates(AR) != AR || (AClipRect && SeCoordinates(*AClipRect) != *AClipRect) || ADPI > kSeMaxDpi) {
+    const TRect clip = AClipRect ? SeCoordinates(*AClipRect) : TRect{};
+    return DoDrawElement(ADC, ADetails, SeCoordinates(AR), AClipRect ? &clip : nullptr, std::min(ADPI, kSeMaxDpi));
+  }
   if (TCustomElementServices* s = fCustomElements[ADetails.Element])
     return s->DrawElement(*this, ADC, ADetails.Part, ADetails.State, AR, AClipRect, ADPI);
   TCanvasStateScope scope(ADC);
@@ -269,6 +276,12 @@ void TNVclCustomStyle::DrawWindowPart(TCanvas& ACanvas, const TThemedElementDeta
 bool TNVclCustomStyle::DoDrawText(TCanvas& ADC, const TThemedElementDetails& ADetails, const String& AS, TRect& AR,
                                   TTextFormat AFlags, const TStyleTextOptions& AOptions, int ADPI) {
   assert(nx_os::IsMainThread());
+  if (SeCoordinates(AR) != AR || ADPI > kSeMaxDpi) {
+    TRect held = SeCoordinates(AR);
+    const bool result = DoDrawText(ADC, ADetails, AS, held, AFlags, AOptions, std::min(ADPI, kSeMaxDpi));
+    AR = held;
+    return result;
+  }
   const unsigned flags = TextFormatToDrawTextFlags(AFlags);
   if (flags & DT_CALCRECT) {
     TCanvasStateScope scope(ADC);

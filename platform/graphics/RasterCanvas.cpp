@@ -190,13 +190,21 @@ void TRasterCanvas::PenLine(TPoint A, TPoint B, bool AWithEnd, int& APatternPos)
   const TPixel colour = ColorToPixel(Pen.Color);
   const int width = std::max(1, Pen.Width);
   const std::vector<int>& pattern = width == 1 ? Pattern(Pen.Style) : Pattern(TPenStyle::psSolid);
+  const TRect bounds = fClip.Bounds();
+  // The ends may lie anywhere in the 32-bit plane: the sums below are taken in 64 bits, and
+  // the pattern position is kept within one cycle of every pattern (all their lengths divide 24).
+  constexpr int64_t kPatternCycle = 24;
+  auto advance = [&](int64_t ASteps) {
+    APatternPos = static_cast<int>((APatternPos % kPatternCycle + ASteps % kPatternCycle) % kPatternCycle);
+  };
+  auto clamped = [](int64_t AValue, int64_t ALow, int64_t AHigh) { return std::min(std::max(AValue, ALow), AHigh); };
 
   // A solid one-pixel line along a row or a column takes a one-pixel-wide rectangle: the same
   // pixels (from A up to B, B only with AWithEnd), each combined once, without the walk.
   if (width == 1 && pattern.empty() && (A.X == B.X || A.Y == B.Y)) {
     const bool row = A.Y == B.Y;
-    const int from = row ? A.X : A.Y, to = row ? B.X : B.Y;
-    int low = std::min(from, to), high = std::max(from, to) + 1;
+    const int64_t from = row ? A.X : A.Y, to = row ? B.X : B.Y;
+    int64_t low = std::min(from, to), high = std::max(from, to) + 1;
     if (!AWithEnd) {
       if (from == to) return;
       if (to > from)
@@ -204,55 +212,79 @@ void TRasterCanvas::PenLine(TPoint A, TPoint B, bool AWithEnd, int& APatternPos)
       else
         ++low;
     }
-    CombineArea(row ? TRect{low, A.Y, high, A.Y + 1} : TRect{A.X, low, A.X + 1, high}, colour, Pen.Mode);
-    APatternPos += high - low;
+    advance(high - low);
+    // Only the part within the clip's bounds can show; cut there, so the rectangle's edges fit.
+    const int64_t first = row ? bounds.Left : bounds.Top, last = row ? bounds.Right : bounds.Bottom;
+    low = clamped(low, first, last);
+    high = clamped(high, first, last);
+    if (low >= high) return;
+    const int l = static_cast<int>(low), h = static_cast<int>(high);
+    if ((row ? A.Y : A.X) < (row ? bounds.Top : bounds.Left) || (row ? A.Y : A.X) >= (row ? bounds.Bottom : bounds.Right))
+      return;
+    CombineArea(row ? TRect{l, A.Y, h, A.Y + 1} : TRect{A.X, l, A.X + 1, h}, colour, Pen.Mode);
     return;
   }
 
   // Wide pens: squares of the width on each point, gathered in a mask first so that a
   // pixel is combined once.
   const int before = (width - 1) / 2;
-  TRect box{std::min(A.X, B.X) - before, std::min(A.Y, B.Y) - before, std::max(A.X, B.X) - before + width,
-            std::max(A.Y, B.Y) - before + width};
-  box = IntersectRect(box, fClip.Bounds());
+  TRect box{};
   std::vector<uint8_t> mask;
   if (width > 1) {
-    if (box.IsEmpty()) return;
+    const int64_t l = std::max<int64_t>(int64_t{std::min(A.X, B.X)} - before, bounds.Left);
+    const int64_t t = std::max<int64_t>(int64_t{std::min(A.Y, B.Y)} - before, bounds.Top);
+    const int64_t r = std::min<int64_t>(int64_t{std::max(A.X, B.X)} - before + width, bounds.Right);
+    const int64_t b = std::min<int64_t>(int64_t{std::max(A.Y, B.Y)} - before + width, bounds.Bottom);
+    if (l >= r || t >= b) return;
+    box = TRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)};
     mask.assign(static_cast<size_t>(box.Width()) * box.Height(), 0);
   }
   auto plot = [&](int x, int y) {
     if (width == 1) {
       if (PatternOn(pattern, APatternPos) && InClip(x, y))
         fSurface.Row(y)[x] = Combine(fSurface.Row(y)[x], colour, Pen.Mode);
-      ++APatternPos;
+      advance(1);
       return;
     }
-    const TRect sq = IntersectRect(TRect{x - before, y - before, x - before + width, y - before + width}, box);
-    for (int yy = sq.Top; yy < sq.Bottom; ++yy)
-      for (int xx = sq.Left; xx < sq.Right; ++xx)
-        mask[static_cast<size_t>(yy - box.Top) * box.Width() + (xx - box.Left)] = 1;
+    const int64_t sl = std::max<int64_t>(int64_t{x} - before, box.Left), st = std::max<int64_t>(int64_t{y} - before, box.Top);
+    const int64_t sr = std::min<int64_t>(int64_t{x} - before + width, box.Right);
+    const int64_t sb = std::min<int64_t>(int64_t{y} - before + width, box.Bottom);
+    for (int64_t yy = st; yy < sb; ++yy)
+      for (int64_t xx = sl; xx < sr; ++xx) mask[static_cast<size_t>(yy - box.Top) * box.Width() + (xx - box.Left)] = 1;
   };
 
-  int x = A.X, y = A.Y;
-  const int dx = std::abs(B.X - A.X), sx = A.X < B.X ? 1 : -1;
-  const int dy = -std::abs(B.Y - A.Y), sy = A.Y < B.Y ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
-    if (x == B.X && y == B.Y) {
-      if (AWithEnd) plot(x, y);
-      break;
-    }
-    plot(x, y);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
+  // The midpoint walk from A to B, one step a point along the longer axis: after i steps the
+  // shorter axis has moved (2 * short * i + long) div (2 * long) (half-way rounds up, as the
+  // step-by-step walk does). Only the steps whose point can reach the clip's bounds are walked.
+  const int64_t dx = std::abs(int64_t{B.X} - A.X), dy = std::abs(int64_t{B.Y} - A.Y);
+  const int64_t sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
+  const bool alongX = dx >= dy;
+  const int64_t steps = std::max(dx, dy), lastStep = AWithEnd ? steps : steps - 1;
+  if (lastStep < 0) return;
+  const int64_t reachLow = (alongX ? (width == 1 ? bounds.Left : box.Left) : (width == 1 ? bounds.Top : box.Top)) -
+                           (width == 1 ? 0 : width - before - 1);
+  const int64_t reachHigh = (alongX ? (width == 1 ? bounds.Right : box.Right) : (width == 1 ? bounds.Bottom : box.Bottom)) - 1 +
+                            (width == 1 ? 0 : before);
+  const int64_t start = alongX ? A.X : A.Y, sign = alongX ? sx : sy;
+  int64_t first = sign > 0 ? reachLow - start : start - reachHigh;
+  int64_t last = sign > 0 ? reachHigh - start : start - reachLow;
+  first = std::max<int64_t>(first, 0);
+  last = std::min(last, lastStep);
+  const int patternStart = APatternPos;
+  if (first <= last) {
+    advance(first);
+    const int64_t longSide = alongX ? dx : dy, shortSide = alongX ? dy : dx;
+    for (int64_t i = first; i <= last; ++i) {
+      const int64_t moved =
+          longSide == 0 ? 0
+                        : static_cast<int64_t>((static_cast<__int128>(2) * shortSide * i + longSide) / (static_cast<__int128>(2) * longSide));
+      const int64_t x = alongX ? A.X + sx * i : A.X + sx * moved;
+      const int64_t y = alongX ? A.Y + sy * moved : A.Y + sy * i;
+      plot(static_cast<int>(x), static_cast<int>(y));
     }
   }
+  APatternPos = patternStart;
+  advance(lastStep + 1);
   if (width > 1)
     for (int yy = box.Top; yy < box.Bottom; ++yy)
       for (int xx = box.Left; xx < box.Right; ++xx)
@@ -665,6 +697,16 @@ int TRasterCanvas::DrawTextLine(int AX, int AY, StringView AText, const TRect* A
   const int ascent = fEngine->Ascent(Font);
   const int height = ascent + fEngine->Descent(Font);
   const int width = Round64(fEngine->Shape(Font, AText, fGlyphs));
+  // A line placed anywhere in the 32-bit plane: one whose box, widened by a line height on
+  // every side for the glyphs that reach past it, misses the clip draws nothing, so the
+  // positions below, near the clip, fit in 32 bits.
+  {
+    const TRect clip = AExtraClip ? IntersectRect(fClip.Bounds(), *AExtraClip) : fClip.Bounds();
+    const int64_t margin = int64_t{height} + 1;
+    if (clip.IsEmpty() || int64_t{AX} + width + margin <= clip.Left || int64_t{AX} - margin >= clip.Right ||
+        int64_t{AY} + height + margin <= clip.Top || int64_t{AY} - margin >= clip.Bottom)
+      return width;
+  }
   auto area = [&](const TRect& R) { return AExtraClip ? IntersectRect(R, *AExtraClip) : R; };
   const TPixel colour = ColorToPixel(Font.Color);
   const int baseline = AY + ascent;

@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -272,7 +273,13 @@ TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView ATex
                        unsigned AFlags) {
   TTextLayout layout;
   layout.LineHeight = AEngine.LineHeight(AFont);
-  const int width = ARect.Width();
+  // A box may span the whole 32-bit plane: its size and the places in it are taken in 64
+  // bits, and a place beyond the plane stops at its end.
+  auto place = [](int64_t AValue) {
+    return static_cast<int>(std::clamp<int64_t>(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  const int64_t fullWidth = int64_t{ARect.Right} - ARect.Left, fullHeight = int64_t{ARect.Bottom} - ARect.Top;
+  const int width = place(fullWidth);
 
   // Paragraphs.
   std::vector<String> paragraphs;
@@ -337,30 +344,30 @@ TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView ATex
     for (TTextLine& line : layout.Lines) EndEllipsis(AEngine, AFont, line, width);
 
   const int h = layout.LineHeight;
-  int y = ARect.Top;
+  int64_t y = ARect.Top;
   if (AFlags & DT_SINGLELINE) {
     if (AFlags & DT_VCENTER)
-      y = ARect.Top + (ARect.Height() - h) / 2;
+      y = ARect.Top + (fullHeight - h) / 2;
     else if (AFlags & DT_BOTTOM)
-      y = ARect.Bottom - h;
+      y = int64_t{ARect.Bottom} - h;
   }
   int widest = 0;
   for (TTextLine& line : layout.Lines) {
     widest = std::max(widest, line.Width);
     if (AFlags & DT_CENTER)
-      line.X = ARect.Left + (width - line.Width) / 2;
+      line.X = place(ARect.Left + (fullWidth - line.Width) / 2);
     else if (AFlags & DT_RIGHT)
-      line.X = ARect.Right - line.Width;
+      line.X = place(int64_t{ARect.Right} - line.Width);
     else
       line.X = ARect.Left;
-    line.Y = y;
+    line.Y = place(y);
     y += h;
   }
-  const int total = static_cast<int>(layout.Lines.size()) * h;
-  layout.Result = (AFlags & DT_SINGLELINE) && (AFlags & (DT_VCENTER | DT_BOTTOM))
-                      ? (layout.Lines.empty() ? 0 : layout.Lines.front().Y - ARect.Top) + total
-                      : total;
-  layout.CalcRect = TRect{ARect.Left, ARect.Top, ARect.Left + widest, ARect.Top + total};
+  const int64_t total = static_cast<int64_t>(layout.Lines.size()) * h;
+  layout.Result = place((AFlags & DT_SINGLELINE) && (AFlags & (DT_VCENTER | DT_BOTTOM))
+                            ? (layout.Lines.empty() ? 0 : int64_t{layout.Lines.front().Y} - ARect.Top) + total
+                            : total);
+  layout.CalcRect = TRect{ARect.Left, ARect.Top, place(int64_t{ARect.Left} + widest), place(ARect.Top + total)};
   return layout;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
+#include <limits>
 #include <cassert>
 
 namespace nx_nvcl {
@@ -314,7 +315,9 @@ void TNxMultiGrid::IncrementOrders(int ALayout, int ALine, int AFrom) {
   const TArray<TNxMultiGridCustomColumn*> columns = layout->ToArray();
   for (size_t i = columns.size(); i-- > 0;) {
     TNxMultiGridCustomColumn* c = columns[i];
-    if (c->Line() == ALine && c->Order() >= AFrom) c->SetOrder(c->Order() + 1);
+    // A column at the largest order has none after it to move to: it stays last.
+    if (c->Line() == ALine && c->Order() >= AFrom && c->Order() < std::numeric_limits<int>::max())
+      c->SetOrder(c->Order() + 1);
   }
 }
 

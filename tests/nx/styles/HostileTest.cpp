@@ -254,8 +254,9 @@ const TRectCase kRects[] = {
     {"one pixel", TRect{10, 10, 11, 11}},
     {"beyond a surface", TRect{-5, -5, 40000, 40000}},
     {"huge", TRect{-(1 << 29), -(1 << 29), 1 << 29, 1 << 29}},
+    {"the whole plane", TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
 };
-const int kDpis[] = {96, 144};
+const int kDpis[] = {96, 144, -96, INT_MAX};
 
 // Parts offered for each element: the parts the element drawing lists and the numbers
 // around them; elements with element services take their own small part numbers.

@@ -1,5 +1,6 @@
 // The raster canvas's pixel rules, checked at exact pixels.
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "tests/platform/graphics/GraphicsTestHelpers.h"
@@ -233,6 +234,51 @@ TEST(RasterCanvas, StraightLinesTakeEachPixelFromStartToEndOnce) {
                 << ") way " << way << " mode " << static_cast<int>(mode) << " at (" << x << ", " << y << ")";
           }
       }
+}
+
+// Lines whose ends lie at the extremes of the coordinates: the pixels inside the surface are
+// those of the whole line (its middle rounds half up, as everywhere else), computed by hand
+// from the line's slope; nothing overflows and the far-off part costs nothing.
+TEST(RasterCanvas, LinesToTheExtremesOfTheCoordinatesDrawTheirVisiblePart) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  struct TFarLine {
+    const char* name;
+    std::vector<TPoint> points;
+    int width;
+    TPenStyle style;
+    std::function<bool(int, int)> taken;  // the pixels of the surface the line takes
+  };
+  const TFarLine lines[] = {
+      {"along a row to the largest x", {{2, 5}, {kMax, 5}}, 1, TPenStyle::psSolid,
+       [](int X, int Y) { return Y == 5 && X >= 2; }},
+      {"along a column from the smallest y", {{7, kMin}, {7, 9}}, 1, TPenStyle::psSolid,
+       [](int X, int Y) { return X == 7 && Y < 9; }},
+      {"along a row back from the largest x", {{kMax, 3}, {kMin, 3}}, 1, TPenStyle::psSolid,
+       [](int, int Y) { return Y == 3; }},
+      {"the whole diagonal", {{kMin, kMin}, {kMax, kMax}}, 1, TPenStyle::psSolid,
+       [](int X, int Y) { return X == Y; }},
+      // From x = -2^31 to 2^31 - 1 the line climbs one row; at x = 0 it has passed the half.
+      {"one row over the whole width", {{kMin, 0}, {kMax, 1}}, 1, TPenStyle::psSolid,
+       [](int, int Y) { return Y == 1; }},
+      // Down from y = 2^31 - 1 to -2^31 it moves one column left only past the half, y = -1/2.
+      {"one column over the whole height", {{4, kMax}, {3, kMin}}, 1, TPenStyle::psSolid,
+       [](int X, int) { return X == 4; }},
+      // A dotted line (three on, three off) from x = -2^31: 2^31 leaves 2 over whole periods
+      // of six, so x = 0 is the last of a run of three.
+      {"dotted from the smallest x", {{kMin, 6}, {30, 6}}, 1, TPenStyle::psDot,
+       [](int X, int Y) { return Y == 6 && (X + 2) % 6 < 3; }},
+      {"wide pen to the largest corner", {{10, 10}, {kMax, kMax}}, 3, TPenStyle::psSolid,
+       [](int X, int Y) { return std::min(X, Y) >= 9 && std::abs(X - Y) <= 2; }},
+  };
+  for (const TFarLine& line : lines) {
+    TSurface surface = Filled(24, 24, clWhite);
+    TRasterCanvas canvas(surface);
+    canvas.Pen = TPen{clBlue, line.width, line.style};
+    canvas.Polyline(line.points);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x)
+        ASSERT_EQ(canvas.GetPixel(x, y), line.taken(x, y) ? clBlue : clWhite) << line.name << " at (" << x << ", " << y << ")";
+  }
 }
 
 // Filling a row and handing it to the screen: both roads (16 and, where the processor has

@@ -1,5 +1,6 @@
 // Text with the pinned font: fixed measures, DrawText's layout, and the drawn pixels.
 #include "tests/platform/graphics/GraphicsTestHelpers.h"
+#include <limits>
 #include "tests/support/ExceptionMessage.h"
 
 namespace {
@@ -165,6 +166,40 @@ TEST(TextDrawing, DrawTextDrawsItsLayout) {
         EXPECT_TRUE(box.Contains(x, y)) << x << "," << y;
       }
   EXPECT_GT(dark, 100);
+}
+
+// A box spanning the whole 32-bit plane (an odd width and height, 2^32 - 1): centred text
+// lands where it does in any box of odd size around the same middle, here (-100, -100, 99, 99);
+// left, right and bottom alignment put the text at the box's edges, off the picture.
+TEST(TextDrawing, ABoxOverTheWholePlaneCentresItsText) {
+  nx_test::TTempFolder folder("nxtextplane");
+  const int low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+  const String text = u"Zostatok";
+  struct TCase {
+    unsigned flags;
+    bool shows;
+  };
+  for (const TCase& c : {TCase{DT_SINGLELINE | DT_CENTER | DT_VCENTER, true}, TCase{DT_WORDBREAK | DT_CENTER, false},
+                         TCase{DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, false}, TCase{DT_END_ELLIPSIS | DT_CENTER, false}}) {
+    TSurface actual = Filled(40, 40, clWhite);
+    TRasterCanvas a(actual);
+    a.Brush.Style = TBrushStyle::bsClear;
+    TRect whole{low, low, high, high};
+    a.DrawText(text, whole, c.flags);
+    TSurface expected = Filled(40, 40, clWhite);
+    if (c.shows) {
+      TRasterCanvas e(expected);
+      e.Brush.Style = TBrushStyle::bsClear;
+      TRect around = Rect(-100, -100, 99, 99);
+      e.DrawText(text, around, c.flags);
+    }
+    EXPECT_TRUE(SameImage(actual, expected, folder, "plane" + std::to_string(c.flags))) << c.flags;
+    TRect calc{low, low, high, high};
+    a.DrawText(text, calc, c.flags | DT_CALCRECT);
+    EXPECT_EQ(calc.Left, low);
+    EXPECT_EQ(calc.Top, low);
+    EXPECT_GT(calc.Right, low);
+  }
 }
 
 TEST(TextDrawing, OpaqueBrushFillsTheCellAndTextRectClips) {

@@ -68,6 +68,33 @@ TEST_F(MultiGridColumnsTest, ALayoutOrLineBeyondAThousandIsRefused) {
   EXPECT_EQ(far->Top(), 0);
 }
 
+// An order read from a damaged form at the top of the integers: a column inserted before a
+// column at the largest order moves the others on, that one stays where it is (there is no
+// order after it) and stays last.
+TEST_F(MultiGridColumnsTest, AColumnAtTheLargestOrderStaysLastWhenOneIsInserted) {
+  const int hi = std::numeric_limits<int>::max();
+  Open(3);
+  TNxMultiGridColumn* last = AddColumn(u"ID", 0, 0, hi, 50);
+  TNxMultiGridColumn* next = AddColumn(u"NAME", 0, 0, 5, 80);
+  auto* inserted = new TNxMultiGridColumn(&fForm);
+  inserted->SetFieldName(u"AMOUNT");
+  inserted->SetOrder(5);
+  fGrid.InsertColumn(inserted);
+  EXPECT_EQ(inserted->Order(), 5);
+  EXPECT_EQ(next->Order(), 6);
+  EXPECT_EQ(last->Order(), hi);
+  const auto layout = fGrid.GetLayouts(0);
+  ASSERT_EQ(layout->GetCount(), 3);
+  EXPECT_EQ(layout->GetItem(0), inserted);
+  EXPECT_EQ(layout->GetItem(1), next);
+  EXPECT_EQ(layout->GetItem(2), last);
+
+  Place(300, 200);
+  EXPECT_EQ(inserted->Left(), 0);
+  EXPECT_GT(next->Left(), inserted->Left());
+  EXPECT_GT(last->Left(), next->Left());
+}
+
 TEST_F(MultiGridColumnsTest, ElasticAndAutoSizeExcludeEachOther) {
   TNxMultiGridColumn* c = AddColumn(u"NAME", 0, 0, 0);
   int rebuilt = 0;
