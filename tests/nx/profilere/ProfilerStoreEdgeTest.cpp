@@ -16,16 +16,8 @@ using namespace nx_profiler_test;
 
 namespace edge_store {
 
-class TEdgeMemoryDataStore : public TNxProfilerDataStore {
- public:
-  TMemoryStream* Memory = nullptr;
-
- protected:
-  TStream* CreateStream() override { return Memory = new TMemoryStream(); }
-};
-
 struct TMemoryStore {
-  TEdgeMemoryDataStore* Impl{NxCreate<TEdgeMemoryDataStore>()};
+  TMemoryDataStore* Impl{NxCreate<TMemoryDataStore>()};
   TIntfPtr<INxProfilerDataStore> Store{static_cast<INxProfilerDataStore*>(Impl)};
   explicit TMemoryStore(bool APrepare = true) {
     Impl->Initialize();
