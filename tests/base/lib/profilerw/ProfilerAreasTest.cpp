@@ -311,3 +311,29 @@ TEST(ProfilerProject, StartUpShortcutAndShutDown) {
   IntfCast<INxDisposable>(ext)->Dispose();
   EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
 }
+
+// The shortcut exists only from start-up on: before it no key opens anything. Started
+// without ever being connected to an application context, the full shortcut fails with
+// the base's error and every other key passes on; disposing never-started is harmless.
+TEST(ProfilerProject, ShortcutBeforeStartUpAndWithoutAContext) {
+  TIntfPtr<INxProjectExtension> idle = TNxProfilerProject::New();
+  EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->ShortCut({0x7B, true, true, true}));
+  EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->DataStore());
+  EXPECT_NO_THROW(IntfCast<INxDisposable>(idle)->Dispose());
+
+  nx_test::TTempFolder temp("nx_profiler_project");
+  nx_test::TEnvGuard env("TMPDIR", temp.Root().string());
+  TIntfPtr<TNxApplicationContext> context(NxCreate<TNxApplicationContext>());
+  TIntfPtr<INxApplicationContext> top(static_cast<INxApplicationContext*>(context.get()));
+  TIntfPtr<INxProjectExtension> ext = TNxProfilerProject::New();
+  auto* project = dynamic_cast<TNxProfilerProject*>(ext.get());
+  TIntfPtr<TTraceProject> trace(NxCreate<TTraceProject>());
+  ext->RegisterAplicationContextExtensions(trace.get(), top);
+  ext->InitializeAplicationContextExtensions(trace.get(), top);
+  EXPECT_FALSE(project->ShortCut({0x7B, true, false, true}));
+  EXPECT_FALSE(project->ShortCut({0x7B, false, true, true}));
+  EXPECT_FALSE(project->ShortCut({0x7B, true, true, false}));
+  EXPECT_THROW(project->ShortCut({0x7B, true, true, true}), EProjectException);
+  context->Dispose();
+  IntfCast<INxDisposable>(ext)->Dispose();
+}
