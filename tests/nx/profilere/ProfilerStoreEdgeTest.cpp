@@ -166,3 +166,101 @@ TEST(ProfilerStoreEdges, StoreWithoutAStream) {
   s.Impl->Dispose();
   EXPECT_NO_THROW(s.Impl->Dispose());
 }
+
+// Each area getter hands out one profiler of its own code for the life of the extension.
+TEST(ProfilerExtensionEdges, EveryGetterRecordsUnderItsCode) {
+  TProfilerFixture f;
+  using TGetter = TIntfPtr<INxProfiler> (INxProfilerACe::*)();
+  const struct {
+    TGetter Get;
+    const char16_t* Code;
+  } rows[] = {{&INxProfilerACe::GetBOProfiler, u"BO"},
+              {&INxProfilerACe::GetPSAProfiler, u"PA"},
+              {&INxProfilerACe::GetSCRProfiler, u"SCR"},
+              {&INxProfilerACe::GetTCPProfiler, u"TCP"},
+              {&INxProfilerACe::GetRollProfiler, u"ROL"},
+              {&INxProfilerACe::GetPCHProfiler, u"PCH"},
+              {&INxProfilerACe::GetSRVProfiler, u"SRV"},
+              {&INxProfilerACe::GetALAProfiler, u"ALA"},
+              {&INxProfilerACe::GetSITEProfiler, u"SITE"},
+              {&INxProfilerACe::GetSGProfiler, u"SG"},
+              {&INxProfilerACe::GetEProfiler, u"E"},
+              {&INxProfilerACe::GetUFProfiler, u"UF"},
+              {&INxProfilerACe::GetStoreClosingProfiler, u"STCL"},
+              {&INxProfilerACe::GetRestoreConnectionProfiler, u"RC"},
+              {&INxProfilerACe::GetUpdateConnectionProfiler, u"UC"},
+              {&INxProfilerACe::GetFrameProfiler, u"FR"},
+              {&INxProfilerACe::GetShellProfiler, u"SH"},
+              {&INxProfilerACe::GetCRPProfiler, u"CRP"},
+              {&INxProfilerACe::GetSCMProfiler, u"SCM"},
+              {&INxProfilerACe::GetUserInteractionProfiler, u"UI"},
+              {&INxProfilerACe::GetAutoServerTaskProfiler, u"AST"},
+              {&INxProfilerACe::GetServiceManagerProfiler, u"SM"},
+              {&INxProfilerACe::GetCPNTProfiler, u"CPNT"},
+              {&INxProfilerACe::GetDataSetProfiler, u"DT"},
+              {&INxProfilerACe::GetDataProtectionProfiler, u"DP"},
+              {&INxProfilerACe::GetDynamicSQLProfiler, u"DSQL"},
+              {&INxProfilerACe::GetCacheProfiler, u"CH"},
+              {&INxProfilerACe::GetWebAPIProfiler, u"WA"},
+              {&INxProfilerACe::GetBackendProfiler, u"BND"}};
+  f.Handler()->Start();
+  std::vector<String> expected;
+  for (const auto& r : rows) {
+    TIntfPtr<INxProfiler> p = (f.ACe.get()->*r.Get)();
+    EXPECT_EQ(p->GetArea(), r.Code);
+    EXPECT_TRUE((f.ACe.get()->*r.Get)() == p) << Utf8(r.Code);
+    EXPECT_TRUE(p->GetEnabled()) << Utf8(r.Code);
+    p->EnterProc(u"C", u"M", nullptr);
+    expected.push_back(String(r.Code));
+  }
+  f.Handler()->Stop();
+  TIntfPtr<TRecordingOutput> out = NewRecordingOutput();
+  IntfCast<INxExportStatistics>(f.ACe)->ExportStatistics(AsDestination(out), ogbAreaClassMethod);
+  std::vector<String> areas;
+  for (const auto& e : out->Events) areas.push_back(e.CallData->GetArea());
+  EXPECT_EQ(areas, expected);
+}
+
+// Area codes are compared with case; a failed contract leaves the state as it was; the
+// counter extremes are recorded as given; an output is initialised with the frequency
+// and connected to the extension's context; finalisation clears the exception profiler.
+TEST(ProfilerExtensionEdges, CodesCountersOutputsAndFinalisation) {
+  TProfilerFixture f;
+  auto c = f.Controller();
+  c->RegisterArea(ProfilerIntf<INxProfilerArea>(NxCreate<TNxProfilerArea>(u"BO", u"BusinessObject")));
+  TIntfPtr<INxProfilerArea> lower = c->FindArea(u"bo");
+  EXPECT_EQ(lower->GetFullAreaName(), u"bo");
+  EXPECT_EQ(c->FindArea(u"BO")->GetFullAreaName(), u"BusinessObject");
+  TIntfPtr<INxProfilerArea> wide = c->FindArea(u"Žľť");
+  EXPECT_EQ(wide->GetArea(), u"Žľť");
+  EXPECT_TRUE(c->FindArea(u"Žľť") == wide);
+
+  EXPECT_THROW(f.Handler()->Stop(), EAssertionFailed);
+  EXPECT_FALSE(f.Handler()->GetEnabled());
+  f.Handler()->Start();
+  EXPECT_THROW(f.Controller()->SetDataStore(nullptr), EAssertionFailed);
+  EXPECT_TRUE(f.Controller()->GetDataStore() == f.Store);
+  EXPECT_THROW(f.Handler()->AddEnabledThread(7), EAssertionFailed);
+  EXPECT_TRUE(f.Impl()->EnabledThreads().empty());
+  for (Int64 counter : {INT64_MIN, INT64_MAX, Int64(0)}) c->EnterProc(u"BO", u"C", u"M", nullptr, counter);
+  f.Handler()->Stop();
+  TIntfPtr<TRecordingOutput> out = NewRecordingOutput();
+  IntfCast<INxExportStatistics>(f.ACe)->ExportStatistics(AsDestination(out), ogbAreaClassMethod);
+  ASSERT_EQ(out->Events.size(), 3u);
+  EXPECT_EQ(out->Events[0].Counter, INT64_MIN);
+  EXPECT_EQ(out->Events[1].Counter, INT64_MAX);
+  EXPECT_EQ(nx_test::MessageOf<EAssertionFailed>(
+                [&] { IntfCast<INxExportStatistics>(f.ACe)->ExportStatistics(nullptr, ogbAreaClassMethod); })
+                .rfind(u"ADestination instance is required.", 0),
+            0u);
+
+  TIntfPtr<TRecordingOutput> fresh(NxCreate<TRecordingOutput>());
+  f.Handler()->InitOutput(TIntfPtr<INxProfilerOutput>(static_cast<INxProfilerOutput*>(fresh.get())));
+  EXPECT_EQ(fresh->GetPerformanceFrequency(), c->GetFrequency());
+  EXPECT_TRUE(fresh->GetAppContext().get() == static_cast<INxApplicationContext*>(f.Context.get()));
+
+  EXPECT_TRUE(ExceptionProfiler());
+  f.ACe = nullptr;
+  f.Context->Dispose();
+  EXPECT_FALSE(ExceptionProfiler());
+}
