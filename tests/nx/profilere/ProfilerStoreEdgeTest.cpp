@@ -264,3 +264,37 @@ TEST(ProfilerExtensionEdges, CodesCountersOutputsAndFinalisation) {
   f.Context->Dispose();
   EXPECT_FALSE(ExceptionProfiler());
 }
+
+// A numeric method is recorded as its decimal text, at the ends of the 32-bit range too;
+// a data-version fault is a profiler error; asking a record for an interface it does not
+// have is the cast error; the dummy profiler records nothing and answers nil.
+TEST(ProfilerRecordEdges, NumericMethodsErrorsAndCasts) {
+  TProfilerFixture f;
+  TIntfPtr<INxProfiler> p = f.ACe->GetSCRProfiler();
+  f.Handler()->Start();
+  for (Integer method : {INT_MIN, INT_MAX, 0, -1}) {
+    p->EnterProc(u"C", method, nullptr);
+    p->ExitProc(u"C", IntToStr(method), nullptr);
+  }
+  f.Handler()->Stop();
+  TIntfPtr<TRecordingOutput> out = NewRecordingOutput();
+  IntfCast<INxExportStatistics>(f.ACe)->ExportStatistics(AsDestination(out), ogbAreaClassMethod);
+  EXPECT_EQ(out->Lines.size(), 8u);
+  std::vector<String> methods;
+  for (size_t i = 0; i < out->Events.size(); i += 2) {
+    EXPECT_TRUE(out->Events[i].CallData == out->Events[i + 1].CallData) << i;
+    methods.push_back(out->Events[i].CallData->GetMethod());
+  }
+  EXPECT_EQ(methods, (std::vector<String>{u"-2147483648", u"2147483647", u"0", u"-1"}));
+
+  EXPECT_THROW(CFxProfilerFunc::CheckDataVersion(0, 1), EProfiler);
+  TIntfPtr<INxMethodData> md = p->NewMethodData({u"a"}, {TNxVarRec::Int(1)});
+  EXPECT_THROW(IntfCast<INxProfilerArea>(md), EIntfCastError);
+
+  TIntfPtr<TNxDummyProfiler> dummy(NxCreate<TNxDummyProfiler>(u"XX"));
+  EXPECT_EQ(dummy->GetArea(), u"XX");
+  EXPECT_FALSE(dummy->GetEnabled());
+  EXPECT_FALSE(dummy->GetOwner());
+  EXPECT_FALSE(dummy->NewMethodData({u"a"}, {TNxVarRec::Float(1)}));
+  EXPECT_NO_THROW(dummy->EnterProc(u"C", INT_MIN, nullptr));
+}
