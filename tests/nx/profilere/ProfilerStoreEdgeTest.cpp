@@ -298,3 +298,32 @@ TEST(ProfilerRecordEdges, NumericMethodsErrorsAndCasts) {
   EXPECT_FALSE(dummy->NewMethodData({u"a"}, {TNxVarRec::Float(1)}));
   EXPECT_NO_THROW(dummy->EnterProc(u"C", INT_MIN, nullptr));
 }
+
+// The event file is emptied by each replay and reused; without a place for a temporary
+// file the events are kept in memory and the replay is the same.
+TEST(ProfilerStoreEdges, TheEventFileIsReusedAndMemoryStandsInForIt) {
+  for (bool withFolder : {true, false}) {
+    TProfilerFixture f;
+    nx_test::TEnvGuard env("TMPDIR", (f.Temp.Root() / (withFolder ? "." : "missing")).string());
+    f.Handler()->Start();
+    TIntfPtr<INxProfiler> p = f.ACe->GetBOProfiler();
+    for (int i = 0; i < 1000; ++i) p->EnterProc(u"C", i % 3, nullptr);
+    f.Handler()->Stop();
+    const String file = f.StoreImpl()->TempFileName();
+    EXPECT_EQ(file.empty(), !withFolder);
+    TIntfPtr<TRecordingOutput> out = NewRecordingOutput();
+    IntfCast<INxExportStatistics>(f.ACe)->ExportStatistics(AsDestination(out), ogbAreaClassMethod);
+    EXPECT_EQ(out->Lines.size(), 1000u) << withFolder;
+    if (withFolder) EXPECT_EQ(std::filesystem::file_size(Utf8(file)), 0u);
+
+    f.Handler()->Start();
+    p->EnterProc(u"C", u"Again", nullptr);
+    p->ExitProc(u"C", u"Again", nullptr);
+    f.Handler()->Stop();
+    EXPECT_EQ(f.StoreImpl()->TempFileName(), file);
+    TIntfPtr<TRecordingOutput> again = NewRecordingOutput();
+    IntfCast<INxExportStatistics>(f.ACe)->ExportStatistics(AsDestination(again), ogbAreaClassMethod);
+    ASSERT_EQ(again->Lines.size(), 2u) << withFolder;
+    EXPECT_EQ(again->Events[0].CallData->GetMethod(), u"Again");
+  }
+}
