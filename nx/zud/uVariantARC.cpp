@@ -82,14 +82,26 @@ TARCObserver::~TARCObserver() {
 // Guard
 
 String TARCGuardComponent::Description(const TObject* AComponent) {
-  if (!AComponent) return u"nil";
-  return Format(u"instance %0:x of type %1:s",
-                {uint64_t(reinterpret_cast<uintptr_t>(AComponent)), AComponent->ClassName()});
+  return AComponent ? Description(AComponent, AComponent->ClassName()) : String(u"nil");
+}
+
+String TARCGuardComponent::Description(const TObject* AComponent, const String& AClassName) {
+  return Format(u"instance %0:x of type %1:s", {uint64_t(reinterpret_cast<uintptr_t>(AComponent)), AClassName});
+}
+
+String TARCGuardComponent::Describe(TComponent* AComponent) const {
+  // The guarded component tells of its freeing from its base destructor, where its own
+  // class is already gone; it is named by the class it had when the guard was made.
+  if (AComponent && AComponent == fGuardedComponent) return Description(AComponent, fGuardedClassName);
+  return Description(AComponent);
 }
 
 TARCGuardComponent::TARCGuardComponent(TComponent* AGuardedComponent, PARCInfo ARCInfo)
     : TComponent(nullptr), fARCInfo(ARCInfo), fGuardedComponent(AGuardedComponent) {
-  if (fGuardedComponent) fGuardedComponent->FreeNotification(this);
+  if (fGuardedComponent) {
+    fGuardedClassName = fGuardedComponent->ClassName();
+    fGuardedComponent->FreeNotification(this);
+  }
   ARCLog(TARCLogLevel::llSeriousText,
          [&] { return Format(u"create guard for %0:s", {Description(fGuardedComponent)}); });
 }
@@ -106,10 +118,11 @@ bool TARCGuardComponent::IsOwned() const {
 
 void TARCGuardComponent::Notification(TComponent* AComponent, TOperation Operation) {
   ARCLog(TARCLogLevel::llSeriousText, [&] {
-    return Format(u"guard notification for %0:s, operation %1:s", {Description(AComponent), OperationName(Operation)});
+    return Format(u"guard notification for %0:s, operation %1:s", {Describe(AComponent), OperationName(Operation)});
   });
   TComponent::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove && AComponent == fGuardedComponent && fARCInfo) {
+    const String description = Describe(AComponent);
     PARCInfo info = fARCInfo;
     fARCInfo = nullptr;
     fGuardedComponent = nullptr;
@@ -117,7 +130,7 @@ void TARCGuardComponent::Notification(TComponent* AComponent, TOperation Operati
     // The dying component frees the guard with itself.
     AComponent->InsertComponent(this);
     ARCLog(TARCLogLevel::llSeriousText,
-           [&] { return Format(u"guard notified of freeing %0:s", {Description(AComponent)}); });
+           [&] { return Format(u"guard notified of freeing %0:s", {description}); });
   } else if (Operation == TOperation::opRemove && AComponent == fGuardedComponent) {
     fGuardedComponent = nullptr;
   }

@@ -101,14 +101,17 @@ class TARCGuardComponent : public TComponent {
   TComponent* GuardedComponent() const { return fGuardedComponent; }
   // "instance %0:x of type %1:s", or "nil".
   static String Description(const TObject* AComponent);
+  static String Description(const TObject* AComponent, const String& AClassName);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   friend struct TARCInfo;
+  String Describe(TComponent* AComponent) const;
   PARCInfo fARCInfo;
   TComponent* fGuardedComponent;
+  String fGuardedClassName;
 };
 
 // The shared record behind every copy of one carried object.

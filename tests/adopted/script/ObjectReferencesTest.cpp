@@ -134,6 +134,10 @@ class ObjectReferences : public ScriptTest {
                      TsxCallMethodEvent([this](TObject*, TsxClassRef, const String&, Variant&) {
                        return TARCData::New(new TTrackedPanel(&fPanelFreed));
                      }));
+    script.AddMethod(u"function PanelFreed: Boolean",
+                     TsxCallMethodEvent([this](TObject*, TsxClassRef, const String&, Variant&) {
+                       return Variant(fPanelFreed);
+                     }));
     script.AddMethod(u"function FindThing: TThing",
                      TsxCallMethodEvent([this](TObject*, TsxClassRef, const String&, Variant&) {
                        return AddressOf(fFound.get());
@@ -181,6 +185,18 @@ TEST_F(ObjectReferences, AControlTheScriptParentedStaysWithItsParent) {
   fPanelFreed = false;
   EXPECT_EQ(Run(u"var p: TPanel; begin p := MakePanel; end."), u"");
   EXPECT_TRUE(fPanelFreed);
+}
+
+// Every variable that holds the reference counts: the object lives while one of them
+// does and goes with the last; two variables of one object compare equal.
+TEST_F(ObjectReferences, TheObjectGoesWithTheLastVariableThatHoldsIt) {
+  EXPECT_EQ(Run(u"var a, b, none: TPanel; s: String;\r\n"
+                u"begin a := MakePanel; b := a;\r\n"
+                u"if a = b then s := 'same' else s := 'other';\r\n"
+                u"a := none; if PanelFreed then s := s + ' gone' else s := s + ' alive';\r\n"
+                u"b := none; if PanelFreed then s := s + ' gone' else s := s + ' alive'; end."),
+            u"");
+  EXPECT_EQ(fScript->GetVariables(u"s").AsString(), u"same alive gone");
 }
 
 TEST_F(ObjectReferences, EventsOverAReleasedReferenceRaise) {

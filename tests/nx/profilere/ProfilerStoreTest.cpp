@@ -17,15 +17,6 @@ using namespace nx_profiler_test;
 
 namespace {
 
-// A store whose events stay in a memory stream the test can read.
-class TMemoryDataStore : public TNxProfilerDataStore {
- public:
-  TMemoryStream* Memory = nullptr;
-
- protected:
-  TStream* CreateStream() override { return Memory = new TMemoryStream(); }
-};
-
 struct TMemoryStoreFixture {
   TIntfPtr<INxProfilerDataStore> Store;
   TMemoryDataStore* Impl;

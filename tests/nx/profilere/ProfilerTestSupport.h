@@ -49,6 +49,15 @@ class TRecordingOutput : public TNxCustomProfilerOutput {
   }
 };
 
+// A store whose events stay in a memory stream the test can read.
+class TMemoryDataStore : public TNxProfilerDataStore {
+ public:
+  TMemoryStream* Memory = nullptr;
+
+ protected:
+  TStream* CreateStream() override { return Memory = new TMemoryStream(); }
+};
+
 inline TIntfPtr<TRecordingOutput> NewRecordingOutput() {
   TIntfPtr<TRecordingOutput> o(NxCreate<TRecordingOutput>());
   o->Init(1000000);

@@ -296,4 +296,52 @@ TEST_F(VariantARC, ComparisonsAndCasts) {
   EXPECT_THROW((void)va.AsDouble(), EVariantARCUnsupportedCastTo);
 }
 
+// A reference equals a byte value only when both are the same number, so only the nil
+// reference equals 0 and no object equals any other byte; the operations given a value
+// that is not a reference answer clearly and touch nothing.
+TEST_F(VariantARC, ByteValuesAndValuesThatAreNoReference) {
+  int freed = 0;
+  TTracked a(&freed);
+  auto none = [](TObject*) {};
+  Variant va = TARCData::New(&a, none), vnil = TARCData::New(nullptr, none);
+  for (int b : {1, 5, 255}) {
+    const Variant byte = VarAsType(Variant(b), varByte);
+    for (const Variant* ref : {&va, &vnil}) {
+      EXPECT_FALSE(VarCompareOp(*ref, byte, TVarOp::opCmpEQ)) << b;
+      EXPECT_TRUE(VarCompareOp(byte, *ref, TVarOp::opCmpNE)) << b;
+    }
+  }
+  EXPECT_THROW(VarCompareOp(va, Variant(u"x"), TVarOp::opCmpEQ), EVariantInvalidOpError);
+  EXPECT_THROW(VarCompareOp(Variant(), va, TVarOp::opCmpEQ), EVariantInvalidOpError);
+
+  for (const Variant& other : {Variant(), Variant(1), Variant(u"text")}) {
+    EXPECT_FALSE(TARCData::IsARCData(other));
+    EXPECT_EQ(TARCData::ObjectOf(other), nullptr);
+    EXPECT_NO_THROW(TARCData::Expropriate(other));
+  }
+  EXPECT_EQ(TARCData::RefCount(va), 1);
+  EXPECT_EQ(freed, 0);
+}
+
+// The guard's trace of a component freed by another party while a reference is held:
+// made, notified of the removal, taken over by the dying component, destroyed with it.
+TEST_F(VariantARC, TheGuardTracesTheComponentItWatches) {
+  int freed = 0;
+  auto* c = new TTrackedComponent(nullptr, &freed);
+  Variant v = TARCData::New(c);
+  const String who = u"instance " + Hex(c) + u" of type TTrackedComponent";
+  delete c;
+  std::vector<String> guardLines;
+  for (const auto& l : fLines)
+    if (l.second.find(u"guard") != String::npos) guardLines.push_back(l.second);
+  ASSERT_EQ(guardLines.size(), 4u);
+  EXPECT_EQ(guardLines[0], u"create guard for " + who);
+  EXPECT_EQ(guardLines[1], u"guard notification for " + who + u", operation opRemove");
+  EXPECT_EQ(guardLines[2], u"guard notified of freeing " + who);
+  EXPECT_EQ(guardLines[3].rfind(u"guard destroyed instance ", 0), 0u);
+  EXPECT_TRUE(Logged(TARCLogLevel::llSeriousText, guardLines[0]));
+  EXPECT_TRUE(Logged(TARCLogLevel::llSeriousText, guardLines[1]));
+  EXPECT_THROW(TARCData::CheckUse(v), EVariantARCUseAfterInstanceRelease);
+}
+
 }  // namespace

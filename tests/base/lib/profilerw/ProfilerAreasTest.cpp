@@ -262,19 +262,29 @@ class TTraceProject : public TInterfaced<TInterfacedObject, INxProject> {
   TIntfPtr<INxApplication> GetApplication() override { return nullptr; }
 };
 
+// The profiler's project with a root context and the event files in a folder of its own;
+// Start runs the registration and initialisation steps as the module's project does.
+struct TProjectRun {
+  nx_test::TTempFolder temp{"nx_profiler_project"};
+  nx_test::TEnvGuard env{"TMPDIR", temp.Root().string()};
+  TIntfPtr<TNxApplicationContext> context{NxCreate<TNxApplicationContext>()};
+  TIntfPtr<INxApplicationContext> top{static_cast<INxApplicationContext*>(context.get())};
+  TIntfPtr<INxProjectExtension> ext = TNxProfilerProject::New();
+  TNxProfilerProject* project = dynamic_cast<TNxProfilerProject*>(ext.get());
+  TIntfPtr<TTraceProject> trace{NxCreate<TTraceProject>()};
+  void Start() {
+    ext->RegisterAplicationContextExtensions(trace.get(), top);
+    ext->InitializeAplicationContextExtensions(trace.get(), top);
+  }
+};
+
 }  // namespace
 
 TEST(ProfilerProject, StartUpShortcutAndShutDown) {
-  nx_test::TTempFolder temp("nx_profiler_project");
-  nx_test::TEnvGuard env("TMPDIR", temp.Root().string());
-  TIntfPtr<TNxApplicationContext> context(NxCreate<TNxApplicationContext>());
-  TIntfPtr<INxApplicationContext> top(static_cast<INxApplicationContext*>(context.get()));
-  TIntfPtr<INxProjectExtension> ext = TNxProfilerProject::New();
-  auto* project = dynamic_cast<TNxProfilerProject*>(ext.get());
+  TProjectRun run;
+  auto& [temp, env, context, top, ext, project, trace] = run;
   IntfCast<INxAppContext2>(ext)->ConnectToAppContext(top);
-  TIntfPtr<TTraceProject> trace(NxCreate<TTraceProject>());
-  ext->RegisterAplicationContextExtensions(trace.get(), top);
-  ext->InitializeAplicationContextExtensions(trace.get(), top);
+  run.Start();
   // The base's own enter and leave lines frame the extension's.
   EXPECT_EQ(trace->Lines, (std::vector<String>{u"4 TNxProfilerProject.InitializeAplicationContextExtensions",
                                                u"4 DoInitializeAplicationContextExtensions_DataStore", u"4 InitStore",
@@ -315,4 +325,24 @@ TEST(ProfilerProject, StartUpShortcutAndShutDown) {
   context->Dispose();
   IntfCast<INxDisposable>(ext)->Dispose();
   EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
+}
+
+// The shortcut exists only from start-up on: before it no key opens anything. Started
+// without ever being connected to an application context, the full shortcut fails with
+// the base's error and every other key passes on; disposing never-started is harmless.
+TEST(ProfilerProject, ShortcutBeforeStartUpAndWithoutAContext) {
+  TIntfPtr<INxProjectExtension> idle = TNxProfilerProject::New();
+  EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->ShortCut({0x7B, true, true, true}));
+  EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->DataStore());
+  EXPECT_NO_THROW(IntfCast<INxDisposable>(idle)->Dispose());
+
+  TProjectRun run;
+  run.Start();
+  auto& [temp, env, context, top, ext, project, trace] = run;
+  EXPECT_FALSE(project->ShortCut({0x7B, true, false, true}));
+  EXPECT_FALSE(project->ShortCut({0x7B, false, true, true}));
+  EXPECT_FALSE(project->ShortCut({0x7B, true, true, false}));
+  EXPECT_THROW(project->ShortCut({0x7B, true, true, true}), EProjectException);
+  context->Dispose();
+  IntfCast<INxDisposable>(ext)->Dispose();
 }
