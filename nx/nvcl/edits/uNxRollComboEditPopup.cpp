@@ -11,6 +11,7 @@
 #include "nx/zud/iZUDEncodings.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/widgets/kernel/Forms.h"
 
 namespace nx_nvcl {
 
