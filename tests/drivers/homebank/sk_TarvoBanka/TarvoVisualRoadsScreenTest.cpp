@@ -377,6 +377,10 @@ class TScreenRoad {
   void Go(const std::vector<TRoadStep>& ASteps, const TRoadRendering& AHeadless) {
     ASSERT_FALSE(AHeadless.Pictures.empty());
     std::string title = StringToUtf8(AHeadless.Titles[0]);
+    // The pointer rests in the screen's corner, away from where the window opens: resting on a
+    // control it would show that control's hint over the window (as an earlier road may
+    // have left it).
+    ASSERT_TRUE(XDoTool({"mousemove", "0", "0"}));
     // The host program starts up first (slow under the sanitizers).
     ASSERT_TRUE(Shows("00-opened", title, AHeadless.Pictures[0], 60000));
     for (size_t i = 0; i < ASteps.size(); ++i) {
