@@ -140,12 +140,14 @@ bool TChildProcess::Wait(int AStallMs) {
   return true;
 }
 
-bool WaitWhileMoving(const std::function<bool()>& ADone, TChildProcess& AWorker, int AStallMs) {
+bool WaitWhileMoving(const std::function<bool()>& ADone, TChildProcess* AWorker, int AStallMs,
+                     const std::function<bool()>& AChanged) {
   TStallClock clock(AStallMs);
   for (;;) {
     if (ADone()) return true;
-    if (AWorker.Poll()) return ADone();
-    if (AWorker.Moved()) clock.Moved();
+    if (AWorker && AWorker->Poll()) return ADone();
+    const bool workerMoved = AWorker && AWorker->Moved();
+    if (workerMoved || (AChanged && AChanged())) clock.Moved();
     if (clock.Stalled()) return false;
     ::usleep(50000);
   }

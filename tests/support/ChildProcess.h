@@ -70,9 +70,11 @@ class TStallClock {
   std::chrono::steady_clock::time_point fStart, fLastMove;
 };
 
-// Waits until ADone holds while AWorker (the program that is to bring it about) keeps
-// moving; false when it did not hold after AWorker sat still for AStallMs, or ended.
-bool WaitWhileMoving(const std::function<bool()>& ADone, TChildProcess& AWorker, int AStallMs);
+// Waits until ADone holds while something moves: AWorker (the program that is to bring it
+// about, when given) runs, waits for the processor or writes, or AChanged (when given) sees
+// a change. False when it did not hold after nothing moved for AStallMs, or AWorker ended.
+bool WaitWhileMoving(const std::function<bool()>& ADone, TChildProcess* AWorker, int AStallMs,
+                     const std::function<bool()>& AChanged = nullptr);
 
 // Runs the program to its end (given up when it sits still for AStallMs, see Wait); its exit
 // code (-1 when it was given up or did not start), its output in AOutput when given.

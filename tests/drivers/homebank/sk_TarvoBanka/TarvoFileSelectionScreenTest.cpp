@@ -126,7 +126,7 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
           window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name '^Vyberte súbor výpisu\\.$' | head -n 1");
           return !window.empty();
         },
-        AHost, 30000);
+        &AHost, 30000);
     if (window.empty()) return;
     shown = true;
     screen_test::TXServer server;
@@ -139,7 +139,7 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
           grabbed = server.Grab(id);
           return grabbed == screen_test::Opaque(expected);
         },
-        AHost, 5000);
+        &AHost, 5000);
     EXPECT_TRUE(screen_test::SamePicture(grabbed, expected, "tarvo_file_selection_screen"));
     nx_test::ShellCommandOutput(on + "windowfocus " + window);
     nx_test::ShellCommandOutput(on + "key --delay 150 Down Down Return");

@@ -84,7 +84,7 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
         window = nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
         return !window.empty();
       },
-      host, 30000);
+      &host, 30000);
   if (window.empty()) {
     host.Stop();
     FAIL() << "the dialog did not show: " << host.Output();
@@ -104,7 +104,7 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
         shown = server.Grab(id);
         return shown == screen_test::Opaque(expected);
       },
-      host, 5000);
+      &host, 5000);
   EXPECT_TRUE(screen_test::SamePicture(shown, expected, "tarvo_properties_screen"));
 
   // The statement page and back, then the export extension typed anew, then OK (Enter).

@@ -272,21 +272,6 @@ nx_test::TChildProcess*& RoadHost() {
   return host;
 }
 
-// Waits until ADone holds. The wait goes on while something moves — the host runs, waits for
-// the processor or writes, or AChanged (when given) sees the screen change — and gives up once
-// nothing moved for AStallMs: a busy machine makes a road slower, not red.
-bool WaitWhileMoving(const std::function<bool()>& ADone, int AStallMs,
-                     const std::function<bool()>& AChanged = nullptr) {
-  nx_test::TStallClock clock(AStallMs);
-  for (;;) {
-    if (ADone()) return true;
-    const bool hostMoved = RoadHost() && RoadHost()->Moved();
-    if (hostMoved || (AChanged && AChanged())) clock.Moved();
-    if (clock.Stalled()) return false;
-    ::usleep(50000);
-  }
-}
-
 class TScreenRoad {
  public:
   // The road's pictures are named after it (and the screen's resolution when not the usual).
@@ -300,7 +285,7 @@ class TScreenRoad {
   // AStallMs of standing still (a window closing may still be listed beside the one coming).
   static std::vector<uint32_t> FindWindows(const std::string& ATitle, int AStallMs) {
     std::vector<uint32_t> ids;
-    WaitWhileMoving(
+    nx_test::WaitWhileMoving(
         [&] {
           std::string out;
           nx_test::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^" + ATitle + "$"}, 10000, &out);
@@ -308,7 +293,7 @@ class TScreenRoad {
           for (const std::string& id : SplitWords(out)) ids.push_back(static_cast<uint32_t>(std::stoul(id)));
           return !ids.empty();
         },
-        AStallMs);
+        RoadHost(), AStallMs);
     return ids;
   }
   static bool XDoTool(const std::vector<std::string>& AArgs) {
@@ -324,7 +309,7 @@ class TScreenRoad {
     const TSurface expected = screen_test::Opaque(ARendering);
     TSurface screen, last;
     bool found = false;
-    WaitWhileMoving(
+    nx_test::WaitWhileMoving(
         [&] {
           for (const uint32_t id : FindWindows(ATitle, 2000)) {
             found = true;
@@ -334,7 +319,7 @@ class TScreenRoad {
           }
           return false;
         },
-        AStallMs,
+        RoadHost(), AStallMs,
         [&] {
           const bool changed = !(screen == last);
           last = screen;
@@ -1053,12 +1038,12 @@ std::string WindowProperties(uint32_t AWindow, const std::vector<std::string>& A
 // Waits until the window stands at ABounds on the screen (a resize or move on its way).
 ::testing::AssertionResult WindowComesTo(uint32_t AWindow, const nx_graphics::TRect& ABounds, int AStallMs = 10000) {
   nx_graphics::TRect at, last;
-  if (WaitWhileMoving(
+  if (nx_test::WaitWhileMoving(
           [&] {
             at = WindowOnScreen(AWindow);
             return at == ABounds;
           },
-          AStallMs,
+          RoadHost(), AStallMs,
           [&] {
             const bool changed = !(at == last);
             last = at;
@@ -1195,12 +1180,12 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTheNavigatorsHintShowsWhereTheMouseRest
   ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X),
                                     std::to_string(button.Y)}));
   TSurface shown, last;
-  WaitWhileMoving(
+  nx_test::WaitWhileMoving(
       [&] {
         shown = x.Grab(root).Part(below);
         return shown == hint;
       },
-      6000,
+      RoadHost(), 6000,
       [&] {
         const bool changed = !(shown == last);
         last = shown;
@@ -1335,13 +1320,13 @@ TEST_F(TarvoVisualRoads, SendPaymentTwiceWritesTheNextFreeNamesAndCopiesTheBox) 
                                                     "Bol vytvorený súbor s platobnými príkazmi:\r\n" + file + "\r\n" +
                                                     CopySeparator() + "OK   \r\n" + CopySeparator();
                        std::string copied;
-                       WaitWhileMoving(
+                       nx_test::WaitWhileMoving(
                            [&] {
                              nx_test::RunProgram({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"},
                                                  5000, &copied);
                              return copied == expected;
                            },
-                           5000);
+                           RoadHost(), 5000);
                        EXPECT_EQ(copied, expected);
                      }));
       s.push_back(Step("ok", "Return", "", nullptr, "", u""));
