@@ -5,6 +5,7 @@
 
 #include "platform/runtime/SysUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace nx_graphics {
@@ -118,6 +119,18 @@ struct TSize {
   int cx = 0, cy = 0;
   friend bool operator==(const TSize&, const TSize&) = default;
 };
+
+// Geometry summed from values a program or a stored file may set (margins, gaps, row heights,
+// counts times sizes) is worked out in 64 bits and held within a range before it goes back into
+// the 32-bit plane: places within +-kMaxPlace, running sums along an axis within +-kMaxPixelSum,
+// a window's or a surface's side within kMaxSurfaceSide.
+constexpr int kMaxPlace = 1 << 24;
+constexpr int kMaxPixelSum = 1 << 30;
+constexpr int kMaxSurfaceSide = 32768;
+inline int HeldWithin(int64_t AValue, int ALow, int AHigh) {
+  return static_cast<int>(std::clamp<int64_t>(AValue, ALow, AHigh));
+}
+inline int HeldWithin(int64_t AValue, int ALimit) { return HeldWithin(AValue, -ALimit, ALimit); }
 
 // Left and Top inclusive, Right and Bottom exclusive.
 struct TRect {
