@@ -22,5 +22,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A mirror that does not answer for a moment fails the whole run; the update and the install are
+# tried once more after a pause before the failure stands (apt-get's own messages say why).
+install() {
+  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+if ! install; then
+  echo "deps: installing failed; trying once more in 20 s" >&2
+  sleep 20
+  install
+fi
