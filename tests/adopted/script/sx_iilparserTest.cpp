@@ -1695,9 +1695,25 @@ void ExpectAfterRuns(const TRunCase& ACase, int ARuns) {
 
 // Run control as scripts write it: exit through a finally block, break and continue in
 // nested blocks, the exception variables of an except block (the message carries the
-// scripting call stack after its own text), an error raised again in one.
+// scripting call stack after its own text), an error raised again in one. A finally block
+// runs whole whatever jump is pending, and a jump it makes itself is kept.
 TEST_F(Pipeline, RunControlThroughTheStatements) {
   const TRunCase cases[] = {
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 5 do try if i = 2 then break; finally n := n + 10; "
+       u"n := n + 1; end; end.",
+       u"n", Variant(22)},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 3 do try continue; finally n := n + 10; n := n + 1; "
+       u"end; end.",
+       u"n", Variant(33)},
+      {u"var i, n: Integer;\r\nbegin n := 0; i := 0; while i < 3 do begin i := i + 1; try try continue; finally "
+       u"n := n + 1; n := n + 1; end; finally n := n + 10; end; n := n + 100; end; end.",
+       u"n", Variant(36)},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 5 do try n := n + 1; finally if i = 2 then break; end; "
+       u"n := n + 100; end.",
+       u"n", Variant(102)},
+      {u"var n: Integer;\r\nprocedure P; begin try n := 1; finally exit; n := 2; end; n := 3; end;\r\n"
+       u"begin P; n := n + 10; end.",
+       u"n", Variant(11)},
       {u"var n: Integer;\r\nprocedure P; begin try exit; finally n := n + 1; end; n := n + 100; end;\r\n"
        u"begin n := 0; P; n := n + 10; end.",
        u"n", Variant(11)},
