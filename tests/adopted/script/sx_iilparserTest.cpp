@@ -1742,6 +1742,26 @@ TEST_F(Pipeline, RunControlThroughTheStatements) {
   for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
 }
 
+// A routine that calls itself hands back what the inner call wrote into its var argument,
+// whether that argument is the caller's own local, its own var parameter or a text built up
+// on the way; the caller's other locals come back as they were.
+TEST_F(Pipeline, ARecursiveCallHandsBackItsVarArgument) {
+  const TRunCase cases[] = {
+      {u"var r: Integer;\r\nprocedure P(N: Integer; var L: Integer);\r\nvar K: Integer;\r\n"
+       u"begin if N = 0 then begin L := 1; exit; end; K := 0; P(N - 1, K); L := K * 2; end;\r\n"
+       u"begin P(2, r); end.",
+       u"r", Variant(4)},
+      {u"var r: Integer;\r\nprocedure Count(N: Integer; var C: Integer);\r\n"
+       u"begin C := C + 1; if N > 0 then Count(N - 1, C); end;\r\nbegin r := 0; Count(3, r); end.",
+       u"r", Variant(4)},
+      {u"var s: String; r: Integer;\r\nfunction F(N: Integer; var S: String): Integer;\r\nvar Mine: Integer;\r\n"
+       u"begin Mine := N; S := S + 'x'; if N > 0 then Result := F(N - 1, S) + Mine else Result := 0; end;\r\n"
+       u"begin s := ''; r := F(2, s); s := s + IntToStr(r); end.",
+       u"s", Variant(String(u"xxx3"))},
+  };
+  for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
+}
+
 }  // namespace
 
 namespace {
