@@ -1762,6 +1762,33 @@ TEST_F(Pipeline, ARecursiveCallHandsBackItsVarArgument) {
   for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
 }
 
+// The host calls a routine again by name while it runs: CallFunction1 hands back what the
+// inner call wrote into its var parameter, and the outer call goes on with its own values.
+TEST_F(Pipeline, CallFunction1IntoARunningRoutine) {
+  auto script = NewPascalScript();
+  TsxScript* self = script.get();
+  Variant inner;
+  Variant innerResult;
+  script->AddMethod(u"procedure Again", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                      inner = VarArrayOf({Variant(11), Variant(0)});
+                      innerResult = self->CallFunction1(u"F", inner);
+                      return Variant::Null();
+                    }));
+  ASSERT_TRUE(CompileVia(*script,
+                         u"var r, b: Integer;\r\n"
+                         u"function F(N: Integer; var B: Integer): Integer;\r\n"
+                         u"begin B := N; if N = 1 then Again; Result := B * 100 + N; end;\r\n"
+                         u"begin b := 0; r := F(1, b); end.",
+                         false))
+      << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(innerResult.AsInteger(), 1111);
+  EXPECT_EQ(VarArrayGet(inner, {0}).AsInteger(), 11);  // by value: the host's own
+  EXPECT_EQ(VarArrayGet(inner, {1}).AsInteger(), 11);  // var: what the inner call wrote
+  EXPECT_EQ(script->GetVariables(u"r").AsInteger(), 101);
+  EXPECT_EQ(script->GetVariables(u"b").AsInteger(), 1);
+}
+
 }  // namespace
 
 namespace {
