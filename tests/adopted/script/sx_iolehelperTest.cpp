@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
 #include "tests/support/ExceptionMessage.h"
@@ -74,15 +72,13 @@ struct OleScripts : OleFixture {
     script.SetVariables(u"Obj", Variant());
     script.SetVariables(u"Out", Variant());
   }
-  // Empty when the program ran; else "compile: " or "run: " and the message. ABeforeRun
-  // runs between the compile and the run.
-  String Run(const String& AText, const std::function<void()>& ABeforeRun = nullptr) {
+  // Empty when the program ran; else "compile: " or "run: " and the message.
+  String Run(const String& AText) {
     errors.clear();
     TsxScript program;
     program.SetParent(&script);
     program.Lines()->SetText(AText);
     if (!program.Compile()) return u"compile: " + program.ErrorMsg();
-    if (ABeforeRun) ABeforeRun();
     try {
       program.Execute();
     } catch (const Exception& e) {
@@ -130,10 +126,15 @@ TEST(OleHelper, FailuresBecomeOleErrors) {
                 .find(u"run: OLE error 80020009: Fails: Exception occurred.\r\nSource        ::  Fake\r\n"
                       u"Description ::  went wrong"),
             0u);
-  EXPECT_EQ(f.Run(u"begin Out := Obj.Name; end.", [&] { f.script.SetVariables(u"Obj", Variant(3)); })
-                .find(u"run: "),
-            0u);
-  f.script.SetVariables(u"Obj", f.object);
+  {
+    TsxScript program;  // compiled while Obj holds the object, run when it holds a number
+    program.SetParent(&f.script);
+    program.Lines()->SetText(u"begin Out := Obj.Name; end.");
+    ASSERT_TRUE(program.Compile()) << StringToUtf8(program.ErrorMsg());
+    f.script.SetVariables(u"Obj", Variant(3));
+    EXPECT_THROW(program.Execute(), EVariantTypeCastError);
+    f.script.SetVariables(u"Obj", f.object);
+  }
   String args;
   for (int i = 0; i < 64; ++i) args += (i ? u", " : u"") + IntToStr(i);
   EXPECT_EQ(f.Run(u"begin Out := Obj.Add(" + args + u"); end."), u"");
