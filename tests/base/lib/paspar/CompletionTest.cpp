@@ -95,9 +95,12 @@ TEST(CompletionTree, InterfaceHeadingsAreRoutinesOfTheUnit) {
       u"end.";
   TJBPasPar heads;
   ParseText(heads, text, u"U", false);
-  EXPECT_EQ(Tree(heads),
-            "Var V : Integer [3-0]\nProcedure P [4-0]\n  FormalParam a : Integer [4-0]\nFunction F : string [5-0]\n"
-            "Const C = 2 [6-0]\n");
+  const std::string headsTree =
+      "Var V : Integer [3-0]\nProcedure P [4-0]\n  FormalParam a : Integer [4-0]\nFunction F : string [5-0]\n"
+      "Const C = 2 [6-0]\n";
+  EXPECT_EQ(Tree(heads), headsTree);
+  ParseText(heads, text, u"U", false);  // parsed again without clearing: one entity per name
+  EXPECT_EQ(Tree(heads), headsTree);
   TJBPasPar whole;
   ParseText(whole, text, u"U", true);
   EXPECT_EQ(Tree(whole),
