@@ -118,12 +118,16 @@ Variant TsxDesignator::DoCalc(const Variant& AValue, bool AAssign) {
     const String pos = step->SourcePos();
     context->PushCallstack([item, pos] { return item->GetCallstackInfo(pos); });
     TNxTempVariables saved;
+    // A routine that is running already shares its locals with this call: what the call
+    // wrote into its var parameters is handed back only after those locals are restored.
+    auto* proc = dynamic_cast<TsxProcVariable*>(item);
+    const bool recursing = proc && proc->Executing();
+    std::vector<std::pair<TsxCustomVariable*, Variant>> handBack;
     auto finallySteps = [&] {
       item->ClearARCVariables(pos);
       TsxDesignatorCalc::CleanDispatchVariables(item);
       TsxDesignatorCalc::CleanDispatchParams(item);
-      if (auto* proc = dynamic_cast<TsxProcVariable*>(item); proc && proc->Executing())
-        proc->Prog()->RestoreLocalVariables(saved);
+      if (proc && proc->Executing()) proc->Prog()->RestoreLocalVariables(saved);
       context->PopCallstack();
     };
     try {
@@ -132,7 +136,7 @@ Variant TsxDesignator::DoCalc(const Variant& AValue, bool AAssign) {
         TsxDesignatorCalc::CalculateItemParams(this, step, item);
         TsxDesignatorCalc::CopyValueAndVarRefence(this, item, ref, val);
         TsxDesignatorCalc::AssignValueToLastDesignatorNode(this, i, item, AAssign, AValue, val);
-        TsxDesignatorCalc::CopyBackVarParams(step, item);
+        TsxDesignatorCalc::CopyBackVarParams(step, item, recursing ? &handBack : nullptr);
       } catch (Exception& e) {
         if (e.Message().find(kCallstackMarker) == String::npos)
           e.SetMessage(e.Message() + u"\r\n\r\n" + kCallstackMarker + u"\r\n" + context->Callstack());
@@ -147,6 +151,7 @@ Variant TsxDesignator::DoCalc(const Variant& AValue, bool AAssign) {
       throw;
     }
     finallySteps();
+    for (const auto& [argument, value] : handBack) argument->SetValue(value);
   }
   return val;
 }
@@ -224,10 +229,16 @@ void TsxDesignatorCalc::AssignValueToLastDesignatorNode(TsxDesignator* ADesignat
   AVal = AItem->GetValue();
 }
 
-void TsxDesignatorCalc::CopyBackVarParams(TsxDesignatorItem* AStep, TsxCustomVariable* AItem) {
+void TsxDesignatorCalc::CopyBackVarParams(TsxDesignatorItem* AStep, TsxCustomVariable* AItem,
+                                          std::vector<std::pair<TsxCustomVariable*, Variant>>* AHandBackLater) {
   for (Integer j = 0; j < AItem->Count() && j < AStep->Count(); ++j) {
     auto* param = dynamic_cast<TsxParamItem*>(AItem->Item(j));
-    if (param && param->IsVarParam() && AStep->GetItem(j)) AStep->GetItem(j)->SetValue(param->GetValue());
+    TsxCustomVariable* argument = AStep->GetItem(j);
+    if (!param || !param->IsVarParam() || !argument) continue;
+    if (AHandBackLater)
+      AHandBackLater->emplace_back(argument, param->GetValue());
+    else
+      argument->SetValue(param->GetValue());
   }
 }
 

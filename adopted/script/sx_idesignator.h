@@ -12,6 +12,8 @@
 #include "adopted/script/sx_ixml.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 enum TsxDesignatorKind : uint8_t { dkOther, dkVariable, dkStringArray, dkArray };
 
@@ -124,7 +126,10 @@ class TsxDesignatorCalc {
                                      const Variant& AVal);
   static void AssignValueToLastDesignatorNode(TsxDesignator* ADesignator, Integer AIndex, TsxCustomVariable* AItem,
                                               bool AAssign, const Variant& AValue, Variant& AVal);
-  static void CopyBackVarParams(TsxDesignatorItem* AStep, TsxCustomVariable* AItem);
+  // Assigns each var parameter's value to its argument, or, with AHandBackLater, only
+  // collects the pairs for the caller to assign later.
+  static void CopyBackVarParams(TsxDesignatorItem* AStep, TsxCustomVariable* AItem,
+                                std::vector<std::pair<TsxCustomVariable*, Variant>>* AHandBackLater = nullptr);
   static void CleanDispatchVariables(TsxCustomVariable* AItem);
   static void CleanDispatchParams(TsxCustomVariable* AItem);
 };

@@ -1543,7 +1543,7 @@ bool TsxScript::Run() {
   return compiled;
 }
 
-Variant TsxScript::CallProc(TsxProcVariable* AProc, Variant* AParams) {
+Variant TsxScript::CallProc(TsxProcVariable* AProc, Variant* AParams, bool ACopyBack) {
   TNxTempVariables saved;
   const bool recursive = AProc->Executing();
   if (recursive) AProc->Prog()->SaveLocalVariables(saved);
@@ -1562,6 +1562,14 @@ Variant TsxScript::CallProc(TsxProcVariable* AProc, Variant* AParams) {
     TFinally clearParams([&] { AProc->ClearARCVariables(AProc->SourcePos()); });
     result = AProc->GetValue();
   }
+  // Only the var parameters come back: the call has already let go of the object
+  // references its value parameters held, and the caller keeps what it passed by value.
+  // They are read before a running routine's own values are restored.
+  if (ACopyBack && AParams && AParams->IsArray() && VarArrayDimCount(*AParams) == 1) {
+    Integer n = VarArrayHighBound(*AParams, 1);
+    for (Integer i = 0; i <= n && i < AProc->Count(); ++i)
+      if (AProc->GetParam(i)->IsVarParam()) VarArrayPut(*AParams, AProc->GetParam(i)->GetValue(), {i});
+  }
   if (recursive) AProc->Prog()->RestoreLocalVariables(saved);
   return result;
 }
@@ -1576,15 +1584,7 @@ Variant TsxScript::CallFunction(const String& Name, const Variant& Params, bool 
 Variant TsxScript::CallFunction1(const String& Name, Variant& Params, bool sGlobal) {
   auto* proc = dynamic_cast<TsxProcVariable*>(sGlobal ? Find(Name) : FindLocal(Name));
   if (!proc) return Variant::Null();
-  Variant result = CallProc(proc, &Params);
-  if (Params.IsArray() && VarArrayDimCount(Params) == 1) {
-    Integer n = VarArrayHighBound(Params, 1);
-    // Only the var parameters come back: the call has already let go of the object
-    // references its value parameters held, and the caller keeps what it passed by value.
-    for (Integer i = 0; i <= n && i < proc->Count(); ++i)
-      if (proc->GetParam(i)->IsVarParam()) VarArrayPut(Params, proc->GetParam(i)->GetValue(), {i});
-  }
-  return result;
+  return CallProc(proc, &Params, true);
 }
 
 Variant TsxScript::CallFunction2(TsxProcVariable* Func, const Variant& Params) {

@@ -790,7 +790,8 @@ class TsxScript : public TComponent {
   void AddEnumItems(TsxCustomEnumVariable* AType, const String& Typ, const String& Names, const char16_t* AMessage);
   bool IsLibraryItem(TObject* AItem) const;
   void FreeItemsWhere(const std::function<bool(TObject*)>& APredicate);
-  Variant CallProc(TsxProcVariable* AProc, Variant* AParams);
+  // ACopyBack: the var parameters' values are written back into AParams after the call.
+  Variant CallProc(TsxProcVariable* AProc, Variant* AParams, bool ACopyBack = false);
   TsxScript* EvaluationParent();
 
   TObject* FAddedBy = nullptr;

@@ -213,11 +213,19 @@ void TsxTryStmt::Execute() {
       FExceptStmt->Execute();
       return;
     }
+    // A pending exit, break or continue is put aside while the finally block runs, so that
+    // the block runs whole; afterwards it stands again, and so does one the block made itself.
     auto runFinally = [&] {
-      bool exitCalled = FProgram->ExitCalled();
+      const bool exitCalled = FProgram->ExitCalled();
+      const bool breakCalled = FProgram->BreakCalled();
+      const bool continueCalled = FProgram->ContinueCalled();
       FProgram->SetExitCalled(false);
+      FProgram->SetBreakCalled(false);
+      FProgram->SetContinueCalled(false);
       FExceptStmt->Execute();
-      FProgram->SetExitCalled(exitCalled);
+      FProgram->SetExitCalled(exitCalled || FProgram->ExitCalled());
+      FProgram->SetBreakCalled(breakCalled || FProgram->BreakCalled());
+      FProgram->SetContinueCalled(continueCalled || FProgram->ContinueCalled());
     };
     try {
       ExecuteBlock();

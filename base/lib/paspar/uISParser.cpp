@@ -661,22 +661,44 @@ void TJBPasPar::FunctionProcedureName() {
   TpxPasParser::FunctionProcedureName();
 }
 
-void TJBPasPar::FunctionMethodDeclaration() {
+TJBParEntity* TJBPasPar::OpenRoutine(TJBStatementType AKind) {
   while (ActiveEntity() != fRootEntity && !IsRoutineKind(ActiveEntity()->StatementKind())) Up();
-  ++fMethodLevel;
-  TJBParEntity* entity = DeclarationEntity(ActiveEntity(), stFunction, String());
-  entity->SetStatementKind(stFunction);
+  TJBParEntity* where = ActiveEntity();
+  TJBParEntity* entity = DeclarationEntity(where, AKind, String());
+  entity->SetStatementKind(AKind);
   fActiveEntity = entity;
+  return where;
+}
+
+bool TJBPasPar::CloseOpenRoutine(TJBParEntity* AWhere) {
+  // A routine without a body has no end to close it: it ends with its heading.
+  for (TJBParEntity* e = ActiveEntity(); e; e = e->Parent())
+    if (e->Parent() == AWhere) {
+      fActiveEntity = AWhere;
+      return true;
+    }
+  return false;
+}
+
+void TJBPasPar::FunctionMethodDeclaration() {
+  ++fMethodLevel;
+  TJBParEntity* where = OpenRoutine(stFunction);
   TpxPasParser::FunctionMethodDeclaration();
+  if (CloseOpenRoutine(where) && fMethodLevel > 0) --fMethodLevel;
 }
 
 void TJBPasPar::ProcedureMethodDeclaration() {
-  while (ActiveEntity() != fRootEntity && !IsRoutineKind(ActiveEntity()->StatementKind())) Up();
   ++fMethodLevel;
-  TJBParEntity* entity = DeclarationEntity(ActiveEntity(), stProcedure, String());
-  entity->SetStatementKind(stProcedure);
-  fActiveEntity = entity;
+  TJBParEntity* where = OpenRoutine(stProcedure);
   TpxPasParser::ProcedureMethodDeclaration();
+  if (CloseOpenRoutine(where) && fMethodLevel > 0) --fMethodLevel;
+}
+
+void TJBPasPar::ExportedHeading() {
+  // A routine of the unit with its parameters; the body in the implementation takes it over.
+  TJBParEntity* where = OpenRoutine(TokenID() == ptFunction ? stFunction : stProcedure);
+  TpxPasParser::ExportedHeading();
+  CloseOpenRoutine(where);
 }
 
 void TJBPasPar::FormalParameterList() {

@@ -216,6 +216,7 @@ class TJBPasPar : public TpxPasParser {
   void FunctionProcedureName() override;
   void FunctionMethodDeclaration() override;
   void ProcedureMethodDeclaration() override;
+  void ExportedHeading() override;
   void FormalParameterList() override;
   void ParameterNameList() override;
   void ParameterName() override;
@@ -249,6 +250,11 @@ class TJBPasPar : public TpxPasParser {
   // The naming step shared by parameters, variables and constants.
   void NameOrNext(TJBStatementType AKind);
   void NewDeclaration(TJBStatementType AKind, TJBStatementType ALocalKind);
+  // A new routine entity of AKind, made active, under the entity where routines are
+  // declared now; returns that entity.
+  TJBParEntity* OpenRoutine(TJBStatementType AKind);
+  // Makes AWhere active again when a routine declared under it is still open.
+  bool CloseOpenRoutine(TJBParEntity* AWhere);
   void ParseStrings(TStrings* AStrings, const String& AModuleName);
   void LoadUsedModules();
   void ClearRootChildren(const std::function<bool(TJBParEntity*)>& AWhich);

@@ -61,24 +61,6 @@ const TsxEventClassInfo kNotifyEvent{u"TTestNotifyEvent", u"TNotifyEvent",
                                        return new TTestNotifyEvent(AObject, AHandler);
                                      }};
 
-// A script program with a procedure Clicked that records its name.
-std::unique_ptr<TsxScript> ScriptNamed(const char16_t* AName) {
-  RegisterLanguageGrammarFile(u"PascalScript", kGrammarDir + u"/PascalScript.xml");
-  auto script = std::make_unique<TsxScript>();
-  RegisterBasicLibrary(script.get());
-  script->AddMethod(u"procedure Record(S: String)",
-                    TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant& AParams) {
-                      gCalls->push_back(VarArrayGet(AParams, {0}).AsString());
-                      return Variant::Null();
-                    }));
-  script->Lines()->SetText(String(u"procedure Clicked; begin Record('") + AName +
-                           u"'); end;\r\nprocedure Other; begin Record('other'); end;\r\nbegin end.");
-  EXPECT_TRUE(script->Compile()) << StringToUtf8(script->ErrorMsg());
-  return script;
-}
-
-Variant AddressOf(TObject* AObject) { return Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(AObject))); }
-
 class Events : public ScriptTest {
  protected:
   void SetUp() override {
@@ -89,15 +71,6 @@ class Events : public ScriptTest {
     gCalls = nullptr;
     ScriptTest::TearDown();
   }
-  // Assigns through the event member as a designator of the script would, the object
-  // read from the variable under which the host registered it.
-  void Assign(TsxEventHelper& AHelper, TsxScript* AScript, TObject* AObject, const Variant& AValue) {
-    AHelper.SetProg(AScript);
-    const String name = u"Object" + IntToStr(AddressOf(AObject).AsInt64());
-    if (!AScript->FindLocal(name)) AScript->AddObject(name, AObject);
-    AHelper.SetParentValue(AScript->GetVariables(name));
-    AHelper.SetValue(AValue);
-  }
   std::vector<String> Click(TTestButton& AButton) {
     fCalls.clear();
     AButton.Click();
@@ -105,69 +78,6 @@ class Events : public ScriptTest {
   }
   std::vector<String> fCalls;
 };
-
-TEST_F(Events, ChainsOfThreeScriptsRelinkAndRestore) {
-  auto a = ScriptNamed(u"A"), b = ScriptNamed(u"B"), c = ScriptNamed(u"C");
-  TTestButton button;
-  const TMethod host{reinterpret_cast<void*>(&HostClick), &button};
-  button.OnClick = host;
-  TsxEventHelper helper(u"OnClick", String(), &kNotifyEvent);
-  EXPECT_EQ(helper.GetValue().AsString(), u"");
-  Assign(helper, a.get(), &button, Variant(String(u"Clicked")));
-  Assign(helper, b.get(), &button, Variant(String(u"Clicked")));
-  Assign(helper, c.get(), &button, Variant(String(u"Clicked")));
-  EXPECT_EQ(Click(button), (std::vector<String>{u"A", u"B", u"C", u"host"}));
-  // Another procedure of A replaces A's handler in place.
-  Assign(helper, a.get(), &button, Variant(String(u"Other")));
-  EXPECT_EQ(Click(button), (std::vector<String>{u"other", u"B", u"C", u"host"}));
-  ASSERT_EQ(helper.GetObserver(&button, Variant())->Count(), 3);
-  // The middle one goes: the first is linked to the third.
-  Assign(helper, b.get(), &button, Variant(String(u"0")));
-  EXPECT_EQ(Click(button), (std::vector<String>{u"other", u"C", u"host"}));
-  // The first goes: the third is installed and keeps the host handler.
-  Assign(helper, a.get(), &button, Variant(0));
-  EXPECT_EQ(button.OnClick.Data, helper.GetObserver(&button, Variant())->GetLastEvent());
-  EXPECT_EQ(Click(button), (std::vector<String>{u"C", u"host"}));
-  // Detaching a script that has no handler changes nothing; the last one restores.
-  Assign(helper, a.get(), &button, Variant(0));
-  Assign(helper, c.get(), &button, Variant(0));
-  EXPECT_EQ(button.OnClick, host);
-  EXPECT_EQ(Click(button), (std::vector<String>{u"host"}));
-  EXPECT_TRUE(helper.ExistObserver());  // the observer stays for the object
-}
-
-TEST_F(Events, HandlersMustBeProceduresAndClearAllRestores) {
-  auto a = ScriptNamed(u"A");
-  TTestButton button;
-  TsxEventHelper helper(u"Click", u"OnClick", &kNotifyEvent);  // the host name differs
-  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { Assign(helper, a.get(), &button, Variant(String(u"Nothing"))); }),
-            u"Event handler must be a procedure");
-  EXPECT_EQ(button.OnClick, TMethod());
-  Assign(helper, a.get(), &button, Variant(String(u"Clicked")));
-  EXPECT_EQ(Click(button), std::vector<String>{u"A"});
-  helper.ClearAllCustomEvents();
-  EXPECT_EQ(button.OnClick, TMethod());
-  // A member whose host property is no event property writes nothing.
-  TsxEventHelper wrong(u"Caption", String(), &kNotifyEvent);
-  EXPECT_THROW(Assign(wrong, a.get(), &button, Variant(String(u"Clicked"))), EPropertyError);
-}
-
-TEST_F(Events, ADestroyedComponentsObserverIsDroppedLater) {
-  auto a = ScriptNamed(u"A");
-  TsxEventHelper helper(u"OnClick", String(), &kNotifyEvent);
-  {
-    TComponent owner;
-    auto* button = new TTestButton(&owner);
-    Assign(helper, a.get(), button, Variant(String(u"Clicked")));
-    EXPECT_TRUE(helper.ExistObserverForInstance(button));
-  }  // the owner frees the button and with it the notifier
-  TTestButton other;
-  Assign(helper, a.get(), &other, Variant(String(u"Clicked")));
-  EXPECT_EQ(Click(other), std::vector<String>{u"A"});
-  // Only the live object's observer is left.
-  helper.ClearAllCustomEvents();
-  EXPECT_EQ(other.OnClick, TMethod());
-}
 
 TEST(ScriptingAttributes, Texts) {
   TDeprecatedSA named(TCustomProblematicSA::smtFunc, u"NewFunc", u"5.1");
@@ -428,10 +338,16 @@ struct TEventLibrary {
                    }));
     TsxClassVariable* cls = lib->AddClass(&kButtonClass, String());
     cls->AddEvent(u"OnClick", &kNotifyEvent);
+    cls->AddEvent(u"Click", u"OnClick", &kNotifyEvent, TsxAttributes(), String());  // the host name differs
+    cls->AddEvent(u"Caption", &kNotifyEvent);  // no event property of the host
     lib->AddObject(u"Button1", &button);
     lib->SetOnError([this](TsxScript*, const String&, const String&, const String& AMessage) {
       errors.push_back(AMessage);
     });
+  }
+  // The event member of the button class registered under AName.
+  TsxEventHelper* Member(const String& AName) {
+    return dynamic_cast<TsxEventHelper*>(lib->FindClass(u"TTestButton")->Find(AName));
   }
   // A program under the library; false when its run failed.
   std::unique_ptr<TsxScript> Program(const String& AText, bool* AOk = nullptr) {
@@ -505,6 +421,82 @@ TEST_F(Events, ScriptsAttachAndDetachThroughTheirCode) {
   EXPECT_EQ(Click(host.button), (std::vector<String>{u"C", u"host"}));
   c->Clear();
   EXPECT_EQ(Click(host.button), (std::vector<String>{u"host"}));
+}
+
+// Programs attach in turn and make a chain; a program run again with another procedure
+// replaces its handler in place; leaving ones relink the chain, and the last one restores
+// the host's handler.
+TEST_F(Events, ChainsOfThreeProgramsRelinkAndRestore) {
+  TEventLibrary host;
+  const TMethod hostHandler{reinterpret_cast<void*>(&HostClick), &host.button};
+  host.button.OnClick = hostHandler;
+  auto program = [&](const char16_t* AName) {
+    return host.Program(String(u"procedure Clicked; begin Record('") + AName +
+                        u"'); end;\r\nprocedure Other; begin Record('other'); end;\r\nvar Which: String;\r\n"
+                        u"begin if Which = '' then Which := 'Clicked'; Button1.OnClick := Which; end.");
+  };
+  auto rerun = [&](TsxScript& AProgram, const char16_t* AWhich) {
+    AProgram.SetVariables(u"Which", Variant(String(AWhich)));
+    AProgram.Execute();
+  };
+  auto a = program(u"A"), b = program(u"B"), c = program(u"C");
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"A", u"B", u"C", u"host"}));
+  rerun(*a, u"Other");
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"other", u"B", u"C", u"host"}));
+  TsxEventHelper* member = host.Member(u"OnClick");
+  ASSERT_NE(member, nullptr);
+  ASSERT_EQ(member->GetObserver(&host.button, Variant())->Count(), 3);
+  // The middle one goes: the first is linked to the third.
+  rerun(*b, u"0");
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"other", u"C", u"host"}));
+  // The first goes: the third is installed and keeps the host handler.
+  rerun(*a, u"0");
+  EXPECT_EQ(host.button.OnClick.Data, member->GetObserver(&host.button, Variant())->GetLastEvent());
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"C", u"host"}));
+  // Detaching a program that has no handler changes nothing; the last one restores.
+  rerun(*a, u"0");
+  rerun(*c, u"0");
+  EXPECT_EQ(host.button.OnClick, hostHandler);
+  EXPECT_EQ(Click(host.button), (std::vector<String>{u"host"}));
+  EXPECT_TRUE(member->ExistObserver());  // the observer stays for the object
+}
+
+// A member registered under another name than the host's event property attaches to that
+// property; clearing the member restores it; a member whose host property is no event
+// property fails the run and writes nothing.
+TEST_F(Events, OtherNamesClearingAndPropertiesThatAreNoEvents) {
+  TEventLibrary host;
+  auto a = host.Program(u"procedure Clicked; begin Record('A'); end;\r\nbegin Button1.Click := 'Clicked'; end.");
+  EXPECT_EQ(Click(host.button), std::vector<String>{u"A"});
+  host.Member(u"Click")->ClearAllCustomEvents();
+  EXPECT_EQ(host.button.OnClick, TMethod());
+  EXPECT_EQ(Click(host.button), std::vector<String>{});
+  bool ok = true;
+  auto wrong = host.Program(u"procedure Clicked; begin Record('W'); end;\r\nbegin Button1.Caption := 'Clicked'; end.", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.button.OnClick, TMethod());
+}
+
+// An object destroyed while a program's handler is on it leaves its observer queued; the
+// next attach drops it, and only the live object's observer is left.
+TEST_F(Events, ADestroyedComponentsObserverIsDroppedLater) {
+  TEventLibrary host;
+  const char16_t* text = u"procedure Clicked; begin Record('A'); end;\r\nbegin Button2.OnClick := 'Clicked'; end.";
+  std::unique_ptr<TsxScript> first;
+  {
+    TComponent owner;
+    auto* button = new TTestButton(&owner);
+    host.lib->AddObject(u"Button2", button);
+    first = host.Program(text);
+    EXPECT_TRUE(host.Member(u"OnClick")->ExistObserverForInstance(button));
+  }  // the owner frees the button and with it the notifier
+  TTestButton other;
+  host.lib->AddObject(u"Button3", &other);
+  auto second = host.Program(u"procedure Clicked; begin Record('A'); end;\r\nbegin Button3.OnClick := 'Clicked'; end.");
+  EXPECT_EQ(Click(other), std::vector<String>{u"A"});
+  host.Member(u"OnClick")->ClearAllCustomEvents();
+  EXPECT_EQ(other.OnClick, TMethod());
 }
 
 }  // namespace

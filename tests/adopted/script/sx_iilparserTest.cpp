@@ -1695,9 +1695,25 @@ void ExpectAfterRuns(const TRunCase& ACase, int ARuns) {
 
 // Run control as scripts write it: exit through a finally block, break and continue in
 // nested blocks, the exception variables of an except block (the message carries the
-// scripting call stack after its own text), an error raised again in one.
+// scripting call stack after its own text), an error raised again in one. A finally block
+// runs whole whatever jump is pending, and a jump it makes itself is kept.
 TEST_F(Pipeline, RunControlThroughTheStatements) {
   const TRunCase cases[] = {
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 5 do try if i = 2 then break; finally n := n + 10; "
+       u"n := n + 1; end; end.",
+       u"n", Variant(22)},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 3 do try continue; finally n := n + 10; n := n + 1; "
+       u"end; end.",
+       u"n", Variant(33)},
+      {u"var i, n: Integer;\r\nbegin n := 0; i := 0; while i < 3 do begin i := i + 1; try try continue; finally "
+       u"n := n + 1; n := n + 1; end; finally n := n + 10; end; n := n + 100; end; end.",
+       u"n", Variant(36)},
+      {u"var i, n: Integer;\r\nbegin n := 0; for i := 1 to 5 do try n := n + 1; finally if i = 2 then break; end; "
+       u"n := n + 100; end.",
+       u"n", Variant(102)},
+      {u"var n: Integer;\r\nprocedure P; begin try n := 1; finally exit; n := 2; end; n := 3; end;\r\n"
+       u"begin P; n := n + 10; end.",
+       u"n", Variant(11)},
       {u"var n: Integer;\r\nprocedure P; begin try exit; finally n := n + 1; end; n := n + 100; end;\r\n"
        u"begin n := 0; P; n := n + 10; end.",
        u"n", Variant(11)},
@@ -1724,6 +1740,53 @@ TEST_F(Pipeline, RunControlThroughTheStatements) {
        Variant(3)},
   };
   for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
+}
+
+// A routine that calls itself hands back what the inner call wrote into its var argument,
+// whether that argument is the caller's own local, its own var parameter or a text built up
+// on the way; the caller's other locals come back as they were.
+TEST_F(Pipeline, ARecursiveCallHandsBackItsVarArgument) {
+  const TRunCase cases[] = {
+      {u"var r: Integer;\r\nprocedure P(N: Integer; var L: Integer);\r\nvar K: Integer;\r\n"
+       u"begin if N = 0 then begin L := 1; exit; end; K := 0; P(N - 1, K); L := K * 2; end;\r\n"
+       u"begin P(2, r); end.",
+       u"r", Variant(4)},
+      {u"var r: Integer;\r\nprocedure Count(N: Integer; var C: Integer);\r\n"
+       u"begin C := C + 1; if N > 0 then Count(N - 1, C); end;\r\nbegin r := 0; Count(3, r); end.",
+       u"r", Variant(4)},
+      {u"var s: String; r: Integer;\r\nfunction F(N: Integer; var S: String): Integer;\r\nvar Mine: Integer;\r\n"
+       u"begin Mine := N; S := S + 'x'; if N > 0 then Result := F(N - 1, S) + Mine else Result := 0; end;\r\n"
+       u"begin s := ''; r := F(2, s); s := s + IntToStr(r); end.",
+       u"s", Variant(String(u"xxx3"))},
+  };
+  for (const TRunCase& c : cases) ExpectAfterRuns(c, 1);
+}
+
+// The host calls a routine again by name while it runs: CallFunction1 hands back what the
+// inner call wrote into its var parameter, and the outer call goes on with its own values.
+TEST_F(Pipeline, CallFunction1IntoARunningRoutine) {
+  auto script = NewPascalScript();
+  TsxScript* self = script.get();
+  Variant inner;
+  Variant innerResult;
+  script->AddMethod(u"procedure Again", TsxCallMethodEvent([&](TObject*, TsxClassRef, const String&, Variant&) {
+                      inner = VarArrayOf({Variant(11), Variant(0)});
+                      innerResult = self->CallFunction1(u"F", inner);
+                      return Variant::Null();
+                    }));
+  ASSERT_TRUE(CompileVia(*script,
+                         u"var r, b: Integer;\r\n"
+                         u"function F(N: Integer; var B: Integer): Integer;\r\n"
+                         u"begin B := N; if N = 1 then Again; Result := B * 100 + N; end;\r\n"
+                         u"begin b := 0; r := F(1, b); end.",
+                         false))
+      << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(innerResult.AsInteger(), 1111);
+  EXPECT_EQ(VarArrayGet(inner, {0}).AsInteger(), 11);  // by value: the host's own
+  EXPECT_EQ(VarArrayGet(inner, {1}).AsInteger(), 11);  // var: what the inner call wrote
+  EXPECT_EQ(script->GetVariables(u"r").AsInteger(), 101);
+  EXPECT_EQ(script->GetVariables(u"b").AsInteger(), 1);
 }
 
 }  // namespace

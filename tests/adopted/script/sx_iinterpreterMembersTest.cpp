@@ -192,8 +192,36 @@ TEST(ClassVariables, TheInstanceSlotIsReadOnce) {
 // ---------------------------------------------------------------------------
 // Helpers
 
+// A library that registers the widget classes, a widget W, a widget variable Nothing that
+// holds Null and the result variable Out; programs under it are compiled and run.
+struct TMemberLibrary {
+  std::unique_ptr<TsxScript> library = std::make_unique<TsxScript>();
+  TsxClassVariable* widget;
+  TWidget w;
+  TMemberLibrary() {
+    RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+    RegisterBasicLibrary(library.get());
+    library->AddClass(&kObjectClass, String());
+    widget = library->AddClass(&kWidgetClass, u"TObject");
+    library->AddObject(u"W", &w);
+    library->AddVariable(u"Nothing", u"TWidget", Variant::Null());
+    library->AddVariable(u"Out", u"Variant", Variant());
+  }
+  // Compiles and runs AText as a program under the library; its errors pass on.
+  void Run(const String& AText) {
+    TsxScript program;
+    program.SetParent(library.get());
+    program.Lines()->SetText(AText);
+    ASSERT_TRUE(program.Compile()) << StringToUtf8(AText) << ": " << StringToUtf8(program.ErrorMsg());
+    program.Execute();
+  }
+  Variant Out() const { return library->GetVariables(u"Out"); }
+};
+
+// A Boolean property reads as a Boolean, false only for 0; an object held as Null reaches
+// the getter as a nil instance, with the upper-cased name and the registered class.
 TEST(MemberHelpers, BooleanPropertiesAndNilInstances) {
-  TClassFixture f;
+  TMemberLibrary f;
   Variant answer;
   TObject* seen = reinterpret_cast<TObject*>(1);
   String seenName;
@@ -202,37 +230,34 @@ TEST(MemberHelpers, BooleanPropertiesAndNilInstances) {
     seen = AInstance, seenName = AName, seenClass = AClass;
     return answer;
   });
-  auto* visible = f.widget->Find(u"Visible");
-  visible->SetParentValue(Variant::Null());
   const std::pair<Variant, bool> rows[] = {{Variant(1), true}, {Variant(0), false}, {Variant(-1), true},
-                                           {Variant(false), false}};
+                                           {Variant(false), false}, {Variant(String(u"0")), false}};
   for (const auto& r : rows) {
     answer = r.first;
-    Variant v = visible->GetValue();
-    EXPECT_EQ(v.VarType(), varBoolean);
-    EXPECT_EQ(v.AsBoolean(), r.second) << r.first.AsString().size();
+    f.Run(u"begin Out := Nothing.Visible; end.");
+    EXPECT_EQ(f.Out().VarType(), varBoolean) << StringToUtf8(r.first.AsString());
+    EXPECT_EQ(f.Out().AsBoolean(), r.second) << StringToUtf8(r.first.AsString());
   }
   EXPECT_EQ(seen, nullptr);  // Null: a nil instance
   EXPECT_EQ(seenName, u"VISIBLE");
   EXPECT_EQ(seenClass, &kWidgetClass);
 }
 
+// Assigning a property of an object held as Null fails before the host is called; the
+// object the script holds reaches the setter.
 TEST(MemberHelpers, AssigningAPropertyOfNullFailsBeforeTheHost) {
-  TClassFixture f;
+  TMemberLibrary f;
   bool called = false;
   TObject* seen = nullptr;
   f.widget->AddProperty(
       u"Caption", u"String", [](TObject*, TsxClassRef, const String&) { return Variant(); },
       [&](TObject* AInstance, TsxClassRef, const String&, const Variant&) { called = true, seen = AInstance; });
-  auto* caption = f.widget->Find(u"Caption");
-  caption->SetParentValue(Variant::Null());
-  EXPECT_THROW(caption->SetValue(Variant(String(u"x"))), EVariantTypeCastError);
+  EXPECT_THROW(f.Run(u"begin Nothing.Caption := 'x'; end."), EVariantTypeCastError);
   EXPECT_FALSE(called);
-  TWidget w;
-  caption->SetParentValue(f.Registered(u"W", &w));
-  caption->SetValue(Variant(String(u"x")));
-  EXPECT_EQ(seen, &w);
-  // A read-only property ignores the assignment.
+  f.Run(u"begin W.Caption := 'x'; end.");
+  EXPECT_EQ(seen, &f.w);
+  // A read-only property ignores the assignment; a script cannot write one (the compile
+  // refuses), so only the host reaches this.
   f.widget->AddProperty(u"Handle", u"Integer", [](TObject*, TsxClassRef, const String&) { return Variant(); });
   f.widget->Find(u"Handle")->SetValue(Variant(1));
 }
@@ -399,33 +424,35 @@ TEST_F(ScriptTest, ClearingAMethodHelperReleasesItsArguments) {
   EXPECT_TRUE(Logged(u"  par O: TObject, rc 1"));
 }
 
+// Arrays of one to three dimensions are indexed element by element, the indexes taken as
+// integers; an array keeps its own value when another variable had it assigned; an index
+// outside the bounds fails; an array of four dimensions reads Null and takes nothing.
 TEST(MemberHelpers, ArrayHelpersIndexOneToThreeDimensions) {
-  TsxVariable array2(u"Grid", fvtArray, u"TArray");
-  Variant grid = VarArrayCreate({0, 2, 1, 3}, varVariant);
-  VarArrayPut(grid, Variant(String(u"x")), {2, 3});
-  array2.SetValue(grid);
-  TsxArrayHelper helper(String(), 2, fvtVariant, u"Variant");
-  EXPECT_EQ(helper.Count(), 2);
-  EXPECT_EQ(helper.GetParam(0)->Typ(), fvtInt64);
-  helper.SetParentRef(&array2);
-  helper.GetParam(0)->SetValue(Variant(2));
-  helper.GetParam(1)->SetValue(Variant(String(u"3")));
-  EXPECT_EQ(helper.GetValue().AsString(), u"x");
-  helper.SetValue(Variant(5));
-  EXPECT_EQ(VarArrayGet(*array2.PValue(), {2, 3}).AsInteger(), 5);
-  EXPECT_EQ(VarArrayGet(grid, {2, 3}).AsString(), u"x");  // the stored array is its own value
-  helper.GetParam(1)->SetValue(Variant(4));
-  EXPECT_THROW(helper.GetValue(), EVariantBadIndexError);
+  TMemberLibrary f;
+  const struct {
+    const char16_t* Text;
+    Variant Expected;
+  } rows[] = {
+      {u"var A: array[0..2] of Variant;\r\nbegin A[2] := 'x'; Out := A[2]; end.", Variant(String(u"x"))},
+      {u"var A: array[0..2, 1..3] of Variant; S: Variant;\r\nbegin S := '3'; A[2, 3] := 'x'; Out := A[2, S]; end.",
+       Variant(String(u"x"))},
+      {u"var A, B: array[0..2, 1..3] of Variant;\r\nbegin A[2, 3] := 'x'; B := A; A[2, 3] := 5; "
+       u"Out := B[2, 3] + IntToStr(A[2, 3]); end.",
+       Variant(String(u"x5"))},
+      {u"var A: array[0..1, 0..1, 0..1] of Variant;\r\nbegin A[1, 0, 1] := 7; Out := A[1, 0, 1]; end.", Variant(7)},
+  };
+  for (const auto& r : rows) {
+    f.library->SetVariables(u"Out", Variant());
+    f.Run(r.Text);
+    EXPECT_TRUE(VarCompareOp(f.Out(), r.Expected, TVarOp::opCmpEQ))
+        << StringToUtf8(r.Text) << ": " << StringToUtf8(f.Out().AsString());
+  }
+  EXPECT_THROW(f.Run(u"var A: array[0..2, 1..3] of Variant;\r\nbegin Out := A[2, 4]; end."), EVariantBadIndexError);
+  f.library->SetVariables(u"Out", Variant(1));
+  f.Run(u"var A: array[0..1, 0..1, 0..1, 0..1] of Variant;\r\nbegin A[0, 0, 0, 0] := 1; Out := A[0, 0, 0, 0]; end.");
+  EXPECT_TRUE(f.Out().IsNull());
 
-  TsxVariable array4(u"Deep", fvtArray, u"TArray");
-  array4.SetValue(VarArrayCreate({0, 1, 0, 1, 0, 1, 0, 1}, varVariant));
-  TsxArrayHelper four(String(), 4, fvtVariant, u"Variant");
-  four.SetParentRef(&array4);
-  for (Integer i = 0; i < 4; ++i) four.GetParam(i)->SetValue(Variant(0));
-  EXPECT_TRUE(four.GetValue().IsNull());
-  four.SetValue(Variant(1));  // nothing happens
-  EXPECT_TRUE(VarArrayGet(*array4.PValue(), {0, 0, 0, 0}).IsEmpty());
-
+  // The open form's counts: one index required, two more optional (no script declares one).
   TsxArrayHelper open(String(), -1, fvtVariant, u"Variant");
   EXPECT_EQ(open.Count(), 3);
   EXPECT_EQ(open.GetNumberOfRequiredParams(), 1);
@@ -471,18 +498,20 @@ TEST(MemberHelpers, IndexesPast32BitsAreOutOfBounds) {
   }
 }
 
+// A component registered on a class is a member of its name and class that gives the
+// component itself, whatever the instance; components are appended without a test.
 TEST(MemberHelpers, ComponentHelpersGiveTheComponent) {
-  TClassFixture f;
+  TMemberLibrary f;
   TComponent button(nullptr);
   button.SetName(u"Button1");
   f.widget->AddComponent(&button);
-  f.widget->AddComponent(&button);  // components are appended without a test
+  f.widget->AddComponent(&button);
   EXPECT_EQ(f.widget->MembersCount(), 2);
-  TsxCustomHelper* helper = f.widget->Find(u"button1");
-  ASSERT_NE(helper, nullptr);
-  EXPECT_EQ(helper->TypeName(), u"TComponent");
-  EXPECT_EQ(helper->Typ(), fvtClass);
-  EXPECT_EQ(helper->GetValue().AsInt64(), AddressOfObject(&button).AsInt64());
+  f.Run(u"begin Out := W.button1; end.");
+  EXPECT_EQ(f.Out().AsInt64(), AddressOfObject(&button).AsInt64());
+  f.library->SetVariables(u"Out", Variant());
+  f.Run(u"begin Out := Nothing.Button1; end.");
+  EXPECT_EQ(f.Out().AsInt64(), AddressOfObject(&button).AsInt64());
 }
 
 TEST(MethodHeaders, ParsedForRegistration) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "adopted/script/sx_ilibrary.h"
+#include "adopted/script/sx_itools.h"
 #include "tests/support/ExceptionMessage.h"
 
 namespace {
@@ -52,80 +54,26 @@ struct OleFixture {
   Variant object = VarFromDispatch(TIntfPtr<IDispatch>(fake));
 };
 
-TEST(OleHelper, ReadsCallsAndWritesMembers) {
-  OleFixture f;
-  TsxOLEHelper name(u"Name");
-  name.SetParentValue(f.object);
-  EXPECT_EQ(name.GetValue().AsString(), u"first");
-  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
-  name.SetValue(Variant(5));
-  EXPECT_EQ(f.fake->name.AsInteger(), 5);
-  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_PROPERTYPUT);
-  EXPECT_EQ(f.fake->calls.back().NamedCount, 1u);
-  EXPECT_FALSE(f.fake->calls.back().WantsResult);
-  name.SetValue(f.object);  // an automation object goes by reference
-  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_PROPERTYPUTREF);
-  f.fake->name = Variant();  // the object held itself: drop the cycle
-  f.fake->calls.clear();
-
-  TsxOLEHelper add(u"Add");
-  add.Add(new TsxParamItem(u"A", fvtVariant, String(), false, false));
-  add.Add(new TsxParamItem(u"B", fvtVariant, String(), false, false));
-  add.SetParentValue(f.object);
-  add.GetParam(0)->SetValue(Variant(String(u"a")));
-  add.GetParam(1)->SetValue(Variant(String(u"b")));
-  EXPECT_EQ(add.GetValue().AsString(), u"ab");
-  EXPECT_EQ(f.fake->calls.back().Args[0].AsString(), u"b");  // the last argument first
-  // Without a needed result none is asked for, and the call is a plain method call.
-  add.SetNeedResult(false);
-  EXPECT_TRUE(add.GetValue().IsEmpty());
-  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_METHOD);
-  EXPECT_FALSE(f.fake->calls.back().WantsResult);
-}
-
-TEST(OleHelper, FailuresBecomeOleErrors) {
-  OleFixture f;
-  TsxOLEHelper missing(u"Nope");
-  missing.SetParentValue(f.object);
-  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { missing.GetValue(); }), u"OLE error 80020003: Nope: Member not found.");
-  TsxOLEHelper fails(u"Fails");
-  fails.SetParentValue(f.object);
-  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { fails.GetValue(); }),
-            u"OLE error 80020009: Fails: Exception occurred.\r\nSource        ::  Fake\r\nDescription ::  went wrong");
-  // No automation object in the parent value.
-  TsxOLEHelper none(u"Name");
-  none.SetParentValue(Variant(3));
-  EXPECT_THROW(none.GetValue(), EVariantTypeCastError);
-  // At most 64 arguments, the value of a put included.
-  TsxOLEHelper many(u"Name");
-  many.SetParentValue(f.object);
-  for (int i = 0; i < 64; ++i) many.Add(new TsxParamItem(String(), fvtVariant, String(), false, false));
-  EXPECT_NO_THROW(many.GetValue());
-  EXPECT_EQ(f.fake->calls.back().Args.size(), 64u);
-  size_t callsBefore = f.fake->calls.size();
-  EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { many.SetValue(Variant(1)); }, "at most 64"));
-  EXPECT_EQ(f.fake->calls.size(), callsBefore);  // refused before the call
-}
-
-}  // namespace
-
-#include "adopted/script/sx_ilibrary.h"
-#include "adopted/script/sx_itools.h"
-
-namespace {
-
-// Automation calls as scripts make them: a registered variable holding the object at
-// compile time turns the members written after it into calls by name.
-TEST(OleHelper, ScriptsCallAutomationObjects) {
-  RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
-  OleFixture f;
+// A library script holding the automation object in Obj (a registered variable holding
+// the object at compile time turns the members written after it into calls by name) and
+// a result variable Out; programs under it are compiled and run.
+struct OleScripts : OleFixture {
   TsxScript script;
-  RegisterBasicLibrary(&script);
-  script.AddVariable(u"Obj", u"Variant", f.object);
-  script.AddVariable(u"Out", u"Variant", Variant());
   std::vector<String> errors;
-  script.SetOnError([&](TsxScript*, const String&, const String&, const String& AMessage) { errors.push_back(AMessage); });
-  auto run = [&](const String& AText) {
+  OleScripts() {
+    RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
+    RegisterBasicLibrary(&script);
+    script.AddVariable(u"Obj", u"Variant", object);
+    script.AddVariable(u"Out", u"Variant", Variant());
+    script.SetOnError(
+        [this](TsxScript*, const String&, const String&, const String& AMessage) { errors.push_back(AMessage); });
+  }
+  ~OleScripts() {
+    script.SetVariables(u"Obj", Variant());
+    script.SetVariables(u"Out", Variant());
+  }
+  // Empty when the program ran; else "compile: " or "run: " and the message.
+  String Run(const String& AText) {
     errors.clear();
     TsxScript program;
     program.SetParent(&script);
@@ -137,23 +85,62 @@ TEST(OleHelper, ScriptsCallAutomationObjects) {
       return u"run: " + e.Message();
     }
     return String();
-  };
-  EXPECT_EQ(run(u"begin Out := Obj.Name; end."), u"");
-  EXPECT_EQ(script.GetVariables(u"Out").AsString(), u"first");
-  EXPECT_EQ(run(u"begin Obj.Name := 5; Out := Obj.Add(2, 3); end."), u"");
+  }
+};
+
+// Reading a member asks for a method or property get with a result; writing puts one named
+// value without asking for a result, an automation object by reference; a method's
+// arguments go last first, and a call whose value is not used asks for no result.
+TEST(OleHelper, ReadsCallsAndWritesMembers) {
+  OleScripts f;
+  EXPECT_EQ(f.Run(u"begin Out := Obj.Name; end."), u"");
+  EXPECT_EQ(f.script.GetVariables(u"Out").AsString(), u"first");
+  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+  EXPECT_TRUE(f.fake->calls.back().WantsResult);
+  EXPECT_EQ(f.Run(u"begin Obj.Name := 5; end."), u"");
   EXPECT_EQ(f.fake->name.AsInteger(), 5);
-  EXPECT_EQ(script.GetVariables(u"Out").AsInteger(), 5);
-  EXPECT_EQ(run(u"begin Obj.Name := Obj; end."), u"");  // an automation object goes by reference
+  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_PROPERTYPUT);
+  EXPECT_EQ(f.fake->calls.back().NamedCount, 1u);
+  EXPECT_FALSE(f.fake->calls.back().WantsResult);
+  EXPECT_EQ(f.Run(u"begin Out := Obj.Add('a', 'b'); end."), u"");
+  EXPECT_EQ(f.script.GetVariables(u"Out").AsString(), u"ab");
+  ASSERT_EQ(f.fake->calls.back().Args.size(), 2u);
+  EXPECT_EQ(f.fake->calls.back().Args[0].AsString(), u"b");  // the last argument first
+  EXPECT_EQ(f.Run(u"begin Obj.Add(1, 2); end."), u"");
+  EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_METHOD);
+  EXPECT_FALSE(f.fake->calls.back().WantsResult);
+  EXPECT_EQ(f.Run(u"begin Obj.Name := Obj; end."), u"");  // an automation object goes by reference
   EXPECT_EQ(f.fake->calls.back().Flags, DISPATCH_PROPERTYPUTREF);
   f.fake->name = Variant();  // the object held itself, in its value and its call record
   f.fake->calls.clear();
-  EXPECT_EQ(run(u"begin Out := Obj.Nope; end.").find(u"run: OLE error 80020003: Nope: Member not found.\r\n"), 0u);
-  ASSERT_EQ(errors.size(), 1u);
-  // Sixty-five arguments written in a script are refused before the object is called.
+}
+
+// A failed call becomes an error naming the code, the member and the object's own
+// exception record; a value that is no automation object fails the run; at most 64
+// arguments go to a call, and more are refused before it.
+TEST(OleHelper, FailuresBecomeOleErrors) {
+  OleScripts f;
+  EXPECT_EQ(f.Run(u"begin Out := Obj.Nope; end.").find(u"run: OLE error 80020003: Nope: Member not found.\r\n"), 0u);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_EQ(f.Run(u"begin Out := Obj.Fails; end.")
+                .find(u"run: OLE error 80020009: Fails: Exception occurred.\r\nSource        ::  Fake\r\n"
+                      u"Description ::  went wrong"),
+            0u);
+  {
+    TsxScript program;  // compiled while Obj holds the object, run when it holds a number
+    program.SetParent(&f.script);
+    program.Lines()->SetText(u"begin Out := Obj.Name; end.");
+    ASSERT_TRUE(program.Compile()) << StringToUtf8(program.ErrorMsg());
+    f.script.SetVariables(u"Obj", Variant(3));
+    EXPECT_THROW(program.Execute(), EVariantTypeCastError);
+    f.script.SetVariables(u"Obj", f.object);
+  }
   String args;
-  for (int i = 0; i < 65; ++i) args += (i ? u", " : u"") + IntToStr(i);
+  for (int i = 0; i < 64; ++i) args += (i ? u", " : u"") + IntToStr(i);
+  EXPECT_EQ(f.Run(u"begin Out := Obj.Add(" + args + u"); end."), u"");
+  EXPECT_EQ(f.fake->calls.back().Args.size(), 64u);
   const size_t callsBefore = f.fake->calls.size();
-  const String message = run(u"begin Out := Obj.Add(" + args + u"); end.");
+  const String message = f.Run(u"begin Out := Obj.Add(" + args + u", 64); end.");
   EXPECT_EQ(message.find(u"run: "), 0u) << StringToUtf8(message);
   EXPECT_NE(message.find(u"at most 64"), String::npos) << StringToUtf8(message);
   EXPECT_EQ(f.fake->calls.size(), callsBefore);

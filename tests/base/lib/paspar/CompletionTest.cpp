@@ -85,6 +85,52 @@ TEST(CompletionTree, Snippets) {
   }
 }
 
+// A routine heading in a unit's interface is a routine of the unit with its parameters; the
+// declarations around it keep their own entities, and the body in the implementation takes
+// the heading's entity over.
+TEST(CompletionTree, InterfaceHeadingsAreRoutinesOfTheUnit) {
+  const String text =
+      u"unit U;\ninterface\nvar V: Integer;\nprocedure P(a: Integer);\nfunction F: string;\nconst C = 2;\n"
+      u"implementation\nprocedure P(a: Integer);\nvar t: Integer;\nbegin\nend;\nfunction F: string;\nbegin\nend;\n"
+      u"end.";
+  TJBPasPar heads;
+  ParseText(heads, text, u"U", false);
+  const std::string headsTree =
+      "Var V : Integer [3-0]\nProcedure P [4-0]\n  FormalParam a : Integer [4-0]\nFunction F : string [5-0]\n"
+      "Const C = 2 [6-0]\n";
+  EXPECT_EQ(Tree(heads), headsTree);
+  ParseText(heads, text, u"U", false);  // parsed again without clearing: one entity per name
+  EXPECT_EQ(Tree(heads), headsTree);
+  TJBPasPar whole;
+  ParseText(whole, text, u"U", true);
+  EXPECT_EQ(Tree(whole),
+            "Var V : Integer [3-0]\nProcedure P [8-11]\n  FormalParam a : Integer [8-0]\n  LocalVar t : Integer [9-0]\n"
+            "Function F : string [12-14]\nConst C = 2 [6-0]\n");
+}
+
+// A routine without a body (forward, external) ends with its heading: what follows is
+// declared where the heading stands, not inside the routine.
+TEST(CompletionTree, RoutinesWithoutABodyCloseWithTheirHeading) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Tree;
+  } cases[] = {
+      {u"procedure P; forward;\nvar g: Integer;\nprocedure P;\nbegin\nend;",
+       "Procedure P [3-5]\nVar g : Integer [2-0]\n"},
+      {u"function F(x: Integer): Integer; external 'lib';\nvar g: Integer;",
+       "Function F : Integer [1-0]\n  FormalParam x : Integer [1-0]\nVar g : Integer [2-0]\n"},
+      {u"procedure Outer;\n  procedure Inner(q: Integer); forward;\n  var t: Integer;\n  procedure Inner(q: Integer);\n"
+       u"  begin\n  end;\nbegin\nend;\nvar g: Integer;",
+       "Procedure Outer [1-8]\n  Procedure Inner [4-6]\n    FormalParam q : Integer [4-0]\n  LocalVar t : Integer [3-0]\n"
+       "Var g : Integer [9-0]\n"},
+  };
+  for (const TCase& c : cases) {
+    TJBPasPar p;
+    ParseText(p, c.Text);
+    EXPECT_EQ(Tree(p), c.Tree) << Utf8(c.Text);
+  }
+}
+
 TEST(CompletionTree, InterfaceOnlyReparseAndClearing) {
   TJBPasPar p;
   ParseText(p, u"unit U; interface var V: Integer; implementation var W: Integer; end.", u"U", false);
