@@ -695,6 +695,8 @@ int OfficeSwitchNumber(const String& AValue) {
       fraction = true;
     }
   }
+  // Leading zeros are no part of the number's length.
+  digits.erase(0, std::min(digits.find_first_not_of(u'0'), digits.size()));
   if (digits.empty()) return 0;
   // A number too long for an integer counts as none of the applications' numbers.
   if (digits.size() > 9) return negative ? -1 : 3;

@@ -13,6 +13,7 @@
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace nx_nvcl {
 
@@ -193,7 +194,10 @@ bool TNCLDBGrid::Locate(const String& AField, const Variant& AValue, int APositi
   if (!ds) return false;
   const bool found = ds->Locate(AField, AValue);
   if (found) {
-    const int moved = ds->MoveBy(VisibleRowCount() - APosition);
+    // Worked out in 64 bits: a position at either end of the range asks for a move as far
+    // as the dataset goes.
+    const int64_t distance = int64_t{VisibleRowCount()} - APosition;
+    const int moved = ds->MoveBy(nx_graphics::HeldWithin(distance, INT_MIN, INT_MAX));
     ds->MoveBy(-moved);
   }
   return found;

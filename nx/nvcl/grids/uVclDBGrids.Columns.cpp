@@ -5,6 +5,7 @@
 #include "platform/classes/Streams.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace nx_nvcl {
 
@@ -253,7 +254,9 @@ void TColumn::SetWidth(int AValue) {
       // The field's display width follows, in characters of the column's font.
       nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
       const int zero = std::max(1, engine.TextWidth(Font(), u"0"));
-      field->SetDisplayWidth(std::max(0, (AValue - 4) / zero));
+      // In 64 bits, so that a width at either end of the range cannot overflow.
+      const int64_t chars = (int64_t{AValue} - 4) / zero;
+      field->SetDisplayWidth(nx_graphics::HeldWithin(chars, 0, INT_MAX));
     }
     if (grid->LayoutFromDataset() && !(fAssignedValues & cvWidth)) return;
   }

@@ -412,13 +412,6 @@ void TNVclCustomDBGrid::MouseUp(TMouseButton AButton, TShiftState AShift, int AX
 
 // A modal form opened over the grid's form (a question, a confirmation) only borrows the focus:
 // the record being inserted or edited is left as it is, the focus comes back to it.
-bool TNVclCustomDBGrid::FocusBorrowedByModal() const {
-  TWinControl* now = Application().FocusedControl();
-  if (!now) return false;
-  TCustomForm* form = GetParentForm(now);
-  return form && form->Modal() && form != GetParentForm(const_cast<TNVclCustomDBGrid*>(this));
-}
-
 void TNVclCustomDBGrid::DoExit() {
   if (!fReadOnly && fDataLink->Active() && !(InplaceEditor() && Application().FocusedControl() == InplaceEditor()) &&
       !FocusBorrowedByModal()) {

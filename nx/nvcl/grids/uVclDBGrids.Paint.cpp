@@ -11,6 +11,7 @@
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace nx_nvcl {
 
@@ -236,24 +237,30 @@ void TNVclCustomDBGrid::DrawCellHighlight(const TRect& ARect, TGridDrawState ASt
 
 TRect TNVclCustomDBGrid::CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState,
                                            const String& AText, TAlignment AAlignment) {
-  int w = ACanvas.TextWidth(AText);
-  const int reserve = (AState & gdSortMarker) ? CFxDPIScaling::Scale(13) : 0;
-  TRect r = ARect;
+  // Worked out in 64 bits: a rectangle may span the whole range (or be inverted); the edges
+  // go back held within it.
+  int64_t w = ACanvas.TextWidth(AText);
+  const int64_t reserve = (AState & gdSortMarker) ? CFxDPIScaling::Scale(13) : 0;
+  const int64_t left = ARect.Left, right = ARect.Right, width = right - left;
+  int64_t textLeft, textRight;
   switch (AAlignment) {
     case taRightJustify:
-      r.Right = ARect.Right - reserve - 3;
-      r.Left = std::max(r.Right - w, ARect.Left + 3);
+      textRight = right - reserve - 3;
+      textLeft = std::max(textRight - w, left + 3);
       break;
     case taCenter:
-      w = std::min(w, ARect.Width() - reserve - 6);
-      r.Left = ARect.Left + (ARect.Width() - w - reserve) / 2;
-      r.Right = r.Left + w;
+      w = std::min(w, width - reserve - 6);
+      textLeft = left + (width - w - reserve) / 2;
+      textRight = textLeft + w;
       break;
     default:
-      r.Left = ARect.Left + 3;
-      r.Right = std::min(ARect.Left + w + 3, ARect.Right - reserve - 3);
+      textLeft = left + 3;
+      textRight = std::min(left + w + 3, right - reserve - 3);
       break;
   }
+  TRect r = ARect;
+  r.Left = nx_graphics::HeldWithin(textLeft, INT_MIN, INT_MAX);
+  r.Right = nx_graphics::HeldWithin(textRight, INT_MIN, INT_MAX);
   return r;
 }
 

@@ -656,7 +656,6 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void NextRow(bool ASelect, TShiftState AShift);
   void PriorRow(bool ASelect, TShiftState AShift);
   bool UntouchedInsert();
-  bool FocusBorrowedByModal() const;
   void Tab(bool AGoForward);
   void DeleteData();
   void DrawTitleCell(int ACol, int ARow, TColumn* AColumn, const TRect& ACellRect, TGridDrawState& AState);

@@ -700,10 +700,19 @@ bool TNVclCustomGrid::DoMouseWheelUp(TShiftState AShift, TPoint AMousePos) {
 
 void TNVclCustomGrid::DoEnter() { TScrollingWinControl::DoEnter(); }
 
+bool TNVclCustomGrid::FocusBorrowedByModal() const {
+  TWinControl* now = Application().FocusedControl();
+  if (!now) return false;
+  TCustomForm* form = GetParentForm(now);
+  return form && form->Modal() && form != GetParentForm(const_cast<TNVclCustomGrid*>(this));
+}
+
 // The editor's focus counts as the grid's: moving into the editor is no exit, and leaving
-// the editor for another control is the grid's exit.
+// the editor for another control is the grid's exit. A modal form opened over the grid only
+// borrows the focus: the grid is not left, and the editor stays for the focus to come back.
 void TNVclCustomGrid::DoExit() {
   if (fInplaceEdit && Application().FocusedControl() == fInplaceEdit) return;
+  if (FocusBorrowedByModal()) return;
   ObserverPost(true);
   TScrollingWinControl::DoExit();
   if (!HasOption(goAlwaysShowEditor)) HideInplaceEditor();

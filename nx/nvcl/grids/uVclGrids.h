@@ -447,6 +447,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void CreateWnd() override;
   void DoEnter() override;
   void DoExit() override;
+  // Whether the focus has gone to a modal form other than the grid's own.
+  bool FocusBorrowedByModal() const;
   void PaintNonClient(TCanvas& ACanvas) override;
 
   // Painting helpers.

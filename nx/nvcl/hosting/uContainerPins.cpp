@@ -1,6 +1,7 @@
 #include "nx/nvcl/hosting/uContainerPins.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
+#include "nx/zud/uGenericsCollections.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/Messages.h"
 
@@ -69,6 +70,11 @@ TNxContainerPinList::~TNxContainerPinList() {
 int TNxContainerPinList::Add(TNxCustomContainerPin* APin) {
   fPins.push_back(APin);
   return Count() - 1;
+}
+
+TNxCustomContainerPin* TNxContainerPinList::Pins(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) nx_generics::RaiseOutOfRange();
+  return fPins[static_cast<size_t>(AIndex)];
 }
 
 void TNxContainerPinList::Release(TNxCustomContainerPin* APin) {

@@ -53,7 +53,8 @@ class TNxContainerPinList : public TNxCustomContainerPin {
   ~TNxContainerPinList() override;
 
   int Count() const { return static_cast<int>(fPins.size()); }
-  TNxCustomContainerPin* Pins(int AIndex) const { return fPins.at(static_cast<size_t>(AIndex)); }
+  // An index outside the list raises EArgumentOutOfRangeException.
+  TNxCustomContainerPin* Pins(int AIndex) const;
   // Appends APin (the list owns it from then on); answers its index.
   int Add(TNxCustomContainerPin* APin);
   // Takes APin out without freeing it.

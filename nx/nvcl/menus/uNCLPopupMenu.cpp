@@ -370,6 +370,10 @@ void TNCLCustPopupMenu::ReadStyleName(const String& AName) {
 
 void TNCLCustPopupMenu::Popup(int AX, int AY) {
   if (FPopupMenu) return;
+  // A point far off every screen is brought near first; the clamp then puts the bar on the
+  // monitor, without sums that leave the 32-bit range.
+  AX = nx_graphics::HeldWithin(AX, nx_graphics::kMaxSurfaceSide);
+  AY = nx_graphics::HeldWithin(AY, nx_graphics::kMaxSurfaceSide);
   // A default item is measured in the bold screen menu font, which its drawing turns back; a
   // menu measured but closed before it was drawn left it bold. Each menu starts plain.
   nx_widgets::ScreenMenuFont().Style &= ~unsigned(nx_graphics::fsBold);

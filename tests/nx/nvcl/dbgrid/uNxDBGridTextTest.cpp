@@ -517,8 +517,17 @@ TEST(GridTextFormats, DisplayFormatsBecomeSpreadsheetFormats) {
 
 TEST(GridTextFormats, SwitchNumbersAndFileUrls) {
   const String sep(1, FormatSettings().DecimalSeparator);
-  const std::pair<String, int> cases[] = {{u"", 0}, {u"1", 1}, {u"2", 2}, {u"-1", -1}, {u"x3y", 3},
-                                          {u"2" + sep + u"9", 2}, {u"99999999999", 3}};
+  // Leading zeros do not make a number long.
+  const std::pair<String, int> cases[] = {{u"", 0},
+                                          {u"1", 1},
+                                          {u"2", 2},
+                                          {u"-1", -1},
+                                          {u"x3y", 3},
+                                          {u"2" + sep + u"9", 2},
+                                          {u"99999999999", 3},
+                                          {u"00000000002", 2},
+                                          {u"-00000000001", -1},
+                                          {u"0000000000000000000000", 0}};
   for (const auto& [text, number] : cases) EXPECT_EQ(nx_nvcl::OfficeSwitchNumber(text), number) << StringToUtf8(text);
   EXPECT_EQ(nx_nvcl::FileUrlOf(u"/tmp/a b/č#1.xls"), u"file:///tmp/a%20b/%C4%8D%231.xls");
   EXPECT_EQ(nx_nvcl::FileUrlOf(u"C:\\Temp\\x.xls"), u"file:///C%3A/Temp/x.xls");

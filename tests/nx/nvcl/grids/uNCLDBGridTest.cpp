@@ -9,6 +9,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace nvcl_test {
 namespace uNCLDBGridTest {
@@ -467,6 +468,17 @@ TEST_F(NCLDBGridTest, LocateKeepsRowsVisibleAfterTheFoundRecord) {
   EXPECT_TRUE(fGrid.Locate(u"ID", Variant(3), 2));
   EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 3);
   EXPECT_FALSE(fGrid.Locate(u"ID", Variant(99), 2));
+}
+
+// The move after the found record is as long as the position asks, to the ends of the range;
+// whatever it reaches, the way back ends on the found record.
+TEST_F(NCLDBGridTest, LocateWithAPositionAtTheEndsOfTheRangeKeepsTheFoundRecord) {
+  for (const int position : {INT_MIN, INT_MIN + 1, -1, 0, INT_MAX}) {
+    SCOPED_TRACE(position);
+    fTable->Last();
+    EXPECT_TRUE(fGrid.Locate(u"ID", Variant(3), position));
+    EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 3);
+  }
 }
 
 TEST_F(NCLDBGridTest, TheScrollingHookServesTheGrid) {

@@ -2,7 +2,10 @@
 // rules, the collection's state, and the columns stream.
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
+#include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+
+#include <climits>
 
 namespace dbgrid_test {
 namespace columns_test {
@@ -128,6 +131,41 @@ TEST_F(DBGridColumnsTest, NonStoredColumnWritesThroughToItsField) {
   c->SetAlignment(taRightJustify);
   EXPECT_EQ(Table().FieldByName(u"NAME")->Alignment(), taRightJustify);
   EXPECT_FALSE(c->AssignedValues() & cvAlignment);
+}
+
+// A width at either end of the 32-bit range: a column of the grid's own layout turns it into
+// its field's display width in characters of "0", a customised column stores it as given; the
+// grid still paints.
+TEST_F(DBGridColumnsTest, ExtremeWidthOfAGridColumnReachesItsFieldSafely) {
+  Open(3);
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  TColumn* layout = fGrid.Columns()[0];
+  ASSERT_FALSE(layout->Stored());
+  TField* id = Table().FieldByName(u"ID");
+  const int defaultDisplay = id->DisplayWidth();
+  nx_graphics::TSurface s(10, 10);
+  nx_graphics::TRasterCanvas canvas(s);
+  canvas.Font = layout->Font();
+  const int zero = canvas.TextWidth(u"0");
+  ASSERT_GT(zero, 1);
+  layout->SetWidth(INT_MAX);
+  EXPECT_EQ(id->DisplayWidth(), (INT_MAX - 4) / zero);
+  nx_widgets::RenderToSurface(fGrid);
+  // (INT_MIN - 4) div the width is below 0: no display width of its own, the field's default.
+  layout->SetWidth(INT_MIN);
+  EXPECT_EQ(id->DisplayWidth(), defaultDisplay);
+  nx_widgets::RenderToSurface(fGrid);
+
+  TColumn* own = fGrid.Columns().Add();
+  own->SetFieldName(u"NAME");
+  ASSERT_TRUE(own->Stored());
+  for (const int width : {INT_MAX, INT_MIN, INT_MIN + 1}) {
+    SCOPED_TRACE(width);
+    own->SetWidth(width);
+    EXPECT_EQ(own->Width(), width);
+    EXPECT_TRUE(own->AssignedValues() & cvWidth);
+    nx_widgets::RenderToSurface(fGrid);
+  }
 }
 
 TEST_F(DBGridColumnsTest, StateComesFromTheFirstColumn) {

@@ -237,6 +237,45 @@ TEST_F(DBGridInputTest, CancelOnExit) {
   other.SetParent(nullptr);
 }
 
+// A modal form opened from the editor's button takes the focus only while it runs: the grid
+// is not left, so the record being entered stays open with its typed text, and afterwards
+// the editor has the focus again.
+TEST_F(DBGridInputTest, AModalFormOpenedWhileEditingOnlyBorrowsTheFocus) {
+  Open(3);
+  fGrid.Columns()[1]->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+  TForm dialog(nullptr);
+  dialog.SetBounds(40, 40, 120, 80);
+  std::vector<TDataSetState> during;
+  std::vector<bool> dialogFocused;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    during.push_back(Table().State());
+    dialogFocused.push_back(fApp.ActiveForm() == &dialog);
+    AForm.SetModalResult(mrOk);
+  });
+  fGrid.OnEditButtonClick = [&](TObject*) { dialog.ShowModal(); };
+
+  // An untouched record being entered.
+  Table().Last();
+  Key(VK_DOWN);
+  ASSERT_EQ(Table().State(), dsInsert);
+  Key(VK_END);
+  Key(VK_F2);
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  Key(VK_RETURN, ssCtrl);
+  EXPECT_EQ(Table().State(), dsInsert) << "the record being entered stays";
+  EXPECT_TRUE(fGrid.InplaceEditor()->Focused());
+
+  // Text typed into it stays in the editor, and the record stays open.
+  TUserInput::TypeText(u"Nové");
+  Key(VK_RETURN, ssCtrl);
+  EXPECT_EQ(during, (std::vector<TDataSetState>{dsInsert, dsInsert}));
+  EXPECT_EQ(dialogFocused, (std::vector<bool>{true, true}));
+  EXPECT_EQ(Table().State(), dsInsert);
+  ASSERT_TRUE(fGrid.InplaceEditor()->Focused());
+  EXPECT_NE(fGrid.InplaceEditor()->Text().find(u"Nové"), String::npos);
+  fApp.SetModalHook(nullptr);
+}
+
 // Writing the edited text is one write, also when the field's own handler changes another
 // field of the record on the way: the grid does not write the same text again inside it.
 TEST_F(DBGridInputTest, TheEditedTextIsWrittenOnceWhenItsHandlerChangesAnotherField) {

@@ -5,6 +5,7 @@
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -278,38 +279,110 @@ TEST_F(DBGridPaintTest, MultiSelectGolden) {
             grid_test::PixelAt(picture, o.X + plain.Right - 3, o.Y + plain.Top + 2));
 }
 
-// The text room of a title: 3 pixels in from the edges, the sort marker's 13 kept free.
+// Which data cells show the selection colour, the grid put in each state by the user's clicks:
+// a row of the multi-selection always; otherwise the current cell while the grid has the focus
+// or always shows its selection.
+TEST_F(DBGridPaintTest, HighlightedCellsByRealClicks) {
+  using nx_widgets::ssCtrl;
+  struct TCase {
+    const char* Name;
+    bool MultiSelect, AlwaysShow;
+    std::vector<std::pair<int, TShiftState>> Clicks;  // raw rows clicked in data column 2 (or 1 with Ctrl)
+    bool Focused;
+    int Col, Row;  // the raw cell looked at
+    bool Highlighted;
+  };
+  const TCase cases[] = {
+      {"current cell, focused", false, false, {{3, 0}}, true, 2, 3, true},
+      {"current cell, focus elsewhere", false, false, {{3, 0}}, false, 2, 3, false},
+      {"current cell, focus elsewhere, selection always shown", false, true, {{3, 0}}, false, 2, 3, true},
+      {"another row, focused", false, false, {{3, 0}}, true, 2, 2, false},
+      {"row of the multi-selection, focused", true, false, {{2, 0}, {4, ssCtrl}}, true, 2, 2, true},
+      {"row of the multi-selection, focus elsewhere", true, false, {{2, 0}, {4, ssCtrl}}, false, 2, 2, true},
+      {"current cell out of the multi-selection, focused", true, false, {{3, 0}, {3, ssCtrl}}, true, 1, 3, true},
+      {"current cell out of the multi-selection, elsewhere", true, false, {{3, 0}, {3, ssCtrl}}, false, 1, 3, false},
+  };
+  Open(6, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 205, 50, 20);
+  const TColor highlight = nx_graphics::ColorToRGB(nx_graphics::clHighlight);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDBGridOptions options = DefaultDBGridOptions & ~DBGridOpt(dgEditing);
+    if (c.MultiSelect) options |= DBGridOpt(dgMultiSelect);
+    if (c.AlwaysShow) options |= DBGridOpt(dgAlwaysShowSelection);
+    fGrid.SetOptions(options);
+    fGrid.SelectedRows().Clear();
+    fGrid.SetFocus();
+    for (const auto& [row, shift] : c.Clicks) {
+      fApp.AdvanceClock(1000);
+      // A Ctrl click goes to the first data column, so that it is never a second click of the
+      // same cell.
+      const TRect r = fGrid.CellRect(shift ? 1 : 2, row);
+      const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+      nx_widgets::TUserInput::MouseDown(fGrid, x, y, TMouseButton::mbLeft, shift);
+      nx_widgets::TUserInput::MouseUp(fGrid, x, y, TMouseButton::mbLeft, shift);
+    }
+    if (!c.Focused) nx_widgets::TUserInput::Click(other, 5, 5);
+    ASSERT_EQ(fGrid.Focused(), c.Focused);
+    const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+    const nx_graphics::TPoint o = fGrid.ClientOrigin();
+    const TRect cell = fGrid.CellRect(c.Col, c.Row);
+    EXPECT_EQ(grid_test::PixelAt(picture, o.X + cell.Right - 3, o.Y + cell.Top + 2) == highlight, c.Highlighted);
+  }
+  other.SetParent(nullptr);
+}
+
+// The text room of a title: 3 pixels in from the edges, the sort marker's 13 kept free. A cell
+// spanning the whole 32-bit range gets the same rules; an inverted one gets them held within
+// that range.
 TEST_F(DBGridPaintTest, TitleTextRect) {
   Open(1);
   TSurface s(200, 40);
   TRasterCanvas canvas(s);
   canvas.Font = fGrid.TitleFont();
   const TRect cell{100, 0, 200, 20};
+  const TRect whole{INT_MIN, 0, INT_MAX, 20};
+  const TRect inverted{INT_MAX, 0, INT_MIN, 20};
   const int w = canvas.TextWidth(u"Suma");
   const String wide(60, u'W');
+  // The centre of the whole range: its width is 2^32 - 1.
+  const int wholeCentre = static_cast<int>(INT_MIN + (int64_t{0xFFFFFFFF} - w) / 2);
+  const int wholeCentreSorted = static_cast<int>(INT_MIN + (int64_t{0xFFFFFFFF} - w - 13) / 2);
   struct TCase {
     const char* Name;
+    TRect Cell;
     String Text;
     TAlignment Alignment;
     TGridDrawState State;
     int Left, Right;
   };
   const TCase cases[] = {
-      {"left", u"Suma", taLeftJustify, 0, 103, 103 + w},
-      {"right", u"Suma", taRightJustify, 0, 197 - w, 197},
-      {"right, sorted: ends 16 before the edge", u"Suma", taRightJustify, gdSortMarker, 184 - w, 184},
-      {"centre", u"Suma", taCenter, 0, 100 + (100 - w) / 2, 100 + (100 - w) / 2 + w},
-      {"centre, too wide", wide, taCenter, 0, 103, 197},
-      {"centre, too wide, sorted", wide, taCenter, gdSortMarker, 103, 103 + 81},
-      {"left, too wide, sorted", wide, taLeftJustify, gdSortMarker, 103, 184},
+      {"left", cell, u"Suma", taLeftJustify, 0, 103, 103 + w},
+      {"right", cell, u"Suma", taRightJustify, 0, 197 - w, 197},
+      {"right, sorted: ends 16 before the edge", cell, u"Suma", taRightJustify, gdSortMarker, 184 - w, 184},
+      {"centre", cell, u"Suma", taCenter, 0, 100 + (100 - w) / 2, 100 + (100 - w) / 2 + w},
+      {"centre, too wide", cell, wide, taCenter, 0, 103, 197},
+      {"centre, too wide, sorted", cell, wide, taCenter, gdSortMarker, 103, 103 + 81},
+      {"left, too wide, sorted", cell, wide, taLeftJustify, gdSortMarker, 103, 184},
+      {"whole range, left", whole, u"Suma", taLeftJustify, 0, INT_MIN + 3, INT_MIN + 3 + w},
+      {"whole range, right", whole, u"Suma", taRightJustify, 0, INT_MAX - 3 - w, INT_MAX - 3},
+      {"whole range, right, sorted", whole, u"Suma", taRightJustify, gdSortMarker, INT_MAX - 16 - w, INT_MAX - 16},
+      {"whole range, centre", whole, u"Suma", taCenter, 0, wholeCentre, wholeCentre + w},
+      {"whole range, centre, sorted", whole, u"Suma", taCenter, gdSortMarker, wholeCentreSorted, wholeCentreSorted + w},
+      {"inverted, left", inverted, u"Suma", taLeftJustify, 0, INT_MAX, INT_MIN},
+      {"inverted, right", inverted, u"Suma", taRightJustify, 0, INT_MAX, INT_MIN},
+      {"inverted, centre", inverted, u"Suma", taCenter, 0, INT_MAX, INT_MIN},
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
-    const TRect r = fGrid.CalcTitleTextRect(canvas, cell, k.State, k.Text, k.Alignment);
+    const TRect r = fGrid.CalcTitleTextRect(canvas, k.Cell, k.State, k.Text, k.Alignment);
     EXPECT_EQ(r.Left, k.Left);
     EXPECT_EQ(r.Right, k.Right);
-    EXPECT_EQ(r.Top, cell.Top);
-    EXPECT_EQ(r.Bottom, cell.Bottom);
+    EXPECT_EQ(r.Top, k.Cell.Top);
+    EXPECT_EQ(r.Bottom, k.Cell.Bottom);
   }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/os/Messages.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <climits>
+
 namespace nvcl_test {
 namespace container_pins_test {
 
@@ -78,6 +80,25 @@ TEST_F(ContainerPinsTest, PinListSwitchesResetsAndFreesItsPins) {
   // Deactivated first, then freed last to first.
   EXPECT_EQ(log, (std::vector<std::string>{"x:on", "y:on", "x:off", "y:off", "y:reset", "y:freed", "x:reset",
                                            "x:freed"}));
+}
+
+// An index outside the list is the list's argument error, and nothing is taken out or freed.
+TEST_F(ContainerPinsTest, AnIndexOutsideThePinListIsTheListsArgumentError) {
+  std::vector<std::string> log;
+  TNxContainerPinList list(true);
+  list.Add(new TRecordingPin(log, "a"));
+  for (const int index : {-1, 1, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(index);
+    try {
+      list.Pins(index);
+      ADD_FAILURE() << "Pins answered";
+    } catch (const EArgumentOutOfRangeException& e) {
+      EXPECT_EQ(e.Message(), u"Argument out of range");
+    }
+    EXPECT_THROW(list.Delete(index), EArgumentOutOfRangeException);
+  }
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_TRUE(log.empty()) << "no pin was freed";
 }
 
 TEST_F(ContainerPinsTest, MenuPinMergesWhileActiveAndOnlyWithAMenu) {

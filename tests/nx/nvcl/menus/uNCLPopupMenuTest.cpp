@@ -16,6 +16,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 
+#include <climits>
 #include <deque>
 
 namespace nvcl_test {
@@ -264,6 +265,32 @@ TEST_F(PopupMenuTest, SubMenusOpenToTheLeftNearTheRightEdgeAndPopupsAreClamped) 
         MenuKey(VK_ESCAPE), MenuKey(VK_ESCAPE)});
   fMenu.Popup(20, 20);
   EXPECT_EQ(subAtLeft.Left, itemOnScreen.Right - 6);
+}
+
+// A point at the ends of the 32-bit range still brings the pop-up onto the monitor, one pixel
+// inside the far edges or on the near ones.
+TEST_F(PopupMenuTest, APopupAtTheEndsOfTheRangeIsClampedOntoTheMonitor) {
+  Headless().SetScreenSize(800, 600);
+  Add(fMenu.Items(), u"Prvá");
+  Add(fMenu.Items(), u"Druhá");
+  const TPoint points[] = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}};
+  for (const TPoint& p : points) {
+    SCOPED_TRACE(std::to_string(p.X) + ", " + std::to_string(p.Y));
+    TRect shown;
+    PlayMenuSteps({[&](TMenuSession& s) { shown = s.Root()->BoundsRect(); }, MenuKey(VK_ESCAPE)});
+    fMenu.Popup(p.X, p.Y);
+    ASSERT_GT(shown.Width(), 0);
+    ASSERT_GT(shown.Height(), 0);
+    if (p.X == INT_MAX)
+      EXPECT_EQ(shown.Right, 800 - 1);
+    else
+      EXPECT_EQ(shown.Left, 0);
+    if (p.Y == INT_MAX)
+      EXPECT_EQ(shown.Bottom, 600 - 1);
+    else
+      EXPECT_EQ(shown.Top, 0);
+    EXPECT_FALSE(fMenu.MenuActive());
+  }
 }
 
 // A manager without a style cannot give the bar its client: 65094, and the menu opens again
