@@ -1012,6 +1012,9 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   TRect RowStripRect(int AScreenRow) const;
   TRect RowInvalidRect(int AScreenRow) const;
   TRect CellRect(TNxMultiGridCustomColumn* AColumn, int AScreenRow);
+  // The cell of a column whose layout starts at (ALeft, ATop): extents a stored form may
+  // carry are held within a place, the sides within a pixel sum.
+  static TRect ColumnCell(TNxMultiGridCustomColumn* AColumn, int ALeft, int ATop);
   int RowAtPoint(TPoint P) const;
   int ColumnAtPoint(TPoint P, bool ARelative);
   int HeaderColumnAt(TPoint P);
