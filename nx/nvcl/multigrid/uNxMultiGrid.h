@@ -1156,6 +1156,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   // A key of the editor (or another child) before the child handles it; True when the grid
   // used it and the child must not.
   bool ChildKey(nx_widgets::TWinControl* AChild, Word AKey);
+  // The child's dialog code: whether it wants all keys or Tab for itself.
+  virtual LRESULT ChildDialogCode(nx_widgets::TWinControl* AChild);
   // The column whose right edge the header point lies on; nil when none.
   TNxMultiGridCustomColumn* SizingColumnAt(int AX, int AY);
   TNxGridState GridState() const { return fGridState; }
