@@ -400,6 +400,7 @@ TEST_F(MultiGridKeysTest, TheEditorsKeysGoToTheGridOrToTheEditorByItsState) {
       {"End alone is the editor's", VK_END, 0, false, false, false, 0, 3, {}, true},
       {"Ctrl+End goes to the last record", VK_END, ssCtrl, false, false, false, 0, 5, {}, true},
       {"Ctrl+End with suggestions is the editor's", VK_END, ssCtrl, false, true, false, 0, 3, {}, true},
+      {"Ctrl+End in an editor that wants all keys is the editor's", VK_END, ssCtrl, false, false, true, 0, 3, {}, true},
       {"Ctrl+Home goes to the first record", VK_HOME, ssCtrl, false, false, false, 0, 1, {}, true},
       {"Page Down moves a page", VK_NEXT, 0, false, false, false, 0, 5, {}, true},
       {"Left is the editor's", VK_LEFT, 0, false, false, false, 0, 3, {}, true},
