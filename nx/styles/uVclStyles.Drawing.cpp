@@ -254,7 +254,7 @@ void TSeCustomStyle::DrawStyleText(TCanvas& Canvas, const TSeTextInfo& AText, in
       {ktxsEndEllipsis, DT_END_ELLIPSIS}, {ktxsExpandTabs, DT_EXPANDTABS}, {ktxsWordEllipsis, DT_WORD_ELLIPSIS}};
   for (const auto& [style, flag] : styles)
     if (AText.Style & TextStyle(style)) flags |= flag;
-  const TRect& box = AText.Rect;
+  const TRect box = SeCoordinates(AText.Rect);
   if (AText.Orientation == ktxoHorizontal) {
     TRect r = box;
     if (align != ktxaTopLeft) {
@@ -335,7 +335,8 @@ TSeWindowHitTest TSeCustomStyle::WindowGetHitTest(TSeWindowSubclass ASubclass, c
 }
 TRect TSeCustomStyle::WindowGetClientRect(TSeWindowSubclass ASubclass, const TRect& ARect, int ADPI,
                                           const String& AObject) {
-  return TRect{ARect.Left + 4, ARect.Top + 22, ARect.Right - 4, ARect.Bottom - 4};
+  const TRect r = SeCoordinates(ARect);
+  return TRect{r.Left + 4, r.Top + 22, r.Right - 4, r.Bottom - 4};
 }
 TRect TSeCustomStyle::WindowGetTitleRect(TSeWindowSubclass ASubclass, const TSeWindowInfo& AWindow, int ADPI,
                                          const String& AObject) {

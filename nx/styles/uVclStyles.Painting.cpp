@@ -338,12 +338,13 @@ void TSeStyle::GroupDraw(TSeGroupSubclass, TCanvas& Canvas, const TSeGroupInfo& 
   TSeStyleObject* frame = Child(group, u"Frame");
   if (!frame) frame = group;
   const TSeState state = AGroup.DrawState == kgdsDisabled ? ssDisabled : ssNormal;
-  const TRect& erase = AGroup.EraseRect;
-  if (!FitsOffScreen(erase.Width(), erase.Height())) {  // nothing (that a picture can hold) to keep
+  // The pixels under the erase rectangle are kept: those the canvas has.
+  const TRect asked = SeCoordinates(AGroup.EraseRect);
+  const TRect erase = asked.IsEmpty() ? TRect{} : IntersectRect(asked, Canvas.ClipBounds());
+  if (!FitsOffScreen(erase.Width(), erase.Height())) {  // nothing to keep
     Paint(Canvas, frame, AGroup.Rect, state, 0);
     return;
   }
-  // The pixels under the erase rectangle are kept.
   TseBitmap kept;
   kept.SetSize(erase.Width(), erase.Height());
   for (int y = 0; y < kept.Height(); ++y)

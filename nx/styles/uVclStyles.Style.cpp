@@ -408,8 +408,9 @@ void TSeStyle::WindowDraw(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TS
     return;
   }
   const TRect saved = band->BoundsRect();
+  const TRect clip = SeCoordinates(AWindow.ClipRect);
   TRect r = saved;
-  r.Bottom = MulDiv(AWindow.ClipRect.Bottom, ADPI, kDesignPixelsPerInch);
+  r.Bottom = MulDiv(clip.Bottom, ADPI, kDesignPixelsPerInch);
   band->ApplyBounds(r);
   band->SetStopDrawChilds(true);
   struct TRestore {
@@ -424,13 +425,13 @@ void TSeStyle::WindowDraw(TSeWindowSubclass ASubclass, TCanvas& Canvas, const TS
     band->Draw(Canvas, r, ADPI);
     return;
   }
-  if (!FitsOffScreen(r.Width(), AWindow.ClipRect.Height())) return;
+  if (!FitsOffScreen(r.Width(), clip.Height())) return;
   TseBitmap picture;
-  picture.SetSize(r.Width(), AWindow.ClipRect.Height());
+  picture.SetSize(r.Width(), clip.Height());
   const TRect whole{0, 0, picture.Width(), picture.Height()};
   band->ApplyBounds(whole);
   band->Draw(picture.Canvas(), whole, 0);
-  TRect d = AWindow.ClipRect;
+  TRect d = clip;
   d.Bottom = MulDiv(d.Bottom, ADPI, kDesignPixelsPerInch);
   StretchTitleBands(picture, Canvas, d);
 }
@@ -520,13 +521,14 @@ void TSeStyle::WindowDrawGripper(TSeWindowSubclass ASubclass, TCanvas& Canvas, c
                                  int ADPI, const String& AObject) {
   TSeStyleObject* status = fObjects[kosStatusBar];
   TSeStyleObject* gripper = status ? status->FindObjectByName(u"Gripper") : nullptr;
-  if (!gripper || !FitsOffScreen(AGripper.Rect.Width(), AGripper.Rect.Height())) return;
+  const TRect place = SeCoordinates(AGripper.Rect);
+  if (!gripper || !FitsOffScreen(place.Width(), place.Height())) return;
   TseBitmap picture;
-  picture.SetSize(AGripper.Rect.Width(), AGripper.Rect.Height());
+  picture.SetSize(place.Width(), place.Height());
   picture.Clear(RawOf(Colors().GetColor(ktcWindow)));
   gripper->ApplyBounds(TRect{0, 0, picture.Width(), picture.Height()});
   gripper->Draw(picture.Canvas(), kNullRect, ADPI);
-  picture.Draw(Canvas, AGripper.Rect.Left, AGripper.Rect.Top);
+  picture.Draw(Canvas, place.Left, place.Top);
 }
 
 // ---- hints
@@ -535,7 +537,8 @@ bool TSeStyle::IsHintDefined(TSeHintSubclass ASubclass, const String& AObject) {
 
 TRect TSeStyle::HintGetClientRect(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint,
                                   const String& AObject) {
-  return TRect{AHint.Rect.Left + 2, AHint.Rect.Top + 1, AHint.Rect.Right - 2, AHint.Rect.Bottom - 1};
+  const TRect r = SeCoordinates(AHint.Rect);
+  return TRect{r.Left + 2, r.Top + 1, r.Right - 2, r.Bottom - 1};
 }
 
 void TSeStyle::HintDraw(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint, const String& AObject) {

@@ -99,8 +99,12 @@ void TNxMultiGrid::UpdateEditor() {
   }
   if (fInplaceEdit->Button()) fInplaceEdit->Button()->SetVisible(false);
   c->AfterSetInplaceEdit(fInplaceEdit);
-  fInplaceEdit->Move(TRect{r.Left + c->Left(), r.Top + c->Top(), r.Left + c->Left() + c->Width(),
-                           r.Top + c->Top() + c->Height()});
+  // The editor covers the cell, never more than the grid's client area.
+  const TRect cell = ColumnCell(c, r.Left, r.Top);
+  const int64_t width = std::min<int64_t>(int64_t(cell.Right) - cell.Left, ClientWidth()),
+                height = std::min<int64_t>(int64_t(cell.Bottom) - cell.Top, ClientHeight());
+  fInplaceEdit->Move(TRect{cell.Left, cell.Top, nx_graphics::HeldWithin(cell.Left + width, nx_graphics::kMaxPixelSum),
+                           nx_graphics::HeldWithin(cell.Top + height, nx_graphics::kMaxPixelSum)});
   FCanEditModify = fInplaceEdit->MaxLength() != -1;
   if (IsGridFocused()) fInplaceEdit->SelectAll();
 }

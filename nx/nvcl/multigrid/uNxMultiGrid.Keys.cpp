@@ -189,6 +189,8 @@ void TNxMultiGrid::KeyPress(WideChar& AKey) {
 
 // ---- keys of the editor (or another child) before the child sees them
 
+LRESULT TNxMultiGrid::ChildDialogCode(nx_widgets::TWinControl* AChild) { return AChild->Perform(WM_GETDLGCODE); }
+
 bool TNxMultiGrid::ChildKey(nx_widgets::TWinControl* AChild, Word AKey) {
   if (Designing() || AChild == nullptr || AChild == this) return false;
   const TShiftState shift = MultiGridKeyShift(nx_widgets::Application().ShiftState());
@@ -196,7 +198,7 @@ bool TNxMultiGrid::ChildKey(nx_widgets::TWinControl* AChild, Word AKey) {
     OnKeyDown(AChild, AKey, shift);
     if (AKey == 0) return true;
   }
-  const LRESULT code = AChild->Perform(WM_GETDLGCODE);
+  const LRESULT code = ChildDialogCode(AChild);
   const bool wantsAll = (code & DLGC_WANTALLKEYS) != 0, wantsTab = (code & DLGC_WANTTAB) != 0;
   const bool listOpen = EditorListDropped(), calendar = EditorCalendarShown(), rollDropped = EditorRollPopupDropped();
   const bool popupOpen = listOpen || calendar || rollDropped;
@@ -210,10 +212,15 @@ bool TNxMultiGrid::ChildKey(nx_widgets::TWinControl* AChild, Word AKey) {
       if (ctrl || wantsTab) break;
       AcceptRollPopup();
       if (TabLeavesGrid(shift)) {
-        // The focus leaves the grid: the grid hears the key, the child passes it on.
+        // The focus leaves the grid: the grid hears the key, then the control before the grid
+        // or after its editor takes the focus (the editor follows the grid in the tab order,
+        // so a step back from the editor would only reach the grid).
         Word key = AKey;
         KeyDown(key, shift);
-        return false;
+        const bool back = (shift & ssShift) != 0;
+        if (nx_widgets::TCustomForm* form = GetParentForm(this))
+          form->SelectNext(back ? static_cast<nx_widgets::TWinControl*>(this) : AChild, !back, true);
+        return true;
       }
       action = (shift & ssShift) != 0 ? TNxGridAction::gaPrevCell : TNxGridAction::gaNextCell;
       break;

@@ -188,10 +188,14 @@ void TNxMultiGrid::DoPaint(TCanvas& ACanvas, const TRect& APaintRect) {
     ACanvas.Pen.Color = custom ? (FReadOnly ? nx_graphics::cl3DLight : nx_graphics::clWindow) : lineColor;
     MultiGridLine(ACanvas, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
   }
-  // The frame around the current row.
+  // The frame around the current row, as far as the client area shows it: the edges of a row
+  // taller than the grid stay beyond the client area.
+  TRect frame = RowInvalidRect(ScreenRow(FRowIndex));
+  frame.Top = std::max(frame.Top, client.Top - 2);
+  frame.Bottom = std::min(frame.Bottom, client.Bottom + 2);
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsClear;
   ACanvas.Pen.Color = TNxMultiGridColors::GetFocusedRowFrameColor(IsGridFocused());
-  ACanvas.RoundRect(RowInvalidRect(ScreenRow(FRowIndex)), 2, 2);
+  ACanvas.RoundRect(frame, 2, 2);
   ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
   // The empty area below the last row.
   TRect empty{0, RowRect(ScreenRow(FDataRowCount)).Top, client.Right, client.Bottom + (HasOption(TNxMultiGridOption::goRowLines) ? 1 : 0)};
@@ -261,11 +265,8 @@ void TNxMultiGrid::RenderRow(int I, bool AHeader, bool ACurrent) {
     for (int k = 0; k < layout->GetCount(); ++k) {
       TNxMultiGridCustomColumn* col = layout->GetItem(k);
       if (!col->Visible()) continue;
-      const TRect cell{cells.Left + col->Left(), col->Top(), cells.Left + col->Left() + col->Width(),
-                       col->Top() + col->Height()};
-      TRect onScreen = cell;
-      onScreen.Top += area.Top;
-      onScreen.Bottom += area.Top;
+      const TRect cell = ColumnCell(col, cells.Left, 0);
+      const TRect onScreen = ColumnCell(col, cells.Left, area.Top);
       if (MultiGridIntersects(onScreen, FPaintRect)) drawn.push_back(TDrawnCell{col, cell, first});
       first = false;
     }
@@ -511,7 +512,8 @@ void TNxMultiGrid::DrawIndicatorCellFrame(TCanvas& ACanvas, TRect& ARect, int AS
 }
 
 void TNxMultiGrid::DrawIndicatorShape(TCanvas& ACanvas, const TRect& ARect, int AType) {
-  const int cx = (ARect.Left + ARect.Right) / 2, cy = (ARect.Top + ARect.Bottom) / 2;
+  const int cx = static_cast<int>((int64_t(ARect.Left) + ARect.Right) / 2),
+            cy = static_cast<int>((int64_t(ARect.Top) + ARect.Bottom) / 2);
   ACanvas.Pen.Color = nx_graphics::clBtnText;
   ACanvas.Pen.Mode = nx_graphics::TPenMode::pmCopy;
   ACanvas.Brush.Color = nx_graphics::clBtnText;

@@ -410,7 +410,12 @@ void TNxMultiGrid::RebuildLayouts() {
 
 void TNxMultiGrid::CalcLayouts() {
   if (Loading() || !FLayouts) return;
+  using nx_graphics::HeldWithin;
+  using nx_graphics::kMaxPixelSum;
+  using nx_graphics::kMaxPlace;
   const bool rowLines = HasOption(TNxMultiGridOption::goRowLines), colLines = HasOption(TNxMultiGridOption::goColLines);
+  // The columns keep the extents they store; the layout takes each within a place and sums
+  // them in 64 bits, held within a pixel sum.
   int rowHeight = 0;
   for (int l = 0; l < FLayouts->GetCount(); ++l) {
     const TArray<TNxMultiGridCustomColumn*> cols = FLayouts->GetItem(l)->ToArray();
@@ -418,36 +423,37 @@ void TNxMultiGrid::CalcLayouts() {
     for (TNxMultiGridCustomColumn* c : cols) maxLine = std::max(maxLine, c->Line());
     std::vector<int> h(static_cast<size_t>(maxLine) + 1, 0);
     for (TNxMultiGridCustomColumn* c : cols)
-      if (c->Visible() && c->Line() >= 0) h[static_cast<size_t>(c->Line())] = std::max(h[static_cast<size_t>(c->Line())], c->Height());
-    int total = 0;
+      if (c->Visible() && c->Line() >= 0)
+        h[static_cast<size_t>(c->Line())] = std::max(h[static_cast<size_t>(c->Line())], HeldWithin(c->Height(), kMaxPlace));
+    int64_t total = 0;
     for (int i = 0; i <= maxLine; ++i) total += h[static_cast<size_t>(i)] + (rowLines && i < maxLine ? 1 : 0);
-    rowHeight = std::max(rowHeight, total);
+    rowHeight = std::max(rowHeight, HeldWithin(total, kMaxPixelSum));
     // Elastic widths.
     for (int i = 0; i <= maxLine; ++i) {
       TNxMultiGridCustomColumn* elastic = nullptr;
-      int sum = 0;
+      int64_t sum = 0;
       for (TNxMultiGridCustomColumn* c : cols) {
         if (!c->Visible() || c->Line() != i) continue;
         if (c->Elastic() && elastic == nullptr) {
           elastic = c;
         } else {
           if (c->Elastic()) c->ClearElasticField();
-          sum += c->Width();
+          sum += HeldWithin(c->Width(), kMaxPlace);
         }
         if (colLines) sum += 1;
       }
       if (elastic)
-        elastic->SetWidthField(std::max(3, RowWidth() - sum - GapSize() - ImageCellWidth()));
+        elastic->SetWidthField(HeldWithin(int64_t(RowWidth()) - sum - GapSize() - ImageCellWidth(), 3, kMaxPlace));
     }
     // Positions.
-    int top = 0;
+    int64_t top = 0;
     for (int i = 0; i <= maxLine; ++i) {
-      int x = 0;
+      int64_t x = 0;
       for (TNxMultiGridCustomColumn* c : cols) {
         if (!c->Visible() || c->Line() != i) continue;
-        c->SetTop(top);
-        c->SetLeftPos(x);
-        x += c->Width() + (colLines ? 1 : 0);
+        c->SetTop(HeldWithin(top, kMaxPixelSum));
+        c->SetLeftPos(HeldWithin(x, kMaxPixelSum));
+        x += HeldWithin(c->Width(), kMaxPlace) + (colLines ? 1 : 0);
       }
       top += h[static_cast<size_t>(i)];
       if (rowLines && i < maxLine && h[static_cast<size_t>(i)] > 0) top += 1;
@@ -480,8 +486,9 @@ int TNxMultiGrid::DefaultTextHeight() {
 
 void TNxMultiGrid::SetRowHeight(int AValue) {
   if (AValue == FRowHeight) return;
-  FRowHeight = std::max(AValue, MultiGridDefaultRowHeight());
-  FActiveRows->SetHeight(FRowHeight);
+  FRowHeight = nx_graphics::HeldWithin(AValue, MultiGridDefaultRowHeight(), nx_graphics::kMaxPixelSum);
+  // A row taller than a surface keeps an image of its top part.
+  FActiveRows->SetHeight(std::min(FRowHeight, nx_graphics::kMaxSurfaceSide));
   UpdateRowCount();
 }
 
@@ -528,8 +535,9 @@ void TNxMultiGrid::SetDataRowCount(int AValue) {
 }
 
 TRect TNxMultiGrid::RowRect(int AScreenRow) const {
-  const int top = AScreenRow * FRowHeight + (HasOption(TNxMultiGridOption::goRowLines) ? AScreenRow : 0);
-  return TRect{EdgeLeft, top, EdgeLeft + RowWidth(), top + FRowHeight};
+  const int64_t top = int64_t(AScreenRow) * FRowHeight + (HasOption(TNxMultiGridOption::goRowLines) ? AScreenRow : 0);
+  return TRect{EdgeLeft, nx_graphics::HeldWithin(top, nx_graphics::kMaxPixelSum), EdgeLeft + RowWidth(),
+               nx_graphics::HeldWithin(top + FRowHeight, nx_graphics::kMaxPixelSum)};
 }
 
 TRect TNxMultiGrid::CellsRect(int AScreenRow) const {
@@ -554,8 +562,15 @@ TRect TNxMultiGrid::RowInvalidRect(int AScreenRow) const {
 
 TRect TNxMultiGrid::CellRect(TNxMultiGridCustomColumn* AColumn, int AScreenRow) {
   const TRect cells = CellsRect(AScreenRow);
-  const int left = cells.Left + AColumn->Left(), top = cells.Top + AColumn->Top();
-  return TRect{left, top, left + AColumn->Width(), top + AColumn->Height()};
+  return ColumnCell(AColumn, cells.Left, cells.Top);
+}
+
+TRect TNxMultiGrid::ColumnCell(TNxMultiGridCustomColumn* AColumn, int ALeft, int ATop) {
+  using nx_graphics::HeldWithin;
+  const int64_t left = int64_t(ALeft) + AColumn->Left(), top = int64_t(ATop) + AColumn->Top();
+  return TRect{HeldWithin(left, nx_graphics::kMaxPixelSum), HeldWithin(top, nx_graphics::kMaxPixelSum),
+               HeldWithin(left + HeldWithin(AColumn->Width(), nx_graphics::kMaxPlace), nx_graphics::kMaxPixelSum),
+               HeldWithin(top + HeldWithin(AColumn->Height(), nx_graphics::kMaxPlace), nx_graphics::kMaxPixelSum)};
 }
 
 int TNxMultiGrid::RowAtPoint(TPoint P) const {

@@ -1012,6 +1012,9 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   TRect RowStripRect(int AScreenRow) const;
   TRect RowInvalidRect(int AScreenRow) const;
   TRect CellRect(TNxMultiGridCustomColumn* AColumn, int AScreenRow);
+  // The cell of a column whose layout starts at (ALeft, ATop): extents a stored form may
+  // carry are held within a place, the sides within a pixel sum.
+  static TRect ColumnCell(TNxMultiGridCustomColumn* AColumn, int ALeft, int ATop);
   int RowAtPoint(TPoint P) const;
   int ColumnAtPoint(TPoint P, bool ARelative);
   int HeaderColumnAt(TPoint P);
@@ -1153,6 +1156,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   // A key of the editor (or another child) before the child handles it; True when the grid
   // used it and the child must not.
   bool ChildKey(nx_widgets::TWinControl* AChild, Word AKey);
+  // The child's dialog code: whether it wants all keys or Tab for itself.
+  virtual LRESULT ChildDialogCode(nx_widgets::TWinControl* AChild);
   // The column whose right edge the header point lies on; nil when none.
   TNxMultiGridCustomColumn* SizingColumnAt(int AX, int AY);
   TNxGridState GridState() const { return fGridState; }

@@ -165,6 +165,69 @@ TEST(StyleFrame, DrawingFrameClientButtonsAndHint) {
             (TRect{2, 1, 38, 19}));
 }
 
+// Every frame and hint operation of the empty style and of the kit, for three kinds of window,
+// on rectangles a window never has: empty, inverted, the whole plane and a corner at the
+// largest place. Nothing may overflow; the base geometry keeps its insets within the range of
+// places a window can hold.
+TEST(StyleFrame, NamedFramesFixedButtonsAndExtremeRectangles) {
+  constexpr int kPlace = nx_graphics::kMaxPlace;
+  struct TCase {
+    const char* Name;
+    TRect R;
+    TRect Client, HintClient;  // the base client rectangle and the hint's client rectangle
+  } cases[] = {
+      {"normal", TRect{0, 0, 200, 100}, TRect{4, 22, 196, 96}, TRect{2, 1, 198, 99}},
+      {"empty", TRect{50, 50, 50, 50}, TRect{54, 72, 46, 46}, TRect{52, 51, 48, 49}},
+      {"inverted", TRect{200, 100, 0, 0}, TRect{204, 122, -4, -4}, TRect{202, 101, -2, -1}},
+      {"the whole plane", TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+       TRect{-kPlace + 4, -kPlace + 22, kPlace - 4, kPlace - 4}, TRect{-kPlace + 2, -kPlace + 1, kPlace - 2, kPlace - 1}},
+      {"at the largest place", TRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+       TRect{kPlace + 4, kPlace + 22, kPlace - 4, kPlace - 4}, TRect{kPlace + 2, kPlace + 1, kPlace - 2, kPlace - 1}},
+      {"at the smallest place", TRect{INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+       TRect{-kPlace + 4, -kPlace + 22, -kPlace - 4, -kPlace - 4}, TRect{-kPlace + 2, -kPlace + 1, -kPlace - 2, -kPlace - 1}},
+  };
+  TOwned<TSeCustomStyle> base;
+  TOwned<TSeStyle> kit;
+  BuildKit(*kit);
+  TSurface surface(220, 120, kOpaque);
+  TRasterCanvas canvas(surface);
+  const TSeWindowButtons all = WindowButton(kwbSysMenu) | WindowButton(kwbClose) | WindowButton(kwbMax) |
+                               WindowButton(kwbMin) | WindowButton(kwbHelp) | WindowButton(kwbRoll) |
+                               WindowButton(kwbTray);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(base->WindowGetClientRect(kwscStandard, c.R, 0, kDefault), c.Client);
+    EXPECT_EQ(kit->HintGetClientRect(khscHintWindow, canvas, TSeHintInfo{c.R}, kDefault), c.HintClient);
+    // A message window has no frame object in the kit: the base geometry.
+    EXPECT_EQ(kit->WindowGetClientRect(kwscMessage, c.R, 0, kDefault), c.Client);
+    for (TSeCustomStyle* style : {static_cast<TSeCustomStyle*>(base.Ptr), static_cast<TSeCustomStyle*>(kit.Ptr)})
+      for (TSeWindowSubclass sub : {kwscStandard, kwscToolWindow, kwscMessage})
+        for (const String& object : {kDefault, String(u"Form"), String(u"Title")}) {
+          TSeWindowInfo info = Window(c.R, all);
+          info.ClipRect = c.R;
+          style->WindowGetClientRect(sub, c.R, 96, object);
+          style->WindowGetTitleRect(sub, info, 96, object);
+          for (int b = kwbSysMenu; b <= kwbCustom; ++b) {
+            style->WindowGetButtonRect(sub, info, static_cast<TSeWindowButtonClass>(b), 96, object);
+            style->WindowGetFixPosition(sub, static_cast<TSeWindowButtonClass>(b), 96, object);
+            style->WindowDrawButton(sub, canvas,
+                                    MakeWindowButtonInfo(c.R, static_cast<TSeWindowButtonClass>(b), kwbdsHot, nullptr),
+                                    144, object);
+          }
+          style->WindowGetHitTest(sub, info, 10, 10, 96, object);
+          style->WindowGetHitTest(sub, info, INT_MAX, INT_MIN, 96, object);
+          style->WindowGetRegion(sub, c.R, object);
+          for (int dpi : {96, 144, INT_MAX}) {
+            style->WindowDraw(sub, canvas, info, dpi, object);
+            style->WindowDrawClient(sub, canvas, c.R, dpi, object);
+            style->WindowDrawText(sub, canvas, info, c.R, false, dpi, object);
+            style->WindowDrawGripper(sub, canvas, MakeWindowGripperInfo(c.R, true), dpi, object);
+          }
+          style->HintDraw(khscHintWindow, canvas, TSeHintInfo{c.R}, object);
+        }
+  }
+}
+
 TEST(StyleFrame, TitleBandAtHighResolutionKeepsItsOuterThirds) {
   Registered();
   TOwned<TSeStyle> style;
@@ -193,6 +256,15 @@ TEST(StyleFrame, TitleBandAtHighResolutionKeepsItsOuterThirds) {
   EXPECT_EQ(canvas.GetPixel(50, 35), clBlue);
   EXPECT_EQ(canvas.GetPixel(50, 44), clBlue);
   EXPECT_EQ(canvas.GetPixel(50, 45), 0);
+  // A clip no picture can hold draws no band, whatever its numbers.
+  for (const TRect clip : {TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, TRect{0, INT_MIN, 200, 30},
+                           TRect{0, 0, 200, INT_MAX}, TRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}}) {
+    TSurface fresh(200, 60, kOpaque);
+    TRasterCanvas other(fresh);
+    info.ClipRect = clip;
+    style->WindowDraw(kwscStandard, other, info, 144, u"Title");
+    EXPECT_EQ(other.GetPixel(50, 20), 0) << clip.Left << "," << clip.Top << "," << clip.Right << "," << clip.Bottom;
+  }
 }
 
 }  // namespace

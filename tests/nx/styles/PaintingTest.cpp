@@ -152,12 +152,32 @@ TEST(StylePainting, GroupBoxKeepsThePixelsUnderTheEraseRectangle) {
   TSeStyleObject* group = f.Top(u"GroupBox");
   f.Leaf(group, u"Frame", clRed);
   f.Done();
-  TSurface surface(60, 40, MakePixel(0, 0, 255));
-  TRasterCanvas canvas(surface);
-  f.Style->GroupDraw(kgscGroupBox, canvas, MakeGroupInfo({0, 0, 60, 40}, {10, 0, 40, 8}, kgdsNormal), kDefaultObjectName);
-  EXPECT_EQ(canvas.GetPixel(20, 4), clBlue);
-  EXPECT_EQ(canvas.GetPixel(5, 4), clRed);
-  EXPECT_EQ(canvas.GetPixel(20, 20), clRed);
+  // The erase rectangle over a 60 x 40 canvas; the pixels inside it keep the canvas's blue,
+  // all others take the frame's red. An empty or inverted rectangle keeps nothing.
+  struct TCase {
+    const char* Name;
+    TRect Erase;
+    TRect Kept;
+  } cases[] = {
+      {"the caption's place", TRect{10, 0, 40, 8}, TRect{10, 0, 40, 8}},
+      {"empty", TRect{10, 0, 10, 8}, TRect{}},
+      {"inverted", TRect{40, 8, 10, 0}, TRect{}},
+      {"beyond a picture's size", TRect{-5, -5, 40000, 40000}, TRect{0, 0, 60, 40}},
+      {"across the canvas's edge", TRect{50, 30, 1 << 20, 1 << 20}, TRect{50, 30, 60, 40}},
+      {"the whole plane", TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, TRect{0, 0, 60, 40}},
+      {"at the largest place", TRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, TRect{}},
+      {"at the smallest place", TRect{INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10}, TRect{}},
+  };
+  for (const TCase& c : cases) {
+    TSurface surface(60, 40, MakePixel(0, 0, 255));
+    TRasterCanvas canvas(surface);
+    f.Style->GroupDraw(kgscGroupBox, canvas, MakeGroupInfo({0, 0, 60, 40}, c.Erase, kgdsNormal), kDefaultObjectName);
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (canvas.GetPixel(x, y) != (c.Kept.Contains(x, y) ? clBlue : clRed)) ++wrong;
+    EXPECT_EQ(wrong, 0) << c.Name;
+  }
 }
 
 TEST(StylePainting, HeadersStatusMenusAndToolItems) {

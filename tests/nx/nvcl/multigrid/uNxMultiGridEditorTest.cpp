@@ -454,6 +454,36 @@ TEST_F(MultiGridEditorTest, ATabOffTheLastCellOfTheLastRecordGoesOnToTheNextCont
   EXPECT_EQ(fTable->State(), dsBrowse);
 }
 
+TEST_F(MultiGridEditorTest, AShiftTabOffTheFirstCellOfTheFirstRecordGoesBackToThePreviousControl) {
+  Build();
+  nx_widgets::TCustomEdit previous(nullptr);
+  previous.SetParent(&fForm);
+  previous.SetBounds(0, 210, 100, 24);
+  previous.SetTabStop(true);
+  previous.SetTabOrder(0);
+  // Straight after opening, and after tabbing back into the first record from the second.
+  for (const bool fromTheSecond : {false, true}) {
+    SCOPED_TRACE(fromTheSecond ? "back from the second record" : "after opening");
+    fGrid.SetEditMode(false);
+    fGrid.SetFocus();
+    fGrid.SetEditMode(true);
+    fApp.ProcessMessages();
+    if (fromTheSecond) {
+      fTable->SetRecNo(2);
+      fApp.ProcessMessages();
+      Select(fId);
+      for (int i = 0; i < 3; ++i) Press(VK_TAB, ssShift);  // to NAME of the first record
+      ASSERT_EQ(fTable->RecNo(), 1);
+    }
+    Select(fId);
+    ASSERT_TRUE(Editor().Focused());
+    Press(VK_TAB, ssShift);
+    EXPECT_TRUE(previous.Focused());
+    EXPECT_EQ(fTable->RecNo(), 1);
+    EXPECT_EQ(fTable->State(), dsBrowse);
+  }
+}
+
 TEST_F(MultiGridEditorTest, CtrlCGoesToTheGridOnlyWithSelectedRows) {
   Build();
   Select(fName);

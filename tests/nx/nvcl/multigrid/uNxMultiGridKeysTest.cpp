@@ -19,34 +19,27 @@ using nx_widgets::ssShift;
 using nx_widgets::TUserInput;
 using TAction = TNxMultiGrid::TNxGridAction;
 
-// A grid whose editor state the test sets and whose calls into the editor it records.
+// A grid that records its calls into the editor. The state of a roll column's suggestion list
+// (which this fixture has no column for) and the editor wanting all keys or Tab are the
+// test's to set.
 class TKeysGrid : public TNxMultiGrid {
  public:
   using TNxMultiGrid::TNxMultiGrid;
-  bool ListDropped = false, RollDropped = false, Calendar = false;
+  bool RollDropped = false;
   int PopupItems = 0;
+  LRESULT DialogCodeAdded = 0;
   std::vector<std::string> EditorCalls;
-  bool EditorListDropped() override { return ListDropped; }
   bool EditorRollPopupDropped() override { return RollDropped; }
   int EditorPopupItemCount() override { return PopupItems; }
-  bool EditorCalendarShown() override { return Calendar; }
-  void EditorCloseUpList(bool AAccept) override { EditorCalls.push_back(AAccept ? "list+" : "list-"); }
+  LRESULT ChildDialogCode(nx_widgets::TWinControl* AChild) override {
+    return TNxMultiGrid::ChildDialogCode(AChild) | DialogCodeAdded;
+  }
+  void EditorCloseUpList(bool AAccept) override {
+    EditorCalls.push_back(AAccept ? "list+" : "list-");
+    TNxMultiGrid::EditorCloseUpList(AAccept);
+  }
   void EditorCloseUpPopup(bool AAccept) override { EditorCalls.push_back(AAccept ? "popup+" : "popup-"); }
   void PostCharToEditor(WideChar AChar) override { EditorCalls.push_back(std::string("char ") + char(AChar)); }
-};
-
-// A child of the grid (the editor's place) with the dialog code the test gives it.
-class TChildEdit : public nx_widgets::TWinControl {
- public:
-  using TWinControl::TWinControl;
-  LRESULT DialogCode = 0;
-  void WndProc(TMessage& AMessage) override {
-    if (AMessage.Msg == WM_GETDLGCODE) {
-      AMessage.Result = DialogCode;
-      return;
-    }
-    TWinControl::WndProc(AMessage);
-  }
 };
 
 class MultiGridKeysTest : public nvcl_test::NCLControlsTest {
@@ -73,8 +66,8 @@ class MultiGridKeysTest : public nvcl_test::NCLControlsTest {
   // ARows rows of the memory table on a shown and focused grid with the columns ID and NAME
   // on line 0.
   void Open(int ARows, int AHeight = 200) {
-    AddColumn(u"ID", 0, 0, 60);
-    AddColumn(u"NAME", 0, 1, 120);
+    fId = AddColumn(u"ID", 0, 0, 60);
+    fName = AddColumn(u"NAME", 0, 1, 120);
     fTable = MultiGridTable(ARows);
     fSource.SetDataSet(fTable.get());
     fGrid.SetDataSource(&fSource);
@@ -100,6 +93,8 @@ class MultiGridKeysTest : public nvcl_test::NCLControlsTest {
 
   TForm fForm{nullptr};
   TKeysGrid fGrid{nullptr};
+  TNxMultiGridColumn* fId = nullptr;
+  TNxMultiGridColumn* fName = nullptr;
   TOwnedPtr<TMtMemoryData> fTable;
   TDataSource fSource{nullptr};
   int fColumnCount = 0;
@@ -314,103 +309,147 @@ TEST_F(MultiGridKeysTest, ShiftAltArrowsResizeTheSelectedColumn) {
 
 TEST_F(MultiGridKeysTest, TabMovesAcrossColumnsAndRecordsBothWays) {
   Open(3);
+  // The control after the grid, where a Tab that leaves the grid goes (both ways: it is the
+  // only other stop).
+  nx_widgets::TCustomEdit next(nullptr);
+  next.SetParent(&fForm);
+  next.SetBounds(0, 250, 100, 24);
+  next.SetTabStop(true);
   fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goAllowAppend));
-  fGrid.SetEditMode(true);
-  TChildEdit child(nullptr);
-  child.SetParent(&fGrid);
+  auto edit = [&] {
+    fGrid.SetEditMode(false);
+    fGrid.SetFocus();
+    fGrid.SetEditMode(true);
+    fApp.ProcessMessages();
+    ASSERT_TRUE(fGrid.InplaceEdit()->Focused());
+  };
   auto tab = [&](nx_widgets::TShiftState AShift) {
-    // The shift state is read from the keyboard.
-    if (AShift & ssShift) TUserInput::KeyDown(VK_SHIFT);
-    const bool used = fGrid.ChildKey(&child, VK_TAB);
-    if (AShift & ssShift) TUserInput::KeyUp(VK_SHIFT);
-    return used;
+    TUserInput::PressKey(VK_TAB, AShift);
+    fApp.ProcessMessages();
   };
   auto where = [&] { return std::make_pair(RecNo(), Narrow(fGrid.SelectedColumn()->FieldName())); };
+  edit();
   EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
-  EXPECT_TRUE(tab(0));
+  tab(0);
   EXPECT_EQ(where(), std::make_pair(1, std::string("NAME")));
-  EXPECT_TRUE(tab(0));
+  tab(0);
   EXPECT_EQ(where(), std::make_pair(2, std::string("ID")));
-  EXPECT_TRUE(tab(ssShift));
+  tab(ssShift);
   EXPECT_EQ(where(), std::make_pair(1, std::string("NAME")));
-  EXPECT_TRUE(tab(ssShift));
+  tab(ssShift);
   EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
   // Before the first column of the first record Shift+Tab leaves the grid.
-  EXPECT_FALSE(tab(ssShift));
-  EXPECT_EQ(where(), std::make_pair(1, std::string("ID")));
+  tab(ssShift);
+  EXPECT_TRUE(next.Focused());
+  EXPECT_EQ(RecNo(), 1);
   // The last column of the last record: Tab leaves without append ...
-  TUserInput::PressKey(VK_END, ssCtrl);  // pressed in the editor, which has the focus
-  fGrid.SetFirstColumn();
-  EXPECT_TRUE(tab(0));
+  edit();
+  TUserInput::PressKey(VK_END, ssCtrl);  // pressed in the editor
+  tab(0);
   EXPECT_EQ(where(), std::make_pair(3, std::string("NAME")));
-  EXPECT_FALSE(tab(0));
+  tab(0);
+  EXPECT_TRUE(next.Focused());
+  EXPECT_EQ(RecNo(), 3);
+  EXPECT_EQ(fTable->State(), dsBrowse);
   // ... and moves to a new record with it.
   fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goAllowAppend));
-  EXPECT_TRUE(tab(0));
+  edit();
+  ASSERT_EQ(where(), std::make_pair(3, std::string("NAME")));
+  tab(0);
   EXPECT_EQ(fTable->State(), dsInsert);
   EXPECT_EQ(Narrow(fGrid.SelectedColumn()->FieldName()), "ID");
-  // A child that wants Tab keeps it.
-  fTable->Cancel();
-  child.DialogCode = DLGC_WANTTAB;
-  EXPECT_FALSE(tab(0));
+  // An editor that wants Tab keeps it: the grid moves nowhere.
+  TUserInput::PressKey(VK_ESCAPE);
+  edit();
+  fGrid.DialogCodeAdded = DLGC_WANTTAB;
+  const auto before = where();
+  tab(0);
+  EXPECT_EQ(where(), before);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  fGrid.DialogCodeAdded = 0;
 }
 
 TEST_F(MultiGridKeysTest, TheEditorsKeysGoToTheGridOrToTheEditorByItsState) {
+  // Keys pressed in the grid's own editor: over NAME, a column with a pick list, where the
+  // list is dropped by Alt+Down; over ID for the others. The suggestion list (a roll column's)
+  // is stood in by the grid's state. An open pick list takes its keys itself: what counts
+  // there is what the user sees (the list stays open or closes, the record stays).
   Open(5);
-  TChildEdit child(nullptr);
-  child.SetParent(&fGrid);
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  for (const char16_t* item : {u"Alfa", u"Beta", u"Gama"}) fName->PickList()->Add(item);
   struct TCase {
     const char* Name;
     Word Key;
-    Word Modifier;  // held while the key is asked
+    nx_widgets::TShiftState Shift;
     bool List, Roll, WantsAll;
     int Items;
-    bool Used;
     int RecNo;  // from record 3
     std::vector<std::string> Calls;
+    bool Editing;  // edit mode afterwards
   } cases[] = {
-      {"Down moves", VK_DOWN, 0, false, false, false, 0, true, 4, {}},
-      {"Down is the editor's when it wants all keys", VK_DOWN, 0, false, false, true, 0, false, 3, {}},
-      {"Down with the list open stays in the list", VK_DOWN, 0, true, false, false, 3, false, 3, {}},
-      {"Alt+Down with a popup closes it", VK_DOWN, VK_MENU, false, true, false, 3, true, 3, {"popup+"}},
-      {"Down with one suggestion takes it and moves", VK_DOWN, 0, false, true, false, 1, true, 4, {"popup+"}},
-      {"Up with one suggestion takes it and moves", VK_UP, 0, false, true, false, 1, true, 2, {"popup+"}},
-      {"Esc closes the list", VK_ESCAPE, 0, true, false, false, 0, true, 3, {"list-"}},
-      {"Esc closes the suggestions", VK_ESCAPE, 0, false, true, false, 0, true, 3, {"popup-"}},
-      {"Esc without a popup is the editor's", VK_ESCAPE, 0, false, false, false, 0, false, 3, {}},
-      {"Enter takes a suggestion", VK_RETURN, 0, false, true, false, 2, true, 3, {"popup+"}},
-      {"End alone is the editor's", VK_END, 0, false, false, false, 0, false, 3, {}},
-      {"Ctrl+End goes to the last record", VK_END, VK_CONTROL, false, false, false, 0, true, 5, {}},
-      {"Ctrl+End with suggestions is the editor's", VK_END, VK_CONTROL, false, true, false, 0, false, 3, {}},
-      {"Ctrl+Home goes to the first record", VK_HOME, VK_CONTROL, false, false, false, 0, true, 1, {}},
-      {"Page Down moves a page", VK_NEXT, 0, false, false, false, 0, true, 5, {}},
-      {"Left is the editor's", VK_LEFT, 0, false, false, false, 0, false, 3, {}},
+      {"Down moves", VK_DOWN, 0, false, false, false, 0, 4, {}, true},
+      {"Down in an editor that wants all keys is passed on by the editor", VK_DOWN, 0, false, false, true, 0, 4, {}, true},
+      {"Down with the list open stays in the list", VK_DOWN, 0, true, false, false, 0, 3, {}, true},
+      {"Alt+Down with the suggestions closes them", VK_DOWN, ssAlt, false, true, false, 3, 3, {"popup+"}, true},
+      {"Down with one suggestion takes it and moves", VK_DOWN, 0, false, true, false, 1, 4, {"popup+"}, true},
+      {"Up with one suggestion takes it and moves", VK_UP, 0, false, true, false, 1, 2, {"popup+"}, true},
+      {"Esc closes the list", VK_ESCAPE, 0, true, false, false, 0, 3, {}, true},
+      {"Esc closes the suggestions", VK_ESCAPE, 0, false, true, false, 0, 3, {"popup-"}, true},
+      {"Esc without a popup is passed on and cancels the edit", VK_ESCAPE, 0, false, false, false, 0, 3, {}, false},
+      {"Enter takes a suggestion", VK_RETURN, 0, false, true, false, 2, 3, {"popup+"}, true},
+      {"End alone is the editor's", VK_END, 0, false, false, false, 0, 3, {}, true},
+      {"Ctrl+End goes to the last record", VK_END, ssCtrl, false, false, false, 0, 5, {}, true},
+      {"Ctrl+End with suggestions is the editor's", VK_END, ssCtrl, false, true, false, 0, 3, {}, true},
+      {"Ctrl+End in an editor that wants all keys is the editor's", VK_END, ssCtrl, false, false, true, 0, 3, {}, true},
+      {"Ctrl+Home goes to the first record", VK_HOME, ssCtrl, false, false, false, 0, 1, {}, true},
+      {"Page Down moves a page", VK_NEXT, 0, false, false, false, 0, 5, {}, true},
+      {"Left is the editor's", VK_LEFT, 0, false, false, false, 0, 3, {}, true},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     fTable->SetRecNo(3);
-    fGrid.ListDropped = c.List;
+    fGrid.SetEditMode(false);
+    fGrid.SetFocus();
+    fGrid.SetEditMode(true);
+    fGrid.SetSelectedColumn(c.List ? fName : fId);
+    fApp.ProcessMessages();
+    ASSERT_TRUE(fGrid.InplaceEdit()->Focused());
+    if (c.List) {
+      TUserInput::PressKey(VK_DOWN, ssAlt);
+      ASSERT_TRUE(fGrid.InplaceEdit()->ListVisible());
+    }
     fGrid.RollDropped = c.Roll;
     fGrid.PopupItems = c.Items;
+    fGrid.DialogCodeAdded = c.WantsAll ? DLGC_WANTALLKEYS : 0;
     fGrid.EditorCalls.clear();
-    child.DialogCode = c.WantsAll ? DLGC_WANTALLKEYS : 0;
-    if (c.Modifier) TUserInput::KeyDown(c.Modifier);
-    const bool used = fGrid.ChildKey(&child, c.Key);
-    if (c.Modifier) TUserInput::KeyUp(c.Modifier);
-    EXPECT_EQ(used, c.Used) << c.Name;
-    EXPECT_EQ(RecNo(), c.RecNo) << c.Name;
-    EXPECT_EQ(fGrid.EditorCalls, c.Calls) << c.Name;
+    TUserInput::PressKey(c.Key, c.Shift);
+    fApp.ProcessMessages();
+    EXPECT_EQ(RecNo(), c.RecNo);
+    if (!c.List) EXPECT_EQ(fGrid.EditorCalls, c.Calls);
+    EXPECT_EQ(fGrid.EditMode(), c.Editing);
+    if (c.List && c.Key == VK_DOWN) EXPECT_TRUE(fGrid.InplaceEdit()->ListVisible());
+    if (c.List && c.Key == VK_ESCAPE) EXPECT_FALSE(fGrid.InplaceEdit()->ListVisible());
+    if (fGrid.InplaceEdit()->ListVisible()) TUserInput::PressKey(VK_ESCAPE);
+    fGrid.RollDropped = false;
+    fGrid.PopupItems = 0;
+    fGrid.DialogCodeAdded = 0;
+    if (fTable->State() != dsBrowse) fTable->Cancel();
   }
-  // The grid's own key event hears the child's keys first and may take them.
-  fGrid.ListDropped = fGrid.RollDropped = false;
-  child.DialogCode = 0;
+  // The grid's own key event hears the editor's keys first and may take them.
+  fTable->SetRecNo(3);
+  fGrid.SetEditMode(false);
+  fGrid.SetFocus();
+  fGrid.SetEditMode(true);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.InplaceEdit()->Focused());
   TObject* sender = nullptr;
   fGrid.OnKeyDown = [&](TObject* S, Word& AKey, nx_widgets::TShiftState) {
     sender = S;
     AKey = 0;
   };
-  fTable->SetRecNo(3);
-  EXPECT_TRUE(fGrid.ChildKey(&child, VK_DOWN));
-  EXPECT_EQ(sender, &child);
+  TUserInput::PressKey(VK_DOWN);
+  fApp.ProcessMessages();
+  EXPECT_EQ(sender, fGrid.InplaceEdit());
   EXPECT_EQ(RecNo(), 3);
   fGrid.OnKeyDown = nullptr;
 }

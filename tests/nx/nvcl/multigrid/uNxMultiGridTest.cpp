@@ -72,6 +72,45 @@ TEST_F(MultiGridControlTest, LineHeightsWithRowLinesAndTheDefaultRowHeight) {
   EXPECT_EQ(bottom->Top(), 30);
 }
 
+// Column extents a stored form may carry: the columns keep what they store, the layout holds
+// each extent within the largest place and the running sums within the largest pixel sum,
+// the row image within a surface's side and the editor within the grid.
+TEST_F(MultiGridControlTest, ExtremeColumnExtentsKeepTheLayoutWithinItsBounds) {
+  constexpr int kPlace = nx_graphics::kMaxPlace;
+  Open(3);
+  Place(300, 200);
+  TNxMultiGridColumn* id = AddColumn(u"ID", 0, 0, 0, INT_MAX);
+  TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 0, 1, INT_MAX);
+  TNxMultiGridColumn* rest = AddColumn(u"AMOUNT", 0, 0, 2, 40);
+  TNxMultiGridColumn* second = AddColumn(u"DAY", 0, 1, 0, 50);
+  TNxMultiGridColumn* third = AddColumn(u"NAME", 0, 2, 0, 50);
+  rest->SetElastic(true);
+  for (TNxMultiGridColumn* c : {id, second, third}) c->SetHeight(INT_MAX);
+  EXPECT_EQ(id->Width(), INT_MAX);
+  EXPECT_EQ(id->Height(), INT_MAX);
+  EXPECT_EQ(name->Left(), kPlace + 1);
+  EXPECT_EQ(rest->Left(), 2 * (kPlace + 1));
+  EXPECT_EQ(rest->Width(), 3);  // the line is far wider than the row
+  EXPECT_EQ(second->Top(), kPlace + 1);
+  EXPECT_EQ(third->Top(), 2 * (kPlace + 1));
+  EXPECT_EQ(fGrid.RowHeight(), 3 * kPlace + 2);
+  EXPECT_EQ(fGrid.RowCount(), -1);  // no row fits: 200 div (3 x place + 3) - 1
+  EXPECT_EQ(fGrid.ActiveRows().Height(), nx_graphics::kMaxSurfaceSide);
+  fGrid.SetEditMode(true);
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_NE(fGrid.InplaceEdit(), nullptr);
+  EXPECT_LE(fGrid.InplaceEdit()->Width(), fGrid.ClientWidth());
+  EXPECT_LE(fGrid.InplaceEdit()->Height(), fGrid.ClientHeight());
+  // Lines enough to pass the largest pixel sum: the row is held there.
+  for (int line = 3; line < 70; ++line) AddColumn(u"ID", 0, line, 0, 20)->SetHeight(INT_MAX);
+  EXPECT_EQ(fGrid.RowHeight(), nx_graphics::kMaxPixelSum);
+  EXPECT_EQ(fColumns.back()->Top(), nx_graphics::kMaxPixelSum);
+  fGrid.Repaint();
+  fApp.ProcessMessages();
+  EXPECT_LE(fGrid.InplaceEdit()->Height(), fGrid.ClientHeight());
+}
+
 TEST_F(MultiGridControlTest, TheRowCountFollowsTheHeight) {
   Place(300, 100);
   EXPECT_EQ(fGrid.RowHeight(), 22);
