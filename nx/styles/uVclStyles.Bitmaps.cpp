@@ -459,7 +459,7 @@ TRect CenterRectIn(const TRect& ARect, const TRect& ABounds) {
   // Rectangles may span the whole 32-bit plane: widths are taken in 64 bits, and an edge
   // beyond the plane stops at its end.
   auto edge = [](int64_t AValue) {
-    return static_cast<int>(std::clamp<int64_t>(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return HeldWithin(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   };
   const int64_t width = int64_t{ARect.Right} - ARect.Left, height = int64_t{ARect.Bottom} - ARect.Top;
   const int64_t left = ABounds.Left + (int64_t{ABounds.Right} - ABounds.Left - width) / 2;

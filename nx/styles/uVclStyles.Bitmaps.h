@@ -51,12 +51,12 @@ NX_DECLARE_EXCEPTION(EStyleFormatError, EReadError);
 // Positions, sizes and margins of a style file (any 32-bit value) and the rectangles objects
 // are placed on are held within +-kSeMaxCoordinate, far beyond any screen: the sums and
 // differences the drawing makes of a few of them then stay within 32 bits.
-constexpr int kSeMaxCoordinate = 1 << 24;
+constexpr int kSeMaxCoordinate = nx_graphics::kMaxPlace;
 // The largest screen resolution the style services draw at (64 times 96 dots per inch); a
 // larger one is held at it, so scaled sizes and the glyphs drawn line by line stay bounded.
 constexpr int kSeMaxDpi = 96 * 64;
 constexpr int SeCoordinate(int64_t AValue) {
-  return static_cast<int>(std::clamp<int64_t>(AValue, -kSeMaxCoordinate, kSeMaxCoordinate));
+  return nx_graphics::HeldWithin(AValue, kSeMaxCoordinate);
 }
 constexpr TRect SeCoordinates(const TRect& R) {
   return TRect{SeCoordinate(R.Left), SeCoordinate(R.Top), SeCoordinate(R.Right), SeCoordinate(R.Bottom)};

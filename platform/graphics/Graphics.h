@@ -127,10 +127,10 @@ struct TSize {
 constexpr int kMaxPlace = 1 << 24;
 constexpr int kMaxPixelSum = 1 << 30;
 constexpr int kMaxSurfaceSide = 32768;
-inline int HeldWithin(int64_t AValue, int ALow, int AHigh) {
+constexpr int HeldWithin(int64_t AValue, int ALow, int AHigh) {
   return static_cast<int>(std::clamp<int64_t>(AValue, ALow, AHigh));
 }
-inline int HeldWithin(int64_t AValue, int ALimit) { return HeldWithin(AValue, -ALimit, ALimit); }
+constexpr int HeldWithin(int64_t AValue, int ALimit) { return HeldWithin(AValue, -ALimit, ALimit); }
 
 // Left and Top inclusive, Right and Bottom exclusive.
 struct TRect {

@@ -123,10 +123,10 @@ class TNVclCustomGrid;
 // (a form stream carries them as they are): the layout takes a cell's extent and the line
 // width within MaxGridPixels, and holds a running sum along an axis within MaxGridPixelSum,
 // so one more step never leaves the integer range. The stored values stay as they are.
-constexpr int MaxGridPixels = 1 << 24;
-constexpr int MaxGridPixelSum = 1 << 30;
+constexpr int MaxGridPixels = nx_graphics::kMaxPlace;
+constexpr int MaxGridPixelSum = nx_graphics::kMaxPixelSum;
 inline int GridPixelSum(Int64 AValue) {
-  return static_cast<int>(std::clamp<Int64>(AValue, -MaxGridPixelSum, MaxGridPixelSum));
+  return nx_graphics::HeldWithin(AValue, MaxGridPixelSum);
 }
 inline int GridPixelBound(int AValue) { return std::clamp(AValue, -MaxGridPixels, MaxGridPixels); }
 
