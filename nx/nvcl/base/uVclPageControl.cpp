@@ -230,7 +230,9 @@ void TNVclCustomTabControl::ScrollTabs(int Delta) {
   if (!w.HasUpDown()) return;
   const TRect r = w.UpDownRect();
   const TPoint p{Delta < 0 ? r.Left + 2 : r.Right - 2, r.Top + 2};
-  for (int i = 0; i < std::abs(Delta); ++i) w.ClickUpDown(p);  // button down and up: one click
+  // No more clicks than there are tabs to scroll past: the rest would find the arrow at its end.
+  const int64_t clicks = std::min<int64_t>(std::abs(static_cast<int64_t>(Delta)), w.ItemCount());
+  for (int64_t i = 0; i < clicks; ++i) w.ClickUpDown(p);  // button down and up: one click
   Invalidate();
 }
 

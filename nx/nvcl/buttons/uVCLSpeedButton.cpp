@@ -233,51 +233,56 @@ TButtonLayoutResult TVCLButtonGlyph::ComputeLayout(TCanvas& ACanvas, const TRect
     ACanvas.DrawText(ACaption, bounds, DT_CALCRECT | ABiDiFlags);
     textSize = TPoint{bounds.Width(), bounds.Height()};
   }
-  TPoint glyphPos, textPos;
+  // Margins and spacings are the program's own integers: the sums run in 64 bits and the
+  // places are held in the plane at the end.
+  int64_t glyphX = 0, glyphY = 0, textX = 0, textY = 0;
   const bool horizontal = ALayout == blGlyphLeft || ALayout == blGlyphRight;
   if (horizontal)
-    glyphPos.Y = (H - glyphSize.Y + 1) / 2;
+    glyphY = (H - glyphSize.Y + 1) / 2;
   else
-    glyphPos.X = (W - glyphSize.X + 1) / 2;
-  if (textSize.X == 0 || glyphSize.X == 0) ASpacing = 0;
-  const int total = horizontal ? W : H;
-  const int glyph = horizontal ? glyphSize.X : glyphSize.Y;
-  const int text = horizontal ? textSize.X : textSize.Y;
-  if (AMargin == -1) {
-    if (ASpacing < 0) {
-      ASpacing = (total - glyph - text) / 3;
-      AMargin = ASpacing;
+    glyphX = (W - glyphSize.X + 1) / 2;
+  int64_t margin = AMargin, spacing = ASpacing;
+  if (textSize.X == 0 || glyphSize.X == 0) spacing = 0;
+  const int64_t total = horizontal ? W : H;
+  const int64_t glyph = horizontal ? glyphSize.X : glyphSize.Y;
+  const int64_t text = horizontal ? textSize.X : textSize.Y;
+  if (margin == -1) {
+    if (spacing < 0) {
+      spacing = (total - glyph - text) / 3;
+      margin = spacing;
     } else {
-      AMargin = (total - glyph - text - ASpacing + 1) / 2;
+      margin = (total - glyph - text - spacing + 1) / 2;
     }
-  } else if (ASpacing < 0) {
-    ASpacing = (total - AMargin - glyph - text) / 2;
+  } else if (spacing < 0) {
+    spacing = (total - margin - glyph - text) / 2;
   }
-  textPos.Y = (H - textSize.Y + 1) / 2;
+  textY = (H - textSize.Y + 1) / 2;
   switch (ALayout) {
     case blGlyphLeft:
-      glyphPos.X = AMargin;
-      textPos.X = AMargin + glyphSize.X + ASpacing;
+      glyphX = margin;
+      textX = margin + glyphSize.X + spacing;
       break;
     case blGlyphRight:
-      glyphPos.X = W - AMargin - glyphSize.X;
-      textPos.X = glyphPos.X - ASpacing - textSize.X;
+      glyphX = W - margin - glyphSize.X;
+      textX = glyphX - spacing - textSize.X;
       break;
     case blGlyphTop:
-      textPos.X = (W - textSize.X + 1) / 2;
-      glyphPos.Y = AMargin;
-      textPos.Y = glyphSize.Y + AMargin + ASpacing;
+      textX = (W - textSize.X + 1) / 2;
+      glyphY = margin;
+      textY = glyphSize.Y + margin + spacing;
       break;
     case blGlyphBottom:
-      textPos.X = (W - textSize.X + 1) / 2;
-      glyphPos.Y = H - AMargin - glyphSize.Y;
-      textPos.Y = glyphPos.Y - ASpacing - textSize.Y;
+      textX = (W - textSize.X + 1) / 2;
+      glyphY = H - margin - glyphSize.Y;
+      textY = glyphY - spacing - textSize.Y;
       break;
   }
-  const int dx = AClient.Left + AOffset.X, dy = AClient.Top + AOffset.Y;
+  const int64_t dx = static_cast<int64_t>(AClient.Left) + AOffset.X, dy = static_cast<int64_t>(AClient.Top) + AOffset.Y;
+  auto place = [](int64_t AValue) { return nx_graphics::HeldWithin(AValue, nx_graphics::kMaxPlace); };
   TButtonLayoutResult result;
-  result.GlyphPos = TPoint{glyphPos.X + dx, glyphPos.Y + dy};
-  result.TextBounds = TRect{textPos.X + dx, textPos.Y + dy, textPos.X + dx + textSize.X, textPos.Y + dy + textSize.Y};
+  result.GlyphPos = TPoint{place(glyphX + dx), place(glyphY + dy)};
+  const int left = place(textX + dx), top = place(textY + dy);
+  result.TextBounds = TRect{left, top, place(int64_t(left) + textSize.X), place(int64_t(top) + textSize.Y)};
   return result;
 }
 

@@ -68,10 +68,10 @@ void TCustomPanel::SetAutoSize(bool AValue) {
 uint32_t TCustomPanel::WindowStyle() const { return fBorderStyle == TBorderStyle::bsSingle ? WS_BORDER : 0; }
 
 int TCustomPanel::FrameInset() const {
-  int inset = fBorderWidth;
+  int64_t inset = fBorderWidth;
   if (fBevelOuter != TBevelCut::bvNone) inset += fBevelWidth;
   if (fBevelInner != TBevelCut::bvNone) inset += fBevelWidth;
-  return inset;
+  return nx_graphics::HeldWithin(inset, 0, nx_graphics::kMaxPlace);
 }
 
 TRect TCustomPanel::AdjustClientRect() const {
@@ -212,7 +212,7 @@ void TNCLCustPanel::Paint(TCanvas& ACanvas) {
       if (ACut == TBevelCut::bvNone) return;
       const TColor light = ACut == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
       const TColor dark = ACut == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
-      for (int i = 0; i < BevelWidth(); ++i) {
+      for (int i = 0; i < BevelWidth() && !r.IsEmpty(); ++i) {  // no line once nothing is left
         ACanvas.Pen.Color = light;
         ACanvas.MoveTo(r.Left, r.Bottom - 1);
         ACanvas.LineTo(r.Left, r.Top);
@@ -228,7 +228,7 @@ void TNCLCustPanel::Paint(TCanvas& ACanvas) {
     if (BorderWidth() > 0) {
       ACanvas.Brush.Color = Color();
       ACanvas.Brush.Style = TBrushStyle::bsSolid;
-      for (int i = 0; i < BorderWidth(); ++i) {
+      for (int i = 0; i < BorderWidth() && !r.IsEmpty(); ++i) {
         ACanvas.FrameRect(r);
         r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
       }

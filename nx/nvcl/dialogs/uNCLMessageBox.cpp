@@ -196,6 +196,7 @@ void TNCLMessageBoxForm::InitMessageBox() {
   SetName(u"MessageForm_" + IntToStr(static_cast<Int64>(Handle())));
   SetText(TrimLastLineBreak(FCaption));
   SetBorderStyle(TFormBorderStyle::bsDialog);
+  SetKeyPreview(true);
   FButtons = MessageBoxButtonList(FButtonSet, FParams);
   FIcon = CreateIcon(FType);
   FText = TrimLastLineBreak(FText);
@@ -460,7 +461,26 @@ bool TNCLMessageBoxForm::BoxKey(Word AKey, TShiftState AShift) {
     FBtnCtrlC->Click();
     return true;
   }
+  if ((AKey == VK_LEFT || AKey == VK_RIGHT) && mods == 0) {
+    // Left and Right walk the buttons in their row, round from one end to the other.
+    const std::vector<TNCLButton*> row = ButtonRow();
+    if (row.empty()) return true;
+    const auto at = std::find(row.begin(), row.end(), Application().FocusedControl());
+    const int count = static_cast<int>(row.size());
+    int next = AKey == VK_RIGHT ? 0 : count - 1;
+    if (at != row.end()) next = (static_cast<int>(at - row.begin()) + (AKey == VK_RIGHT ? 1 : count - 1)) % count;
+    row[static_cast<size_t>(next)]->SetFocus();
+    return true;
+  }
   return false;
+}
+
+std::vector<TNCLButton*> TNCLMessageBoxForm::ButtonRow() const {
+  std::vector<TNCLButton*> row;
+  for (TNCLButton* b : FButtonControls)
+    if (b->CanFocus()) row.push_back(b);
+  if (FAdvancedButton && FAdvancedButton->CanFocus()) row.push_back(FAdvancedButton);
+  return row;
 }
 
 void TNCLMessageBoxForm::KeyDown(Word& AKey, TShiftState AShift) {
@@ -469,6 +489,17 @@ void TNCLMessageBoxForm::KeyDown(Word& AKey, TShiftState AShift) {
     return;
   }
   TNxIntfControl::KeyDown(AKey, AShift);
+}
+
+void TNCLMessageBoxForm::KeyPress(WideChar& AKey) {
+  TNxIntfControl::KeyPress(AKey);
+  // The buttons take no characters: the underlined letter alone presses its button.
+  for (TNCLButton* b : ButtonRow())
+    if (nx_graphics::IsAccel(AKey, b->Caption())) {
+      AKey = 0;
+      b->Click();
+      return;
+    }
 }
 
 void TNCLMessageBoxForm::WndProc(TMessage& AMessage) {

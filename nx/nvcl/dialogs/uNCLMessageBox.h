@@ -123,6 +123,7 @@ class TNCLMessageBoxForm
   void CreateParams(nx_widgets::TWindowParams& AParams) override;
   void WndProc(TMessage& AMessage) override;
   void KeyDown(Word& AKey, nx_widgets::TShiftState AShift) override;
+  void KeyPress(WideChar& AKey) override;
   // Lays the box out for the label's text (again after "Viac").
   void AdjustLayout();
   // Puts AText on the clipboard; a busy clipboard is told in the system box.
@@ -141,8 +142,11 @@ class TNCLMessageBoxForm
 
  private:
   void InitMessageBox();
-  // The box's keys, seen before its controls: Alt+F4, Escape and Ctrl+C. True when used.
+  // The box's keys, seen before its controls: Alt+F4, Escape, Ctrl+C, Left and Right. True
+  // when used.
   bool BoxKey(Word AKey, nx_widgets::TShiftState AShift);
+  // The buttons of the bottom row that can take the focus, in their order.
+  std::vector<TNCLButton*> ButtonRow() const;
   void SetDisableExitButton(bool AValue) { FDisableExitButton = AValue; }
   void Activated();
   void ShowAdvancedText();

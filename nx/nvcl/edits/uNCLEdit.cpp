@@ -257,7 +257,10 @@ void TNCLCustEdit::DataLinkKeyDown(Word& AKey, TShiftState AShift) {
 
 void TNCLCustEdit::KeyDown(Word& AKey, TShiftState AShift) {
   if (IsPopupVisible()) {
+    // The pop-up takes the key instead of the edit's key event; what it leaves is still the
+    // edit window's (Left, Right, Home and End move the caret).
     fPopup->KeyDown(AKey, AShift);
+    EditWindowKeyDown(AKey, AShift);
     return;
   }
   DataLinkKeyDown(AKey, AShift);

@@ -30,6 +30,11 @@ int ControlBoxLineHeight(const TControl* AControl) {
   return CFxDPIScaling::ScaleByFontHeight(dynamic_cast<const TNCLPanel*>(AControl) ? 2 : 25);
 }
 
+// Gap, more-button size and offset and the top band are the program's integers: the layout
+// sums them in 64 bits and holds places and sizes in the plane.
+int ControlBoxPlace(int64_t AValue) { return HeldWithin(AValue, kMaxPlace); }
+int ControlBoxSide(int64_t AValue) { return HeldWithin(AValue, 0, kMaxSurfaceSide); }
+
 bool ControlBoxInside(const TRect& AInner, const TRect& AOuter) {
   return AInner.Left >= AOuter.Left && AInner.Top >= AOuter.Top && AInner.Right <= AOuter.Right &&
          AInner.Bottom <= AOuter.Bottom;
@@ -209,7 +214,7 @@ void TNCLCustControlBox::SetVisible(bool AValue) {
 
 TRect TNCLCustControlBox::AdjustClientRect() const {
   TRect r = TNCLPanel::AdjustClientRect();
-  r.Top += fTopOffset;
+  r.Top = ControlBoxPlace(int64_t{r.Top} + fTopOffset);
   return r;
 }
 
@@ -283,10 +288,11 @@ void TNCLCustControlBox::AlignControls() {
       default: rect.Top = rect.Bottom; break;
     }
   }
-  if (rect.Top > saved.Top) rect.Top += fLayoutDistance;
-  if (rect.Bottom < saved.Bottom) rect.Bottom -= fLayoutDistance;
-  if (rect.Left > saved.Left) rect.Left += fLayoutDistance;
-  if (rect.Right < saved.Right) rect.Right -= fLayoutDistance;
+  const int64_t d = fLayoutDistance;
+  if (rect.Top > saved.Top) rect.Top = ControlBoxPlace(rect.Top + d);
+  if (rect.Bottom < saved.Bottom) rect.Bottom = ControlBoxPlace(rect.Bottom - d);
+  if (rect.Left > saved.Left) rect.Left = ControlBoxPlace(rect.Left + d);
+  if (rect.Right < saved.Right) rect.Right = ControlBoxPlace(rect.Right - d);
 
   if (fMoreButtonShow) BringBackFromMoreBox();
 
@@ -304,58 +310,60 @@ void TNCLCustControlBox::AlignControls() {
     if (!ControlBoxPlaces(c, Designing()) || c == fMoreBtn) continue;
     TRect r = rect;
     if (vertical) {
-      r.Left += fLayoutDistance;
-      r.Right -= fLayoutDistance;
+      r.Left = ControlBoxPlace(r.Left + d);
+      r.Right = ControlBoxPlace(r.Right - d);
     }
     switch (fLayoutDirection) {
       case TLayoutDirection::ldVertical:
-        r.Bottom = r.Top + c->Height();
-        rect.Top = r.Bottom + fLayoutDistance;
+        r.Bottom = ControlBoxPlace(int64_t{r.Top} + c->Height());
+        rect.Top = ControlBoxPlace(r.Bottom + d);
         break;
       case TLayoutDirection::ldHorizontal:
-        r.Right = r.Left + c->Width();
-        rect.Left = r.Right + fLayoutDistance;
+        r.Right = ControlBoxPlace(int64_t{r.Left} + c->Width());
+        rect.Left = ControlBoxPlace(r.Right + d);
         break;
       case TLayoutDirection::ldVerticalBottom:
-        r.Top = r.Bottom - c->Height();
-        rect.Bottom = r.Top - fLayoutDistance;
+        r.Top = ControlBoxPlace(int64_t{r.Bottom} - c->Height());
+        rect.Bottom = ControlBoxPlace(r.Top - d);
         break;
       case TLayoutDirection::ldHorizontalRight:
-        r.Left = r.Right - c->Width();
-        rect.Right = r.Left - fLayoutDistance;
+        r.Left = ControlBoxPlace(int64_t{r.Right} - c->Width());
+        rect.Right = ControlBoxPlace(r.Left - d);
         break;
     }
     if (fLayoutType != TLayoutType::ltAutosize) {
-      int shift = 0;
+      int64_t shift = 0;
       if (vertical) {
-        r.Right = r.Left + c->Width();
-        if (fLayoutType == TLayoutType::ltCenter) shift = (rect.Right - r.Right) / 2;
-        if (fLayoutType == TLayoutType::ltOpposite) shift = rect.Right - r.Right;
-        r.Left += shift;
-        r.Right += shift;
+        r.Right = ControlBoxPlace(int64_t{r.Left} + c->Width());
+        if (fLayoutType == TLayoutType::ltCenter) shift = (int64_t{rect.Right} - r.Right) / 2;
+        if (fLayoutType == TLayoutType::ltOpposite) shift = int64_t{rect.Right} - r.Right;
+        r.Left = ControlBoxPlace(r.Left + shift);
+        r.Right = ControlBoxPlace(r.Right + shift);
       } else {
-        r.Bottom = r.Top + c->Height();
-        if (fLayoutType == TLayoutType::ltCenter) shift = (rect.Bottom - r.Bottom) / 2;
-        if (fLayoutType == TLayoutType::ltOpposite) shift = rect.Bottom - r.Bottom;
-        r.Top += shift;
-        r.Bottom += shift;
+        r.Bottom = ControlBoxPlace(int64_t{r.Top} + c->Height());
+        if (fLayoutType == TLayoutType::ltCenter) shift = (int64_t{rect.Bottom} - r.Bottom) / 2;
+        if (fLayoutType == TLayoutType::ltOpposite) shift = int64_t{rect.Bottom} - r.Bottom;
+        r.Top = ControlBoxPlace(r.Top + shift);
+        r.Bottom = ControlBoxPlace(r.Bottom + shift);
       }
     }
-    c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    c->SetBounds(r.Left, r.Top, ControlBoxSide(int64_t{r.Right} - r.Left),
+                 ControlBoxSide(int64_t{r.Bottom} - r.Top));
   }
 
   if (fMoreButtonShow && fMoreCB) {
+    const int64_t size = fMoreButtonSize, offset = fMoreButtonOffset;
     int moreTop = 0, moreLeft = 0;
     switch (fLayoutDirection) {
       case TLayoutDirection::ldVertical:
-        moreTop = std::max(saved.Bottom - fMoreButtonSize - fMoreButtonOffset, saved.Top + fMoreButtonOffset);
+        moreTop = ControlBoxPlace(std::max(saved.Bottom - size - offset, saved.Top + offset));
         break;
       case TLayoutDirection::ldHorizontal:
-        moreLeft = std::max(rect.Right - fMoreButtonSize - fMoreButtonOffset, saved.Left + fMoreButtonOffset);
+        moreLeft = ControlBoxPlace(std::max(rect.Right - size - offset, saved.Left + offset));
         break;
       default:
-        moreLeft = rect.Left + fMoreButtonOffset;
-        moreTop = rect.Top + fMoreButtonOffset;
+        moreLeft = ControlBoxPlace(rect.Left + offset);
+        moreTop = ControlBoxPlace(rect.Top + offset);
         break;
     }
     fMoreCB->DisableAlign();
@@ -372,26 +380,26 @@ void TNCLCustControlBox::AlignControls() {
         if (!(moreShown && !ControlBoxInside(more, rect))) {
           switch (fLayoutDirection) {
             case TLayoutDirection::ldVertical:
-              stays = b.Bottom < rect.Bottom && (more.Top == -1 || b.Bottom < more.Top - fMoreButtonOffset);
+              stays = b.Bottom < rect.Bottom && (more.Top == -1 || b.Bottom < more.Top - offset);
               break;
             case TLayoutDirection::ldHorizontal:
-              stays = b.Right < rect.Right && (more.Left == -1 || b.Right < more.Left - fMoreButtonOffset);
+              stays = b.Right < rect.Right && (more.Left == -1 || b.Right < more.Left - offset);
               break;
             case TLayoutDirection::ldVerticalBottom:
-              stays = b.Top > rect.Top && (more.Top == -1 || b.Top > more.Bottom + fMoreButtonOffset);
+              stays = b.Top > rect.Top && (more.Top == -1 || b.Top > more.Bottom + offset);
               break;
             case TLayoutDirection::ldHorizontalRight:
-              stays = b.Left > rect.Left && (more.Left == -1 || b.Left > more.Right + fMoreButtonOffset);
+              stays = b.Left > rect.Left && (more.Left == -1 || b.Left > more.Right + offset);
               break;
           }
         }
         if (stays) continue;
         MoveIntoMoreBox(c);
         switch (fLayoutDirection) {
-          case TLayoutDirection::ldVertical: rect.Top = b.Top - fLayoutDistance; break;
-          case TLayoutDirection::ldHorizontal: rect.Left = b.Left - fLayoutDistance; break;
-          case TLayoutDirection::ldVerticalBottom: rect.Bottom = b.Bottom + fLayoutDistance; break;
-          case TLayoutDirection::ldHorizontalRight: rect.Right = b.Right + fLayoutDistance; break;
+          case TLayoutDirection::ldVertical: rect.Top = ControlBoxPlace(b.Top - d); break;
+          case TLayoutDirection::ldHorizontal: rect.Left = ControlBoxPlace(b.Left - d); break;
+          case TLayoutDirection::ldVerticalBottom: rect.Bottom = ControlBoxPlace(b.Bottom + d); break;
+          case TLayoutDirection::ldHorizontalRight: rect.Right = ControlBoxPlace(b.Right + d); break;
         }
         PlaceMoreButton(order, c, b, rect, moreTop, moreLeft);
       }
@@ -438,9 +446,9 @@ void TNCLCustControlBox::PrepareMoreButton() {
   fMoreBtn->SetHint(u"Ďalšie tlačidlá");
   fMoreBtn->SetVisible(false);
   if (IsVertical())
-    fMoreBtn->SetBounds(-1, -1, fMoreBtn->Width(), fMoreButtonSize);
+    fMoreBtn->SetBounds(-1, -1, fMoreBtn->Width(), ControlBoxSide(fMoreButtonSize));
   else
-    fMoreBtn->SetBounds(-1, -1, fMoreButtonSize, fMoreBtn->Height());
+    fMoreBtn->SetBounds(-1, -1, ControlBoxSide(fMoreButtonSize), fMoreBtn->Height());
 }
 
 void TNCLCustControlBox::BringBackFromMoreBox() {
@@ -466,13 +474,15 @@ void TNCLCustControlBox::BringBackFromMoreBox() {
 }
 
 void TNCLCustControlBox::MoveIntoMoreBox(TControl* AControl) {
-  const int d = fLayoutDistance;
+  const int64_t d = fLayoutDistance;
+  const TSize screen = MorePopupLimit();
+  auto across = [](int64_t AValue, int ALimit) { return HeldWithin(AValue, 0, ALimit); };
   if (IsVertical()) {
-    fMoreCB->SetBounds(0, 0, std::max(fMoreCB->Width(), AControl->Width() + 2 * d),
-                       fMoreCB->Height() + AControl->Height() + d);
+    fMoreCB->SetBounds(0, 0, across(std::max<int64_t>(fMoreCB->Width(), AControl->Width() + 2 * d), screen.cx),
+                       across(int64_t{fMoreCB->Height()} + AControl->Height() + d, screen.cy));
   } else {
-    fMoreCB->SetBounds(0, 0, fMoreCB->Width() + AControl->Width() + d,
-                       std::max(fMoreCB->Height(), AControl->Height() + 2 * d));
+    fMoreCB->SetBounds(0, 0, across(int64_t{fMoreCB->Width()} + AControl->Width() + d, screen.cx),
+                       across(std::max<int64_t>(fMoreCB->Height(), AControl->Height() + 2 * d), screen.cy));
   }
   AControl->SetParent(fMoreCB);
   AControl->SetHeight(ControlBoxLineHeight(AControl));
@@ -482,9 +492,15 @@ void TNCLCustControlBox::MoveIntoMoreBox(TControl* AControl) {
   if (fLayoutDirection == TLayoutDirection::ldHorizontal) AControl->SetLeft(-1);
   if (auto* w = dynamic_cast<TWinControl*>(AControl); w && fromTheStart) w->SetTabOrder(0);
   if (IsVertical())
-    fMoreFrm->SetWidth(std::max(fMoreFrm->Width(), AControl->Width() + 2 * d));
+    fMoreFrm->SetWidth(across(std::max<int64_t>(fMoreFrm->Width(), AControl->Width() + 2 * d), screen.cx));
   else
-    fMoreFrm->SetHeight(std::max(fMoreFrm->Height(), AControl->Height() + 2 * d));
+    fMoreFrm->SetHeight(across(std::max<int64_t>(fMoreFrm->Height(), AControl->Height() + 2 * d), screen.cy));
+}
+
+TSize TNCLCustControlBox::MorePopupLimit() const {
+  // A pop-up window never exceeds the screen it opens on.
+  const TRect screen = Application().MonitorFromRect(NCLRect::AbsoluteBoundsRect(this)).Bounds;
+  return TSize{std::clamp(screen.Width(), 0, kMaxSurfaceSide), std::clamp(screen.Height(), 0, kMaxSurfaceSide)};
 }
 
 void TNCLCustControlBox::PlaceMoreButton(const std::vector<TControl*>& AList, TControl* AMoved,
@@ -500,24 +516,25 @@ void TNCLCustControlBox::PlaceMoreButton(const std::vector<TControl*>& AList, TC
   }
   fMoreBtn->SetParent(this);
   fMoreBtn->SetVisible(true);
-  int left = fMoreBtn->Left(), top = fMoreBtn->Top(), width = fMoreBtn->Width(), height = fMoreBtn->Height();
+  int64_t left = fMoreBtn->Left(), top = fMoreBtn->Top(), width = fMoreBtn->Width(), height = fMoreBtn->Height();
+  const int64_t offset2 = 2 * int64_t{fMoreButtonOffset};
   switch (fLayoutDirection) {
-    case TLayoutDirection::ldVertical: top = std::min(AMoreTop, m + 2 * fMoreButtonOffset); break;
-    case TLayoutDirection::ldHorizontal: left = std::min(AMoreLeft, m + 2 * fMoreButtonOffset); break;
+    case TLayoutDirection::ldVertical: top = std::min<int64_t>(AMoreTop, m + offset2); break;
+    case TLayoutDirection::ldHorizontal: left = std::min<int64_t>(AMoreLeft, m + offset2); break;
     case TLayoutDirection::ldVerticalBottom: top = AMoreTop; break;
     case TLayoutDirection::ldHorizontalRight: left = AMoreLeft; break;
   }
   const TRect client = ClientRect();
   if (IsVertical()) {
-    width = (Width() - BorderWidth() - 8) / 2;
+    width = (int64_t{Width()} - BorderWidth() - 8) / 2;
     left = client.Right - width - BorderWidth() - fLayoutDistance;
     if (left + width > ARect.Right) width = ARect.Right - left;
   } else {
-    height = (Height() - BorderWidth() - 8) / 2;
+    height = (int64_t{Height()} - BorderWidth() - 8) / 2;
     top = client.Bottom - height - BorderWidth() - fLayoutDistance;
     if (top + height > ARect.Bottom) height = ARect.Bottom - top;
   }
-  fMoreBtn->SetBounds(left, top, std::max(0, width), std::max(0, height));
+  fMoreBtn->SetBounds(ControlBoxPlace(left), ControlBoxPlace(top), ControlBoxSide(width), ControlBoxSide(height));
 
   // The more button comes in the tab order after the last focusable control on its row or
   // above it.
@@ -540,10 +557,12 @@ void TNCLCustControlBox::OpenMorePopup() {
   fMoreCB->Realign();
   fMoreCB->Invalidate();
   fMoreCB->SetAlign(IsVertical() ? TAlign::alTop : TAlign::alLeft);
-  int height = 0;
+  const TSize screen = MorePopupLimit();
+  int64_t height = 0;
   for (int i = 0; i < fMoreCB->ControlCount(); ++i) height += fMoreCB->Controls(i)->Height() + 8;
-  fMoreCB->SetHeight(height);
-  fMoreFrm->SetBounds(fMoreFrm->Left(), fMoreFrm->Top(), fMoreCB->Width(), fMoreCB->Height());
+  fMoreCB->SetHeight(HeldWithin(height, 0, screen.cy));
+  fMoreFrm->SetBounds(fMoreFrm->Left(), fMoreFrm->Top(), std::min(fMoreCB->Width(), screen.cx),
+                      std::min(fMoreCB->Height(), screen.cy));
   const TRect anchor = NCLRect::AbsoluteBoundsRect(fMoreBtn);
   fMoreFrm->ShowAt(NCLRect::GetHappyPosition(anchor, fMoreFrm->Width(), fMoreFrm->Height(), false));
   ForgetOpenMorePopup(this);

@@ -87,6 +87,8 @@ class TNCLCustControlBox : public TNCLPanel {
                        const TRect& ARect, int AMoreTop, int AMoreLeft);
   void BringBackFromMoreBox();
   void MoveIntoMoreBox(TControl* AControl);
+  // The largest size the pop-up and the more box take: the screen the box stands on.
+  nx_graphics::TSize MorePopupLimit() const;
   // The application's input seen before its window: what closes the open pop-ups.
   friend struct TControlBoxInputHook;
   static void MorePopupInput(TWindowMsg& AMsg, bool& AHandled);

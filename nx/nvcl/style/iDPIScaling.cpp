@@ -6,6 +6,8 @@
 #include "platform/graphics/Graphics.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 int CFxDPIScaling::ScreenDPI() { return nx_graphics::ScreenPixelsPerInch(); }
 
@@ -33,12 +35,19 @@ int CFxDPIScaling::UnscaleByFontHeight(int AValue) {
   return nx_graphics::MulDiv(AValue, cDesignFontHeight, ScreenFontHeight());
 }
 
+// A scaled value beyond the integer range stops at its end. The product of two integers over
+// 96 stays far inside the 64-bit range, so the rounded double converts exactly.
+static int RoundedToInt(double AValue) {
+  return nx_graphics::HeldWithin(static_cast<int64_t>(ZUDFloat::Round(AValue, ctArithmetic, 0)),
+                                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
 int CFxDPIScaling::Scale(int AValue) {
   if (IsDefaultDPI()) return AValue;
-  return static_cast<int>(ZUDFloat::Round(AValue * (ScreenDPI() / 96.0), ctArithmetic, 0));
+  return RoundedToInt(AValue * (ScreenDPI() / 96.0));
 }
 
 int CFxDPIScaling::Unscale(int AValue) {
   if (IsDefaultDPI()) return AValue;
-  return static_cast<int>(ZUDFloat::Round(AValue / (ScreenDPI() / 96.0), ctArithmetic, 0));
+  return RoundedToInt(AValue / (ScreenDPI() / 96.0));
 }

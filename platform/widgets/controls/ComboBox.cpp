@@ -362,11 +362,14 @@ void TCustomComboBox::ShowDropDown(bool AShow, bool AByUser, bool AAccept) {
     if (fStyle == TComboBoxStyle::csSimple || DroppedDown() || !Showing()) return;
     Notify(CBN_DROPDOWN);
     const int rows = std::clamp(Count(), 1, fDropDownCount);
-    const int width = std::max(fDroppedListWidth, Width());
     const TControl* top = TopLevelOf(this);
     const TPoint corner = ClientToTop(TPoint{0, Height()});
-    const int rowsHeight = rows * ItemHeight();
     const TPoint at{top->Left() + corner.X, top->Top() + corner.Y};
+    // The list is never larger than the screen it opens on; its rows scroll within.
+    const TRect screen = Application().MonitorFromPoint(at).Bounds;
+    const int width = std::min(std::max(fDroppedListWidth, Width()), std::max(Width(), screen.Width()));
+    const int rowsHeight =
+        nx_graphics::HeldWithin(static_cast<int64_t>(rows) * ItemHeight(), 0, std::max(0, screen.Height() - 2));
     fDropDown->SetBounds(at.X, at.Y, width, rowsHeight + 2);
     if (ItemIndex() >= 0) fList->MakeVisible(ItemIndex());
     fDropDown->ShowAt(at);

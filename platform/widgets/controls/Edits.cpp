@@ -397,6 +397,11 @@ WideChar ClipboardCommandChar(Word AKey, TShiftState AShift) {
 
 void TCustomEdit::KeyDown(Word& AKey, TShiftState AShift) {
   TWinControl::KeyDown(AKey, AShift);
+  EditWindowKeyDown(AKey, AShift);
+}
+
+void TCustomEdit::EditWindowKeyDown(Word& AKey, TShiftState AShift) {
+  if (AKey == 0) return;
   if (WideChar command = ClipboardCommandChar(AKey, AShift)) {
     KeyPress(command);
     return;

@@ -144,7 +144,12 @@ class TCustomEdit : public TWinControl {
   void ChangeText(const String& AValue, int ACaret);
   // EM_REPLACESEL: AText in place of the selection, the caret after it.
   virtual void ReplaceSelection(const String& AText);
+  // The key event (OnKeyDown), then the edit window's own handling of the key.
   void KeyDown(Word& AKey, TShiftState AShift) override;
+  // The edit window's own handling of a key down: caret and selection moves, Delete, Insert,
+  // Ctrl+A and the clipboard keys. A key someone else took before the window (a pop-up that
+  // leaves it unchanged) still moves the caret here.
+  void EditWindowKeyDown(Word& AKey, TShiftState AShift);
   void KeyPress(WideChar& AKey) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void MouseMove(TShiftState AShift, int AX, int AY) override;

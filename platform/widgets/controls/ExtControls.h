@@ -38,8 +38,9 @@ class TProgressBar : public TWinControl {
   void SetPosition(int AValue);
   int Step() const { return fStep; }
   void SetStep(int AValue) { fStep = AValue; }
-  void StepIt() { SetPosition(fPosition + fStep); }
-  void StepBy(int ADelta) { SetPosition(fPosition + ADelta); }
+  void StepIt() { StepBy(fStep); }
+  // A step past either end stops there.
+  void StepBy(int ADelta) { SetPosition(nx_graphics::HeldWithin(static_cast<int64_t>(fPosition) + ADelta, fMin, fMax)); }
   TProgressBarOrientation Orientation() const { return fOrientation; }
   void SetOrientation(TProgressBarOrientation AValue);
   bool Smooth() const { return fSmooth; }

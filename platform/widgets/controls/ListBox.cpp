@@ -278,9 +278,10 @@ void TCustomListBox::Resize() {
 }
 
 TRect TCustomListBox::ItemRect(int AIndex) const {
-  const int height = ItemHeight();
-  const int top = (AIndex - fTopIndex) * height;
-  return TRect{0, top, ClientWidth(), top + height};
+  // Rows far above or below the client area lie at the ends of the plane.
+  const int64_t top = (static_cast<int64_t>(AIndex) - fTopIndex) * ItemHeight();
+  return TRect{0, nx_graphics::HeldWithin(top, nx_graphics::kMaxPixelSum), ClientWidth(),
+               nx_graphics::HeldWithin(top + ItemHeight(), nx_graphics::kMaxPixelSum)};
 }
 
 int TCustomListBox::ItemAtPos(TPoint APoint, bool AExisting) const {
@@ -359,7 +360,8 @@ void TCustomListBox::Paint(TCanvas& ACanvas) {
       throw;
     }
     if (clip) ACanvas.RestoreClip();
-    if (state & odFocused) ACanvas.DrawFocusRect(r);
+    // The frame's edges beyond the client area would not show: it is drawn just around it.
+    if (state & odFocused) ACanvas.DrawFocusRect(IntersectRect(r, TRect{-1, -1, client.Right + 1, client.Bottom + 1}));
   }
   fPaintCanvas = nullptr;
   fRequested = false;

@@ -994,11 +994,11 @@ void TWinControl::KeyMessage(TMessage& AMessage) {
     Perform(WM_CONTEXTMENU, 0, -1);
     return;
   }
-  // A key the control neither used nor wants goes to its form; a key the form takes (a
-  // dialog key) is used up: the message's key becomes 0 and no character follows it.
+  // A key the control neither used nor wants goes to its form (a focused form is its own); a
+  // key the form takes (a dialog key) is used up: the message's key becomes 0 and no
+  // character follows it.
   if (key != 0 && !fGone && !WantsKey(key))
-    if (TCustomForm* form = GetParentForm(this); form && form != this && form->Perform(CM_DIALOGKEY, key) != 0)
-      m.SetCharCode(0);
+    if (TCustomForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGKEY, key) != 0) m.SetCharCode(0);
 }
 
 // ---- painting

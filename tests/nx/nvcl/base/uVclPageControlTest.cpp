@@ -10,6 +10,7 @@
 #include "tests/support/ExceptionMessage.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,14 @@ TEST_F(TabStrip, ScrollTabsClicksTheArrows) {
   s.Tabs->ScrollTabs(-3);
   EXPECT_TRUE(s.Tabs->TabRect(1).IsEmpty());
   EXPECT_EQ(2, s.Tabs->TabRect(2).Left);
+  // Counts at the ends of the integer range scroll as far as the arrows go and come back.
+  s.Tabs->ScrollTabs(std::numeric_limits<int>::max());
+  TRect far[8];
+  for (int i = 0; i < 8; ++i) far[i] = s.Tabs->TabRect(i);
+  s.Tabs->ScrollTabs(1);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(far[i], s.Tabs->TabRect(i)) << i;  // nothing further right
+  s.Tabs->ScrollTabs(std::numeric_limits<int>::min());
+  EXPECT_EQ(start, s.Tabs->TabRect(1));
   // Without the arrows nothing moves.
   s.Tabs->SetWidth(2000);
   s.Tabs->ScrollTabs(3);

@@ -10,6 +10,8 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,49 @@ TEST_F(SpeedButton, HotLookUnderALoadedStyleHasNoFace) {
   EXPECT_EQ(ground, ColourAt(*b, 3, 3));
   EXPECT_EQ(ground, ColourAt(*b, 0, 0)) << "the transparent border";
   EXPECT_EQ(kFourColours[2], ColourAt(*b, 20, 15));
+}
+
+TEST_F(SpeedButton, ExtremeMarginsAndSpacingsStillPaint) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  constexpr int kPlace = nx_graphics::kMaxPlace;
+  TButtonOnForm f(StripOf(16, 16, {nx_graphics::clRed}));
+  TVCLSpeedButton* b = f.Button;
+  b->SetText(u"Ab");
+  struct {
+    TButtonLayout Layout;
+    int Margin, Spacing;
+  } const cases[] = {
+      {blGlyphLeft, kMax, kMax},   {blGlyphLeft, -1, kMax},   {blGlyphLeft, -1, kMin},
+      {blGlyphRight, kMax, kMax},  {blGlyphRight, kMax, -1},  {blGlyphRight, -1, kMax},
+      {blGlyphTop, kMax, kMax},    {blGlyphTop, -1, kMax},    {blGlyphBottom, kMax, kMax},
+      {blGlyphBottom, kMax, -1},   {blGlyphLeft, kMin, kMin}, {blGlyphTop, kMin, 5},
+  };
+  TRecordingCanvas canvas(100, 40);
+  canvas.Font = b->Font();
+  for (const auto& c : cases) {
+    b->SetLayout(c.Layout);
+    b->SetMargin(c.Margin);
+    b->SetSpacing(c.Spacing);
+    const nx_graphics::TSurface picture = RenderToSurface(*b);  // no overflow on the way
+    EXPECT_EQ(b->Width(), picture.Width());
+    for (TPoint offset : {TPoint{0, 0}, TPoint{kMax, kMin}}) {
+      const TButtonLayoutResult r = b->GlyphPainter().ComputeLayout(canvas, TRect{0, 0, 100, 40}, offset, u"Ab",
+                                                                    b->Layout(), b->Margin(), b->Spacing(), 0);
+      for (int v : {r.GlyphPos.X, r.GlyphPos.Y, r.TextBounds.Left, r.TextBounds.Top, r.TextBounds.Right,
+                    r.TextBounds.Bottom})
+        EXPECT_LE(std::abs(v), kPlace) << int(c.Layout) << " " << c.Margin << " " << c.Spacing;
+      EXPECT_LE(r.TextBounds.Left, r.TextBounds.Right);
+      EXPECT_LE(r.TextBounds.Top, r.TextBounds.Bottom);
+    }
+  }
+  // A margin far beyond the button puts the glyph out of sight on the far side.
+  b->SetLayout(blGlyphLeft);
+  b->SetMargin(kMax);
+  b->SetSpacing(0);
+  const TButtonLayoutResult far = b->GlyphPainter().ComputeLayout(canvas, TRect{0, 0, 100, 40}, TPoint{0, 0}, u"Ab",
+                                                                  blGlyphLeft, kMax, 0, 0);
+  EXPECT_EQ(kPlace, far.GlyphPos.X);
+  EXPECT_EQ(12, far.GlyphPos.Y);
 }
 
 TEST_F(SpeedButton, ADisabledButtonShowsItsOnlyPictureUnchanged) {

@@ -12,6 +12,8 @@
 #include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace {
 
@@ -232,6 +234,38 @@ TEST_F(PanelTest, PanelsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(CaptionedPanels(), "panel_system"));
   TKitStyleScope kit;
   EXPECT_TRUE(MatchesGolden(CaptionedPanels(), "panel_kit"));
+}
+
+TEST_F(PanelTest, ExtremeBorderAndBevelWidthsLeaveNoRoomWithoutOverflow) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  TOffStyleScope off;
+  struct {
+    int Border, Bevel;
+  } const cases[] = {{kMax, kMax}, {kMax, 1}, {0, kMax}, {kMax / 2 + 1, kMax / 2 + 1}};
+  for (const auto& c : cases) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 60, 40);
+    TNCLPanel panel(&form);
+    panel.SetParent(&form);
+    panel.SetBounds(0, 0, 50, 30);
+    panel.SetBevelOuter(TBevelCut::bvRaised);
+    panel.SetBevelInner(TBevelCut::bvLowered);
+    panel.SetBorderWidth(c.Border);
+    panel.SetBevelWidth(c.Bevel);
+    TNCLPanel inner(&form);
+    inner.SetParent(&panel);
+    inner.SetAlign(TAlign::alClient);
+    EXPECT_EQ(0, inner.Width()) << c.Border << "/" << c.Bevel;
+    EXPECT_EQ(0, inner.Height()) << c.Border << "/" << c.Bevel;
+    // The outer bevel alone fills the panel: light at the top left, dark at the bottom right.
+    const TSurface picture = RenderToSurface(form);
+    if (c.Bevel >= 15) {
+      EXPECT_EQ(ColorToPixel(clBtnHighlight), picture.Pixel(0, 0));
+      EXPECT_EQ(ColorToPixel(clBtnHighlight), picture.Pixel(10, 10));
+      EXPECT_EQ(ColorToPixel(clBtnShadow), picture.Pixel(49, 29));
+      EXPECT_EQ(ColorToPixel(clBtnShadow), picture.Pixel(40, 20));
+    }
+  }
 }
 
 // ---- the panels made in code

@@ -299,6 +299,59 @@ TEST_F(MessageBoxTest, ViacAppendsTheDetailsAndEnlargesTheBox) {
   TObject::Free(box);
 }
 
+TEST_F(MessageBoxTest, AfterViacEnterStillPressesTheDefaultButton) {
+  bool hidden = false, closedByEnter = false;
+  TNCLMessageBoxForm* box = NewBox(u"Uložiť?", u"Podrobnosti", mdbYesNoCancel, 2);
+  ASSERT_EQ(box->ButtonAt(4)->Caption(), u"Viac");
+  OnBox([&](TNCLMessageBoxForm& B) {
+    ClickMiddle(*B.ButtonAt(4));
+    hidden = !B.ButtonAt(4)->Visible();
+    TUserInput::PressKey(VK_RETURN);
+    closedByEnter = B.ModalResult() != mrNone;
+    if (!closedByEnter) ClickMiddle(*B.ButtonAt(0));
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrNo);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(closedByEnter);
+  TObject::Free(box);
+}
+
+// As in every dialog: Left and Right walk the buttons round, and the underlined letter alone
+// (no Alt; the buttons take no characters) presses its button.
+TEST_F(MessageBoxTest, ArrowsMoveBetweenTheButtonsAndTheUnderlinedLetterAlonePressesOne) {
+  std::vector<int> focused;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    auto at = [&B]() {
+      for (int i = 0; i < 3; ++i)
+        if (B.ActiveControl() == B.ButtonAt(i)) return i;
+      return -1;
+    };
+    focused.push_back(at());
+    for (Word key : {VK_RIGHT, VK_RIGHT, VK_LEFT, VK_LEFT, VK_LEFT}) {
+      TUserInput::PressKey(key);
+      focused.push_back(at());
+    }
+    if (B.ModalResult() == mrNone) TUserInput::TypeText(u"s");
+    if (B.ModalResult() == mrNone) ClickMiddle(*B.ButtonAt(0));
+  });
+  EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Uložiť?", mdConfirm, mdbYesNoCancel, 2, 0, false, nullptr, 0), mrCancel);
+  EXPECT_EQ(focused, (std::vector<int>{1, 2, 0, 2, 1, 0}));
+  // The letter outside ASCII in either case; a letter no button has presses nothing.
+  struct {
+    String Typed;
+    int Result;
+  } const letters[] = {{u"á", mrYes}, {u"Á", mrYes}, {u"N", mrNo}, {u"x", mrCancel}};
+  for (const auto& l : letters) {
+    OnBox([&](TNCLMessageBoxForm& B) {
+      TUserInput::TypeText(l.Typed);
+      if (B.ModalResult() == mrNone) ClickMiddle(*B.ButtonAt(2));
+    });
+    EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Uložiť?", mdConfirm, mdbYesNoCancel, 2, 0, false, nullptr, 0),
+              l.Result)
+        << l.Result;
+  }
+}
+
 TEST_F(MessageBoxTest, ATextTallerThanTheScreenScrollsInTheScrollBox) {
   TMsgBoxDpiGuard dpi(96);
   String text;

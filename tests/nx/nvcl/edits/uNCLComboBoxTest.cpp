@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace nvcl_test {
@@ -268,6 +269,42 @@ TEST_F(NCLComboBoxTest, TheDroppedWidth) {
   EXPECT_EQ(c.DropDownWindow()->Width(), 300);
   TUserInput::PressKey(VK_ESCAPE);
   ASSERT_FALSE(c.DroppedDown());
+}
+
+TEST_F(NCLComboBoxTest, ExtremeRowCountsAndHeightsStillDropAndPick) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct {
+    int Count, Height, Width;
+  } const cases[] = {
+      {kMax, kMax, -1},
+      {30, kMax / 2 + 1, -1},
+      {kMax, nx_graphics::kMaxPlace, kMax},
+      {2, kMax, kMax / 2 + 1},
+  };
+  for (const auto& k : cases) {
+    TProbeComboBox& c = Combo(TComboBoxStyle::csOwnerDrawFixed, String());
+    std::vector<String> items;
+    for (int i = 0; i < 40; ++i) items.push_back(u"Položka " + IntToStr(i));
+    c.SetItems(items);
+    c.SetDropDownCount(k.Count);
+    c.SetItemHeight(k.Height);
+    c.SetDroppedWidth(k.Width);
+    TUserInput::Click(c, 150, 10);  // the button
+    ASSERT_TRUE(c.DroppedDown()) << k.Count << " " << k.Height << " " << k.Width;
+    // The list stays on the screen.
+    const TRect screen = Application().MonitorFromRect(c.DropDownWindow()->BoundsRect()).Bounds;
+    EXPECT_GT(c.DropDownWindow()->Height(), 0);
+    EXPECT_LE(c.DropDownWindow()->Height(), screen.Height()) << k.Count << " " << k.Height;
+    EXPECT_GE(c.DropDownWindow()->Width(), 160);
+    EXPECT_LE(c.DropDownWindow()->Width(), screen.Width()) << k.Width;
+    RenderToSurface(*c.DropDownWindow());
+    TUserInput::PressKey(VK_DOWN);
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_FALSE(c.DroppedDown());
+    EXPECT_EQ(0, c.ItemIndex()) << k.Count << " " << k.Height << " " << k.Width;
+    EXPECT_EQ(u"Položka 0", c.Text());
+    c.SetVisible(false);
+  }
 }
 
 TEST_F(NCLComboBoxTest, TheCaseCorrectingSearch) {

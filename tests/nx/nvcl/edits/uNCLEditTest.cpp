@@ -351,12 +351,19 @@ TEST_F(EditTest, DropDownIsRefusedUnlessTheEditIsFocusedEditableAndEnabled) {
   // Leaving the edit with no pop-up open: the next close does not take the focus back.
   other->SetFocus();
   EXPECT_FALSE(edit->ForcedFocusOnPopupClose());
-  // Keys go to the open pop-up, not to the edit.
+  // Key-downs go to the open pop-up instead of the edit's own key event; a key the pop-up
+  // leaves is still the edit window's (End moves the caret).
   edit->SetFocus();
+  edit->SetText(u"meno");
   edit->DropDownPopup(false);
   edit->SetSel(0, 0);
+  std::vector<Word> popupKeys, editKeys;
+  popup->OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { popupKeys.push_back(AKey); };
+  edit->OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { editKeys.push_back(AKey); };
   TUserInput::PressKey(VK_END);
-  EXPECT_EQ(edit->CaretIndex(), 0);
+  EXPECT_EQ(popupKeys, std::vector<Word>{VK_END});
+  EXPECT_TRUE(editKeys.empty());
+  EXPECT_EQ(edit->CaretIndex(), 4);
   edit->CloseUpPopup(false);
   EXPECT_TRUE(edit->ForcedFocusOnPopupClose());
 }

@@ -8,6 +8,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace nvcl_test {
 namespace {
@@ -225,6 +226,35 @@ TEST_F(NCLListBoxTest, PicturesInBothLooks) {
   // The selected rows in the focused colour, the hover row in its own.
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 16 + 8), nx_graphics::ColorToPixel(kActiveBack));
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 3 * 16 + 8), nx_graphics::ColorToPixel(kHoverBack));
+}
+
+TEST_F(NCLListBoxTest, RowsOfExtremeHeightStillScrollSelectAndPaint) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const int client = fList.ClientHeight();
+  for (int height : {kMax, kMax / 2 + 1, nx_graphics::kMaxPlace}) {
+    fList.SetItemHeight(height);
+    ASSERT_EQ(height, fList.ItemHeight());
+    TUserInput::Click(fList, 100, 5);  // the first row fills the list
+    EXPECT_EQ(0, fList.ItemIndex()) << height;
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_EQ(1, fList.ItemIndex()) << height;
+    EXPECT_EQ(1, fList.TopIndex()) << height;
+    TUserInput::PressKey(VK_END);
+    EXPECT_EQ(6, fList.ItemIndex()) << height;
+    EXPECT_EQ(6, fList.TopIndex()) << height;
+    // The rows above lie above the list, the rows below under it, the top row covers it.
+    for (int i = 0; i < 6; ++i) EXPECT_LE(fList.ItemRect(i).Bottom, 0) << height << " row " << i;
+    EXPECT_EQ(0, fList.ItemRect(6).Top) << height;
+    EXPECT_GE(fList.ItemRect(6).Bottom, client) << height;
+    TUserInput::PressKey(VK_HOME);
+    EXPECT_EQ(0, fList.TopIndex()) << height;
+    for (int i = 1; i < 7; ++i) EXPECT_GE(fList.ItemRect(i).Top, client) << height << " row " << i;
+    for (int i = 0; i < 7; ++i) EXPECT_LE(fList.ItemRect(i).Top, fList.ItemRect(i).Bottom) << height << " row " << i;
+    // The focused, selected row paints the whole list in the selection colour.
+    const TSurface picture = RenderToSurface(fForm);
+    EXPECT_EQ(nx_graphics::ColorToPixel(nx_graphics::clHighlight), picture.Pixel(10 + 50, 10 + client / 2)) << height;
+    EXPECT_EQ(nx_graphics::ColorToPixel(nx_graphics::clHighlight), picture.Pixel(10 + 50, 10 + client - 2)) << height;
+  }
 }
 
 // Under a style the hook drags the thumb: the list follows the thumb to the item it stands

@@ -50,16 +50,19 @@ TEST_F(PopupWindowTest, AButtonReleaseInsideAcceptsAndOutsideCancels) {
   EXPECT_EQ(popup.BoundsRect(), nx_graphics::Rect(110, 134, 210, 184));
   EXPECT_TRUE(Headless().WindowParams(popup.Handle()).NoActivate);
 
-  TUserInput::MouseUp(popup, 10, 10);                           // inside
-  // Outside it (as the pop-up sees a release while it has the capture).
-  popup.Perform(WM_LBUTTONUP, 0, PointToLParam(120, 10));
-  popup.Perform(WM_LBUTTONUP, 0, PointToLParam(10, -3));
-  TUserInput::MouseUp(popup, 10, 10, TMouseButton::mbRight);    // not the left button
+  // Pressed inside, released inside, past the right edge or above the top edge.
+  const TPoint releases[] = {{10, 10}, {120, 10}, {10, -3}};
+  for (const TPoint& at : releases) {
+    TUserInput::MouseDown(popup, 10, 10);
+    TUserInput::MouseUp(popup, at.X, at.Y);
+  }
+  TUserInput::MouseDown(popup, 10, 10, TMouseButton::mbRight);
+  TUserInput::MouseUp(popup, 10, 10, TMouseButton::mbRight);  // not the left button
   EXPECT_EQ(closes, (std::vector<int>{1, 0, 0}));
-  popup.CloseUp(true);
-  EXPECT_EQ(closes.back(), 1);
   popup.OnCloseUp = nullptr;
-  popup.CloseUp(false);  // nothing assigned: nothing happens
+  TUserInput::MouseDown(popup, 10, 10);
+  TUserInput::MouseUp(popup, 10, 10);  // nothing assigned: nothing happens
+  EXPECT_EQ(closes.size(), 3u);
   popup.Hide();
   EXPECT_FALSE(popup.Visible());
 

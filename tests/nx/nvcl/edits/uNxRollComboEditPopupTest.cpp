@@ -4,6 +4,8 @@
 // plain look and in the program's own style (with the find image while loading).
 #include "nx/nvcl/edits/uNxRollComboEditPopup.h"
 
+#include "nx/nvcl/edits/uNCLEdit.h"
+
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/runtime/IntfCast.h"
@@ -90,17 +92,25 @@ TEST(RollPopupHighlight, WordsOfTheFilterAreCutOutInBold) {
   }
 }
 
+// An edit whose pop-up is the roll's list, as the roll edits make it.
+class TRollListEdit : public nx_nvcl::TNxEdit {
+ public:
+  using nx_nvcl::TNxEdit::TNxEdit;
+  TNCLPopupWindow* CreatePopupWindow() override { return new TNxRollComboEditPopup(this); }
+};
+
 class RollPopupTest : public nvcl_test::NvclTest {
  protected:
   void SetUp() override {
     NvclTest::SetUp();
     fForm = new nx_widgets::TForm(nullptr);
     fForm->SetBounds(0, 0, 400, 300);
-    fEdit = new nx_widgets::TCustomEdit(fForm);
+    fEdit = new TRollListEdit(fForm);
     fEdit->SetParent(fForm);
     fEdit->SetBounds(10, 10, 200, 22);
+    fEdit->Button()->SetVisible(true);
     fRoll = TIntfPtr<TWhisperRoll>(NxCreate<TWhisperRoll>());
-    fPopup = new TNxRollComboEditPopup(fEdit);
+    fPopup = dynamic_cast<TNxRollComboEditPopup*>(fEdit->GetPopupWindow());
     fPopup->SetBounds(0, 0, 260, 100);
     IntfCast<INxOnGetRollEventInjection>(static_cast<IInterface*>(fPopup))->SetOnGetRollEvent([this] {
       return TIntfPtr<INxRoll>(static_cast<INxRoll*>(fRoll.get()));
@@ -124,18 +134,12 @@ class RollPopupTest : public nvcl_test::NvclTest {
     auto item = IntfCast<INxWhispererItem>(fPopup->GetValue());
     return item->GetCaption();
   }
-  void Key(Word AKey, TShiftState AShift = 0) {
-    Word key = AKey;
-    fPopup->KeyDown(key, AShift);
-    fLastKey = key;
-  }
 
   nx_widgets::TForm* fForm = nullptr;
-  nx_widgets::TCustomEdit* fEdit = nullptr;
+  TRollListEdit* fEdit = nullptr;
   TNxRollComboEditPopup* fPopup = nullptr;
   TIntfPtr<TWhisperRoll> fRoll;
   std::vector<String> fTexts;
-  Word fLastKey = 0;
 };
 
 TEST_F(RollPopupTest, RowHeightsComeFromMeasuringAndSixRowsMakeThePopupsHeight) {
@@ -197,34 +201,42 @@ TEST_F(RollPopupTest, WithoutARollOrASelectionTheValueIsTheNullSuggestion) {
 
 TEST_F(RollPopupTest, KeysMoveTheListOrStayWithTheEdit) {
   Fill(10);
-  ASSERT_TRUE(fPopup->UpdateWhisperer(u"od", nullptr));
-  fPopup->Show(TPoint{10, 40});
+  nx_widgets::TUserInput::TypeText(u"od");
+  ASSERT_EQ(u"od", fEdit->Text());
+  ASSERT_TRUE(fPopup->UpdateWhisperer(fEdit->Text(), nullptr));
+  nx_widgets::TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);  // the edit's click key opens the list
+  ASSERT_TRUE(fPopup->Visible());
   EXPECT_EQ(fPopup->Width(), 260);
   EXPECT_EQ(fPopup->ListBox()->ItemIndex(), 0);
-  Key(VK_DOWN);
-  Key(VK_DOWN);
+  nx_widgets::TUserInput::PressKey(VK_DOWN);
+  nx_widgets::TUserInput::PressKey(VK_DOWN);
   EXPECT_EQ(SelectedCaption(), u"Odberateľ 2");
-  EXPECT_EQ(fLastKey, VK_DOWN);  // left for the edit's own window too
-  Key(VK_END, nx_widgets::ssCtrl);
+  nx_widgets::TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
   EXPECT_EQ(fPopup->ListBox()->ItemIndex(), 9);
-  EXPECT_EQ(fLastKey, 0);
   // The last row is brought into view with the rows' own heights.
   const TRect last = fPopup->ListBox()->RowRect(9);
   EXPECT_LE(last.Bottom, fPopup->ListBox()->ClientHeight());
   EXPECT_FALSE(last.IsEmpty());
-  Key(VK_HOME, nx_widgets::ssCtrl);
+  nx_widgets::TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
   EXPECT_EQ(fPopup->ListBox()->ItemIndex(), 0);
-  Key(VK_LEFT);
-  Key(VK_HOME);
-  EXPECT_EQ(fLastKey, VK_HOME);
+  // Left, Right, Home and End leave the list alone and move the edit's caret.
+  const int end = static_cast<int>(fEdit->Text().size());
+  fEdit->SetSelStart(end);
+  nx_widgets::TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fEdit->CaretIndex(), end - 1);
+  nx_widgets::TUserInput::PressKey(VK_HOME);
+  EXPECT_EQ(fEdit->CaretIndex(), 0);
+  nx_widgets::TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fEdit->CaretIndex(), 1);
   EXPECT_EQ(fPopup->ListBox()->ItemIndex(), 0);
+  EXPECT_TRUE(fTexts.empty());
   // End takes a real suggestion's caption into the edit, not the null one.
-  Key(VK_END);
+  nx_widgets::TUserInput::PressKey(VK_END);
   EXPECT_EQ(fTexts, (std::vector<String>{u"Odberateľ 0"}));
-  EXPECT_EQ(fLastKey, VK_END);
+  EXPECT_EQ(fEdit->CaretIndex(), end);
   fRoll->Items = {Suggestion(u"0000000000", u"Chyba", String(), String(), true)};
   ASSERT_TRUE(fPopup->UpdateWhisperer(u"od", nullptr));
-  Key(VK_END);
+  nx_widgets::TUserInput::PressKey(VK_END);
   EXPECT_EQ(fTexts.size(), 1u);
   // The focus never left the edit.
   EXPECT_EQ(fApp.FocusedControl(), fEdit);

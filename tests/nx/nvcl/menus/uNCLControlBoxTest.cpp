@@ -8,6 +8,10 @@
 #include "nx/nvcl/controls/uNxButton.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <cstdlib>
+#include <limits>
+#include <string>
+
 namespace nvcl_test {
 namespace control_box_test {
 
@@ -217,18 +221,63 @@ TEST_F(ControlBoxTest, TheMoreButtonTakesTheLongCaptionFromItsThreshold) {
 TEST_F(ControlBoxTest, ThePopupClosesWithAHiddenBoxAndGoesWithTheBox) {
   TBoxFixture f(100, 120, 6);
   f.Box->SetMoreButtonShow(true);
-  f.Box->OpenMorePopup();
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
   ASSERT_TRUE(f.Box->MorePopup()->Visible());
   const HWND popup = f.Box->MorePopup()->Handle();
   f.Box->SetVisible(false);
   EXPECT_FALSE(f.Box->MorePopup()->Visible());
   f.Box->SetVisible(true);
-  f.Box->OpenMorePopup();
+  fApp.AdvanceClock(1000);  // no double click
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
+  ASSERT_TRUE(f.Box->MorePopup()->Visible());
   ASSERT_TRUE(fApp.IsWindow(popup));
   TObject::Free(f.Box);
   EXPECT_FALSE(fApp.IsWindow(popup));
   // The moved buttons went with the pop-up; the form frees only what is left.
   EXPECT_EQ(f.Form.ControlCount(), 0);
+}
+
+// Gap, more-button size and offset and the top band are plain integers a program may set to
+// anything: the layout keeps every place and size in the plane and the pop-up on the screen.
+TEST_F(ControlBoxTest, ExtremeGapsSizesAndOffsetsKeepTheLayoutInRange) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const int values[] = {kMin, -1, kMax};
+  for (TLD direction : {TLD::ldVertical, TLD::ldHorizontal, TLD::ldVerticalBottom, TLD::ldHorizontalRight})
+    for (int distance : values)
+      for (int size : values)
+        for (int offset : values) {
+          const std::string where = std::to_string(int(direction)) + " gap " + std::to_string(distance) + " size " +
+                                    std::to_string(size) + " offset " + std::to_string(offset);
+          TBoxFixture f(100, 120, 6, 75, direction);
+          f.Box->SetLayoutDistance(distance);
+          f.Box->SetMoreButtonSize(size);
+          f.Box->SetMoreButtonOffset(offset);
+          f.Box->SetTopOffset(offset);
+          f.Box->SetMoreButtonShow(true);
+          f.Box->Realign();
+          RenderToSurface(f.Form);
+          for (TControl* c : f.Buttons) {
+            EXPECT_LE(std::abs(c->Left()), nx_graphics::kMaxPlace) << where;
+            EXPECT_LE(std::abs(c->Top()), nx_graphics::kMaxPlace) << where;
+            EXPECT_LE(c->Width(), nx_graphics::kMaxSurfaceSide) << where;
+            EXPECT_LE(c->Height(), nx_graphics::kMaxSurfaceSide) << where;
+          }
+          TNCLButton* more = f.Box->MoreButton();
+          ASSERT_NE(more, nullptr) << where;
+          if (more->Visible() && more->Parent() == f.Box && more->Width() > 0 && more->Height() > 0) {
+            TUserInput::Click(*more, more->Width() / 2, more->Height() / 2);
+            const TRect screen = Application().MonitorFromPoint(TPoint{0, 0}).Bounds;
+            EXPECT_LE(f.Box->MorePopup()->Width(), screen.Width()) << where;
+            EXPECT_LE(f.Box->MorePopup()->Height(), screen.Height()) << where;
+            if (f.Box->MorePopup()->Visible()) RenderToSurface(*f.Box->MorePopup());
+            TUserInput::PressKey(VK_ESCAPE);
+            EXPECT_FALSE(f.Box->MorePopup()->Visible()) << where;
+          }
+          // The stored values are the program's own.
+          EXPECT_EQ(distance, f.Box->LayoutDistance()) << where;
+          EXPECT_EQ(size, f.Box->MoreButtonSize()) << where;
+          EXPECT_EQ(offset, f.Box->MoreButtonOffset()) << where;
+        }
 }
 
 // A box with a top band and four buttons, on the window colour; the second picture overflows.

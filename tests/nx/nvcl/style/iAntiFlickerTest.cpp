@@ -10,6 +10,7 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/TestPageControls.h"
 
+#include <limits>
 #include <vector>
 
 namespace nvcl_test {
@@ -148,6 +149,26 @@ TEST(DPIScaling, TheTableAt96And120And144) {
     EXPECT_EQ(CFxDPIScaling::Scale(-10), -r.Scale10) << r.Dpi;  // halves away from zero
   }
   EXPECT_EQ(CFxDPIScaling::FontHeightForDPI(72), -11);
+}
+
+TEST(DPIScaling, ScaledValuesBeyondTheIntegerRangeStopAtItsEnds) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct {
+    int Dpi, Value, Scaled, Unscaled;
+  } const rows[] = {
+      {144, kMax, kMax, 1431655765},  // x 1.5 / 1.5
+      {144, kMin, kMin, -1431655765},
+      {48, kMax, 1073741824, kMax},  // x 0.5 (half away from zero) / 0.5
+      {48, kMin, -1073741824, kMin},
+      {kMax, 1000, kMax, 0},
+      {kMax, -1000, kMin, 0},
+      {1, kMax, 22369621, kMax},
+  };
+  for (const auto& r : rows) {
+    TDpiGuard dpi(r.Dpi);
+    EXPECT_EQ(r.Scaled, CFxDPIScaling::Scale(r.Value)) << r.Dpi << " " << r.Value;
+    EXPECT_EQ(r.Unscaled, CFxDPIScaling::Unscale(r.Value)) << r.Dpi << " " << r.Value;
+  }
 }
 
 // The client settings with ScaleUI as the test sets it.

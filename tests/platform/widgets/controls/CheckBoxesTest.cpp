@@ -10,6 +10,7 @@
 #include "platform/files/Files.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace widgets_test {
 namespace {
@@ -140,6 +141,38 @@ TEST_F(CheckBoxesTest, TheProgressBarKeepsItsPositionInTheRange) {
   bar.SetBounds(0, 0, 16, 52);
   bar.SetPosition(25);
   EXPECT_EQ(bar.BarRect(), (TRect{1, 26, 15, 51}));
+}
+
+TEST_F(CheckBoxesTest, ProgressStepsAtTheEndsOfTheRangeStayInIt) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  TProgressBar bar(&fForm);
+  bar.SetParent(&fForm);
+  bar.SetRange(kMin, kMax);
+  struct {
+    int Start, Step, Delta, AfterStep, AfterBy;
+  } const cases[] = {
+      {kMax - 1, 10, kMax, kMax, kMax},
+      {kMin + 1, -10, kMin, kMin, kMin},
+      {kMax, kMin, kMin, -1, -1},
+      {kMin, kMax, kMax, -1, -1},
+      {0, kMax, kMin, kMax, kMin},
+  };
+  for (const auto& c : cases) {
+    bar.SetPosition(c.Start);
+    bar.SetStep(c.Step);
+    bar.StepIt();
+    EXPECT_EQ(c.AfterStep, bar.Position()) << c.Start << " + " << c.Step;
+    bar.SetPosition(c.Start);
+    bar.StepBy(c.Delta);
+    EXPECT_EQ(c.AfterBy, bar.Position()) << c.Start << " + " << c.Delta;
+  }
+  // A narrower range holds the sum at its ends as well.
+  bar.SetRange(0, 100);
+  bar.SetPosition(90);
+  bar.StepBy(kMax);
+  EXPECT_EQ(100, bar.Position());
+  bar.StepBy(kMin);
+  EXPECT_EQ(0, bar.Position());
 }
 
 TEST_F(CheckBoxesTest, TheSplitterResizesTheControlBeforeItWithinItsLimits) {
