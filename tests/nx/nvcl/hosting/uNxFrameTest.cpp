@@ -176,6 +176,15 @@ TEST(Frame, SettingsLiveInTheFramesListUnderDockPathAndName) {
   EXPECT_THROW(rig.Frame->SaveProperties(nullptr), EArgumentNilException);
 }
 
+TEST(Frame, SettingsOfAFrameWithoutDockAreRefusedWithAnError) {
+  TFrameRig rig;
+  rig.Setup()->SetDock(nullptr);
+  TNxParameters tree;
+  EXPECT_THROW(rig.Frame->LoadProperties(&tree), Exception);
+  EXPECT_THROW(rig.Frame->SaveProperties(&tree), Exception);
+  EXPECT_TRUE(rig.Log->empty());
+}
+
 TEST(Frame, TheConverterFillsANewMemberFromTheWholeTree) {
   TFrameRig rig;
   rig.Factory->Classes[kConverterClass] = [] {
