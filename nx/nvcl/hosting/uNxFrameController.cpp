@@ -38,11 +38,11 @@ TIntfPtr<IInterface> NewControllerPart(const char16_t* AName) {
 }
 
 // Takes each item out of the list and disposes it, first to last, noting each failure and
-// going on; then drops the list.
+// going on; then drops the list. An item may dispose the controller again from within its
+// own disposal, which drops the list at once.
 template <class T, class F>
 void DisposeAllOf(TIntfPtr<INxList<TIntfPtr<T>>>& AList, F ANoteFailure) {
-  if (!AList) return;
-  while (AList->GetCount() > 0) {
+  while (AList && AList->GetCount() > 0) {
     TIntfPtr<T> item = AList->GetItem(0);
     AList->Delete(0);
     try {
