@@ -277,12 +277,14 @@ void TNxFrameController::DatasetChangedOn(TDataSource* ADataSource, const TIntfP
 }
 
 void TNxFrameController::ConnectToAppContext(const TIntfPtr<INxApplicationContext>& AAppContext) {
+  CheckDisposed();  // a disposed controller takes no context back
   fAppContext = AAppContext;
   ForEach<INxAppContext2>(
       [&AAppContext](const TIntfPtr<INxAppContext2>& AFrame) { AFrame->ConnectToAppContext(AAppContext); });
 }
 
 void TNxFrameController::InitContext(const TIntfPtr<INxContext>& AContext) {
+  CheckDisposed();
   fContext = AContext;
   ForEach<INxContextualObject2>(
       [&AContext](const TIntfPtr<INxContextualObject2>& AFrame) { AFrame->InitContext(AContext); });

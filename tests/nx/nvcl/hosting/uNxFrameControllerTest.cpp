@@ -373,6 +373,14 @@ TEST_F(FrameControllerTest, DisposalFromWithinDisposalAndAfterIt) {
   bool focused = false;
   EXPECT_EQ(MessageOf<EFrameController>([&] { IntfCast<INxFrame>(Root)->FocusControl(nullptr, u"x", focused); }),
             "Was disposed!");
+  EXPECT_EQ(MessageOf<EFrameController>([&] { Root->SetIsInteractive(false); }), "Was disposed!");
+  EXPECT_TRUE(Root->GetIsInteractive());
+  EXPECT_EQ(MessageOf<EFrameController>([&] { IntfCast<INxAppContext2>(Root)->ConnectToAppContext(AppContext); }),
+            "Was disposed!");
+  EXPECT_EQ(IntfCast<INxAppContext>(Root)->GetAppContext(), nullptr);
+  EXPECT_EQ(MessageOf<EFrameController>([&] { IntfCast<INxContextualObject2>(Root)->InitContext(Context); }),
+            "Was disposed!");
+  EXPECT_EQ(IntfCast<INxContextualObject>(Root)->GetContext(), nullptr);
   EXPECT_EQ(gLiveControllerTestFrames, 0);
   EXPECT_EQ(gLiveControllerTestControllers, 1);
 }

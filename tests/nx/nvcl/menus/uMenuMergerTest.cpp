@@ -235,6 +235,20 @@ TEST_F(MenuMergerTest, PropertiesCopiedByTheMergeAndBack) {
   EXPECT_EQ(file->Caption(), u">Súbor A");  // a matched item gives nothing back
 }
 
+TEST_F(MenuMergerTest, MarkedItemsOfACreatedSubMenuGoLastToo) {
+  TMenu* a = NewSource(fSiteA.get());
+  TMenuItem* tools = Add(a->Items(), u"Tools", u"Nástroje");
+  Add(tools, u"Options", u">Možnosti");
+  Add(tools, u"Sort", u"Triediť");
+  Add(tools, u"Find", u"Hľadať");
+  fHost->Merge(a);
+  EXPECT_EQ(Tree(fHost->Items()),
+            kHostTree + ",Tools=Nástroje(Sort=Triediť,Find=Hľadať,Options=Možnosti)");
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  EXPECT_EQ(Tree(a->Items()), "Tools=Nástroje(Options=>Možnosti,Sort=Triediť,Find=Hľadať)");
+}
+
 TEST_F(MenuMergerTest, BackupMenuIsHeldByTheHostMenuUntilItsUnmerge) {
   TMenu* a = NewSource(fSiteA.get());
   Add(a->Items(), u"Tools", u"Nástroje");
