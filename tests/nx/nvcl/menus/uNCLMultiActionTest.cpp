@@ -324,6 +324,12 @@ TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
   action->OnExecuteItem = [&](TObject*, int AIndex) { calls.push_back("item " + std::to_string(AIndex)); };
   EXPECT_TRUE(action->Execute());
   EXPECT_EQ(calls, (std::vector<std::string>{"list", "app", "item 0"}));
+
+  // A disabled action executes no item.
+  calls.clear();
+  action->SetEnabled(false);
+  EXPECT_FALSE(action->Execute());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "item 0"), 0);
 }
 
 class TALAProfilerACe : public nx_test::TRecordingProfilerACe {
