@@ -1,10 +1,10 @@
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
 
-#include <algorithm>
-
 #include "nx/zud/iZUDGuid.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Controls.h"
+
+#include <algorithm>
 
 TNxSiteRequestMessage TNxSiteRequestMessage::FromMessage(const TMessage& AMessage) {
   TNxSiteRequestMessage result;
