@@ -268,8 +268,14 @@ void TNxFrame::SetCLSID(const TGUID& AValue) {
   TIntfPtr<INxFrameSetup> setup = IntfCast<INxFrameSetup>(fNewAndDock);
   if (AValue == setup->GetCLSID()) return;
   TIntfPtr<INxFrame> nullFrame = NewFramePart<INxFrame>(Parts(), u"NullFrame");
+  // The name is the frame's, not its form's: the form of the new class gets the name the
+  // old form had (also one given while it was shown), or it would be nameless and the
+  // frame's settings would be stored under another key.
+  const bool hadForm = fBehavior != fBehaviorNotCreated;
+  const String name = hadForm ? fBehavior->GetName(fFrame) : String();
   fBehavior = fBehaviorNotCreated;
   fFrame = nullFrame;
+  if (hadForm) fActivateEvent->SwitchSetNameOn(name);
   setup->SetCLSID(AValue);
 }
 

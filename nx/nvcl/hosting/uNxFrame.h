@@ -80,7 +80,8 @@ class TNxFrame : public TInterfaced<TNxInterfacedObject, INxFrame2, INxFrameCont
   TDataSource* GetDataSource() override;
   void SetDataSource(TDataSource* AValue) override;
   TGUID GetCLSID() override;
-  // Another class id frees the form and makes the frame not created again.
+  // Another class id frees the form and makes the frame not created again; the form of the
+  // new class gets the frame's name at its first activation.
   void SetCLSID(const TGUID& AValue) override;
   TIntfPtr<INxFrameContextContainer> GetFrameContext() override;
   TGUID GetDataConversionCLSID() override;

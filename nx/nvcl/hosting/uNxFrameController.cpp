@@ -38,11 +38,11 @@ TIntfPtr<IInterface> NewControllerPart(const char16_t* AName) {
 }
 
 // Takes each item out of the list and disposes it, first to last, noting each failure and
-// going on; then drops the list.
+// going on; then drops the list. An item may dispose the controller again from within its
+// own disposal, which drops the list at once.
 template <class T, class F>
 void DisposeAllOf(TIntfPtr<INxList<TIntfPtr<T>>>& AList, F ANoteFailure) {
-  if (!AList) return;
-  while (AList->GetCount() > 0) {
+  while (AList && AList->GetCount() > 0) {
     TIntfPtr<T> item = AList->GetItem(0);
     AList->Delete(0);
     try {
@@ -277,12 +277,14 @@ void TNxFrameController::DatasetChangedOn(TDataSource* ADataSource, const TIntfP
 }
 
 void TNxFrameController::ConnectToAppContext(const TIntfPtr<INxApplicationContext>& AAppContext) {
+  CheckDisposed();  // a disposed controller takes no context back
   fAppContext = AAppContext;
   ForEach<INxAppContext2>(
       [&AAppContext](const TIntfPtr<INxAppContext2>& AFrame) { AFrame->ConnectToAppContext(AAppContext); });
 }
 
 void TNxFrameController::InitContext(const TIntfPtr<INxContext>& AContext) {
+  CheckDisposed();
   fContext = AContext;
   ForEach<INxContextualObject2>(
       [&AContext](const TIntfPtr<INxContextualObject2>& AFrame) { AFrame->InitContext(AContext); });

@@ -4,6 +4,8 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Controls.h"
 
+#include <algorithm>
+
 TNxSiteRequestMessage TNxSiteRequestMessage::FromMessage(const TMessage& AMessage) {
   TNxSiteRequestMessage result;
   result.Msg = AMessage.Msg;
@@ -83,6 +85,7 @@ void TNxSiteRequestMessenger::ClearQueue(TQueue& AQueue) {
 void TNxSiteRequestMessenger::Add(const TIntfPtr<INxSiteRequest>& ARequest, const TGUID& ASiteID, Cardinal AMsg,
                                   TObject* AObject) {
   auto item = std::make_unique<TNxSiteRequestItem>(ARequest, AMsg, AObject);
+  item->fSerial = ++fLastSerial;
   fSites[ZUDGuid::Pack(ASiteID)].push_back(std::move(item));
   if (auto* receiver = dynamic_cast<INxSiteRequestReceiver*>(AObject)) receiver->Queued(ARequest);
 }
@@ -92,13 +95,15 @@ void TNxSiteRequestMessenger::Proceed(const TGUID& ASiteID) {
   auto found = fSites.find(key);
   if (found == fSites.end()) return;
   bool aborted = false;
-  // Handlers may add to this or another site's queue: the queue is looked up again after
-  // each delivery, and an item is removed by its identity, not a remembered position.
+  // Handlers may add to, walk or cancel this or another site's queue: the queue is looked up
+  // again after each delivery, and the delivered item is found there by its serial (it may
+  // have moved, or gone and left its memory to an item queued meanwhile).
   std::size_t index = 0;
   while (true) {
     found = fSites.find(key);
     if (found == fSites.end() || index >= found->second.size()) break;
     TNxSiteRequestItem* item = found->second[index].get();
+    const UInt64 serial = item->Serial();
     bool dispatched = false;
     bool abortedHere = false;
     try {
@@ -113,12 +118,13 @@ void TNxSiteRequestMessenger::Proceed(const TGUID& ASiteID) {
     found = fSites.find(key);
     if (found == fSites.end()) break;  // the queue was cancelled by the handler
     TQueue& queue = found->second;
-    if (index < queue.size() && queue[index].get() == item) {
-      if (dispatched)
-        queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(index));
-      else
-        ++index;
-    }
+    auto at = std::find_if(queue.begin(), queue.end(), [serial](const auto& AItem) { return AItem->Serial() == serial; });
+    if (at == queue.end()) continue;  // gone under the handler; the item now at index is next
+    index = static_cast<std::size_t>(at - queue.begin());
+    if (dispatched)
+      queue.erase(at);
+    else
+      ++index;
   }
   found = fSites.find(key);
   if (found != fSites.end() && found->second.empty()) fSites.erase(found);

@@ -98,11 +98,16 @@ class TNxSiteRequestItem : public TObject {
   const TIntfPtr<INxSiteRequest>& Request() const { return fRequest; }
   Cardinal Msg() const { return fMsg; }
   TObject* Object() const { return fObject; }
+  // The item's number among all the messenger ever queued: a walk finds the item it
+  // delivered by it, even when a handler freed that item and queued another in its memory.
+  UInt64 Serial() const { return fSerial; }
 
  private:
+  friend class TNxSiteRequestMessenger;
   TIntfPtr<INxSiteRequest> fRequest;
   Cardinal fMsg;
   TObject* fObject;  // not owned
+  UInt64 fSerial = 0;
 };
 
 class TNxSiteRequestMessenger : public TObject {
@@ -124,6 +129,7 @@ class TNxSiteRequestMessenger : public TObject {
   using TQueue = std::vector<std::unique_ptr<TNxSiteRequestItem>>;
   static void ClearQueue(TQueue& AQueue);
   std::map<String, TQueue> fSites;  // sorted by the packed site identity
+  UInt64 fLastSerial = 0;
 };
 
 // The module's messenger; made when the unit starts, freed when it finishes.

@@ -232,6 +232,40 @@ TEST_F(ToolBarTest, ASplitButtonShowsItsArrowPartPressedWhileItsMenuIsDown) {
   EXPECT_TRUE(RenderToSurface(fBar) == before);
 }
 
+// A split button's face covers its item less the drop-down part, the arrow part the rest;
+// under the gradient look a normal arrow part is the drop-down glyph one pixel further left.
+TEST_F(ToolBarTest, ASplitButtonPaintsItsFaceAndItsArrowPartSideBySide) {
+  TToolBarStyleScope style;
+  Add(TToolButtonStyle::tbsDropDown, 0);
+  struct TRow {
+    nx_widgets::TToolBarDrawingStyle Look;
+    nx_widgets::TThemedToolBar Arrow;
+    int Shift;
+  };
+  for (const TRow& row : {TRow{nx_widgets::TToolBarDrawingStyle::dsNormal, nx_widgets::ttbSplitButtonDropDownNormal, 0},
+                          TRow{nx_widgets::TToolBarDrawingStyle::dsGradient, nx_widgets::ttbDropDownButtonGlyphNormal, -1}}) {
+    SCOPED_TRACE(row.Shift);
+    fBar.SetDrawingStyle(row.Look);
+    style.Style.Drawn.clear();
+    RenderToSurface(fForm);
+    const nx_graphics::TRect r = fBar.ItemRect(0);
+    const int dw = fBar.DropDownWidth(0) > 0 ? fBar.DropDownWidth(0) : 15;
+    const nx_graphics::TRect arrow{r.Right - dw + row.Shift, r.Top, r.Right + row.Shift, r.Bottom};
+    bool arrowSeen = false;
+    for (const auto& d : style.Style.Drawn) {
+      if (d.Element == nx_widgets::ttbButtonNormal) {
+        EXPECT_EQ(d.Rect, (nx_graphics::TRect{r.Left, r.Top, r.Right - dw, r.Bottom}));
+        EXPECT_EQ(row.Shift, 0) << "no face for a normal button under the gradient look";
+      }
+      if (d.Element == row.Arrow) {
+        arrowSeen = true;
+        EXPECT_EQ(d.Rect, arrow);
+      }
+    }
+    EXPECT_TRUE(arrowSeen);
+  }
+}
+
 TEST_F(ToolBarTest, ButtonsRunTheirClicksAndCheckButtonsToggle) {
   int clicks = 0;
   TToolButton* plain = Add(TToolButtonStyle::tbsButton, 0);

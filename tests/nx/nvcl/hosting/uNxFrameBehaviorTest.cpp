@@ -112,6 +112,20 @@ TEST(FrameActivateEvent, ResetToDefaultHandsNilAndSavesNothing) {
   EXPECT_EQ(untouched.ParamAsString(u"Other", u""), u"x");
 }
 
+TEST(FrameActivateEvent, NilTreesAreHandedOnOrIgnored) {
+  TIntfPtr<INxFrameActivateEvent> record(NxCreate<TNxFrameActivateEvent>());
+  TReplayTarget target;
+  record->SwitchLoadPropertiesOn(nullptr);
+  ReplayAll(record, target.Frame);
+  EXPECT_EQ(*target.Log, TLog{"f:LoadProperties(<nil>)"});
+  auto crate = CrateWith(u"kept");
+  record->SwitchLoadPropertiesOn(crate.get());
+  EXPECT_NO_THROW(record->SaveProperties(nullptr));  // no tree to write into: nothing
+  TNxParameters saved;
+  record->SaveProperties(&saved);
+  EXPECT_EQ(saved.ParamAsString(u"Value", u""), u"kept");
+}
+
 TEST(FrameActivateEvent, AFailingReplayStepKeepsItsFlag) {
   TIntfPtr<INxFrameActivateEvent> record(NxCreate<TNxFrameActivateEvent>());
   TReplayTarget target;

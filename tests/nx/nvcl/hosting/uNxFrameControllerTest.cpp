@@ -336,6 +336,55 @@ TEST_F(FrameControllerTest, DisposeFreesTheWholeTreeAndDetachesFromTheParent) {
   // TearDown disposes the root and checks that nothing is left.
 }
 
+// A frame whose disposal ends its dialog disposes the controller again from within its
+// Dispose; a disposed controller builds nothing that it keeps.
+TEST_F(FrameControllerTest, DisposalFromWithinDisposalAndAfterIt) {
+  class TClosingFrame : public TCountedFrame {
+   public:
+    void Dispose() override {
+      TIntfPtr<INxFrameController> controller = Controller;
+      Controller = nullptr;
+      TCountedFrame::Dispose();
+      if (controller) IntfCast<INxDisposable>(controller)->Dispose();
+    }
+    TIntfPtr<INxFrameController> Controller;
+  };
+  auto* closing = NxCreate<TClosingFrame>();
+  TIntfPtr<INxFrame> closingHeld(static_cast<INxFrame*>(closing));
+  closingHeld->SetName(u"frClosing");
+  Root->Add(closingHeld);
+  closing->Controller = Root;
+  AddFrame(Root, "frA");
+  TIntfPtr<INxFrameController> child = Root->New(u"child");
+  AddFrame(child, "frB");
+  Root->SetIsInteractive(true);
+  Root->FormShow();
+  EXPECT_NO_THROW(IntfCast<INxDisposable>(Root)->Dispose());
+  closingHeld = nullptr;
+  child = nullptr;
+  EXPECT_EQ(gLiveControllerTestFrames, 0);
+  EXPECT_EQ(gLiveControllerTestControllers, 1);  // the root, held here
+  EXPECT_EQ(LiveTestForms(), 0);
+
+  TIntfPtr<INxWinControl> dock(new TTestDock(u"pc.late"));
+  EXPECT_EQ(MessageOf<EFrameController>([&] { Root->Add(u"frLate", dock, kFormClass, {}, nullptr, TGUID(), nullptr); }),
+            "Was disposed!");
+  EXPECT_EQ(MessageOf<EFrameController>([&] { Root->New(u"late"); }), "Was disposed!");
+  bool focused = false;
+  EXPECT_EQ(MessageOf<EFrameController>([&] { IntfCast<INxFrame>(Root)->FocusControl(nullptr, u"x", focused); }),
+            "Was disposed!");
+  EXPECT_EQ(MessageOf<EFrameController>([&] { Root->SetIsInteractive(false); }), "Was disposed!");
+  EXPECT_TRUE(Root->GetIsInteractive());
+  EXPECT_EQ(MessageOf<EFrameController>([&] { IntfCast<INxAppContext2>(Root)->ConnectToAppContext(AppContext); }),
+            "Was disposed!");
+  EXPECT_EQ(IntfCast<INxAppContext>(Root)->GetAppContext(), nullptr);
+  EXPECT_EQ(MessageOf<EFrameController>([&] { IntfCast<INxContextualObject2>(Root)->InitContext(Context); }),
+            "Was disposed!");
+  EXPECT_EQ(IntfCast<INxContextualObject>(Root)->GetContext(), nullptr);
+  EXPECT_EQ(gLiveControllerTestFrames, 0);
+  EXPECT_EQ(gLiveControllerTestControllers, 1);
+}
+
 TEST_F(FrameControllerTest, AFailingDisposeStillDisposesEverythingAndPassesTheFirstErrorOn) {
   AddFrame(Root, "frA");
   AddFrame(Root, "frB", true, [](TTestFrameForm& AForm) { AForm.FailOn = {"Dispose"}; });

@@ -128,6 +128,23 @@ TEST(Frame, ANewClassIdFreesTheFormAndTheNextActivationMakesTheNewClass) {
   EXPECT_TRUE(rig.Frame->GetActivated());
 }
 
+// The name belongs to the frame: the form of a new class id gets it too, also a name given
+// while the old form was shown, and the settings stay under it.
+TEST(Frame, TheFormOfANewClassIdGetsTheFramesName) {
+  TFrameRig rig;
+  rig.Factory->RegisterForm(kOtherFormClass, rig.Log, "other");
+  rig.Frame->Activate();
+  rig.Frame->SetName(u"frRenamed");
+  rig.Setup()->SetCLSID(kOtherFormClass);
+  EXPECT_EQ(rig.Frame->GetName(), u"frRenamed");
+  rig.Frame->Activate();
+  EXPECT_EQ(rig.Form(1).Name, u"frRenamed");
+  EXPECT_EQ(rig.Frame->GetName(), u"frRenamed");
+  TNxParameters saved;
+  rig.Frame->SaveProperties(&saved);
+  EXPECT_NE(saved.ParamByName(u"Frames")->AsList()->ParamByName(u"pcMain.tsExport.frRenamed"), nullptr);
+}
+
 TEST(Frame, SettingsLiveInTheFramesListUnderDockPathAndName) {
   TFrameRig rig;
   // Saving before the form exists writes nothing when nothing was loaded.
@@ -174,6 +191,15 @@ TEST(Frame, SettingsLiveInTheFramesListUnderDockPathAndName) {
   rig.Frame->LoadProperties(nullptr);
   EXPECT_EQ(rig.TakeLog(), TLog{"form:LoadProperties(<nil>)"});
   EXPECT_THROW(rig.Frame->SaveProperties(nullptr), EArgumentNilException);
+}
+
+TEST(Frame, SettingsOfAFrameWithoutDockAreRefusedWithAnError) {
+  TFrameRig rig;
+  rig.Setup()->SetDock(nullptr);
+  TNxParameters tree;
+  EXPECT_THROW(rig.Frame->LoadProperties(&tree), Exception);
+  EXPECT_THROW(rig.Frame->SaveProperties(&tree), Exception);
+  EXPECT_TRUE(rig.Log->empty());
 }
 
 TEST(Frame, TheConverterFillsANewMemberFromTheWholeTree) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -222,6 +223,70 @@ TEST_F(SiteRequestMessengerTest, HandlerMayCancelOrRefillItsOwnSite) {
   fMessenger->Proceed(kSiteA);
   EXPECT_EQ((std::vector<std::string>{"one", "added"}), fReceiver.Log);
   EXPECT_FALSE(fMessenger->HasQueue(kSiteA));
+}
+
+// A handler that changes its own site's queue under the walk: the walk must tell the item
+// it delivered from an item queued meanwhile (a fresh item may take the place, even the
+// memory, of the one that went). Every request freed by the messenger was delivered, and
+// an item whose delivery answered 0 is not delivered again.
+TEST_F(SiteRequestMessengerTest, WalkTellsItsItemFromOnesQueuedUnderIt) {
+  struct TRow {
+    const char* Name;
+    std::vector<std::string> Queue;
+    std::function<void(const std::string&)> OnDeliver;
+    TAct FirstAct;
+    std::vector<std::string> Delivered;  // over this walk and the next one
+  };
+  int depth = 0;
+  const auto cancelAndRefill = [this](const std::string& AName) {
+    if (AName != "first") return;
+    fMessenger->Cancel(kSiteA);
+    AddTo(kSiteA, "fresh");
+  };
+  const TRow rows[] = {
+      {"cancelled and refilled",
+       {"first"},
+       cancelAndRefill,
+       TAct::Handled,
+       {"first", "fresh"}},
+      {"kept, cancelled and refilled",
+       {"first"},
+       cancelAndRefill,
+       TAct::Keep,
+       {"first", "fresh"}},
+      {"an earlier kept item delivered by a walk of the handler",
+       {"first", "second"},
+       [this, &depth](const std::string& AName) {
+         if (AName != "second" || depth > 0) return;
+         ++depth;
+         fReceiver.Script["first"] = TAct::Handled;
+         fReceiver.Script["second"] = TAct::Keep;  // the inner walk keeps it
+         fMessenger->Proceed(kSiteA);
+         fReceiver.Script["second"] = TAct::Handled;
+         --depth;
+       },
+       TAct::Keep,
+       {"first", "second", "first", "second"}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    fFreed.clear();
+    fReceiver.Log.clear();
+    fReceiver.Script.clear();
+    for (const std::string& name : row.Queue) AddTo(kSiteA, name);
+    fReceiver.Script["first"] = row.FirstAct;
+    fReceiver.OnDeliver = [&](const std::string& AName) { row.OnDeliver(AName); };
+    fMessenger->Proceed(kSiteA);
+    fReceiver.OnDeliver = nullptr;
+    fReceiver.Script.clear();
+    fMessenger->Proceed(kSiteA);
+    EXPECT_EQ(row.Delivered, fReceiver.Log);
+    EXPECT_FALSE(fMessenger->HasQueue(kSiteA));
+    for (const std::string& freed : fFreed)
+      EXPECT_NE(fReceiver.Log.end(), std::find(fReceiver.Log.begin(), fReceiver.Log.end(), freed))
+          << freed << " freed undelivered";
+    fMessenger->Cancel(kSiteA);
+  }
 }
 
 TEST_F(SiteRequestMessengerTest, ReceiversThatAreNotControls) {

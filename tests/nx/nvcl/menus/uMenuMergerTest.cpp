@@ -166,6 +166,89 @@ TEST_F(MenuMergerTest, StateTravelsBackAndNamesAreFoundIgnoringCase) {
   EXPECT_EQ(Tree(fHost->Items()), kHostTree);  // the host item has its name and caption back
 }
 
+// What the merge copies onto a host item it matches and onto the items it creates, and what
+// the unmerge gives back: the host item its caption and break only, the hosted item every
+// state the user changed on the created one (its caption only with the marker).
+TEST_F(MenuMergerTest, PropertiesCopiedByTheMergeAndBack) {
+  using nx_widgets::TMenuBreak;
+  TMenu* a = NewSource(fSiteA.get());
+  TMenuItem* file = Add(a->Items(), u"File", u">Súbor A");  // a match: the marker only drops
+  file->SetBreak(TMenuBreak::mbBreak);
+  file->SetHint(u"súbor");
+  file->SetHelpContext(7);
+  file->SetGroupIndex(3);
+  file->SetRadioItem(true);
+  file->SetAutoCheck(true);
+  file->SetChecked(true);
+  file->SetDefault(true);
+  file->SetShortCut(0x4046);
+  TMenuItem* print = Add(file, u"Print", u"Tlačiť");
+  print->SetBreak(TMenuBreak::mbBarBreak);
+  print->SetHint(u"tlač");
+  print->SetHelpContext(9);
+  print->SetGroupIndex(2);
+  print->SetShortCut(0x4050);
+  print->SetVisible(false);
+  print->SetImageIndex(4);  // an index into the hosted menu's images: not taken over
+  Add(a->Items(), u"Open", u"Otvor A");  // named as a host item one level down: created here
+
+  fHost->Merge(a);
+  EXPECT_EQ(Tree(fHost->Items()),
+            "File=Súbor A(Open=&Otvoriť,Exit=&Koniec,Print=Tlačiť),Help=&Pomoc(About=O programe),Open=Otvor A");
+  EXPECT_EQ(fHost->MenuMerger()->PreviouslyMenus(0).RightmostMenuItemCount(), 0);
+  struct TRow {
+    const char* Name;
+    TMenuItem* Source;
+  };
+  for (const TRow& row : {TRow{"File", file}, TRow{"Print", print}}) {
+    SCOPED_TRACE(row.Name);
+    TMenuItem* shown = TNxMainMenu::MenuItemByName(Utf8ToString(row.Name), fHost->Items());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Break(), row.Source->Break());
+    EXPECT_EQ(shown->Hint(), row.Source->Hint());
+    EXPECT_EQ(shown->HelpContext(), row.Source->HelpContext());
+    EXPECT_EQ(shown->GroupIndex(), row.Source->GroupIndex());
+    EXPECT_EQ(shown->RadioItem(), row.Source->RadioItem());
+    EXPECT_EQ(shown->AutoCheck(), row.Source->AutoCheck());
+    EXPECT_EQ(shown->Checked(), row.Source->Checked());
+    EXPECT_EQ(shown->Default(), row.Source->Default());
+    EXPECT_EQ(shown->ShortCut(), row.Source->ShortCut());
+    EXPECT_EQ(shown->Visible(), row.Source->Visible());
+    EXPECT_EQ(shown->ImageIndex(), -1);
+  }
+
+  TMenuItem* shownPrint = TNxMainMenu::MenuItemByName(u"Print", fHost->Items());
+  shownPrint->SetChecked(true);
+  shownPrint->SetHint(u"nová");
+  shownPrint->SetBreak(TMenuBreak::mbNone);
+  shownPrint->SetCaption(u"Tlač!");
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  TMenuItem* hostFile = TNxMainMenu::MenuItemByName(u"File", fHost->Items());
+  EXPECT_EQ(hostFile->Break(), TMenuBreak::mbNone);
+  EXPECT_EQ(hostFile->Hint(), u"súbor");  // kept from the merge
+  EXPECT_TRUE(hostFile->Checked());
+  EXPECT_TRUE(print->Checked());
+  EXPECT_EQ(print->Hint(), u"nová");
+  EXPECT_EQ(print->Break(), TMenuBreak::mbNone);
+  EXPECT_EQ(print->Caption(), u"Tlačiť");
+  EXPECT_EQ(file->Caption(), u">Súbor A");  // a matched item gives nothing back
+}
+
+TEST_F(MenuMergerTest, MarkedItemsOfACreatedSubMenuGoLastToo) {
+  TMenu* a = NewSource(fSiteA.get());
+  TMenuItem* tools = Add(a->Items(), u"Tools", u"Nástroje");
+  Add(tools, u"Options", u">Možnosti");
+  Add(tools, u"Sort", u"Triediť");
+  Add(tools, u"Find", u"Hľadať");
+  fHost->Merge(a);
+  EXPECT_EQ(Tree(fHost->Items()),
+            kHostTree + ",Tools=Nástroje(Sort=Triediť,Find=Hľadať,Options=Možnosti)");
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  EXPECT_EQ(Tree(a->Items()), "Tools=Nástroje(Options=>Možnosti,Sort=Triediť,Find=Hľadať)");
+}
+
 TEST_F(MenuMergerTest, BackupMenuIsHeldByTheHostMenuUntilItsUnmerge) {
   TMenu* a = NewSource(fSiteA.get());
   Add(a->Items(), u"Tools", u"Nástroje");

@@ -217,6 +217,47 @@ TEST_F(MultiActionTest, OneItemIsTheMenuItemItselfAndExtendedShortCutsOverride) 
   EXPECT_FALSE(action->HandleExtendedShortCuts(TextToShortCut(u"F5"), 0));
 }
 
+// The choice item takes the action's short cut with Shift: the Enter key of a default action
+// without a short cut of its own (the items keep none), nothing when Shift is already in it.
+TEST_F(MultiActionTest, TheChoiceItemTakesTheShortCutWithShift) {
+  struct TRow {
+    const char* Name;
+    TShortCut Key;
+    bool Default;
+    const char* Tree;
+  };
+  const TRow rows[] = {
+      {"default without a short cut", 0, true, "A,B,-,Voľba...[Shift+Enter]"},
+      {"a short cut with Shift", ShortCut(VK_F1 + 1, ssShift), false, "A[Shift+F2],B,-,Voľba..."},
+      {"no short cut", 0, false, "A,B"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto* action = new TNCLMultiAction(fForm.get());
+    action->SetCaption(u"Voľba");
+    action->SetShortCut(row.Key);
+    action->SetDefault(row.Default);
+    action->Items()->Add(u"A");
+    action->Items()->Add(u"B");
+    TMenuItem* item = action->CreateMenuItem();
+    fMenu->Items()->Add(item);
+    EXPECT_EQ(MenuTree(item), row.Tree);
+    delete action;
+  }
+  // Numbered short cuts end at Ctrl+9: "Ctrl+10" names no key.
+  auto* many = new TNCLMultiAction(fForm.get());
+  many->SetCaption(u"Veľa");
+  many->SetShortCut(ShortCut(u'K', ssCtrl));
+  many->SetShortCutCtrlNumber(true);
+  many->SetEnableShiftModify(false);
+  for (int i = 1; i <= 10; ++i) many->Items()->Add(IntToStr(i));
+  TMenuItem* item = many->CreateMenuItem();
+  fMenu->Items()->Add(item);
+  EXPECT_EQ(MenuTree(item),
+            "1[Ctrl+1],2[Ctrl+2],3[Ctrl+3],4[Ctrl+4],5[Ctrl+5],6[Ctrl+6],7[Ctrl+7],8[Ctrl+8],9[Ctrl+9],10,"
+            "1[Ctrl+K]{hidden}");
+}
+
 TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
   auto* action = new TNCLMultiAction(fForm.get());
   action->Items()->Add(u"A");
@@ -283,6 +324,12 @@ TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
   action->OnExecuteItem = [&](TObject*, int AIndex) { calls.push_back("item " + std::to_string(AIndex)); };
   EXPECT_TRUE(action->Execute());
   EXPECT_EQ(calls, (std::vector<std::string>{"list", "app", "item 0"}));
+
+  // A disabled action executes no item.
+  calls.clear();
+  action->SetEnabled(false);
+  EXPECT_FALSE(action->Execute());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "item 0"), 0);
 }
 
 class TALAProfilerACe : public nx_test::TRecordingProfilerACe {
