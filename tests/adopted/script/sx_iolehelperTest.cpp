@@ -146,4 +146,18 @@ TEST(OleHelper, FailuresBecomeOleErrors) {
   EXPECT_EQ(f.fake->calls.size(), callsBefore);
 }
 
+// A put counts its value among the 64 arguments. Kept as a direct check of the helper: no
+// script written here writes a member that also takes arguments.
+TEST(OleHelper, APutCountsItsValueAmongTheArguments) {
+  OleFixture f;
+  TsxOLEHelper many(u"Name");
+  many.SetParentValue(f.object);
+  for (int i = 0; i < 64; ++i) many.Add(new TsxParamItem(String(), fvtVariant, String(), false, false));
+  EXPECT_NO_THROW(many.GetValue());
+  EXPECT_EQ(f.fake->calls.back().Args.size(), 64u);
+  const size_t callsBefore = f.fake->calls.size();
+  EXPECT_TRUE(nx_test::RaisesWithPart<Exception>([&] { many.SetValue(Variant(1)); }, "at most 64"));
+  EXPECT_EQ(f.fake->calls.size(), callsBefore);  // refused before the call
+}
+
 }  // namespace
