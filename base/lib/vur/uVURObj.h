@@ -286,11 +286,12 @@ class TNxVURBankStatement : public TObject {
   void WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly = false) const;
 
  private:
-  // The rows and their texts live in the statement's own memory (a statement has many
+  // The rows, their list and their texts live in the statement's own memory (a statement has many
   // rows): none is allocated alone, and all of it goes back to the system, whole, when
   // the statement goes.
   nx_os::TPageArena fArena;
-  std::vector<TNxVURBankStatementRow*> fRows;  // in order
+  std::vector<TNxVURBankStatementRow*, nx_os::TPageArenaAllocator<TNxVURBankStatementRow*>> fRows{
+      nx_os::TPageArenaAllocator<TNxVURBankStatementRow*>(fArena)};  // in order
 };
 
 #undef NX_VUR_PROPERTY

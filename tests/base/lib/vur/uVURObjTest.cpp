@@ -196,8 +196,7 @@ size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
 
 // A statement of many rows with long texts, set and set again longer: its rows and texts
 // run over many blocks of the statement's own memory. Every row keeps its place and its
-// texts while the others are added, and the heap keeps nothing of them but the list of
-// the rows.
+// texts while the others are added, and the heap keeps nothing of them.
 TEST(VURObjects, ManyStatementRowsKeepTheirPlacesAndTextsOutsideTheHeap) {
   constexpr int kRows = 3000;
   auto text = [](int AIndex, size_t ALength) {
@@ -222,9 +221,9 @@ TEST(VURObjects, ManyStatementRowsKeepTheirPlacesAndTextsOutsideTheHeap) {
     r->SetExternalNumber(i);
   }
 #ifdef NX_HEAP_FIGURES
-  // The list of the rows, pointers with room to grow: no row and no text.
+  // Nothing of the rows, their list or their texts (a few bytes of the statement's own).
   const auto grown = static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(heapBefore);
-  EXPECT_LT(grown, static_cast<int64_t>(kRows * 3 * sizeof(void*)));
+  EXPECT_LT(grown, 4096);
 #endif
   ASSERT_EQ(st.RowCount(), kRows);
   for (int i = 0; i < kRows; ++i) {
