@@ -3,7 +3,9 @@
 // - the statement import of 25,000, 50,000 and 100,000 movements (an ABO file in
 //   windows-1250) against an in-process iconv pass CP1250 -> UTF-16LE over the same
 //   file (reading the file included on both sides), with the import's peak heap over
-//   the size of the statement document it produces, and per movement;
+//   the size of the statement document it produces, and per movement (the heap only: the
+//   statement's rows and texts live in pages of its own, which the host's peak resident
+//   size below counts);
 // - the payment export of a 10,000-row order (the host's XML), its time and its peak
 //   heap over the size of the order document.
 // - the statement import of 100,000 movements end to end as the host sees it: the host
@@ -489,7 +491,7 @@ int Register() {
     benchmark::RegisterBenchmark("IconvPass", BM_IconvPass)->Arg(n)->Unit(benchmark::kMillisecond);
   }
   nx_bench::AddRatio({"2 statement", "import 100,000 movements / iconv CP1250->UTF-16LE", TRatioRow::kTime,
-                      "StatementImport/100000", "IconvPass/100000", "", 1, "<= 10"});
+                      "StatementImport/100000", "IconvPass/100000", "", 1, "<= 5"});
   nx_bench::AddRatio({"2 statement", "peak heap / statement document, 100,000", TRatioRow::kCounter,
                       "StatementImport/100000", "", "peak_per_document", 1, "<= 3.0", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 / 25,000", TRatioRow::kCounter,
@@ -498,7 +500,7 @@ int Register() {
                       "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv CP1250->UTF-16LE",
                       TRatioRow::kCounter, "HostStatementImport/100000/manual_time", "IconvPass/100000", "cpu_s", 1,
-                      "<= 10"});
+                      "<= 5"});
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, peak RSS / document", TRatioRow::kCounter,
                       "HostStatementImport/100000/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);

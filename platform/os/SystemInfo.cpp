@@ -7,7 +7,6 @@
 #include "platform/runtime/SysUtils.h"
 
 #include <dirent.h>
-#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/utsname.h>
@@ -275,8 +274,6 @@ Integer ProcessorCount() {
   long n = ::sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? Integer(n) : 1;
 }
-
-void ReleaseFreeHeapMemory() { ::malloc_trim(0); }
 
 TCpuTimes MachineCpuTimes() {
   TCpuTimes t;

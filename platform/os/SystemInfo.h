@@ -76,9 +76,6 @@ std::optional<TProcessFigures> ProcessFigures(Int64 pid);
 String ProcessFileName(Int64 pid);
 // Number of processors the process may run on.
 Integer ProcessorCount();
-// Gives the heap's free pages back to the system, so that the process's resident size
-// drops after a job that freed much memory at once (the C library keeps them otherwise).
-void ReleaseFreeHeapMemory();
 // The number of handles the process holds open (its file descriptors, /proc/self/fd);
 // -1 when it cannot be read. It stands in for the count of a process's GUI objects,
 // which this platform does not have.

@@ -20,7 +20,6 @@
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
 #include "platform/archives/ZipArchive.h"
-#include "platform/os/SystemInfo.h"
 
 #include <cstring>
 #include <iterator>
@@ -455,9 +454,6 @@ bool TNxVURDriver::ReceiveBankStatementData() {
     else
       TNxVURBankStatement().WriteDocument(*document, true);
   });
-  // The statement's text and objects are freed: their pages go back to the system before
-  // the host copies the document out (else they stay resident beside both copies of it).
-  nx_os::ReleaseFreeHeapMemory();
   if (!received) return false;
   if (!FitsReceivedData(document->Size())) return false;
   fReceivedData = std::move(document);

@@ -84,15 +84,13 @@ void PutChars(char16_t* ATo, const char16_t* AFrom, size_t ACount) {
 
 }  // namespace
 
-void TNxVURTextsBase::Set(std::unique_ptr<char16_t[]>& ABlock, uint32_t& ARoom, uint32_t* AEnds, size_t ACount,
-                          size_t AField, StringView AValue, size_t AMinRoom) {
-  char16_t* block = ABlock.get();
+char16_t* TNxVURTextsBase::Set(char16_t* ABlock, nx_os::TPageArena* AArena, uint32_t& ARoom, uint32_t* AEnds,
+                               size_t ACount, size_t AField, StringView AValue, size_t AMinRoom) {
+  char16_t* block = ABlock;
   const size_t total = AEnds[ACount - 1];
   // A text of this object given back to it is copied first: the block changes under it.
-  if (!AValue.empty() && block && AValue.data() >= block && AValue.data() < block + total) {
-    Set(ABlock, ARoom, AEnds, ACount, AField, String(AValue), AMinRoom);
-    return;
-  }
+  if (!AValue.empty() && block && AValue.data() >= block && AValue.data() < block + total)
+    return Set(ABlock, AArena, ARoom, AEnds, ACount, AField, String(AValue), AMinRoom);
   const size_t from = AField == 0 ? 0 : AEnds[AField - 1];
   const size_t to = AEnds[AField];
   const size_t rest = total - (to - from);
@@ -101,17 +99,17 @@ void TNxVURTextsBase::Set(std::unique_ptr<char16_t[]>& ABlock, uint32_t& ARoom, 
   const size_t newTotal = rest + AValue.size();
   if (newTotal > ARoom) {
     const uint32_t room = RoomFor(std::max(newTotal, AMinRoom));
-    auto grown = std::make_unique_for_overwrite<char16_t[]>(room);
-    PutChars(grown.get(), block, from);
-    PutChars(grown.get() + from + AValue.size(), block + to, total - to);
-    ABlock = std::move(grown);
+    char16_t* grown = AArena ? AArena->AllocateArray<char16_t>(room) : new char16_t[room];
+    PutChars(grown, block, from);
+    PutChars(grown + from + AValue.size(), block + to, total - to);
     ARoom = room;
-    block = ABlock.get();
+    block = grown;
   } else {
     PutChars(block + from + AValue.size(), block + to, total - to);
   }
   PutChars(block + from, AValue.data(), AValue.size());
   for (size_t i = AField; i < ACount; ++i) AEnds[i] = static_cast<uint32_t>(AEnds[i] - (to - from) + AValue.size());
+  return block;
 }
 
 // --- TNxVURBankStatementRow ---
@@ -126,21 +124,17 @@ void TNxVURBankStatementRow::SetVarSymbol(StringView AValue) {
 
 TNxVURBankStatement::TNxVURBankStatement() : fExternalNumber(cNoNumber) {}
 
-TNxVURBankStatement::~TNxVURBankStatement() = default;
+TNxVURBankStatement::~TNxVURBankStatement() {
+  for (TNxVURBankStatementRow* row : fRows) row->~TNxVURBankStatementRow();
+}
 
 TNxVURBankStatementRow* TNxVURBankStatement::Rows(int32_t AIndex) const { return RowAt(fRows, AIndex); }
 
 TNxVURBankStatementRow* TNxVURBankStatement::AddRow() {
-  if (fRowBlocks.empty() || fRowsInLastBlock == fLastBlockSize) {
-    // The first blocks are small (most statements are short); each next one is twice
-    // as large, up to a fixed size.
-    fLastBlockSize = fRowBlocks.empty() ? 16 : std::min<size_t>(fLastBlockSize * 2, 512);
-    fRowBlocks.push_back(std::make_unique<TNxVURBankStatementRow[]>(fLastBlockSize));
-    fRowsInLastBlock = 0;
-  }
-  TNxVURBankStatementRow* row = &fRowBlocks.back()[fRowsInLastBlock++];
-  fRows.push_back(row);
-  return row;
+  if (fRows.size() == fRows.capacity()) fRows.reserve(2 * fRows.size() + 16);  // listing the new row cannot fail
+  void* place = fArena.Allocate(sizeof(TNxVURBankStatementRow), alignof(TNxVURBankStatementRow));
+  fRows.push_back(new (place) TNxVURBankStatementRow(&fArena));
+  return fRows.back();
 }
 
 String VURAmountText(double AValue) {
@@ -438,13 +432,17 @@ class TStatementTreeSink {
 // space between elements, an element without text as an empty-element tag, line feeds
 // as CR LF). Without an output it only counts, so the text can be sized first; what
 // the counting learns (the texts it formats, the values that need more than a copy) is
-// kept in ACounted and taken from there when writing.
+// kept in ACounted (in an arena of the writing's own) and taken from there when writing.
 class TStatementTextSink {
  public:
   struct TCounted {
-    String Made;                   // the formatted texts one after another
-    std::vector<size_t> MadeEnds;  // where each ends in Made
-    std::vector<size_t> Escaped;   // the numbers of the values not written as they stand
+    explicit TCounted(nx_os::TPageArena& AArena)
+        : Arena(AArena),
+          Made(nx_os::TPageArenaAllocator<StringView>(AArena)),
+          Escaped(nx_os::TPageArenaAllocator<size_t>(AArena)) {}
+    nx_os::TPageArena& Arena;
+    std::vector<StringView, nx_os::TPageArenaAllocator<StringView>> Made;  // the formatted texts, in the arena
+    std::vector<size_t, nx_os::TPageArenaAllocator<size_t>> Escaped;  // the numbers of the values not written as they stand
   };
 
   TStatementTextSink(char16_t* AOut, TCounted& ACounted) : fOut(AOut), fCounted(ACounted) {}
@@ -454,13 +452,13 @@ class TStatementTextSink {
   void Made(StringView AName, F&& AMake) {
     if (!fOut) {
       decltype(auto) text = AMake();
-      fCounted.Made += text;
-      fCounted.MadeEnds.push_back(fCounted.Made.size());
-      Text(AName, text);
+      const StringView made(text);
+      char16_t* kept = fCounted.Arena.AllocateArray<char16_t>(made.size());
+      PutChars(kept, made.data(), made.size());
+      fCounted.Made.emplace_back(kept, made.size());
+      Text(AName, fCounted.Made.back());
     } else {
-      const size_t from = fNextMade == 0 ? 0 : fCounted.MadeEnds[fNextMade - 1];
-      Text(AName, StringView(fCounted.Made).substr(from, fCounted.MadeEnds[fNextMade] - from));
-      ++fNextMade;
+      Text(AName, fCounted.Made[fNextMade++]);
     }
   }
 
@@ -634,8 +632,9 @@ void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnl
   };
   // Counted first (a failure leaves the stream untouched), then written into a block of
   // the exact size: no growing copies of the whole text.
-  TStatementTextSink::TCounted counted;
-  counted.MadeEnds.reserve(static_cast<size_t>(RowCount()) * 5 + 2);
+  nx_os::TPageArena arena;
+  TStatementTextSink::TCounted counted(arena);
+  counted.Made.reserve(static_cast<size_t>(RowCount()) * 6 + 1);  // at most six per row, one of the statement's
   TStatementTextSink counter(nullptr, counted);
   emit(counter);
   const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/lib/Core/model/aClasses.h"
+#include "platform/os/PageArena.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/runtime/Types.h"
@@ -44,13 +45,17 @@ TNxVURParametersPtr NewVURParameters();
   TYPE f##NAME{};
 
 // Texts of an object kept one after another in one block (orders and statements have many
-// rows): each is read as a view, valid until a text of the same object is set.
+// rows): each is read as a view, valid until a text of the same object is set. The block
+// comes from the heap, or from an arena when one is given (a statement's rows keep their
+// texts in the statement's own memory); a block outgrown in an arena stays there until the
+// arena goes.
 class TNxVURTextsBase {
  protected:
-  // AEnds: where each of ACount texts ends; ARoom: the characters the block has room for,
-  // at least AMinRoom once it is made.
-  static void Set(std::unique_ptr<char16_t[]>& ABlock, uint32_t& ARoom, uint32_t* AEnds, size_t ACount,
-                  size_t AField, StringView AValue, size_t AMinRoom);
+  // Sets text AField of ACount; AEnds: where each text ends; ARoom: the characters the
+  // block has room for, at least AMinRoom once it is made. Returns the block the texts are
+  // in afterwards: ABlock, or a new one (ABlock is then no longer used).
+  static char16_t* Set(char16_t* ABlock, nx_os::TPageArena* AArena, uint32_t& ARoom, uint32_t* AEnds, size_t ACount,
+                       size_t AField, StringView AValue, size_t AMinRoom);
   static StringView Get(const char16_t* ABlock, const uint32_t* AEnds, size_t AField) {
     const uint32_t from = AField == 0 ? 0 : AEnds[AField - 1];
     return StringView(ABlock ? ABlock + from : u"", AEnds[AField] - from);
@@ -60,16 +65,23 @@ class TNxVURTextsBase {
 template <size_t N, size_t MinRoom = 0>
 class TNxVURTexts : TNxVURTextsBase {
  public:
-  TNxVURTexts() = default;
+  explicit TNxVURTexts(nx_os::TPageArena* AArena = nullptr) : fArena(AArena) {}
+  ~TNxVURTexts() {
+    if (!fArena) delete[] fBlock;
+  }
   TNxVURTexts(const TNxVURTexts&) = delete;
   TNxVURTexts& operator=(const TNxVURTexts&) = delete;
-  StringView Get(size_t AField) const { return TNxVURTextsBase::Get(fBlock.get(), fEnds.data(), AField); }
+  StringView Get(size_t AField) const { return TNxVURTextsBase::Get(fBlock, fEnds.data(), AField); }
   void Set(size_t AField, StringView AValue) {
-    TNxVURTextsBase::Set(fBlock, fRoom, fEnds.data(), N, AField, AValue, MinRoom);
+    char16_t* block = TNxVURTextsBase::Set(fBlock, fArena, fRoom, fEnds.data(), N, AField, AValue, MinRoom);
+    if (block == fBlock) return;
+    if (!fArena) delete[] fBlock;
+    fBlock = block;
   }
 
  private:
-  std::unique_ptr<char16_t[]> fBlock;
+  char16_t* fBlock = nullptr;
+  nx_os::TPageArena* fArena;
   std::array<uint32_t, N> fEnds{};
   uint32_t fRoom = 0;
 };
@@ -208,9 +220,12 @@ class TNxVURPaymentOrder : public TObject {
   TNxVURParametersPtr fUserFields;
 };
 
-// One item of a bank statement; its texts are read as views (see TNxVURTexts).
+// One item of a bank statement; its texts are read as views (see TNxVURTexts). A row made
+// by a statement keeps its texts in the statement's memory; a row made alone, on the heap.
 class TNxVURBankStatementRow : public TObject {
  public:
+  explicit TNxVURBankStatementRow(nx_os::TPageArena* AArena = nullptr) : fTexts(AArena) {}
+
   // Set before VarSymbol: the variable symbol then loses its leading zeros.
   NX_VUR_PROPERTY(bool, TrimZeroes)
   NX_VUR_PROPERTY(bool, Credit)  // true: money received
@@ -271,12 +286,12 @@ class TNxVURBankStatement : public TObject {
   void WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly = false) const;
 
  private:
-  // The rows in order; they live in blocks of rows made a block at a time (a statement
-  // has many), not one allocation each.
-  std::vector<TNxVURBankStatementRow*> fRows;
-  std::vector<std::unique_ptr<TNxVURBankStatementRow[]>> fRowBlocks;
-  size_t fLastBlockSize = 0;
-  size_t fRowsInLastBlock = 0;
+  // The rows, their list and their texts live in the statement's own memory (a statement has many
+  // rows): none is allocated alone, and all of it goes back to the system, whole, when
+  // the statement goes.
+  nx_os::TPageArena fArena;
+  std::vector<TNxVURBankStatementRow*, nx_os::TPageArenaAllocator<TNxVURBankStatementRow*>> fRows{
+      nx_os::TPageArenaAllocator<TNxVURBankStatementRow*>(fArena)};  // in order
 };
 
 #undef NX_VUR_PROPERTY

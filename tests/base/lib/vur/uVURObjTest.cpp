@@ -3,6 +3,13 @@
 #include <utility>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define NX_HEAP_FIGURES 1
+#endif
+#endif
+
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/uVURObj.h"
 
@@ -131,16 +138,24 @@ void CheckTextsKeepTheirOwnValues(T& AObject,
   std::pair<void (CLASS::*)(StringView), StringView (CLASS::*)() const> { &CLASS::Set##NAME, &CLASS::NAME }
 
 TEST(VURObjects, TextsKeptInOneBlockKeepTheirOwnValues) {
+  const std::vector<std::pair<void (TNxVURBankStatementRow::*)(StringView), StringView (TNxVURBankStatementRow::*)() const>>
+      statementRowTexts = {
+          NX_TEXT_OF(TNxVURBankStatementRow, FirmName),       NX_TEXT_OF(TNxVURBankStatementRow, CurrencyCode),
+          NX_TEXT_OF(TNxVURBankStatementRow, Description),    NX_TEXT_OF(TNxVURBankStatementRow, VarSymbol),
+          NX_TEXT_OF(TNxVURBankStatementRow, BankAccount),    NX_TEXT_OF(TNxVURBankStatementRow, IBANCode),
+          NX_TEXT_OF(TNxVURBankStatementRow, OwnBankAccount), NX_TEXT_OF(TNxVURBankStatementRow, SpecSymbol),
+          NX_TEXT_OF(TNxVURBankStatementRow, ConstSymbolCode), NX_TEXT_OF(TNxVURBankStatementRow, CurrencyBankCode)};
   {
-    SCOPED_TRACE("statement row");
+    SCOPED_TRACE("statement row made alone");
     TNxVURBankStatementRow row;
-    CheckTextsKeepTheirOwnValues<TNxVURBankStatementRow>(
-        row, {NX_TEXT_OF(TNxVURBankStatementRow, FirmName), NX_TEXT_OF(TNxVURBankStatementRow, CurrencyCode),
-              NX_TEXT_OF(TNxVURBankStatementRow, Description), NX_TEXT_OF(TNxVURBankStatementRow, VarSymbol),
-              NX_TEXT_OF(TNxVURBankStatementRow, BankAccount), NX_TEXT_OF(TNxVURBankStatementRow, IBANCode),
-              NX_TEXT_OF(TNxVURBankStatementRow, OwnBankAccount), NX_TEXT_OF(TNxVURBankStatementRow, SpecSymbol),
-              NX_TEXT_OF(TNxVURBankStatementRow, ConstSymbolCode),
-              NX_TEXT_OF(TNxVURBankStatementRow, CurrencyBankCode)});
+    CheckTextsKeepTheirOwnValues<TNxVURBankStatementRow>(row, statementRowTexts);
+  }
+  {
+    SCOPED_TRACE("statement row made by its statement");
+    TNxVURBankStatement st;
+    st.AddRow()->SetDescription(u"before");
+    CheckTextsKeepTheirOwnValues<TNxVURBankStatementRow>(*st.AddRow(), statementRowTexts);
+    EXPECT_EQ(st.Rows(0)->Description(), u"before");
   }
   TNxVURPaymentOrder order;
   {
@@ -172,6 +187,55 @@ TEST(VURObjects, TextsKeptInOneBlockKeepTheirOwnValues) {
 }
 
 #undef NX_TEXT_OF
+
+// The bytes the C library's heap holds for the process (known where the heap is the
+// sanitizer's).
+#ifdef NX_HEAP_FIGURES
+size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#endif
+
+// A statement of many rows with long texts, set and set again longer: its rows and texts
+// run over many blocks of the statement's own memory. Every row keeps its place and its
+// texts while the others are added, and the heap keeps nothing of them.
+TEST(VURObjects, ManyStatementRowsKeepTheirPlacesAndTextsOutsideTheHeap) {
+  constexpr int kRows = 3000;
+  auto text = [](int AIndex, size_t ALength) {
+    String s = IntToStr(AIndex) + u" \u00DAhrada fakt\u00FAry ";
+    s.resize(ALength, static_cast<char16_t>(u'a' + AIndex % 26));
+    return s;
+  };
+  std::vector<TNxVURBankStatementRow*> made;
+  made.reserve(kRows);
+#ifdef NX_HEAP_FIGURES
+  const size_t heapBefore = HeapInUse();
+#endif
+  TNxVURBankStatement st;
+  for (int i = 0; i < kRows; ++i) {
+    TNxVURBankStatementRow* r = st.AddRow();
+    made.push_back(r);
+    r->SetTrimZeroes(true);
+    r->SetVarSymbol(u"000" + IntToStr(i));
+    r->SetDescription(text(i, 20));
+    r->SetFirmName(text(i, 600 + i % 100));
+    r->SetDescription(text(i, 800));  // outgrows the row's first block of texts
+    r->SetExternalNumber(i);
+  }
+#ifdef NX_HEAP_FIGURES
+  // Nothing of the rows, their list or their texts (a few bytes of the statement's own).
+  const auto grown = static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(heapBefore);
+  EXPECT_LT(grown, 4096);
+#endif
+  ASSERT_EQ(st.RowCount(), kRows);
+  for (int i = 0; i < kRows; ++i) {
+    const TNxVURBankStatementRow* r = st.Rows(i);
+    ASSERT_EQ(r, made[static_cast<size_t>(i)]);
+    ASSERT_EQ(r->VarSymbol(), i ? IntToStr(i) : String()) << i;
+    ASSERT_EQ(r->Description(), text(i, 800)) << i;
+    ASSERT_EQ(r->FirmName(), text(i, 600 + i % 100)) << i;
+    ASSERT_EQ(r->ExternalNumber(), i);
+    ASSERT_EQ(r->IBANCode(), u"");
+  }
+}
 
 TEST(VURObjects, AmountTextOfTheStatement) {
   struct {

@@ -411,6 +411,17 @@ TEST(VURBankStatementXML, WrittenDocumentHasTheBytesOfTheSavedTree) {
   TNxVURBankStatement empty;
   TNxVURBankStatement onlyNumber;
   onlyNumber.SetExternalNumber(u"7");
+  // Enough rows and text for the statement's memory to run over many blocks.
+  TNxVURBankStatement many;
+  for (int i = 0; i < 3000; ++i) {
+    TNxVURBankStatementRow* r = many.AddRow();
+    r->SetDocDate(EncodeDate(2024, 5, 1 + i % 28));
+    r->SetAmount(i * 0.01);
+    r->SetVarSymbol(IntToStr(i));
+    r->SetDescription(texts[i % 10] + String(1000 + i % 50, u'd'));
+    r->SetFirmName(String(600, static_cast<char16_t>(u'A' + i % 26)) + texts[(i + 3) % 10]);
+    r->SetLegalSeqNumber(i);
+  }
   struct Case {
     const char* what;
     const TNxVURBankStatement* statement;
@@ -419,7 +430,8 @@ TEST(VURBankStatementXML, WrittenDocumentHasTheBytesOfTheSavedTree) {
                {"no rows, no number, no date", &empty, false},
                {"only the root", &empty, true},
                {"only the root of a filled statement", &st, true},
-               {"a number and no rows", &onlyNumber, false}};
+               {"a number and no rows", &onlyNumber, false},
+               {"3,000 rows of long texts", &many, false}};
   for (const Case& c : cases) {
     const TBytes tree = TreeDocumentBytes(*c.statement, c.rootOnly);
     ASSERT_FALSE(tree.empty()) << c.what;
