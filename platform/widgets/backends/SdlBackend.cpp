@@ -457,11 +457,13 @@ void TSdlBackend::SetWindowBounds(HWND AWindow, const TRect& ABounds) {
   if (it != fNatives.end()) {
     SDL_Window* w = it->second->Window;
     // The size first: SDL puts a window of fixed size back where it last saw it when it
-    // changes its size (counting the frame as a window of its own place would), so the
-    // place is given after it.
+    // changes its size (taking off the frame as for a place of the frame's), so such a
+    // window is placed after it. A sizeable window keeps its place (its size may come from
+    // the window manager, with a move of its own on the way).
     const bool resized = old.Width() != ABounds.Width() || old.Height() != ABounds.Height();
     if (resized) fApi->SDL_SetWindowSize(w, std::max(1, ABounds.Width()), std::max(1, ABounds.Height()));
-    if (resized || old.Left != ABounds.Left || old.Top != ABounds.Top) MoveNativeWindow(*it->second, ABounds.Left, ABounds.Top);
+    if ((resized && !WindowParams(AWindow).Sizeable) || old.Left != ABounds.Left || old.Top != ABounds.Top)
+      MoveNativeWindow(*it->second, ABounds.Left, ABounds.Top);
     PushRegion(AWindow, TRegion(Surface(AWindow).BoundsRect()));
     return;
   }
