@@ -91,15 +91,18 @@ TEST(VurHost, SettingsSavedAndShown) {
 
 // The visual mode (RunVisual=A) takes the screen when a display opens; the host's run gets
 // a package folder whose configuration writes the system log into the test's folder.
-// The X window of the properties dialog on ADisplay, waited for up to 30 s; "" when none.
-std::string WaitForPropertiesWindow(const std::string& ADisplay) {
-  for (int i = 0; i < 300; ++i) {
-    const std::string id = nx_test::ShellCommandOutput(
-        "DISPLAY=" + ADisplay + " xdotool search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
-    if (!id.empty()) return id;
-    ::usleep(100000);
-  }
-  return std::string();
+// The X window of the properties dialog on ADisplay, waited for while the host starts up
+// (given up once the host sat still for the stall, or ended); "" when none showed.
+std::string WaitForPropertiesWindow(const std::string& ADisplay, nx_test::TChildProcess& AHost) {
+  std::string id;
+  nx_test::WaitWhileMoving(
+      [&] {
+        id = nx_test::ShellCommandOutput("DISPLAY=" + ADisplay +
+                                         " xdotool search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' | head -n 1");
+        return !id.empty();
+      },
+      &AHost, 30000);
+  return id;
 }
 
 struct TVisualRun {
@@ -109,7 +112,8 @@ struct TVisualRun {
   std::string Log;
 
   // AOnScreen runs while the host runs (with a display: the dialog is on the screen).
-  explicit TVisualRun(const std::string& ADisplay, const std::function<void(const std::string&)>& AOnScreen = nullptr) {
+  explicit TVisualRun(const std::string& ADisplay,
+                      const std::function<void(const std::string&, nx_test::TChildProcess&)>& AOnScreen = nullptr) {
     namespace fs = std::filesystem;
     fs::create_directories(Temp.Root() / "logs");
     Temp.Write("ULVEX.CFG", "[Client]\n[Server]\n[Logs]\nLogsDirectory=" + Temp.File("logs") +
@@ -121,7 +125,7 @@ struct TVisualRun {
                                  "XDG_STATE_HOME=" + Temp.File("state"), "XDG_CONFIG_HOME=" + Temp.File("config"),
                                  "LSAN_OPTIONS=suppressions=" + Temp.File("lsan.supp")},
                                 true);
-    if (AOnScreen) AOnScreen(ADisplay);
+    if (AOnScreen) AOnScreen(ADisplay, host);
     if (host.Wait(60000)) ExitCode = host.ExitCode();
     else host.Stop();
     Output = host.Output();
@@ -183,8 +187,8 @@ TEST(VurHost, VisualModeWithADisplayOpensTheScreen) {
   if (nx_test::ShellCommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   // The properties dialog shows on the screen; Escape closes it with Cancel.
   bool shown = false;
-  TVisualRun run(display, [&](const std::string& ADisplay) {
-    const std::string window = WaitForPropertiesWindow(ADisplay);
+  TVisualRun run(display, [&](const std::string& ADisplay, nx_test::TChildProcess& AHost) {
+    const std::string window = WaitForPropertiesWindow(ADisplay, AHost);
     shown = !window.empty();
     if (shown) nx_test::ShellCommandOutput("DISPLAY=" + ADisplay + " xdotool windowfocus " + window + " key --delay 100 Escape");
   });

@@ -44,14 +44,14 @@ using nx_graphics::TRegionCombine;
   X(SDL_CreateColorCursor) X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_FreeSurface) X(SDL_FreeCursor)          \
   X(SDL_SetCursor) X(SDL_HasClipboardText) X(SDL_GetClipboardText) X(SDL_SetClipboardText) X(SDL_free)         \
   X(SDL_GetNumVideoDisplays) X(SDL_GetDisplayBounds) X(SDL_GetDisplayUsableBounds) X(SDL_GetDisplayDPI)         \
-  X(SDL_ShowMessageBox) X(SDL_ConvertPixels)
+  X(SDL_ShowMessageBox) X(SDL_ConvertPixels) X(SDL_GetWindowBordersSize)
 
 #define NX_X11_FUNCTIONS(X) \
   X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) X(XChangeProperty) \
   X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree) X(XInternAtom)    \
   X(XGetSelectionOwner) X(XGetWindowProperty) X(XOpenDisplay) X(XCloseDisplay) X(XCreateSimpleWindow)             \
   X(XDestroyWindow) X(XDefaultRootWindow) X(XSelectInput) X(XConvertSelection) X(XPending) X(XNextEvent)         \
-  X(XConnectionNumber)
+  X(XConnectionNumber) X(XAllocSizeHints) X(XGetWMNormalHints) X(XSetWMNormalHints)
 
 struct TSdlApi {
 #define NX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -77,6 +77,8 @@ struct TSdlBackend::TNative {
   ::Window XWindow = 0;
   bool Shown = false;
   bool NoActivate = false;
+  // Its place is its client area's (SetStaticGravity).
+  bool ClientAreaPlaced = false;
 };
 
 namespace {
@@ -395,6 +397,7 @@ HWND TSdlBackend::CreateWindow(const TWindowParams& AParams) {
   SDL_VERSION(&info.version);
   if (api.SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) native->XWindow = info.info.x11.window;
   SetXWindowName(*native, AParams.Text);
+  SetStaticGravity(*native);
   TNative& made = *native;
   fNatives[h] = std::move(native);
   SetWindowManagerKind(h, made);
@@ -453,9 +456,14 @@ void TSdlBackend::SetWindowBounds(HWND AWindow, const TRect& ABounds) {
   auto it = fNatives.find(AWindow);
   if (it != fNatives.end()) {
     SDL_Window* w = it->second->Window;
-    if (old.Left != ABounds.Left || old.Top != ABounds.Top) fApi->SDL_SetWindowPosition(w, ABounds.Left, ABounds.Top);
-    if (old.Width() != ABounds.Width() || old.Height() != ABounds.Height())
-      fApi->SDL_SetWindowSize(w, std::max(1, ABounds.Width()), std::max(1, ABounds.Height()));
+    // The size first: SDL puts a window of fixed size back where it last saw it when it
+    // changes its size (taking off the frame as for a place of the frame's), so such a
+    // window is placed after it. A sizeable window keeps its place (its size may come from
+    // the window manager, with a move of its own on the way).
+    const bool resized = old.Width() != ABounds.Width() || old.Height() != ABounds.Height();
+    if (resized) fApi->SDL_SetWindowSize(w, std::max(1, ABounds.Width()), std::max(1, ABounds.Height()));
+    if ((resized && !WindowParams(AWindow).Sizeable) || old.Left != ABounds.Left || old.Top != ABounds.Top)
+      MoveNativeWindow(*it->second, ABounds.Left, ABounds.Top);
     PushRegion(AWindow, TRegion(Surface(AWindow).BoundsRect()));
     return;
   }
@@ -464,6 +472,30 @@ void TSdlBackend::SetWindowBounds(HWND AWindow, const TRect& ABounds) {
     PushChildArea(AWindow, old);
     PushChildArea(AWindow, ABounds);
   }
+}
+
+void TSdlBackend::SetStaticGravity(TNative& ANative) {
+  TSdlApi& api = *fApi;
+  if (!api.XAllocSizeHints || !ANative.XWindow || ANative.NoActivate) return;
+  XSizeHints* hints = api.XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  api.XGetWMNormalHints(api.XDisplay, ANative.XWindow, hints, &supplied);
+  hints->flags |= PWinGravity;
+  hints->win_gravity = StaticGravity;
+  api.XSetWMNormalHints(api.XDisplay, ANative.XWindow, hints);
+  api.XFree(hints);
+  api.XFlush(api.XDisplay);
+  ANative.ClientAreaPlaced = true;
+}
+
+void TSdlBackend::MoveNativeWindow(TNative& ANative, int ALeft, int ATop) {
+  // SDL moves the window as if the place were the frame's, taking off the frame it knows of;
+  // the window's gravity makes the place the client area's, so that frame is given back.
+  int top = 0, left = 0;
+  if (!ANative.ClientAreaPlaced || fApi->SDL_GetWindowBordersSize(ANative.Window, &top, &left, nullptr, nullptr) != 0)
+    top = left = 0;
+  fApi->SDL_SetWindowPosition(ANative.Window, ALeft + left, ATop + top);
 }
 
 void TSdlBackend::RestoreFocus(void* APrevious) {

@@ -100,6 +100,11 @@ class TSdlBackend : public THeadlessBackend {
   // so and AText is empty. False: the clipboard is nobody's or this program's, or the backend
   // has no connection of its own to ask over — SDL answers then.
   bool ReadOtherProgramsClipboard(String& AText, String& AError);
+  // The window's place is its client area's, whatever frame a window manager puts round it
+  // (static gravity in its size hints; set before the window is mapped).
+  void SetStaticGravity(TNative& ANative);
+  // Moves the window's client area to (ALeft, ATop) on the screen.
+  void MoveNativeWindow(TNative& ANative, int ALeft, int ATop);
   // The window's WM_NAME in the encoding the X conventions give it.
   void SetXWindowName(TNative& ANative, const String& AText);
   // The window manager's kind of the window (TWindowParams::Dialog, NoCloseButton, Sizeable):

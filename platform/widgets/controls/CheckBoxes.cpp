@@ -20,23 +20,32 @@ int ControlTextHeight(const TControl& AControl, const String& AText) {
   return canvas.TextHeight(AText);
 }
 
+// The side of the box on this screen: the plain look's box grows with the resolution, a
+// style's box keeps its design size.
+int BoxSide() {
+  return TStyleManager::IsCustomStyleActive() ? kCheckBoxSide : PlainCheckBoxSide(nx_graphics::ScreenPixelsPerInch());
+}
+
 // The mark of a plain box: a check (or, for a grayed box, the same in the shadow colour) or
-// the dot of a radio button, inside the 13 x 13 box at ABox.
+// the dot of a radio button, inside the box at ABox, drawn for the 13 x 13 box and scaled to
+// the box's side.
 void PaintBoxMark(TCanvas& ACanvas, const TRect& ABox, bool ARadio, TColor AColor) {
+  auto at = [&](int AValue) { return nx_graphics::MulDiv(AValue, ABox.Width(), kCheckBoxSide); };
   ACanvas.Pen.Color = AColor;
   ACanvas.Pen.Style = TPenStyle::psSolid;
   ACanvas.Pen.Width = 1;
   if (ARadio) {
     ACanvas.Brush.Color = AColor;
     ACanvas.Brush.Style = TBrushStyle::bsSolid;
-    ACanvas.Ellipse(TRect{ABox.Left + 4, ABox.Top + 4, ABox.Left + 9, ABox.Top + 9});
+    ACanvas.Ellipse(TRect{ABox.Left + at(4), ABox.Top + at(4), ABox.Left + at(9), ABox.Top + at(9)});
     return;
   }
-  // Three rows thick: down from (3, 5) to (5, 7), up to (9, 3).
-  for (int row = 0; row < 3; ++row) {
-    ACanvas.MoveTo(ABox.Left + 3, ABox.Top + 5 + row);
-    ACanvas.LineTo(ABox.Left + 5, ABox.Top + 7 + row);
-    ACanvas.LineTo(ABox.Left + 10, ABox.Top + 2 + row);
+  // Three rows thick at 13: down from (3, 5) by two, up by five to (9, 3).
+  const int down = at(2), up = at(5);
+  for (int row = 0; row < at(3); ++row) {
+    ACanvas.MoveTo(ABox.Left + at(3), ABox.Top + at(5) + row);
+    ACanvas.LineTo(ABox.Left + at(3) + down, ABox.Top + at(5) + down + row);
+    ACanvas.LineTo(ABox.Left + at(3) + down + up, ABox.Top + at(5) + down - up + row);
   }
 }
 
@@ -151,9 +160,11 @@ void TButtonControl::Paint(TCanvas& ACanvas) {
   TCustomStyleServices& style = StyleServices();
   const TRect client = ClientRect();
   const bool right = BoxOnRight();
-  TRect box{right ? client.Right - kCheckBoxSide : 0, (client.Height() - kCheckBoxSide) / 2, 0, 0};
-  box.Right = box.Left + kCheckBoxSide;
-  box.Bottom = box.Top + kCheckBoxSide;
+  const int side = BoxSide();
+  const int gap = nx_graphics::ScaleForPixelsPerInch(4, nx_graphics::ScreenPixelsPerInch());
+  TRect box{right ? client.Right - side : 0, (client.Height() - side) / 2, 0, 0};
+  box.Right = box.Left + side;
+  box.Bottom = box.Top + side;
   const TThemedButton detail = BoxDetail();
   style.DrawElement(ACanvas, style.GetElementDetails(detail), box);
   const WPARAM check = CheckValue();
@@ -167,8 +178,8 @@ void TButtonControl::Paint(TCanvas& ACanvas) {
   if (!Enabled()) ACanvas.Font.Color = clGrayText;
   ACanvas.Brush.Style = TBrushStyle::bsClear;
   const unsigned wrap = fWordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-  TRect text = right ? TRect{0, 0, client.Right - kCheckBoxSide - 4, client.Bottom}
-                     : TRect{kCheckBoxSide + 4, 0, client.Right, client.Bottom};
+  TRect text = right ? TRect{0, 0, client.Right - side - gap, client.Bottom}
+                     : TRect{side + gap, 0, client.Right, client.Bottom};
   TRect measured = text;
   ACanvas.DrawText(Caption(), measured, wrap | DT_CALCRECT);
   measured.Right = std::min(measured.Right, text.Right);
@@ -426,7 +437,7 @@ void TCustomRadioGroup::ArrangeButtons() {
   const int area = std::max(0, Height() - top - 4);
   const int rowHeight = area / rows;
   const int columnWidth = std::max(0, (Width() - 10) / fColumns);
-  const int buttonHeight = std::max(ControlTextHeight(*this, u"Wy") + 2, kCheckBoxSide + 2);
+  const int buttonHeight = std::max(ControlTextHeight(*this, u"Wy") + 2, BoxSide() + 2);
   for (int i = 0; i < count; ++i) {
     const int column = i / rows, row = i % rows;
     const int y = top + row * rowHeight + (rowHeight - buttonHeight) / 2;

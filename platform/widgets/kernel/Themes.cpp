@@ -298,6 +298,11 @@ bool TUxThemeStyle::DrawEdge(TCanvas& ADC, const TThemedElementDetails& ADetails
   return TCustomStyleServices::DrawEdge(ADC, ADetails, AR, AEdges, AFlags, AContentRect);
 }
 
+int PlainCheckBoxSide(int APixelsPerInch) {
+  constexpr int kDesignSide = 13;
+  return APixelsPerInch > kDesignPixelsPerInch ? MulDiv(kDesignSide, APixelsPerInch, kDesignPixelsPerInch) : kDesignSide;
+}
+
 bool TUxThemeStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& ADetails, const TRect& AR,
                                   const TRect* AClipRect, int) {
   if (ADetails.Element != teButton) return false;
@@ -317,7 +322,7 @@ bool TUxThemeStyle::DoDrawElement(TCanvas& ADC, const TThemedElementDetails& ADe
       break;
     case BP_CHECKBOX:
     case BP_RADIOBUTTON: {
-      const int side = std::min(13, std::min(r.Width(), r.Height()));
+      const int side = std::min(PlainCheckBoxSide(nx_graphics::ScreenPixelsPerInch()), std::min(r.Width(), r.Height()));
       TRect box{r.Left, r.Top + (r.Height() - side) / 2, 0, 0};
       box.Right = box.Left + side;
       box.Bottom = box.Top + side;
@@ -392,7 +397,7 @@ bool TUxThemeStyle::GetElementColor(const TThemedElementDetails& ADetails, TElem
 bool TUxThemeStyle::GetElementSize(TCanvas&, const TThemedElementDetails& ADetails, const TRect*, TElementSize,
                                    TSize& ASize, int ADPI) {
   if (ADetails.Element == teButton && (ADetails.Part == BP_CHECKBOX || ADetails.Part == BP_RADIOBUTTON)) {
-    const int side = ADPI > kDesignPixelsPerInch ? MulDiv(13, ADPI, kDesignPixelsPerInch) : 13;
+    const int side = PlainCheckBoxSide(ADPI);
     ASize = TSize{side, side};
     return true;
   }

@@ -323,6 +323,10 @@ using TUxThemeControlBarElements = TUxThemeElementsOf<teControlBar>;
 using TUxThemeHintElements = TUxThemeElementsOf<teHint>;
 using TUxThemeCheckListBoxElements = TUxThemeElementsOf<teCheckListBox>;
 
+// The side of the plain look's check box and radio button box at APixelsPerInch: 13 pixels,
+// scaled to a resolution above the design one.
+int PlainCheckBoxSide(int APixelsPerInch);
+
 // The system style: the layer's plain look. Details of every enumeration are (element,
 // value's ordinal - 1 for the root-relative part, 1) for values it does not know; it draws
 // push buttons, check and radio boxes, edits, group boxes, headers and tab items in the

@@ -109,14 +109,29 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
 
   // The statement page and back, then the export extension typed anew, then OK (Enter).
   const TPropertiesScreenPoints points = PropertiesScreenPoints();
-  auto at = [&](const nx_graphics::TPoint& APoint) {
+  // Each click is waited for until the screen shows its result, while the host or the
+  // screen moves; a click that changes nothing on the screen fails the road.
+  auto at = [&](const nx_graphics::TPoint& APoint, const char* AWhat) {
+    const nx_graphics::TSurface before = server.Grab(id);
     nx_test::ShellCommandOutput(on + "search --onlyvisible --name 'Tarvo Banka - nastavenie parametrov' " + PropertiesScreenClick(APoint));
-    ::usleep(300000);
+    nx_graphics::TSurface now = before, last = before;
+    const bool changed = nx_test::WaitWhileMoving(
+        [&] {
+          now = server.Grab(id);
+          return !(now == before);
+        },
+        &host, 20000,
+        [&] {
+          const bool moved = !(now == last);
+          last = now;
+          return moved;
+        });
+    return ::testing::AssertionResult(changed) << "the click on " << AWhat << " changed nothing on the screen";
   };
   nx_test::ShellCommandOutput(on + "windowfocus " + window);
-  at(points.ImportTab);
-  at(points.ExportTab);
-  at(points.Extension);
+  ASSERT_TRUE(at(points.ImportTab, "the statement page's tab"));
+  ASSERT_TRUE(at(points.ExportTab, "the payment page's tab"));
+  ASSERT_TRUE(at(points.Extension, "the export extension"));
   nx_test::ShellCommandOutput(on + "key --delay 100 End BackSpace BackSpace BackSpace BackSpace");
   nx_test::ShellCommandOutput(on + "type --delay 100 TXT");
   nx_test::ShellCommandOutput(on + "key --delay 100 Return");

@@ -466,15 +466,11 @@ class TarvoVisualRoads : public ::testing::Test {
 #define NX_ROADS_SKIP() \
   if (!fSkip.empty()) GTEST_SKIP() << fSkip
 
-// A window's place and size on the X screen.
+// A window's place and size on the X screen: its client area, read from the server (xdotool's
+// geometry counts the frame of a window manager twice).
 nx_graphics::TRect WindowOnScreen(uint32_t AWindow) {
-  std::string out;
-  nx_test::RunProgram({"xdotool", "getwindowgeometry", "--shell", std::to_string(AWindow)}, 10000, &out);
-  std::map<std::string, int> values;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-  return nx_graphics::Bounds(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+  screen_test::TXServer x;
+  return x.PlaceOnScreen(AWindow);
 }
 
 // The window titled ATitle stands centred over the window titled AOwner (the screen's edges
@@ -1175,10 +1171,10 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTheNavigatorsHintShowsWhereTheMouseRest
   const TPoint pointer{dialog.Left + button.X, dialog.Top + button.Y};
   const nx_graphics::TRect below = nx_graphics::Bounds(pointer.X, pointer.Y + 20, hint.Width(), hint.Height());
   screen_test::TXServer x;
-  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X - 1),
-                                    std::to_string(button.Y)}));
-  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", "--window", std::to_string(windows.front()), std::to_string(button.X),
-                                    std::to_string(button.Y)}));
+  // The pointer goes in screen coordinates (xdotool's place of a window counts the frame of a
+  // window manager twice).
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", std::to_string(pointer.X - 1), std::to_string(pointer.Y)}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", std::to_string(pointer.X), std::to_string(pointer.Y)}));
   TSurface shown, last;
   nx_test::WaitWhileMoving(
       [&] {

@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 #include "platform/files/Files.h"
 
+#include <climits>
 #include <cstdlib>
 #include <limits>
 
@@ -260,6 +261,75 @@ TEST_F(CheckBoxesTest, TheControlsPaintInThePlainLook) {
   EXPECT_EQ(s.Pixel(8 + 3, 100 + 8), ColorToPixel(nx_graphics::clHighlight));
   EXPECT_EQ(s.Pixel(8 + 50, 130), ColorToPixel(nx_graphics::clBtnShadow));
   EXPECT_EQ(s.Pixel(8 + 50, 130 + 39), ColorToPixel(nx_graphics::clBtnHighlight));
+}
+
+// The box of a check box and of a radio button is 13 pixels at 96 dpi and grows with the
+// screen (13 x 144 / 96 = 19.5, rounded to 20); the mark grows with it and stays inside the
+// box's sunken edge, the caption stays clear of the box, and a radio group's rows hold the
+// larger box.
+TEST_F(CheckBoxesTest, TheBoxAndItsMarkFollowTheScreensScale) {
+  struct TCase {
+    int PixelsPerInch;
+    int Side;
+  } const cases[] = {{96, 13}, {144, 20}};
+  struct TDpiGuard {
+    int Before = nx_graphics::ScreenPixelsPerInch();
+    ~TDpiGuard() { nx_graphics::SetScreenPixelsPerInch(Before); }
+  } guard;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.PixelsPerInch);
+    nx_graphics::SetScreenPixelsPerInch(c.PixelsPerInch);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    form.Show();
+    TCustomCheckBox box(&form);
+    box.SetParent(&form);
+    box.SetBounds(0, 0, 200, 30);
+    box.SetCaption(u"Áno");
+    box.SetChecked(true);
+    TRadioButton radio(&form);
+    radio.SetParent(&form);
+    radio.SetBounds(0, 40, 200, 30);
+    radio.SetCaption(u"Áno");
+    radio.SetChecked(true);
+    TCustomRadioGroup group(&form);
+    group.SetParent(&form);
+    group.SetBounds(0, 80, 200, 110);
+    group.SetCaption(u"Smer");
+    group.Items().Add(u"Hore");
+    group.Items().Add(u"Dole");
+    const TSurface s = RenderToSurface(form);
+    // The mark at 96 dpi: the check 7 pixels wide and high, the radio's dot 5.
+    for (const auto& [top, design] : {std::pair{0, 7}, std::pair{40, 5}}) {
+      SCOPED_TRACE(top);
+      // The box stands at the left, centred in the control's 30 pixels.
+      const int y = top + (30 - c.Side) / 2;
+      EXPECT_EQ(s.Pixel(0, y), ColorToPixel(nx_graphics::clBtnShadow)) << "the box's top left corner";
+      EXPECT_EQ(s.Pixel(c.Side - 1, y + c.Side - 1), ColorToPixel(nx_graphics::clBtnHighlight))
+          << "the box's bottom right corner";
+      EXPECT_EQ(s.Pixel(c.Side, y + c.Side / 2), ColorToPixel(nx_graphics::clBtnFace)) << "the gap between the box and the caption";
+      // The mark: inside the box's edge, grown as the box grew.
+      int left = INT_MAX, right = -1, upper = INT_MAX, lower = -1;
+      for (int py = top; py < top + 30; ++py)
+        for (int px = 0; px < c.Side; ++px)
+          if (s.Pixel(px, py) == ColorToPixel(nx_graphics::clWindowText)) {
+            left = std::min(left, px);
+            right = std::max(right, px);
+            upper = std::min(upper, py);
+            lower = std::max(lower, py);
+          }
+      ASSERT_GE(right, 0) << "no mark";
+      EXPECT_GE(left, 2);
+      EXPECT_LE(right, c.Side - 3);
+      EXPECT_GE(upper, y + 2);
+      EXPECT_LE(lower, y + c.Side - 3);
+      EXPECT_GE(right - left + 1, design * c.Side / 13) << "the mark's width";
+      EXPECT_GE(lower - upper + 1, design * c.Side / 13) << "the mark's height";
+    }
+    for (int i = 0; i < group.ButtonCount(); ++i) EXPECT_GE(group.Buttons(i)->Height(), c.Side + 2);
+    if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+      RenderToPng(form, Utf8ToString(std::string(keep) + "/check_box_" + std::to_string(c.PixelsPerInch) + ".png"));
+  }
 }
 
 }  // namespace

@@ -140,6 +140,20 @@ class TXServer {
   // Returns once the server has handled everything sent to it before (by any program: the
   // input of an xdotool that has ended included) and written out the events that made.
   void RoundTrip() { free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr)); }
+  // Where the window stands on the screen and its size: the X window itself (a top-level
+  // window's client area), inside any frame a window manager put round it. Empty when it
+  // cannot be read.
+  TRect PlaceOnScreen(uint32_t AWindow) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
+    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
+        fConnection, xcb_translate_coordinates(fConnection, AWindow, screen->root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, AWindow), nullptr);
+    TRect result;
+    if (t && g) result = TRect{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+    free(t);
+    free(g);
+    return result;
+  }
   // The root window's size (the screen's).
   TRect ScreenRect() {
     const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;

@@ -169,6 +169,70 @@ TEST_F(ScreenWindowsTest, ANonActivatingPopupLeavesTheKeyboardWithTheEdit) {
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
 }
 
+// A top-level window's bounds are its client area's place on the screen; a window manager
+// puts its frame round that place. The window stands there when it is shown, moved, and
+// moved and resized at once (a window of fixed size), and when a form is opened again at
+// the place the one before kept, twice; the layer's own record of the bounds stays what was
+// set (a frame put round the window is no move). A pop-up that never takes activation (a
+// hint) stands where it is put, moved and sized.
+TEST_F(ScreenWindowsTest, AWindowStandsWhereItsBoundsPutItsClientArea) {
+  NX_SKIP_WITHOUT_SCREEN();
+  auto standsAt = [&](TWinControl& AControl, const TRect& ABounds) -> ::testing::AssertionResult {
+    const uint32_t window = XWindow(AControl);
+    TRect shown;
+    PumpUntil([&] {
+      shown = fX->PlaceOnScreen(window);
+      return fX->Viewable(window) && shown == ABounds && AControl.BoundsRect() == ABounds;
+    });
+    const TRect kept = AControl.BoundsRect();
+    if (shown == ABounds && kept == ABounds) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "set " << ABounds.Left << "," << ABounds.Top << " " << ABounds.Width() << "x"
+                                         << ABounds.Height() << "; on the screen " << shown.Left << "," << shown.Top << " "
+                                         << shown.Width() << "x" << shown.Height() << "; the layer's record " << kept.Left
+                                         << "," << kept.Top << " " << kept.Width() << "x" << kept.Height();
+  };
+  TRect place = nx_graphics::Bounds(200, 260, 240, 120);
+  {
+    TForm form(nullptr);
+    form.SetText(u"Umiestnenie");
+    form.SetBounds(place.Left, place.Top, place.Width(), place.Height());
+    form.ShowForm();
+    EXPECT_TRUE(standsAt(form, place)) << "shown";
+    place = nx_graphics::Bounds(320, 300, 240, 120);
+    form.SetBounds(place.Left, place.Top, place.Width(), place.Height());
+    EXPECT_TRUE(standsAt(form, place)) << "moved";
+    place = nx_graphics::Bounds(260, 240, 300, 160);
+    form.SetBounds(place.Left, place.Top, place.Width(), place.Height());
+    EXPECT_TRUE(standsAt(form, place)) << "moved and resized";
+    place = form.BoundsRect();
+  }
+  for (int reopen = 1; reopen <= 2; ++reopen) {
+    SCOPED_TRACE(reopen);
+    TForm again(nullptr);
+    again.SetText(u"Umiestnenie");
+    again.SetBounds(place.Left, place.Top, place.Width(), place.Height());
+    again.ShowForm();
+    EXPECT_TRUE(standsAt(again, nx_graphics::Bounds(260, 240, 300, 160))) << "opened at the kept place";
+    place = again.BoundsRect();
+  }
+
+  TForm form(nullptr);
+  form.SetText(u"Tip");
+  form.SetBounds(100, 100, 300, 120);
+  form.ShowForm();
+  ASSERT_TRUE(standsAt(form, nx_graphics::Bounds(100, 100, 300, 120)));
+  auto* hint = new TNoActivatePopup(&form);
+  hint->SetPopupWindow(true);
+  hint->SetVisible(false);
+  hint->SetParent(&form);
+  hint->SetBounds(150, 240, 120, 20);
+  hint->SetColor(nx_graphics::clInfoBk);
+  hint->Show();
+  EXPECT_TRUE(standsAt(*hint, nx_graphics::Bounds(150, 240, 120, 20))) << "the hint shown";
+  hint->SetBounds(180, 250, 160, 36);
+  EXPECT_TRUE(standsAt(*hint, nx_graphics::Bounds(180, 250, 160, 36))) << "the hint moved and sized";
+}
+
 TEST_F(ScreenWindowsTest, ClipboardTextBothWaysWithAnotherProgram) {
   NX_SKIP_WITHOUT_SCREEN();
   if (!nx_test::HaveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
