@@ -29,7 +29,14 @@ void TXPathExpression::SetContextNode(TDomNode* AValue) {
 
 bool TXPathExpression::Prepare() {
   if (FIsValid != T_UNKNOWN) return FIsValid == T_TRUE;
-  bool ok = FSyntaxTree->Prepare(FExpression);
+  bool ok = false;
+  try {
+    ok = FSyntaxTree->Prepare(FExpression);
+  } catch (...) {
+    // A text the parser refuses outright (nested too deeply) does not parse either; its
+    // reason is kept for whoever asks.
+    FLastErrorMessage = ExceptionMessageOf(std::current_exception());
+  }
   FIsValid = ok ? T_TRUE : T_FALSE;
   return ok;
 }

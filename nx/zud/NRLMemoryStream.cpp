@@ -12,7 +12,7 @@ TNRLMemoryStream::TNRLMemoryStream(const TBytes& ABytes) {
 
 Integer TNRLMemoryStream::Write(const void* Buffer, Integer Count) {
   if (fPosition < 0 || Count < 0) return 0;
-  if (static_cast<Int64>(fPosition) + Count > MaxSize) return 0;
+  if (fPosition > MaxSize - Count) return 0;
   return TMemoryStream::Write(Buffer, Count);
 }
 

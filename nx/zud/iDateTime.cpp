@@ -206,8 +206,27 @@ TDateTime CFxDateTime::ISO8601ToDateTime(StringView text) {
   return DateTimeUTC2Local(IncMilliSecond(value, offsetMs));
 }
 
+namespace {
+
+// A value that is no date of the years 1 to 9999, before or after its conversion to UTC,
+// has no text that could be read back.
+TDateTime UTCOfADate(TDateTime local) {
+  constexpr TDateTime kFirstDay = -693593.0;    // 1 January 1
+  constexpr TDateTime kAfterLastDay = 2958466.0;  // 1 January 10000
+  auto check = [local](TDateTime v) {
+    if (!(v >= kFirstDay && v < kAfterLastDay))
+      throw EConvertError(Format(u"'%s' is not a valid date and time", {FloatToStr(local)}));
+  };
+  check(local);
+  TDateTime utc = CFxDateTime::DateTimeLocal2UTC(local);
+  check(utc);
+  return utc;
+}
+
+}  // namespace
+
 String CFxDateTime::DateTimeToISO8601(TDateTime value) {
-  TDateTime u = DateTimeLocal2UTC(value);
+  TDateTime u = UTCOfADate(value);
   return FormatDateTime(u"yyyy-mm-dd", u) + u"T" + FormatDateTime(u"hh:mm:ss.zzz", u) + u"Z";
 }
 
@@ -222,7 +241,7 @@ TDateTime CFxDateTime::JsonDateToDateTime(StringView text) {
 }
 
 String CFxDateTime::DateTimeToJsonDate(TDateTime value) {
-  return u"/Date(" + IntToStr(DateTimeToUnixMSecs(DateTimeLocal2UTC(value))) + u")/";
+  return u"/Date(" + IntToStr(DateTimeToUnixMSecs(UTCOfADate(value))) + u")/";
 }
 
 String CFxDateTime::FormatDurationInS(double seconds, Integer precision, bool doubleDigitHour) {

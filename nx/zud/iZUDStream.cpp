@@ -71,6 +71,7 @@ std::string ReadCountedBytes(TStream& AStream, Integer ACount) {
 // ZUDStream
 
 bool ZUDStream::Equal(TStream* AStream1, TStream* AStream2, Integer ABlockSize) {
+  NX_ASSERT(AStream1 != nullptr && AStream2 != nullptr, u"ZUDStream.Equal: no stream");
   if (AStream1->Size() != AStream2->Size()) return false;
   if (ABlockSize <= 0) ABlockSize = 4096;
   TBytes block1(static_cast<size_t>(ABlockSize)), block2(static_cast<size_t>(ABlockSize));
@@ -86,11 +87,13 @@ bool ZUDStream::Equal(TStream* AStream1, TStream* AStream2, Integer ABlockSize) 
 }
 
 Int64 ZUDStream::Copy(TStream* ASource, TStream* ADestination, Int64 ACount) {
+  NX_ASSERT(ASource != nullptr && ADestination != nullptr, u"ZUDStream.Copy: no stream");
   return CopyBlocks([&](uint8_t* b, Integer n) { return ASource->Read(b, n); },
                     [&](const uint8_t* b, Integer n) { ADestination->WriteBuffer(b, n); }, ACount);
 }
 
 Int64 ZUDStream::CopyFromReader(TReader& ASource, TStream* ADestination, Int64 ACount) {
+  NX_ASSERT(ADestination != nullptr, u"ZUDStream.CopyFromReader: no stream");
   if (ACount <= 0) return 0;
   return CopyBlocks(
       [&](uint8_t* b, Integer n) {
@@ -101,6 +104,7 @@ Int64 ZUDStream::CopyFromReader(TReader& ASource, TStream* ADestination, Int64 A
 }
 
 Int64 ZUDStream::CopyToWriter(TStream* ASource, TWriter& ADestination, Int64 ACount) {
+  NX_ASSERT(ASource != nullptr, u"ZUDStream.CopyToWriter: no stream");
   return CopyBlocks([&](uint8_t* b, Integer n) { return ASource->Read(b, n); },
                     [&](const uint8_t* b, Integer n) { ADestination.Write(b, n); }, ACount);
 }

@@ -44,14 +44,10 @@ TNxSortedInterfaceList::TNxSortedInterfaceList(TDuplicates ADuplicates)
 }
 
 Integer TNxSortedInterfaceList::Add(const String& AValue, const TIntfPtr<IInterface>& AObject) {
+  // The interface goes in first: a key the key list refuses or ignores leaves it there
+  // without a key.
   Integer p = fObjects.Add(AObject);
-  try {
-    fValues->AddData(AValue, p);
-  } catch (...) {
-    // A refused key takes its interface back out (it is the last one).
-    fObjects.Delete(p);
-    throw;
-  }
+  fValues->AddData(AValue, p);
   return p;
 }
 

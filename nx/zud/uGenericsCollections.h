@@ -331,7 +331,8 @@ class TNxList : public TInterfaced<TInterfacedObject, INxList<T>> {
 
 // A list of objects of class T that frees an object when it is removed while the
 // list owns its objects (OwnsObjects, on by default). Extract hands an object out
-// alive. Holding one object twice in owning lists frees it twice: callers never do.
+// alive; SetItem of the object already in that place keeps it. Holding one object twice
+// in owning lists frees it twice: callers never do.
 template <class T>
 class TNxObjectList : public TInterfaced<TNxList<T*>, INxObjectList<T>> {
  public:
@@ -345,11 +346,25 @@ class TNxObjectList : public TInterfaced<TNxList<T*>, INxObjectList<T>> {
     for (Integer i = this->GetCount() - 1; i >= 0; --i)
       if (this->GetItem(i) == nullptr) this->Delete(i);
   }
+  // An object put back in its own place is reported removed and added, but stays alive.
+  void SetItem(Integer AIndex, T* const& AValue) override {
+    if (!AValue || AIndex < 0 || AIndex >= this->GetCount() || this->GetItem(AIndex) != AValue) {
+      TNxList<T*>::SetItem(AIndex, AValue);
+      return;
+    }
+    struct TKeep {
+      T*& kept;
+      T* const before;
+      ~TKeep() { kept = before; }
+    } keep{fKept, fKept};
+    fKept = AValue;
+    TNxList<T*>::SetItem(AIndex, AValue);
+  }
 
  protected:
   void Notify(T* const& Value, TCollectionNotification Action) override {
     TNxList<T*>::Notify(Value, Action);
-    if (fOwnsObjects && Action == cnRemoved && Value) {
+    if (fOwnsObjects && Action == cnRemoved && Value && Value != fKept) {
       if constexpr (std::is_base_of_v<TObject, T>)
         TObject::Free(Value);
       else
@@ -359,6 +374,7 @@ class TNxObjectList : public TInterfaced<TNxList<T*>, INxObjectList<T>> {
 
  private:
   bool fOwnsObjects;
+  T* fKept = nullptr;  // the object SetItem puts back in its own place
 };
 
 namespace nx_generics {

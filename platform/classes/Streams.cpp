@@ -190,6 +190,7 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
+  NX_ASSERT(Stream != nullptr, u"TMemoryStream.LoadFromStream: no stream");
   Stream->SetPosition(0);
   Int64 count = Stream->Size();
   SetSize(count);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 
 #include "tests/nx/nrtl/XPathTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -593,6 +595,49 @@ TEST(XPathLimits, DeepNestingFailsCleanly) {
     EXPECT_FALSE(x.Evaluate()) << c.what;
     EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "XPath expression nested too deeply.") << c.what;
   }
+}
+
+// Prepare and Evaluate raise nothing for any text; a text that does not parse, nesting
+// too deep among them, leaves the expression invalid, and every failure leaves no result.
+TEST(XPathLimits, RandomTextsNeverRaiseAndFailuresLeaveNoResult) {
+  TXPathDoc d("<a b='1'><a>2</a><c/></a>");
+  constexpr unsigned kSeed = 6180;
+  std::mt19937 rng(kSeed);
+  const char16_t* const pieces[] = {u"(",  u")",     u"a",     u"/",         u"//",    u"[",    u"]",
+                                    u"@",  u"*",     u"1",     u"'x'",       u"count(", u"not(", u"string(",
+                                    u" or ", u" and ", u"+",   u"-",         u"|",     u"..",   u".",
+                                    u"$v", u"p:x",   u"=",     u",",         u".5",    u"\"",  u"::",
+                                    u"child::", u"text()", u"b", u" div ", u"<",     u"!=",   u"position()"};
+  TXPathExpression x(nullptr);
+  x.SetContextNode(d.doc);
+  for (int i = 0; i < 3000; ++i) {
+    String text;
+    if (i % 50 == 0)  // now and then a text nested far beyond any limit
+      text = Repeat(rng() % 2 ? u"(" : u"-", 20000 + int(rng() % 100)) + u"1";
+    int n = int(rng() % 12);
+    for (int k = 0; k < n; ++k) text += pieces[rng() % std::size(pieces)];
+    SCOPED_TRACE(testing::Message() << "seed " << kSeed << " text " << i << ": "
+                                    << StringToUtf8(text.substr(0, 60)));
+    x.SetExpression(text);
+    bool prepared = false;
+    EXPECT_NO_THROW(prepared = x.Prepare());
+    EXPECT_EQ(x.IsValid(), prepared ? T_TRUE : T_FALSE);
+    bool again = !prepared;
+    EXPECT_NO_THROW(again = x.Prepare());
+    EXPECT_EQ(again, prepared);
+    bool ok = false;
+    EXPECT_NO_THROW(ok = x.Evaluate());
+    if (!prepared) EXPECT_FALSE(ok);
+    if (!ok) {
+      EXPECT_EQ(x.Result(), nullptr);
+      EXPECT_EQ(x.ResultLength(), 0);
+    }
+  }
+  // The deep text's reason stays readable after the failed Prepare.
+  x.SetExpression(Repeat(u"(", 20000) + u"1" + Repeat(u")", 20000));
+  EXPECT_FALSE(x.Prepare());
+  EXPECT_EQ(x.IsValid(), T_FALSE);
+  EXPECT_EQ(StringToUtf8(x.LastErrorMessage()), "XPath expression nested too deeply.");
 }
 
 TEST(XPathLimits, NestingBelowTheLimitsAndLongChainsWork) {

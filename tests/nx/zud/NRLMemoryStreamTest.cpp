@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <random>
+
 using nx_test::Pattern;
 
 namespace {
@@ -96,10 +101,23 @@ TEST(NRLMemoryStream, ReadStopsAtTheEnd) {
 TEST(NRLMemoryStream, WritesPastTheSizeLimitWriteNothing) {
   TNRLMemoryStream s;
   uint8_t buf[2] = {1, 2};
-  s.SetPosition(TNRLMemoryStream::MaxSize - 1);
-  EXPECT_EQ(s.Write(buf, 2), 0);
-  s.SetPosition(Int64(1) << 32);  // low 32 bits 0: must not be taken for position 0
-  EXPECT_EQ(s.Write(buf, 2), 0);
+  struct Row {
+    Int64 position;
+    Integer count;
+  } rows[] = {
+      {TNRLMemoryStream::MaxSize - 1, 2},
+      {Int64(1) << 32, 2},  // low 32 bits 0: must not be taken for position 0
+      {TNRLMemoryStream::MaxSize, 1},
+      {INT64_MAX, 1},
+      {INT64_MAX, 2},
+      {INT64_MAX - 1, 2},
+      {1, INT32_MAX},
+  };
+  for (const auto& row : rows) {
+    s.SetPosition(row.position);
+    EXPECT_EQ(s.Write(buf, row.count), 0) << row.position << " + " << row.count;
+    EXPECT_EQ(s.Position(), row.position);
+  }
   EXPECT_EQ(s.Size(), 0);
   EXPECT_THROW(s.SetSize(TNRLMemoryStream::MaxSize + 1), EStreamError);
   EXPECT_THROW(s.SetSize(-1), EStreamError);
@@ -159,6 +177,71 @@ TEST(NRLMemoryStream, LoadFromAShortSourceRaises) {
   source.WriteBuffer(data.data(), 10);
   TNRLMemoryStream s;
   EXPECT_THROW(s.LoadFromStream(&source), EReadError);
+}
+
+TEST(NRLMemoryStream, MissingSourceIsAnAssertion) {
+  TNRLMemoryStream s(Pattern(5));
+  EXPECT_THROW(s.LoadFromStream(nullptr), EAssertionFailed);
+  EXPECT_EQ(s.ToBytes(), Pattern(5));
+}
+
+// Reads, writes, seeks and resizes, hostile positions and counts among them, against
+// a plain model of the stream: a byte vector and a position.
+TEST(NRLMemoryStream, OperationsAgainstAModel) {
+  constexpr unsigned kSeed = 1104;
+  std::mt19937 rng(kSeed);
+  const Int64 hostilePositions[] = {INT64_MAX, INT64_MIN, INT64_MAX - 1, TNRLMemoryStream::MaxSize,
+                                    TNRLMemoryStream::MaxSize - 1, Int64(1) << 32, (Int64(1) << 32) + 3, -1};
+  const Integer hostileCounts[] = {INT32_MAX, INT32_MIN, -1, 0};
+  for (int round = 0; round < 60; ++round) {
+    TNRLMemoryStream s;
+    TBytes model;
+    Int64 pos = 0;
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE(testing::Message() << "seed " << kSeed << " round " << round << " step " << step);
+      const int op = int(rng() % 5);
+      if (op == 0) {  // seek from the start
+        Int64 to = rng() % 4 == 0 ? hostilePositions[rng() % std::size(hostilePositions)] : Int64(rng() % 300);
+        EXPECT_EQ(s.Seek(to, soBeginning), to);
+        pos = to;
+      } else if (op == 1 || op == 2) {  // write
+        Integer count = rng() % 6 == 0 ? hostileCounts[rng() % std::size(hostileCounts)] : Integer(rng() % 50);
+        // A stream holds at most MaxSize bytes: a write that would pass it writes nothing.
+        bool fits = pos >= 0 && count >= 0 && pos <= TNRLMemoryStream::MaxSize - count;
+        if (fits && pos + count > 1000) continue;  // a huge write that fits is no case for a test
+        TBytes data = Pattern(size_t(std::clamp<Integer>(count, 1, 50)));
+        Integer expected = fits ? count : 0;
+        EXPECT_EQ(s.Write(data.data(), count), expected) << "at " << pos << " count " << count;
+        if (fits) {  // even a write of nothing past the end moves the end there
+          if (pos + count > Int64(model.size())) model.resize(size_t(pos + count), 0);
+          std::copy(data.begin(), data.begin() + count, model.begin() + pos);
+          pos += count;
+        }
+      } else if (op == 3) {  // read
+        Integer count = rng() % 6 == 0 ? hostileCounts[rng() % std::size(hostileCounts)] : Integer(rng() % 50);
+        Int64 available = pos < 0 ? 0 : Int64(model.size()) - pos;
+        Integer expected = pos < 0 || count <= 0 || available <= 0 ? 0 : Integer(std::min<Int64>(available, count));
+        if (expected > 50) count = 50, expected = std::min<Integer>(expected, 50);  // the buffer's size
+        TBytes buf(50);
+        EXPECT_EQ(s.Read(buf.data(), count), expected);
+        if (expected > 0) {
+          EXPECT_EQ(TBytes(buf.begin(), buf.begin() + expected),
+                    TBytes(model.begin() + pos, model.begin() + pos + expected));
+          pos += expected;
+        }
+      } else {  // resize
+        Int64 to = Int64(rng() % 300);
+        s.SetSize(to);
+        model.resize(size_t(to), 0);
+        if (pos > to) pos = to;
+      }
+      ASSERT_EQ(s.Position(), pos);
+      ASSERT_EQ(s.Size(), Int64(model.size()));
+    }
+    Int64 keep = s.Position();
+    EXPECT_EQ(s.ToBytes(), model) << "seed " << kSeed << " round " << round;
+    EXPECT_EQ(s.Position(), keep);
+  }
 }
 
 TEST(NRLMemoryStream, LoadFromStreamReadsTheWholeSourceFromItsStart) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using nx_test::Pattern;
 using namespace NRLZLib;
 
@@ -129,6 +132,22 @@ TEST(NRLZLib, DecompressionStreamSeeks) {
   EXPECT_EQ(z.Position(), 1);
   EXPECT_THROW(z.Seek(-2, soCurrent), EZDecompressionError);
   EXPECT_THROW(z.Write(b, 1), EZDecompressionError);
+}
+
+TEST(NRLZLib, MissingStreamsAreAssertions) {
+  TNRLMemoryStream some(Pattern(10)), target;
+  TReader reader(&some);
+  TWriter writer(&target);
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"Compress without source", [&] { NRLZLibFunc::Compress(nullptr, &target, 0, 2); }},
+      {"Compress without destination", [&] { NRLZLibFunc::Compress(&some, nullptr, 0, 2); }},
+      {"CompressFromReader without destination", [&] { NRLZLibFunc::CompressFromReader(reader, nullptr, 5, 2); }},
+      {"Decompress without source", [&] { NRLZLibFunc::Decompress(nullptr, &target, 0); }},
+      {"Decompress without destination", [&] { NRLZLibFunc::Decompress(&some, nullptr, 0); }},
+      {"DecompressToWriter without source", [&] { NRLZLibFunc::DecompressToWriter(nullptr, writer, 0); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_THROW(call(), EAssertionFailed) << name;
+  EXPECT_EQ(target.Size(), 0);  // nothing was begun in the target
 }
 
 TEST(NRLZLib, ReaderAndWriterForms) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using nx_test::Pattern;
 using nx_test::TRecordingStream;
 using nx_test::TShortStream;
@@ -129,6 +132,25 @@ TEST(ZUDStreamCopy, ReaderAndWriterForms) {
   TWriter shortWriter(&shortDest);
   source2.SetPosition(0);
   EXPECT_THROW(ZUDStream::CopyToWriter(&source2, shortWriter, 0), EWriteError);
+}
+
+// A nil stream is a programming error in every whole-stream helper, as in ReadBytes.
+TEST(ZUDStreamCopy, MissingStreamsAreAssertions) {
+  TNRLMemoryStream some(Pattern(10)), target;
+  TReader reader(&some);
+  TWriter writer(&target);
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"Copy without source", [&] { ZUDStream::Copy(nullptr, &target, 0); }},
+      {"Copy without destination", [&] { ZUDStream::Copy(&some, nullptr, 0); }},
+      {"Copy of nothing without streams", [&] { ZUDStream::Copy(nullptr, nullptr, -1); }},
+      {"Equal without the first", [&] { ZUDStream::Equal(nullptr, &some, 0); }},
+      {"Equal without the second", [&] { ZUDStream::Equal(&some, nullptr, 0); }},
+      {"CopyFromReader without destination", [&] { ZUDStream::CopyFromReader(reader, nullptr, 5); }},
+      {"CopyToWriter without source", [&] { ZUDStream::CopyToWriter(nullptr, writer, 0); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_THROW(call(), EAssertionFailed) << name;
+  EXPECT_EQ(target.Size(), 0);
+  EXPECT_EQ(some.ToBytes(), Pattern(10));
 }
 
 TEST(ZUDStreamEqual, ComparesSizeAndBytes) {

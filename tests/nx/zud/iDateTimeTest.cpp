@@ -310,6 +310,30 @@ TEST_F(CFxDateTimeTest, ISO8601AndJsonRoundTrips) {
   EXPECT_EQ(Text(CFxDateTime::DateTimeUTC2Local(At(2024, 12, 1, 12))), Text(At(2024, 12, 1, 13)));
 }
 
+// A value that is no date of the years 1 to 9999 has no ISO or JSON text: a text written
+// for it could never be read back.
+TEST_F(CFxDateTimeTest, ValuesThatAreNoDateHaveNoText) {
+  const double noDates[] = {std::nan(""),
+                            INFINITY,
+                            -INFINITY,
+                            1e300,
+                            -1e300,
+                            9.3e18,
+                            At(9999, 12, 31) + 2,  // 1 January 10000 and beyond
+                            At(1, 1, 1) - 2,       // before the first day of year 1
+                            -1e7};
+  for (double v : noDates) {
+    EXPECT_THROW(CFxDateTime::DateTimeToISO8601(v), EConvertError) << v;
+    EXPECT_THROW(CFxDateTime::DateTimeToJsonDate(v), EConvertError) << v;
+  }
+  // the first and last whole days still have their texts, read back unchanged
+  for (TDateTime v : {At(1, 1, 2, 12), At(9999, 12, 30, 12)}) {
+    EXPECT_EQ(Text(CFxDateTime::ISO8601ToDateTime(CFxDateTime::DateTimeToISO8601(v))), Text(v));
+    EXPECT_EQ(Text(CFxDateTime::JsonDateToDateTime(CFxDateTime::DateTimeToJsonDate(v))), Text(v));
+  }
+  EXPECT_EQ(CFxDateTime::DateTimeToISO8601(At(9999, 12, 30, 12)), u"9999-12-30T11:00:00.000Z");
+}
+
 TEST_F(CFxDateTimeTest, DurationTexts) {
   struct Case {
     double seconds;

@@ -134,9 +134,13 @@ TEST(SortedInterfaceList, AbsentKeysAndDuplicates) {
     EXPECT_EQ(e.Message(), u"String list does not allow duplicates");
   }
   EXPECT_EQ(IdOf(list.FindObject(u"a")), 1);
-  // The refused interface was taken back: the next position is 1.
-  EXPECT_EQ(list.Add(u"b", Thing(3)), 1);
-  EXPECT_THROW(list.GetObjectByObjectIndex(2), EListError);
+  // The refused interface stays in the interface list without a key: the next position is 2.
+  EXPECT_EQ(IdOf(list.ObjectsByObjectIndex(1)), 2);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Add(u"b", Thing(3)), 2);
+  EXPECT_EQ(IdOf(list.FindObject(u"b")), 3);
+  EXPECT_EQ(list.ObjectIndexOf(u"b"), 2);
+  EXPECT_THROW(list.GetObjectByObjectIndex(3), EListError);
 
   TNxSortedInterfaceList ignoring(dupIgnore);
   ignoring.Add(u"a", Thing(1));

@@ -749,6 +749,23 @@ TEST(NxObjectList, OwningFreesOnRemovalNotOnExtraction) {
   EXPECT_EQ(gFreed, (std::vector<std::string>{"e", "f", "g"}));  // the rest, in order, with the list
 }
 
+TEST(NxObjectList, PuttingAnObjectBackInItsPlaceKeepsIt) {
+  gFreed.clear();
+  auto a = new TItemObj("a"), b = new TItemObj("b");
+  {
+    auto l = CFxObjectCollectionsFactory<TItemObj>::NewObjectList(true);
+    l->AddRange(TArray<TItemObj*>{a, b});
+    l->SetItem(1, b);
+    l->SetItem(0, l->GetItem(0));
+    EXPECT_TRUE(gFreed.empty());
+    EXPECT_EQ(l->ToArray(), (std::vector<TItemObj*>{a, b}));
+    EXPECT_EQ(l->First()->fName, "a");  // still alive: read through the list
+    l->SetItem(0, new TItemObj("c"));   // another object in the place still frees the one replaced
+    EXPECT_EQ(gFreed, (std::vector<std::string>{"a"}));
+  }
+  EXPECT_EQ(gFreed, (std::vector<std::string>{"a", "c", "b"}));  // once each
+}
+
 TEST(NxObjectList, NotOwningKeepsObjectsAndPackFreesNothing) {
   gFreed.clear();
   TItemObj a("a"), b("b");

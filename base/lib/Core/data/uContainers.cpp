@@ -481,16 +481,28 @@ void TNxCustomPointerMap::DeleteSlot(Integer AIndex) {
 void TNxCustomPointerMap::LoadItem(const INxDataTreeNodePtr&, const String&) { throw ENxList(SNxListPointerLoad); }
 void TNxCustomPointerMap::SaveItem(const INxDataTreeNodePtr&, Integer) { throw ENxList(SNxListPointerSave); }
 
+// The entries are a flat run of children: Key holding the key, then Value holding the
+// value. Maps saved by earlier versions hold each entry in a child of its own (Item),
+// with Key and Value below it; they still load.
 void TNxCustomPointerMap::DoLoad(const INxDataTreeNodePtr& AData) {
-  for (auto item = AData->GetFirstChild(); item; item = item->GetNext())
-    LoadItem(item->GetChild(cValue), item->ReadString(cKey, u""));
+  for (auto child = AData->GetFirstChild(); child;) {
+    INxDataTreeNodePtr next = child->GetNext();
+    if (SameText(child->GetName(), cKey)) {
+      INxDataTreeNodePtr value = next && SameText(next->GetName(), cValue) ? next : nullptr;
+      LoadItem(value, child->GetAsString());
+      if (value) next = value->GetNext();
+    } else {
+      LoadItem(child->GetChild(cValue), child->ReadString(cKey, u""));
+    }
+    child = next;
+  }
 }
 
 void TNxCustomPointerMap::DoSave(const INxDataTreeNodePtr& AData) {
   for (Integer i = 0; i < fItems->Count(); ++i) {
-    SaveRefusable(AData->AddChild(cItem), [&](const INxDataTreeNodePtr& AItem) {
-      AItem->AddChild(cKey)->SetAsString(fItems->Get(i));
-      SaveItem(AItem->AddChild(cValue), i);
+    SaveRefusable(AData->AddChild(cKey), [&](const INxDataTreeNodePtr& AKey) {
+      AKey->SetAsString(fItems->Get(i));
+      SaveRefusable(AData->AddChild(cValue), [&](const INxDataTreeNodePtr& AValue) { SaveItem(AValue, i); });
     });
   }
 }

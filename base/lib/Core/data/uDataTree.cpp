@@ -85,7 +85,8 @@ Int64 AsInt64Of(const TValue& V) {
     case bdtInteger:
     case bdtInt64:
     case bdtBoolean: return V.Ordinal;
-    case bdtFloat: return std::isfinite(V.Float) && std::fabs(V.Float) < 9.2e18 ? static_cast<Int64>(V.Float) : 0;
+    case bdtFloat:  // truncated toward zero wherever that is an Int64; 0 beyond and for no number
+      return V.Float >= -9223372036854775808.0 && V.Float < 9223372036854775808.0 ? static_cast<Int64>(V.Float) : 0;
     case bdtString: return ZUDString::StrToInt64Def(V.Text, 0);
     case bdtGUID: return 0;
     case bdtData: return ZUDString::StrToInt64Def(TextOfData(V.Data), 0);

@@ -44,6 +44,9 @@ Integer TNxHierarchicalPersistent::IndexOfMember(const TNxHierarchicalPersistent
 
 Integer TNxHierarchicalPersistent::Add(TNxHierarchicalPersistent* Member) {
   NX_ASSERT(Member != nullptr && Member != this, u"TNxHierarchicalPersistent.Add: no member");
+  // A member owns the nodes below it: one of them cannot become its owner.
+  for (const TNxHierarchicalPersistent* up = fOwner; up; up = up->fOwner)
+    NX_ASSERT(up != Member, u"TNxHierarchicalPersistent.Add: the member is an owner of this node");
   if (Member->fOwner) Member->fOwner->Remove(Member);
   if (!fMembers) fMembers = CFxCollectionsFactory<TNxHierarchicalPersistent*>::NewList();
   Integer index = fMembers->Add(Member);

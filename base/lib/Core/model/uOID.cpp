@@ -85,6 +85,11 @@ String CFxOID::CreateRandomOIDInSite(StringView ASite) { return CreateRandomOIDI
 String CFxOID::CreateRandomOIDInSite(StringView ASite, StringView APosfix) {
   if (static_cast<Integer>(APosfix.size()) > kRandomPlaces)
     throw EOID(Format(u"Wrong length (Length %d)", {static_cast<Integer>(APosfix.size())}));
+  // With no random place left, an ending that makes the null id with its site would be
+  // tried for ever.
+  if (static_cast<Integer>(APosfix.size()) == kRandomPlaces && String(APosfix) + String(ASite) == cEmptyOID)
+    throw EOID(Format(u"No object id can be made with the ending %s in the site %s",
+                      {String(APosfix), String(ASite)}));
   String result;
   do {
     result = ZUDStringConvert::Random(kRandomPlaces - static_cast<Integer>(APosfix.size())) + String(APosfix) +

@@ -160,6 +160,53 @@ TEST(SerializableMaps, SerializableMapRoundTripsThroughTheMarshaller) {
   EXPECT_FALSE(loaded->GetValue(u"none"));
 }
 
+std::vector<String> ChildNames(const INxDataTreeNodePtr& ANode) {
+  std::vector<String> names;
+  for (auto c = ANode->GetFirstChild(); c; c = c->GetNext()) names.push_back(c->GetName());
+  return names;
+}
+
+// Appends one entry to a map's node: the key as a Key child, or in the shape of earlier
+// versions as an Item child holding Key and Value.
+void AppendEntry(const INxDataTreeNodePtr& AMap, const String& AKey, const INxSerializablePtr& AValue, bool AsItem) {
+  INxDataTreeNodePtr holder = AsItem ? AMap->AddChild(u"Item") : AMap;
+  holder->AddChild(u"Key")->SetAsString(AKey);
+  NxMarshal()->Save(holder->AddChild(u"Value"), u"Object", AValue);
+}
+
+TEST(SerializableMaps, EntriesAreAFlatRunOfKeyAndValueChildren) {
+  // Stored maps: the flat run, and the Item shape earlier versions wrote, both load every entry.
+  for (bool asItem : {false, true}) {
+    SCOPED_TRACE(asItem ? "items" : "flat");
+    auto stored = NewBinaryDataTree();
+    NxMarshal()->Save(stored, u"m", Supports<INxSerializable>(TNxSerializableMap::New()));
+    INxDataTreeNodePtr m = stored->GetChild(u"m");
+    AppendEntry(m, u"a", TNxInteger::New(1), asItem);
+    AppendEntry(m, u"b", TNxInteger::New(2), asItem);
+    AppendEntry(m, u"c", nullptr, asItem);
+    auto loaded = Supports<INxSerializableMap>(NxMarshal()->Load(stored, u"m"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(ItemsOf(loaded->GetAllKeys()), (std::vector<String>{u"a", u"b", u"c"}));
+    auto b = Supports<INxInteger>(loaded->GetValue(u"b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->GetValue(), 2);
+    EXPECT_FALSE(loaded->GetValue(u"c"));
+  }
+
+  auto map = TNxSerializableMap::New();
+  map->Add(u"x", TNxInteger::New(5));
+  map->Add(u"y", TNxString::New(u"text"));
+  auto tree = NewBinaryDataTree();
+  NxMarshal()->Save(tree, u"m", Supports<INxSerializable>(map));
+  INxDataTreeNodePtr node = tree->GetChild(u"m");
+  ASSERT_TRUE(node);
+  ASSERT_EQ(ChildNames(node), (std::vector<String>{u"Key", u"Value", u"Key", u"Value"}));
+  auto key = node->GetFirstChild();
+  EXPECT_EQ(key->GetAsString(), u"x");
+  EXPECT_EQ(Supports<INxInteger>(NxMarshal()->Load(key->GetNext(), u"Object"))->GetValue(), 5);
+  EXPECT_EQ(key->GetNext()->GetNext()->GetAsString(), u"y");
+}
+
 TEST(SerializableMaps, EmptyPointerMapsLoadBack) {
   auto tree = NewBinaryDataTree();
   NxMarshal()->Save(tree, u"p", Supports<INxSerializable>(TNxPointerMap::New()));

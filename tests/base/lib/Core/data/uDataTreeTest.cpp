@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -246,6 +248,33 @@ namespace {
 // Values at the extremes of every kind, on a node and on an attribute, read back in every
 // kind: each read is a value or an error of the framework, never a crash, and the tree
 // goes through its stream and back to the same bytes.
+// A Float read as Int64 is the number truncated toward zero wherever the truncated number
+// is an Int64 at all; the value travels through the stream first, as a stored tree does.
+TEST(BinaryDataTree, FloatsReadAsInt64TruncateTowardZeroOverTheWholeRange) {
+  constexpr unsigned kSeed = 5117;
+  std::mt19937_64 rng(kSeed);
+  const double two63 = 9223372036854775808.0;
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.999, -1.999, 4503599627370497.0, 9.2e18, -9.2e18,
+                                std::nextafter(two63, 0.0), -two63, std::nextafter(-two63, 0.0), 1e18 + 0.5};
+  for (int i = 0; i < 4000; ++i) {
+    // magnitudes spread over every power of two below 2^63, with a fraction where one fits
+    int exponent = int(rng() % 63);
+    double v = std::ldexp(1.0 + double(rng() % (uint64_t(1) << 52)) / 4503599627370496.0, exponent);
+    values.push_back(rng() % 2 ? -v : v);
+  }
+  auto reference = [](double v) { return static_cast<Int64>(std::trunc(v)); };  // |v| < 2^63 here
+  auto root = NewBinaryDataTree();
+  for (double v : values) root->AddChild(u"v")->SetAsFloat(v);
+  auto loaded = Loaded(Saved(root));
+  size_t i = 0;
+  for (auto n = loaded->GetFirstChild(); n; n = n->GetNext(), ++i) {
+    ASSERT_LT(i, values.size());
+    EXPECT_EQ(n->GetAsInt64(), reference(values[i])) << "seed " << kSeed << " value " << values[i];
+    EXPECT_EQ(n->GetAsFloat(), values[i]);
+  }
+  EXPECT_EQ(i, values.size());
+}
+
 TEST(BinaryDataTree, ExtremeValuesReadInEveryKind) {
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<std::function<void(const INxDataTreeNodePtr&, const TIntfPtr<INxDataTreeAttribute>&)>> writes;

@@ -5,7 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
@@ -465,6 +470,96 @@ TEST(HierarchicalPersistent, ClearMoveAndSortMembers) {
   EXPECT_EQ(root->Count(), 0);
   root->Add(NxCreate<TTestNode>());
   EXPECT_EQ(root->Count(), 1);
+}
+
+// Adds, removes, moves and deletes between a handful of nodes, against a model of ordered
+// member lists: a node is in at most one member list and its owner is the node whose list
+// holds it; a node cannot become a member of itself or of a node below it.
+TEST(HierarchicalPersistent, RandomMemberOperationsFollowOrderedLists) {
+  constexpr unsigned kSeed = 5104;
+  std::mt19937 rng(kSeed);
+  std::map<TTestNode*, TTestNode*> owner;                // every live node, with its owner
+  std::map<TTestNode*, std::vector<TTestNode*>> members;  // the model's member lists
+  Integer nextId = 0;
+  auto make = [&] {
+    auto* n = NxCreate<TTestNode>();
+    n->Value = nextId++;
+    owner[n] = nullptr;
+    members[n];
+  };
+  for (int i = 0; i < 8; ++i) make();
+  auto pick = [&] {
+    auto it = owner.begin();
+    std::advance(it, rng() % owner.size());
+    return it->first;
+  };
+  auto isAtOrAbove = [&](TTestNode* up, TTestNode* n) {
+    for (; n; n = owner[n])
+      if (n == up) return true;
+    return false;
+  };
+  std::function<void(TTestNode*)> forget = [&](TTestNode* n) {
+    for (TTestNode* m : members[n]) forget(m);
+    owner.erase(n);
+    members.erase(n);
+  };
+  auto detach = [&](TTestNode* m) {
+    if (TTestNode* o = owner[m]) {
+      auto& list = members[o];
+      list.erase(std::find(list.begin(), list.end(), m));
+      owner[m] = nullptr;
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(testing::Message() << "seed " << kSeed << " step " << step);
+    TTestNode* p = pick();
+    TTestNode* m = pick();
+    switch (rng() % 5) {
+      case 0:
+      case 1:
+        if (isAtOrAbove(m, p)) {
+          EXPECT_THROW(p->Add(m), EAssertionFailed) << m->Value << " into " << p->Value;
+        } else {
+          detach(m);
+          members[p].push_back(m);
+          owner[m] = p;
+          EXPECT_EQ(p->Add(m), Integer(members[p].size()) - 1);
+        }
+        break;
+      case 2:
+        if (owner[m] == p) detach(m);
+        p->Remove(m);
+        break;
+      case 3:
+        if (!members[p].empty()) {
+          Integer from = Integer(rng() % members[p].size()), to = Integer(rng() % members[p].size());
+          TTestNode* moved = members[p][size_t(from)];
+          members[p].erase(members[p].begin() + from);
+          members[p].insert(members[p].begin() + to, moved);
+          p->MoveMember(from, to);
+        }
+        break;
+      default: {
+        Integer index = Integer(rng() % (members[p].size() + 2)) - 1;  // -1 and Count among them
+        if (index >= 0 && index < Integer(members[p].size())) {
+          TTestNode* gone = members[p][size_t(index)];
+          detach(gone);
+          forget(gone);
+        }
+        p->Delete(index);
+        if (owner.size() < 4) make();
+      }
+    }
+    for (const auto& [n, o] : owner) {
+      ASSERT_EQ(n->Owner(), o) << "node " << n->Value;
+      ASSERT_EQ(n->Count(), Integer(members[n].size())) << "node " << n->Value;
+      for (Integer i = 0; i < n->Count(); ++i) ASSERT_EQ(n->Member(i), members[n][size_t(i)]);
+    }
+  }
+  std::vector<TTestNode*> roots;
+  for (const auto& [n, o] : owner)
+    if (!o) roots.push_back(n);
+  for (TTestNode* r : roots) TObject::Free(r);
 }
 
 TEST(HierarchicalPersistent, EmptyNodeWritesCountZero) {

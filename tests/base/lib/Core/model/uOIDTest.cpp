@@ -154,6 +154,23 @@ TEST(CFxOIDTest, RandomIds) {
   EXPECT_EQ(MessageOf<EOID>([] { CFxOID::CreateRandomOIDInSite(u"01", u"ABCDEFGHI"); }), u"Wrong length (Length 9)");
 }
 
+TEST(CFxOIDTest, HostileArguments) {
+  // An ending that fills every random place and makes the null id with its site can never
+  // give an id: it is refused instead of tried for ever.
+  EXPECT_EQ(MessageOf<EOID>([] { CFxOID::CreateRandomOIDInSite(u"00", u"00000000"); }),
+            u"No object id can be made with the ending 00000000 in the site 00");
+  EXPECT_EQ(CFxOID::CreateRandomOID(nullptr, u"00000000"), u"0000000001");
+  EXPECT_EQ(CFxOID::CreateRandomOIDInSite(u"", u"00000000"), u"00000000");
+  EXPECT_EQ(CFxOID::CreateRandomOIDInSite(u"0", u"00000000").size(), 9u);
+  EXPECT_EQ(CFxOID::CreateRandomOIDInSite(u"00", u"0000000").size(), 10u);  // one random place is enough
+  // a number of 0 or below has no digits: its number part is zeros only
+  for (Int64 v : {INT64_MIN, INT64_MIN + 1, Int64(-1)}) {
+    EXPECT_EQ(CFxOID::ToOID(v, u"01"), u"0000000001") << v;
+    EXPECT_EQ(CFxOID::ToOID(v, u"~~"), u"~000000000") << v;
+    EXPECT_EQ(CFxOID::ToOID(v, u"##"), u"#000000000") << v;
+  }
+}
+
 TEST(CFxOIDTest, IntConversionsRoundTrip) {
   EXPECT_EQ(CFxOID::ToOID(36, u"01"), u"0100000001");
   EXPECT_EQ(CFxOID::ToInt(u"0100000001"), 36);
