@@ -354,6 +354,13 @@ TEST_F(MultiActionTest, TheHiddenCopyRunsTheFirstItemByKey) {
     fApp.ProcessMessages();
     EXPECT_EQ(fExecuted, c.Executed) << StringToUtf8(ShortCutToText(c.Key));
   }
+  // A disabled action disables its menu item: no key of it runs an item or asks the choice.
+  action->SetEnabled(false);
+  fExecuted.clear();
+  for (TShortCut key : {ShortCut(u'K', ssCtrl), ShortCut(u'4', ssCtrl), ShortCut(u'K', ssCtrl | ssShift)}) Press(key);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fExecuted.empty());
+  EXPECT_TRUE(fAsked.empty());
 }
 
 TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {
