@@ -337,6 +337,7 @@ TSiteContainerForm::TSiteContainerForm(TComponent* AOwner) : TNCLForm(AOwner) {
   SetKeyPreview(true);
   mnuMenu = new TNxMainMenu(this);
   mnuMenu->SetName(u"mnuMenu");
+  SetMenu(mnuMenu);
   pnStatusbar = new TNxPanel(this);
   pnStatusbar->SetName(u"pnStatusbar");
   pnStatusbar->SetParent(this);

@@ -344,9 +344,21 @@ void SetControlStyleHandlers(TControlStyleMessageHandler AOnMessage, TControlDes
 
 namespace {
 TContextPopupHandler gContextPopupHandler = nullptr;
+TMenuShortCutHandler gMenuShortCutHandler = nullptr;
+
+// The pop-up menus of AControl and its parents, then the menu of its form, are asked in turn
+// whether the key is one of their items' short cuts; the first that runs an item takes it.
+bool MenusTakeShortCut(TWinControl& AControl, Word AKey, TShiftState AShift) {
+  if (!gMenuShortCutHandler) return false;
+  for (TControl* c = &AControl; c; c = c->Parent())
+    if (TComponent* menu = c->PopupMenuComponent(); menu && gMenuShortCutHandler(*menu, AKey, AShift)) return true;
+  TCustomForm* form = GetParentForm(&AControl);
+  return form && form->Menu() && gMenuShortCutHandler(*form->Menu(), AKey, AShift);
+}
 }  // namespace
 
 void SetContextPopupHandler(TContextPopupHandler AHandler) { gContextPopupHandler = AHandler; }
+void SetMenuShortCutHandler(TMenuShortCutHandler AHandler) { gMenuShortCutHandler = AHandler; }
 
 void TControl::SetPopupMenuComponent(TPopupMenu* AMenu, TComponent* AComponent) {
   if (fPopupMenu == AMenu) return;
@@ -992,6 +1004,11 @@ void TWinControl::KeyMessage(TMessage& AMessage) {
   if (key != 0 && !fGone && (key == VK_APPS || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift))) {
     m.SetCharCode(0);
     Perform(WM_CONTEXTMENU, 0, -1);
+    return;
+  }
+  // A key the control did not use that is a menu's short cut runs the item and is used up.
+  if (key != 0 && !fGone && MenusTakeShortCut(*this, key, shift)) {
+    m.SetCharCode(0);
     return;
   }
   // A key the control neither used nor wants goes to its form (a focused form is its own); a

@@ -205,6 +205,7 @@ class TControl : public TComponent {
     SetPopupMenuComponent(AValue, AValue);
   }
   void SetPopupMenu(std::nullptr_t) { SetPopupMenuComponent(nullptr, nullptr); }
+  TComponent* PopupMenuComponent() const { return fPopupMenuComponent; }
 
   // Points between this control's client area and its top-level control's.
   TPoint ClientToTop(TPoint APoint) const;
@@ -534,6 +535,10 @@ TPoint ClientToScreen(const TControl& AControl, TPoint APoint);
 // by itself passes the request on).
 using TContextPopupHandler = bool (*)(TControl& AControl, TPopupMenu& AMenu, TPoint AScreenPoint);
 void SetContextPopupHandler(TContextPopupHandler AHandler);
+// How a menu answers a key press as a short cut: the menus set it when the first menu is
+// made. Answers whether an item of the menu ran for the key.
+using TMenuShortCutHandler = bool (*)(TComponent& AMenu, Word AKey, TShiftState AShift);
+void SetMenuShortCutHandler(TMenuShortCutHandler AHandler);
 // A windowed control with a pop-up window (TWinControl::PopupWindow).
 bool IsPopupWindow(const TControl* AControl);
 

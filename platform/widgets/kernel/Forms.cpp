@@ -336,6 +336,18 @@ bool BroadcastDialogKey(TWinControl& AParent, TMessage& AMessage) {
 }
 }  // namespace
 
+void TCustomForm::SetMenu(TComponent* AValue) {
+  if (fMenu == AValue) return;
+  if (fMenu) fMenu->RemoveFreeNotification(this);
+  fMenu = AValue;
+  if (fMenu) fMenu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation AOperation) {
+  TWinControl::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && AComponent && AComponent == fMenu) fMenu = nullptr;
+}
+
 bool TCustomForm::DialogKey(Word AKey, TShiftState AShift) {
   if (AKey == VK_TAB && !(AShift & (ssCtrl | ssAlt))) {
     SelectNext(fActiveControl, !(AShift & ssShift), true);

@@ -131,11 +131,17 @@ class TCustomForm : public TWinControl {
   bool KeyPreview() const { return fKeyPreview; }
   void SetKeyPreview(bool AValue) { fKeyPreview = AValue; }
 
+  // The form's main menu (not owned; nil once it is freed): the short cuts of its items
+  // answer the keys the form's controls leave.
+  TComponent* Menu() const { return fMenu; }
+  void SetMenu(TComponent* AValue);
+
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
 
  protected:
   void WndProc(TMessage& AMessage) override;
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
   // The owner: PopupParent's window, else (while modal) the form active before.
   void CreateParams(TWindowParams& AParams) override;
   // Whether the user may size the form's window on the screen (no unless a form says so);
@@ -168,6 +174,7 @@ class TCustomForm : public TWinControl {
   void PlaceByPosition();
 
   TWinControl* fActiveControl = nullptr;
+  TComponent* fMenu = nullptr;
   TCustomForm* fPopupParent = nullptr;
   TCustomForm* fModalOwner = nullptr;
   int fModalResult = mrNone;

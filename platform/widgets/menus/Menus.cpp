@@ -436,8 +436,16 @@ void TMenuItem::Clear() {
 // TMenu
 
 // The root item belongs to the menu alone (no component owner that would free it too).
+namespace {
+bool MenuShortCut(TComponent& AMenu, Word AKey, TShiftState AShift) {
+  auto* menu = dynamic_cast<TMenu*>(&AMenu);
+  return menu && menu->IsShortCut(ShortCut(AKey, AShift & (ssShift | ssCtrl | ssAlt)));
+}
+}  // namespace
+
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), fItems(std::make_unique<TMenuItem>(nullptr)) {
   fItems->fMenu = this;
+  SetMenuShortCutHandler(&MenuShortCut);
 }
 
 TMenu::~TMenu() {

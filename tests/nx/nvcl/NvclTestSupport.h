@@ -62,4 +62,33 @@ inline ::testing::AssertionResult MatchesGolden(const nx_graphics::TSurface& APi
 // A user's click in the middle of AControl (a button, a radio button, a check box).
 inline void ClickMiddle(TControl& AControl) { TUserInput::Click(AControl, AControl.Width() / 2, AControl.Height() / 2); }
 
+// A shown form whose one control has the focus: the user's keys reach that control first,
+// then the pop-up menus of the control and the form's main menu.
+struct TFocusedForm {
+  TForm Form{nullptr};
+  TWinControl* Focus = nullptr;
+  TFocusedForm() {
+    Form.SetBounds(100, 100, 300, 200);
+    Focus = new TWinControl(&Form);
+    Focus->SetBounds(10, 10, 100, 24);
+    Focus->SetTabStop(true);
+    Focus->SetParent(&Form);
+    Form.Show();
+    Focus->SetFocus();
+  }
+};
+
+// AKey pressed ATimes, queued as the window system gives the keys, none handled yet: quick
+// presses that TUserInput (it handles the queue after each key) cannot make. The modifiers
+// are held by the caller.
+inline void QueueKeyPresses(TApplication& AApp, Word AKey, int ATimes) {
+  for (int i = 0; i < ATimes; ++i)
+    for (TInputKind kind : {TInputKind::ikKeyDown, TInputKind::ikKeyUp}) {
+      TInputEvent e;
+      e.Kind = kind;
+      e.Key = AKey;
+      AApp.DeliverInput(e);
+    }
+}
+
 }  // namespace nvcl_test

@@ -73,7 +73,8 @@ TEST_F(ActionsTest, ADisabledActionKeepsItsShortCutAsideAndGetsItBack) {
   EXPECT_FALSE(action.Enabled());
 }
 
-// A control of a form whose click is the action's click handler.
+// A control of a form whose click is the action's click handler, wired as the action-list
+// controller (a layer above this one) wires the controls it makes.
 struct TClickFixture {
   TForm Form{nullptr};
   TWinControl* Button = nullptr;
@@ -85,7 +86,8 @@ struct TClickFixture {
     Button->OnClick = [&AAction](TObject* ASender) { AAction.StandardClickEvent(ASender); };
     Form.ShowForm();
   }
-  // A press and a release at (AX, AY) of the button, queued as the window system gives them.
+  // A press and a release at (AX, AY) of the button, queued as the window system gives them:
+  // two clicks reach the queue before it is handled, which TUserInput (it pumps) cannot do.
   void QueueClick(TApplication& AApp, int AX, int AY) {
     const TPoint p{Button->Left() + AX, Button->Top() + AY};
     for (TInputKind kind : {TInputKind::ikMouseDown, TInputKind::ikMouseUp}) {
@@ -317,17 +319,30 @@ TEST_F(ActionsTest, ADesignedActionTakesItsNameAsCaptionAndStoresOnlyItsOwn) {
 TEST_F(ActionsTest, MenuItemsMadeForActions) {
   TNCLAction action(nullptr);
   action.SetCaption(u"Otvoriť");
+  action.SetShortCut(nx_widgets::ShortCut(u'O', ssCtrl));
   int runs = 0;
   action.OnExecute = [&](TObject*) { ++runs; };
   nx_widgets::TMenuItem* item = action.CreateMenuItem();
   EXPECT_EQ(item->Owner(), &action);
   EXPECT_EQ(item->Action(), &action);
   EXPECT_EQ(item->Caption(), u"Otvoriť");
-  item->Click();
-  item->Click();
-  EXPECT_EQ(runs, 0) << "the click goes through the queue";
+
+  // The item in the pop-up menu of a focused control: the user presses its short cut twice
+  // before the queue is handled (as the window system gives the keys), and once more later.
+  TFocusedForm form;
+  nx_widgets::TPopupMenu menu(nullptr);
+  menu.Items()->Add(item);
+  form.Focus->SetPopupMenu(&menu);
+  TUserInput::KeyDown(VK_CONTROL);
+  QueueKeyPresses(fApp, u'O', 2);
+  EXPECT_EQ(runs, 0) << "the keys wait in the queue";
   fApp.ProcessMessages();
+  TUserInput::KeyUp(VK_CONTROL);
   EXPECT_EQ(runs, 1);
+  fApp.AdvanceClock(1000);
+  TUserInput::PressKey(u'O', ssCtrl);
+  EXPECT_EQ(runs, 2);
+  menu.Items()->Remove(item);
 
   TNCLCustSeparatorAction separator(nullptr);
   nx_widgets::TMenuItem* line = separator.CreateMenuItem();

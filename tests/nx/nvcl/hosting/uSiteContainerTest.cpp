@@ -203,6 +203,21 @@ TEST_F(SiteContainerTest, KeysAndShortCutsReachTheSite) {
   EXPECT_EQ(mainKeys, (std::vector<Word>{'W'}));
 }
 
+// The form's main menu is the one the site's menu merges into: the short cut of a merged
+// item runs the site's item while the container is shown.
+TEST_F(SiteContainerTest, TheShortCutOfAMergedItemRunsTheSitesItem) {
+  fForm->InitSite(Site(), String());
+  nx_widgets::TMenuItem* file = fSite->Menu->Items()->Items(0);
+  int runs = 0;
+  file->SetShortCut(nx_widgets::ShortCut(u'K', nx_widgets::ssCtrl));
+  file->OnClick = [&](TObject*) { ++runs; };
+  fForm->ShowForm();
+  TUserInput::PressKey(u'K', nx_widgets::ssCtrl);
+  EXPECT_EQ(runs, 1);
+  fForm->HideForm();
+  EXPECT_EQ(fForm->mnuMenu->Items()->Count(), 0);
+}
+
 TEST_F(SiteContainerTest, TheKeysOfTheSitesControlsReachTheSiteFirst) {
   fForm->InitSite(Site(), String());
   fForm->ShowForm();

@@ -145,12 +145,18 @@ TEST_F(MenuMergerTest, StateTravelsBackAndNamesAreFoundIgnoringCase) {
   TMenuItem* status = Add(view, u"Status", u"Stav");
   int clicks = 0;
   grid->OnClick = [&](TObject*) { ++clicks; };
+  grid->SetShortCut(ShortCut(u'G', ssCtrl));
+  // The host menu is the main menu of a shown form whose control has the focus.
+  TFocusedForm form;
+  form.Form.SetMenu(fHost);
 
+  TUserInput::PressKey(u'G', ssCtrl);  // the hosted menu is not the form's: nothing
+  EXPECT_EQ(clicks, 0);
   fHost->Merge(a);
   TMenuItem* shownGrid = TNxMainMenu::MenuItemByName(u"Grid", fHost->Items());
   ASSERT_NE(shownGrid, nullptr);
   ASSERT_NE(shownGrid, grid);
-  shownGrid->Click();  // the hosted handler runs
+  TUserInput::PressKey(u'G', ssCtrl);  // the merged item's short cut runs the hosted handler
   EXPECT_EQ(clicks, 1);
   shownGrid->SetChecked(true);
   TMenuItem* shownStatus = TNxMainMenu::MenuItemByName(u"Status", fHost->Items());
@@ -164,6 +170,8 @@ TEST_F(MenuMergerTest, StateTravelsBackAndNamesAreFoundIgnoringCase) {
   EXPECT_TRUE(grid->Checked());
   EXPECT_FALSE(status->Enabled());
   EXPECT_EQ(Tree(fHost->Items()), kHostTree);  // the host item has its name and caption back
+  TUserInput::PressKey(u'G', ssCtrl);  // the short cut went with the merged item
+  EXPECT_EQ(clicks, 1);
 }
 
 // What the merge copies onto a host item it matches and onto the items it creates, and what

@@ -42,6 +42,15 @@ class MultiActionTest : public NvclTest {
     NvclTest::SetUp();
     fForm = std::make_unique<TForm>(nullptr);
     fMenu = new TPopupMenu(fForm.get());
+    // A shown form whose focused control has the menu: the user's keys reach its short cuts.
+    fForm->SetBounds(100, 100, 300, 200);
+    fFocus = new TWinControl(fForm.get());
+    fFocus->SetBounds(10, 10, 100, 24);
+    fFocus->SetTabStop(true);
+    fFocus->SetParent(fForm.get());
+    fFocus->SetPopupMenu(fMenu);
+    fForm->Show();
+    fFocus->SetFocus();
     fPrevious = nx_nvcl::SetChoiceDialog([this](TCustomForm*, const String& ACaption, const std::vector<String>& AItems,
                                                 int ADefault, int AHelp, const String& AHints) {
       std::string asked = StringToUtf8(ACaption) + ":";
@@ -77,7 +86,16 @@ class MultiActionTest : public NvclTest {
     return action;
   }
 
+  // The user presses AKey on the form.
+  static void Press(TShortCut AKey) {
+    Word key = 0;
+    TShiftState shift = 0;
+    ShortCutToKey(AKey, key, shift);
+    TUserInput::PressKey(key, shift);
+  }
+
   std::unique_ptr<TForm> fForm;
+  TWinControl* fFocus = nullptr;
   TPopupMenu* fMenu = nullptr;
   nx_nvcl::TNCLChoiceDialog fPrevious;
   std::vector<std::string> fAsked;
@@ -109,8 +127,12 @@ TEST_F(MultiActionTest, DisablingWithClearedShortCutRebuildsTheMenuWithoutShortC
   action->SetEnabled(false);
   EXPECT_FALSE(item->Enabled());
   EXPECT_EQ(MenuTree(item), "Export(CSV,XML),Print,CSV{hidden}");
-  EXPECT_FALSE(fMenu->IsShortCut(ShortCut(u'K', ssCtrl)));
+  Press(ShortCut(u'K', ssCtrl));
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fExecuted.empty());
   action->SetEnabled(true);
+  Press(ShortCut(u'K', ssCtrl));
+  EXPECT_EQ(fExecuted, std::vector<int>{0});
   EXPECT_EQ(MenuTree(item),
             "Export(CSV[Ctrl+1],XML[Ctrl+2]),Print[Ctrl+3],-,Tlač...[Shift+Ctrl+K],CSV[Ctrl+K]{hidden}");
 }
@@ -129,22 +151,23 @@ TEST_F(MultiActionTest, ShortCutsRunTheirItemsOnceThroughTheQueue) {
   };
   for (const Case& c : cases) {
     fExecuted.clear();
-    EXPECT_TRUE(fMenu->IsShortCut(c.Key)) << StringToUtf8(ShortCutToText(c.Key));
-    EXPECT_TRUE(fExecuted.empty());  // waits for the queue
-    fApp.ProcessMessages();
+    Press(c.Key);
     EXPECT_EQ(fExecuted, c.Executed) << StringToUtf8(ShortCutToText(c.Key));
   }
-  // Two quick presses execute once.
+  // Two quick presses execute once: both reach the queue, as the window system gives them,
+  // before it is handled.
   fExecuted.clear();
-  fMenu->IsShortCut(ShortCut(u'2', ssCtrl));
-  fMenu->IsShortCut(ShortCut(u'2', ssCtrl));
+  TUserInput::KeyDown(VK_CONTROL);
+  QueueKeyPresses(fApp, u'2', 2);
   fApp.ProcessMessages();
+  TUserInput::KeyUp(VK_CONTROL);
   EXPECT_EQ(fExecuted, std::vector<int>{1});
   EXPECT_EQ(nx_nvcl::DelayedEventCount(), 0);
 }
 
 TEST_F(MultiActionTest, AnActionFreedWithAClickQueuedRunsNothing) {
   TNxMultiAction* action = NewExports(true);
+  // Called directly: no user input frees the action between the press and the queued run.
   EXPECT_TRUE(fMenu->IsShortCut(ShortCut(u'1', ssCtrl)));
   delete action;  // its menu item goes with it
   EXPECT_EQ(fMenu->Items()->Count(), 0);
@@ -157,16 +180,14 @@ TEST_F(MultiActionTest, ShiftOfTheShortCutAsksTheChoiceDialogOnce) {
   TNxMultiAction* action = NewExports(true);
   action->SetChoiceDefault(1);
   fAnswer = 2;
-  EXPECT_TRUE(fMenu->IsShortCut(ShortCut(u'K', ssCtrl | ssShift)));
-  fApp.ProcessMessages();
+  Press(ShortCut(u'K', ssCtrl | ssShift));
   EXPECT_EQ(fAsked, std::vector<std::string>{"Tlač:Export|CSV;Export|XML;Print; default 1 help 0 hint Tlačové výstupy"});
   EXPECT_EQ(fExecuted, std::vector<int>{2});
 
   // Cancelled: nothing runs.
   fAnswer = -1;
   fExecuted.clear();
-  fMenu->IsShortCut(ShortCut(u'K', ssCtrl | ssShift));
-  fApp.ProcessMessages();
+  Press(ShortCut(u'K', ssCtrl | ssShift));
   EXPECT_EQ(fAsked.size(), 2u);
   EXPECT_TRUE(fExecuted.empty());
 
@@ -178,7 +199,7 @@ TEST_F(MultiActionTest, ShiftOfTheShortCutAsksTheChoiceDialogOnce) {
   plain->Items()->Add(u"B");
   fMenu->Items()->Add(plain->CreateMenuItem());
   try {
-    fMenu->IsShortCut(ShortCut(u'J', ssCtrl | ssShift));
+    Press(ShortCut(u'J', ssCtrl | ssShift));
     FAIL() << "no error";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Choice is not a supported method in class TNCLMultiMenuControl.");
@@ -197,8 +218,7 @@ TEST_F(MultiActionTest, OneItemIsTheMenuItemItselfAndExtendedShortCutsOverride) 
   fMenu->Items()->Add(item);
   EXPECT_EQ(item->Count(), 0);
   EXPECT_EQ(item->ShortCut(), ShortCut(u'S', ssCtrl));
-  item->Click();
-  fApp.ProcessMessages();
+  Press(ShortCut(u'S', ssCtrl));
   EXPECT_EQ(executed, std::vector<int>{0});
 
   // An empty first entry leaves the first item alone; "F5" goes to the second.
@@ -208,6 +228,10 @@ TEST_F(MultiActionTest, OneItemIsTheMenuItemItselfAndExtendedShortCutsOverride) 
   action->SetExtendedShortCuts(keys);
   action->Items()->Add(u"Druhá");
   EXPECT_EQ(MenuTree(item), "Len jedna[Ctrl+S],Druhá[F5]");
+  executed.clear();
+  Press(TextToShortCut(u"F5"));
+  EXPECT_EQ(executed, std::vector<int>{1});
+  // Called directly: a site's window events ask it, no key of the form's reaches it.
   executed.clear();
   EXPECT_TRUE(action->HandleExtendedShortCuts(TextToShortCut(u"F5"), 0));
   EXPECT_FALSE(action->HandleExtendedShortCuts(0, 0));
@@ -256,6 +280,87 @@ TEST_F(MultiActionTest, TheChoiceItemTakesTheShortCutWithShift) {
   EXPECT_EQ(MenuTree(item),
             "1[Ctrl+1],2[Ctrl+2],3[Ctrl+3],4[Ctrl+4],5[Ctrl+5],6[Ctrl+6],7[Ctrl+7],8[Ctrl+8],9[Ctrl+9],10,"
             "1[Ctrl+K]{hidden}");
+}
+
+// The order of the building steps: the Enter key of a default action comes after the items
+// took their short cuts; one item stands for itself before any other step; a sub-menu is
+// found again by its caption; an extended short cut replaces the leaf's, not the hidden copy's.
+TEST_F(MultiActionTest, MenuBuildingStepsInTheirOrder) {
+  struct TRow {
+    const char* Name;
+    TShortCut Key;
+    bool Default, CtrlNumber;
+    String Delimiter;
+    std::vector<String> Items;
+    std::vector<String> Extended;
+    const char* Tree;
+    TShortCut Own;  // the short cut of the action's own menu item
+  };
+  const TShortCut ctrlK = ShortCut(u'K', ssCtrl);
+  const TRow rows[] = {
+      {"numbers without a short cut", 0, false, true, u"", {u"A", u"B"}, {}, "A,B,A{hidden}", 0},
+      {"default with numbers", 0, true, true, u"", {u"A", u"B"}, {}, "A,B,-,M...[Shift+Enter],A{hidden}", 0},
+      {"one item with the choice on", ctrlK, false, false, u"", {u"A"}, {}, "", ctrlK},
+      {"one item and an extended short cut", ctrlK, false, false, u"", {u"A"}, {u"F5"}, "", ctrlK},
+      {"sub-menu found again", 0, false, false, u"|", {u"A|X", u"B|Y", u"A|Z"}, {}, "A(X,Z),B(Y)", 0},
+      {"no delimiter keeps the text", 0, false, false, u"", {u"A|X", u"B"}, {}, "A|X,B", 0},
+      {"extended over a number", ctrlK, false, true, u"", {u"A", u"B"}, {u"F5"},
+       "A[F5],B[Ctrl+2],-,M...[Shift+Ctrl+K],A[Ctrl+K]{hidden}", 0},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto* action = new TNCLMultiAction(fForm.get());
+    action->SetCaption(u"M");
+    action->SetShortCut(row.Key);
+    action->SetDefault(row.Default);
+    action->SetShortCutCtrlNumber(row.CtrlNumber);
+    action->SetSubItemsDelimiter(row.Delimiter);
+    TStringList keys;
+    for (const String& key : row.Extended) keys.Add(key);
+    action->SetExtendedShortCuts(keys);
+    TStringList items;
+    for (const String& text : row.Items) items.Add(text);
+    action->SetItems(items);
+    TMenuItem* item = action->CreateMenuItem();
+    fMenu->Items()->Add(item);
+    EXPECT_EQ(MenuTree(item), row.Tree);
+    EXPECT_EQ(item->ShortCut(), row.Own);
+    delete action;
+  }
+}
+
+// The hidden copy carries the action's short cut: the user's key runs the first item through
+// it, also where an extended short cut took the first leaf's number.
+TEST_F(MultiActionTest, TheHiddenCopyRunsTheFirstItemByKey) {
+  TNxMultiAction* action = NewExports(true);
+  TStringList keys;
+  keys.Add(u"F5");
+  action->SetExtendedShortCuts(keys);
+  action->Items()->Add(u"Zip");  // rebuilds the menu
+  struct TCase {
+    TShortCut Key;
+    std::vector<int> Executed;
+  };
+  const TCase cases[] = {
+      {ShortCut(u'K', ssCtrl), {0}},
+      {TextToShortCut(u"F5"), {0}},
+      {ShortCut(u'1', ssCtrl), {}},  // F5 replaced it
+      {ShortCut(u'4', ssCtrl), {3}},
+  };
+  for (const TCase& c : cases) {
+    fExecuted.clear();
+    fApp.AdvanceClock(1000);
+    Press(c.Key);
+    fApp.ProcessMessages();
+    EXPECT_EQ(fExecuted, c.Executed) << StringToUtf8(ShortCutToText(c.Key));
+  }
+  // A disabled action disables its menu item: no key of it runs an item or asks the choice.
+  action->SetEnabled(false);
+  fExecuted.clear();
+  for (TShortCut key : {ShortCut(u'K', ssCtrl), ShortCut(u'4', ssCtrl), ShortCut(u'K', ssCtrl | ssShift)}) Press(key);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fExecuted.empty());
+  EXPECT_TRUE(fAsked.empty());
 }
 
 TEST_F(MultiActionTest, ExecutionChainRunsItsStepsInOrderUntilOneHandles) {

@@ -1,7 +1,8 @@
 // The context menu request: the right button's release over a control, Shift+F10 or the menu
 // key ask the control for its context menu (WM_CONTEXTMENU); the control's popup menu opens
 // at the mouse (from the keyboard at the control's client origin), a control without one
-// passes the request to its parent.
+// passes the request to its parent. A key the focused control leaves is a short cut of the
+// pop-up menus of the control and its parents, then of the form's main menu.
 #include "platform/widgets/menus/Menus.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 
@@ -112,6 +113,93 @@ TEST_F(ContextMenuTest, AFreedMenuLeavesTheControlAndNoMenuAnywhereOpensNothing)
   other->SetPopupMenu(&f.EditMenu);
   delete other;
   EXPECT_EQ(f.EditMenu.PopupCount(), 0);
+}
+
+constexpr Word kF2 = VK_F1 + 1;
+
+// An edit that uses F2 itself.
+class TKeyEdit : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+
+ protected:
+  void KeyDown(Word& AKey, TShiftState AShift) override {
+    if (AKey == kF2) AKey = 0;
+    TWinControl::KeyDown(AKey, AShift);
+  }
+};
+
+TEST_F(ContextMenuTest, AKeyTheControlLeavesRunsTheMenuItemWithThatShortCut) {
+  enum Where { kEdit, kPanel, kMain, kNone };
+  struct Case {
+    const char* Name;
+    Where Item;          // the menu that holds the item
+    TShortCut ItemKey;   // its short cut
+    Word Key;
+    TShiftState Shift;
+    bool Enabled, Visible;
+    bool MainToo;        // the main menu holds the same short cut as well
+    bool Runs;           // the item runs (and the key is used up)
+  };
+  const TShortCut ctrlK = ShortCut(u'K', ssCtrl);
+  const Case cases[] = {
+      {"edit's menu", kEdit, ctrlK, u'K', ssCtrl, true, true, false, true},
+      {"parent's menu", kPanel, ctrlK, u'K', ssCtrl, true, true, false, true},
+      {"form's main menu", kMain, ctrlK, u'K', ssCtrl, true, true, false, true},
+      {"hidden item", kMain, ctrlK, u'K', ssCtrl, true, false, false, true},
+      {"nearest menu first", kEdit, ctrlK, u'K', ssCtrl, true, true, true, true},
+      {"disabled item", kMain, ctrlK, u'K', ssCtrl, false, true, false, false},
+      {"other shift", kMain, ctrlK, u'K', ssCtrl | ssShift, true, true, false, false},
+      {"key the edit uses", kMain, ShortCut(kF2, 0), kF2, 0, true, true, false, false},
+      {"no menu item", kNone, ctrlK, u'K', ssCtrl, true, true, false, false},
+      {"key without shift", kMain, ShortCut(u'Q', 0), u'Q', 0, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContextFixture f;
+    auto* edit = new TKeyEdit(&f.Form);
+    edit->SetParent(f.Panel);
+    edit->SetBounds(20, 0, 100, 24);
+    edit->SetTabStop(true);
+    TMainMenu main(nullptr);
+    f.Form.SetMenu(&main);
+    edit->SetPopupMenu(&f.EditMenu);
+    f.Panel->SetPopupMenu(&f.PanelMenu);
+    std::vector<std::string> ran;
+    auto add = [&](TMenu& AMenu, const char* AName) {
+      auto* item = new TMenuItem(&AMenu);
+      item->SetCaption(String(u"Item"));
+      item->SetShortCut(c.ItemKey);
+      item->OnClick = [&ran, AName](TObject*) { ran.push_back(AName); };
+      AMenu.Items()->Add(item);
+      return item;
+    };
+    TMenuItem* item = nullptr;
+    if (c.Item == kEdit) item = add(f.EditMenu, "edit");
+    if (c.Item == kPanel) item = add(f.PanelMenu, "panel");
+    if (c.Item == kMain) item = add(main, "main");
+    if (c.MainToo) add(main, "main");
+    if (item) {
+      item->SetEnabled(c.Enabled);
+      item->SetVisible(c.Visible);
+    }
+    edit->SetFocus();
+    TUserInput::PressKey(c.Key, c.Shift);
+    const char* expected = c.Item == kEdit ? "edit" : c.Item == kPanel ? "panel" : "main";
+    EXPECT_EQ(ran, c.Runs ? std::vector<std::string>{expected} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(ContextMenuTest, AFreedMainMenuLeavesTheForm) {
+  TContextFixture f;
+  {
+    TMainMenu gone(nullptr);
+    f.Form.SetMenu(&gone);
+    EXPECT_EQ(f.Form.Menu(), &gone);
+  }
+  EXPECT_EQ(f.Form.Menu(), nullptr);
+  f.Edit->SetFocus();
+  TUserInput::PressKey(u'K', ssCtrl);
 }
 
 }  // namespace
