@@ -597,6 +597,16 @@ void TNCLTabSheet::ResetOverlaps() {
 }
 
 void TNCLTabSheet::WndProc(TMessage& AMessage) {
+  // The page takes no wheel of its own: it goes on to the page control, whose band along
+  // the tabs reaches into the page.
+  if (AMessage.Msg == WM_MOUSEWHEEL) {
+    if (auto* pages = dynamic_cast<TNCLPageControl*>(PageControl())) {
+      const int x = static_cast<int16_t>(AMessage.LParam & 0xFFFF) + Left();
+      const int y = static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF) + Top();
+      AMessage.Result = pages->Perform(WM_MOUSEWHEEL, AMessage.WParam, PointToLParam(x, y));
+      return;
+    }
+  }
   TNxIntfControl::WndProc(AMessage);
   if (AMessage.Msg == WM_NCPAINT) ResetOverlaps();
 }
