@@ -427,7 +427,10 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
   }
   if (selected && style.Enabled()) {
     const int span = vertical ? R.Height() : R.Width();
-    const int L = std::min(span, ACanvas.TextWidth(caption) * (P + 100) / 100);
+    // The caption's width grown by P percent, rounded down, in 64 bits: P is the user's.
+    const int64_t grown = static_cast<int64_t>(ACanvas.TextWidth(caption)) * (static_cast<int64_t>(P) + 100);
+    const int64_t floored = grown / 100 - (grown % 100 < 0 ? 1 : 0);
+    const int L = nx_graphics::HeldWithin(floored, -nx_graphics::kMaxPlace, span);
     const int M = (span - L) / 2 + (vertical ? R.Top : R.Left);  // L <= span: the floor
     if (Focused()) {
       const nx_graphics::TColor focus =
