@@ -174,6 +174,28 @@ TEST_F(StyledPageControl, TheStyledNumbersAtTheirEndsKeepTheMarkerInTheTab) {
   }
 }
 
+// Every other styled number at the ends of its range: the control paints without an overflow.
+TEST_F(StyledPageControl, TheStyledGeometryAtItsEndsPaintsWithoutOverflow) {
+  TKitStyleScope style;
+  using TSetter = void (TNCLPageControl::*)(int);
+  const TSetter setters[] = {&TNCLPageControl::SetStyledTabHeight, &TNCLPageControl::SetStyledTabPadding,
+                             &TNCLPageControl::SetStyledTabUnderlineThickness,
+                             &TNCLPageControl::SetStyledTabUnderlineToClientOffset,
+                             &TNCLPageControl::SetStyledTabHighlightTopOffset, &TNCLPageControl::SetStyledTabTextTopOffset,
+                             &TNCLPageControl::SetStyledTabFontSize};
+  for (size_t i = 0; i < std::size(setters); ++i)
+    for (int value : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -1000000, 1000000}) {
+      SCOPED_TRACE(std::to_string(i) + " = " + std::to_string(value));
+      TStyledPages p(TTabPosition::tpTop);
+      p.Pages->SetActivePageIndex(1);
+      p.Pages->SetFocus();
+      (p.Pages->*setters[i])(value);
+      p.Pages->Invalidate();
+      nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+      p.Pages->Paint(canvas);
+    }
+}
+
 // A container that logs the strips asked of it and paints none.
 class TStyledOverlapLog : public TNxIntfControl<TWinControl, INCLOverlappedControl> {
  public:
