@@ -17,6 +17,17 @@ namespace nx_nvcl {
 using namespace nx_widgets;
 
 namespace {
+// A styled number of the page control in pixels: the published values are the user's, so
+// they are held to the places a window can have.
+int StyledPixels(int AValue) {
+  return nx_graphics::HeldWithin(CFxDPIScaling::ScaleByFontHeight(AValue), nx_graphics::kMaxPlace);
+}
+
+// The tab area's depth: the tab height for every row of tabs.
+int StripDepth(int ATabHeight, int ARows) {
+  return nx_graphics::HeldWithin(static_cast<int64_t>(ATabHeight) * std::max(1, ARows), nx_graphics::kMaxPixelSum);
+}
+
 
 // The separators of action categories: punctuation, brackets and white space.
 constexpr char16_t kPageCategorySeparators[] = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
@@ -128,12 +139,12 @@ void TNCLPageControl::SetExpandTabsToTop(bool AValue) {
 }
 
 int TNCLPageControl::DetermineTabHeight() {
-  if (TStyleManager::IsCustomStyleActive()) return CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  if (TStyleManager::IsCustomStyleActive()) return StyledPixels(fStyledTabHeight);
   return TNCLCustPageControl::DetermineTabHeight();
 }
 
 int TNCLPageControl::DetermineTabPadding() {
-  if (TStyleManager::IsCustomStyleActive()) return CFxDPIScaling::ScaleByFontHeight(fStyledTabPadding);
+  if (TStyleManager::IsCustomStyleActive()) return StyledPixels(fStyledTabPadding);
   return TNCLCustPageControl::DetermineTabPadding();
 }
 
@@ -233,7 +244,7 @@ void TNCLPageControl::DestroyWnd() {
 }
 
 TRect TNCLPageControl::TabStripRect() {
-  const int depth = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight) * std::max(1, RowCount());
+  const int depth = StripDepth(StyledPixels(fStyledTabHeight), RowCount());
   const int w = Width(), h = Height();
   switch (TabPosition()) {
     case TTabPosition::tpTop: return TRect{0, 0, w, depth};
@@ -295,7 +306,7 @@ TRect TNCLPageControl::GetClientRectInWindow() {
               inPage.Bottom + page.Y - own.Y};
   }
   const int side = CFxDPIScaling::ScaleByFontHeight(4);
-  const int tabs = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  const int tabs = StyledPixels(fStyledTabHeight);
   TRect inset{r.Left + side, r.Top + side, r.Right - side, r.Bottom - side};
   switch (TabPosition()) {
     case TTabPosition::tpTop: inset.Top = r.Top + tabs; break;
@@ -337,8 +348,8 @@ void TNCLPageControl::PaintStyledBackground(TCanvas& ACanvas) {
     back = strip = fTabSpecialColor;
   else if (hiddenOrNested)
     back = blank;
-  const int th = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
-  const int depth = th * std::max(1, RowCount());
+  const int th = StyledPixels(fStyledTabHeight);
+  const int depth = StripDepth(th, RowCount());
   const int w = Width(), h = Height();
   TRect stripRect{0, 0, w, h};
   TRect pageArea{0, 0, w, h};
@@ -387,11 +398,11 @@ int TNCLPageControl::TabImageIndex(int ATabIndex) {
 }
 
 void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
-  const int T = CFxDPIScaling::ScaleByFontHeight(fStyledTabUnderlineThickness);
-  const int C = CFxDPIScaling::ScaleByFontHeight(fStyledTabUnderlineToClientOffset);
-  const int H = CFxDPIScaling::ScaleByFontHeight(fStyledTabHighlightTopOffset);
-  const int X = CFxDPIScaling::ScaleByFontHeight(fStyledTabTextTopOffset);
-  const int TH = CFxDPIScaling::ScaleByFontHeight(fStyledTabHeight);
+  const int T = StyledPixels(fStyledTabUnderlineThickness);
+  const int C = StyledPixels(fStyledTabUnderlineToClientOffset);
+  const int H = StyledPixels(fStyledTabHighlightTopOffset);
+  const int X = StyledPixels(fStyledTabTextTopOffset);
+  const int TH = StyledPixels(fStyledTabHeight);
   const int P = fStyledTabUnderlineOverLapPct;
   // The tab's icon, when its page names one of the list.
   TImageList* images = Images();
@@ -427,7 +438,10 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
   }
   if (selected && style.Enabled()) {
     const int span = vertical ? R.Height() : R.Width();
-    const int L = std::min(span, ACanvas.TextWidth(caption) * (P + 100) / 100);
+    // The caption's width grown by P percent, rounded down, in 64 bits: P is the user's.
+    const int64_t grown = static_cast<int64_t>(ACanvas.TextWidth(caption)) * (static_cast<int64_t>(P) + 100);
+    const int64_t floored = grown / 100 - (grown % 100 < 0 ? 1 : 0);
+    const int L = nx_graphics::HeldWithin(floored, -nx_graphics::kMaxPlace, span);
     const int M = (span - L) / 2 + (vertical ? R.Top : R.Left);  // L <= span: the floor
     if (Focused()) {
       const nx_graphics::TColor focus =
@@ -449,7 +463,15 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
     }
     ACanvas.Pen.Color = PageControlColor(u"acl_PageControlMarker", nx_graphics::clHighlight);
     ACanvas.Pen.Width = 1;
-    for (int k = C; k < C + T; ++k) {
+    // Only the lines that fall on the control are drawn.
+    int first = C, last = C + T - 1;
+    switch (pos) {
+      case TTabPosition::tpTop: first = std::max(first, R.Bottom - Height() + 1); last = std::min(last, R.Bottom); break;
+      case TTabPosition::tpBottom: first = std::max(first, -R.Top); last = std::min(last, Height() - 1 - R.Top); break;
+      case TTabPosition::tpLeft: first = std::max(first, R.Right - Width() + 1); last = std::min(last, R.Right); break;
+      case TTabPosition::tpRight: first = std::max(first, -R.Left); last = std::min(last, Width() - 1 - R.Left); break;
+    }
+    for (int k = first; k <= last; ++k) {
       switch (pos) {
         case TTabPosition::tpTop: ACanvas.MoveTo(M, R.Bottom - k); ACanvas.LineTo(M + L, R.Bottom - k); break;
         case TTabPosition::tpBottom: ACanvas.MoveTo(M, R.Top + k); ACanvas.LineTo(M + L, R.Top + k); break;
@@ -597,6 +619,16 @@ void TNCLTabSheet::ResetOverlaps() {
 }
 
 void TNCLTabSheet::WndProc(TMessage& AMessage) {
+  // The page takes no wheel of its own: it goes on to the page control, whose band along
+  // the tabs reaches into the page.
+  if (AMessage.Msg == WM_MOUSEWHEEL) {
+    if (auto* pages = dynamic_cast<TNCLPageControl*>(PageControl())) {
+      const int x = static_cast<int16_t>(AMessage.LParam & 0xFFFF) + Left();
+      const int y = static_cast<int16_t>((AMessage.LParam >> 16) & 0xFFFF) + Top();
+      AMessage.Result = pages->Perform(WM_MOUSEWHEEL, AMessage.WParam, PointToLParam(x, y));
+      return;
+    }
+  }
   TNxIntfControl::WndProc(AMessage);
   if (AMessage.Msg == WM_NCPAINT) ResetOverlaps();
 }

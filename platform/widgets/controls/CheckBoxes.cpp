@@ -1,6 +1,7 @@
 #include "platform/widgets/controls/CheckBoxes.h"
 
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
 
@@ -444,6 +445,11 @@ void TCustomRadioGroup::ArrangeButtons() {
     fButtons[static_cast<size_t>(i)]->SetBounds(8 + column * columnWidth, y, std::max(0, columnWidth - 8),
                                                 buttonHeight);
   }
+}
+
+TRadioButton* TCustomRadioGroup::Buttons(int AIndex) const {
+  if (AIndex < 0 || AIndex >= ButtonCount()) throw EListError(u"List index out of bounds (" + IntToStr(AIndex) + u")");
+  return fButtons[static_cast<size_t>(AIndex)];
 }
 
 }  // namespace nx_widgets

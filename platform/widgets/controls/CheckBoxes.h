@@ -176,7 +176,8 @@ class TCustomRadioGroup : public TCustomGroupBox {
   // At least 1.
   void SetColumns(int AValue);
   int ButtonCount() const { return static_cast<int>(fButtons.size()); }
-  TRadioButton* Buttons(int AIndex) const { return fButtons.at(static_cast<size_t>(AIndex)); }
+  // An index outside the buttons raises the list's index error.
+  TRadioButton* Buttons(int AIndex) const;
 
   // Asked before a user's choice of a button: True here.
   virtual bool CanModify() { return true; }

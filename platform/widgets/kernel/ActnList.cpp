@@ -112,6 +112,10 @@ void TCustomAction::SetGroupIndex(int AValue) {
   ChangeValue(fGroupIndex, AValue, &TActionLink::IsGroupIndexLinked, &TActionLink::SetGroupIndex);
 }
 
+void TCustomAction::SetHint(const String& AValue) {
+  ChangeValue(fHint, AValue, &TActionLink::IsHintLinked, &TActionLink::SetHint);
+}
+
 void TCustomAction::SetImageIndex(int AValue) {
   ChangeValue(fImageIndex, AValue, &TActionLink::IsImageIndexLinked, &TActionLink::SetImageIndex);
 }
@@ -163,6 +167,7 @@ bool TActionLink::IsVisibleLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsCheckedLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsGroupIndexLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsImageIndexLinked() const { return CustomAction() != nullptr; }
+bool TActionLink::IsHintLinked() const { return CustomAction() != nullptr; }
 
 bool TControlActionLink::IsCaptionLinked() const {
   return TActionLink::IsCaptionLinked() && fClient->Text() == CustomAction()->Caption();
@@ -176,7 +181,12 @@ bool TControlActionLink::IsVisibleLinked() const {
   return TActionLink::IsVisibleLinked() && fClient->Visible() == CustomAction()->Visible();
 }
 
+bool TControlActionLink::IsHintLinked() const {
+  return TActionLink::IsHintLinked() && fClient->Hint() == CustomAction()->Hint();
+}
+
 void TControlActionLink::SetCaption(const String& AValue) { fClient->SetText(AValue); }
+void TControlActionLink::SetHint(const String& AValue) { fClient->SetHint(AValue); }
 void TControlActionLink::SetEnabled(bool AValue) { fClient->SetEnabled(AValue); }
 void TControlActionLink::SetVisible(bool AValue) { fClient->SetVisible(AValue); }
 

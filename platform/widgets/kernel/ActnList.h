@@ -127,7 +127,7 @@ class TCustomAction : public TContainedAction {
   int HelpContext() const { return fHelpContext; }
   void SetHelpContext(int AValue) { fHelpContext = AValue; }
   String Hint() const { return fHint; }
-  void SetHint(const String& AValue) { fHint = AValue; }
+  void SetHint(const String& AValue);
   int ImageIndex() const { return fImageIndex; }
   void SetImageIndex(int AValue);
   TShortCut ShortCut() const { return fShortCut; }
@@ -201,12 +201,14 @@ class TActionLink : public TBasicActionLink {
   virtual bool IsCheckedLinked() const;
   virtual bool IsGroupIndexLinked() const;
   virtual bool IsImageIndexLinked() const;
+  virtual bool IsHintLinked() const;
   virtual void SetCaption(const String& /*AValue*/) {}
   virtual void SetEnabled(bool /*AValue*/) {}
   virtual void SetVisible(bool /*AValue*/) {}
   virtual void SetChecked(bool /*AValue*/) {}
   virtual void SetGroupIndex(int /*AValue*/) {}
   virtual void SetImageIndex(int /*AValue*/) {}
+  virtual void SetHint(const String& /*AValue*/) {}
   TCustomAction* CustomAction() const;
 };
 
@@ -221,9 +223,11 @@ class TControlActionLink : public TActionLink {
   bool IsCaptionLinked() const override;
   bool IsEnabledLinked() const override;
   bool IsVisibleLinked() const override;
+  bool IsHintLinked() const override;
   void SetCaption(const String& AValue) override;
   void SetEnabled(bool AValue) override;
   void SetVisible(bool AValue) override;
+  void SetHint(const String& AValue) override;
 
  private:
   TControl* fClient;

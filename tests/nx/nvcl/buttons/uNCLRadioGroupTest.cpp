@@ -5,6 +5,10 @@
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
 
+#include <limits>
+#include <string>
+#include <vector>
+
 namespace nvcl_test {
 namespace {
 
@@ -146,6 +150,91 @@ TEST_F(RadioGroupTest, DisablingTheChosenButtonClearsTheChoiceAndTheFocusFollows
   elsewhere.SetFocus();
   group.SetValue(u"Všade");
   EXPECT_TRUE(elsewhere.Focused());
+}
+
+// The user's choice through the real input: a click on an unbound group takes the button's
+// value (OnChange before OnClick); Space on a bound group puts the record into editing
+// without writing; the match of Value is exact in letter case, outside ASCII and beyond the
+// BMP too; indices outside the buttons are refused without harm.
+TEST_F(RadioGroupTest, UserInputAndHostileArgumentsReachTheValue) {
+  TNxRadioGroup& group = Group({u"Hore", u"Dole", u"Všade"}, {u"H"});
+  std::vector<std::string> log;
+  group.OnChange = [&](TObject*) { log.push_back("change " + Narrow(group.ValueOfButton(group.ItemIndex()))); };
+  group.OnClick = [&](TObject*) { log.push_back("click"); };
+  TUserInput::Click(*group.Buttons(1), 5, 8);
+  EXPECT_EQ(group.ItemIndex(), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"change Dole", "click"}));
+  TUserInput::Click(*group.Buttons(0), 5, 8);
+  EXPECT_EQ(group.Value(), u"H");
+
+  // Exact matching of texts outside ASCII.
+  TNxRadioGroup& letters = Group({u"\U0001F600", u"Č", u"č", u"Ľ"}, {u"", u"", u"", u"ľ"});
+  struct TCase {
+    const char16_t* Value;
+    int Index;
+  };
+  for (const TCase& c : {TCase{u"č", 2}, TCase{u"Č", 1}, TCase{u"\U0001F600", 0}, TCase{u"Ľ", -1}, TCase{u"ľ", 3},
+                         TCase{u"\U0001F601", -1}, TCase{u"\xD83D", -1}}) {
+    letters.SetValue(c.Value);
+    EXPECT_EQ(letters.ItemIndex(), c.Index) << Narrow(c.Value);
+  }
+
+  // Indices outside the buttons: refused or ignored, never a crash or a change elsewhere.
+  letters.SetValue(u"č");
+  for (int index : {-1, 4, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    try {
+      letters.SetItemEnabled(index, false);
+    } catch (const Exception&) {
+    }
+    try {
+      (void)letters.GetItemEnabled(index);
+    } catch (const Exception&) {
+    }
+    try {
+      letters.SetItemFocus(index);
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(letters.ItemIndex(), 2) << index;
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(letters.GetItemEnabled(i)) << i;
+
+  // Bound: Space on the focused button asks the link to edit; nothing is written yet.
+  SetField(u"S", Variant(u"no"));
+  TNxRadioGroup& bound = Group({u"Áno", u"Nie"}, {u"yes", u"no"});
+  bound.SetDataSource(&fSource);
+  bound.SetDataField(u"S");
+  bound.SetItemFocus(1);
+  ASSERT_TRUE(bound.Buttons(1)->Focused());
+  EXPECT_EQ(fDataSet->State(), dsBrowse);
+  TUserInput::KeyDown(VK_SPACE);
+  TUserInput::TypeText(u" ");
+  TUserInput::KeyUp(VK_SPACE);
+  EXPECT_EQ(fDataSet->State(), dsEdit);
+  EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), u"no");
+  EXPECT_EQ(bound.ItemIndex(), 1);
+  fDataSet->Cancel();
+  // A source that does not edit by itself: the link cannot edit, so the click is refused.
+  fSource.SetAutoEdit(false);
+  TUserInput::Click(*bound.Buttons(0), 5, 8);
+  EXPECT_EQ(bound.ItemIndex(), 1);
+  EXPECT_EQ(fDataSet->State(), dsBrowse);
+  EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), u"no");
+  fSource.SetAutoEdit(true);
+}
+
+// The caption is stored only when it is the group's own.
+TEST_F(RadioGroupTest, TheCaptionIsStoredOnlyWhenItIsTheGroupsOwn) {
+  TNxRadioGroup& group = Group({u"A"}, {});
+  group.SetName(u"Smerovanie");
+  struct TCase {
+    const char16_t* Caption;
+    bool Stored;
+  };
+  for (const TCase& c : {TCase{u"", false}, TCase{u"Smerovanie", false}, TCase{u"SMEROVANIE", false},
+                         TCase{u"Smer", true}, TCase{u"Smerovanie ", true}}) {
+    group.SetCaption(c.Caption);
+    EXPECT_EQ(group.CaptionStored(), c.Stored) << Narrow(c.Caption);
+  }
 }
 
 TEST_F(RadioGroupTest, TheFrameStartsBelowHalfTheCaptionOrAtTheTop) {

@@ -13,13 +13,21 @@ namespace nx_button_test {
 using namespace nx_nvcl;
 using NxButtonTest = NCLControlsTest;
 
+// A shown form with a button at (10, 10), 80 x 25.
+struct TButtonOnForm {
+  TForm Form{nullptr};
+  TNxButton Button{&Form};
+  TButtonOnForm() {
+    Form.SetBounds(0, 0, 200, 60);
+    Form.Show();
+    Button.SetParent(&Form);
+    Button.SetBounds(10, 10, 80, 25);
+  }
+};
+
 TEST_F(NxButtonTest, ATNCLActionDrivesTheButtonThroughTheLibraryLink) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 60);
-  form.Show();
-  TNxButton button(&form);
-  button.SetParent(&form);
-  button.SetBounds(10, 10, 80, 25);
+  TButtonOnForm shown;
+  TNxButton& button = shown.Button;
   TNCLAction action(nullptr);
   action.SetCaption(u"&Tlačiť");
   action.SetHint(u"Tlač dokladu");
@@ -43,6 +51,36 @@ TEST_F(NxButtonTest, ATNCLActionDrivesTheButtonThroughTheLibraryLink) {
   TUserInput::Click(button, 10, 10);
   EXPECT_EQ(executed, 1);
   button.SetAction(nullptr);
+}
+
+// The action's later changes reach the button; a disabled action takes neither a click nor
+// a key; Space on the focused button executes it; an action freed while assigned leaves the
+// button without a link.
+TEST_F(NxButtonTest, TheActionFollowsAndItsEndLeavesNoLink) {
+  TButtonOnForm shown;
+  TNxButton& button = shown.Button;
+  int executed = 0;
+  {
+    TNCLAction action(nullptr);
+    action.OnExecute = [&](TObject*) { ++executed; };
+    button.SetAction(&action);
+    action.SetCaption(u"Ulož\U0001F4BE");
+    action.SetHint(u"Uložiť záznam");
+    EXPECT_EQ(button.Caption(), u"Ulož\U0001F4BE");
+    EXPECT_EQ(button.Hint(), u"Uložiť záznam");
+    action.SetEnabled(false);
+    TUserInput::Click(button, 10, 10);
+    EXPECT_EQ(executed, 0);
+    action.SetEnabled(true);
+    button.SetFocus();
+    ASSERT_TRUE(button.Focused());
+    TUserInput::PressKey(VK_SPACE);
+    EXPECT_EQ(executed, 1);
+  }
+  EXPECT_EQ(button.Action(), nullptr);
+  TUserInput::Click(button, 10, 10);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(button.Caption(), u"Ulož\U0001F4BE");
 }
 
 // A button of each class on a panel; the focused one is the second.

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +461,18 @@ TEST_F(ScrollingHookTest, AnImpossibleBarIsNotDrawn) {
   EXPECT_TRUE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100000, 0}));
   EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{0, 0, 0x100001, 1}));
   EXPECT_FALSE(TNCLScrollingStyleHook::UsableRect(TRect{10, 0, 0, 1}));
+  // Sides whose difference leaves the 32-bit range are refused, not wrapped.
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  struct TCase {
+    TRect R;
+    bool Usable;
+  };
+  for (const TCase& c : {TCase{TRect{lo, 0, hi, 1}, false}, TCase{TRect{0, lo, 1, hi}, false},
+                         TCase{TRect{hi, 0, lo, 1}, false}, TCase{TRect{0, hi, 1, lo}, false},
+                         TCase{TRect{hi - 5, lo, hi, lo + 5}, true}, TCase{TRect{0, 0, 0x100000, 0x100000}, true},
+                         TCase{TRect{-0x100000, 0, 1, 1}, false}})
+    EXPECT_EQ(c.Usable, TNCLScrollingStyleHook::UsableRect(c.R))
+        << c.R.Left << "," << c.R.Top << "," << c.R.Right << "," << c.R.Bottom;
 }
 
 // What a clerk types into a bound memo reaches the record: by Tab, by a post of the dataset

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <limits>
 #include <vector>
 
 namespace ncl_page_control_styled_test {
@@ -149,6 +150,50 @@ TEST_F(StyledPageControl, SelectedTabLastAndNoFocusMarkWithoutFocus) {
   p.Pages->Paint(canvas);
   const TRect R = p.Pages->TabRect(1);
   for (const auto& line : StyledMarkerLines(canvas)) EXPECT_LE(line[2] - line[0], R.Width() + 2);
+}
+
+// The styled geometry's published numbers at their ends: the selected, focused tab is still
+// painted, its marker within the tab, without an overflow.
+TEST_F(StyledPageControl, TheStyledNumbersAtTheirEndsKeepTheMarkerInTheTab) {
+  TKitStyleScope style;
+  for (int pct : {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 100, 1000000}) {
+    SCOPED_TRACE(pct);
+    TStyledPages p(TTabPosition::tpTop);
+    p.Pages->SetActivePageIndex(1);
+    p.Pages->SetFocus();
+    p.Pages->SetStyledTabUnderlineOverLapPct(pct);
+    nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+    p.Pages->Paint(canvas);
+    const TRect R = p.Pages->TabRect(1);
+    const auto lines = StyledMarkerLines(canvas);
+    ASSERT_EQ(3u, lines.size());
+    for (const auto& line : lines) {
+      EXPECT_GE(line[0], R.Left);
+      EXPECT_LE(line[2], R.Right + 2);
+    }
+  }
+}
+
+// Every other styled number at the ends of its range: the control paints without an overflow.
+TEST_F(StyledPageControl, TheStyledGeometryAtItsEndsPaintsWithoutOverflow) {
+  TKitStyleScope style;
+  using TSetter = void (TNCLPageControl::*)(int);
+  const TSetter setters[] = {&TNCLPageControl::SetStyledTabHeight, &TNCLPageControl::SetStyledTabPadding,
+                             &TNCLPageControl::SetStyledTabUnderlineThickness,
+                             &TNCLPageControl::SetStyledTabUnderlineToClientOffset,
+                             &TNCLPageControl::SetStyledTabHighlightTopOffset, &TNCLPageControl::SetStyledTabTextTopOffset,
+                             &TNCLPageControl::SetStyledTabFontSize};
+  for (size_t i = 0; i < std::size(setters); ++i)
+    for (int value : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -1000000, 1000000}) {
+      SCOPED_TRACE(std::to_string(i) + " = " + std::to_string(value));
+      TStyledPages p(TTabPosition::tpTop);
+      p.Pages->SetActivePageIndex(1);
+      p.Pages->SetFocus();
+      (p.Pages->*setters[i])(value);
+      p.Pages->Invalidate();
+      nx_graphics::TRecordingCanvas canvas(p.Pages->Width(), p.Pages->Height());
+      p.Pages->Paint(canvas);
+    }
 }
 
 // A container that logs the strips asked of it and paints none.

@@ -14,6 +14,7 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,10 +227,26 @@ TEST_F(NxPageControl, CategoriesNameThePages) {
       {u"Page1;Page3", u"Page2", false}, {u"Page1,*", u"Page1", true},   {u"Page1,*", u"Page2", false},
       {u"", u"Page1", false},          {u"  (Page2) ", u"PAGE2", true}, {u"Page", u"Page1", false},
       {u"Page1\u00A7Page2", u"Page2", true},
+      // Nothing but the separators cuts; only a lone asterisk names every page.
+      {u"Page1\u00A0Page2", u"Page2", false}, {u"Page1_Page2", u"Page2", false}, {u"Page1#Page2", u"Page1", false},
+      {u"**", u"Page1", false},               {u" * ", u"Page1", false},       {u"*Page2", u"Page2", true},
+      {u"Page2*", u"Page1", false},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(c.Active, TNxCustomPageControl::CategoryNamesPage(c.Category, c.Page))
         << Narrow(c.Category) << " on " << Narrow(c.Page);
+  // Every one of the 31 separators cuts, alone and in runs.
+  const String separators = u".,:;!?-+*/=%$\u00A7~|\\'\"<>(){}[] \t\r\n";
+  ASSERT_EQ(separators.size(), 31u);
+  for (char16_t sep : separators) {
+    const String one = String(u"Page1") + sep + u"Page2";
+    const String run = String(1, sep) + sep + u"Page1" + sep + sep + sep + u"Page2" + sep;
+    for (const String& category : {one, run}) {
+      EXPECT_TRUE(TNxCustomPageControl::CategoryNamesPage(category, u"Page2")) << Narrow(category);
+      EXPECT_TRUE(TNxCustomPageControl::CategoryNamesPage(category, u"page1")) << Narrow(category);
+      EXPECT_FALSE(TNxCustomPageControl::CategoryNamesPage(category, u"Page3")) << Narrow(category);
+    }
+  }
 }
 
 // The names of the actions the controller shows, in its order.
@@ -446,6 +463,35 @@ TEST_F(NxPageControl, WheelOverTheTabsScrollsOnlyWhenTheyDoNotFit) {
   EXPECT_FALSE(p.Pages->TabRect(0).IsEmpty());
 }
 
+// The wheel band is 45 pixels (scaled) deep along the tab side, whatever the styled tab
+// height, and so reaches into the page below the tabs; outside the band the row stays.
+TEST_F(NxPageControl, TheWheelBandIsFortyFivePixelsAlongTheTabSide) {
+  const int band = CFxDPIScaling::ScaleByFontHeight(45);
+  struct TCase {
+    TTabPosition Position;
+    int Y;
+    bool Scrolls;
+  };
+  const TCase cases[] = {
+      {TTabPosition::tpTop, 0, true},           {TTabPosition::tpTop, band - 1, true},
+      {TTabPosition::tpTop, band, false},       {TTabPosition::tpBottom, 219, true},
+      {TTabPosition::tpBottom, 220 - band, true}, {TTabPosition::tpBottom, 219 - band, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.Position)) + " at " + std::to_string(c.Y));
+    TNxPages p(4);
+    p.Pages->SetStyledTabHeight(5);
+    p.Pages->SetTabPosition(c.Position);
+    p.Pages->SetWidth(120);
+    // Beside the page's own control, over the page itself.
+    TUserInput::MouseWheel(*p.Pages, 100, c.Y, -120);
+    EXPECT_EQ(c.Scrolls, p.Pages->TabRect(0).IsEmpty());
+    TUserInput::MouseWheel(*p.Pages, 100, c.Y, -120 * 1000);
+    TUserInput::MouseWheel(*p.Pages, 100, c.Y, std::numeric_limits<int>::min());
+    TUserInput::MouseWheel(*p.Pages, 100, c.Y, std::numeric_limits<int>::max());
+  }
+}
+
 TEST_F(NxPageControl, FirstFocusGoesToTheNamedControl) {
   TNxPages p;
   auto* second = new TWinControl(&p.Form);
@@ -503,6 +549,33 @@ TEST_F(NxPageControl, AClickOnATabChangesThePage) {
     EXPECT_EQ(steps[i].Calls, p.Log) << "step " << i;
     EXPECT_EQ(p.Sheets[static_cast<size_t>(steps[i].Active)], p.Pages->ActivePage()) << "step " << i;
     EXPECT_EQ(steps[i].Active == 1, navigator->Visible()) << "step " << i;
+  }
+}
+
+// A frame that will not be left does not hold the user's click on another tab (the change
+// does not ask it); hiding the tab of the first, active page wraps back to the last visible
+// page; an index outside the pages leaves no active page and tells the old frame once.
+TEST_F(NxPageControl, TheUsersPageChangeAndIndicesOutsideThePages) {
+  TNxPages p;
+  p.AddController(0)->CanLeaveAnswer = false;
+  p.AddController(1);
+  p.AddController(2);
+  const TPoint at = TabCentre(*p.Pages, 1);
+  TUserInput::Click(*p.Pages, at.X, at.Y);
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_EQ((std::vector<std::string>{"deactivate Page1", "activate Page2"}), p.Log);
+
+  p.Pages->ShowPage(p.Sheets[0]);
+  EXPECT_TRUE(p.Pages->SetPageVisible(p.Sheets[0], false));
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+
+  for (int index : {3, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), -2}) {
+    SCOPED_TRACE(index);
+    p.Pages->ShowPage(p.Sheets[1]);
+    p.Log.clear();
+    p.Pages->SetActivePageIndex(index);
+    EXPECT_EQ(nullptr, p.Pages->ActivePage());
+    EXPECT_EQ((std::vector<std::string>{"deactivate Page2"}), p.Log);
   }
 }
 
