@@ -7,6 +7,8 @@
 
 #include "platform/graphics/RasterCanvas.h"
 
+#include <cstdint>
+
 namespace {
 
 using namespace nvcl_test;
@@ -97,7 +99,9 @@ TEST(CFxColorTest, BlendEncodeAndContrast) {
   EXPECT_EQ(0xFFFFFF, CFxColor::BlendColors(clWindow, clBlack, 100));  // system colours resolved
   EXPECT_EQ(0x0000FF, CFxColor::EncodeColor(300, 0, 0));
   EXPECT_EQ(0x00FF00, CFxColor::EncodeColor(0, 0, 256));
-  EXPECT_EQ(0x000000, CFxColor::EncodeColor(-5, -300, -1));  // negatives become 0
+  // Below 255 a channel keeps its low 8 bits: -5 is $FB, -300 is $D4, -1 is $FF.
+  EXPECT_EQ(0xD4FFFB, CFxColor::EncodeColor(-5, -300, -1));
+  EXPECT_EQ(0x0000FF, CFxColor::EncodeColor(INT32_MAX, INT32_MIN, 0));
   EXPECT_EQ(0x123456, CFxColor::EncodeColor(0x56, 0x12, 0x34));
   int r, b, g;
   CFxColor::DecodeColor(0x123456, r, b, g);
@@ -111,6 +115,35 @@ TEST(CFxColorTest, BlendEncodeAndContrast) {
   // 85 + 0 + 0 -> 28: white; (85 + 85 + 85 x 1.5) / 3 = 99: black.
   EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(0x000055));
   EXPECT_EQ(0, CFxColor::FontColorForBackColor(0x555555));
+}
+
+// Percentages and sizes at the ends of the 32-bit range: the limits of the blend hold, the
+// placement falls back to the centre, and nothing overflows on the way.
+TEST(CFxColorTest, BlendAtTheEndsOfThePercentRange) {
+  const struct {
+    TColor A, B;
+    int Percent;
+    TColor Blend;
+  } cases[] = {
+      {clWhite, clBlack, INT32_MAX, 0xFFFFFF}, {clWhite, clBlack, INT32_MIN, 0x000000},
+      {clBlack, clWhite, INT32_MAX, 0x000000}, {clBlack, clWhite, INT32_MIN, 0xFFFFFF},
+      {clBlack, clWhite, 35, 0xA5A5A5},  // 255 + floor(-89.25)
+      {0x0A141E, 0x0A141E, INT32_MAX, 0x0A141E},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Blend, CFxColor::BlendColors(c.A, c.B, c.Percent)) << c.Percent;
+}
+
+TEST_F(HappyPosition, HugeAndNegativeSizesFallBackToTheCentre) {
+  const TRect control{100, 300, 300, 330};
+  // A popup larger than any screen: its centred place lies beyond the plane of places and is
+  // held at its edge.
+  EXPECT_EQ((TPoint{-kMaxPlace, -kMaxPlace}), NCLRect::GetHappyPosition(control, INT32_MAX, INT32_MAX, false));
+  EXPECT_EQ((TPoint{(1920 - 40000) / 2, 40 + (1040 - 30000) / 2}), NCLRect::GetHappyPosition(control, 40000, 30000, false));
+  const TPoint far = NCLRect::GetHappyPosition(TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 300, 200, true);
+  EXPECT_EQ((TPoint{810, 40 + 420}), far);
+  // A negative size is centred by the same rule; whatever place it gets, no overflow.
+  NCLRect::GetHappyPosition(control, INT32_MIN, INT32_MIN, true);
+  NCLRect::GetHappyPosition(TRect{INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}, INT32_MAX, 10, false);
 }
 
 TEST(CFxColorTest, HslValuesAndRoundTrips) {
