@@ -42,6 +42,20 @@ class TfrmX : public TNxIntfControl<TNCLForm, INxShowTopMostForm, INxShowWithout
   bool TopMost = false, WithoutPopup = false;
 };
 
+// Where the dialog stands during its modal run, shown over AParent with its position mode.
+TRect PlaceDuringTheRun(TApplication& AApp, TCustomForm& ADialog, TCustomForm* AParent, const TRect& ABounds,
+                        TPosition APosition) {
+  ADialog.SetBounds(ABounds.Left, ABounds.Top, ABounds.Width(), ABounds.Height());
+  ADialog.SetPosition(APosition);
+  TRect during;
+  AApp.SetModalHook([&](TCustomForm& AForm) {
+    during = AForm.BoundsRect();
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&ADialog, AParent);
+  return during;
+}
+
 class ModalRoadTest : public NvclTest {
  protected:
   void SetUp() override {
@@ -144,21 +158,13 @@ TEST_F(ModalRoadTest, SentinelsGiveTopMostOrOwnerlessDialogsWithoutAParent) {
 
 TEST_F(ModalRoadTest, AScreenCentreDialogIsCentredInItsParentsWorkAreaAndKeepsItsPlaceAfterwards) {
   TfrmX dialog;
-  dialog.SetBounds(0, 0, 200, 100);
-  dialog.SetPosition(TPosition::poDefaultPosOnly);
-  TRect during;
-  fApp.SetModalHook([&](TCustomForm& AForm) {
-    during = AForm.BoundsRect();
-    AForm.SetModalResult(mrOk);
-  });
-  NCLDialog::ShowModal(&dialog, &fParent);
+  TRect during = PlaceDuringTheRun(fApp, dialog, &fParent, TRect{0, 0, 200, 100}, TPosition::poDefaultPosOnly);
   const TRect area = fApp.MonitorFromPoint(TPoint{10, 20}).WorkArea;
   EXPECT_EQ(during.Left, (area.Width() - 200) / 2 + area.Left);
   EXPECT_EQ(during.Top, (area.Height() - 100) / 2 + area.Top);
   EXPECT_EQ(dialog.Position(), TPosition::poDesigned);
   // A designed dialog stays where it is.
-  dialog.SetBounds(5, 6, 200, 100);
-  NCLDialog::ShowModal(&dialog, &fParent);
+  during = PlaceDuringTheRun(fApp, dialog, &fParent, TRect{5, 6, 205, 106}, TPosition::poDesigned);
   EXPECT_EQ(during.Left, 5);
   EXPECT_EQ(during.Top, 6);
 }
@@ -365,14 +371,7 @@ TEST_F(ModalRoadTest, WithoutAParentACentredDialogTakesTheWorkAreaOfItsOwnMonito
   };
   for (const TCase& c : cases) {
     TfrmX dialog;
-    dialog.SetBounds(3, 4, c.Width, c.Height);
-    dialog.SetPosition(c.Position);
-    TRect during;
-    fApp.SetModalHook([&](TCustomForm& AForm) {
-      during = AForm.BoundsRect();
-      AForm.SetModalResult(mrOk);
-    });
-    NCLDialog::ShowModal(&dialog, static_cast<TCustomForm*>(nullptr));
+    const TRect during = PlaceDuringTheRun(fApp, dialog, nullptr, TRect{3, 4, 3 + c.Width, 4 + c.Height}, c.Position);
     const int left = c.Centred ? (area.Width() - c.Width) / 2 + area.Left : 3;
     const int top = c.Centred ? (area.Height() - c.Height) / 2 + area.Top : 4;
     EXPECT_EQ(during.Left, left) << static_cast<int>(c.Position);
@@ -433,6 +432,39 @@ TEST_F(ModalRoadTest, NoFormOrTheParentItselfIsRefused) {
   EXPECT_ANY_THROW(NCLDialog::ShowModal(&dialog, &dialog));
   EXPECT_FALSE(shown);
   EXPECT_FALSE(HasVeil(fParent));
+}
+
+// Two monitors side by side, the second one's work area below a bar of 30.
+class TTwoMonitorsBackend : public THeadlessBackend {
+ public:
+  std::vector<TMonitorInfo> Monitors() override {
+    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 0, 1920, 1040}, true},
+            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 30, 3200, 1024}, false}};
+  }
+};
+
+class ModalRoadTwoMonitors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->RegisterExtension(INxInteractiveACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxInteractiveACe*>(NxCreate<TNxInteractiveACe>())));
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxInteractiveACe::IID, true);
+  }
+  TApplication fApp{std::make_unique<TTwoMonitorsBackend>()};
+};
+
+TEST_F(ModalRoadTwoMonitors, ACentredDialogOpensOnItsParentsMonitor) {
+  TForm parent(nullptr);
+  parent.SetBounds(2000, 100, 400, 300);
+  parent.ShowForm();
+  TfrmX dialog;
+  const TRect during = PlaceDuringTheRun(fApp, dialog, &parent, TRect{0, 0, 200, 100}, TPosition::poScreenCenter);
+  EXPECT_EQ(during.Left, (1280 - 200) / 2 + 1920);
+  EXPECT_EQ(during.Top, (994 - 100) / 2 + 30);
 }
 
 }  // namespace ncldialog_test
