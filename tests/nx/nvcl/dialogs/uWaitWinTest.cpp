@@ -288,6 +288,44 @@ TEST_F(WaitWinTest, TheDialogBoardWritesTheTitleAndPutsTheFirstOneBack) {
   Dispose<INxWaitWinBoard>::Now(board);
 }
 
+// The dialog board's title for each kind of item, and the first caption put back even after
+// the program changed the caption meanwhile.
+TEST_F(WaitWinTest, TheDialogBoardsTitlePerItemAndTheFirstCaptionForEver) {
+  nx_widgets::TForm form(nullptr);
+  form.SetText(u"Vlastnosti");
+  TIntfPtr<INxWaitWinBoard> board(static_cast<INxWaitWinBoard*>(NxCreate<TNxDialogWaitWinBoard>(&form)));
+  fManager->SetBoard(board, false);
+  const struct {
+    const char16_t *Caption, *Text, *Title;
+  } cases[] = {
+      {u"Export", u"", u"Vlastnosti - Export"},
+      {u"", u"", u"Vlastnosti"},
+      {u"Č", u"Ž", u"Vlastnosti - Č - Ž"},
+  };
+  for (const auto& c : cases) {
+    fManager->Start(c.Caption, c.Text, -1, 0);
+    EXPECT_EQ(form.Text(), c.Title);
+    fManager->Stop(0);
+    EXPECT_EQ(form.Text(), u"Vlastnosti");
+  }
+  form.SetText(u"Iný");
+  fManager->Start(u"A", u"B", -1, 0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti - A - B");
+  fManager->Stop(0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti");
+  fManager->SetBoard(nullptr, true);
+  Dispose<INxWaitWinBoard>::Now(board);
+}
+
+TEST_F(WaitWinTest, TheWaitFormIsCentredInTheWorkArea) {
+  TWaitWinForm* form = NxCreate<TWaitWinForm>(nullptr);
+  const TRect area = fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea;
+  EXPECT_EQ(form->Left(), area.Left + (area.Width() - form->Width()) / 2);
+  EXPECT_EQ(form->Top(), area.Top + (area.Height() - form->Height()) / 2);
+  EXPECT_EQ(form->ClientWidth(), 337);
+  TObject::Free(form);
+}
+
 TEST_F(WaitWinTest, TheEmbeddedBoardFillsItsLabelAndBar) {
   nx_widgets::TForm form(nullptr);
   auto* label = new TNCLLabel(&form);
