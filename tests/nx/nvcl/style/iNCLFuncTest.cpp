@@ -169,6 +169,38 @@ TEST(CFxColorTest, HslValuesAndRoundTrips) {
   EXPECT_EQ((std::vector<int>{128, 128, 128}), (std::vector<int>{r, g, b}));
 }
 
+// Edges of the rectangle and colour rules: touching rectangles, inverted ones, system
+// colours read unresolved, hues outside 0..1 and the greys of RGB.
+TEST(CFxColorTest, EdgesOfTheRectangleAndColourRules) {
+  EXPECT_EQ((TRect{10, 0, 10, 10}), NCLRect::Intersection(TRect{0, 0, 10, 10}, TRect{10, 0, 20, 10}));
+  EXPECT_TRUE(NCLRect::IsIntersection(TRect{0, 0, 10, 10}, TRect{10, 0, 20, 10}));
+  EXPECT_EQ((TPoint{-2, -2}), NCLRect::CentralPoint(TRect{0, 0, -5, -5}));
+  EXPECT_FALSE(NCLRect::IsValid(TRect{0, 0, -5, 5}));
+  // clWindow unresolved is red 5, green and blue 0: a dark back colour, a white font.
+  EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(clWindow));
+  EXPECT_EQ(scEdit, CFxColor::StringToStyleColor(u"ButtonHot "));
+  EXPECT_EQ(scButtonHot, CFxColor::StringToStyleColor(u"BUTTONHOT"));
+  double h, sat, l;
+  for (Byte grey : {Byte(0), Byte(255), Byte(77)}) {
+    CFxColor::ConvertRGB2HSL(grey, grey, grey, h, sat, l);
+    EXPECT_EQ(0.0, h);
+    EXPECT_EQ(0.0, sat);
+    EXPECT_DOUBLE_EQ(grey / 255.0, l);
+  }
+  const struct {
+    double Hue;
+    int Red, Green, Blue;
+  } hues[] = {{1.0, 255, 0, 0}, {-0.5, 0, 255, 255}, {0.5, 0, 255, 255}};
+  for (const auto& c : hues) {
+    Byte r, g, b;
+    CFxColor::ConvertHSL2RGB(c.Hue, 1, 0.5, r, g, b);
+    EXPECT_EQ((std::vector<int>{c.Red, c.Green, c.Blue}), (std::vector<int>{r, g, b})) << c.Hue;
+  }
+  Byte r, g, b;
+  CFxColor::ConvertHSL2RGB(7.25, 1, 0.5, r, g, b);  // far outside: any colour, no fault
+  CFxColor::ConvertHSL2RGB(0.2, 1e300, -1e300, r, g, b);
+}
+
 TEST(CFxColorTest, StyleColourNames) {
   EXPECT_EQ(scWindow, CFxColor::StringToStyleColor(u"Window"));
   EXPECT_EQ(scWindow, CFxColor::StringToStyleColor(u"WINDOW"));
