@@ -320,6 +320,42 @@ TEST_F(ThemeHelpers, TabSheetParentAndCaptionSpacing) {
   EXPECT_THROW(CFxTheme::UpdateTabsCaption(nullptr, nullptr), EAssertionFailed);
 }
 
+// A sheet with a hidden tab is passed over on the way up to one whose tab shows; captions of
+// no-break spaces alone lose what they have, empty ones gain the spacing.
+TEST_F(ThemeHelpers, HiddenTabsPassedOverAndCaptionsOfSpacesAlone) {
+  TForm form(nullptr);
+  auto* outer = new TNVclPageControl(&form);
+  outer->SetParent(&form);
+  auto* shown = new TNvclTabSheet(&form);
+  shown->SetPageControl(outer);
+  auto* inner = new TNVclPageControl(&form);
+  inner->SetParent(shown);
+  auto* hidden = new TNvclTabSheet(&form);
+  hidden->SetPageControl(inner);
+  hidden->SetTabVisible(false);
+  auto* deep = new TWinControl(&form);
+  deep->SetParent(hidden);
+  EXPECT_TRUE(CFxTheme::CheckTabSheetParent(deep));
+  shown->SetTabVisible(false);
+  EXPECT_FALSE(CFxTheme::CheckTabSheetParent(deep));
+
+  auto* pages = new TNVclPageControl(&form);
+  pages->SetParent(&form);
+  const char16_t* captions[] = {u"\u00A0", u"", u"A\u00A0"};
+  std::vector<TNvclTabSheet*> sheets;
+  for (const char16_t* caption : captions) {
+    sheets.push_back(new TNvclTabSheet(&form));
+    sheets.back()->SetText(caption);
+    sheets.back()->SetPageControl(pages);
+  }
+  CFxTheme::UpdateTabsCaption(nullptr, pages);  // no spacing wanted here
+  EXPECT_EQ(u"", sheets[0]->Text());
+  EXPECT_EQ(u"", sheets[1]->Text());
+  EXPECT_EQ(u"", sheets[2]->Text());
+  CFxTheme::ApplyTabsCaptionSpacing(pages, true);
+  EXPECT_EQ(u"\u00A0\u00A0", sheets[1]->Text());
+}
+
 TEST_F(ThemeHelpers, TabSheetColourIsCachedUntilReset) {
   CFxTheme::ResetTabSheetColor();
   const TColor first = CFxTheme::GetTabSheetColor();
