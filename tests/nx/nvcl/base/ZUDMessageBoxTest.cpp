@@ -173,6 +173,12 @@ TEST_F(ZUDMessageBoxTest, TheWaitWindowsPauseAroundTheBoxAlsoWhenItFails) {
   ZUD::ShowFmt(u"C", u"%d súborov", {3}, mdInformation, mdbOk, 0, 0, false, nullptr);
   EXPECT_EQ(fLog, (std::vector<std::string>{"break", "box", "unbreak"}));
   EXPECT_EQ(fBoxes.at(0).Text, u"3 súborov");
+  // Arguments that do not fit the text: the format error, before anything is paused or shown.
+  fLog.clear();
+  EXPECT_ANY_THROW(ZUD::ShowFmt(u"C", u"%d %s", {3}, mdInformation, mdbOk, 0, 0, false, nullptr));
+  EXPECT_ANY_THROW(ZUD::ShowFmt(u"C", u"%s", {INT64_MIN}, mdInformation, mdbOk, 0, 0, false, nullptr));
+  EXPECT_TRUE(fLog.empty());
+  EXPECT_EQ(fBoxes.size(), 1u);
   fLog.clear();
   Headless().OnMessageBox = nullptr;  // nobody answers: the backend raises
   EXPECT_ANY_THROW(ZUD::ShowMessage(u"C", u"T", mdWarning, false, nullptr));
