@@ -1,10 +1,12 @@
 #include "nx/nvcl/style/iNCLFunc.h"
 
 #include "nx/zud/iZUDSystem.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/RasterCanvas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace nx_nvcl {
@@ -105,24 +107,31 @@ bool NCLRect::IsRectInAnyMonitor(const TRect& R) {
 }
 
 TPoint NCLRect::GetHappyPosition(const TRect& AControlRect, int AWidth, int AHeight, bool AShifted) {
+  using nx_graphics::HeldWithin;
+  using nx_graphics::kMaxPlace;
   const TRect S = GetScreenBounds();
   const TPoint O = GetMonitorLeftTopPoint();
   const TPoint Sh = Shift(O, TPoint{S.Left, S.Top});
-  const int SW = Width(S), SH = Height(S);
-  const TPoint centre{S.Left + (SW - AWidth) / 2, S.Top + (SH - AHeight) / 2};
+  // The sums run in 64 bits: a control or a popup at the ends of the 32-bit range gives
+  // places far off every monitor, never a wrapped one.
+  const int64_t SW = Width(S), SH = Height(S), W = AWidth, H = AHeight;
+  const TPoint centre{HeldWithin(S.Left + (SW - W) / 2, kMaxPlace), HeldWithin(S.Top + (SH - H) / 2, kMaxPlace)};
   if (IsNull(AControlRect)) return centre;
-  const TRect& R = AControlRect;
-  const int W = AWidth, H = AHeight;
-  const TPoint candidates[12] = {
-      {R.Left, R.Bottom},           {R.Right, R.Top},      {R.Right - W, R.Bottom},       {R.Left - W, R.Top},
-      {R.Left, R.Top - H},          {R.Right, R.Bottom - H}, {R.Right - W, R.Top - H},    {R.Left - W, R.Bottom - H},
-      {(SW - W) / 2, R.Bottom},     {(SW - W) / 2, R.Top - H}, {R.Right, (SH - H) / 2},   {R.Left - W, (SH - H) / 2},
+  const int64_t L = AControlRect.Left, T = AControlRect.Top, R = AControlRect.Right, B = AControlRect.Bottom;
+  const int64_t candidates[12][2] = {
+      {L, B},               {R, T},               {R - W, B},      {L - W, T},
+      {L, T - H},           {R, B - H},           {R - W, T - H},  {L - W, B - H},
+      {(SW - W) / 2, B},    {(SW - W) / 2, T - H}, {R, (SH - H) / 2}, {L - W, (SH - H) / 2},
   };
-  for (TPoint p : candidates)
-    if (IsRectInAnyMonitor(Bounds(p.X, p.Y, W, H))) {
+  for (const auto& c : candidates) {
+    const TRect place{HeldWithin(c[0], kMaxPlace), HeldWithin(c[1], kMaxPlace), HeldWithin(c[0] + W, kMaxPlace),
+                      HeldWithin(c[1] + H, kMaxPlace)};
+    if (IsRectInAnyMonitor(place)) {
+      TPoint p{place.Left, place.Top};
       if (AShifted) MoveBy(p, -Sh.X, -Sh.Y);
       return p;
     }
+  }
   return centre;
 }
 
@@ -136,7 +145,7 @@ void CFxColor::DecodeColor(TColor AColor, int& ARed, int& ABlue, int& AGreen) {
 }
 
 int CFxColor::EncodeColor(int ARed, int ABlue, int AGreen) {
-  auto channel = [](int C) { return C >= 255 ? 255 : C < 0 ? 0 : C & 0xFF; };
+  auto channel = [](int C) { return C >= 255 ? 255 : C & 0xFF; };
   return channel(ARed) | (channel(AGreen) << 8) | (channel(ABlue) << 16);
 }
 
@@ -147,8 +156,8 @@ TColor CFxColor::BlendColors(TColor AColor1, TColor AColor2, int APercent) {
   if (APercent == 50) return EncodeColor((r1 + r2) / 2, (b1 + b2) / 2, (g1 + g2) / 2);
   auto mix = [APercent](int C1, int C2) {
     // (C1 - C2) x APercent / 100 rounded down; the product first, so that 100 % is exact.
-    const int c = C2 + static_cast<int>(std::floor(static_cast<double>(C1 - C2) * APercent / 100.0));
-    return c >= 255 ? 255 : c <= 0 ? 0 : c;
+    const double c = C2 + std::floor(static_cast<double>(C1 - C2) * APercent / 100.0);
+    return c >= 255 ? 255 : c <= 0 ? 0 : static_cast<int>(c);
   };
   return EncodeColor(mix(r1, r2), mix(b1, b2), mix(g1, g2));
 }

@@ -7,6 +7,8 @@
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace nvcl_test {
@@ -40,6 +42,13 @@ class ZUDMessageBoxTest : public NvclTest {
   void TearDown() override {
     CFxShowWindows::SetThreadWaitWinPause(fBefore);
     NvclTest::TearDown();
+  }
+  // Two forms side by side, AFront shown last (the active one).
+  static void ShowTwoForms(TForm& ABack, TForm& AFront) {
+    ABack.SetBounds(300, 0, 200, 100);
+    AFront.SetBounds(0, 0, 200, 100);
+    ABack.ShowForm();
+    AFront.ShowForm();
   }
   std::vector<std::string> fLog;
   std::vector<TMessageBoxParams> fBoxes;
@@ -119,10 +128,7 @@ TEST_F(ZUDMessageBoxTest, DefaultButtonAndHelp) {
 
 TEST_F(ZUDMessageBoxTest, OwnersSentinelsAndTheOtherFormsWhileTheBoxIsOpen) {
   TForm main(nullptr), other(nullptr);
-  main.SetBounds(0, 0, 200, 100);
-  other.SetBounds(300, 0, 200, 100);
-  other.ShowForm();
-  main.ShowForm();
+  ShowTwoForms(other, main);
   ASSERT_EQ(fApp.ActiveForm(), &main);
   bool otherEnabledDuring = true, mainEnabledDuring = false;
   auto sink = Headless().OnMessageBox;
@@ -149,12 +155,30 @@ TEST_F(ZUDMessageBoxTest, OwnersSentinelsAndTheOtherFormsWhileTheBoxIsOpen) {
   EXPECT_TRUE(mainEnabledDuring);
   EXPECT_TRUE(other.Enabled());
   EXPECT_EQ(fApp.ActiveForm(), &main);
+
+  // A box that fails gives the other forms back, and the next box has its usual texts.
+  Headless().OnMessageBox = nullptr;  // nobody answers: the backend raises
+  EXPECT_ANY_THROW(ZUD::Show(u"C", u"T", mdConfirm, mdbYesYesAllCancel, 0, 0, false, nullptr));
+  EXPECT_TRUE(other.Enabled());
+  EXPECT_TRUE(main.Enabled());
+  EXPECT_EQ(fApp.ActiveForm(), &main);
+  Headless().OnMessageBox = sink;
+  ZUD::Show(u"C", u"T", mdConfirm, mdbYesNoCancel, 0, 0, false, nullptr);
+  ASSERT_EQ(fBoxes.size(), 5u);
+  EXPECT_EQ(fBoxes[4].Buttons.at(0).Text, u"Áno");
+  EXPECT_EQ(fBoxes[4].Buttons.at(1).Text, u"Nie");
 }
 
 TEST_F(ZUDMessageBoxTest, TheWaitWindowsPauseAroundTheBoxAlsoWhenItFails) {
   ZUD::ShowFmt(u"C", u"%d súborov", {3}, mdInformation, mdbOk, 0, 0, false, nullptr);
   EXPECT_EQ(fLog, (std::vector<std::string>{"break", "box", "unbreak"}));
   EXPECT_EQ(fBoxes.at(0).Text, u"3 súborov");
+  // Arguments that do not fit the text: the format error, before anything is paused or shown.
+  fLog.clear();
+  EXPECT_ANY_THROW(ZUD::ShowFmt(u"C", u"%d %s", {3}, mdInformation, mdbOk, 0, 0, false, nullptr));
+  EXPECT_ANY_THROW(ZUD::ShowFmt(u"C", u"%s", {INT64_MIN}, mdInformation, mdbOk, 0, 0, false, nullptr));
+  EXPECT_TRUE(fLog.empty());
+  EXPECT_EQ(fBoxes.size(), 1u);
   fLog.clear();
   Headless().OnMessageBox = nullptr;  // nobody answers: the backend raises
   EXPECT_ANY_THROW(ZUD::ShowMessage(u"C", u"T", mdWarning, false, nullptr));
@@ -202,6 +226,63 @@ TEST_F(ZUDMessageBoxTest, ARedirectingParentSendsTheBoxToItsForm) {
   ZUD::Show(u"C", u"T", mdInformation, mdbOk, 0, 0, false, &parent);
   ASSERT_EQ(fBoxes.size(), 1u);
   EXPECT_EQ(fBoxes[0].Owner, target.Handle());
+}
+
+// What the box shows and how it is owned, case by case: texts around the tip, default-button
+// values out of range, a box with no form to own it, a redirecting parent that names none.
+TEST(ZUDMessageBoxFlags, DefaultsOutsideOneToFourAddNothing) {
+  for (int d : {0, 5, -1, INT32_MIN, INT32_MAX})
+    EXPECT_EQ(ZUD::Flags(mdConfirm, mdbYesNo, d, 0), 0x24) << d;
+}
+
+TEST_F(ZUDMessageBoxTest, TheTipFollowsAnEmptyLineWhateverTheTextEndsIn) {
+  const String tip = u"Tip: Viete, že text hlásenia je možné skopírovať do schránky pomocou Ctrl+C?";
+  const struct {
+    const char16_t* Text;
+    String Shown;
+  } cases[] = {
+      {u"", u"\r\n\r\n" + tip},
+      {u"X\n", u"X\n\r\n\r\n" + tip},
+      {u"X\r", u"X\r\r\n\r\n" + tip},
+      {u"Účet č. 1\r\n\r\n", u"Účet č. 1\r\n\r\n\r\n" + tip},
+  };
+  for (const auto& c : cases) ZUD::Show(u"Chyba", c.Text, mdStop, mdbOk, 0, 0, false, nullptr);
+  ASSERT_EQ(fBoxes.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(fBoxes[i].Text, cases[i].Shown) << i;
+}
+
+TEST_F(ZUDMessageBoxTest, WithNoFormToOwnItTheBoxIsTopMost) {
+  ZUD::Show(u"C", u"T", mdInformation, mdbOk, 0, 0, false, nullptr);
+  TForm hidden(nullptr);
+  hidden.SetBounds(0, 0, 100, 100);
+  ZUD::Show(u"C", u"T", mdInformation, mdbOk, 0, 0, false, nullptr);
+  ASSERT_EQ(fBoxes.size(), 2u);
+  for (const TMessageBoxParams& box : fBoxes) {
+    EXPECT_EQ(box.Owner, 0u);
+    EXPECT_TRUE(box.TopMost);
+  }
+  EXPECT_EQ(CFxShowWindows::ActiveFormHandle(), 0u);
+  EXPECT_EQ(CFxShowWindows::ActiveForm(), nullptr);
+}
+
+TEST_F(ZUDMessageBoxTest, ARedirectToNoFormLeavesTheBoxToTheActiveForm) {
+  TForm main(nullptr);
+  main.SetBounds(0, 0, 100, 100);
+  main.ShowForm();
+  TRedirectingForm parent(nullptr, nullptr);
+  ZUD::Show(u"C", u"T", mdInformation, mdbOk, 0, 0, false, &parent);
+  ASSERT_EQ(fBoxes.size(), 1u);
+  EXPECT_EQ(fBoxes[0].Owner, main.Handle());
+}
+
+TEST_F(ZUDMessageBoxTest, AHiddenActiveFormIsNoActiveForm) {
+  TForm first(nullptr), second(nullptr);
+  ShowTwoForms(first, second);
+  ASSERT_EQ(CFxShowWindows::ActiveForm(), &second);
+  EXPECT_EQ(CFxShowWindows::ActiveWindowHandle(), second.Handle());
+  second.Hide();
+  EXPECT_NE(CFxShowWindows::ActiveFormHandle(), second.Handle());
+  EXPECT_NE(CFxShowWindows::ActiveWindowHandle(), second.Handle());
 }
 
 // The modal windows' log follows the box: its sections, the parent's class, caption, text

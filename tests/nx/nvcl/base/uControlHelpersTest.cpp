@@ -148,6 +148,50 @@ TEST_F(ControlHelpersTest, ActiveWindowContainmentAndRecreation) {
   EXPECT_FALSE(noWindow.HandleAllocated());
 }
 
+// Reach and visibility at the edges: a control behind a hidden panel, a form that is not
+// shown, a control with no form at all, a graphic control deep down.
+TEST_F(ControlHelpersTest, ReachAndVisibilityAtTheEdges) {
+  TWinControl panel(&fForm);
+  panel.SetParent(&fS);
+  TWinControl onPanel(&fForm);
+  onPanel.SetParent(&panel);
+  onPanel.SetTabStop(true);
+  EXPECT_TRUE(TWinControlHelper::IsOnVisiblePage(&onPanel));
+  panel.SetVisible(false);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&onPanel));
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&panel));
+  panel.SetVisible(true);
+  onPanel.SetVisible(false);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&onPanel));
+  onPanel.SetVisible(true);
+  EXPECT_TRUE(TControlHelper::CanFocusInForm(&onPanel));
+
+  // A form that is not shown: nothing on it can take the focus there.
+  TForm hidden(nullptr);
+  TWinControl onHidden(&hidden);
+  onHidden.SetParent(&hidden);
+  onHidden.SetTabStop(true);
+  EXPECT_FALSE(TControlHelper::CanFocusInForm(&onHidden));
+  TControlHelper::TrySetFocus(&onHidden);
+  EXPECT_NE(fApp.FocusedControl(), &onHidden);
+
+  // No form above it at all.
+  TWinControl orphan(nullptr);
+  TWinControl inOrphan(nullptr);
+  inOrphan.SetParent(&orphan);
+  EXPECT_FALSE(TControlHelper::MakeVisible(&inOrphan));
+  EXPECT_FALSE(TControlHelper::CanFocusInForm(&inOrphan));
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(&inOrphan), u"");
+
+  // A graphic control two levels down is contained; one beside is not.
+  TControl graphic(&fForm);
+  graphic.SetParent(&onPanel);
+  EXPECT_TRUE(TWinControlHelper::ContainsControlDeep(&fForm, &graphic));
+  EXPECT_TRUE(TWinControlHelper::ContainsControlDeep(&fS, &graphic));
+  EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&fT, &graphic));
+  EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&onPanel, &onPanel));
+}
+
 // A form that serves an application context of its own.
 class TContextForm : public TNxIntfControl<TForm, INxAppContext> {
  public:

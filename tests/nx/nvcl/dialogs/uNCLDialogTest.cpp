@@ -42,6 +42,20 @@ class TfrmX : public TNxIntfControl<TNCLForm, INxShowTopMostForm, INxShowWithout
   bool TopMost = false, WithoutPopup = false;
 };
 
+// Where the dialog stands during its modal run, shown over AParent with its position mode.
+TRect PlaceDuringTheRun(TApplication& AApp, TCustomForm& ADialog, TCustomForm* AParent, const TRect& ABounds,
+                        TPosition APosition) {
+  ADialog.SetBounds(ABounds.Left, ABounds.Top, ABounds.Width(), ABounds.Height());
+  ADialog.SetPosition(APosition);
+  TRect during;
+  AApp.SetModalHook([&](TCustomForm& AForm) {
+    during = AForm.BoundsRect();
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&ADialog, AParent);
+  return during;
+}
+
 class ModalRoadTest : public NvclTest {
  protected:
   void SetUp() override {
@@ -144,21 +158,13 @@ TEST_F(ModalRoadTest, SentinelsGiveTopMostOrOwnerlessDialogsWithoutAParent) {
 
 TEST_F(ModalRoadTest, AScreenCentreDialogIsCentredInItsParentsWorkAreaAndKeepsItsPlaceAfterwards) {
   TfrmX dialog;
-  dialog.SetBounds(0, 0, 200, 100);
-  dialog.SetPosition(TPosition::poDefaultPosOnly);
-  TRect during;
-  fApp.SetModalHook([&](TCustomForm& AForm) {
-    during = AForm.BoundsRect();
-    AForm.SetModalResult(mrOk);
-  });
-  NCLDialog::ShowModal(&dialog, &fParent);
+  TRect during = PlaceDuringTheRun(fApp, dialog, &fParent, TRect{0, 0, 200, 100}, TPosition::poDefaultPosOnly);
   const TRect area = fApp.MonitorFromPoint(TPoint{10, 20}).WorkArea;
   EXPECT_EQ(during.Left, (area.Width() - 200) / 2 + area.Left);
   EXPECT_EQ(during.Top, (area.Height() - 100) / 2 + area.Top);
   EXPECT_EQ(dialog.Position(), TPosition::poDesigned);
   // A designed dialog stays where it is.
-  dialog.SetBounds(5, 6, 200, 100);
-  NCLDialog::ShowModal(&dialog, &fParent);
+  during = PlaceDuringTheRun(fApp, dialog, &fParent, TRect{5, 6, 205, 106}, TPosition::poDesigned);
   EXPECT_EQ(during.Left, 5);
   EXPECT_EQ(during.Top, 6);
 }
@@ -264,6 +270,201 @@ TEST_F(ModalRoadTest, TheParentFormOfAControlIsTheFormItLiesOn) {
   });
   NCLDialog::ShowModal(&dialog, static_cast<TControl*>(&inner));
   EXPECT_EQ(popup, &fParent);
+}
+
+// The parent as the road resolves it, the dialog's own asks, the place of a centred dialog
+// without a parent, and a run that fails or nests.
+class TRedirectingParent : public TNxIntfControl<TForm, INxRedirectParentForm> {
+ public:
+  explicit TRedirectingParent(TCustomForm* ATarget) : TNxIntfControl(nullptr), fTarget(ATarget) {}
+  TCustomForm* GetRedirectedForm(bool) override { return fTarget; }
+
+ private:
+  TCustomForm* fTarget;
+};
+
+class TVeillessDialog : public TNxIntfControl<TNCLForm, INxShowWithoutVeil> {
+ public:
+  TVeillessDialog() : TNxIntfControl(nullptr) {}
+};
+
+class TLoadingDialog : public TNxIntfControl<TNCLForm, INxCutomModalDialog> {
+ public:
+  TLoadingDialog() : TNxIntfControl(nullptr) {}
+  void DialogLoadProperties() override { Log.push_back("load"); }
+  std::vector<std::string> Log;
+};
+
+TEST_F(ModalRoadTest, TheParentIsTheRedirectedFormOrTheFormAHiddenOwnersFirstControlLiesOn) {
+  VeilSetting(true);
+  TForm other(nullptr);
+  other.SetBounds(500, 20, 200, 100);
+  other.ShowForm();
+  TRedirectingParent redirecting(&other);
+  // A hidden form whose first owned control lies on fParent.
+  TForm hiddenOwner(nullptr);
+  TComponent plain(&hiddenOwner);
+  TWinControl placed(&hiddenOwner);
+  placed.SetParent(&fParent);
+  // A hidden form whose first owned control lies on no form: only that one is looked at.
+  TForm hiddenOwner2(nullptr);
+  TWinControl loose(&hiddenOwner2);
+  TWinControl placed2(&hiddenOwner2);
+  placed2.SetParent(&fParent);
+  struct TCase {
+    TCustomForm* Given;
+    TCustomForm* Parent;
+  } cases[] = {
+      {&redirecting, &other},
+      {&hiddenOwner, &fParent},
+      {&hiddenOwner2, &hiddenOwner2},
+  };
+  for (const TCase& c : cases) {
+    TfrmX dialog;
+    TCustomForm* popup = nullptr;
+    bool veiled = false;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      popup = AForm.PopupParent();
+      veiled = c.Parent != &hiddenOwner2 && HasVeil(*static_cast<TWinControl*>(c.Parent));
+      AForm.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(NCLDialog::ShowModal(&dialog, c.Given), mrOk);
+    EXPECT_EQ(popup, c.Parent) << (&c - cases);
+    if (c.Parent != &hiddenOwner2) {
+      EXPECT_TRUE(veiled) << (&c - cases);
+    }
+    EXPECT_FALSE(HasVeil(other));
+    EXPECT_FALSE(HasVeil(fParent));
+  }
+}
+
+TEST_F(ModalRoadTest, TheDialogsOwnAsksLoadingBeforeTheRunAndNoVeil) {
+  VeilSetting(true);
+  TLoadingDialog loading;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    loading.Log.push_back("modal");
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&loading, &fParent);
+  EXPECT_EQ(loading.Log, (std::vector<std::string>{"load", "modal"}));
+  TVeillessDialog veilless;
+  bool veiled = true;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    veiled = HasVeil(fParent);
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&veilless, &fParent);
+  EXPECT_FALSE(veiled);
+}
+
+TEST_F(ModalRoadTest, WithoutAParentACentredDialogTakesTheWorkAreaOfItsOwnMonitor) {
+  const TRect area = fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea;
+  struct TCase {
+    TPosition Position;
+    int Width, Height;
+    bool Centred;
+  } cases[] = {
+      {TPosition::poScreenCenter, 200, 100, true},
+      {TPosition::poDefaultPosOnly, 201, 101, true},
+      {TPosition::poScreenCenter, area.Width() + 301, area.Height() + 51, true},
+      {TPosition::poDesigned, 200, 100, false},
+  };
+  for (const TCase& c : cases) {
+    TfrmX dialog;
+    const TRect during = PlaceDuringTheRun(fApp, dialog, nullptr, TRect{3, 4, 3 + c.Width, 4 + c.Height}, c.Position);
+    const int left = c.Centred ? (area.Width() - c.Width) / 2 + area.Left : 3;
+    const int top = c.Centred ? (area.Height() - c.Height) / 2 + area.Top : 4;
+    EXPECT_EQ(during.Left, left) << static_cast<int>(c.Position);
+    EXPECT_EQ(during.Top, top) << static_cast<int>(c.Position);
+    EXPECT_EQ(during.Width(), c.Width);
+    EXPECT_EQ(dialog.Position(), c.Centred ? TPosition::poDesigned : c.Position);
+  }
+}
+
+TEST_F(ModalRoadTest, ARunThatFailsOrNestsLeavesNoVeilAndTheBorderBack) {
+  VeilSetting(true);
+  TfrmX outer, inner;
+  outer.SetBorderStyle(TFormBorderStyle::bsToolWindow);
+  bool parentVeiled = false, outerVeiled = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    if (&AForm == &outer) {
+      NCLDialog::ShowModal(&inner, &outer);
+      throw EInvalidOperation(u"boom");
+    }
+    parentVeiled = HasVeil(fParent);
+    outerVeiled = HasVeil(outer);
+    AForm.SetModalResult(mrOk);
+  });
+  EXPECT_THROW(NCLDialog::ShowModal(&outer, &fParent), EInvalidOperation);
+  EXPECT_TRUE(parentVeiled);
+  EXPECT_TRUE(outerVeiled);
+  EXPECT_FALSE(HasVeil(fParent));
+  EXPECT_FALSE(HasVeil(outer));
+  EXPECT_EQ(outer.BorderStyle(), TFormBorderStyle::bsToolWindow);
+}
+
+TEST_F(ModalRoadTest, TheVeilCoversTheParentsClientAreaInWhiteAt180) {
+  VeilSetting(true);
+  TfrmX dialog;
+  TRect bounds;
+  int blend = 0;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    for (int i = 0; i < fParent.ControlCount(); ++i)
+      if (auto* veil = dynamic_cast<TBluringForm*>(fParent.Controls(i))) {
+        bounds = veil->BoundsRect();
+        blend = veil->BlendValue();
+      }
+    AForm.SetModalResult(mrOk);
+  });
+  NCLDialog::ShowModal(&dialog, &fParent);
+  EXPECT_EQ(bounds, fParent.ClientRect());
+  EXPECT_EQ(blend, 180);
+}
+
+TEST_F(ModalRoadTest, NoFormOrTheParentItselfIsRefused) {
+  TfrmX dialog;
+  bool shown = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    shown = true;
+    AForm.SetModalResult(mrOk);
+  });
+  EXPECT_ANY_THROW(NCLDialog::ShowModal(static_cast<TCustomForm*>(nullptr), &fParent));
+  EXPECT_ANY_THROW(NCLDialog::ShowModal(&dialog, &dialog));
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(HasVeil(fParent));
+}
+
+// Two monitors side by side, the second one's work area below a bar of 30.
+class TTwoMonitorsBackend : public THeadlessBackend {
+ public:
+  std::vector<TMonitorInfo> Monitors() override {
+    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 0, 1920, 1040}, true},
+            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 30, 3200, 1024}, false}};
+  }
+};
+
+class ModalRoadTwoMonitors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    internals->RegisterExtension(INxInteractiveACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxInteractiveACe*>(NxCreate<TNxInteractiveACe>())));
+  }
+  void TearDown() override {
+    fApp.SetModalHook(nullptr);
+    IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxInteractiveACe::IID, true);
+  }
+  TApplication fApp{std::make_unique<TTwoMonitorsBackend>()};
+};
+
+TEST_F(ModalRoadTwoMonitors, ACentredDialogOpensOnItsParentsMonitor) {
+  TForm parent(nullptr);
+  parent.SetBounds(2000, 100, 400, 300);
+  parent.ShowForm();
+  TfrmX dialog;
+  const TRect during = PlaceDuringTheRun(fApp, dialog, &parent, TRect{0, 0, 200, 100}, TPosition::poScreenCenter);
+  EXPECT_EQ(during.Left, (1280 - 200) / 2 + 1920);
+  EXPECT_EQ(during.Top, (994 - 100) / 2 + 30);
 }
 
 }  // namespace ncldialog_test

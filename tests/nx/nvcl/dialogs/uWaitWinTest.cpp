@@ -6,6 +6,7 @@
 #include "platform/os/Ticks.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <cstdint>
 #include <thread>
 
 namespace nvcl_test {
@@ -193,6 +194,71 @@ TEST_F(WaitWinTest, BreaksSuspendTheDisplayUntilAsManyUnBreaks) {
   EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
 }
 
+// The stack at its edges: every operation on an empty stack, an UnBreak without a Break, a
+// delayed Stop while nothing is shown, a second delayed Start keeping the first timer, and
+// extreme maxima and delays.
+TEST_F(WaitWinTest, TheStackAtItsEdges) {
+  // Empty stack: harmless, nothing reaches the board; Stop only puts the cursor back.
+  fApp.SetScreenCursor(nx_widgets::crHourGlass);
+  fManager->Stop(0);
+  EXPECT_EQ(fApp.ScreenCursor(), nx_widgets::crDefault);
+  fManager->SetText(u"x");
+  fManager->SetMax(5);
+  fManager->Reset();
+  fManager->UnBreak();
+  fManager->Break();
+  EXPECT_FALSE(fManager->StepIt());
+  EXPECT_EQ(TakeCalls(), Calls{});
+  EXPECT_EQ(fManager->Count(), 0);
+
+  // An UnBreak without a Break: the item counts as not broken and shows.
+  fManager->Start(u"C", u"T", -1, 0);
+  fManager->UnBreak();
+  EXPECT_EQ(fManager->Peek()->BreakCount, -1);
+  fManager->SetText(u"U");
+  EXPECT_EQ(TakeCalls(), (Calls{"show C/T 0/-1", "show C/T 0/-1", "show C/U 0/-1"}));
+  fManager->StopAll();
+  TakeCalls();
+
+  // A delayed Stop while hidden stays hidden and starts no timer.
+  fManager->Start(u"B", u"", -1, 0);
+  fManager->Break();
+  fManager->Stop(500);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+  EXPECT_FALSE(fManager->TimerEnabled());
+  TakeCalls();
+
+  // A second delayed Start keeps the first one's time.
+  fManager->Start(u"A", u"", -1, 500);
+  fApp.AdvanceClock(300);
+  fManager->Start(u"B", u"", -1, 1000);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  fApp.AdvanceClock(250);
+  EXPECT_EQ(TakeCalls(), Calls{"show B/ 0/-1"});
+  fManager->StopAll();
+  TakeCalls();
+
+  // Extremes: the smallest maximum pulls the position down with it and ends the steps;
+  // the largest delay waits; a negative delay does no harm.
+  fManager->Start(u"M", u"", 3, 0);
+  fManager->StepIt();
+  fManager->SetMax(INT32_MIN);
+  EXPECT_EQ(fManager->Peek()->Position, INT32_MIN);
+  EXPECT_FALSE(fManager->StepIt());
+  fManager->SetMax(INT32_MAX);
+  EXPECT_TRUE(fManager->StepIt());
+  fManager->StopAll();
+  TakeCalls();
+  fManager->Start(u"L", u"", -1, INT32_MAX);
+  fApp.AdvanceClock(10000);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  fManager->StopAll();
+  fManager->Start(u"N", u"", -1, -1);
+  fManager->Stop(-1);
+  fManager->StopAll();
+  EXPECT_EQ(fManager->Count(), 0);
+}
+
 TEST_F(WaitWinTest, AnotherBoardHidesTheActiveOneUnlessAskedNotTo) {
   TRecordingBoard* otherObj = NxCreate<TRecordingBoard>();
   TIntfPtr<INxWaitWinBoard> other(static_cast<INxWaitWinBoard*>(otherObj));
@@ -220,6 +286,44 @@ TEST_F(WaitWinTest, TheDialogBoardWritesTheTitleAndPutsTheFirstOneBack) {
   EXPECT_EQ(form.Text(), u"Vlastnosti");
   fManager->SetBoard(nullptr, true);
   Dispose<INxWaitWinBoard>::Now(board);
+}
+
+// The dialog board's title for each kind of item, and the first caption put back even after
+// the program changed the caption meanwhile.
+TEST_F(WaitWinTest, TheDialogBoardsTitlePerItemAndTheFirstCaptionForEver) {
+  nx_widgets::TForm form(nullptr);
+  form.SetText(u"Vlastnosti");
+  TIntfPtr<INxWaitWinBoard> board(static_cast<INxWaitWinBoard*>(NxCreate<TNxDialogWaitWinBoard>(&form)));
+  fManager->SetBoard(board, false);
+  const struct {
+    const char16_t *Caption, *Text, *Title;
+  } cases[] = {
+      {u"Export", u"", u"Vlastnosti - Export"},
+      {u"", u"", u"Vlastnosti"},
+      {u"Č", u"Ž", u"Vlastnosti - Č - Ž"},
+  };
+  for (const auto& c : cases) {
+    fManager->Start(c.Caption, c.Text, -1, 0);
+    EXPECT_EQ(form.Text(), c.Title);
+    fManager->Stop(0);
+    EXPECT_EQ(form.Text(), u"Vlastnosti");
+  }
+  form.SetText(u"Iný");
+  fManager->Start(u"A", u"B", -1, 0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti - A - B");
+  fManager->Stop(0);
+  EXPECT_EQ(form.Text(), u"Vlastnosti");
+  fManager->SetBoard(nullptr, true);
+  Dispose<INxWaitWinBoard>::Now(board);
+}
+
+TEST_F(WaitWinTest, TheWaitFormIsCentredInTheWorkArea) {
+  TWaitWinForm* form = NxCreate<TWaitWinForm>(nullptr);
+  const TRect area = fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea;
+  EXPECT_EQ(form->Left(), area.Left + (area.Width() - form->Width()) / 2);
+  EXPECT_EQ(form->Top(), area.Top + (area.Height() - form->Height()) / 2);
+  EXPECT_EQ(form->ClientWidth(), 337);
+  TObject::Free(form);
 }
 
 TEST_F(WaitWinTest, TheEmbeddedBoardFillsItsLabelAndBar) {

@@ -20,6 +20,7 @@
 
 #include "platform/graphics/Png.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,7 +100,7 @@ TEST_F(FileSelectionDialog, ListsTheMatchingFilesOfTheFolderSortedByName) {
     descriptionShown = D.grdList->Columns().Items(1)->Visible();
     EXPECT_EQ(D.Text(), u"Vyberte súbor výpisu.");
     EXPECT_EQ(Current(D), u"a.txt");
-    D.btnCancel->Click();
+    nvcl_test::ClickMiddle(*D.btnCancel);
   });
   EXPECT_EQ(chosen, u"");
   EXPECT_EQ(listed, (std::vector<String>{u"a.txt", u"b.TXT", u"C.zip"}));
@@ -136,7 +137,7 @@ TEST_F(FileSelectionDialog, MasksAndNamesWithoutExtension) {
     std::vector<String> listed;
     const String folder = *c.Folder ? Utf8ToString((fFolder.Root() / c.Folder).string()) : Folder();
     Show(
-        c.Mask, [&](TNxFileSelectionDialog& D) { listed = Listed(D); D.btnCancel->Click(); }, String(), nullptr,
+        c.Mask, [&](TNxFileSelectionDialog& D) { listed = Listed(D); nvcl_test::ClickMiddle(*D.btnCancel); }, String(), nullptr,
         nullptr, folder);
     EXPECT_EQ(listed, c.Listed);
   }
@@ -153,13 +154,13 @@ TEST_F(FileSelectionDialog, PreselectsTheExactNameAndAnswersTheChosenPath) {
     String current;
     const String chosen = Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
       current = Current(D);
-      D.btnOK->Click();
+      nvcl_test::ClickMiddle(*D.btnOK);
     }, c.Selected);
     EXPECT_EQ(current, c.Current);
     EXPECT_EQ(chosen, Folder() + u"/" + c.Current);
   }
   // A root with its trailing delimiter gets no second one.
-  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.btnOK->Click(); }, String(), nullptr, nullptr,
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { nvcl_test::ClickMiddle(*D.btnOK); }, String(), nullptr, nullptr,
                  Folder() + u"/"),
             Folder() + u"/alpha.txt");
 }
@@ -184,13 +185,15 @@ TEST_F(FileSelectionDialog, KeysDoubleClickCancelAndAnEmptyList) {
   EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.Perform(WM_CLOSE, 0, 0); }), u"");
   // A double click on a row chooses it.
   EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) {
-              D.dtMain->Next();
-              D.grdListDblClick();
+              TNxSelectionGrid& grid = *D.grdList;
+              const TRect r = grid.CellRect(grid.IndicatorOffset(), 2);
+              TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+              TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
             }),
             Folder() + u"/three.txt");
   // No matching file, or no folder at all: OK answers nothing.
-  EXPECT_EQ(Show(u"*.abo", [](TNxFileSelectionDialog& D) { D.btnOK->Click(); }), u"");
-  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.btnOK->Click(); }, String(), nullptr, nullptr,
+  EXPECT_EQ(Show(u"*.abo", [](TNxFileSelectionDialog& D) { nvcl_test::ClickMiddle(*D.btnOK); }), u"");
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { nvcl_test::ClickMiddle(*D.btnOK); }, String(), nullptr, nullptr,
                  Folder() + u"/missing"),
             u"");
 }
@@ -268,7 +271,7 @@ TEST_F(FileSelectionDialog, TitleClicksSortAscendingThenDescending) {
     clickTitle(0);
     clickTitle(1);
     clickTitle(1);
-    D.btnCancel->Click();
+    nvcl_test::ClickMiddle(*D.btnCancel);
   }, String(), nullptr, describe);
   const std::vector<std::vector<String>> expected = {{u"a.txt", u"B.txt", u"c.txt"},
                                                      {u"c.txt", u"B.txt", u"a.txt"},
@@ -290,7 +293,7 @@ TEST_F(FileSelectionDialog, SettingsRoundTripThroughTheCallersParameters) {
     widths[1] = D.grdList->Columns().Items(1)->Width();
     sizeable = D.BorderStyle() == TFormBorderStyle::bsSizeable;
     D.grdList->Columns().Items(1)->SetWidth(180);
-    D.btnOK->Click();
+    nvcl_test::ClickMiddle(*D.btnOK);
   }, String(), params.get(), [](const String&, const TNCLFileInfo&) { return String(u"d"); });
   EXPECT_EQ(widths[0], 150);
   EXPECT_EQ(widths[1], 200);
@@ -306,13 +309,13 @@ TEST_F(FileSelectionDialog, SettingsRoundTripThroughTheCallersParameters) {
   bool maximised = false;
   Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
     maximised = D.WindowState() == nx_widgets::TWindowState::wsMaximized;
-    D.btnCancel->Click();
+    nvcl_test::ClickMiddle(*D.btnCancel);
   }, String(), params.get());
   EXPECT_TRUE(maximised);
 
   // A list that is not there is made.
   TOwnedPtr<TNxParameters> fresh = NxCreateOwned<TNxParameters>();
-  Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.btnCancel->Click(); }, String(), fresh.get());
+  Show(u"*.txt", [](TNxFileSelectionDialog& D) { nvcl_test::ClickMiddle(*D.btnCancel); }, String(), fresh.get());
   ASSERT_TRUE(fresh->ParamExist(u"FileSelDialogForm"));
   const String written = fresh->ParamByName(u"FileSelDialogForm")->AsList()->ParamAsString(u"GridColumns", u"");
   ASSERT_FALSE(written.empty());
@@ -327,7 +330,7 @@ TEST_F(FileSelectionDialog, ANonNumericWidthRaisesTheConversionErrorWhileTheDial
   bool acted = false;
   EXPECT_THROW(Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
                  acted = true;
-                 D.btnOK->Click();
+                 nvcl_test::ClickMiddle(*D.btnOK);
                }, String(), params.get()),
                EConvertError);
   EXPECT_FALSE(acted);
@@ -344,12 +347,65 @@ TEST_F(FileSelectionDialog, WithoutParametersTheLastShownColumnFillsTheGrid) {
       for (int i = 0; i < grid.Columns().Count(); ++i)
         if (grid.Columns().Items(i)->Visible()) used += grid.Columns().Items(i)->Width() + 1;
       client = grid.ClientWidth();
-      D.btnCancel->Click();
+      nvcl_test::ClickMiddle(*D.btnCancel);
     }, String(), nullptr, withDescription ? TNxGetFileDescriptionRoutine([](const String&, const TNCLFileInfo&) {
       return String(u"d");
     }) : nullptr);
     EXPECT_EQ(used, client - 1);
   }
+}
+
+// Masks and names at the edges: an empty token before a mask, the one-character wild card,
+// letters outside ASCII in either case, and what the list shows with and without a
+// description.
+TEST_F(FileSelectionDialog, MaskTokensWildCardsAndLettersOutsideAscii) {
+  Make({"a.txt", "ab.txt", "čaj.txt", "Čučoriedka.TXT", "dom.txt"});
+  struct TCase {
+    const char16_t* Mask;
+    std::vector<String> Listed;
+  } cases[] = {
+      {u";*.zip;?.txt", {u"a.txt"}},
+      {u"Č*.txt", {u"čaj.txt", u"Čučoriedka.TXT"}},
+      {u"*ČOR*", {u"Čučoriedka.TXT"}},
+      {u"??.TXT;d*", {u"ab.txt", u"dom.txt"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(nvcl_test::Narrow(c.Mask));
+    std::vector<String> listed;
+    Show(c.Mask, [&](TNxFileSelectionDialog& D) {
+      listed = Listed(D);
+      nvcl_test::ClickMiddle(*D.btnCancel);
+    });
+    std::sort(listed.begin(), listed.end());
+    std::vector<String> expected = c.Listed;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+  }
+}
+
+TEST_F(FileSelectionDialog, TheDescriptionColumnShowsWhatTheRoutineSaysOfEachFile) {
+  Make({"b.txt", "a.txt"});
+  static std::vector<String> asked;
+  asked.clear();
+  const TNxGetFileDescriptionRoutine describe = [](const String& AFileName, const TNCLFileInfo& AInfo) {
+    asked.push_back(AFileName);
+    return ExtractFileName(AFileName) + u" " + IntToStr(AInfo.Size);
+  };
+  std::vector<String> descriptions, titles;
+  bool shown = false;
+  Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+    TDataSet& data = *D.dtMain;
+    for (data.First(); !data.Eof(); data.Next()) descriptions.push_back(data.FieldByName(u"Description")->AsString());
+    data.First();
+    for (int i = 0; i < D.grdList->Columns().Count(); ++i) titles.push_back(D.grdList->Columns().Items(i)->Title().Caption());
+    shown = D.grdList->Columns().Items(1)->Visible();
+    nvcl_test::ClickMiddle(*D.btnCancel);
+  }, String(), nullptr, describe);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(titles, (std::vector<String>{u"Názov súboru", u"Popis"}));
+  EXPECT_EQ(descriptions, (std::vector<String>{u"a.txt 1", u"b.txt 1"}));
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<String>{Folder() + u"/a.txt", Folder() + u"/b.txt"}));
 }
 
 TEST_F(FileSelectionDialog, TheModulesFileSelectionShowsTheDialog) {
@@ -365,7 +421,7 @@ TEST_F(FileSelectionDialog, TheModulesFileSelectionShowsTheDialog) {
     auto& D = dynamic_cast<TNxFileSelectionDialog&>(AForm);
     EXPECT_EQ(Listed(D), (std::vector<String>{u"s1.abo", u"s2.abo"}));
     descriptions.push_back(D.dtMain->FieldByName(u"Description")->AsString());
-    D.btnOK->Click();
+    nvcl_test::ClickMiddle(*D.btnOK);
   });
   std::vector<String> seen;
   const String chosen = services->ShowFileSelectionDialog(
@@ -400,7 +456,7 @@ TEST_F(FileSelectionDialog, TheServicesKeepThePlacementInTheCallersSettings) {
       auto& backend = dynamic_cast<nx_widgets::THeadlessBackend&>(fApp.Backend());
       sizeable = backend.WindowParams(D.Handle()).Sizeable;
       D.SetBounds(D.Left(), D.Top(), 600, 400);
-      D.btnOK->Click();
+      nvcl_test::ClickMiddle(*D.btnOK);
     });
     EXPECT_EQ(services->ShowFileSelectionDialog(u"Vyberte súbor výpisu.", Folder(), u"*.ABO", nullptr, given),
               Folder() + u"/s1.abo");
@@ -417,7 +473,7 @@ TEST_F(FileSelectionDialog, TheServicesKeepThePlacementInTheCallersSettings) {
     if (done) return;
     done = true;
     width = AForm.Width();
-    dynamic_cast<TNxFileSelectionDialog&>(AForm).btnCancel->Click();
+    nvcl_test::ClickMiddle(*dynamic_cast<TNxFileSelectionDialog&>(AForm).btnCancel);
   });
   services->ShowFileSelectionDialog(u"Vyberte súbor výpisu.", Folder(), u"*.ABO", nullptr, settings.get());
   EXPECT_EQ(width, 600);
@@ -434,7 +490,7 @@ TEST_F(FileSelectionDialog, TheNavigatorsButtonsShowTheirHints) {
     fApp.AdvanceClock(nx_widgets::kHintPause);
     nx_widgets::THintController* hints = fApp.ControlHints();
     hint = hints && hints->HintShown() ? hints->Window()->HintText() : String(u"<none>");
-    D.btnCancel->Click();
+    nvcl_test::ClickMiddle(*D.btnCancel);
   });
   EXPECT_EQ(hint, u"Hľadať (Ctrl+F)");
 }
@@ -449,7 +505,7 @@ TEST_F(FileSelectionDialog, LooksRightPlainAndInTheOwnLook) {
     nx_graphics::TSurface shown;
     Show(u"*.abo", [&](TNxFileSelectionDialog& D) {
       shown = nx_widgets::RenderToSurface(D);
-      D.btnCancel->Click();
+      nvcl_test::ClickMiddle(*D.btnCancel);
     }, u"vypis_02.abo", nullptr, describe);
     EXPECT_TRUE(nvcl_test::MatchesGolden(shown, AName));
   };
@@ -482,7 +538,7 @@ TEST_F(FileSelectionDialog, AStyleThatCouldNotBeReadLeavesThePlainLook) {
     nx_graphics::TSurface shown;
     Show(u"*.abo", [&](TNxFileSelectionDialog& D) {
       shown = nx_widgets::RenderToSurface(D);
-      D.btnCancel->Click();
+      nvcl_test::ClickMiddle(*D.btnCancel);
     }, u"vypis_02.abo", nullptr, describe);
     return shown;
   };

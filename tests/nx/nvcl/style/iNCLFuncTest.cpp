@@ -7,6 +7,8 @@
 
 #include "platform/graphics/RasterCanvas.h"
 
+#include <cstdint>
+
 namespace {
 
 using namespace nvcl_test;
@@ -97,7 +99,9 @@ TEST(CFxColorTest, BlendEncodeAndContrast) {
   EXPECT_EQ(0xFFFFFF, CFxColor::BlendColors(clWindow, clBlack, 100));  // system colours resolved
   EXPECT_EQ(0x0000FF, CFxColor::EncodeColor(300, 0, 0));
   EXPECT_EQ(0x00FF00, CFxColor::EncodeColor(0, 0, 256));
-  EXPECT_EQ(0x000000, CFxColor::EncodeColor(-5, -300, -1));  // negatives become 0
+  // Below 255 a channel keeps its low 8 bits: -5 is $FB, -300 is $D4, -1 is $FF.
+  EXPECT_EQ(0xD4FFFB, CFxColor::EncodeColor(-5, -300, -1));
+  EXPECT_EQ(0x0000FF, CFxColor::EncodeColor(INT32_MAX, INT32_MIN, 0));
   EXPECT_EQ(0x123456, CFxColor::EncodeColor(0x56, 0x12, 0x34));
   int r, b, g;
   CFxColor::DecodeColor(0x123456, r, b, g);
@@ -111,6 +115,35 @@ TEST(CFxColorTest, BlendEncodeAndContrast) {
   // 85 + 0 + 0 -> 28: white; (85 + 85 + 85 x 1.5) / 3 = 99: black.
   EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(0x000055));
   EXPECT_EQ(0, CFxColor::FontColorForBackColor(0x555555));
+}
+
+// Percentages and sizes at the ends of the 32-bit range: the limits of the blend hold, the
+// placement falls back to the centre, and nothing overflows on the way.
+TEST(CFxColorTest, BlendAtTheEndsOfThePercentRange) {
+  const struct {
+    TColor A, B;
+    int Percent;
+    TColor Blend;
+  } cases[] = {
+      {clWhite, clBlack, INT32_MAX, 0xFFFFFF}, {clWhite, clBlack, INT32_MIN, 0x000000},
+      {clBlack, clWhite, INT32_MAX, 0x000000}, {clBlack, clWhite, INT32_MIN, 0xFFFFFF},
+      {clBlack, clWhite, 35, 0xA5A5A5},  // 255 + floor(-89.25)
+      {0x0A141E, 0x0A141E, INT32_MAX, 0x0A141E},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Blend, CFxColor::BlendColors(c.A, c.B, c.Percent)) << c.Percent;
+}
+
+TEST_F(HappyPosition, HugeAndNegativeSizesFallBackToTheCentre) {
+  const TRect control{100, 300, 300, 330};
+  // A popup larger than any screen: its centred place lies beyond the plane of places and is
+  // held at its edge.
+  EXPECT_EQ((TPoint{-kMaxPlace, -kMaxPlace}), NCLRect::GetHappyPosition(control, INT32_MAX, INT32_MAX, false));
+  EXPECT_EQ((TPoint{(1920 - 40000) / 2, 40 + (1040 - 30000) / 2}), NCLRect::GetHappyPosition(control, 40000, 30000, false));
+  const TPoint far = NCLRect::GetHappyPosition(TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 300, 200, true);
+  EXPECT_EQ((TPoint{810, 40 + 420}), far);
+  // A negative size is centred by the same rule; whatever place it gets, no overflow.
+  NCLRect::GetHappyPosition(control, INT32_MIN, INT32_MIN, true);
+  NCLRect::GetHappyPosition(TRect{INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}, INT32_MAX, 10, false);
 }
 
 TEST(CFxColorTest, HslValuesAndRoundTrips) {
@@ -134,6 +167,38 @@ TEST(CFxColorTest, HslValuesAndRoundTrips) {
   Byte r, g, b;
   CFxColor::ConvertHSL2RGB(0.3, 0, 0.5, r, g, b);
   EXPECT_EQ((std::vector<int>{128, 128, 128}), (std::vector<int>{r, g, b}));
+}
+
+// Edges of the rectangle and colour rules: touching rectangles, inverted ones, system
+// colours read unresolved, hues outside 0..1 and the greys of RGB.
+TEST(CFxColorTest, EdgesOfTheRectangleAndColourRules) {
+  EXPECT_EQ((TRect{10, 0, 10, 10}), NCLRect::Intersection(TRect{0, 0, 10, 10}, TRect{10, 0, 20, 10}));
+  EXPECT_TRUE(NCLRect::IsIntersection(TRect{0, 0, 10, 10}, TRect{10, 0, 20, 10}));
+  EXPECT_EQ((TPoint{-2, -2}), NCLRect::CentralPoint(TRect{0, 0, -5, -5}));
+  EXPECT_FALSE(NCLRect::IsValid(TRect{0, 0, -5, 5}));
+  // clWindow unresolved is red 5, green and blue 0: a dark back colour, a white font.
+  EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(clWindow));
+  EXPECT_EQ(scEdit, CFxColor::StringToStyleColor(u"ButtonHot "));
+  EXPECT_EQ(scButtonHot, CFxColor::StringToStyleColor(u"BUTTONHOT"));
+  double h, sat, l;
+  for (Byte grey : {Byte(0), Byte(255), Byte(77)}) {
+    CFxColor::ConvertRGB2HSL(grey, grey, grey, h, sat, l);
+    EXPECT_EQ(0.0, h);
+    EXPECT_EQ(0.0, sat);
+    EXPECT_DOUBLE_EQ(grey / 255.0, l);
+  }
+  const struct {
+    double Hue;
+    int Red, Green, Blue;
+  } hues[] = {{1.0, 255, 0, 0}, {-0.5, 0, 255, 255}, {0.5, 0, 255, 255}};
+  for (const auto& c : hues) {
+    Byte r, g, b;
+    CFxColor::ConvertHSL2RGB(c.Hue, 1, 0.5, r, g, b);
+    EXPECT_EQ((std::vector<int>{c.Red, c.Green, c.Blue}), (std::vector<int>{r, g, b})) << c.Hue;
+  }
+  Byte r, g, b;
+  CFxColor::ConvertHSL2RGB(7.25, 1, 0.5, r, g, b);  // far outside: any colour, no fault
+  CFxColor::ConvertHSL2RGB(0.2, 1e300, -1e300, r, g, b);
 }
 
 TEST(CFxColorTest, StyleColourNames) {
@@ -253,6 +318,42 @@ TEST_F(ThemeHelpers, TabSheetParentAndCaptionSpacing) {
   EXPECT_EQ(u"Prvá", a->Text());
   EXPECT_EQ(u"Druhá", b->Text());
   EXPECT_THROW(CFxTheme::UpdateTabsCaption(nullptr, nullptr), EAssertionFailed);
+}
+
+// A sheet with a hidden tab is passed over on the way up to one whose tab shows; captions of
+// no-break spaces alone lose what they have, empty ones gain the spacing.
+TEST_F(ThemeHelpers, HiddenTabsPassedOverAndCaptionsOfSpacesAlone) {
+  TForm form(nullptr);
+  auto* outer = new TNVclPageControl(&form);
+  outer->SetParent(&form);
+  auto* shown = new TNvclTabSheet(&form);
+  shown->SetPageControl(outer);
+  auto* inner = new TNVclPageControl(&form);
+  inner->SetParent(shown);
+  auto* hidden = new TNvclTabSheet(&form);
+  hidden->SetPageControl(inner);
+  hidden->SetTabVisible(false);
+  auto* deep = new TWinControl(&form);
+  deep->SetParent(hidden);
+  EXPECT_TRUE(CFxTheme::CheckTabSheetParent(deep));
+  shown->SetTabVisible(false);
+  EXPECT_FALSE(CFxTheme::CheckTabSheetParent(deep));
+
+  auto* pages = new TNVclPageControl(&form);
+  pages->SetParent(&form);
+  const char16_t* captions[] = {u"\u00A0", u"", u"A\u00A0"};
+  std::vector<TNvclTabSheet*> sheets;
+  for (const char16_t* caption : captions) {
+    sheets.push_back(new TNvclTabSheet(&form));
+    sheets.back()->SetText(caption);
+    sheets.back()->SetPageControl(pages);
+  }
+  CFxTheme::UpdateTabsCaption(nullptr, pages);  // no spacing wanted here
+  EXPECT_EQ(u"", sheets[0]->Text());
+  EXPECT_EQ(u"", sheets[1]->Text());
+  EXPECT_EQ(u"", sheets[2]->Text());
+  CFxTheme::ApplyTabsCaptionSpacing(pages, true);
+  EXPECT_EQ(u"\u00A0\u00A0", sheets[1]->Text());
 }
 
 TEST_F(ThemeHelpers, TabSheetColourIsCachedUntilReset) {
