@@ -310,6 +310,16 @@ constexpr Cardinal CM_COLORCHANGED = CM_BASE + 14;
 // A control's border (its border style or its bevels) changed.
 constexpr Cardinal CM_BORDERCHANGED = CM_BASE + 59;
 constexpr Cardinal CM_FONTCHANGED = CM_BASE + 15;
+// Docking (platform/widgets/kernel/Docking.h). To the site a client docks into, LParam a
+// TDockClientInfo (the client and the screen rectangle it is dropped on); Result 0.
+constexpr Cardinal CM_DOCKCLIENT = CM_BASE + 60;
+// To the site a client leaves, before it leaves: WParam the new site (0: the client floats),
+// LParam the client; Result 0.
+constexpr Cardinal CM_UNDOCKCLIENT = CM_BASE + 61;
+// To a client's site after the client's text or visibility changed: LParam a
+// TDockNotifyInfo (the client and the message it heard: WM_SETTEXT with LParam the text,
+// CM_VISIBLECHANGED with WParam 1 for visible).
+constexpr Cardinal CM_DOCKNOTIFICATION = CM_BASE + 62;
 
 // ---- check boxes and radio buttons
 // BM_GETCHECK answers the check state (BST_...); BM_SETCHECK sets it from WParam without a

@@ -1,5 +1,7 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 
+#include "platform/widgets/kernel/Docking.h"
+
 #include "platform/text/Collation.h"
 #include "platform/os/DialogServices.h"
 #include "platform/runtime/Format.h"
@@ -1011,7 +1013,115 @@ void TNVclPageControl::SetChildOrder(TComponent* aChild, int aOrder) {
     sheet->SetPageIndex(std::clamp(aOrder, 0, PageCount() - 1));
 }
 
+TNVclTabSheetClass TNVclPageControl::GetTabSheetClass() {
+  return [](TComponent* AOwner) { return new TNvclTabSheet(AOwner); };
+}
+
+TNvclTabSheet* TNVclPageControl::PageOfDockClient(TControl* Client) const {
+  if (!Client) return nullptr;
+  for (TNvclTabSheet* p : FPages)
+    if (Client->Parent() == p) return p;
+  return nullptr;
+}
+
+TControl* TNVclPageControl::DockClientAtTab(int X, int Y) {
+  const int hit = IndexOfTabAt(X, Y);
+  if (hit < 0) return nullptr;
+  TNvclTabSheet* page = nullptr;
+  for (int i = 0; i <= hit; ++i) page = FindNextPage(page, true, true, false);
+  if (!page || page->ControlCount() == 0) return nullptr;
+  TControl* first = page->Controls(0);
+  return first->HostDockSite() == this ? first : nullptr;
+}
+
+void TNVclPageControl::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  if (FNewDockSheet)
+    Client->SetParent(FNewDockSheet);
+  else
+    TNVclCustomTabControl::DoAddDockClient(Client, ARect);
+}
+
+void TNVclPageControl::DoRemoveDockClient(TControl* Client) {
+  TNVclCustomTabControl::DoRemoveDockClient(Client);
+  if (!FUndockingPage) return;
+  if (!IsDestroying()) SelectNextPage(true, true);
+  TNvclTabSheet* page = FUndockingPage;
+  FUndockingPage = nullptr;
+  TObject::Free(page);
+}
+
+void TNVclPageControl::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) {
+  TNVclCustomTabControl::GetSiteInfo(Client, InfluenceRect, MousePos, CanDock);
+  // A client already on one of the pages is not docked here again by a drag.
+  if (PageOfDockClient(Client)) CanDock = false;
+}
+
 void TNVclPageControl::WndProc(TMessage& AMessage) {
+  if (DockSite()) {
+    switch (AMessage.Msg) {
+      case CM_DOCKCLIENT: {
+        AMessage.Result = 0;
+        const auto* info = reinterpret_cast<const TDockClientInfo*>(AMessage.LParam);
+        TControl* client = info ? info->Client : nullptr;
+        if (!client) return;
+        if (TNvclTabSheet* page = PageOfDockClient(client)) {
+          page->SetPageIndex(PageCount() - 1);
+          return;
+        }
+        TNvclTabSheet* sheet = GetTabSheetClass()(this);
+        FNewDockSheet = sheet;
+        try {
+          if (dynamic_cast<TCustomForm*>(client)) sheet->SetText(client->Text());
+          sheet->SetPageControl(this);
+          TNVclCustomTabControl::WndProc(AMessage);  // the dock-add hook puts the client on the sheet
+        } catch (...) {
+          FNewDockSheet = nullptr;
+          TObject::Free(sheet);
+          throw;
+        }
+        FNewDockSheet = nullptr;
+        sheet->SetTabVisible(client->Visible());
+        if (client->Visible()) SetActivePage(sheet);
+        client->SetAlign(TAlign::alClient);
+        return;
+      }
+      case CM_UNDOCKCLIENT: {
+        AMessage.Result = 0;
+        auto* client = reinterpret_cast<TControl*>(AMessage.LParam);
+        if (TNvclTabSheet* page = PageOfDockClient(client)) {
+          FUndockingPage = page;
+          client->SetAlign(TAlign::alNone);
+        }
+        return;
+      }
+      case CM_DOCKNOTIFICATION: {
+        const auto* info = reinterpret_cast<const TDockNotifyInfo*>(AMessage.LParam);
+        if (TNvclTabSheet* page = info ? PageOfDockClient(info->Client) : nullptr) {
+          if (info->ClientMsg == WM_SETTEXT && info->MsgLParam) {
+            const String& text = *reinterpret_cast<const String*>(info->MsgLParam);
+            page->SetText(text.substr(0, text.find_first_of(u"\r\n")));
+          } else if (info->ClientMsg == CM_VISIBLECHANGED) {
+            page->SetTabVisible(info->MsgWParam != 0);
+          }
+        }
+        break;
+      }
+      case WM_LBUTTONDOWN: {
+        TNVclCustomTabControl::WndProc(AMessage);
+        const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+        if (Style() == TTabStyle::tsTabs)
+          if (TControl* client = DockClientAtTab(m.XPos(), m.YPos())) client->BeginDrag(false);
+        return;
+      }
+      case WM_LBUTTONDBLCLK: {
+        TNVclCustomTabControl::WndProc(AMessage);
+        const TWMMouse& m = static_cast<const TWMMouse&>(AMessage);
+        if (TControl* client = DockClientAtTab(m.XPos(), m.YPos())) client->ManualDock(nullptr);
+        return;
+      }
+      default: break;
+    }
+  }
   if (AMessage.Msg == CM_DIALOGKEY && AMessage.WParam == VK_TAB) {
     TApplication& app = Application();
     const TShiftState shift = app.ShiftState();

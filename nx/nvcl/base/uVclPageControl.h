@@ -12,8 +12,10 @@
 // the mapping between tabs and pages (pages whose tab is hidden have no tab), page
 // activation with the focus rules of the form, OnChanging/OnChange for changes made in the
 // strip, by keyboard (accelerators, Ctrl+Tab, Ctrl+Shift+Tab) or by SelectNextPage, and the
-// activation protocol of INxFrameControllerTabSheet. Docking flags are kept; docking is not
-// built.
+// activation protocol of INxFrameControllerTabSheet. As a dock site (DockSite) each client
+// docked into it gets a page of its own (of the class GetTabSheetClass answers), whose tab
+// follows the client's text and visibility; a client's tab dragged away docks it elsewhere or
+// floats it, a double click on it floats it.
 #pragma once
 
 #include "platform/runtime/Interfaces.h"
@@ -275,6 +277,9 @@ class TNvclTabSheet : public TWinControl {
   int FBorderWidth = 0;
 };
 
+// A class of sheets: makes a sheet owned by AOwner.
+using TNVclTabSheetClass = TNvclTabSheet* (*)(TComponent* AOwner);
+
 class TNVclPageControl : public TNVclCustomTabControl {
  public:
   explicit TNVclPageControl(TComponent* AOwner);
@@ -288,8 +293,6 @@ class TNVclPageControl : public TNVclCustomTabControl {
   void SetActivePage(TNvclTabSheet* Page);
   int ActivePageIndex() const;
   void SetActivePageIndex(int Value);
-  bool DockSite() const { return FDockSite; }
-  void SetDockSite(bool Value) { FDockSite = Value; }
 
   // The tab showing a page's position: the page of tab n (-1 when none).
   virtual int TabToPageIndex(int TabIndex);
@@ -310,6 +313,11 @@ class TNVclPageControl : public TNVclCustomTabControl {
   void Change() override;
   virtual void ChangeActivePage(TNvclTabSheet* Page);
   virtual void UpdateActivePage();
+  // The class of the sheet made for a docked client.
+  virtual TNVclTabSheetClass GetTabSheetClass();
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
+  void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) override;
 
  private:
   friend class TNvclTabSheet;
@@ -320,13 +328,17 @@ class TNVclPageControl : public TNVclCustomTabControl {
   void MoveTab(int CurIndex, int NewIndex);
   void UpdateTab(TNvclTabSheet* Page);
   void UpdateTabHighlights();
+  // The page a client docked here lies on (nil: none).
+  TNvclTabSheet* PageOfDockClient(TControl* Client) const;
+  // The docked client shown on the tab at the point of the strip (nil: none).
+  TControl* DockClientAtTab(int X, int Y);
 
   std::vector<TNvclTabSheet*> FPages;
   TNvclTabSheet* FActivePage = nullptr;
   TNvclTabSheet* FUndockingPage = nullptr;
   bool FInSetActivePage = false;
   TNvclTabSheet* fLastInsertedPage = nullptr;
-  bool FDockSite = false;
+  TNvclTabSheet* FNewDockSheet = nullptr;
 };
 
 }  // namespace nx_nvcl

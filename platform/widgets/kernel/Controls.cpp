@@ -1,5 +1,7 @@
 #include "platform/widgets/kernel/Controls.h"
 
+#include "platform/widgets/kernel/Docking.h"
+
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Scope.h"
 
@@ -66,6 +68,7 @@ void TControl::BeforeDestruction() {
   if (fGone) return;
   fGone = true;
   Forget();
+  DockingControlGone(*this);
   if (fParent) fParent->RemoveControl(this);
 }
 
@@ -256,6 +259,7 @@ void TControl::SetVisible(bool AValue) {
   fVisible = AValue;
   if (AValue) Invalidate();
   Perform(CM_VISIBLECHANGED, AValue ? 1 : 0);
+  DockNotify(CM_VISIBLECHANGED, AValue ? 1 : 0, 0);
   if (fParent && fAlign != TAlign::alNone) fParent->Realign();
 }
 
@@ -297,6 +301,7 @@ void TControl::SetText(const String& AValue) {
   fText = AValue;
   Perform(CM_TEXTCHANGED);
   Invalidate();
+  DockNotify(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&fText));
 }
 
 void TControl::SetColor(TColor AValue) {
@@ -742,6 +747,7 @@ void TWinControl::SetText(const String& AValue) {
   if (fHandle) Application().Backend().SetWindowText(fHandle, AValue);
   Perform(CM_TEXTCHANGED);
   Invalidate();
+  DockNotify(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&fText));
 }
 
 TControl* TWinControl::ControlAtPos(TPoint APoint, bool AAllowDisabled, bool AWinControlsOnly) const {
@@ -1194,6 +1200,11 @@ TRegion TWinControl::ScrollRect(int ADX, int ADY, const TRect& AScroll, const TR
 
 void TWinControl::WndProc(TMessage& AMessage) {
   switch (AMessage.Msg) {
+    case CM_DOCKCLIENT:
+      if (const auto* info = reinterpret_cast<const TDockClientInfo*>(AMessage.LParam); info && info->Client)
+        DoAddDockClient(info->Client, info->DropRect);
+      AMessage.Result = 0;
+      return;
     case WM_PAINT:
       if (fHandle) PaintWindow();
       return;

@@ -48,6 +48,9 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // Whether a drag starts by itself when the mouse is pressed on the control (dmAutomatic) or
 // only when the program starts it (dmManual). The layer only keeps the setting.
 enum class TDragMode { dmManual, dmAutomatic };
+// What dragging the control does: an ordinary drag (dkDrag), or moving it between dock sites
+// (dkDock, platform/widgets/kernel/Docking.h).
+enum class TDragKind { dkDrag, dkDock };
 // The reading order of a control: bdRightToLeft mirrors its layout and alignment.
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 // Frames of panels, edits and memos: the bevel's cut and kind, a single border line or none.
@@ -162,6 +165,21 @@ class TControl : public TComponent {
   void SetCursor(TCursor AValue) { fCursor = AValue; }
   TDragMode DragMode() const { return fDragMode; }
   void SetDragMode(TDragMode AValue) { fDragMode = AValue; }
+  TDragKind DragKind() const { return fDragKind; }
+  void SetDragKind(TDragKind AValue) { fDragKind = AValue; }
+  // Docking (Docking.cpp). The windowed control the control is docked in (nil: none).
+  TWinControl* HostDockSite() const { return fHostDockSite; }
+  // Docks the control into ANewDockSite, which must be a dock site (nil: the control floats
+  // on a window of its own at its place on the screen). The site it leaves hears
+  // CM_UNDOCKCLIENT first (unless it docks into the same site again), the new one
+  // CM_DOCKCLIENT. Answers whether the control is where it was asked to be.
+  bool ManualDock(TWinControl* ANewDockSite);
+  // Starts a dock drag while the left button is down: it begins once the mouse has moved
+  // beyond the drag threshold (at once with AImmediate); the release docks the control into
+  // the dock site under the mouse that takes it, floats it where there is none, and leaves it
+  // where it is over its own site or when Esc cancels. A release before the threshold is an
+  // ordinary click.
+  void BeginDrag(bool AImmediate);
   TBiDiMode BiDiMode() const { return fBiDiMode; }
   // The control's hint and whether it is shown; an action hands its hint over. A control
   // shows hints as its parent does (ParentShowHint) until its own ShowHint is set.
@@ -280,7 +298,10 @@ class TControl : public TComponent {
  private:
   friend class TWinControl;
   friend class TApplication;
+  friend struct TDockMachinery;
   void MouseMessage(TMessage& AMessage);
+  // Tells the dock site the control is docked in of a message it heard (CM_DOCKNOTIFICATION).
+  void DockNotify(Cardinal AMsg, WPARAM AWParam, LPARAM ALParam);
   // WM_CONTEXTMENU: the control's popup menu opens, else the request goes to the parent.
   void ContextMenu(TMessage& AMessage);
   void SetPopupMenuComponent(TPopupMenu* AMenu, TComponent* AComponent);
@@ -297,6 +318,8 @@ class TControl : public TComponent {
   TFont fFont;
   TCursor fCursor = crDefault;
   TDragMode fDragMode = TDragMode::dmManual;
+  TDragKind fDragKind = TDragKind::dkDrag;
+  TWinControl* fHostDockSite = nullptr;
   TBiDiMode fBiDiMode = TBiDiMode::bdLeftToRight;
   String fHint;
   bool fShowHint = false;
@@ -443,6 +466,15 @@ class TWinControl : public TControl {
   // origin; on the screen for a top-level or pop-up window).
   TRect WindowBoundsInParent() const;
 
+  // A dock site takes controls docked into it (ManualDock, a dock drag).
+  bool DockSite() const { return fDockSite; }
+  void SetDockSite(bool AValue) { fDockSite = AValue; }
+  // The controls docked here, in the order they came.
+  const std::vector<TControl*>& DockClients() const { return fDockClients; }
+  // Whether AClient may be dropped here with the mouse at AMousePos (screen); AInfluenceRect
+  // comes in as the window's rectangle on the screen and is where the drop counts.
+  virtual void GetSiteInfo(TControl* AClient, TRect& AInfluenceRect, TPoint AMousePos, bool& ACanDock);
+
  protected:
   // The parameters of the window about to be made: the layer's own (parent, bounds, text,
   // visibility, enabled state, the owner of a pop-up) come in; a descendant changes or
@@ -469,10 +501,15 @@ class TWinControl : public TControl {
   virtual void PaintNonClient(TCanvas& ACanvas);
   void Forget() override;
   void BoundsChanged(bool AResized) override;
+  // A client docks (the default CM_DOCKCLIENT): it becomes a child of this control.
+  virtual void DoAddDockClient(TControl* AClient, const TRect& ARect);
+  // A client has left (its parent is no longer here and it is no longer a dock client).
+  virtual void DoRemoveDockClient(TControl* AClient) {}
 
  private:
   friend class TControl;
   friend class TApplication;
+  friend struct TDockMachinery;
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void CreateHandle();
@@ -496,6 +533,8 @@ class TWinControl : public TControl {
   bool fAligningChildren = false;
   bool fRedrawOff = false;
   bool fRecreating = false;
+  bool fDockSite = false;
+  std::vector<TControl*> fDockClients;
 };
 
 // The flags of TWinControl::RedrawWindow (the platform's values).

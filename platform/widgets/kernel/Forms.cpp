@@ -1,5 +1,7 @@
 #include "platform/widgets/kernel/Forms.h"
 
+#include "platform/widgets/kernel/Docking.h"
+
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/HintWindow.h"
 
@@ -982,6 +984,8 @@ void TApplication::DeliverInput(const TInputEvent& AEvent) {
 
 void TApplication::KeyInput(Word AKey, bool ADown, bool ARepeat) {
   SetKey(AKey, ADown);
+  // Esc ends a dock drag under way and goes no further.
+  if (ADown && DockDragKey(AKey)) return;
   if (ADown) CancelControlHint(true);
   const HWND h = Focus();
   if (!h) return;
@@ -1001,6 +1005,8 @@ void TApplication::MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, T
   // control that has the capture gets the message whatever lies under the mouse.
   TWinControl* target = dynamic_cast<TWinControl*>(ATopLevel);
   if (!target) throw EInvalidOperation(u"The control lies on no window");
+  // A dock drag under way takes the mouse.
+  if (DockDragMouse(*target, ATop, AMsg)) return;
   // Points are taken through each window's frame into its client area.
   TPoint p{ATop.X - target->ClientOrigin().X, ATop.Y - target->ClientOrigin().Y};
   for (;;) {

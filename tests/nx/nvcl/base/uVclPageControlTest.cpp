@@ -658,4 +658,179 @@ TEST_F(PageControl, GoldenTabStrips) {
   EXPECT_TRUE(MatchesGolden(Sheet(std::move(pictures)), "tab_strips"));
 }
 
+// ---------------------------------------------------------------------------
+// Docking: clients docked into a page control as pages of their own
+
+// A page control whose docked clients get sheets of its own class.
+class TOwnSheet : public TNvclTabSheet {
+ public:
+  using TNvclTabSheet::TNvclTabSheet;
+};
+class TOwnSheetPages : public TNVclPageControl {
+ public:
+  using TNVclPageControl::TNVclPageControl;
+
+ protected:
+  TNVclTabSheetClass GetTabSheetClass() override {
+    return [](TComponent* AOwner) -> TNvclTabSheet* { return new TOwnSheet(AOwner); };
+  }
+};
+
+// Two pages on a dock site, a second dock site on another form and a form to dock.
+struct TDocking {
+  TPages P{2};
+  TForm Other{nullptr};
+  TNVclPageControl* OtherPages;
+  TForm* Client;
+  TDocking() {
+    P.Pages->SetDockSite(true);
+    Other.SetBounds(600, 0, 300, 200);
+    OtherPages = new TNVclPageControl(&Other);
+    OtherPages->SetParent(&Other);
+    OtherPages->SetBounds(0, 0, 300, 200);
+    OtherPages->SetDockSite(true);
+    Other.ShowForm();
+    Client = new TForm(&P.Form);
+    Client->SetText(u"Výpisy");
+    Client->SetBounds(100, 400, 150, 100);
+    Client->SetDragKind(TDragKind::dkDock);
+    Client->SetVisible(true);
+  }
+  String Tabs(TNVclPageControl& APages) const {
+    String r;
+    for (int i = 0; i < APages.PageCount(); ++i) {
+      TNvclTabSheet* page = APages.GetPage(i);
+      r += (r.empty() ? u"" : u",") + page->Text() + (page->TabVisible() ? u"" : u"(hidden)") +
+           (page == APages.ActivePage() ? u"*" : u"");
+    }
+    return r;
+  }
+  TPoint TabCentre(int ATab) { return Centre(P.Pages->TabRect(ATab)); }
+};
+
+TEST_F(PageControl, ADockedFormGetsAPageThatFollowsItsCaptionAndVisibility) {
+  TDocking d;
+  ASSERT_TRUE(d.Client->ManualDock(d.P.Pages));
+  EXPECT_EQ(d.P.Pages, d.Client->HostDockSite());
+  ASSERT_EQ(3, d.P.Pages->PageCount());
+  TNvclTabSheet* sheet = d.P.Pages->GetPage(2);
+  EXPECT_EQ(sheet, d.Client->Parent());
+  EXPECT_EQ(TAlign::alClient, d.Client->Align());
+  EXPECT_EQ(u"A,B,Výpisy*", d.Tabs(*d.P.Pages));
+  // The caption follows the client's text up to its first line end; the tab its visibility.
+  d.Client->SetText(u"Platby\r\ndruhý riadok");
+  EXPECT_EQ(u"A,B,Platby*", d.Tabs(*d.P.Pages));
+  d.Client->SetText(u"Zoznam\nďalší");
+  EXPECT_EQ(u"A,B,Zoznam*", d.Tabs(*d.P.Pages));
+  d.Client->SetVisible(false);
+  EXPECT_FALSE(sheet->TabVisible());
+  d.Client->SetVisible(true);
+  EXPECT_TRUE(sheet->TabVisible());
+  EXPECT_EQ(u"A,B*,Zoznam", d.Tabs(*d.P.Pages));
+  // Docked into the same control again, its page moves to the end.
+  sheet->SetPageIndex(0);
+  EXPECT_EQ(u"Zoznam,A,B", d.Tabs(*d.P.Pages).substr(0, 10));
+  ASSERT_TRUE(d.Client->ManualDock(d.P.Pages));
+  EXPECT_EQ(3, d.P.Pages->PageCount());
+  EXPECT_EQ(sheet, d.P.Pages->GetPage(2));
+  // A hidden client gets a hidden tab and is not made active.
+  auto* hidden = new TForm(&d.P.Form);
+  hidden->SetText(u"Skrytý");
+  ASSERT_TRUE(hidden->ManualDock(d.P.Pages));
+  EXPECT_EQ(u"A,B*,Zoznam,Skrytý(hidden)", d.Tabs(*d.P.Pages));
+  // No dock site, no docking; nothing docks into itself.
+  TForm plain{nullptr};
+  auto* notASite = new TNVclPageControl(&plain);
+  notASite->SetParent(&plain);
+  EXPECT_THROW(d.Client->ManualDock(notASite), EInvalidOperation);
+  EXPECT_EQ(d.P.Pages, d.Client->HostDockSite());
+}
+
+TEST_F(PageControl, ADescendantDocksIntoItsOwnSheetClass) {
+  TForm form{nullptr};
+  form.SetBounds(0, 0, 300, 200);
+  auto* pages = new TOwnSheetPages(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(0, 0, 300, 200);
+  pages->SetDockSite(true);
+  form.ShowForm();
+  auto* client = new TWinControl(&form);
+  client->SetText(u"nie formulár");
+  ASSERT_TRUE(client->ManualDock(pages));
+  ASSERT_EQ(1, pages->PageCount());
+  EXPECT_NE(nullptr, dynamic_cast<TOwnSheet*>(pages->GetPage(0)));
+  EXPECT_EQ(pages, pages->GetPage(0)->Owner());
+  // Only a form gives its caption to the new page.
+  EXPECT_EQ(u"", pages->GetPage(0)->Text());
+}
+
+TEST_F(PageControl, ADoubleClickOnADockedTabFloatsItsClientAndFreesThePage) {
+  TDocking d;
+  ASSERT_TRUE(d.Client->ManualDock(d.P.Pages));
+  std::vector<std::string> log;
+  d.P.Pages->OnChange = [&](TObject*) { log.push_back("change"); };
+  const TPoint tab = d.TabCentre(2);
+  const TPoint place = ClientToScreen(*d.Client->Parent(), TPoint{d.Client->Left(), d.Client->Top()});
+  // A double click on a page without a docked client only selects it.
+  const TPoint plainTab = d.TabCentre(0);
+  TUserInput::Click(*d.P.Pages, plainTab.X, plainTab.Y);
+  TUserInput::Click(*d.P.Pages, plainTab.X, plainTab.Y);
+  EXPECT_EQ(3, d.P.Pages->PageCount());
+  TUserInput::Click(*d.P.Pages, tab.X, tab.Y);
+  EXPECT_EQ(u"A,B,Výpisy*", d.Tabs(*d.P.Pages));
+  TUserInput::Click(*d.P.Pages, tab.X, tab.Y);
+  EXPECT_EQ(nullptr, d.Client->HostDockSite());
+  EXPECT_EQ(nullptr, d.Client->Parent());
+  EXPECT_EQ(TAlign::alNone, d.Client->Align());
+  // The next page (from the freed one, forward with wrap-around) is the active one.
+  EXPECT_EQ(u"A*,B", d.Tabs(*d.P.Pages));
+  EXPECT_FALSE(log.empty());
+  // The client floats at its place on the screen, with its size.
+  EXPECT_EQ(place.X, d.Client->Left());
+  EXPECT_EQ(place.Y, d.Client->Top());
+  EXPECT_TRUE(d.P.Pages->DockClients().empty());
+}
+
+TEST_F(PageControl, ATabDraggedAwayDocksIntoTheSiteUnderTheMouseOrFloats) {
+  TDocking d;
+  ASSERT_TRUE(d.Client->ManualDock(d.P.Pages));
+  const TPoint tab = d.TabCentre(2);
+  // A press and release without moving beyond the threshold is a click: nothing moves.
+  TUserInput::MouseDown(*d.P.Pages, tab.X, tab.Y);
+  TUserInput::MouseMove(*d.P.Pages, tab.X + 3, tab.Y + 3);
+  TUserInput::MouseUp(*d.P.Pages, tab.X + 3, tab.Y + 3);
+  EXPECT_EQ(d.P.Pages, d.Client->HostDockSite());
+  // Dragged within its own site (which refuses a client it holds): it stays. (Each press
+  // lies a few pixels from the last, so that none is a double-click.)
+  TUserInput::MouseDown(*d.P.Pages, tab.X - 6, tab.Y);
+  TUserInput::MouseMove(*d.P.Pages, tab.X + 40, tab.Y + 60);
+  TUserInput::MouseUp(*d.P.Pages, tab.X + 40, tab.Y + 60);
+  EXPECT_EQ(d.P.Pages, d.Client->HostDockSite());
+  EXPECT_EQ(3, d.P.Pages->PageCount());
+  // Esc while dragging cancels: the release then does nothing.
+  TUserInput::MouseDown(*d.P.Pages, tab.X + 6, tab.Y);
+  TUserInput::MouseMove(*d.P.Pages, tab.X + 40, tab.Y + 60);
+  TUserInput::PressKey(VK_ESCAPE);
+  TUserInput::MouseUp(*d.P.Pages, 650 - d.P.Form.Left() - d.P.Pages->Left(), 100);
+  EXPECT_EQ(d.P.Pages, d.Client->HostDockSite());
+  // Dropped on the other form's page control: docked there as its page.
+  TUserInput::MouseDown(*d.P.Pages, tab.X, tab.Y);
+  TUserInput::MouseMove(*d.OtherPages, 100, 100);
+  TUserInput::MouseUp(*d.OtherPages, 100, 100);
+  EXPECT_EQ(d.OtherPages, d.Client->HostDockSite());
+  EXPECT_EQ(u"A*,B", d.Tabs(*d.P.Pages));
+  EXPECT_EQ(u"Výpisy*", d.Tabs(*d.OtherPages));
+  // Dragged from there onto no site: it floats where the mouse was let go.
+  const TPoint otherTab = Centre(d.OtherPages->TabRect(0));
+  TUserInput::MouseDown(*d.OtherPages, otherTab.X, otherTab.Y);
+  TUserInput::MouseMove(*d.P.Outside, 5, 5);
+  const TPoint release = ClientToScreen(*d.P.Outside, TPoint{5, 5});
+  TUserInput::MouseUp(*d.P.Outside, 5, 5);
+  EXPECT_EQ(nullptr, d.Client->HostDockSite());
+  EXPECT_EQ(nullptr, d.Client->Parent());
+  EXPECT_EQ(0, d.OtherPages->PageCount());
+  EXPECT_EQ(release.X, d.Client->Left());
+  EXPECT_EQ(release.Y, d.Client->Top());
+}
+
 }  // namespace
