@@ -458,9 +458,7 @@ TRect TextToRect(StringView AText) {
 TRect CenterRectIn(const TRect& ARect, const TRect& ABounds) {
   // Rectangles may span the whole 32-bit plane: widths are taken in 64 bits, and an edge
   // beyond the plane stops at its end.
-  auto edge = [](int64_t AValue) {
-    return HeldWithin(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-  };
+  auto edge = [](int64_t AValue) { return HeldWithinPlane(AValue); };
   const int64_t width = int64_t{ARect.Right} - ARect.Left, height = int64_t{ARect.Bottom} - ARect.Top;
   const int64_t left = ABounds.Left + (int64_t{ABounds.Right} - ABounds.Left - width) / 2;
   const int64_t top = ABounds.Top + (int64_t{ABounds.Bottom} - ABounds.Top - height) / 2;

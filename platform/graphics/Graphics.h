@@ -6,6 +6,7 @@
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 
 namespace nx_graphics {
@@ -131,6 +132,10 @@ constexpr int HeldWithin(int64_t AValue, int ALow, int AHigh) {
   return static_cast<int>(std::clamp<int64_t>(AValue, ALow, AHigh));
 }
 constexpr int HeldWithin(int64_t AValue, int ALimit) { return HeldWithin(AValue, -ALimit, ALimit); }
+// A place of a rectangle that may span the whole 32-bit plane: beyond the plane it stops at its end.
+constexpr int HeldWithinPlane(int64_t AValue) {
+  return HeldWithin(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
 
 // Left and Top inclusive, Right and Bottom exclusive.
 struct TRect {

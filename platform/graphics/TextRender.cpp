@@ -275,9 +275,7 @@ TTextLayout LayoutText(TFontEngine& AEngine, const TFont& AFont, StringView ATex
   layout.LineHeight = AEngine.LineHeight(AFont);
   // A box may span the whole 32-bit plane: its size and the places in it are taken in 64
   // bits, and a place beyond the plane stops at its end.
-  auto place = [](int64_t AValue) {
-    return HeldWithin(AValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-  };
+  auto place = [](int64_t AValue) { return HeldWithinPlane(AValue); };
   const int64_t fullWidth = int64_t{ARect.Right} - ARect.Left, fullHeight = int64_t{ARect.Bottom} - ARect.Top;
   const int width = place(fullWidth);
 

@@ -197,7 +197,7 @@ bool TNCLDBGrid::Locate(const String& AField, const Variant& AValue, int APositi
     // Worked out in 64 bits: a position at either end of the range asks for a move as far
     // as the dataset goes.
     const int64_t distance = int64_t{VisibleRowCount()} - APosition;
-    const int moved = ds->MoveBy(nx_graphics::HeldWithin(distance, INT_MIN, INT_MAX));
+    const int moved = ds->MoveBy(nx_graphics::HeldWithinPlane(distance));
     ds->MoveBy(-moved);
   }
   return found;

@@ -259,8 +259,8 @@ TRect TNVclCustomDBGrid::CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect,
       break;
   }
   TRect r = ARect;
-  r.Left = nx_graphics::HeldWithin(textLeft, INT_MIN, INT_MAX);
-  r.Right = nx_graphics::HeldWithin(textRight, INT_MIN, INT_MAX);
+  r.Left = nx_graphics::HeldWithinPlane(textLeft);
+  r.Right = nx_graphics::HeldWithinPlane(textRight);
   return r;
 }
 

@@ -100,9 +100,7 @@ namespace {
 // The difference of two placements; one past 32 bits keeps its sign, so the extremes still
 // sort ascending.
 Integer MultiGridPlacementDifference(int ALeft, int ARight) {
-  const int64_t d = int64_t(ALeft) - ARight;
-  return static_cast<Integer>(std::clamp<int64_t>(d, std::numeric_limits<Integer>::min(),
-                                                  std::numeric_limits<Integer>::max()));
+  return nx_graphics::HeldWithinPlane(int64_t(ALeft) - ARight);
 }
 }  // namespace
 
