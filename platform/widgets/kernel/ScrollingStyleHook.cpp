@@ -145,7 +145,7 @@ void TScrollingStyleHook::PaintScroll() {
 
 void TScrollingStyleHook::DrawElement(TCanvas& ACanvas, TThemedScrollBar AElement, const TRect& AR) {
   TCustomStyleServices& style = StyleServices();
-  if (!style.DrawElement(ACanvas, style.GetElementDetails(AElement), AR, nullptr, 96)) {
+  if (!style.DrawElement(ACanvas, style.GetElementDetails(AElement), AR, nullptr, nx_graphics::ScreenPixelsPerInch())) {
     // A style without the element: the plain look.
     const bool thumb = AElement >= tsThumbBtnHorzNormal && AElement <= tsThumbBtnVertHover;
     ACanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
