@@ -106,7 +106,7 @@ std::optional<TPoint> TNCLCustSpeedButton::GetDropDownPoint() const {
 }
 
 bool TNCLCustSpeedButton::ShowDropDownMenu(TPoint APoint, bool AForced) {
-  if (!fDropDownMenu) return false;
+  if ((ComponentState() & csDesigning) || !fDropDownMenu) return false;
   if (!AForced && !fDropDownMenu->AutoPopup()) return false;
   if (nx_widgets::TCustomForm* form = nx_widgets::GetParentForm(this)) form->Perform(WM_CANCELMODE);
   fDropDownMenu->SetPopupComponent(this);
