@@ -131,6 +131,46 @@ TEST_F(TaskBarTest, WithoutATaskBarListEveryCallAnswersFalse) {
   }
 }
 
+// A list that answers every call with AAnswer and keeps the last progress value.
+class TAnsweringTaskbarList : public TRecordingTaskbarList {
+ public:
+  explicit TAnsweringTaskbarList(HRESULT AAnswer) : fAnswer(AAnswer) {}
+  HRESULT SetProgressValue(HWND AWindow, UInt64 ACompleted, UInt64 ATotal) override {
+    Completed = ACompleted, Total = ATotal;
+    return fAnswer;
+  }
+  HRESULT SetProgressState(HWND, int) override { return fAnswer; }
+  HRESULT AddTab(HWND) override { return fAnswer; }
+  UInt64 Completed = 0, Total = 0;
+
+ private:
+  HRESULT fAnswer;
+};
+
+// The extension whose shell list cannot be made: making it raises.
+class TRaisingTaskBarACe : public TNxWinTaskBarACe {
+ protected:
+  TIntfPtr<ITaskbarList3> NewTaskBarList() override { throw EIntfCastError(u"no task-bar list"); }
+};
+
+TEST_F(TaskBarTest, OnlyAnOkAnswerIsSuccessAndAFailedListIsNoList) {
+  TIntfPtr<TAnsweringTaskbarList> list(new TAnsweringTaskbarList(S_FALSE));
+  auto bar = Register(NxCreate<TTestTaskBarACe>(TIntfPtr<ITaskbarList3>(list.get())));
+  EXPECT_FALSE(bar->SetProgressState(7, tbpsNormal));
+  EXPECT_FALSE(bar->AddTab(7));
+  // The largest values reach the list as they are.
+  EXPECT_FALSE(bar->SetProgressValue(7, UINT64_MAX - 1, UINT64_MAX));
+  EXPECT_EQ(list->Completed, UINT64_MAX - 1);
+  EXPECT_EQ(list->Total, UINT64_MAX);
+  IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
+  // A list that raises while it is made leaves the extension without one, and quiet.
+  TIntfPtr<INxWinTaskBarACe> none;
+  EXPECT_NO_THROW(none = Register(NxCreate<TRaisingTaskBarACe>()));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->SetProgressState(7, tbpsNormal));
+  EXPECT_NO_THROW(none->SetProgressValueAll(1, 2));
+}
+
 TEST(GUIServices, ControlsAreWidenedForEnglishAndGermanOnly) {
   const std::pair<const char16_t*, bool> cases[] = {
       {u"en", true}, {u"de", true}, {u"cs", false}, {u"sk", false}, {u"", false}, {u"EN", false}};
