@@ -251,6 +251,35 @@ TEST_F(DataLinksTest, TheFieldLinkHearsOnlyItsOwnFieldAndHandsOnOnlyAChange) {
   EXPECT_EQ(fDataChanges, 0);
 }
 
+TEST_F(DataLinksTest, WhileControlsAreDisabledABoundFieldIsToldOnlyWhenTheyAreEnabled) {
+  fLink.SetDataSource(&fSource);
+  fLink.SetFieldName(u"NAME");
+  fDataChanges = 0;
+  fDataSet->DisableControls();
+  fLink.SetFieldName(u"NOTE");
+  fDataSet->Next();
+  EXPECT_EQ(fDataChanges, 0);
+  fDataSet->EnableControls();
+  EXPECT_EQ(fDataChanges, 1);
+  EXPECT_EQ(fLink.Field(), fDataSet->FieldByName(u"NOTE"));
+  // An inactive link is neither enabled nor switched.
+  TNxFieldDataLink inactive;
+  EXPECT_FALSE(TComponentHelper::GetDataLinkEnabled(&inactive));
+  TComponentHelper::SetDataLinkEnabled(&inactive, false);
+  EXPECT_TRUE(inactive.GetEnabled());
+  // A change the control made with no field bound asks for nothing and is dropped.
+  TNxFieldDataLink unbound;
+  int updates = 0;
+  unbound.OnUpdateData = [&](TObject*) { ++updates; };
+  unbound.SetDataSource(&fSource);  // no field name
+  fDataSet->Edit();
+  unbound.Modified();
+  fDataSet->Post();
+  EXPECT_EQ(updates, 0);
+  EXPECT_FALSE(unbound.IsModified());
+  unbound.SetDataSource(nullptr);
+}
+
 TEST_F(DataLinksTest, EnablingTheLinksAgainCatchesUpWithTheEditingState) {
   fLink.SetDataSource(&fSource);
   fLink.SetFieldName(u"NAME");
