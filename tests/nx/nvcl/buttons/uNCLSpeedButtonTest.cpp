@@ -2,7 +2,7 @@
 // embossed disabled mark, the place kept free for it), the pop-up point by the menu's
 // alignment, dropping down on a press or by the program (never from a disabled button or at
 // design time), and the menu's free notification; the glyph from a named list with its glyph
-// count (none for an index beyond the list), and golden pictures of drop-down buttons.
+// count (kept for an index beyond the list), and golden pictures of drop-down buttons.
 #include "nx/nvcl/buttons/uNCLSpeedButton.h"
 
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
@@ -212,14 +212,18 @@ TEST_F(NamedGlyph, TheListGivesTheGlyphAndItsCount) {
   EXPECT_TRUE(button.IsGlyphStored());
 }
 
-TEST_F(NamedGlyph, AnIndexBeyondTheListLoadsNoGlyph) {
+TEST_F(NamedGlyph, AnIndexBeyondTheListKeepsTheGlyph) {
   TForm form(nullptr);
   TNCLSpeedButton button(&form);
   button.SetImageListName(u"DBNavigatorImages2020");
+  button.SetImageIndex(2);
+  const nx_graphics::TSurface shown = button.Glyph().Surface();
+  ASSERT_EQ(64, shown.Width());
   for (int index : {12, INT_MAX}) {
     button.SetImageIndex(index);
     EXPECT_EQ(index, button.ImageIndex());
-    EXPECT_TRUE(button.Glyph().Empty()) << index;
+    EXPECT_EQ(shown, button.Glyph().Surface()) << index;
+    EXPECT_EQ(4, button.NumGlyphs());
   }
 }
 
