@@ -16,6 +16,7 @@
 #include "tests/base/lib/Core/ProjectTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace nvcl_test {
@@ -147,10 +148,20 @@ class TAnsweringTaskbarList : public TRecordingTaskbarList {
   HRESULT fAnswer;
 };
 
-// The extension whose shell list cannot be made: making it raises.
+// The extension whose shell list cannot be made: making it raises the framework's error or
+// another one.
 class TRaisingTaskBarACe : public TNxWinTaskBarACe {
+ public:
+  explicit TRaisingTaskBarACe(bool AFrameworkError) : fFrameworkError(AFrameworkError) {}
+
  protected:
-  TIntfPtr<ITaskbarList3> NewTaskBarList() override { throw EIntfCastError(u"no task-bar list"); }
+  TIntfPtr<ITaskbarList3> NewTaskBarList() override {
+    if (fFrameworkError) throw EIntfCastError(u"no task-bar list");
+    throw std::runtime_error("no task-bar list");
+  }
+
+ private:
+  bool fFrameworkError;
 };
 
 TEST_F(TaskBarTest, OnlyAnOkAnswerIsSuccessAndAFailedListIsNoList) {
@@ -164,11 +175,14 @@ TEST_F(TaskBarTest, OnlyAnOkAnswerIsSuccessAndAFailedListIsNoList) {
   EXPECT_EQ(list->Total, UINT64_MAX);
   IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
   // A list that raises while it is made leaves the extension without one, and quiet.
-  TIntfPtr<INxWinTaskBarACe> none;
-  EXPECT_NO_THROW(none = Register(NxCreate<TRaisingTaskBarACe>()));
-  ASSERT_TRUE(none);
-  EXPECT_FALSE(none->SetProgressState(7, tbpsNormal));
-  EXPECT_NO_THROW(none->SetProgressValueAll(1, 2));
+  for (bool frameworkError : {true, false}) {
+    TIntfPtr<INxWinTaskBarACe> none;
+    EXPECT_NO_THROW(none = Register(NxCreate<TRaisingTaskBarACe>(frameworkError)));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->SetProgressState(7, tbpsNormal));
+    EXPECT_NO_THROW(none->SetProgressValueAll(1, 2));
+    IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
+  }
 }
 
 TEST(GUIServices, ControlsAreWidenedForEnglishAndGermanOnly) {
