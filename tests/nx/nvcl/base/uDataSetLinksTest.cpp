@@ -324,6 +324,10 @@ TEST(FieldToEvaluatorData, EachFieldTypeGivesItsValue) {
       {u"F", ftFloat, Variant(2.5), ftFloat, 0, 2.5, u"", false},
       {u"C", ftCurrency, Variant(1.25), ftCurrency, 0, 1.25, u"", false},
       {u"D", ftDate, Variant(2.0), ftDate, 0, 2.0, nullptr, false},
+      {u"T", ftTime, Variant(0.5), ftTime, 0, 0.5, nullptr, false},
+      {u"DT", ftDateTime, Variant(2.5), ftDateTime, 0, 2.5, nullptr, false},
+      {u"M", ftMemo, Variant(u"dlhý text"), ftMemo, 0, 0.0, u"dlhý text", false},
+      {u"BC", ftBCD, Variant(3.75), ftBCD, 0, 3.75, u"", false},
       {u"L", ftLargeint, Variant(Int64(1) << 40), ftUnknown, 0, 0.0, u"", false},
   };
   for (const TCase& c : cases) ds.FieldDefs().Add(c.Name, c.Type, c.Type == ftString || c.Type == ftWideString ? 10 : 0);
