@@ -65,7 +65,8 @@ void TNCLCustSpeedButton::LoadGlyphFromList() {
         scaled.Row(y)[x] = source.Pixel(x * source.Width() / scaled.Width(), y * source.Height() / scaled.Height());
     glyph.Surface() = std::move(scaled);
   }
-  SetGlyph(glyph);
+  // An index the list does not hold loads nothing: the glyph shown stays.
+  if (!glyph.Empty()) SetGlyph(glyph);
   if (auto registry = TryGetExtension<INxImageListACe>(GlobalAppContext()))
     SetNumGlyphs(registry->GetGlyphCount(fImageListName));
 }
@@ -106,7 +107,7 @@ std::optional<TPoint> TNCLCustSpeedButton::GetDropDownPoint() const {
 }
 
 bool TNCLCustSpeedButton::ShowDropDownMenu(TPoint APoint, bool AForced) {
-  if (!fDropDownMenu) return false;
+  if ((ComponentState() & csDesigning) || !fDropDownMenu) return false;
   if (!AForced && !fDropDownMenu->AutoPopup()) return false;
   if (nx_widgets::TCustomForm* form = nx_widgets::GetParentForm(this)) form->Perform(WM_CANCELMODE);
   fDropDownMenu->SetPopupComponent(this);

@@ -29,7 +29,8 @@ TIntfPtr<ITaskbarList3> TNxWinTaskBarACe::CreateTaskBarList() {
     TIntfPtr<ITaskbarList3> list = NewTaskBarList();
     if (!list || list->HrInit() != S_OK) return nullptr;
     return list;
-  } catch (const Exception&) {
+  } catch (...) {
+    // Whatever failed on the way, there is no list: the task bar simply shows nothing.
     return nullptr;
   }
 }

@@ -15,7 +15,14 @@ TIntfPtr<INCLOverlappedControl> OverlappedOf(TControl* AControl) {
   return intf ? Supports<INCLOverlappedControl>(intf) : nullptr;
 }
 
-TRect Moved(const TRect& R, int ADX, int ADY) { return TRect{R.Left + ADX, R.Top + ADY, R.Right + ADX, R.Bottom + ADY}; }
+// A band comes from its control as any screen rectangle: its places are held in the
+// plane, so that moving it between screen and window never overflows.
+TRect Moved(const TRect& R, int ADX, int ADY) {
+  using nx_graphics::HeldWithin;
+  using nx_graphics::kMaxPlace;
+  return TRect{HeldWithin(int64_t(R.Left) + ADX, kMaxPlace), HeldWithin(int64_t(R.Top) + ADY, kMaxPlace),
+               HeldWithin(int64_t(R.Right) + ADX, kMaxPlace), HeldWithin(int64_t(R.Bottom) + ADY, kMaxPlace)};
+}
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Data links: the switchable field link drops its events while disabled and replays one
 // data change when enabled again; the component helpers' link services; field-access
 // protection; editing through the field link; focusing the control of a field across tab
-// sheets; objects behind bookmarks, foreign bookmarks refused.
+// sheets; which record changes reach the field link; a field's value for the evaluator by
+// its type; objects behind bookmarks, foreign bookmarks and other lengths refused.
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
@@ -214,6 +215,154 @@ TEST(Bookmarks, OnlyBookmarksOfKnownObjectsGiveTheirObject) {
   }
   CFxBookmark::ForgetObject(&object);
   EXPECT_THROW(CFxBookmark::BookmarkToKnownObject(bookmark), ENxDataSetException);
+}
+
+
+TEST_F(DataLinksTest, TheFieldLinkHearsOnlyItsOwnFieldAndHandsOnOnlyAChange) {
+  int activeChanges = 0;
+  fLink.OnActiveChange = [&](TObject*) { ++activeChanges; };
+  fLink.SetDataSource(&fSource);
+  fLink.SetFieldName(u"NAME");
+  // A change of another field is not this control's business; its own field's change is.
+  fDataSet->Edit();
+  fDataChanges = fUpdates = activeChanges = 0;
+  fDataSet->FieldByName(u"NOTE")->SetAsString(u"y");
+  EXPECT_EQ(fDataChanges, 0);
+  fDataSet->FieldByName(u"NAME")->SetAsString(u"nové");
+  EXPECT_EQ(fDataChanges, 1);
+  // Posting without a change by the control asks for no data.
+  fDataSet->Post();
+  EXPECT_EQ(fUpdates, 0);
+  // A change made by the control and then cancelled is no longer pending.
+  ASSERT_TRUE(fLink.Edit());
+  fLink.Modified();
+  fDataSet->Cancel();
+  EXPECT_FALSE(fLink.IsModified());
+  // Closing lets the field go and tells the control; opening binds it again.
+  fDataSet->Close();
+  EXPECT_EQ(fLink.Field(), nullptr);
+  EXPECT_EQ(activeChanges, 1);
+  fDataSet->Open();
+  EXPECT_EQ(fLink.Field(), fDataSet->FieldByName(u"NAME"));
+  EXPECT_EQ(activeChanges, 2);
+  // The same field name again binds nothing anew.
+  fDataChanges = 0;
+  fLink.SetFieldName(u"NAME");
+  EXPECT_EQ(fDataChanges, 0);
+}
+
+TEST_F(DataLinksTest, WhileControlsAreDisabledABoundFieldIsToldOnlyWhenTheyAreEnabled) {
+  fLink.SetDataSource(&fSource);
+  fLink.SetFieldName(u"NAME");
+  fDataChanges = 0;
+  fDataSet->DisableControls();
+  fLink.SetFieldName(u"NOTE");
+  fDataSet->Next();
+  EXPECT_EQ(fDataChanges, 0);
+  fDataSet->EnableControls();
+  EXPECT_EQ(fDataChanges, 1);
+  EXPECT_EQ(fLink.Field(), fDataSet->FieldByName(u"NOTE"));
+  // An inactive link is neither enabled nor switched.
+  TNxFieldDataLink inactive;
+  EXPECT_FALSE(TComponentHelper::GetDataLinkEnabled(&inactive));
+  TComponentHelper::SetDataLinkEnabled(&inactive, false);
+  EXPECT_TRUE(inactive.GetEnabled());
+  // A change the control made with no field bound asks for nothing and is dropped.
+  TNxFieldDataLink unbound;
+  int updates = 0;
+  unbound.OnUpdateData = [&](TObject*) { ++updates; };
+  unbound.SetDataSource(&fSource);  // no field name
+  fDataSet->Edit();
+  unbound.Modified();
+  fDataSet->Post();
+  EXPECT_EQ(updates, 0);
+  EXPECT_FALSE(unbound.IsModified());
+  unbound.SetDataSource(nullptr);
+}
+
+TEST_F(DataLinksTest, EnablingTheLinksAgainCatchesUpWithTheEditingState) {
+  fLink.SetDataSource(&fSource);
+  fLink.SetFieldName(u"NAME");
+  TNxDataLink link;
+  int editing = 0;
+  link.OnEditingChanged = [&](TObject*) { ++editing; };
+  link.SetDataSource(&fSource);
+  fEditingChanges = 0;
+  fLink.SetEnabled(false);
+  link.SetEnabled(false);
+  fDataSet->Edit();
+  EXPECT_EQ(fEditingChanges, 0);
+  EXPECT_EQ(editing, 0);
+  // The field link keeps its editing state while disabled and is editing once enabled; the
+  // dataset link tells its editing state again.
+  fLink.SetEnabled(true);
+  link.SetEnabled(true);
+  EXPECT_TRUE(fLink.Editing());
+  EXPECT_EQ(editing, 1);
+  fDataSet->Cancel();
+  link.SetDataSource(nullptr);
+}
+
+TEST(FieldToEvaluatorData, EachFieldTypeGivesItsValue) {
+  nx_test::TArrayDataSet ds(nullptr);
+  struct TCase {
+    const char16_t* Name;
+    TFieldType Type;
+    Variant Value;
+    TFieldType DataType;
+    Int64 DataInt;
+    double DataDouble;
+    const char16_t* DataString;
+    bool DataBoolean;
+  } const cases[] = {
+      {u"S", ftString, Variant(u"abc"), ftString, 0, 0.0, u"abc", false},
+      {u"W", ftWideString, Variant(u"čaj"), ftWideString, 0, 0.0, u"čaj", false},
+      {u"I", ftInteger, Variant(-7), ftInteger, -7, 0.0, u"", false},
+      {u"SM", ftSmallint, Variant(12), ftSmallint, 12, 0.0, u"", false},
+      {u"WO", ftWord, Variant(65535), ftWord, 65535, 0.0, u"", false},
+      {u"B", ftBoolean, Variant(true), ftBoolean, 0, 0.0, u"", true},
+      {u"F", ftFloat, Variant(2.5), ftFloat, 0, 2.5, u"", false},
+      {u"C", ftCurrency, Variant(1.25), ftCurrency, 0, 1.25, u"", false},
+      {u"D", ftDate, Variant(2.0), ftDate, 0, 2.0, nullptr, false},
+      {u"T", ftTime, Variant(0.5), ftTime, 0, 0.5, nullptr, false},
+      {u"DT", ftDateTime, Variant(2.5), ftDateTime, 0, 2.5, nullptr, false},
+      {u"M", ftMemo, Variant(u"dlhý text"), ftMemo, 0, 0.0, u"dlhý text", false},
+      {u"BC", ftBCD, Variant(3.75), ftBCD, 0, 3.75, u"", false},
+      {u"L", ftLargeint, Variant(Int64(1) << 40), ftUnknown, 0, 0.0, u"", false},
+  };
+  for (const TCase& c : cases) ds.FieldDefs().Add(c.Name, c.Type, c.Type == ftString || c.Type == ftWideString ? 10 : 0);
+  ds.Open();
+  ds.Append();
+  for (const TCase& c : cases) ds.FieldByName(c.Name)->SetValue(c.Value);
+  ds.Post();
+  for (const TCase& c : cases) {
+    TField* field = ds.FieldByName(c.Name);
+    const TFieldToEvaluatorData d = FieldToEvaluatorData(field);
+    EXPECT_EQ(d.DataType, c.DataType) << Narrow(c.Name);
+    EXPECT_EQ(d.DataInt, c.DataInt) << Narrow(c.Name);
+    EXPECT_EQ(d.DataDouble, c.DataDouble) << Narrow(c.Name);
+    EXPECT_EQ(d.DataString, c.DataString ? String(c.DataString) : field->AsString()) << Narrow(c.Name);
+    EXPECT_EQ(d.DataBoolean, c.DataBoolean) << Narrow(c.Name);
+  }
+  const TFieldToEvaluatorData none = FieldToEvaluatorData(nullptr);
+  EXPECT_EQ(none.DataType, ftUnknown);
+  EXPECT_TRUE(none.DataString.empty());
+  ds.Close();
+}
+
+TEST(Bookmarks, OnlyAnEightByteBookmarkHoldsAnObject) {
+  const TBookmark eight{1, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(CFxBookmark::BookmarkToObject(eight), NativeUInt(1));
+  const TBookmark max(8, 0xFF);
+  EXPECT_EQ(CFxBookmark::BookmarkToObject(max), ~NativeUInt(0));
+  for (size_t n : {size_t(0), size_t(7), size_t(9), size_t(16)}) {
+    try {
+      CFxBookmark::BookmarkToObject(TBookmark(n, 1));
+      FAIL() << n;
+    } catch (const ENxDataSetException& e) {
+      EXPECT_EQ(e.Message(), u"Dáta bookmarku nemajú zodpovedajúcu veľkosť.");
+    }
+  }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The framework's speed button: the drop-down menu with its arrow mark (pixel rows, the
 // embossed disabled mark, the place kept free for it), the pop-up point by the menu's
-// alignment, dropping down on a press or by the program, and the menu's free notification;
-// the glyph from a named list with its glyph count, and golden pictures of drop-down buttons.
+// alignment, dropping down on a press or by the program (never from a disabled button or at
+// design time), and the menu's free notification; the glyph from a named list with its glyph
+// count (kept for an index beyond the list), and golden pictures of drop-down buttons.
 #include "nx/nvcl/buttons/uNCLSpeedButton.h"
 
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/services/iImageListACe.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,21 @@ TEST_F(DropDownButton, APressDropsTheMenuOnlyWhenItPopsUpByItself) {
   EXPECT_EQ(2, d.Menu->PopupCount());
 }
 
+TEST_F(DropDownButton, NoMenuDropsFromADisabledButtonOrAtDesignTime) {
+  TDropDown d;
+  int clicks = 0;
+  d.Button->OnClick = [&](TObject*) { ++clicks; };
+  d.Button->SetDropDownMenu(d.Menu);
+  d.Button->SetEnabled(false);
+  TUserInput::Click(*d.Button, 5, 5);
+  EXPECT_EQ(0, d.Menu->PopupCount());
+  EXPECT_EQ(0, clicks);
+  d.Button->SetEnabled(true);
+  TComponentHelper::SetDesigning(d.Button, true);
+  EXPECT_FALSE(d.Button->CheckBtnMenuDropDown());
+  EXPECT_EQ(0, d.Menu->PopupCount());
+}
+
 TEST_F(DropDownButton, AFreedMenuIsForgotten) {
   TDropDown d;
   d.Button->SetDropDownMenu(d.Menu);
@@ -192,6 +210,21 @@ TEST_F(NamedGlyph, TheListGivesTheGlyphAndItsCount) {
   button.SetImageListName(u"");
   EXPECT_EQ(32, button.Glyph().Width()) << "an empty name loads nothing";
   EXPECT_TRUE(button.IsGlyphStored());
+}
+
+TEST_F(NamedGlyph, AnIndexBeyondTheListKeepsTheGlyph) {
+  TForm form(nullptr);
+  TNCLSpeedButton button(&form);
+  button.SetImageListName(u"DBNavigatorImages2020");
+  button.SetImageIndex(2);
+  const nx_graphics::TSurface shown = button.Glyph().Surface();
+  ASSERT_EQ(64, shown.Width());
+  for (int index : {12, INT_MAX}) {
+    button.SetImageIndex(index);
+    EXPECT_EQ(index, button.ImageIndex());
+    EXPECT_EQ(shown, button.Glyph().Surface()) << index;
+    EXPECT_EQ(4, button.NumGlyphs());
+  }
 }
 
 TEST_F(NamedGlyph, AnUnknownListRaisesFromTheIndexSetter) {

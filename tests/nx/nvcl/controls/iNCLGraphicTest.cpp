@@ -262,6 +262,115 @@ TEST(NCLGraphicReaders, OversizedTruncatedAndDamagedPicturesAreRefusedWithAReaso
   }
 }
 
+// Puts the 32-bit little-endian AValue at AOffset.
+TBytes With32(TBytes AData, size_t AOffset, uint32_t AValue) {
+  for (int i = 0; i < 4; ++i) AData[AOffset + i] = uint8_t(AValue >> (8 * i));
+  return AData;
+}
+
+TEST(NCLGraphicReaders, TheExtremesOfEveryHeaderNumberAreRefused) {
+  const TBytes bmp = BmpHeader(2, 2, 24, 16);
+  const TBytes ico = EncodeIco(Sample(true));
+  const TBytes gif = EncodeGif(Sample(true));
+  auto gifWith = [&](size_t AOffset, uint8_t AValue) {
+    TBytes d = gif;
+    d[AOffset] = AValue;
+    return d;
+  };
+  // The first image descriptor of the GIF: after the header, the screen, its colour table
+  // and the extension blocks.
+  size_t gifImage = 13 + ((gif[10] & 0x80) ? 3u << ((gif[10] & 7) + 1) : 0u);
+  while (gifImage + 2 < gif.size() && gif[gifImage] == 0x21) {
+    gifImage += 2;
+    while (gifImage < gif.size() && gif[gifImage] != 0) gifImage += gif[gifImage] + 1u;
+    ++gifImage;
+  }
+  ASSERT_LT(gifImage, gif.size());
+  ASSERT_EQ(gif[gifImage], 0x2C);
+  struct TCase {
+    const char* What;
+    TBytes Data;
+    bool Refused = true;  // false: a reader may also show what it can of it
+  } cases[] = {
+      {"BMP of the smallest width", With32(bmp, 18, 0x80000000u)},
+      {"BMP of the smallest height", With32(bmp, 22, 0x80000000u)},
+      {"BMP of a negative width", With32(bmp, 18, 0xFFFFFFFFu)},
+      {"BMP of the largest width", With32(bmp, 18, 0x7FFFFFFFu)},
+      {"BMP pixels beyond the file", With32(bmp, 10, 0xFFFFFFFFu)},
+      {"BMP info header of the largest size", With32(bmp, 14, 0xFFFFFFFFu)},
+      {"BMP info header shorter than any", With32(bmp, 14, 4)},
+      {"BMP of the most palette colours", With32(BmpHeader(2, 2, 8, 16), 46, 0xFFFFFFFFu), false},
+      {"BMP of 0 planes and 0 bits", [&] {
+         TBytes d = bmp;
+         d[26] = 0, d[28] = 0;
+         return d;
+       }()},
+      {"BMP of bit fields whose masks are all zero", [&] {
+         TBytes d = BmpHeader(2, 2, 32, 12 + 16);
+         d[30] = 3;
+         d[10] = 54 + 12;
+         std::fill(d.begin() + 54, d.begin() + 54 + 12, 0);
+         return d;
+       }(), false},
+      {"BMP of the header alone", TBytes(bmp.begin(), bmp.begin() + 14)},
+      {"ICO of no pictures", [&] {
+         TBytes d = ico;
+         d[4] = d[5] = 0;
+         return d;
+       }()},
+      {"ICO of the most pictures", [&] {
+         TBytes d = ico;
+         d[4] = d[5] = 0xFF;
+         return d;
+       }(), false},
+      {"ICO entry of the largest size", With32(ico, 6 + 8, 0xFFFFFFFFu)},
+      {"ICO entry at the largest offset", With32(ico, 6 + 12, 0xFFFFFFFFu)},
+      {"ICO entry whose end wraps around", With32(With32(ico, 6 + 12, 0xFFFFFFF0u), 6 + 8, 0x20u)},
+      {"ICO picture of the largest height", With32(ico, 22 + 8, 0x7FFFFFFFu)},
+      {"ICO picture of the smallest height", With32(ico, 22 + 8, 0x80000000u)},
+      {"GIF image wider than the screen", gifWith(gifImage + 6, 0xFF), false},
+      {"GIF image beyond the screen", gifWith(gifImage + 2, 0xFF), false},
+      {"GIF codes of 0 bits", gifWith(gifImage + 10 + ((gif[gifImage + 9] & 0x80) ? 3u << ((gif[gifImage + 9] & 7) + 1) : 0u), 0), false},
+      {"GIF codes of 255 bits", gifWith(gifImage + 10 + ((gif[gifImage + 9] & 0x80) ? 3u << ((gif[gifImage + 9] & 7) + 1) : 0u), 255)},
+      {"PNG of no width", PngWithSides(0, 5)},
+      {"PNG of the largest sides", PngWithSides(0xFFFFFFFFu, 0xFFFFFFFFu)},
+      {"JPEG of no height", JpegWithSides(5, 0)},
+      {"JPEG of the largest sides", JpegWithSides(0xFFFF, 0xFFFF)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto s = StreamOf(c.Data, 2);
+    if (c.Refused) {
+      EXPECT_THROW(NCLGraphic::NewGraphic(s.get(), true), EInvalidGraphic);
+    } else {
+      try {
+        auto graphic = NCLGraphic::NewGraphic(s.get(), true);
+        ASSERT_NE(graphic, nullptr);
+        EXPECT_LE(graphic->Width(), 16384);
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+    EXPECT_EQ(s->Position(), 2);
+  }
+}
+
+TEST(NCLGraphicReaders, EveryCutOfAPictureLoadsOrIsRefused) {
+  const TBytes pictures[] = {EncodeBmp(Sample(false), false), EncodeBmp(Sample(true), true), EncodeIco(Sample(true)),
+                             EncodePng(Sample(true)), EncodeGif(Sample(true)), EncodeJpeg(Sample(false), 90),
+                             RleBmp(6, 2, 8, {3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 4, 0, 3, 3, 0, 1})};
+  for (const TBytes& whole : pictures) {
+    for (size_t n = 1; n < whole.size(); ++n) {
+      auto s = StreamOf(TBytes(whole.begin(), whole.begin() + n), 0);
+      try {
+        auto graphic = NCLGraphic::NewGraphic(s.get(), true);
+        if (graphic) EXPECT_FALSE(graphic->Empty()) << n;
+      } catch (const EInvalidGraphic&) {
+      }
+      EXPECT_EQ(s->Position(), 0) << n;
+    }
+  }
+}
+
 TEST(NxBitmap, IconsBecomeBitmapsAndBack) {
   TIcon icon;
   icon.SetPicture(Sample(true));

@@ -158,6 +158,18 @@ TEST_F(LabelTest, AutoSizeIsRefusedOnTheFixedSourceOfAControlGrid) {
   EXPECT_TRUE(label.AutoSize());
 }
 
+TEST_F(LabelTest, ANewNameInTheDesignerFillsOnlyAnEmptyCaption) {
+  TForm form(nullptr);
+  TNCLLabel empty(&form), own(&form);
+  TComponentHelper::SetDesigning(&empty, true);
+  TComponentHelper::SetDesigning(&own, true);
+  own.SetCaption(u"Suma");
+  empty.SetName(u"Label7");
+  own.SetName(u"Label8");
+  EXPECT_EQ(empty.Caption(), u"Label7");
+  EXPECT_EQ(own.Caption(), u"Suma");
+}
+
 TEST_F(LabelTest, AFreedDataSourceLeavesTheLabel) {
   TForm form(nullptr);
   TNCLLabel label(&form);

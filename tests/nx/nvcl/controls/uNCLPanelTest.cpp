@@ -12,6 +12,7 @@
 #include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <climits>
 #include <limits>
 
 namespace nvcl_test {
@@ -395,12 +396,15 @@ struct TOverlapScene {
   }
 };
 
+TIntfPtr<INCLOverlapper> NewOverlapper(HWND AHWND, const TRect& AScreenTabsRect) {
+  return TIntfPtr<INCLOverlapper>(static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(AHWND, AScreenTabsRect)));
+}
+
 TEST_F(PanelTest, OverlapStripsRunThroughTheFramesOfTheContainers) {
   TOverlapScene s;
   const nx_graphics::TPixel green = nx_graphics::ColorToPixel(nx_graphics::clLime);
   const nx_graphics::TPixel white = nx_graphics::ColorToPixel(nx_graphics::clWhite);
-  auto overlapper = TIntfPtr<INCLOverlapper>(
-      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 0, 20))));
+  auto overlapper = NewOverlapper(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 0, 20));
   overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
   overlapper->Overlap(s.Tabs, odRight, nx_graphics::clLime);
   // Inner: its band at (2, 2)-(114, 22) of its window; strips at x 0..1 and 114..115.
@@ -418,15 +422,13 @@ TEST_F(PanelTest, OverlapStripsRunThroughTheFramesOfTheContainers) {
   EXPECT_EQ(s.Pixel(s.Inner, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clRed));
 
   // A second window's strip in the same direction, below the first one.
-  auto other = TIntfPtr<INCLOverlapper>(static_cast<INCLOverlapper*>(
-      NxCreate<TNCLOverlapper>(s.OtherTabs->Handle(), s.ScreenBand(s.OtherTabs, 0, 10))));
+  auto other = NewOverlapper(s.OtherTabs->Handle(), s.ScreenBand(s.OtherTabs, 0, 10));
   other->Overlap(s.OtherTabs, odLeft, nx_graphics::clBlue);
   EXPECT_EQ(s.Pixel(s.Inner, 0, 45), nx_graphics::ColorToPixel(nx_graphics::clBlue));
 
   // The band moves down over the other's strip: the old area is restored in the
   // background colour less the other's strip, the new one painted.
-  auto moved = TIntfPtr<INCLOverlapper>(
-      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 10, 40))));
+  auto moved = NewOverlapper(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 10, 40));
   moved->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
   EXPECT_EQ(s.Pixel(s.Inner, 0, 5), white);     // restored
   EXPECT_EQ(s.Pixel(s.Inner, 0, 30), green);    // new
@@ -448,8 +450,7 @@ TEST_F(PanelTest, OverlapStripsRunThroughTheFramesOfTheContainers) {
   listener->Log = &asked;
   listener->SetBounds(0, 60, 112, 5);
   listener->SetParent(s.Inner);
-  auto third = TIntfPtr<INCLOverlapper>(
-      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(listener->Handle(), s.ScreenBand(listener, 0, 5))));
+  auto third = NewOverlapper(listener->Handle(), s.ScreenBand(listener, 0, 5));
   third->Overlap(listener, odLeft, nx_graphics::clBlue);
   third->Overlap(listener, odRight, nx_graphics::clBlue);
   s.Inner->InvalidateFrame();
@@ -465,8 +466,7 @@ TEST_F(PanelTest, OverlapStripsRunThroughTheFramesOfTheContainers) {
 TEST_F(PanelTest, AHiddenContainerOrAStripInTheClientAreaStopsTheWalk) {
   TOverlapScene s;
   const nx_graphics::TPixel green = nx_graphics::ColorToPixel(nx_graphics::clLime);
-  auto overlapper = TIntfPtr<INCLOverlapper>(
-      static_cast<INCLOverlapper*>(NxCreate<TNCLOverlapper>(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 0, 20))));
+  auto overlapper = NewOverlapper(s.Tabs->Handle(), s.ScreenBand(s.Tabs, 0, 20));
   overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
   ASSERT_EQ(s.Pixel(s.Outer, 0, 10), green);
   // The inner panel loses its frame: the strip would fall into its client area. It and the
@@ -477,12 +477,19 @@ TEST_F(PanelTest, AHiddenContainerOrAStripInTheClientAreaStopsTheWalk) {
   nx_graphics::TRasterCanvas(Application().Backend().Surface(s.Outer->Handle())).SetPixel(0, 10, nx_graphics::clLime);
   overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
   EXPECT_EQ(s.Pixel(s.Outer, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clWhite));
-  // Hidden: no strip is painted.
+  // Hidden: the inner panel paints nothing, and the outer one gives its strip of that
+  // direction back to its colour; its strip of another direction stays.
   s.Inner->SetBorderStyle(TBorderStyle::bsSingle);
   s.Inner->SetPaintBorder(true);
+  RenderToSurface(s.Form);
+  overlapper->Overlap(s.Tabs, odTop, nx_graphics::clLime);
+  overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
+  ASSERT_EQ(s.Pixel(s.Outer, 0, 10), green);
+  ASSERT_EQ(s.Pixel(s.Outer, 10, 0), green);
   s.Inner->SetVisible(false);
   overlapper->Overlap(s.Tabs, odLeft, nx_graphics::clLime);
-  EXPECT_NE(s.Pixel(s.Outer, 0, 10), green);
+  EXPECT_EQ(s.Pixel(s.Outer, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clWhite));
+  EXPECT_EQ(s.Pixel(s.Outer, 10, 0), green);
 }
 
 TEST(OverlapExecutor, ExcludeRectCutsTheSharedPartAway) {
@@ -491,6 +498,26 @@ TEST(OverlapExecutor, ExcludeRectCutsTheSharedPartAway) {
   EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 2, 20}, TRect{0, 10, 2, 30}), (TRect{0, 0, 2, 10}));
   EXPECT_EQ(E::ExcludeRect(TRect{0, 10, 2, 30}, TRect{0, 0, 2, 20}), (TRect{0, 20, 2, 30}));
   EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 20, 2}, TRect{10, 0, 30, 2}), (TRect{0, 0, 10, 2}));
+  // Each side is cut from the running result in turn: top, bottom, left, right.
+  EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 10, 10}, TRect{3, 3, 6, 6}), (TRect{0, 0, 3, 3}));
+  EXPECT_EQ(E::ExcludeRect(TRect{0, 0, 10, 10}, TRect{0, 0, 10, 10}), (TRect{0, 0, 10, 10}));
+}
+
+TEST_F(PanelTest, ABandAtTheEndsOfTheScreenPaintsNoStrip) {
+  TOverlapScene s;
+  const TRect extremes[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                            {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+                            {INT_MIN, 0, INT_MIN, 0},
+                            {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}};
+  for (const TRect& band : extremes)
+    for (TNCLOverlappingDirection d : {odLeft, odRight, odTop, odBottom}) {
+      auto overlapper = NewOverlapper(s.Tabs->Handle(), band);
+      overlapper->Overlap(s.Tabs, d, nx_graphics::clLime);
+      overlapper->RemoveOverlaps(s.Tabs, d);
+    }
+  // The panels' frames keep their own colour.
+  EXPECT_NE(s.Pixel(s.Inner, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clLime));
+  EXPECT_NE(s.Pixel(s.Outer, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clLime));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/base/lib/Core/ProjectTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace nvcl_test {
@@ -127,6 +128,59 @@ TEST_F(TaskBarTest, WithoutATaskBarListEveryCallAnswersFalse) {
     bar->SetProgressStateAll(tbpsError);
     bar->SetProgressValueAll(1, 2);
     EXPECT_TRUE(list->Calls.empty());
+    IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
+  }
+}
+
+// A list that answers every call with AAnswer and keeps the last progress value.
+class TAnsweringTaskbarList : public TRecordingTaskbarList {
+ public:
+  explicit TAnsweringTaskbarList(HRESULT AAnswer) : fAnswer(AAnswer) {}
+  HRESULT SetProgressValue(HWND AWindow, UInt64 ACompleted, UInt64 ATotal) override {
+    Completed = ACompleted, Total = ATotal;
+    return fAnswer;
+  }
+  HRESULT SetProgressState(HWND, int) override { return fAnswer; }
+  HRESULT AddTab(HWND) override { return fAnswer; }
+  UInt64 Completed = 0, Total = 0;
+
+ private:
+  HRESULT fAnswer;
+};
+
+// The extension whose shell list cannot be made: making it raises the framework's error or
+// another one.
+class TRaisingTaskBarACe : public TNxWinTaskBarACe {
+ public:
+  explicit TRaisingTaskBarACe(bool AFrameworkError) : fFrameworkError(AFrameworkError) {}
+
+ protected:
+  TIntfPtr<ITaskbarList3> NewTaskBarList() override {
+    if (fFrameworkError) throw EIntfCastError(u"no task-bar list");
+    throw std::runtime_error("no task-bar list");
+  }
+
+ private:
+  bool fFrameworkError;
+};
+
+TEST_F(TaskBarTest, OnlyAnOkAnswerIsSuccessAndAFailedListIsNoList) {
+  TIntfPtr<TAnsweringTaskbarList> list(new TAnsweringTaskbarList(S_FALSE));
+  auto bar = Register(NxCreate<TTestTaskBarACe>(TIntfPtr<ITaskbarList3>(list.get())));
+  EXPECT_FALSE(bar->SetProgressState(7, tbpsNormal));
+  EXPECT_FALSE(bar->AddTab(7));
+  // The largest values reach the list as they are.
+  EXPECT_FALSE(bar->SetProgressValue(7, UINT64_MAX - 1, UINT64_MAX));
+  EXPECT_EQ(list->Completed, UINT64_MAX - 1);
+  EXPECT_EQ(list->Total, UINT64_MAX);
+  IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
+  // A list that raises while it is made leaves the extension without one, and quiet.
+  for (bool frameworkError : {true, false}) {
+    TIntfPtr<INxWinTaskBarACe> none;
+    EXPECT_NO_THROW(none = Register(NxCreate<TRaisingTaskBarACe>(frameworkError)));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->SetProgressState(7, tbpsNormal));
+    EXPECT_NO_THROW(none->SetProgressValueAll(1, 2));
     IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
   }
 }
