@@ -342,5 +342,194 @@ TEST_F(NCLStringGridTest, PicturesInBothLooks) {
   EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "string_grid_kit"));
 }
 
+
+// A header click sorts only when nothing else is held and the click lands on a sortable
+// header; a click anywhere else or with a modifier leaves rows and order alone.
+TEST_F(NCLStringGridTest, OnlyAPlainClickOnASortableHeaderSorts) {
+  struct TCase {
+    const char* Name;
+    int Col, Row;
+    TShiftState Shift;
+    bool ClickSort;
+    bool Sorts;
+  };
+  const TCase cases[] = {
+      {"plain click on a sortable header", 1, 0, 0, true, true},
+      {"shift held", 1, 0, nx_widgets::ssShift, true, false},
+      {"ctrl held", 1, 0, nx_widgets::ssCtrl, true, false},
+      {"a data cell of a sortable column", 1, 2, 0, true, false},
+      {"the header of a column that does not sort", 0, 0, 0, true, false},
+      {"click-to-sort off", 1, 0, 0, false, false},
+  };
+  for (const TCase& c : cases) {
+    Fill({{u"c", u"1"}, {u"a", u"2"}, {u"b", u"3"}});
+    fGrid.ColumnsOptions().ClearOrderSort();
+    fGrid.SetClickSort(c.ClickSort);
+    fGrid.SetFocus();
+    int fired = 0;
+    fGrid.OnClickSort = [&](TObject*, int, int) { ++fired; };
+    const TRect r = fGrid.CellRect(c.Col, c.Row);
+    const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+    TUserInput::MouseDown(fGrid, x, y, TMouseButton::mbLeft, c.Shift);
+    TUserInput::MouseUp(fGrid, x, y, TMouseButton::mbLeft, c.Shift);
+    EXPECT_EQ(Column(1), c.Sorts ? (std::vector<String>{u"a", u"b", u"c"}) : (std::vector<String>{u"c", u"a", u"b"}))
+        << c.Name;
+    EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(1)->OrderSorted(), c.Sorts ? 0 : -1) << c.Name;
+    EXPECT_EQ(fired, c.Sorts ? 1 : 0) << c.Name;
+  }
+}
+
+// Typed values take part in the next sort, the keyboard moves the current row, and the
+// sort keeps the current row on its record.
+TEST_F(NCLStringGridTest, TypedCellsSortAndTheCurrentRowFollows) {
+  Fill({{u"m", u"20"}, {u"b", u"10"}, {u"k", u"30"}});
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goEditing));
+  const TRect cell = fGrid.CellRect(2, 3);
+  TUserInput::Click(fGrid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  ASSERT_EQ(fGrid.Row(), 3);
+  TUserInput::TypeText(u"5");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fGrid.GetCells(2, 3), u"5");
+  TUserInput::PressKey(VK_UP);
+  ASSERT_EQ(fGrid.Row(), 2);  // the row of "b"
+  ClickHeader(2);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"k", u"b", u"m"}));
+  EXPECT_EQ(Column(2), (std::vector<String>{u"5", u"10", u"20"}));
+  EXPECT_EQ(fGrid.GetCells(1, fGrid.Row()), u"b");
+}
+
+// Several keys: the first decides, the next breaks its ties, each in its own direction.
+TEST_F(NCLStringGridTest, ASecondKeyBreaksTiesInItsOwnDirection) {
+  Fill({{u"b", u"2"}, {u"a", u"3"}, {u"b", u"10"}, {u"a", u"1"}});
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetOrderSorted(0);
+  TNCLColumnOptions* amount = fGrid.ColumnsOptions().GetColumnOptions(2);
+  amount->SetOrderSorted(1);
+  amount->SetSortDirection(TNCLSortDirection::sdDescending);
+  fGrid.SortByOptions();
+  EXPECT_EQ(Column(1), (std::vector<String>{u"a", u"a", u"b", u"b"}));
+  EXPECT_EQ(Column(2), (std::vector<String>{u"3", u"1", u"10", u"2"}));
+}
+
+// Row operations at the extremes of the index: outside the rows an insertion appends and a
+// deletion does nothing.
+TEST_F(NCLStringGridTest, RowOperationsAtExtremeIndexes) {
+  TStringList line;
+  line.Add(u"n0");
+  line.Add(u"n1");
+  struct TCase {
+    const char* Name;
+    bool Insert;
+    int Index;
+    std::vector<String> Names;  // column 1 of the data rows afterwards
+  };
+  const TCase cases[] = {
+      {"insert at -1", true, -1, {u"a", u"b", u"n1"}},
+      {"insert at the smallest index", true, INT_MIN, {u"a", u"b", u"n1"}},
+      {"insert at the largest index", true, INT_MAX, {u"a", u"b", u"n1"}},
+      {"insert at the new last row", true, 3, {u"a", u"b", u"n1"}},
+      {"insert between", true, 2, {u"a", u"n1", u"b"}},
+      {"delete the row count", false, 3, {u"a", u"b"}},
+      {"delete the largest index", false, INT_MAX, {u"a", u"b"}},
+      {"delete -1", false, -1, {u"a", u"b"}},
+      {"delete the smallest index", false, INT_MIN, {u"a", u"b"}},
+      {"delete the last row", false, 2, {u"a"}},
+  };
+  for (const TCase& c : cases) {
+    Fill({{u"a", u"1"}, {u"b", u"2"}});
+    if (c.Insert)
+      fGrid.InsertRow(c.Index, &line);
+    else
+      fGrid.DeleteRow(c.Index);
+    EXPECT_EQ(Column(1), c.Names) << c.Name;
+    EXPECT_EQ(fGrid.GetCells(1, 0), u"Názov") << c.Name;
+  }
+}
+
+// MoveTo keeps the current cell out of the fixed cells and inside the grid.
+TEST_F(NCLStringGridTest, MoveToAtExtremeCells) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});
+  struct TCase {
+    int Col, Row;
+    TGridCoord Current;
+  };
+  const TCase cases[] = {{-5, -5, {1, 1}}, {INT_MIN, INT_MIN, {1, 1}}, {2, 3, {2, 3}}, {0, 2, {1, 2}}};
+  for (const TCase& c : cases) {
+    fGrid.MoveTo(c.Col, c.Row);
+    EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), c.Current) << c.Col << "," << c.Row;
+  }
+  // Past the last cell: a clear error, the current cell stays.
+  EXPECT_THROW(fGrid.MoveTo(INT_MAX, INT_MAX), EInvalidGridOperation);
+  EXPECT_EQ((TGridCoord{fGrid.Col(), fGrid.Row()}), (TGridCoord{1, 2}));
+}
+
+// Resizing never gives a column less than its smallest width, also when the space kept
+// free is larger than the client.
+TEST_F(NCLStringGridTest, ResizingHoldsTheSmallestWidth) {
+  fGrid.SetColWidths(0, 50);
+  fGrid.SetColWidths(1, 100);
+  fGrid.SetColWidths(2, 100);
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetEnableResize(true);
+  TNCLColumnOptions* second = fGrid.ColumnsOptions().GetColumnOptions(2);
+  second->SetEnableResize(true);
+  second->SetMinResize(200);
+  fGrid.SetResizeCol(true);
+  fGrid.SetBounds(8, 8, 410, 180);
+  // available 410 - 3 - 50 = 357, sum 200: round(353 / 200 * 100) = 176 and the smallest 200.
+  ASSERT_EQ(fGrid.ClientWidth(), 410);
+  EXPECT_EQ(fGrid.GetColWidths(1), 176);
+  EXPECT_EQ(fGrid.GetColWidths(2), 200);
+  fGrid.SetResizeSpace(5000);
+  fGrid.SetBounds(8, 8, 400, 180);
+  EXPECT_EQ(fGrid.GetColWidths(1), 0);
+  EXPECT_EQ(fGrid.GetColWidths(2), 200);
+}
+
+// Row 0 keeps the header height whenever the rows change; under a custom style the cursor
+// column has no width while the cursor is shown.
+TEST_F(NCLStringGridTest, SizeChangesKeepTheHeaderHeightAndHideTheCursorColumn) {
+  fGrid.SetDefaultHeaderHeight(40);
+  fGrid.SetRowCount(5);
+  EXPECT_EQ(fGrid.GetRowHeights(0), 40);
+  fGrid.SetRowCount(0);
+  fGrid.SetRowCount(3);
+  EXPECT_EQ(fGrid.GetRowHeights(0), 40);
+  TKitStyleScope kit;
+  fGrid.SetVisibleCursor(true);
+  fGrid.SetColCount(4);
+  EXPECT_EQ(fGrid.GetColWidths(0), 0);
+  fGrid.SetColCount(0);
+  fGrid.SetColCount(2);
+  EXPECT_EQ(fGrid.GetColWidths(0), 0);
+}
+
+
+
+// Dragging a header to move its column, or its edge to size it, is no sort click.
+TEST_F(NCLStringGridTest, MovingOrSizingAColumnDoesNotSort) {
+  Fill({{u"c", u"1"}, {u"a", u"3"}, {u"b", u"2"}});
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goColMoving, goColSizing));
+  fGrid.SetFocus();
+  int fired = 0;
+  fGrid.OnClickSort = [&](TObject*, int, int) { ++fired; };
+  const TRect h1 = fGrid.CellRect(1, 0);
+  const int y = (h1.Top + h1.Bottom) / 2;
+  TUserInput::MouseDown(fGrid, (h1.Left + h1.Right) / 2, y);
+  const TRect d2 = fGrid.CellRect(2, 1);
+  TUserInput::MouseMove(fGrid, (d2.Left + d2.Right) / 2, (d2.Top + d2.Bottom) / 2);
+  TUserInput::MouseUp(fGrid, (d2.Left + d2.Right) / 2, (d2.Top + d2.Bottom) / 2);
+  EXPECT_EQ(fGrid.GetCells(2, 0), u"Názov");  // the column moved
+  EXPECT_EQ(Column(2), (std::vector<String>{u"c", u"a", u"b"}));
+  const int width = fGrid.GetColWidths(1);
+  const TRect edge = fGrid.CellRect(1, 0);
+  TUserInput::MouseDown(fGrid, edge.Right - 1, y);
+  TUserInput::MouseMove(fGrid, edge.Right + 20, y);
+  TUserInput::MouseUp(fGrid, edge.Right + 20, y);
+  EXPECT_GT(fGrid.GetColWidths(1), width);
+  EXPECT_EQ(Column(2), (std::vector<String>{u"c", u"a", u"b"}));
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(1)->OrderSorted(), -1);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(2)->OrderSorted(), -1);
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test

@@ -156,5 +156,44 @@ TEST_F(NxPopupMenuTest, MultiActionItemsRunFromTheShownMenu) {
   EXPECT_EQ(executed, std::vector<int>{1});
 }
 
+
+// The lookup by name: case ignored, depth first (a nested item before a later sibling),
+// nil when nothing matches or there is nothing to look in.
+TEST_F(NxPopupMenuTest, MenuItemByNameGoesDepthFirstIgnoringCase) {
+  TMenuItem* edit = AddItem(fMenu->Items(), u"Edit", u"Upraviť");
+  TMenuItem* nested = AddItem(edit, u"Target", u"Vnorená");
+  AddItem(fMenu->Items(), u"TARGET", u"Neskoršia");
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"target", fMenu->Items()), nested);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"PASTE", fMenu->Items())->Caption(), u"Vložiť");
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"Missing", fMenu->Items()), nullptr);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"", fMenu->Items()), nullptr);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"Copy", nullptr), nullptr);
+}
+
+// Merging nothing, or into a menu without an owner for the new items, is a clear error
+// that leaves the menu as it was.
+TEST_F(NxPopupMenuTest, AMergeWithoutSourceOrOwnerIsRefused) {
+  EXPECT_THROW(fMenu->Merge(nullptr), Exception);
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+  EXPECT_NO_THROW(fMenu->UnMergeAll());
+  TComponent frame;
+  TNxPopupMenu ownerless(nullptr);
+  AddItem(ownerless.Items(), u"Copy", u"Kopírovať");
+  EXPECT_THROW(ownerless.Merge(FrameMenu(&frame)), Exception);
+  EXPECT_EQ(Captions(ownerless.Items()), "Kopírovať");
+  EXPECT_NO_THROW(ownerless.UnMergeAll());
+}
+
+// A hosted menu freed while merged: the unmerge still takes its items away.
+TEST_F(NxPopupMenuTest, TheSourceFreedBeforeTheUnmerge) {
+  auto frame = std::make_unique<TComponent>();
+  fMenu->Merge(FrameMenu(frame.get()));
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť,Filter,Detail,Stĺpce");
+  frame.reset();
+  fMenu->UnMerge();
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+  EXPECT_NO_THROW(fMenu->UnMergeAll());
+}
+
 }  // namespace nx_popup_menu_test
 }  // namespace nvcl_test
