@@ -531,5 +531,82 @@ TEST_F(NCLStringGridTest, MovingOrSizingAColumnDoesNotSort) {
   EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(2)->OrderSorted(), -1);
 }
 
+
+// The hover strip lives only while style services are on and there is a header row.
+TEST_F(NCLStringGridTest, NoHoverStripWithoutStyleServicesOrHeaderRow) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}});
+  const TRect h1 = fGrid.CellRect(1, 0);
+  {
+    TOffStyleScope off;
+    TUserInput::MouseMove(fGrid, h1.Left + 5, h1.Top + 5);
+    EXPECT_FALSE(fGrid.MouseCellPainted());
+    TUserInput::MouseMove(fForm, 314, 194);
+  }
+  fGrid.SetFixedRows(0);
+  TUserInput::MouseMove(fGrid, h1.Left + 5, h1.Top + 5);
+  EXPECT_FALSE(fGrid.MouseCellPainted());
+}
+
+// Without a fixed column the header still sorts on a click (only its marker is not drawn);
+// deleting the current last row leaves a current row inside the grid.
+TEST_F(NCLStringGridTest, ClickSortWithoutFixedColumnsAndDeletingTheCurrentRow) {
+  Fill({{u"c", u"1"}, {u"a", u"3"}, {u"b", u"2"}});
+  fGrid.SetFixedCols(0);
+  fGrid.SetFocus();
+  ClickHeader(1);
+  EXPECT_EQ(Column(1), (std::vector<String>{u"a", u"b", u"c"}));
+  fGrid.MoveTo(1, 3);
+  ASSERT_EQ(fGrid.Row(), 3);
+  fGrid.DeleteRow(3);
+  EXPECT_EQ(fGrid.RowCount(), 3);
+  EXPECT_LT(fGrid.Row(), fGrid.RowCount());
+  EXPECT_EQ(Column(1), (std::vector<String>{u"a", u"b"}));
+}
+
+
+// Where the default painters put the texts under a custom style: a header text 4 pixels in
+// from the left, or right-aligned inside the cell less its 10-pixel strip; a data text 2
+// pixels in, further by the column's level; a header font colour of clNone becomes black.
+TEST_F(NCLStringGridTest, TheDefaultPaintersPlaceTheirTexts) {
+  fManager->Colors[u"acl_StyleFontColor"] = nx_graphics::clNone;
+  Fill({{u"Hlavná", u"1"}, {u"Vedľajšia", u"2"}});
+  fGrid.ColumnsOptions().GetColumnOptions(1)->ColOptions().Level = 20;
+  fGrid.OnAlignHoriz = [](TObject*, int ACol, int) {
+    return ACol == 2 ? TNVclAlignHoriz::ahRight : TNVclAlignHoriz::ahLeft;
+  };
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  const TSurface s = RenderToSurface(fForm);
+  // The ink of a cell: its leftmost and rightmost dark columns and its darkest channel sum.
+  struct TInk {
+    int Left = INT_MAX, Right = INT_MIN, Darkest = 3 * 255;
+  };
+  auto ink = [&](int ACol, int ARow) {
+    const TRect r = fGrid.CellRect(ACol, ARow);
+    TInk out;
+    for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        const TColor c = nx_graphics::PixelToColor(s.Pixel(8 + x, 8 + y));
+        const int sum = nx_graphics::GetRValue(c) + nx_graphics::GetGValue(c) + nx_graphics::GetBValue(c);
+        if (sum >= 300) continue;
+        out.Left = std::min(out.Left, x - r.Left);
+        out.Right = std::max(out.Right, x - r.Left);
+        out.Darkest = std::min(out.Darkest, sum);
+      }
+    return out;
+  };
+  const TInk header = ink(1, 0);
+  EXPECT_GE(header.Left, 4);
+  EXPECT_LE(header.Left, 6);
+  EXPECT_LT(header.Darkest, 120) << "the header text in black";
+  const int width2 = fGrid.GetColWidths(2);
+  const TInk right = ink(2, 0);
+  EXPECT_LT(right.Right, width2 - 10);
+  EXPECT_GE(right.Right, width2 - 14);
+  const TInk data = ink(1, 2);  // not the current row, which carries the focus frame
+  EXPECT_GE(data.Left, 22);
+  EXPECT_LE(data.Left, 24);
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
