@@ -608,5 +608,60 @@ TEST_F(NCLStringGridTest, TheDefaultPaintersPlaceTheirTexts) {
   EXPECT_LE(data.Left, 24);
 }
 
+
+// A click on the header of the second key makes it the only key without flipping it, and
+// the click's event comes before the rows move.
+TEST_F(NCLStringGridTest, TheSecondKeyClickedBecomesTheOnlyKeyUnflipped) {
+  Fill({{u"a", u"1"}, {u"b", u"3"}, {u"c", u"2"}});
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetOrderSorted(0);
+  TNCLColumnOptions* amount = fGrid.ColumnsOptions().GetColumnOptions(2);
+  amount->SetOrderSorted(1);
+  amount->SetSortDirection(TNCLSortDirection::sdDescending);
+  fGrid.SetFocus();
+  std::vector<String> seen;
+  fGrid.OnClickSort = [&](TObject*, int ACol, int) {
+    EXPECT_EQ(ACol, 2);
+    EXPECT_EQ(amount->OrderSorted(), 0);
+    seen = Column(2);
+  };
+  ClickHeader(2);
+  EXPECT_EQ(seen, (std::vector<String>{u"1", u"3", u"2"}));
+  EXPECT_EQ(amount->SortDirection(), TNCLSortDirection::sdDescending);
+  EXPECT_EQ(fGrid.ColumnsOptions().GetColumnOptions(1)->OrderSorted(), -1);
+  EXPECT_EQ(Column(2), (std::vector<String>{u"3", u"2", u"1"}));
+}
+
+// Moving the current row with the keyboard under a custom style repaints both rows' edge
+// strips in their record colours.
+TEST_F(NCLStringGridTest, TheKeyboardMovesTheRecordColoursAlong) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fGrid.SetFocus();
+  fGrid.MoveTo(1, 1);
+  RenderToSurface(fForm);
+  TUserInput::PressKey(VK_DOWN);
+  ASSERT_EQ(fGrid.Row(), 2);
+  const TSurface s = RenderToSurface(fForm);
+  auto strip = [&](int ARow) {
+    const TRect r = fGrid.CellRect(1, ARow);
+    return s.Pixel(8 + 3, 8 + (r.Top + r.Bottom) / 2);
+  };
+  EXPECT_EQ(strip(2), nx_graphics::ColorToPixel(kSgActiveBack));
+  EXPECT_EQ(strip(1), nx_graphics::ColorToPixel(kSgInactiveBack));
+}
+
+
+// Numbers with decimals and signs sort by value, not by their texts.
+TEST_F(NCLStringGridTest, DecimalsAndSignsSortByValue) {
+  const String dec(1, ZUDFormatSettings::New().DecimalSeparator);
+  Fill({{u"x", u"9"}, {u"x", u"1" + dec + u"5"}, {u"x", u"-10"}, {u"x", u"10"}, {u"x", u"-2" + dec + u"25"}});
+  TNCLColumnOptions* amount = fGrid.ColumnsOptions().GetColumnOptions(2);
+  amount->SetOrderSorted(0);
+  fGrid.SortByOptions();
+  EXPECT_EQ(amount->SortType(), TNCLStringGridSortType::gsNumeric);
+  EXPECT_EQ(Column(2), (std::vector<String>{u"-10", u"-2" + dec + u"25", u"1" + dec + u"5", u"9", u"10"}));
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
