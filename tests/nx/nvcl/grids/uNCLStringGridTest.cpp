@@ -663,5 +663,29 @@ TEST_F(NCLStringGridTest, DecimalsAndSignsSortByValue) {
   EXPECT_EQ(Column(2), (std::vector<String>{u"-10", u"-2" + dec + u"25", u"1" + dec + u"5", u"9", u"10"}));
 }
 
+
+// Options of a column the grid does not have: the caption is kept without a header cell,
+// and a sort by that column loses no row.
+TEST_F(NCLStringGridTest, OptionsOfAMissingColumn) {
+  Fill({{u"c", u"1"}, {u"a", u"3"}, {u"b", u"2"}});
+  for (int col : {10, INT_MAX, -5}) {
+    TNCLColumnOptions* far = fGrid.ColumnsOptions().GetColumnOptions(col);
+    EXPECT_NO_THROW(far->SetCaption(u"Ďaleko")) << col;
+    EXPECT_EQ(far->Caption(), u"Ďaleko");
+  }
+  EXPECT_NO_THROW(fGrid.UpdateOptions());
+  EXPECT_EQ(fGrid.ColCount(), 3);
+  EXPECT_EQ(fGrid.GetCells(1, 0), u"Názov");
+  fGrid.ColumnsOptions().GetColumnOptions(10)->SetOrderSorted(0);
+  try {
+    fGrid.SortByOptions();
+  } catch (const Exception&) {
+  }
+  std::vector<String> names = Column(1);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<String>{u"a", u"b", u"c"}));
+  EXPECT_EQ(fGrid.RowCount(), 4);
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
