@@ -687,5 +687,30 @@ TEST_F(NCLStringGridTest, OptionsOfAMissingColumn) {
   EXPECT_EQ(fGrid.RowCount(), 4);
 }
 
+
+// Extreme sizes: the largest row count the grid takes still lets a row be inserted or
+// refuses it clearly, and the most negative free space gives no overflow in resizing.
+TEST_F(NCLStringGridTest, ExtremeCountsAndSpaces) {
+  try {
+    fGrid.SetRowCount(INT_MAX);
+  } catch (const Exception&) {
+  }
+  const int rows = fGrid.RowCount();
+  try {
+    fGrid.InsertRow(-1, nullptr);
+    EXPECT_EQ(fGrid.RowCount(), rows + 1);
+  } catch (const Exception&) {
+    EXPECT_EQ(fGrid.RowCount(), rows);
+  }
+  fGrid.SetRowCount(3);
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetEnableResize(true);
+  fGrid.SetResizeCol(true);
+  for (int space : {INT_MIN, INT_MAX}) {
+    fGrid.SetResizeSpace(space);
+    fGrid.SetBounds(8, 8, 300 + (space < 0 ? 1 : 2), 180);
+    EXPECT_GE(fGrid.GetColWidths(1), 0) << space;
+  }
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
