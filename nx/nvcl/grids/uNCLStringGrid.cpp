@@ -286,7 +286,8 @@ void TNCLCustStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridD
     canvas->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
     canvas->FillRect(fill);
     TRect text = ARect;
-    text.Left += fColumnsOptions->GetColumnOptions(ACol)->ColOptions().Level;
+    text.Left = nx_graphics::HeldWithin(int64_t{text.Left} + fColumnsOptions->GetColumnOptions(ACol)->ColOptions().Level,
+                                        nx_graphics::kMaxPlace);
     if (OnDrawCell)
       OnDrawCell(this, ACol, ARow, text, AState);
     else

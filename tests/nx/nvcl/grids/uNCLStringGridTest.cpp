@@ -712,5 +712,25 @@ TEST_F(NCLStringGridTest, ExtremeCountsAndSpaces) {
   }
 }
 
+
+// Extreme indents and smallest widths paint without overflow.
+TEST_F(NCLStringGridTest, ExtremeLevelsAndSmallestWidthsPaint) {
+  Fill({{u"a", u"1"}, {u"b", u"2"}});
+  for (int level : {INT_MAX, INT_MIN}) {
+    fGrid.ColumnsOptions().GetColumnOptions(1)->ColOptions().Level = level;
+    fGrid.Invalidate();
+    RenderToSurface(fForm);
+  }
+  fGrid.ColumnsOptions().GetColumnOptions(1)->ColOptions().Level = 0;
+  TNCLColumnOptions* amount = fGrid.ColumnsOptions().GetColumnOptions(2);
+  amount->SetEnableResize(true);
+  amount->SetMinResize(INT_MAX);
+  fGrid.SetResizeCol(true);
+  fGrid.SetBounds(8, 8, 301, 180);
+  fGrid.Invalidate();
+  RenderToSurface(fForm);
+  EXPECT_GT(fGrid.GetColWidths(2), 300);
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
