@@ -487,6 +487,21 @@ TEST_F(ImageListTest, ReloadEntersMissingListsAndOddColourSetsLoadTheBase) {
   EXPECT_EQ(target.Count(), 0);
 }
 
+// Hostile arguments: no target list to fill is a clear error, and the extreme indexes
+// leave a bitmap as it was.
+TEST_F(ImageListTest, NoTargetAndExtremeIndexes) {
+  auto registry = Registry();
+  EXPECT_THROW(registry->FillImageListWithImages(nullptr, u"ToolbarImages", {0}), Exception);
+  TBitmap untouched(5, 5);
+  const TSurface before = untouched.Surface();
+  TNCLImageList* list = registry->GetImageList(u"ToolbarImages");
+  for (int index : {INT_MIN, INT_MAX}) {
+    TBitmapHelper::LoadFromImageList(untouched, list, index, clFuchsia);
+    TBitmapHelper::LoadFromImageList(untouched, u"ToolbarImages", index);
+    EXPECT_EQ(untouched.Surface(), before) << index;
+  }
+}
+
 TEST_F(ImageListTest, ContactSheetOfEveryList) {
   auto registry = Registry();
   constexpr int kScale = 2, kLabel = 250, kGap = 6;
