@@ -732,5 +732,33 @@ TEST_F(NCLStringGridTest, ExtremeLevelsAndSmallestWidthsPaint) {
   EXPECT_GT(fGrid.GetColWidths(2), 300);
 }
 
+
+// The sort marker stands 3 to 13 pixels right of the header text's end, on the sorting
+// colours; a header that does not sort has neither.
+TEST_F(NCLStringGridTest, TheSortMarkerFollowsTheHeaderText) {
+  Fill({{u"b", u"1"}, {u"a", u"2"}});
+  fGrid.SetColWidths(1, 120);
+  fGrid.SetFocus();
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fGrid.SetColWidths(1, 120);
+  ClickHeader(1);
+  ASSERT_EQ(fGrid.SortMarkerOf(1), TNCLCustStringGrid::TSortMarker::smUp);
+  const TSurface s = RenderToSurface(fForm);
+  const TRect r = fGrid.CellRect(1, 0);
+  const nx_graphics::TPixel back = nx_graphics::ColorToPixel(kSgSortBack);
+  EXPECT_EQ(s.Pixel(8 + r.Left + 2, 8 + r.Top + 2), back);
+  // The text from 4 pixels in, as wide as the grid's font makes it; the marker after it.
+  nx_graphics::TRecordingCanvas measure;
+  measure.Font = fGrid.Font();
+  const int textEnd = r.Left + 4 + measure.TextWidth(u"Názov");
+  int markerInk = 0, beyond = 0;
+  for (int x = textEnd + 2; x < r.Right - 10; ++x)
+    for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
+      if (s.Pixel(8 + x, 8 + y) != back) (x <= textEnd + 14 ? markerInk : beyond)++;
+  EXPECT_GT(markerInk, 0);
+  EXPECT_EQ(beyond, 0);
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
