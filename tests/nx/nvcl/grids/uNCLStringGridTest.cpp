@@ -760,5 +760,30 @@ TEST_F(NCLStringGridTest, TheSortMarkerFollowsTheHeaderText) {
   EXPECT_EQ(beyond, 0);
 }
 
+
+// Switching click-sorting or the cursor on shows at once: the header row and the current
+// row are painted again.
+TEST_F(NCLStringGridTest, SwitchingClickSortAndTheCursorRepaints) {
+  Fill({{u"b", u"1"}, {u"a", u"2"}});
+  fGrid.SetClickSort(false);
+  fGrid.SetColWidths(0, 24);
+  fGrid.ColumnsOptions().GetColumnOptions(1)->SetOrderSorted(0);
+  TKitStyleScope kit;
+  fGrid.RecreateWnd();
+  fGrid.SetColWidths(0, 24);
+  fGrid.SetFocus();
+  const TRect h = fGrid.CellRect(1, 0);
+  const TRect c = fGrid.CellRect(0, 1);
+  const int cx = (c.Left + c.Right) / 2, my = (c.Top + c.Bottom) / 2;
+  TSurface s = RenderToSurface(fForm);
+  EXPECT_EQ(s.Pixel(8 + h.Left + 2, 8 + h.Top + 2), nx_graphics::ColorToPixel(kSgHeaderBack));
+  EXPECT_NE(s.Pixel(8 + cx + 3, 8 + my), nx_graphics::ColorToPixel(kSgActiveFont));
+  fGrid.SetClickSort(true);
+  fGrid.SetVisibleCursor(true);
+  s = RenderToSurface(fForm);
+  EXPECT_EQ(s.Pixel(8 + h.Left + 2, 8 + h.Top + 2), nx_graphics::ColorToPixel(kSgSortBack));
+  EXPECT_EQ(s.Pixel(8 + cx + 3, 8 + my), nx_graphics::ColorToPixel(kSgActiveFont));
+}
+
 }  // namespace uNCLStringGridTest
 }  // namespace nvcl_test
