@@ -286,7 +286,8 @@ void TNCLCustStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridD
     canvas->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
     canvas->FillRect(fill);
     TRect text = ARect;
-    text.Left += fColumnsOptions->GetColumnOptions(ACol)->ColOptions().Level;
+    text.Left = nx_graphics::HeldWithin(int64_t{text.Left} + fColumnsOptions->GetColumnOptions(ACol)->ColOptions().Level,
+                                        nx_graphics::kMaxPlace);
     if (OnDrawCell)
       OnDrawCell(this, ACol, ARow, text, AState);
     else
@@ -495,8 +496,10 @@ void TNCLCustStringGrid::Sort() {
 void TNCLCustStringGrid::Resize() {
   TNVclStringGrid::Resize();
   if (!fResizeCol) return;
-  int available = ClientWidth() - ColCount();
-  int sum = 0;
+  // Sums of widths and the free space are held in 64 bits: a width or the space kept free
+  // may be any number.
+  int64_t available = int64_t{ClientWidth()} - ColCount();
+  int64_t sum = 0;
   for (int col = 0; col < ColCount(); ++col) {
     if (fColumnsOptions->GetColumnOptions(col)->EnableResize())
       sum += GetColWidths(col);
@@ -507,8 +510,10 @@ void TNCLCustStringGrid::Resize() {
   for (int col = 0; col < ColCount(); ++col) {
     TNCLColumnOptions* options = fColumnsOptions->GetColumnOptions(col);
     if (!options->EnableResize()) continue;
-    // Halves go to the even neighbour (the default rounding mode).
-    int width = static_cast<int>(std::nearbyint(static_cast<double>(available - fResizeSpace) / sum * GetColWidths(col)));
+    // Halves go to the even neighbour (the default rounding mode); the width stays within
+    // the places a column can take.
+    const double exact = static_cast<double>(available - fResizeSpace) / static_cast<double>(sum) * GetColWidths(col);
+    int width = nx_graphics::HeldWithin(std::llrint(exact), nx_graphics::kMaxPlace);
     if (width < options->MinResize()) width = options->MinResize();
     SetColWidths(col, width);
   }

@@ -4,6 +4,7 @@
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace nx_nvcl {
@@ -146,8 +147,10 @@ int TSparsePointerArray::SectionCount() const {
 TSparseList::TSparseList(TSPAQuantum AQuantum)
     : fList(std::make_unique<TSparsePointerArray>(AQuantum)), fQuantum(AQuantum) {}
 
+// The count is the highest index plus one, so the largest index has no room.
 void TSparseList::CheckIndex(int AIndex) {
-  if (AIndex < 0) throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
+  if (AIndex < 0 || AIndex == std::numeric_limits<int>::max())
+    throw EListError(Format(u"List index out of bounds (%d)", {AIndex}));
 }
 
 void* TSparseList::Get(int AIndex) const {

@@ -43,4 +43,27 @@ TEST_F(NxSpeedButton, GoldenSpeedButton) {
   EXPECT_TRUE(MatchesGolden(RenderToSurface(form), "nx_speed_button"));
 }
 
+
+// A click of the user clicks the button once; the mouse over a control that asks for the
+// drag-copy cursor (-23) shows it.
+TEST_F(NxSpeedButton, ClickedByTheUserAndTheDragCopyCursorShown) {
+  EXPECT_EQ(crDragCopy, -23);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 60);
+  auto* b = new TNxSpeedButton(&form);
+  b->SetParent(&form);
+  b->SetBounds(4, 4, 60, 26);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  auto* target = new TWinControl(&form);
+  target->SetParent(&form);
+  target->SetBounds(100, 4, 60, 40);
+  target->SetCursor(crDragCopy);
+  form.ShowForm();
+  TUserInput::Click(*b, 30, 13);
+  EXPECT_EQ(clicks, 1);
+  TUserInput::MouseMove(*target, 10, 10);
+  EXPECT_EQ(Headless().Cursor(), crDragCopy);
+}
+
 }  // namespace nx_speed_button_test

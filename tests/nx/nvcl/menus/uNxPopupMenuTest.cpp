@@ -1,6 +1,7 @@
 // The application's pop-up menu: a hosted menu merged into it and unmerged most recent
-// first, an unmerge without a merge, a menu freed while merged, the merged menu on its bar
-// (picture), and a multi-action's items chosen from the shown menu.
+// first, an unmerge without a merge, a menu freed while merged, the lookup by name, and the
+// menu opened by a right click on its control (its picture, a merged item and a
+// multi-action's items chosen from it).
 #include "nx/nvcl/menus/uNxPopupMenu.h"
 
 #include "nx/nvcl/menus/uNCLMultiAction.h"
@@ -39,6 +40,15 @@ class NxPopupMenuTest : public NCLControlsTest {
     fMenu = new TNxPopupMenu(&fForm);
     AddItem(fMenu->Items(), u"Copy", u"Kopírovať");
     AddItem(fMenu->Items(), u"Paste", u"Vložiť");
+    fTarget = new TWinControl(&fForm);
+    fTarget->SetParent(&fForm);
+    fTarget->SetBounds(10, 10, 120, 60);
+    fTarget->SetPopupMenu(fMenu);
+  }
+  // The user's right click on the control that carries the menu.
+  void RightClick() {
+    TUserInput::MouseDown(*fTarget, 20, 20, TMouseButton::mbRight);
+    TUserInput::MouseUp(*fTarget, 20, 20, TMouseButton::mbRight);
   }
   void TearDown() override {
     nx_widgets::SetMenuSessionHook(nullptr);
@@ -65,6 +75,7 @@ class NxPopupMenuTest : public NCLControlsTest {
 
   TForm fForm{nullptr};
   TNxPopupMenu* fMenu = nullptr;
+  TWinControl* fTarget = nullptr;
 };
 
 TEST_F(NxPopupMenuTest, MergesAndUnmergesMostRecentFirst) {
@@ -128,7 +139,7 @@ TEST_F(NxPopupMenuTest, PictureOfTheMergedMenu) {
   // A menu with a default item, measured and closed before it was drawn, leaves the shared
   // menu font bold; this menu still starts from the plain font.
   nx_widgets::ScreenMenuFont().Style |= nx_graphics::fsBold;
-  fMenu->Popup(10, 10);
+  RightClick();
   EXPECT_TRUE(MatchesGolden(picture, "nx_popup_menu_merged"));
   fMenu->UnMerge();
 }
@@ -151,9 +162,68 @@ TEST_F(NxPopupMenuTest, MultiActionItemsRunFromTheShownMenu) {
           TUserInput::PressKey(VK_DOWN);
           TUserInput::PressKey(VK_RETURN);
         }});
-  fMenu->Popup(10, 10);
+  RightClick();
   fApp.ProcessMessages();
   EXPECT_EQ(executed, std::vector<int>{1});
+}
+
+
+// The lookup by name: case ignored, depth first (a nested item before a later sibling),
+// nil when nothing matches or there is nothing to look in.
+TEST_F(NxPopupMenuTest, MenuItemByNameGoesDepthFirstIgnoringCase) {
+  TMenuItem* edit = AddItem(fMenu->Items(), u"Edit", u"Upraviť");
+  TMenuItem* nested = AddItem(edit, u"Target", u"Vnorená");
+  AddItem(fMenu->Items(), u"TARGET", u"Neskoršia");
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"target", fMenu->Items()), nested);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"PASTE", fMenu->Items())->Caption(), u"Vložiť");
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"Missing", fMenu->Items()), nullptr);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"", fMenu->Items()), nullptr);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"Copy", nullptr), nullptr);
+}
+
+// Merging nothing, or into a menu without an owner for the new items, is a clear error
+// that leaves the menu as it was.
+TEST_F(NxPopupMenuTest, AMergeWithoutSourceOrOwnerIsRefused) {
+  EXPECT_THROW(fMenu->Merge(nullptr), Exception);
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+  EXPECT_NO_THROW(fMenu->UnMergeAll());
+  TComponent frame;
+  TNxPopupMenu ownerless(nullptr);
+  AddItem(ownerless.Items(), u"Copy", u"Kopírovať");
+  EXPECT_THROW(ownerless.Merge(FrameMenu(&frame)), Exception);
+  EXPECT_EQ(Captions(ownerless.Items()), "Kopírovať");
+  EXPECT_NO_THROW(ownerless.UnMergeAll());
+}
+
+// A hosted menu freed while merged: the unmerge still takes its items away.
+TEST_F(NxPopupMenuTest, TheSourceFreedBeforeTheUnmerge) {
+  auto frame = std::make_unique<TComponent>();
+  fMenu->Merge(FrameMenu(frame.get()));
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť,Filter,Detail,Stĺpce");
+  frame.reset();
+  fMenu->UnMerge();
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+  EXPECT_NO_THROW(fMenu->UnMergeAll());
+}
+
+
+// An item a merge added, chosen by the user from the menu the right click opened, runs
+// what the hosted item runs; after the unmerge the menu is the host's own again.
+TEST_F(NxPopupMenuTest, AMergedItemChosenFromTheOpenedMenu) {
+  TComponent frame;
+  TMenu* source = FrameMenu(&frame);
+  int filtered = 0;
+  TNxPopupMenu::MenuItemByName(u"Filter", source->Items())->OnClick = [&](TObject*) { ++filtered; };
+  fMenu->Merge(source);
+  Play({[&](TMenuSession&) {
+    for (Word key : {VK_DOWN, VK_DOWN, VK_DOWN}) TUserInput::PressKey(key);
+    TUserInput::PressKey(VK_RETURN);
+  }});
+  RightClick();
+  fApp.ProcessMessages();
+  EXPECT_EQ(filtered, 1);
+  fMenu->UnMerge();
+  EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
 }
 
 }  // namespace nx_popup_menu_test

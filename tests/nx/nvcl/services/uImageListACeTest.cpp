@@ -440,6 +440,68 @@ TEST(NCLImageListData, DamagedDataIsRefusedAndLeavesTheListAsItWas) {
   }
 }
 
+// Only ASCII letters fold: names that differ in a letter outside ASCII are two names; a
+// padded duplicate is found after trimming and named as it was given.
+TEST_F(ImageListTest, NamesFoldOnlyAsciiLettersAndADuplicateIsTrimmed) {
+  auto registry = Registry();
+  auto* upper = new TNCLImageList(4, 4);
+  registry->RegisterImageList(u"ČajList", upper, 1, clFuchsia);
+  EXPECT_TRUE(registry->ImageListExists(u"čAJLIST") == false);
+  EXPECT_TRUE(registry->ImageListExists(u"Čajlist"));
+  auto* lower = new TNCLImageList(4, 4);
+  registry->RegisterImageList(u"čajlist", lower, 3, clFuchsia);
+  EXPECT_EQ(registry->GetImageList(u"ČAJLIST"), upper);
+  EXPECT_EQ(registry->GetGlyphCount(u"čAJLIST"), 3);
+  TNCLImageList padded(9, 7);
+  EXPECT_TRUE(nx_test::RaisesWith<EImageListDescriptorAlreadyExists>(
+      [&] { registry->RegisterImageList(u"  gridindicators  ", &padded, 1, clFuchsia); },
+      "Pokus o druhou registraci ImageListu s názvem   gridindicators  "));
+  EXPECT_EQ(registry->ImageListCount(), 60);
+  registry->DeleteImageList(u"ČajList");
+  registry->DeleteImageList(u"čajlist");
+  EXPECT_EQ(registry->ImageListCount(), 58);
+}
+
+// A built-in list deleted comes back, last, with the next reload; colour sets without a
+// variant (none, negative, the largest numbers) load the base pictures; filling with no
+// indexes leaves the target empty.
+TEST_F(ImageListTest, ReloadEntersMissingListsAndOddColourSetsLoadTheBase) {
+  auto registry = Registry();
+  const TSurface base = registry->GetImageList(u"GridIndicators")->Image(0);
+  registry->DeleteImageList(u"componentimages");
+  EXPECT_FALSE(registry->ImageListExists(u"ComponentImages"));
+  registry->ReLoadComponentImages();
+  ASSERT_EQ(registry->ImageListCount(), 58);
+  EXPECT_EQ(Impl().Description(57)->ImageListName(), u"ComponentImages");
+  EXPECT_EQ(registry->GetImageList(u"ComponentImages")->Count(), 42);
+  for (int set : {-1, INT_MIN, INT_MAX, 0}) {
+    registry->SetColorForACL(set);
+    registry->ReLoadComponentImages();
+    TNCLImageList* grid = registry->GetImageList(u"GridIndicators");
+    ASSERT_EQ(grid->Count(), 14) << set;
+    EXPECT_EQ(grid->Image(0), base) << set;
+  }
+  TNCLImageList target(16, 16);
+  target.AddMasked(TSurface(16, 16, ColorToPixel(clRed)));
+  registry->FillImageListWithImages(&target, u"ToolbarImages", {});
+  EXPECT_EQ(target.Count(), 0);
+}
+
+// Hostile arguments: no target list to fill is a clear error, and the extreme indexes
+// leave a bitmap as it was.
+TEST_F(ImageListTest, NoTargetAndExtremeIndexes) {
+  auto registry = Registry();
+  EXPECT_THROW(registry->FillImageListWithImages(nullptr, u"ToolbarImages", {0}), Exception);
+  TBitmap untouched(5, 5);
+  const TSurface before = untouched.Surface();
+  TNCLImageList* list = registry->GetImageList(u"ToolbarImages");
+  for (int index : {INT_MIN, INT_MAX}) {
+    TBitmapHelper::LoadFromImageList(untouched, list, index, clFuchsia);
+    TBitmapHelper::LoadFromImageList(untouched, u"ToolbarImages", index);
+    EXPECT_EQ(untouched.Surface(), before) << index;
+  }
+}
+
 TEST_F(ImageListTest, ContactSheetOfEveryList) {
   auto registry = Registry();
   constexpr int kScale = 2, kLabel = 250, kGap = 6;
