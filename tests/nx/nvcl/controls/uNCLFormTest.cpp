@@ -7,6 +7,8 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace {
 
@@ -64,6 +66,55 @@ TEST(NCLFormBorderArithmetic, TableOfFormKinds) {
     EXPECT_EQ(b.Size, c.Expected);
     EXPECT_EQ(b.XOffset, c.XOffset);
     EXPECT_EQ(b.YOffset, c.YOffset);
+  }
+}
+
+TEST(NCLFormBorderArithmetic, OddResolutionsAndFrames) {
+  // A maximised sizeable form, themed: h = round(ppi x 5 / screen ppi + 0.01) + 3, the
+  // system caption scaled from the screen's resolution to the form's, l = h.
+  struct Case {
+    int Ppi, ScreenPpi;
+    nx_graphics::TRect Expected;
+    int XOffset, YOffset;
+  };
+  const Case cases[] = {
+      {120, 96, {9, 30, 9, 9}, 9, 8},     // round(6.26) + 3 = 9
+      {96, 144, {6, 27, 6, 6}, 6, 5},     // round(3.34) + 3 = 6
+      {110, 96, {9, 30, 9, 9}, 9, 8},     // round(5.74) + 3 = 9
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ppi);
+    TNCLFormBorderInput in;
+    in.WindowState = TWindowState::wsMaximized;
+    in.PixelsPerInch = c.Ppi;
+    in.ScreenPixelsPerInch = c.ScreenPpi;
+    in.StyleSizes = nx_graphics::TRect{4, 22, 4, 4};
+    const TNCLFormBorders b = NCLFormBorderArithmetic(in);
+    EXPECT_EQ(b.Size, c.Expected);
+    EXPECT_EQ(b.XOffset, c.XOffset);
+    EXPECT_EQ(b.YOffset, c.YOffset);
+  }
+  // A frame of nothing: the offset stays at 0 though the caption loses l - 1.
+  TNCLFormBorderInput in;
+  in.WindowState = TWindowState::wsMaximized;
+  in.StyleSizes = nx_graphics::TRect{4, 22, 4, 4};
+  in.Metrics.ThemeEnabled = false;
+  in.Metrics.FrameWidth = in.Metrics.FrameHeight = 0;
+  TNCLFormBorders b = NCLFormBorderArithmetic(in);
+  EXPECT_EQ(b.Size, (nx_graphics::TRect{4, 21, 4, 4}));
+  EXPECT_EQ(b.YOffset, 0);
+  EXPECT_EQ(b.XOffset, 0);
+  // Resolutions of nothing or of the extremes answer without a fault.
+  for (const auto& [ppi, screen] : std::vector<std::pair<int, int>>{{0, 0}, {96, 0}, {0, 96}, {-96, 96},
+                                                                      {std::numeric_limits<int>::max(), 1},
+                                                                      {std::numeric_limits<int>::min(), 1}}) {
+    in = TNCLFormBorderInput{};
+    in.WindowState = TWindowState::wsMaximized;
+    in.PixelsPerInch = ppi;
+    in.ScreenPixelsPerInch = screen;
+    in.StyleSizes = nx_graphics::TRect{4, 22, 4, 4};
+    b = NCLFormBorderArithmetic(in);
+    EXPECT_GE(b.Size.Left, 4) << ppi << "/" << screen;
   }
 }
 
