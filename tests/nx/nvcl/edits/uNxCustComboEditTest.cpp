@@ -4,9 +4,12 @@
 #include "nx/nvcl/edits/uNxCustComboEdit.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "platform/widgets/kernel/Clipboard.h"
+#include "base/lib/Core/objects/iDataSet.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/nx/nvcl/TypingTestSupport.h"
 
+#include <limits>
 #include <memory>
 
 namespace combo_edit_test {
@@ -209,6 +212,63 @@ TEST_F(ComboEditTest, TabInsertsNothingAndThePreviousTextComesBackTwice) {
   EXPECT_EQ(fEdit.Text(), u"second");
   fEdit.ChangeEditText(u"second");  // the same text changes nothing
   EXPECT_EQ(fEdit.PreviousText(), u"first");
+}
+
+
+TEST_F(ComboEditTest, HostileCaretsAndALongList) {
+  const int carets[] = {-1, -1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+  for (const char16_t* text : {u"ab,cd", u",,,", u""})
+    for (const int caret : carets) {
+      int start = 0, length = 0;
+      bool handled = true;
+      EXPECT_EQ(fEdit.GetCompletionToken(text, caret, start, length, handled), String()) << caret;
+      EXPECT_FALSE(handled);
+    }
+  // A long list: the last token completes and nothing before it moves.
+  String list;
+  for (int i = 0; i < 2000; ++i) list += u"Banka,";
+  fEdit.SetText(list);
+  fEdit.SetSel(-1, -1);
+  TypeKeys(u"P");
+  EXPECT_EQ(fEdit.Text(), list + u"Praha");
+  EXPECT_EQ(fEdit.SelText(), u"raha");
+}
+
+class TCodeDataSet : public TNxIntfControl<nx_test::TArrayDataSet, INxValidationCharObject> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  std::vector<std::pair<String, char16_t>> Asked;
+  bool IsValidChar(const String& AFieldName, char16_t AKey) override {
+    Asked.emplace_back(AFieldName, AKey);
+    return AKey >= u'0' && AKey <= u'9';
+  }
+};
+
+TEST_F(ComboEditTest, TheBoundDatasetDecidesWhichCharactersGoIn) {
+  struct TFree {
+    void operator()(TObject* AObject) const { TObject::Free(AObject); }
+  };
+  std::unique_ptr<TCodeDataSet, TFree> data(NxCreate<TCodeDataSet>(nullptr));
+  data->FieldDefs().Add(u"KOD", ftWideString, 10);
+  data->Open();
+  data->AppendRecord({Variant(String(u"1"))});
+  TDataSource source;
+  source.SetDataSet(data.get());
+  fEdit.SetComplete(false);
+  fEdit.SetDataSource(&source);
+  fEdit.SetDataField(u"KOD");
+  fEdit.SetFocus();
+  fEdit.SetSel(-1, -1);
+  TUserInput::TypeText(u"2a3");
+  EXPECT_EQ(fEdit.Text(), u"123");
+  ASSERT_FALSE(data->Asked.empty());
+  EXPECT_EQ(data->Asked.front(), (std::pair<String, char16_t>{u"KOD", u'2'}));
+  // Unbound, the dataset is not asked.
+  fEdit.SetDataSource(nullptr);
+  data->Asked.clear();
+  TUserInput::TypeText(u"b");
+  EXPECT_EQ(fEdit.Text(), u"123b");
+  EXPECT_TRUE(data->Asked.empty());
 }
 
 }  // namespace combo_edit_test
