@@ -7,6 +7,8 @@
 #include "nx/zud/uError.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace uNxComponentTreeViewTest {
 
@@ -373,6 +375,38 @@ TEST_F(NxComponentTreeViewTest, PicturesInBothLooks) {
   EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "component_tree_kit"));
 }
 
+
+TEST_F(NxComponentTreeViewTest, TheRestOfTheStyledColourSet) {
+  fTree.Load(fRoot);
+  TKitStyleScope kit;
+  for (const TVTColor entry : {TVTColor::DropTargetColor, TVTColor::FocusedSelectionBorderColor,
+                               TVTColor::SelectionRectangleBlendColor})
+    EXPECT_EQ(fTree.Colors().GetColor(entry), kCtActiveBack) << static_cast<int>(entry);
+  // The style's own elements; where the style has no such colour, the package's own.
+  const nx_widgets::TVTColors plain(&fTree);
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  struct TElementCase {
+    TVTColor Entry;
+    nx_widgets::TThemedElementDetails Details;
+    nx_widgets::TElementColor Kind;
+  };
+  const TElementCase cases[] = {
+      {TVTColor::DisabledColor, style.GetElementDetails(nx_widgets::ttItemDisabled), nx_widgets::ecTextColor},
+      {TVTColor::TreeLineColor, style.GetElementDetails(nx_widgets::ttBranch), nx_widgets::ecBorderColor},
+      {TVTColor::HeaderHotColor, style.GetElementDetails(nx_widgets::thHeaderItemNormal), nx_widgets::ecTextColor},
+  };
+  for (const TElementCase& c : cases) {
+    nx_graphics::TColor expected = nx_graphics::clNone;
+    if (!style.GetElementColor(c.Details, c.Kind, expected)) expected = plain.GetColor(c.Entry);
+    EXPECT_EQ(fTree.Colors().GetColor(c.Entry), expected) << static_cast<int>(c.Entry);
+  }
+  // A column index outside the header is refused on both sides.
+  fTree.HeaderColumns().resize(1);
+  EXPECT_THROW(fTree.SetColumnVisible(-1, true), EAssertionFailed);
+  EXPECT_THROW(fTree.SetColumnVisible(std::numeric_limits<int>::max(), true), EAssertionFailed);
+  fTree.HeaderColumns().clear();
+  EXPECT_THROW(fTree.SetColumnVisible(0, true), EAssertionFailed);
+}
 
 // Drags by the mouse: pressed on the source's row, moved down the rows, let go at AY.
 class NxComponentTreeMovesTest : public NxComponentTreeViewTest {
