@@ -323,6 +323,34 @@ TSurface StyledFormPicture(TFormBorderStyle AStyle, bool ASuppress) {
   return RenderToSurface(form);
 }
 
+TEST_F(NCLFormTest, ABareCaptionFormHasItsFrameInTheCaptionsColour) {
+  TStyled styled;
+  TNCLForm form(nullptr);
+  form.SetSuppressIconAndTitle(true);
+  form.SetText(u"Vlastnosti");
+  form.SetBounds(0, 0, 240, 120);
+  form.Show();
+  const TSurface s = RenderToSurface(form);
+  const nx_widgets::TSpacing nc = form.NonClientWidths();
+  ASSERT_GT(nc.Top, 7);
+  const nx_graphics::TPixel caption = s.Pixel(7, 7);
+  // The three 6-pixel strips, as far as the frame reaches (the client is painted over them).
+  for (int y = nc.Top; y < 120; ++y) {
+    for (int x = 0; x < std::min(6, nc.Left); ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+    for (int x = 240 - std::min(6, nc.Right); x < 240; ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+  }
+  for (int y = 120 - std::min(6, nc.Bottom); y < 120; ++y)
+    for (int x = 0; x < 240; ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+  // The caption text and the icon are covered.
+  auto* hook = dynamic_cast<TNCLFormStyleHook*>(nx_styles::TStyleEngine::HookOf(&form));
+  ASSERT_NE(hook, nullptr);
+  ASSERT_GT(hook->CaptionRect().Right, hook->CaptionRect().Left);
+  ASSERT_GT(hook->SysMenuButtonRect().Right, hook->SysMenuButtonRect().Left);
+  for (const nx_graphics::TRect& r : {hook->CaptionRect(), hook->SysMenuButtonRect()})
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+}
+
 TEST_F(NCLFormTest, PicturesOfTheStyledFrame) {
   TStyled styled;
   const TSurface normal = StyledFormPicture(TFormBorderStyle::bsSizeable, false);
