@@ -271,4 +271,66 @@ TEST_F(ComboEditTest, TheBoundDatasetDecidesWhichCharactersGoIn) {
   EXPECT_TRUE(data->Asked.empty());
 }
 
+
+// Completes through the whisperer and looks the completed value up.
+class TWhisperingComboEdit : public TWordComboEdit {
+ public:
+  using TWordComboEdit::TWordComboEdit;
+  bool Whisper = false;
+  int Whispered = 0;
+  std::vector<std::pair<String, bool>> LookedUp;
+  bool UseWhisperer() override { return Whisper; }
+  void ShowWhisperer() override { ++Whispered; }
+  bool LookUpByID(const String& AID, bool AForce) override {
+    LookedUp.emplace_back(AID, AForce);
+    return true;
+  }
+};
+
+TEST_F(ComboEditTest, TheWhispererAndTheLookUpAfterACompletion) {
+  TWhisperingComboEdit edit(nullptr);
+  edit.SetParent(&fForm);
+  edit.SetBounds(10, 64, 200, 22);
+  edit.SetFocus();
+  // The completed value is looked up by its identifier, not forced.
+  edit.SetAutoLookUp(true);
+  TypeKeys(u"P");
+  EXPECT_EQ(edit.Text(), u"Praha");
+  EXPECT_EQ(edit.LookedUp, (std::vector<std::pair<String, bool>>{{u"ID:Praha", false}}));
+  // No value found: nothing is looked up.
+  edit.SetText(String());
+  edit.LookedUp.clear();
+  TypeKeys(u"Z");
+  EXPECT_TRUE(edit.LookedUp.empty());
+  // With the whisperer the whisperer shows instead of a completion, also while deleting,
+  // but not below the minimum length.
+  edit.Whisper = true;
+  edit.SetText(String());
+  edit.SetMinLengthComplete(2);
+  const int shown = edit.Whispered;
+  TypeKeys(u"Ba");
+  EXPECT_EQ(edit.Text(), u"Ba");
+  EXPECT_EQ(edit.Whispered, shown + 1);
+  TypeKeys(u"n");
+  EXPECT_EQ(edit.Whispered, shown + 2);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(edit.Text(), u"Ba");
+  EXPECT_EQ(edit.Whispered, shown + 3);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(edit.Whispered, shown + 3);
+  EXPECT_TRUE(edit.LookedUp.empty());
+}
+
+TEST_F(ComboEditTest, LeavingWhileAKeyIsStillDownAdmitsTheChange) {
+  fEdit.SetComplete(false);
+  TUserInput::KeyDown(u'Q');
+  TUserInput::TypeText(u"q");
+  EXPECT_FALSE(fEdit.ChangedByUser());
+  TUserInput::Click(fOther, 5, 5);
+  ASSERT_TRUE(fOther.Focused());
+  EXPECT_EQ(fEdit.Admitted, 1);
+  TUserInput::KeyUp(u'Q');
+  EXPECT_FALSE(fEdit.ChangedByUser());
+}
+
 }  // namespace combo_edit_test
