@@ -468,6 +468,24 @@ TEST_F(NxComponentTreeMovesTest, DropsOnTheTopNodeGoInsideIt) {
   EXPECT_EQ(fTree.ComponentOf(fTree.GetFirst()), fRoot);
 }
 
+TEST_F(NxComponentTreeMovesTest, MovingIntoANodeNeverOpenedListsEachChildOnce) {
+  fTree.Load(fRoot);
+  // Banky was never opened: its children have no nodes yet.
+  Focus(fFiles);
+  EXPECT_TRUE(fTree.MoveFocusedNode(TNxMoveDirection::mdRight));
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima", "S?bory"}));
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "    Tatra", "    Prima", "    S?bory", "  Skryt?"}));
+  // Dropped on a closed folder that was never opened.
+  TCtFolder* archive = Child(fRoot, new TCtFolder(u"Archív"));
+  Child(archive, new TCtFolder(u"Rok 2025"));
+  fTree.Load(fRoot);
+  Drag(fSecret, fTree.GetDisplayRect(NodeOf(archive)).Top + 9);
+  EXPECT_EQ(Children(archive), (std::vector<std::string>{"Rok 2025", "Skryt?"}));
+  fTree.SetExpanded(NodeOf(archive), true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "  Arch?v", "    Rok 2025", "    Skryt?"}));
+}
+
 TEST_F(NxComponentTreeMovesTest, KeyboardMovesKeepTheMovedNodeFocusedAndSelected) {
   fTree.Load(fRoot);
   fTree.SetExpanded(NodeOf(fBanks), true);
