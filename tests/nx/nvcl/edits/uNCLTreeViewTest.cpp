@@ -7,6 +7,7 @@
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nvcl_test {
 namespace {
@@ -408,7 +409,7 @@ TEST_F(NCLTreeViewInputTest, AVeryLongListKeepsTheSelectionInView) {
 TEST_F(NCLTreeViewInputTest, OddSizesPaintWithoutFault) {
   TKitStyleScope kit;
   fTree.RecreateWnd();
-  for (const auto& [indent, height] : std::vector<std::pair<int, int>>{{0, 0}, {-19, -18}, {1, 1}, {4000, 3}}) {
+  for (const auto& [indent, height] : std::vector<std::pair<int, int>>{{0, 0}, {-19, -18}, {1, 1}, {4000, 3}, {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}, {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()}}) {
     fTree.SetIndent(indent);
     fTree.SetItemHeight(height);
     ClickText(fLeaf);
