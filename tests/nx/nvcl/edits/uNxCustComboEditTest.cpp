@@ -333,4 +333,20 @@ TEST_F(ComboEditTest, LeavingWhileAKeyIsStillDownAdmitsTheChange) {
   EXPECT_FALSE(fEdit.ChangedByUser());
 }
 
+
+TEST_F(ComboEditTest, TheButtonShowsFromTheStartAndAClickReachesIt) {
+  TWordComboEdit edit(nullptr);
+  ASSERT_NE(edit.Button(), nullptr);
+  EXPECT_TRUE(edit.Button()->Visible());
+  EXPECT_TRUE(edit.Button()->Enabled());
+  int clicks = 0;
+  edit.OnButtonClick = [&](TObject*) { ++clicks; };
+  edit.SetParent(&fForm);
+  edit.SetBounds(10, 64, 200, 22);
+  TUserInput::Click(edit, edit.ClientWidth() - 4, edit.ClientHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+  TUserInput::Click(edit, 10, edit.ClientHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace combo_edit_test
