@@ -486,6 +486,28 @@ TEST_F(NxComponentTreeMovesTest, MovingIntoANodeNeverOpenedListsEachChildOnce) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "  Arch?v", "    Rok 2025", "    Skryt?"}));
 }
 
+TEST_F(NxComponentTreeMovesTest, ANodeInitialisedAgainListsItsComponentsAnew) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  Child(fBanks, new TCtDocument(u"Nová"));
+  fTree.ReinitNode(NodeOf(fBanks), false);
+  EXPECT_TRUE(fTree.HasChildren(NodeOf(fBanks)));
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "    Tatra", "    Prima", "    Nov?", "  S?bory",
+                                              "  Skryt?"}));
+  // Hidden now: a parent with no child left to show has no button.
+  fTree.OnNodeIsHidden = [this](TNxComponentTreeView*, TNxHierarchicalComponent* AComponent, bool& AResult) {
+    AResult = AComponent->Parent() == fBanks;
+  };
+  fTree.ReinitNode(NodeOf(fBanks), false);
+  EXPECT_FALSE(fTree.HasChildren(NodeOf(fBanks)));
+  // Loading again shows one top node.
+  fTree.OnNodeIsHidden = nullptr;
+  fTree.Load(fRoot);
+  fTree.Load(fRoot);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "  S?bory", "  Skryt?"}));
+}
+
 TEST_F(NxComponentTreeMovesTest, KeyboardMovesKeepTheMovedNodeFocusedAndSelected) {
   fTree.Load(fRoot);
   fTree.SetExpanded(NodeOf(fBanks), true);
