@@ -441,6 +441,34 @@ TEST_F(NCLTreeViewInputTest, TheGlyphFollowsTheHorizontalScroll) {
         ASSERT_EQ(s.Pixel(8 + 2 + 19 - 7 + x, 8 + 2 + row.Top + y), nx_graphics::ColorToPixel(kGlyphFace)) << x << "," << y;
 }
 
+TEST_F(NCLTreeViewInputTest, WithoutRootButtonsTheGlyphsMoveOneIndentLeft) {
+  TKitStyleScope kit;
+  fTree.SetShowRoot(false);
+  fTree.RecreateWnd();
+  const TSurface s = RenderToSurface(fForm);
+  // Účty (level 1) has its cell in the first indent, Firma none at all.
+  auto cellMatches = [&](TTreeNode* ANode, int ALeft, bool AExpanded) {
+    const TRect row = ANode->DisplayRect(false);
+    const std::vector<std::string> shape = PlacedGlyph(19, 18, AExpanded);
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 19; ++x)
+        if ((s.Pixel(8 + 2 + ALeft + x, 8 + 2 + row.Top + y) == nx_graphics::ColorToPixel(kGlyphFace)) !=
+            (shape[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#'))
+          return false;
+    return true;
+  };
+  EXPECT_TRUE(cellMatches(fAccounts, 0, true));
+  fAccounts->Collapse();
+  const TSurface t = RenderToSurface(fForm);
+  const TRect row = fAccounts->DisplayRect(false);
+  const std::vector<std::string> shape = PlacedGlyph(19, 18, false);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 19; ++x)
+      EXPECT_EQ(t.Pixel(8 + 2 + x, 8 + 2 + row.Top + y) == nx_graphics::ColorToPixel(kGlyphFace),
+                shape[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+          << x << "," << y;
+}
+
 TEST_F(NCLTreeViewInputTest, TheSelectedTextTakesTheNamedFontColours) {
   TKitStyleScope kit;
   fTree.RecreateWnd();
