@@ -43,8 +43,13 @@ TNCLFormBorders NCLFormBorderArithmetic(const TNCLFormBorderInput& AInput) {
   int c = m.CaptionHeight;
   int h = 0, l = 0;
   if (m.OSMajorVersion > 5 && m.ThemeEnabled) {
-    h = static_cast<int>(std::floor(AInput.PixelsPerInch * 5.0 / AInput.ScreenPixelsPerInch + 0.01 + 0.5)) + 3;
-    c = nx_graphics::MulDiv(c, AInput.PixelsPerInch, AInput.ScreenPixelsPerInch);
+    // A resolution that is not positive (a form or screen not yet measured) counts as the
+    // default one; the frame stays within a window's side whatever the ratio.
+    const int ppi = AInput.PixelsPerInch > 0 ? AInput.PixelsPerInch : 96;
+    const int screenPpi = AInput.ScreenPixelsPerInch > 0 ? AInput.ScreenPixelsPerInch : 96;
+    h = nx_graphics::HeldWithin(static_cast<int64_t>(std::floor(ppi * 5.0 / screenPpi + 0.01 + 0.5)) + 3,
+                                nx_graphics::kMaxSurfaceSide);
+    c = nx_graphics::HeldWithin(nx_graphics::MulDiv(c, ppi, screenPpi), nx_graphics::kMaxSurfaceSide);
     l = h;
   } else if (AInput.BorderStyle == TFormBorderStyle::bsSizeable ||
              AInput.BorderStyle == TFormBorderStyle::bsSizeToolWin) {

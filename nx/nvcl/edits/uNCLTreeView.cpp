@@ -2,6 +2,7 @@
 
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
+#include "platform/graphics/PictureFormats.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Themes.h"
 
@@ -76,6 +77,8 @@ void TNCLCustTreeView::DrawExpandGlyph(TTreeNode* ANode) {
   r.Left += (level - (ShowRoot() ? 0 : 1)) * Indent();
   r.Right = r.Left + Indent();
   if (!ANode->HasChildren() || r.Width() <= 0 || r.Height() <= 0) return;
+  // A cell larger than a picture may be has its glyph (at its middle) out of any view.
+  if (r.Width() > nx_graphics::kMaxPictureSide || r.Height() > nx_graphics::kMaxPictureSide) return;
   TBitmap bitmap(r.Width(), r.Height());
   bitmap.Canvas().Brush.Color =
       NCLStylesEnabled() ? nx_widgets::StyleServices().GetStyleColor(nx_widgets::scTreeView) : Color();

@@ -90,7 +90,8 @@ bool TTreeNode::IsVisible() const {
 TRect TTreeNode::DisplayRect(bool ATextOnly) const {
   const int row = fOwner->RowOf(this);
   if (row < 0) return TRect{};
-  const int top = (row - fOwner->fTopRow) * fOwner->fItemHeight;
+  const int top = nx_graphics::HeldWithin(static_cast<int64_t>(row - fOwner->fTopRow) * fOwner->fItemHeight,
+                                          nx_graphics::kMaxPlace);
   if (!ATextOnly) return TRect{0, top, fOwner->ClientWidth(), top + fOwner->fItemHeight};
   const int left = fOwner->TextLeft(Level());
   const int width = fOwner->TextWidthOf(fText);
@@ -172,12 +173,13 @@ void TCustomTreeView::SetShowButtons(bool AValue) {
 }
 
 void TCustomTreeView::SetIndent(int AValue) {
-  fIndent = std::max(1, AValue);
+  // A step wider than a window's side shows nothing more; it would only overflow the sums.
+  fIndent = nx_graphics::HeldWithin(AValue, 1, nx_graphics::kMaxSurfaceSide);
   NodeChanged();
 }
 
 void TCustomTreeView::SetItemHeight(int AValue) {
-  fItemHeight = std::max(1, AValue);
+  fItemHeight = nx_graphics::HeldWithin(AValue, 1, nx_graphics::kMaxSurfaceSide);
   NodeChanged();
 }
 
@@ -230,7 +232,8 @@ int TCustomTreeView::RowOf(const TTreeNode* ANode) const {
 int TCustomTreeView::VisibleRowCount() const { return std::max(1, ClientHeight() / fItemHeight); }
 
 int TCustomTreeView::TextLeft(int ALevel) const {
-  return (ALevel + (fShowRoot ? 1 : 0)) * fIndent + 3 - fHorzPos;
+  return nx_graphics::HeldWithin(static_cast<int64_t>(ALevel + (fShowRoot ? 1 : 0)) * fIndent + 3 - fHorzPos,
+                                 nx_graphics::kMaxPlace);
 }
 
 void TCustomTreeView::SetTopRow(int AValue) {
@@ -273,7 +276,9 @@ void TCustomTreeView::UpdateScrollBars() {
   // The widest row gives the horizontal range.
   int widest = 0;
   for (TTreeNode* node : VisibleNodes())
-    widest = std::max(widest, (node->Level() + (fShowRoot ? 1 : 0)) * fIndent + 3 + TextWidthOf(node->fText) + 4);
+    widest = std::max(widest, nx_graphics::HeldWithin(static_cast<int64_t>(node->Level() + (fShowRoot ? 1 : 0)) * fIndent +
+                                                          3 + TextWidthOf(node->fText) + 4,
+                                                      nx_graphics::kMaxPixelSum));
   const bool vert = rows > VisibleRowCount();
   const bool horz = widest > ClientWidth() + (HasScrollBar(SB_VERT) ? ScrollBarSize() : 0) - (vert ? ScrollBarSize() : 0);
   if (vert != HasScrollBar(SB_VERT) || horz != HasScrollBar(SB_HORZ)) SetScrollBarsShown(horz, vert);

@@ -118,7 +118,8 @@ class TCustomTreeView : public TScrollingWinControl {
   void SetShowLines(bool AValue);
   bool ShowButtons() const { return fShowButtons; }
   void SetShowButtons(bool AValue);
-  // The horizontal step per level (19 by default).
+  // The horizontal step per level (19 by default) and the row height, each held within 1 and
+  // a window's side (kMaxSurfaceSide).
   int Indent() const { return fIndent; }
   void SetIndent(int AValue);
   int ItemHeight() const { return fItemHeight; }

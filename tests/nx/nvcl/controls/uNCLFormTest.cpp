@@ -7,6 +7,8 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace {
 
@@ -64,6 +66,55 @@ TEST(NCLFormBorderArithmetic, TableOfFormKinds) {
     EXPECT_EQ(b.Size, c.Expected);
     EXPECT_EQ(b.XOffset, c.XOffset);
     EXPECT_EQ(b.YOffset, c.YOffset);
+  }
+}
+
+TEST(NCLFormBorderArithmetic, OddResolutionsAndFrames) {
+  // A maximised sizeable form, themed: h = round(ppi x 5 / screen ppi + 0.01) + 3, the
+  // system caption scaled from the screen's resolution to the form's, l = h.
+  struct Case {
+    int Ppi, ScreenPpi;
+    nx_graphics::TRect Expected;
+    int XOffset, YOffset;
+  };
+  const Case cases[] = {
+      {120, 96, {9, 30, 9, 9}, 9, 8},     // round(6.26) + 3 = 9
+      {96, 144, {6, 27, 6, 6}, 6, 5},     // round(3.34) + 3 = 6
+      {110, 96, {9, 30, 9, 9}, 9, 8},     // round(5.74) + 3 = 9
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Ppi);
+    TNCLFormBorderInput in;
+    in.WindowState = TWindowState::wsMaximized;
+    in.PixelsPerInch = c.Ppi;
+    in.ScreenPixelsPerInch = c.ScreenPpi;
+    in.StyleSizes = nx_graphics::TRect{4, 22, 4, 4};
+    const TNCLFormBorders b = NCLFormBorderArithmetic(in);
+    EXPECT_EQ(b.Size, c.Expected);
+    EXPECT_EQ(b.XOffset, c.XOffset);
+    EXPECT_EQ(b.YOffset, c.YOffset);
+  }
+  // A frame of nothing: the offset stays at 0 though the caption loses l - 1.
+  TNCLFormBorderInput in;
+  in.WindowState = TWindowState::wsMaximized;
+  in.StyleSizes = nx_graphics::TRect{4, 22, 4, 4};
+  in.Metrics.ThemeEnabled = false;
+  in.Metrics.FrameWidth = in.Metrics.FrameHeight = 0;
+  TNCLFormBorders b = NCLFormBorderArithmetic(in);
+  EXPECT_EQ(b.Size, (nx_graphics::TRect{4, 21, 4, 4}));
+  EXPECT_EQ(b.YOffset, 0);
+  EXPECT_EQ(b.XOffset, 0);
+  // Resolutions of nothing or of the extremes answer without a fault.
+  for (const auto& [ppi, screen] : std::vector<std::pair<int, int>>{{0, 0}, {96, 0}, {0, 96}, {-96, 96},
+                                                                      {std::numeric_limits<int>::max(), 1},
+                                                                      {std::numeric_limits<int>::min(), 1}}) {
+    in = TNCLFormBorderInput{};
+    in.WindowState = TWindowState::wsMaximized;
+    in.PixelsPerInch = ppi;
+    in.ScreenPixelsPerInch = screen;
+    in.StyleSizes = nx_graphics::TRect{4, 22, 4, 4};
+    b = NCLFormBorderArithmetic(in);
+    EXPECT_GE(b.Size.Left, 4) << ppi << "/" << screen;
   }
 }
 
@@ -270,6 +321,34 @@ TSurface StyledFormPicture(TFormBorderStyle AStyle, bool ASuppress) {
   form.SetBounds(0, 0, 240, 120);
   form.Show();
   return RenderToSurface(form);
+}
+
+TEST_F(NCLFormTest, ABareCaptionFormHasItsFrameInTheCaptionsColour) {
+  TStyled styled;
+  TNCLForm form(nullptr);
+  form.SetSuppressIconAndTitle(true);
+  form.SetText(u"Vlastnosti");
+  form.SetBounds(0, 0, 240, 120);
+  form.Show();
+  const TSurface s = RenderToSurface(form);
+  const nx_widgets::TSpacing nc = form.NonClientWidths();
+  ASSERT_GT(nc.Top, 7);
+  const nx_graphics::TPixel caption = s.Pixel(7, 7);
+  // The three 6-pixel strips, as far as the frame reaches (the client is painted over them).
+  for (int y = nc.Top; y < 120; ++y) {
+    for (int x = 0; x < std::min(6, nc.Left); ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+    for (int x = 240 - std::min(6, nc.Right); x < 240; ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+  }
+  for (int y = 120 - std::min(6, nc.Bottom); y < 120; ++y)
+    for (int x = 0; x < 240; ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
+  // The caption text and the icon are covered.
+  auto* hook = dynamic_cast<TNCLFormStyleHook*>(nx_styles::TStyleEngine::HookOf(&form));
+  ASSERT_NE(hook, nullptr);
+  ASSERT_GT(hook->CaptionRect().Right, hook->CaptionRect().Left);
+  ASSERT_GT(hook->SysMenuButtonRect().Right, hook->SysMenuButtonRect().Left);
+  for (const nx_graphics::TRect& r : {hook->CaptionRect(), hook->SysMenuButtonRect()})
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) ASSERT_EQ(s.Pixel(x, y), caption) << x << "," << y;
 }
 
 TEST_F(NCLFormTest, PicturesOfTheStyledFrame) {

@@ -5,6 +5,8 @@
 
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace info_grid_panel_test {
 
 using namespace nvcl_test;
@@ -165,6 +167,68 @@ TEST_F(InfoGridPanelTest, GoldenStates) {
   fPanel->SetSelectedCount(0);
   fPanel->SetAllCount(0);
   EXPECT_TRUE(MatchesGolden(RenderToSurface(*fPanel), "nx_info_grid_panel_empty"));
+}
+
+
+TEST_F(InfoGridPanelTest, ExtremeCountsAndTheSelectedPartWithoutMultiSelect) {
+  EXPECT_EQ(fPanel->Height(), 25);
+  constexpr Integer kMax = std::numeric_limits<Integer>::max();
+  constexpr Integer kMin = std::numeric_limits<Integer>::min();
+  // The selected part shows for any positive count, multi-select or not, and the summary
+  // follows the stored total (none yet: no records).
+  fPanel->SetSelectedCount(kMax);
+  EXPECT_TRUE(fPanel->SelectedPanel()->Visible());
+  EXPECT_TRUE(fPanel->SpacePanel()->Visible());
+  EXPECT_EQ(fPanel->SelectedLabel()->Caption(), u"2147483647 ");
+  EXPECT_EQ(Summary(), u" Žiadne záznamy|||");
+  fPanel->SetSelectedCount(kMin);
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_EQ(fPanel->SelectedCount(), kMin);
+  fPanel->SetAllCount(kMax);
+  fPanel->SetActual(kMin);
+  EXPECT_EQ(Summary(), u" Záznam: |-2147483648 |z |2147483647 ");
+  EXPECT_EQ(fPanel->Width(), Right(fPanel->AllLabel()) + 2);
+  fPanel->SetAllCount(kMin);
+  EXPECT_EQ(Summary(), u" Záznam: |-2147483648 |z |-2147483648 ");
+  // A taller strip centres the labels again.
+  fPanel->SetHeight(41);
+  for (TControl* label : {static_cast<TControl*>(fPanel->LabelSummaryDesc()), static_cast<TControl*>(fPanel->ActualLabel()),
+                          static_cast<TControl*>(fPanel->AllLabel())})
+    EXPECT_EQ(label->Top(), (fPanel->SummaryPanel()->ClientHeight() - label->Height()) / 2);
+}
+
+TEST_F(InfoGridPanelTest, TheRecordCountButtonIsAsWideAsItsCaption) {
+  Integer count = 120, position = 5, asked = 0;
+  fPanel->OnIsPagingDataSet = [] { return true; };
+  fPanel->OnRecordCount = [&] { return ++asked, count; };
+  fPanel->OnRecordPosition = [&] { return position; };
+  // Hidden: nothing is asked.
+  fPanel->UpdateRecordCount();
+  EXPECT_EQ(asked, 0);
+  fPanel->SetAllCount(0);
+  fPanel->InitRecordCountButtonCaption();
+  TNxButton* button = fPanel->RecordCountButton();
+  ASSERT_TRUE(button->Visible());
+  auto captionWidth = [&](const String& ACaption) {
+    nx_nvcl::TNxLabel measure(nullptr);
+    measure.SetAutoSize(true);
+    nx_graphics::TFont font = measure.Font();
+    font.Name = u"MS Shell Dlg 2";
+    measure.SetFont(font);
+    measure.SetCaption(ACaption);
+    return measure.Width() + 1 + 23;
+  };
+  EXPECT_EQ(button->Width(), captionWidth(u"Počet záznamov"));
+  TUserInput::Click(*button, 5, 5);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(button->Caption(), u"Záznam: 5 z 120");
+  EXPECT_EQ(button->Width(), captionWidth(u"Záznam: 5 z 120"));
+  EXPECT_EQ(fPanel->Width(), button->Width());
+  count = std::numeric_limits<Integer>::max();
+  position = std::numeric_limits<Integer>::min();
+  TUserInput::Click(*button, 5, 5);
+  EXPECT_EQ(button->Caption(), u"Záznam: -2147483648 z 2147483647");
+  EXPECT_EQ(fPanel->Width(), button->Width());
 }
 
 }  // namespace info_grid_panel_test

@@ -7,6 +7,8 @@
 #include "nx/zud/uError.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace uNxComponentTreeViewTest {
 
@@ -371,6 +373,227 @@ TEST_F(NxComponentTreeViewTest, PicturesInBothLooks) {
   TKitStyleScope kit;
   fForm.RedrawWindow(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
   EXPECT_TRUE(MatchesGolden(RenderToSurface(fForm), "component_tree_kit"));
+}
+
+
+TEST_F(NxComponentTreeViewTest, TheRestOfTheStyledColourSet) {
+  fTree.Load(fRoot);
+  TKitStyleScope kit;
+  for (const TVTColor entry : {TVTColor::DropTargetColor, TVTColor::FocusedSelectionBorderColor,
+                               TVTColor::SelectionRectangleBlendColor})
+    EXPECT_EQ(fTree.Colors().GetColor(entry), kCtActiveBack) << static_cast<int>(entry);
+  // The style's own elements; where the style has no such colour, the package's own.
+  const nx_widgets::TVTColors plain(&fTree);
+  nx_widgets::TCustomStyleServices& style = nx_widgets::StyleServices();
+  struct TElementCase {
+    TVTColor Entry;
+    nx_widgets::TThemedElementDetails Details;
+    nx_widgets::TElementColor Kind;
+  };
+  const TElementCase cases[] = {
+      {TVTColor::DisabledColor, style.GetElementDetails(nx_widgets::ttItemDisabled), nx_widgets::ecTextColor},
+      {TVTColor::TreeLineColor, style.GetElementDetails(nx_widgets::ttBranch), nx_widgets::ecBorderColor},
+      {TVTColor::HeaderHotColor, style.GetElementDetails(nx_widgets::thHeaderItemNormal), nx_widgets::ecTextColor},
+  };
+  for (const TElementCase& c : cases) {
+    nx_graphics::TColor expected = nx_graphics::clNone;
+    if (!style.GetElementColor(c.Details, c.Kind, expected)) expected = plain.GetColor(c.Entry);
+    EXPECT_EQ(fTree.Colors().GetColor(c.Entry), expected) << static_cast<int>(c.Entry);
+  }
+  // A column index outside the header is refused on both sides.
+  fTree.HeaderColumns().resize(1);
+  EXPECT_THROW(fTree.SetColumnVisible(-1, true), EAssertionFailed);
+  EXPECT_THROW(fTree.SetColumnVisible(std::numeric_limits<int>::max(), true), EAssertionFailed);
+  fTree.HeaderColumns().clear();
+  EXPECT_THROW(fTree.SetColumnVisible(0, true), EAssertionFailed);
+}
+
+// Drags by the mouse: pressed on the source's row, moved down the rows, let go at AY.
+class NxComponentTreeMovesTest : public NxComponentTreeViewTest {
+ protected:
+  void Drag(TNxHierarchicalComponent* ASource, int AY) {
+    const TRect from = fTree.GetDisplayRect(NodeOf(ASource));
+    TUserInput::MouseDown(fTree, 80, from.Top + 9);
+    TUserInput::MouseMove(fTree, 80, from.Top + 9 + (AY > from.Top ? 8 : -8));
+    TUserInput::MouseMove(fTree, 80, AY);
+    TUserInput::MouseUp(fTree, 80, AY);
+  }
+  TCtFolder* Folder(const String& ACaption) { return Child(fRoot, new TCtFolder(ACaption)); }
+};
+
+TEST_F(NxComponentTreeMovesTest, DropsWithinOneParentPlaceByTheIndexAfterTheRemoval) {
+  TCtFolder* last = Folder(u"Posledný");
+  fTree.Load(fRoot);
+  // Root children: Banky, Súbory, Skrytý, Posledný.
+  struct Case {
+    TNxHierarchicalComponent* Source;
+    TNxHierarchicalComponent* Target;
+    bool Below;  // the lower quarter of the target's row, else the upper one
+    std::vector<std::string> Order;
+  };
+  const std::vector<Case> cases = {
+      {fBanks, last, false, {"S?bory", "Skryt?", "Banky", "Posledn?"}},   // before a later sibling
+      {fFiles, fBanks, true, {"Skryt?", "Banky", "S?bory", "Posledn?"}},  // after a later sibling
+      {last, fSecret, true, {"Skryt?", "Posledn?", "Banky", "S?bory"}},   // after an earlier one
+      {fFiles, fSecret, false, {"S?bory", "Skryt?", "Posledn?", "Banky"}},  // before an earlier one
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TRect target = fTree.GetDisplayRect(NodeOf(cases[i].Target));
+    Drag(cases[i].Source, cases[i].Below ? target.Bottom - 1 : target.Top + 1);
+    EXPECT_EQ(Children(fRoot), cases[i].Order) << "case " << i;
+    // The nodes follow the components.
+    std::vector<std::string> rows;
+    for (PVirtualNode n = fTree.GetFirstChild(fTree.GetFirst()); n; n = fTree.GetNextSibling(n))
+      rows.push_back(Narrow(fTree.Text(n)));
+    EXPECT_EQ(rows, cases[i].Order) << "case " << i;
+  }
+}
+
+TEST_F(NxComponentTreeMovesTest, DropsOnTheTopNodeGoInsideIt) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  // Below the top node's row: the top component's last child.
+  Drag(fTatra, fTree.GetDisplayRect(fTree.GetFirst()).Bottom - 1);
+  EXPECT_EQ(fTatra->Parent(), fRoot);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Banky", "S?bory", "Skryt?", "Tatra"}));
+  // On its middle: the last child too.
+  Drag(fPrima, fTree.GetDisplayRect(fTree.GetFirst()).Top + 9);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Banky", "S?bory", "Skryt?", "Tatra", "Prima"}));
+  // The top node itself is never dragged.
+  const TRect top = fTree.GetDisplayRect(fTree.GetFirst());
+  TUserInput::MouseDown(fTree, 80, top.Top + 9);
+  TUserInput::MouseMove(fTree, 80, top.Top + 40);
+  EXPECT_FALSE(fTree.Dragging());
+  TUserInput::MouseUp(fTree, 80, top.Top + 40);
+  EXPECT_EQ(fTree.ComponentOf(fTree.GetFirst()), fRoot);
+}
+
+TEST_F(NxComponentTreeMovesTest, MovingIntoANodeNeverOpenedListsEachChildOnce) {
+  fTree.Load(fRoot);
+  // Banky was never opened: its children have no nodes yet.
+  Focus(fFiles);
+  EXPECT_TRUE(fTree.MoveFocusedNode(TNxMoveDirection::mdRight));
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima", "S?bory"}));
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "    Tatra", "    Prima", "    S?bory", "  Skryt?"}));
+  // Dropped on a closed folder that was never opened.
+  TCtFolder* archive = Child(fRoot, new TCtFolder(u"Archív"));
+  Child(archive, new TCtFolder(u"Rok 2025"));
+  fTree.Load(fRoot);
+  Drag(fSecret, fTree.GetDisplayRect(NodeOf(archive)).Top + 9);
+  EXPECT_EQ(Children(archive), (std::vector<std::string>{"Rok 2025", "Skryt?"}));
+  fTree.SetExpanded(NodeOf(archive), true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "  Arch?v", "    Rok 2025", "    Skryt?"}));
+}
+
+TEST_F(NxComponentTreeMovesTest, ANodeInitialisedAgainListsItsComponentsAnew) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  Child(fBanks, new TCtDocument(u"Nová"));
+  fTree.ReinitNode(NodeOf(fBanks), false);
+  EXPECT_TRUE(fTree.HasChildren(NodeOf(fBanks)));
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "    Tatra", "    Prima", "    Nov?", "  S?bory",
+                                              "  Skryt?"}));
+  // Hidden now: a parent with no child left to show has no button.
+  fTree.OnNodeIsHidden = [this](TNxComponentTreeView*, TNxHierarchicalComponent* AComponent, bool& AResult) {
+    AResult = AComponent->Parent() == fBanks;
+  };
+  fTree.ReinitNode(NodeOf(fBanks), false);
+  EXPECT_FALSE(fTree.HasChildren(NodeOf(fBanks)));
+  // Loading again shows one top node.
+  fTree.OnNodeIsHidden = nullptr;
+  fTree.Load(fRoot);
+  fTree.Load(fRoot);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Projekt", "  Banky", "  S?bory", "  Skryt?"}));
+}
+
+TEST_F(NxComponentTreeMovesTest, KeyboardMovesKeepTheMovedNodeFocusedAndSelected) {
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fBanks), true);
+  Focus(fFiles);
+  fTree.SetSelected(NodeOf(fFiles), true);
+  struct Case {
+    TNxHierarchicalComponent* Focused;
+    TNxMoveDirection Direction;
+    bool Moved;
+    TNxHierarchicalComponent* Parent;
+    int Index;
+  };
+  const std::vector<Case> cases = {
+      {fFiles, TNxMoveDirection::mdUp, true, fRoot, 0},
+      {fFiles, TNxMoveDirection::mdUp, false, fRoot, 0},     // the first has no previous sibling
+      {fSecret, TNxMoveDirection::mdDown, false, fRoot, 2},  // the last has no next one
+      {fSecret, TNxMoveDirection::mdLeft, false, fRoot, 2},  // a child of the top node
+      {fBanks, TNxMoveDirection::mdRight, true, fFiles, 0},  // the last child of the previous sibling
+      {fPrima, TNxMoveDirection::mdLeft, true, fFiles, 1},   // after its parent
+      {fTatra, TNxMoveDirection::mdRight, false, fBanks, 0},  // the first has no previous sibling
+  };
+  size_t boxes = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    if (!NodeOf(c.Focused)) fTree.SetExpanded(NodeOf(c.Focused->Parent()), true);
+    Focus(c.Focused);
+    EXPECT_EQ(fTree.MoveFocusedNode(c.Direction), c.Moved) << "case " << i;
+    EXPECT_EQ(fTree.NodeMoved(), c.Moved) << "case " << i;
+    if (!c.Moved) ++boxes;
+    EXPECT_EQ(fBoxes.size(), boxes) << "case " << i;
+    EXPECT_EQ(c.Focused->Parent(), c.Parent) << "case " << i;
+    EXPECT_EQ(c.Focused->ItemIndex(), c.Index) << "case " << i;
+    PVirtualNode node = fTree.FocusedNode();
+    ASSERT_NE(node, nullptr) << "case " << i;
+    EXPECT_EQ(fTree.ComponentOf(node), c.Focused) << "case " << i;
+    EXPECT_TRUE(fTree.Selected(node)) << "case " << i;
+    EXPECT_EQ(fTree.ComponentOf(node->Parent), c.Parent) << "case " << i;
+  }
+  // A component that will not move.
+  fFiles->Movable = false;
+  Focus(fFiles);
+  EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdDown));
+  EXPECT_EQ(fBoxes.size(), boxes + 1);
+  EXPECT_EQ(fFiles->ItemIndex(), 0);
+}
+
+TEST_F(NxComponentTreeMovesTest, TheKeysWalkTheNodes) {
+  fTree.Load(fRoot);
+  TUserInput::Click(fTree, 80, fTree.GetDisplayRect(fTree.GetFirst()).Top + 9);
+  ASSERT_EQ(fTree.ComponentOf(fTree.FocusedNode()), fRoot);
+  struct Step {
+    Word Key;
+    TNxHierarchicalComponent* Focused;
+  };
+  const std::vector<Step> steps = {{VK_DOWN, fBanks}, {VK_RIGHT, fBanks}, {VK_DOWN, fTatra}, {VK_END, fSecret},
+                                   {VK_HOME, fRoot},  {VK_NEXT, fSecret}, {VK_PRIOR, fRoot}, {VK_UP, fRoot}};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    TUserInput::PressKey(steps[i].Key);
+    EXPECT_EQ(fTree.ComponentOf(fTree.FocusedNode()), steps[i].Focused) << "step " << i;
+  }
+  // A tree with nothing loaded takes the keys too.
+  fTree.Clear();
+  for (const Word key : {VK_DOWN, VK_UP, VK_HOME, VK_END, VK_NEXT, VK_PRIOR, VK_LEFT, VK_RIGHT, VK_ADD, VK_SUBTRACT})
+    TUserInput::PressKey(key);
+  TUserInput::TypeText(u"aŠ");
+  EXPECT_EQ(fTree.FocusedNode(), nullptr);
+  fTree.DeleteFocusedNode();
+  EXPECT_EQ(fTree.AddComponentToFocusedNode(TCtDocument::Class()), nullptr);
+  EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdUp));
+  RenderToSurface(fForm);
+}
+
+TEST_F(NxComponentTreeMovesTest, AThousandsOfChildrenAreListedAndWalked) {
+  constexpr int kCount = 20000;
+  for (int i = 0; i < kCount; ++i) Child(fFiles, new TCtFolder(u"Súbor " + IntToStr(i)));
+  fTree.Load(fRoot);
+  fTree.SetExpanded(NodeOf(fFiles), true);
+  TUserInput::Click(fTree, 80, fTree.GetDisplayRect(fTree.GetFirst()).Top + 9);
+  TUserInput::PressKey(VK_END);
+  EXPECT_EQ(fTree.ComponentOf(fTree.FocusedNode()), fSecret);
+  TUserInput::PressKey(VK_UP);
+  EXPECT_EQ(fTree.ComponentOf(fTree.FocusedNode()), fFiles->GetItem(kCount - 1));
+  const TRect r = fTree.GetDisplayRect(fTree.FocusedNode());
+  EXPECT_GE(r.Top, 0);
+  EXPECT_LE(r.Bottom, fTree.ClientHeight());
+  RenderToSurface(fForm);
 }
 
 }  // namespace uNxComponentTreeViewTest

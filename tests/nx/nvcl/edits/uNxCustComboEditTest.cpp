@@ -4,9 +4,12 @@
 #include "nx/nvcl/edits/uNxCustComboEdit.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "platform/widgets/kernel/Clipboard.h"
+#include "base/lib/Core/objects/iDataSet.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/nx/nvcl/TypingTestSupport.h"
 
+#include <limits>
 #include <memory>
 
 namespace combo_edit_test {
@@ -209,6 +212,141 @@ TEST_F(ComboEditTest, TabInsertsNothingAndThePreviousTextComesBackTwice) {
   EXPECT_EQ(fEdit.Text(), u"second");
   fEdit.ChangeEditText(u"second");  // the same text changes nothing
   EXPECT_EQ(fEdit.PreviousText(), u"first");
+}
+
+
+TEST_F(ComboEditTest, HostileCaretsAndALongList) {
+  const int carets[] = {-1, -1000, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+  for (const char16_t* text : {u"ab,cd", u",,,", u""})
+    for (const int caret : carets) {
+      int start = 0, length = 0;
+      bool handled = true;
+      EXPECT_EQ(fEdit.GetCompletionToken(text, caret, start, length, handled), String()) << caret;
+      EXPECT_FALSE(handled);
+    }
+  // A long list: the last token completes and nothing before it moves.
+  String list;
+  for (int i = 0; i < 2000; ++i) list += u"Banka,";
+  fEdit.SetText(list);
+  fEdit.SetSel(-1, -1);
+  TypeKeys(u"P");
+  EXPECT_EQ(fEdit.Text(), list + u"Praha");
+  EXPECT_EQ(fEdit.SelText(), u"raha");
+}
+
+class TCodeDataSet : public TNxIntfControl<nx_test::TArrayDataSet, INxValidationCharObject> {
+ public:
+  using TNxIntfControl::TNxIntfControl;
+  std::vector<std::pair<String, char16_t>> Asked;
+  bool IsValidChar(const String& AFieldName, char16_t AKey) override {
+    Asked.emplace_back(AFieldName, AKey);
+    return AKey >= u'0' && AKey <= u'9';
+  }
+};
+
+TEST_F(ComboEditTest, TheBoundDatasetDecidesWhichCharactersGoIn) {
+  struct TFree {
+    void operator()(TObject* AObject) const { TObject::Free(AObject); }
+  };
+  std::unique_ptr<TCodeDataSet, TFree> data(NxCreate<TCodeDataSet>(nullptr));
+  data->FieldDefs().Add(u"KOD", ftWideString, 10);
+  data->Open();
+  data->AppendRecord({Variant(String(u"1"))});
+  TDataSource source;
+  source.SetDataSet(data.get());
+  fEdit.SetComplete(false);
+  fEdit.SetDataSource(&source);
+  fEdit.SetDataField(u"KOD");
+  fEdit.SetFocus();
+  fEdit.SetSel(-1, -1);
+  TUserInput::TypeText(u"2a3");
+  EXPECT_EQ(fEdit.Text(), u"123");
+  ASSERT_FALSE(data->Asked.empty());
+  EXPECT_EQ(data->Asked.front(), (std::pair<String, char16_t>{u"KOD", u'2'}));
+  // Unbound, the dataset is not asked.
+  fEdit.SetDataSource(nullptr);
+  data->Asked.clear();
+  TUserInput::TypeText(u"b");
+  EXPECT_EQ(fEdit.Text(), u"123b");
+  EXPECT_TRUE(data->Asked.empty());
+}
+
+
+// Completes through the whisperer and looks the completed value up.
+class TWhisperingComboEdit : public TWordComboEdit {
+ public:
+  using TWordComboEdit::TWordComboEdit;
+  bool Whisper = false;
+  int Whispered = 0;
+  std::vector<std::pair<String, bool>> LookedUp;
+  bool UseWhisperer() override { return Whisper; }
+  void ShowWhisperer() override { ++Whispered; }
+  bool LookUpByID(const String& AID, bool AForce) override {
+    LookedUp.emplace_back(AID, AForce);
+    return true;
+  }
+};
+
+TEST_F(ComboEditTest, TheWhispererAndTheLookUpAfterACompletion) {
+  TWhisperingComboEdit edit(nullptr);
+  edit.SetParent(&fForm);
+  edit.SetBounds(10, 64, 200, 22);
+  edit.SetFocus();
+  // The completed value is looked up by its identifier, not forced.
+  edit.SetAutoLookUp(true);
+  TypeKeys(u"P");
+  EXPECT_EQ(edit.Text(), u"Praha");
+  EXPECT_EQ(edit.LookedUp, (std::vector<std::pair<String, bool>>{{u"ID:Praha", false}}));
+  // No value found: nothing is looked up.
+  edit.SetText(String());
+  edit.LookedUp.clear();
+  TypeKeys(u"Z");
+  EXPECT_TRUE(edit.LookedUp.empty());
+  // With the whisperer the whisperer shows instead of a completion, also while deleting,
+  // but not below the minimum length.
+  edit.Whisper = true;
+  edit.SetText(String());
+  edit.SetMinLengthComplete(2);
+  const int shown = edit.Whispered;
+  TypeKeys(u"Ba");
+  EXPECT_EQ(edit.Text(), u"Ba");
+  EXPECT_EQ(edit.Whispered, shown + 1);
+  TypeKeys(u"n");
+  EXPECT_EQ(edit.Whispered, shown + 2);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(edit.Text(), u"Ba");
+  EXPECT_EQ(edit.Whispered, shown + 3);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(edit.Whispered, shown + 3);
+  EXPECT_TRUE(edit.LookedUp.empty());
+}
+
+TEST_F(ComboEditTest, LeavingWhileAKeyIsStillDownAdmitsTheChange) {
+  fEdit.SetComplete(false);
+  TUserInput::KeyDown(u'Q');
+  TUserInput::TypeText(u"q");
+  EXPECT_FALSE(fEdit.ChangedByUser());
+  TUserInput::Click(fOther, 5, 5);
+  ASSERT_TRUE(fOther.Focused());
+  EXPECT_EQ(fEdit.Admitted, 1);
+  TUserInput::KeyUp(u'Q');
+  EXPECT_FALSE(fEdit.ChangedByUser());
+}
+
+
+TEST_F(ComboEditTest, TheButtonShowsFromTheStartAndAClickReachesIt) {
+  TWordComboEdit edit(nullptr);
+  ASSERT_NE(edit.Button(), nullptr);
+  EXPECT_TRUE(edit.Button()->Visible());
+  EXPECT_TRUE(edit.Button()->Enabled());
+  int clicks = 0;
+  edit.OnButtonClick = [&](TObject*) { ++clicks; };
+  edit.SetParent(&fForm);
+  edit.SetBounds(10, 64, 200, 22);
+  TUserInput::Click(edit, edit.ClientWidth() - 4, edit.ClientHeight() / 2);
+  EXPECT_EQ(clicks, 1);
+  TUserInput::Click(edit, 10, edit.ClientHeight() / 2);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace combo_edit_test
