@@ -324,3 +324,80 @@ TEST(TNCLFileIterator, FileSystemFaultsEndTheFolderQuietly) {
   }
   EXPECT_EQ(Walk(it).size(), 2u);
 }
+
+// Names as users give them: blanks, Slovak letters, names without a dot (all entries are
+// listed, not only those with an extension) and folder names holding wildcard characters,
+// which are names and never patterns. Empty folders give nothing.
+TEST(TNCLFileIterator, NamesWithBlanksSlovakLettersAndWildcards) {
+  nx_test::TTempFolder t;
+  t.Write("výpisy účtu/máj 2024.gpc", "m");
+  t.Write("výpisy účtu/Šúľance/jún.gpc", "j");
+  t.Write("README", "r");
+  t.Write("d*/in star.txt", "s");
+  t.Write("d?/in mark.txt", "q");
+  t.Write("d[1]/in brackets.txt", "b");
+  t.Write("d1/not me.txt", "n");
+  fs::create_directories(t.Root() / "empty" / "nested" / "deeper");
+  {
+    TNCLFileIterator it;
+    it.SetRootFolder(t.Path());
+    const std::vector<String> expected = {t.PathOf("README"),
+                                          t.PathOf("d*/in star.txt"),
+                                          t.PathOf("d1/not me.txt"),
+                                          t.PathOf("d?/in mark.txt"),
+                                          t.PathOf("d[1]/in brackets.txt"),
+                                          t.PathOf("výpisy účtu/máj 2024.gpc"),
+                                          t.PathOf("výpisy účtu/Šúľance/jún.gpc")};
+    std::vector<String> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Walk(it), sorted);
+  }
+  struct Case {
+    const char* root;
+    String only;
+  } cases[] = {
+      {"d*", u"in star.txt"},
+      {"d?", u"in mark.txt"},
+      {"d[1]", u"in brackets.txt"},
+      {"výpisy účtu/Šúľance", u"jún.gpc"},
+  };
+  for (const Case& c : cases) {
+    TNCLFileIterator it;
+    it.SetRootFolder(t.PathOf(c.root));
+    it.SetOptions({fiDetails});
+    EXPECT_EQ(Walk(it), std::vector<String>{c.only}) << c.root;
+  }
+  TNCLFileIterator it;
+  it.SetRootFolder(t.PathOf("empty"));
+  int activated = 0;
+  it.OnActivate = [&](TObject*) { ++activated; };
+  EXPECT_TRUE(Walk(it).empty());
+  EXPECT_EQ(activated, 1);
+}
+
+// Descending without paths reports the bare names of the nested files too; a folder's files
+// come at once, before the entries listed after the folder (depth first).
+TEST(TNCLFileIterator, RecursionWithoutPathsAndDepthFirstOrder) {
+  nx_test::TTempFolder t;
+  t.Write("top1", "");
+  t.Write("top2", "");
+  t.Write("sub/s1", "");
+  t.Write("sub/inner/i1", "");
+  t.Write("sub/s2", "");
+  TNCLFileIterator it;
+  it.SetRootFolder(t.Path());
+  it.SetOptions({fiRecurseFolders});
+  EXPECT_EQ(Walk(it), (std::vector<String>{u"i1", u"s1", u"s2", u"top1", u"top2"}));
+
+  it.SetOptions({fiPath, fiRecurseFolders});
+  std::vector<String> order;
+  it.OnAddFile = [&](TObject*, const String& AName, TNCLFileInfo) { order.push_back(AName); };
+  it.Iterate();
+  ASSERT_EQ(order.size(), 5u);
+  auto inSub = [&](const String& n) { return n.rfind(t.PathOf("sub/"), 0) == 0; };
+  auto first = std::find_if(order.begin(), order.end(), inSub);
+  ASSERT_NE(first, order.end());
+  EXPECT_TRUE(std::all_of(first, first + 3, inSub)) << "the folder's files form one run";
+  auto inInner = [&](const String& n) { return n.rfind(t.PathOf("sub/inner/"), 0) == 0; };
+  EXPECT_EQ(std::count_if(first, first + 3, inInner), 1);
+}
