@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -33,9 +34,11 @@ class TBusyClipboardBackend : public THeadlessBackend {
   bool OwnerAsked = true;
   UInt64 OwnerWindow = 0;
   Int64 OwnerProcess = 0;
-  bool OwnerFails = false;  // the question raises
+  // The question raises: 1 the framework's error, 2 one of the C++ library.
+  int OwnerFails = 0;
   bool ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) override {
-    if (OwnerFails) throw EOSError(u"the window system went away");
+    if (OwnerFails == 1) throw EOSError(u"the window system went away");
+    if (OwnerFails == 2) throw std::runtime_error("the window system went away");
     AOwner = OwnerWindow;
     AProcessId = OwnerProcess;
     if (!OwnerAsked) AError = u"no display";
@@ -136,18 +139,19 @@ TEST(UtilsDoClipboard, TheLastFailureTextIsCarriedAsItIs) {
   struct TCase {
     const char* What;
     String Text;
-    bool OwnerFails;
+    int OwnerFails;
     String Expected;
   } cases[] = {
-      {"numbered", u"busy", false,
+      {"numbered", u"busy", 0,
        u"Chyba pri prístupe k schránke: \r\nbusy 6\r\nSchránka nie je blokovaná\r\nSchránka nemá vlastníka"},
-      {"placeholders", u"%0:s %1:s %s", false,
+      {"placeholders", u"%0:s %1:s %s", 0,
        u"Chyba pri prístupe k schránke: \r\n%0:s %1:s %s 6\r\nSchránka nie je blokovaná\r\nSchránka nemá vlastníka"},
-      {"the report fails", u"busy", true, u"Chyba pri prístupe k schránke: \r\nbusy 6"},
+      {"the report fails", u"busy", 1, u"Chyba pri prístupe k schránke: \r\nbusy 6"},
+      {"the report fails in the library", u"busy", 2, u"Chyba pri prístupe k schránke: \r\nbusy 6"},
   };
   for (const TCase& c : cases) {
     TClipboardFixture f;
-    if (c.OwnerFails) f.Backend->OwnerFails = true;
+    f.Backend->OwnerFails = c.OwnerFails;
     int runs = 0;
     try {
       Utils::DoClipboard([&] { throw EClipboardException(c.Text + u" " + IntToStr(++runs)); });
