@@ -151,6 +151,33 @@ TEST_F(ExtControlsTest, TheSplitterLineFollowsTheMouseAndTheColourTable) {
   EXPECT_TRUE(top.HeightStored());
 }
 
+// The line of splitters of other widths, at rest and hovered: its left edge is
+// (width - thickness) div 2, the division cutting towards zero.
+TEST_F(ExtControlsTest, TheSplitterLineOfOtherWidths) {
+  struct TCase {
+    int Width;
+    bool Hovered;
+    int From, To;  // the line's columns, the last one excluded
+  } cases[] = {
+      {1, false, 0, 1}, {1, true, 0, 1}, {2, false, 0, 1}, {2, true, 0, 2},
+      {4, false, 1, 2}, {4, true, 0, 3}, {6, false, 2, 3}, {6, true, 1, 4},
+  };
+  const uint32_t back = ColorToPixel(kPaperBack), over = ColorToPixel(kPaperLineOver);
+  for (const TCase& c : cases) {
+    TNCLSplitter splitter(&fForm);
+    splitter.SetParent(&fForm);
+    splitter.SetAlign(TAlign::alNone);
+    splitter.SetBounds(200, 100, c.Width, 30);
+    if (c.Hovered) TUserInput::MouseMove(splitter, 0, 10);
+    ASSERT_EQ(splitter.MouseOn(), c.Hovered) << c.Width;
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    for (int x = 0; x < c.Width; ++x)
+      EXPECT_EQ(s.Pixel(200 + x, 110), x >= c.From && x < c.To ? over : back)
+          << c.Width << (c.Hovered ? " hovered" : "") << " at " << x;
+    TUserInput::MouseMove(fForm, 5, 5);
+  }
+}
+
 // Dragged by the mouse the splitter resizes its neighbour when the button is let go, never
 // below MinSize (30) and never so far that the client control keeps less than MinSize; with
 // AutoSnap off it does not snap shut.
@@ -349,7 +376,21 @@ TEST_F(ExtControlsTest, TheGroupBoxFrameGapAndCaptionColours) {
   EXPECT_GT(count(s, kGlyphFace), 0);
   EXPECT_EQ(count(s, kStyleFont), 0);
 
+  // Right to left the gap ends 5 pixels before the right edge; a caption wider than the box
+  // leaves a gap up to 5 pixels before the right edge (where its text runs over the line).
   box.SetEnabled(true);
+  box.SetBiDiMode(nx_widgets::TBiDiMode::bdRightToLeft);
+  s = RenderToSurface(fForm);
+  EXPECT_EQ(pixel(s, 200 - w - 17, row), line) << "before the gap";
+  for (int x = 200 - w - 15; x < 195; ++x) EXPECT_NE(pixel(s, x, row), line) << "in the gap at " << x;
+  EXPECT_EQ(pixel(s, 196, row), line) << "after the gap";
+  box.SetBiDiMode(nx_widgets::TBiDiMode::bdLeftToRight);
+  box.SetCaption(u"Veľmi dlhý nadpis skupiny, ktorý sa nezmestí do rámčeka");
+  box.SetWidth(90);
+  s = RenderToSurface(fForm);
+  for (int x = 5; x < 85; ++x) EXPECT_NE(pixel(s, x, row), line) << "in the gap at " << x;
+  box.SetWidth(200);
+
   box.SetCaption(String());
   s = RenderToSurface(fForm);
   const int empty = frameRow(s);
