@@ -401,3 +401,30 @@ TEST(TNCLFileIterator, RecursionWithoutPathsAndDepthFirstOrder) {
   auto inInner = [&](const String& n) { return n.rfind(t.PathOf("sub/inner/"), 0) == 0; };
   EXPECT_EQ(std::count_if(first, first + 3, inInner), 1);
 }
+
+// A folder or entry that cannot be read, wherever it is met in the walk: that one is left
+// out, the walk goes on, nothing is reported twice and the iterator is idle afterwards.
+TEST(TNCLFileIterator, AnyOneUnreadableStepIsLeftOut) {
+  nx_test::TTempFolder t;
+  for (const char* n : {"a", "b", "sub/c", "sub/deep/d", "z z/e"}) t.Write(n, "");
+  TNCLFileIterator it;
+  it.SetRootFolder(t.Path());
+  const std::vector<String> all = Walk(it);
+  ASSERT_EQ(all.size(), 5u);
+  unsigned calls = 0;
+  {
+    TFileFaultInjector count(0, 0, false, false);
+    Walk(it);
+    calls = count.Calls();
+    ASSERT_GT(calls, 10u);
+  }
+  for (int error : {EACCES, EIO}) {
+    for (unsigned at = 1; at <= calls; ++at) {
+      TFileFaultInjector fault(at, error, false, false);
+      const std::vector<String> seen = Walk(it);
+      EXPECT_TRUE(std::includes(all.begin(), all.end(), seen.begin(), seen.end())) << at;
+      EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << at;
+      EXPECT_TRUE(it.IsIdle());
+    }
+  }
+}
