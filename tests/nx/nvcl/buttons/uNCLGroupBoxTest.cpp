@@ -219,6 +219,20 @@ TEST_F(ExtControlsTest, DraggingTheSplitterToAndPastItsLimits) {
     EXPECT_EQ(rest.Left(), c.Width + 5) << c.What;
     EXPECT_EQ(rest.Width(), client - c.Width - 5) << c.What;
   }
+  // While the button is held the neighbour changes only with rsUpdate.
+  for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsUpdate}) {
+    splitter.SetResizeStyle(style);
+    const int before = left.Width();
+    TUserInput::MouseMove(splitter, 2, 40);
+    TUserInput::MouseDown(splitter, 2, 40);
+    // The mouse stays where it is on the form while the splitter may move under it.
+    const int at = splitter.Left() + 42;
+    TUserInput::MouseMove(splitter, at - splitter.Left(), 40);
+    EXPECT_EQ(left.Width(), style == TResizeStyle::rsUpdate ? before + 40 : before);
+    TUserInput::MouseMove(splitter, at - splitter.Left(), 40);
+    TUserInput::MouseUp(splitter, at - splitter.Left(), 40);
+    EXPECT_EQ(left.Width(), before + 40);
+  }
 }
 
 TEST_F(ExtControlsTest, TheBevelDrawsItsShapeInOneColour) {
