@@ -96,11 +96,17 @@ TEST(TNCLFileIterator, WalksRecursivelySkippingDotFoldersWithOrWithoutTrailingDe
   const String root = t.PathOf("");  // with the trailing "/"
   const std::vector<String> expected = {t.PathOf(".hidden"), t.PathOf("a.txt"), t.PathOf("sub/b.txt"),
                                         t.PathOf("sub/deep/c.txt")};
-  for (const String& r : {root, root.substr(0, root.size() - 1), root + u"//"}) {
+  for (const String& r : {root, root.substr(0, root.size() - 1)}) {
     TNCLFileIterator it;
     it.SetRootFolder(r);
     EXPECT_EQ(Walk(it), expected) << StringToUtf8(r);
   }
+  // One trailing delimiter is taken off, no more: the folder is used as it was given.
+  TNCLFileIterator it;
+  it.SetRootFolder(root + u"/");
+  std::vector<String> doubled;
+  for (const String& name : expected) doubled.push_back(root + u"/" + name.substr(root.size()));
+  EXPECT_EQ(Walk(it), doubled);
 }
 
 TEST(TNCLFileIterator, NoOptionsGiveBareNamesOfTheRootWithZeroedInfo) {
