@@ -317,6 +317,39 @@ TEST_F(ExtControlsTest, TheBevelsPixelsPerShape) {
   }
 }
 
+// The accelerator of the caption is underlined, never drawn as a character: the caption's
+// ink is that of the plain text with one more line below it.
+TEST_F(ExtControlsTest, TheGroupBoxCaptionUnderlinesItsAccelerator) {
+  TCheckKitScope kit;
+  TNCLGroupBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(10, 10, 200, 100);
+  nx_graphics::TRecordingCanvas measure(200, 100);
+  measure.Font = box.Font();
+  struct TInk {
+    int Pixels = 0;  // drawn in the caption's rows of the gap, down to ABelow
+    int Lowest = -1;
+  };
+  auto ink = [&](const String& ACaption, int ABelow) {
+    box.SetCaption(ACaption);
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    const uint32_t paper = s.Pixel(10 + 2, 10 + 1);
+    TInk r;
+    for (int y = 0; y < measure.TextHeight(ACaption); ++y)
+      for (int x = 5; x < 15 + measure.TextWidth(ACaption); ++x)
+        if (s.Pixel(10 + x, 10 + y) != paper) {
+          r.Lowest = std::max(r.Lowest, y);
+          if (y <= ABelow) ++r.Pixels;
+        }
+    return r;
+  };
+  const TInk plain = ink(u"Heslo", 30);
+  ASSERT_GT(plain.Pixels, 0);
+  const TInk marked = ink(u"&Heslo", plain.Lowest);
+  EXPECT_EQ(marked.Pixels, plain.Pixels) << "the same letters, no ampersand";
+  EXPECT_GT(marked.Lowest, plain.Lowest) << "an underline below them";
+}
+
 // Naming: while designed an empty caption takes the name, a caption given stays; at run time
 // the name never reaches the caption. Stored only when it says something of its own (the
 // name compared without case).
