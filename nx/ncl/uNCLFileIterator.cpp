@@ -65,7 +65,8 @@ void TNCLCustFileIterator::Cancel() {
 }
 
 void TNCLCustFileIterator::IterateFolder(String AFolder) {
-  while (AFolder.size() > 1 && AFolder.back() == u'/') AFolder.pop_back();
+  // One trailing delimiter goes (the file-system root keeps its own).
+  if (AFolder.size() > 1 && AFolder.back() == u'/') AFolder.pop_back();
   const String prefix = AFolder == u"/" ? AFolder : AFolder + u"/";
   DIR* dir = FsOpendir(StringToUtf8(AFolder).c_str());
   if (!dir) return;

@@ -70,7 +70,8 @@ void Utils::DoClipboard(const std::function<void()>& AProc) {
   String diagnostics;
   try {
     diagnostics = ClipboardDiagnostics();
-  } catch (const Exception&) {
+  } catch (...) {
+    // Whatever stops the report, the caller still learns that the clipboard was busy.
     diagnostics.clear();
   }
   throw EClipboard(Format(SClipboardError, {cLineBreak + failure, diagnostics}));

@@ -96,11 +96,17 @@ TEST(TNCLFileIterator, WalksRecursivelySkippingDotFoldersWithOrWithoutTrailingDe
   const String root = t.PathOf("");  // with the trailing "/"
   const std::vector<String> expected = {t.PathOf(".hidden"), t.PathOf("a.txt"), t.PathOf("sub/b.txt"),
                                         t.PathOf("sub/deep/c.txt")};
-  for (const String& r : {root, root.substr(0, root.size() - 1), root + u"//"}) {
+  for (const String& r : {root, root.substr(0, root.size() - 1)}) {
     TNCLFileIterator it;
     it.SetRootFolder(r);
     EXPECT_EQ(Walk(it), expected) << StringToUtf8(r);
   }
+  // One trailing delimiter is taken off, no more: the folder is used as it was given.
+  TNCLFileIterator it;
+  it.SetRootFolder(root + u"/");
+  std::vector<String> doubled;
+  for (const String& name : expected) doubled.push_back(root + u"/" + name.substr(root.size()));
+  EXPECT_EQ(Walk(it), doubled);
 }
 
 TEST(TNCLFileIterator, NoOptionsGiveBareNamesOfTheRootWithZeroedInfo) {
@@ -323,4 +329,108 @@ TEST(TNCLFileIterator, FileSystemFaultsEndTheFolderQuietly) {
     EXPECT_TRUE(it.IsIdle());
   }
   EXPECT_EQ(Walk(it).size(), 2u);
+}
+
+// Names as users give them: blanks, Slovak letters, names without a dot (all entries are
+// listed, not only those with an extension) and folder names holding wildcard characters,
+// which are names and never patterns. Empty folders give nothing.
+TEST(TNCLFileIterator, NamesWithBlanksSlovakLettersAndWildcards) {
+  nx_test::TTempFolder t;
+  t.Write("výpisy účtu/máj 2024.gpc", "m");
+  t.Write("výpisy účtu/Šúľance/jún.gpc", "j");
+  t.Write("README", "r");
+  t.Write("d*/in star.txt", "s");
+  t.Write("d?/in mark.txt", "q");
+  t.Write("d[1]/in brackets.txt", "b");
+  t.Write("d1/not me.txt", "n");
+  fs::create_directories(t.Root() / "empty" / "nested" / "deeper");
+  {
+    TNCLFileIterator it;
+    it.SetRootFolder(t.Path());
+    const std::vector<String> expected = {t.PathOf("README"),
+                                          t.PathOf("d*/in star.txt"),
+                                          t.PathOf("d1/not me.txt"),
+                                          t.PathOf("d?/in mark.txt"),
+                                          t.PathOf("d[1]/in brackets.txt"),
+                                          t.PathOf("výpisy účtu/máj 2024.gpc"),
+                                          t.PathOf("výpisy účtu/Šúľance/jún.gpc")};
+    std::vector<String> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Walk(it), sorted);
+  }
+  struct Case {
+    const char* root;
+    String only;
+  } cases[] = {
+      {"d*", u"in star.txt"},
+      {"d?", u"in mark.txt"},
+      {"d[1]", u"in brackets.txt"},
+      {"výpisy účtu/Šúľance", u"jún.gpc"},
+  };
+  for (const Case& c : cases) {
+    TNCLFileIterator it;
+    it.SetRootFolder(t.PathOf(c.root));
+    it.SetOptions({fiDetails});
+    EXPECT_EQ(Walk(it), std::vector<String>{c.only}) << c.root;
+  }
+  TNCLFileIterator it;
+  it.SetRootFolder(t.PathOf("empty"));
+  int activated = 0;
+  it.OnActivate = [&](TObject*) { ++activated; };
+  EXPECT_TRUE(Walk(it).empty());
+  EXPECT_EQ(activated, 1);
+}
+
+// Descending without paths reports the bare names of the nested files too; a folder's files
+// come at once, before the entries listed after the folder (depth first).
+TEST(TNCLFileIterator, RecursionWithoutPathsAndDepthFirstOrder) {
+  nx_test::TTempFolder t;
+  t.Write("top1", "");
+  t.Write("top2", "");
+  t.Write("sub/s1", "");
+  t.Write("sub/inner/i1", "");
+  t.Write("sub/s2", "");
+  TNCLFileIterator it;
+  it.SetRootFolder(t.Path());
+  it.SetOptions({fiRecurseFolders});
+  EXPECT_EQ(Walk(it), (std::vector<String>{u"i1", u"s1", u"s2", u"top1", u"top2"}));
+
+  it.SetOptions({fiPath, fiRecurseFolders});
+  std::vector<String> order;
+  it.OnAddFile = [&](TObject*, const String& AName, TNCLFileInfo) { order.push_back(AName); };
+  it.Iterate();
+  ASSERT_EQ(order.size(), 5u);
+  auto inSub = [&](const String& n) { return n.rfind(t.PathOf("sub/"), 0) == 0; };
+  auto first = std::find_if(order.begin(), order.end(), inSub);
+  ASSERT_NE(first, order.end());
+  EXPECT_TRUE(std::all_of(first, first + 3, inSub)) << "the folder's files form one run";
+  auto inInner = [&](const String& n) { return n.rfind(t.PathOf("sub/inner/"), 0) == 0; };
+  EXPECT_EQ(std::count_if(first, first + 3, inInner), 1);
+}
+
+// A folder or entry that cannot be read, wherever it is met in the walk: that one is left
+// out, the walk goes on, nothing is reported twice and the iterator is idle afterwards.
+TEST(TNCLFileIterator, AnyOneUnreadableStepIsLeftOut) {
+  nx_test::TTempFolder t;
+  for (const char* n : {"a", "b", "sub/c", "sub/deep/d", "z z/e"}) t.Write(n, "");
+  TNCLFileIterator it;
+  it.SetRootFolder(t.Path());
+  const std::vector<String> all = Walk(it);
+  ASSERT_EQ(all.size(), 5u);
+  unsigned calls = 0;
+  {
+    TFileFaultInjector count(0, 0, false, false);
+    Walk(it);
+    calls = count.Calls();
+    ASSERT_GT(calls, 10u);
+  }
+  for (int error : {EACCES, EIO}) {
+    for (unsigned at = 1; at <= calls; ++at) {
+      TFileFaultInjector fault(at, error, false, false);
+      const std::vector<String> seen = Walk(it);
+      EXPECT_TRUE(std::includes(all.begin(), all.end(), seen.begin(), seen.end())) << at;
+      EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << at;
+      EXPECT_TRUE(it.IsIdle());
+    }
+  }
 }

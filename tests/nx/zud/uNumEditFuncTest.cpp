@@ -10,7 +10,7 @@ TEST(CFxNumEditKeyFunc, CzechTopRowBecomesDigits) {
     EXPECT_EQ(key, static_cast<WideChar>(u'0' + i)) << i;
   }
   // Other keys, capitals included, stay.
-  for (WideChar other : {u'É', u'Ě', u'a', u'5', u'-', u'.'}) {
+  for (WideChar other : {u'É', u'Ě', u'Í', u'Ř', u'a', u'0', u'5', u'9', u'-', u'.', u'=', u'\0', u'\xFFFF', u'\xD83D'}) {
     WideChar key = other;
     CFxNumEditKeyFunc::CorrectCzechCharAsNumber(key);
     EXPECT_EQ(key, other);
@@ -23,6 +23,9 @@ TEST(CFxNumEditKeyFunc, DecimalSeparatorFollowsTheSettings) {
   } cases[] = {
       {u',', u'.', u','}, {u',', u',', u','}, {u'.', u',', u'.'}, {u'.', u'.', u'.'}, {u',', u'5', u'5'},
       {u',', u'-', u'-'},
+      // A separator other than the two typed ones: both become it.
+      {u'\x00B7', u'.', u'\x00B7'}, {u'\x00B7', u',', u'\x00B7'}, {u'\x00B7', u'\x00B7', u'\x00B7'},
+      {u'\0', u'.', u'\0'},
   };
   for (const Case& c : cases) {
     TFormatSettings fs;
@@ -44,6 +47,11 @@ TEST(NumEditTextFunctions, ReplaceAllOccurrences) {
       {u"", u".", u",", u""},
       {u"1,5", u",", u".", u"1.5"},
       {u"xyz", u"xyz", u"", u""},
+      {u"aaa", u"a", u"aa", u"aaaaaa"},
+      {u"ab", u"abc", u"", u"ab"},      // longer than the text
+      {u"1.5.", u".", u",", u"1,5,"},  // at the very end
+      {u"\U0001F600.\U0001F600", u".", u"", u"\U0001F600\U0001F600"},
+      {u"1\x00A0" u"000", u"\x00A0", u"", u"1000"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReplaceAllOccurrences(c.text, c.sub, c.replacement), c.expected);
 }
@@ -52,4 +60,8 @@ TEST(NumEditTextFunctions, DeleteAllChars) {
   EXPECT_EQ(DeleteAllChars(u"1 000 000", u' '), u"1000000");
   EXPECT_EQ(DeleteAllChars(u"   ", u' '), u"");
   EXPECT_EQ(DeleteAllChars(u"abc", u' '), u"abc");
+  EXPECT_EQ(DeleteAllChars(u"", u' '), u"");
+  EXPECT_EQ(DeleteAllChars(u" 1 2 ", u' '), u"12");
+  EXPECT_EQ(DeleteAllChars(u"1\x00A0" u"000\x00A0" u"000", u'\x00A0'), u"1000000");
+  EXPECT_EQ(DeleteAllChars(String(u"a\0b\0", 4), u'\0'), u"ab");
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -33,7 +34,11 @@ class TBusyClipboardBackend : public THeadlessBackend {
   bool OwnerAsked = true;
   UInt64 OwnerWindow = 0;
   Int64 OwnerProcess = 0;
+  // The question raises: 1 the framework's error, 2 one of the C++ library.
+  int OwnerFails = 0;
   bool ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AError) override {
+    if (OwnerFails == 1) throw EOSError(u"the window system went away");
+    if (OwnerFails == 2) throw std::runtime_error("the window system went away");
     AOwner = OwnerWindow;
     AProcessId = OwnerProcess;
     if (!OwnerAsked) AError = u"no display";
@@ -125,6 +130,54 @@ TEST(UtilsDoClipboard, OtherFailuresLeaveAtOnce) {
                EConvertError);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(f.App.Now(), 0u);
+}
+
+// The action's own busy errors: the last one's text is carried, and texts holding the
+// message's placeholders are taken as they are, never filled again. A report that cannot be
+// made leaves the diagnostics empty; the failure text stays.
+TEST(UtilsDoClipboard, TheLastFailureTextIsCarriedAsItIs) {
+  struct TCase {
+    const char* What;
+    String Text;
+    int OwnerFails;
+    String Expected;
+  } cases[] = {
+      {"numbered", u"busy", 0,
+       u"Chyba pri prístupe k schránke: \r\nbusy 6\r\nSchránka nie je blokovaná\r\nSchránka nemá vlastníka"},
+      {"placeholders", u"%0:s %1:s %s", 0,
+       u"Chyba pri prístupe k schránke: \r\n%0:s %1:s %s 6\r\nSchránka nie je blokovaná\r\nSchránka nemá vlastníka"},
+      {"the report fails", u"busy", 1, u"Chyba pri prístupe k schránke: \r\nbusy 6"},
+      {"the report fails in the library", u"busy", 2, u"Chyba pri prístupe k schránke: \r\nbusy 6"},
+  };
+  for (const TCase& c : cases) {
+    TClipboardFixture f;
+    f.Backend->OwnerFails = c.OwnerFails;
+    int runs = 0;
+    try {
+      Utils::DoClipboard([&] { throw EClipboardException(c.Text + u" " + IntToStr(++runs)); });
+      ADD_FAILURE() << c.What << ": no error";
+    } catch (const EClipboard& e) {
+      EXPECT_EQ(e.Message(), c.Expected) << c.What;
+    }
+    EXPECT_EQ(runs, 6) << c.What;
+    EXPECT_EQ(f.App.Now(), 500u) << c.What;
+  }
+}
+
+TEST(UtilsDoClipboard, TheOwnerReportsTexts) {
+  struct TCase {
+    Utils::TClipboardWindow Owner;
+    String Expected;
+  } cases[] = {
+      {{true, u"", 0, u"", u""}, u"Schránka nemá vlastníka"},
+      {{true, u"", 0xFFFFFFFFFFFFFFFFull, u"", u"/opt/a %1:s b"},
+       u"Vlastník schránky: /opt/a %1:s b (hwnd $FFFFFFFFFFFFFFFF)"},
+      {{true, u"", 0x1, u"", u""}, u"Vlastník schránky:  (hwnd $1)"},
+      {{false, u"%0:s", 0, u"", u""}, u"Nepodarilo sa získať vlastníka schránky (%0:s)"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Utils::ClipboardOwnerReport(c.Owner), c.Expected);
+  EXPECT_EQ(Utils::ClipboardBlockingReport({true, u"", 0x8000000000000000ull, u"%2:s", u"%1:x"}),
+            u"Schránku blokuje okno: %2:s (hwnd $8000000000000000, proces %1:x)");
 }
 
 // On the X display: the clipboard's owner is the CLIPBOARD selection's owner window, and its

@@ -7,7 +7,11 @@
 #include "nx/nvcl/buttons/uNCLGroupBox.h"
 #include "nx/nvcl/controls/uNCLProgressBar.h"
 #include "nx/nvcl/controls/uNCLSplitter.h"
+#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
+
+#include <functional>
 
 namespace nvcl_test {
 namespace {
@@ -22,6 +26,20 @@ constexpr nx_graphics::TColor kDividerLine = RGB(90, 90, 100);
 constexpr nx_graphics::TColor kDividerLineOver = RGB(240, 160, 20);
 constexpr nx_graphics::TColor kBevelRaised = RGB(120, 30, 30);
 constexpr nx_graphics::TColor kBevelLowered = RGB(30, 120, 30);
+
+// A control 100 pixels wide aligned left on the form, and a splitter right of it.
+struct TLeftSplit {
+  TWinControl Left;
+  TNCLSplitter Splitter;
+  explicit TLeftSplit(TForm& AForm) : Left(&AForm), Splitter(&AForm) {
+    Left.SetParent(&AForm);
+    Left.SetWidth(100);
+    Left.SetAlign(TAlign::alLeft);
+    Splitter.SetParent(&AForm);
+    Splitter.SetLeft(100);
+    Splitter.SetSplitterAlign(TAlign::alLeft);
+  }
+};
 
 class ExtControlsTest : public CheckControlsTest {
  protected:
@@ -73,14 +91,9 @@ TEST_F(ExtControlsTest, TheGroupBoxLaysOutItsCaptionAndBox) {
 }
 
 TEST_F(ExtControlsTest, TheSplitterLineFollowsTheMouseAndTheColourTable) {
-  TWinControl left(&fForm);
-  left.SetParent(&fForm);
-  left.SetWidth(100);
-  left.SetAlign(TAlign::alLeft);
-  TNCLSplitter splitter(&fForm);
-  splitter.SetParent(&fForm);
-  splitter.SetLeft(100);
-  splitter.SetSplitterAlign(TAlign::alLeft);
+  TLeftSplit split(fForm);
+  TWinControl& left = split.Left;
+  TNCLSplitter& splitter = split.Splitter;
   EXPECT_EQ(splitter.Width(), 5);
   const TNCLSplitter made(nullptr);
   EXPECT_FALSE(made.WidthStored());
@@ -138,6 +151,90 @@ TEST_F(ExtControlsTest, TheSplitterLineFollowsTheMouseAndTheColourTable) {
   EXPECT_TRUE(top.HeightStored());
 }
 
+// The line of splitters of other widths, at rest and hovered: its left edge is
+// (width - thickness) div 2, the division cutting towards zero.
+TEST_F(ExtControlsTest, TheSplitterLineOfOtherWidths) {
+  struct TCase {
+    int Width;
+    bool Hovered;
+    int From, To;  // the line's columns, the last one excluded
+  } cases[] = {
+      {1, false, 0, 1}, {1, true, 0, 1}, {2, false, 0, 1}, {2, true, 0, 2},
+      {4, false, 1, 2}, {4, true, 0, 3}, {6, false, 2, 3}, {6, true, 1, 4},
+  };
+  const uint32_t back = ColorToPixel(kPaperBack), over = ColorToPixel(kPaperLineOver);
+  for (const TCase& c : cases) {
+    TNCLSplitter splitter(&fForm);
+    splitter.SetParent(&fForm);
+    splitter.SetAlign(TAlign::alNone);
+    splitter.SetBounds(200, 100, c.Width, 30);
+    if (c.Hovered) TUserInput::MouseMove(splitter, 0, 10);
+    ASSERT_EQ(splitter.MouseOn(), c.Hovered) << c.Width;
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    for (int x = 0; x < c.Width; ++x)
+      EXPECT_EQ(s.Pixel(200 + x, 110), x >= c.From && x < c.To ? over : back)
+          << c.Width << (c.Hovered ? " hovered" : "") << " at " << x;
+    TUserInput::MouseMove(fForm, 5, 5);
+  }
+}
+
+// Dragged by the mouse the splitter resizes its neighbour when the button is let go, never
+// below MinSize (30) and never so far that the client control keeps less than MinSize; with
+// AutoSnap off it does not snap shut.
+TEST_F(ExtControlsTest, DraggingTheSplitterToAndPastItsLimits) {
+  TLeftSplit split(fForm);
+  TWinControl& left = split.Left;
+  TNCLSplitter& splitter = split.Splitter;
+  TWinControl rest(&fForm);
+  rest.SetParent(&fForm);
+  rest.SetAlign(TAlign::alClient);
+  const TNCLCustSplitter bare(nullptr);
+  EXPECT_EQ(bare.Height(), 3);
+  EXPECT_EQ(bare.Color(), nx_graphics::clBtnFace);
+  const int client = fForm.ClientWidth();
+  const int widest = client - 30 - 5;
+  ASSERT_EQ(rest.Width(), client - 105);
+
+  struct TCase {
+    const char* What;
+    int By;
+    int Width;
+  } cases[] = {
+      {"wider", 50, 150},
+      {"narrower", -20, 130},
+      {"to the least", -100, 30},
+      {"past the least", -500, 30},
+      {"to the most", widest - 30, widest},
+      {"past the most", 1000, widest},
+      {"back", -(widest - 100), 100},
+  };
+  for (const TCase& c : cases) {
+    TUserInput::MouseMove(splitter, 2, 40);
+    TUserInput::MouseDown(splitter, 2, 40);
+    TUserInput::MouseMove(splitter, 2 + c.By / 2, 40);
+    TUserInput::MouseMove(splitter, 2 + c.By, 40);
+    TUserInput::MouseUp(splitter, 2 + c.By, 40);
+    EXPECT_EQ(left.Width(), c.Width) << c.What;
+    EXPECT_EQ(splitter.Left(), c.Width) << c.What;
+    EXPECT_EQ(rest.Left(), c.Width + 5) << c.What;
+    EXPECT_EQ(rest.Width(), client - c.Width - 5) << c.What;
+  }
+  // While the button is held the neighbour changes only with rsUpdate.
+  for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsUpdate}) {
+    splitter.SetResizeStyle(style);
+    const int before = left.Width();
+    TUserInput::MouseMove(splitter, 2, 40);
+    TUserInput::MouseDown(splitter, 2, 40);
+    // The mouse stays where it is on the form while the splitter may move under it.
+    const int at = splitter.Left() + 42;
+    TUserInput::MouseMove(splitter, at - splitter.Left(), 40);
+    EXPECT_EQ(left.Width(), style == TResizeStyle::rsUpdate ? before + 40 : before);
+    TUserInput::MouseMove(splitter, at - splitter.Left(), 40);
+    TUserInput::MouseUp(splitter, at - splitter.Left(), 40);
+    EXPECT_EQ(left.Width(), before + 40);
+  }
+}
+
 TEST_F(ExtControlsTest, TheBevelDrawsItsShapeInOneColour) {
   TNxBevel bevel(&fForm);
   bevel.SetParent(&fForm);
@@ -181,6 +278,171 @@ TEST_F(ExtControlsTest, TheBevelDrawsItsShapeInOneColour) {
   EXPECT_EQ(bevel.LineColor(), StyleServices().GetSystemColor(nx_graphics::clBtnShadow));
   bevel.SetStyle(nx_widgets::bsLowered);
   EXPECT_EQ(bevel.LineColor(), StyleServices().GetStyleColor(scButtonNormal));
+}
+
+// The pixels each shape covers on the screen, in the one named colour, nothing else.
+TEST_F(ExtControlsTest, TheBevelsPixelsPerShape) {
+  constexpr int W = 8, H = 6;
+  fForm.SetColor(nx_graphics::clWhite);
+  TNxBevel bevel(&fForm);
+  bevel.SetParent(&fForm);
+  bevel.SetBounds(20, 20, W, H);
+  bevel.SetStyle(nx_widgets::bsRaised);
+  bevel.SetVisualStyle(TNxBevelVisualStyle::bvsVisibleInAllStyles);
+  auto outline = [](int x, int y, int l, int t, int r, int b) {
+    return ((x == l || x == r) && y >= t && y <= b) || ((y == t || y == b) && x >= l && x <= r);
+  };
+  struct TCase {
+    nx_widgets::TBevelShape Shape;
+    std::function<bool(int, int)> Lit;
+  } cases[] = {
+      {nx_widgets::bsBox, [&](int x, int y) { return outline(x, y, 0, 0, W - 1, H - 1); }},
+      {nx_widgets::bsFrame,
+       [&](int x, int y) { return outline(x, y, 1, 1, W - 1, H - 1) || outline(x, y, 0, 0, W - 2, H - 2); }},
+      {nx_widgets::bsTopLine, [](int, int y) { return y <= 1; }},
+      {nx_widgets::bsBottomLine, [](int, int y) { return y >= H - 2; }},
+      {nx_widgets::bsLeftLine, [](int x, int) { return x <= 1; }},
+      {nx_widgets::bsRightLine, [](int x, int) { return x >= W - 2; }},
+      {nx_widgets::bsSpacer, [](int, int) { return false; }},
+  };
+  for (const TCase& c : cases) {
+    bevel.SetShape(c.Shape);
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    for (int y = -1; y <= H; ++y)
+      for (int x = -1; x <= W; ++x) {
+        const bool lit = x >= 0 && y >= 0 && x < W && y < H && c.Lit(x, y);
+        EXPECT_EQ(s.Pixel(20 + x, 20 + y), ColorToPixel(lit ? kBevelRaised : nx_graphics::clWhite))
+            << static_cast<int>(c.Shape) << " at " << x << "," << y;
+      }
+  }
+}
+
+// The accelerator of the caption is underlined, never drawn as a character: the caption's
+// ink is that of the plain text with one more line below it.
+TEST_F(ExtControlsTest, TheGroupBoxCaptionUnderlinesItsAccelerator) {
+  TCheckKitScope kit;
+  TNCLGroupBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(10, 10, 200, 100);
+  nx_graphics::TRecordingCanvas measure(200, 100);
+  measure.Font = box.Font();
+  struct TInk {
+    int Pixels = 0;  // drawn in the caption's rows of the gap, down to ABelow
+    int Lowest = -1;
+  };
+  auto ink = [&](const String& ACaption, int ABelow) {
+    box.SetCaption(ACaption);
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    const uint32_t paper = s.Pixel(10 + 2, 10 + 1);
+    TInk r;
+    for (int y = 0; y < measure.TextHeight(ACaption); ++y)
+      for (int x = 5; x < 15 + measure.TextWidth(ACaption); ++x)
+        if (s.Pixel(10 + x, 10 + y) != paper) {
+          r.Lowest = std::max(r.Lowest, y);
+          if (y <= ABelow) ++r.Pixels;
+        }
+    return r;
+  };
+  const TInk plain = ink(u"Heslo", 30);
+  ASSERT_GT(plain.Pixels, 0);
+  const TInk marked = ink(u"&Heslo", plain.Lowest);
+  EXPECT_EQ(marked.Pixels, plain.Pixels) << "the same letters, no ampersand";
+  EXPECT_GT(marked.Lowest, plain.Lowest) << "an underline below them";
+}
+
+// Naming: while designed an empty caption takes the name, a caption given stays; at run time
+// the name never reaches the caption. Stored only when it says something of its own (the
+// name compared without case).
+TEST_F(ExtControlsTest, TheGroupBoxCaptionFromItsName) {
+  struct TCase {
+    bool Designing;
+    String Caption, Name, Expected;
+    bool Stored;
+  } cases[] = {
+      {true, u"", u"grpImport", u"grpImport", false},
+      {true, u"Import", u"grpImport", u"Import", true},
+      {false, u"", u"grpImport", u"", false},
+      {false, u"GrPiMpOrT", u"grpImport", u"GrPiMpOrT", false},
+      {false, u" ", u"grpImport", u" ", true},
+  };
+  for (const TCase& c : cases) {
+    TNCLGroupBox box(&fForm);
+    box.SetCaption(c.Caption);
+    TComponentHelper::SetDesigning(&box, c.Designing);
+    box.SetName(c.Name);
+    EXPECT_EQ(box.Caption(), c.Expected) << StringToUtf8(c.Caption);
+    EXPECT_EQ(box.CaptionStored(), c.Stored) << StringToUtf8(c.Caption);
+  }
+  // A caption the action gives is the action's.
+  nx_widgets::TCustomAction action(nullptr);
+  action.SetCaption(u"Import výpisov");
+  TNCLGroupBox box(&fForm);
+  box.SetAction(&action);
+  EXPECT_EQ(box.Caption(), u"Import výpisov");
+  EXPECT_FALSE(box.CaptionStored());
+}
+
+// The group box in the kit: the frame's top line stops 5 pixels before and after the caption
+// and runs through where an empty caption would be; the caption in "acl_StyleFontColor",
+// disabled in "acl_GlyphFaceEnabled".
+TEST_F(ExtControlsTest, TheGroupBoxFrameGapAndCaptionColours) {
+  TCheckKitScope kit;
+  TNCLGroupBox box(&fForm);
+  box.SetParent(&fForm);
+  box.SetBounds(10, 10, 200, 100);
+  box.SetCaption(u"Export");
+  nx_graphics::TRecordingCanvas measure(200, 100);
+  measure.Font = box.Font();
+  const int w = measure.TextWidth(u"Export"), h = measure.TextHeight(u"Export");
+  auto pixel = [&](const nx_graphics::TSurface& s, int x, int y) { return s.Pixel(10 + x, 10 + y); };
+  auto count = [&](const nx_graphics::TSurface& s, nx_graphics::TColor c) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 10; x < 10 + w; ++x) n += pixel(s, x, y) == ColorToPixel(c);
+    return n;
+  };
+  // The first row of the frame below the caption's middle, seen at the far right.
+  auto frameRow = [&](const nx_graphics::TSurface& s) {
+    const uint32_t inside = pixel(s, 100, 60);
+    for (int y = 0; y < 60; ++y)
+      if (pixel(s, 150, y) != pixel(s, 150, 0) && pixel(s, 150, y) != inside) return y;
+    return -1;
+  };
+  nx_graphics::TSurface s = RenderToSurface(fForm);
+  const int row = frameRow(s);
+  ASSERT_EQ(row, h / 2 + 1);
+  const uint32_t line = pixel(s, 150, row);
+  EXPECT_EQ(pixel(s, 2, row), line) << "before the gap";
+  for (int x = 5; x < 10; ++x) EXPECT_NE(pixel(s, x, row), line) << "in the gap at " << x;
+  for (int x = 10 + w; x < 15 + w; ++x) EXPECT_NE(pixel(s, x, row), line) << "in the gap at " << x;
+  EXPECT_EQ(pixel(s, 15 + w, row), line) << "after the gap";
+  EXPECT_GT(count(s, kStyleFont), 0);
+
+  box.SetEnabled(false);
+  s = RenderToSurface(fForm);
+  EXPECT_GT(count(s, kGlyphFace), 0);
+  EXPECT_EQ(count(s, kStyleFont), 0);
+
+  // Right to left the gap ends 5 pixels before the right edge; a caption wider than the box
+  // leaves a gap up to 5 pixels before the right edge (where its text runs over the line).
+  box.SetEnabled(true);
+  box.SetBiDiMode(nx_widgets::TBiDiMode::bdRightToLeft);
+  s = RenderToSurface(fForm);
+  EXPECT_EQ(pixel(s, 200 - w - 17, row), line) << "before the gap";
+  for (int x = 200 - w - 15; x < 195; ++x) EXPECT_NE(pixel(s, x, row), line) << "in the gap at " << x;
+  EXPECT_EQ(pixel(s, 196, row), line) << "after the gap";
+  box.SetBiDiMode(nx_widgets::TBiDiMode::bdLeftToRight);
+  box.SetCaption(u"Veľmi dlhý nadpis skupiny, ktorý sa nezmestí do rámčeka");
+  box.SetWidth(90);
+  s = RenderToSurface(fForm);
+  for (int x = 5; x < 85; ++x) EXPECT_NE(pixel(s, x, row), line) << "in the gap at " << x;
+  box.SetWidth(200);
+
+  box.SetCaption(String());
+  s = RenderToSurface(fForm);
+  const int empty = frameRow(s);
+  EXPECT_EQ(empty, measure.TextHeight(String()) / 2 + 1 + measure.TextHeight(u"Wy") / 2);
+  for (int x = 2; x < 30; ++x) EXPECT_EQ(pixel(s, x, empty), pixel(s, 150, empty)) << "no gap at " << x;
 }
 
 TEST_F(ExtControlsTest, AProgressBarMadeInCodeIs17PixelsHigh) {

@@ -179,7 +179,6 @@ TEST_F(NxLabelTest, ErrorsBlanksAndDatasetsWithoutObjects) {
   emptySource.SetDataSet(nullptr);
 }
 
-// Not yet passing (see the notes of the expression label).
 TEST_F(NxLabelTest, RecordChangesEvaluateOnlyWhenAskedBeforeTheLinkIsMade) {
   TNxLabel* before = NewLabel();
   before->SetEvaluateOnRecordChange(true);
@@ -201,6 +200,51 @@ TEST_F(NxLabelTest, RecordChangesEvaluateOnlyWhenAskedBeforeTheLinkIsMade) {
   EXPECT_EQ(before->Caption(), u"gama");
   EXPECT_EQ(after->Caption(), u"alfa");
   fData->Cancel();
+}
+
+// Back from an expression to no expression: the field link returns on the same source. A
+// record-change wish given after the link was made counts once the link is made again. An
+// expression link needs only its data source to be active: a source without a dataset has
+// no business object, so the caption is emptied.
+TEST_F(NxLabelTest, ClearingTheExpressionAndRemakingTheLink) {
+  TNxLabel* label = NewLabel();
+  label->SetDataSource(&fSource);
+  label->SetExpression(u"NAME");
+  EXPECT_EQ(label->Caption(), u"alfa");
+  label->SetExpression(u"");
+  ASSERT_TRUE(label->IsFieldLink());
+  EXPECT_EQ(label->DataSource(), &fSource);
+
+  label->SetEvaluateOnRecordChange(true);
+  label->SetExpression(u"NAME");
+  fData->Edit();
+  fA->SetNamedValue(u"NAME", u"gama");
+  fData->FieldByName(u"QTY")->SetAsString(u"7");
+  EXPECT_EQ(label->Caption(), u"gama");
+  fData->Cancel();
+
+  TDataSource bare{nullptr};
+  TNxLabel* unbound = NewLabel();
+  unbound->SetCaption(u"Popis:");
+  unbound->SetDataSource(&bare);
+  unbound->SetExpression(u"NAME");
+  EXPECT_EQ(unbound->Caption(), u"");
+  unbound->SetDataSource(nullptr);
+}
+
+// A label that opened a channel goes quietly when the context no longer offers the channels.
+TEST_F(NxLabelTest, GoingAfterTheChannelServiceWent) {
+  auto label = std::make_unique<TNxLabel>(nullptr);
+  auto space = fWorld.SpaceIntf();
+  label->OnGetObjectSpace = [space](TObject*) { return space; };
+  label->SetDataSource(&fSource);
+  label->SetExpression(u"QTY");
+  ASSERT_NE(label->Evaluator(), nullptr);
+  IntfCast<INxApplicationContextInternals>(fScope.Context)->UnregisterExtension(INxReportChannelsACe::IID, false);
+  EXPECT_NO_THROW(label.reset());
+  IntfCast<INxApplicationContextInternals>(fScope.Context)
+      ->RegisterExtension(INxReportChannelsACe::IID,
+                          TIntfPtr<IInterface>(static_cast<INxReportChannelsACe*>(fChannels.get())));
 }
 
 TEST_F(NxLabelTest, OneChannelPerLabelDroppedWhenItGoes) {
