@@ -1,13 +1,15 @@
 #include "nx/zud/iZUDMem.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/runtime/SysUtils.h"
 
 namespace {
 
+// A size no block of the address space can have is refused before the allocator sees it.
 size_t ByteSize(int64_t chars) {
-  if (chars < 0) throw EOutOfMemory(u"Out of memory");
+  if (chars < 0 || static_cast<uint64_t>(chars) > PTRDIFF_MAX / sizeof(char16_t)) throw EOutOfMemory(u"Out of memory");
   return static_cast<size_t>(chars) * sizeof(char16_t);
 }
 

@@ -69,9 +69,21 @@ void ClearLibraryError() {
   tLibraryError[0] = '\0';
   tLibraryErrorCode = 0;
 }
+
+// No library has an empty name or one holding NUL: dlopen would hand out the program
+// itself for the first and open a shorter name for the second.
+bool RefusedLibraryName(const String& FileName) {
+  if (!FileName.empty() && FileName.find(u'\0') == String::npos) return false;
+  char buf[256];
+  std::snprintf(tLibraryError, sizeof tLibraryError, "%s: %s", StringToUtf8(FileName).c_str(),
+                ::strerror_r(EINVAL, buf, sizeof buf));
+  tLibraryErrorCode = EINVAL;
+  return true;
+}
 }  // namespace
 
 HMODULE LoadLibrary(const String& FileName) {
+  if (RefusedLibraryName(FileName)) return nullptr;
   ::dlerror();
   HMODULE h = ::dlopen(StringToUtf8(FileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h) ClearLibraryError();
@@ -80,6 +92,7 @@ HMODULE LoadLibrary(const String& FileName) {
 }
 
 HMODULE LoadedLibrary(const String& FileName) {
+  if (RefusedLibraryName(FileName)) return nullptr;
   ::dlerror();
   HMODULE h = ::dlopen(StringToUtf8(FileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   if (h) ClearLibraryError();

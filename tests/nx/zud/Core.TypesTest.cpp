@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -283,6 +287,51 @@ TEST(MaybeWire, WrittenAsFlagAndValue) {
   EXPECT_TRUE(a.GetIsJust());
   EXPECT_EQ(a.fValue, 42);
   EXPECT_TRUE(b.GetIsNothing());
+}
+
+// Random vectors and an order-sensitive predicate against the grouping rule: item i
+// joins the current group when the predicate holds for (item i, item i - 1); the
+// predicate sees each neighbouring pair once, in order; a throwing predicate stops it.
+TEST(Vec, GroupAdjacentOnRandomVectors) {
+  std::mt19937 rng(1187);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<int> items;
+    for (size_t i = 0, n = rng() % 12; i < n; ++i)
+      items.push_back(std::array{INT32_MIN, -1, 0, 1, 2, INT32_MAX}[rng() % 6]);
+    std::vector<std::vector<int>> expected;
+    std::vector<std::pair<int, int>> expectedCalls;
+    if (items.size() < 2) {
+      expected.push_back(items);
+    } else {
+      expected.push_back({items[0]});
+      for (size_t i = 1; i < items.size(); ++i) {
+        expectedCalls.emplace_back(items[i], items[i - 1]);
+        if (items[i] >= items[i - 1]) {
+          expected.back().push_back(items[i]);
+        } else {
+          expected.push_back({items[i]});
+        }
+      }
+    }
+    std::vector<std::pair<int, int>> calls;
+    auto groups = Vec::GroupAdjacent<int>(TVec<int>::FromArray(TArray<int>(items.begin(), items.end())),
+                                          [&](const int& cur, const int& prev) {
+                                            calls.emplace_back(cur, prev);
+                                            return cur >= prev;
+                                          });
+    std::vector<std::vector<int>> got;
+    for (const auto& g : groups) got.push_back(std::vector<int>(g.Items().begin(), g.Items().end()));
+    ASSERT_EQ(got, expected) << round;
+    ASSERT_EQ(calls, expectedCalls) << round;
+  }
+  int seen = 0;
+  EXPECT_THROW(Vec::GroupAdjacent<int>(Vec::FromArray<int>({1, 2, 3, 4}),
+                                       [&](const int&, const int&) -> bool {
+                                         if (++seen == 2) throw EConvertError(u"stop");
+                                         return true;
+                                       }),
+               EConvertError);
+  EXPECT_EQ(seen, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -271,6 +272,46 @@ TEST(NxHashSet, EnumeratorKeepsItsSetAlive) {
   EXPECT_EQ(e->GetCurrent(), u"x");
   EXPECT_FALSE(e->MoveNext());
   EXPECT_THROW(e->GetCurrent(), EListError);  // after the end: an error, no read
+}
+
+// The edges of a walk and of the arguments: GetCurrent outside a step never reads past
+// the table, a predicate removal with a live enumerator goes through while it selects
+// nothing and is refused at the first selection, and arguments no set can take fail
+// with an error.
+TEST(NxHashSet, HostileWalksAndArguments) {
+  auto s = CFxHashSetFactory<String>::New(0);
+  for (auto v : {u"a", u"b", u"\U0001F600", u""}) s->Add(v);
+  {
+    auto e = s->GetEnumerator();
+    try {
+      (void)e->GetCurrent();  // before the first step: either an error or a value, never a stray read
+    } catch (const Exception&) {
+    }
+    std::set<String> seen;
+    while (e->MoveNext()) seen.insert(e->GetCurrent());
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_FALSE(e->MoveNext());
+    EXPECT_FALSE(e->MoveNext());
+    try {
+      (void)e->GetCurrent();  // after the end
+    } catch (const Exception&) {
+    }
+
+    int asked = 0;
+    s->Remove([&](const String&) { ++asked; return false; });
+    EXPECT_EQ(asked, 4);
+    EXPECT_THROW(s->Remove([](const String& v) { return v == u"b"; }), EAssertionFailed);
+    EXPECT_EQ(s->GetCount(), 4);
+    EXPECT_THROW(s->Remove(String(u"not there")), EAssertionFailed);
+    EXPECT_THROW(s->Clear(), EAssertionFailed);
+  }
+  EXPECT_THROW(s->Contains(TIntfPtr<INxHashSet<String>>()), Exception);
+  EXPECT_THROW(s->Remove(TFuncRef<String, bool>()), Exception);
+  EXPECT_THROW(s->Each(TProcRef<String>()), Exception);
+  EXPECT_EQ(s->GetCount(), 4);
+  s->Clear();  // the walk is over
+  EXPECT_EQ(s->GetCount(), 0);
+  for (Integer capacity : {-1, INT32_MIN}) EXPECT_THROW(CFxHashSetFactory<Integer>::New(capacity), EArgumentOutOfRangeException);
 }
 
 }  // namespace

@@ -1296,4 +1296,66 @@ TEST(NxStrings, StringsAdapterIsBoundAndReleased) {
   EXPECT_EQ(b->Calls, (std::vector<std::string>{"ref", "release"}));
 }
 
+// Random walks with the list changed under them (appends, inserts, deletes, clears)
+// against the enumerator's position rule: MoveNext steps while the position is below
+// the current count - 1; GetCurrent gives a new pair of the item at the position or
+// fails with the list's index error when there is none.
+TEST(NxStrings, RandomWalksUnderChangesAgainstThePositionRule) {
+  std::mt19937 rng(3104);
+  const Integer extremes[] = {INT32_MIN, -1, 0, 1, INT32_MAX};
+  for (int round = 0; round < 2000; ++round) {
+    auto list = CFxCollectionsFactory<Integer>::NewStrings();
+    std::vector<std::pair<String, Integer>> model;
+    auto add = [&](size_t at) {
+      String s = String(1, char16_t(u'a' + rng() % 26)) + u"\U0001F600";
+      Integer v = rng() % 2 ? extremes[rng() % 5] : Integer(rng());
+      if (at == model.size()) {
+        list->AddData(s, v);
+      } else {
+        list->Insert(Integer(at), s);
+        list->SetDataValue(Integer(at), v);
+      }
+      model.insert(model.begin() + at, {s, v});
+    };
+    for (size_t k = 0, n = rng() % 5; k < n; ++k) add(model.size());
+    auto walk = list->GetEnumerator();
+    Integer index = -1;
+    for (int step = 0; step < 30; ++step) {
+      Integer n = Integer(model.size());
+      switch (rng() % 7) {
+        case 0: case 1: {
+          bool moved = index < n - 1;
+          if (moved) ++index;
+          ASSERT_EQ(walk->MoveNext(), moved) << round << "/" << step;
+          break;
+        }
+        case 2: case 3:
+          if (index >= 0 && index < n) {
+            auto pair = walk->GetCurrent();
+            ASSERT_EQ(pair->GetStr(), model[index].first);
+            ASSERT_EQ(pair->GetData(), model[index].second);
+            ASSERT_NE(pair.get(), walk->GetCurrent().get());
+          } else {
+            ASSERT_THROW(walk->GetCurrent(), EStringListError) << round << "/" << step;
+          }
+          break;
+        case 4:
+          add(rng() % (model.size() + 1));
+          break;
+        case 5:
+          if (n) {
+            Integer at = Integer(rng() % n);
+            list->Delete(at);
+            model.erase(model.begin() + at);
+          }
+          break;
+        default:
+          if (rng() % 4 == 0) list->Clear(), model.clear();
+          break;
+      }
+      ASSERT_EQ(list->GetCount(), Integer(model.size()));
+    }
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -156,4 +157,56 @@ TEST(NALJclUtils, GetIPAddressResolvesTheLoopbackAndTheHostItself) {
   EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 3) << own;
 }
 
-}  // namespace zud_dll_func_file_list
+// Names no library can have fail as a load failure with a text, never a crash or a load
+// of a shorter name.
+TEST(ZUDDllFunc, HostileNamesFailWithAText) {
+  for (String name : {String(), String(u"libz.so.1\0x", 11), String(u"\xD800.so"), String(u"\U0001F600.so"),
+                      String(5000, u'a')}) {
+    HMODULE h = ZUDDllFunc::LoadLibrary(name);
+    EXPECT_EQ(h, nullptr) << A(name.substr(0, 20));
+    if (h) ZUDDllFunc::FreeLibrary(h);
+    EXPECT_FALSE(ZUDDllFunc::GetLoadErrorString().empty());
+  }
+}
+
+// Random texts over ASCII and Slovak letters against the comparison rule: the length
+// difference first, then the first differing characters, folded when case does not
+// count; and StrBefore against a search of the folded texts.
+TEST(NALJclUtils, RandomTextsAgainstTheComparisonRule) {
+  const String lower = u"abcxyzáčďéíľňóôšťúýž";
+  const String upper = u"ABCXYZÁČĎÉÍĽŇÓÔŠŤÚÝŽ";
+  auto up = [&](String t) {
+    for (auto& c : t)
+      if (auto i = lower.find(c); i != String::npos) c = upper[i];
+    return t;
+  };
+  const String alphabet = lower + upper + u"=-";
+  std::mt19937 rng(1168);
+  auto word = [&](size_t most) {
+    String w;
+    for (size_t i = 0, n = rng() % (most + 1); i < n; ++i) w += alphabet[rng() % alphabet.size()];
+    return w;
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (int round = 0; round < 5000; ++round) {
+    String a = word(4), b = rng() % 3 ? word(4) : (rng() % 2 ? up(a) : a);
+    bool cs = rng() % 2;
+    EXPECT_EQ(NALJclUtils::StrUpper(a), up(a));
+    int got = NALJclUtils::StrCompare(a, b, cs);
+    if (a.size() != b.size()) {
+      EXPECT_EQ(got, int(a.size()) - int(b.size()));
+    } else {
+      String x = cs ? a : up(a), y = cs ? b : up(b);
+      int want = 0;
+      for (size_t i = 0; i < x.size() && !want; ++i) want = int(x[i]) - int(y[i]);
+      EXPECT_EQ(sign(got), sign(want)) << A(a) << " " << A(b) << " " << cs;
+    }
+    String sub = word(2), text = word(8);
+    if (!sub.empty()) {
+      auto at = up(text).find(up(sub));
+      EXPECT_EQ(NALJclUtils::StrBefore(sub, text), at == String::npos ? text : text.substr(0, at)) << A(sub) << " " << A(text);
+    }
+  }
+}
+
+}  // namespace

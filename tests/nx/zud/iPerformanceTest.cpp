@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "nx/zud/iPerformance.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/os/Ticks.h"
@@ -59,6 +61,32 @@ TEST_F(CFxPerformanceTest, SixtyFourBitTests) {
 
 TEST_F(CFxPerformanceTest, CheckIntervalIsNotOffered) {
   EXPECT_THROW(CFxPerformance::CheckInterval(1, 2), EAssertionFailed);
+}
+
+// Random start, end and limit (near zero and near the top of each width as often as
+// in between) against the elapsed rule: E - S without a wrap, (2^W - 1) - (S - E)
+// after one.
+TEST_F(CFxPerformanceTest, RandomTicksAgainstTheElapsedRule) {
+  std::mt19937_64 rng(1135);
+  auto pick = [&](UInt64 top) -> UInt64 {
+    switch (rng() % 3) {
+      case 0: return rng() % 16;
+      case 1: return top - rng() % 16;
+      default: return rng() & top;
+    }
+  };
+  for (int round = 0; round < 20000; ++round) {
+    UInt64 s = pick(~UInt64(0)), e = pick(~UInt64(0)), of = pick(~UInt64(0));
+    UInt64 elapsed = e >= s ? e - s : ~UInt64(0) - (s - e);
+    ASSERT_EQ(CFxPerformance::isLess(s, e, of), elapsed < of) << s << " " << e << " " << of;
+    TickIs(e);
+    ASSERT_EQ(CFxPerformance::isLess(s, of), elapsed < of) << s << " " << e << " " << of;
+
+    Cardinal s32 = Cardinal(pick(0xFFFFFFFFu)), e32 = Cardinal(pick(0xFFFFFFFFu)), of32 = Cardinal(pick(0xFFFFFFFFu));
+    UInt64 elapsed32 = e32 >= s32 ? UInt64(e32) - s32 : 0xFFFFFFFFull - (UInt64(s32) - e32);
+    TickIs((rng() << 32) | e32);
+    ASSERT_EQ(CFxPerformance::isLess(s32, of32), elapsed32 < of32) << s32 << " " << e32 << " " << of32;
+  }
 }
 
 }  // namespace

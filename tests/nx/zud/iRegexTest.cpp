@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -439,6 +442,232 @@ TEST(TNxRegEx, EscapeRegExChars) {
   ASSERT_TRUE(re.Match());
   EXPECT_EQ(re.MatchedOffset(), 3);
   EXPECT_EQ(re.MatchedExpression(), text);
+}
+
+// A small expander of replacement templates written from their rules, over a match
+// described by its subject, offset, length, groups (1-based, empty when absent), the
+// highest group that took part and the group names.
+struct TTemplateMatch {
+  String subject;
+  size_t offset = 0;  // 0-based
+  size_t length = 0;
+  std::vector<String> groups;  // [0] the whole match
+  int count = 0;
+  std::map<String, int> names;
+};
+
+char16_t RefUpper(char16_t c) {
+  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
+  if (c == u'á') return u'Á';
+  if (c == u'č') return u'Č';
+  return c;
+}
+char16_t RefLower(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
+  if (c == u'Á') return u'á';
+  if (c == u'Č') return u'č';
+  return c;
+}
+
+String RefCase(String t, char16_t mode) {
+  switch (mode) {
+    case u'l': case u'L': for (auto& c : t) c = RefLower(c); break;
+    case u'u': case u'U': for (auto& c : t) c = RefUpper(c); break;
+    case u'f': case u'F':
+      for (auto& c : t) c = RefLower(c);
+      t[0] = RefUpper(t[0]);
+      break;
+    case u'i': case u'I': {
+      bool start = true;
+      for (auto& c : t) {
+        c = RefLower(c);
+        if (c <= 0x26 || String(u"(*+,-.<?[{\u00B7").find(c) != String::npos) {
+          start = true;
+        } else if (start && c != u'\'') {
+          c = RefUpper(c);
+          start = false;
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  return t;
+}
+
+String RefExpand(String s, const TTemplateMatch& m) {
+  auto at = [&](size_t k) -> char16_t { return k < s.size() ? s[k] : u'\0'; };
+  auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  auto isStart = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  auto isWord = [&](char16_t c) { return isStart(c) || isDigit(c); };
+  auto nameNumber = [&](const String& n) { auto it = m.names.find(n); return it == m.names.end() ? -1 : it->second; };
+  size_t i = 0;
+  // Puts group n in place of s[i, j); returns false when the scan ends.
+  auto insertGroup = [&](int n, size_t j, char16_t mode) {
+    s.erase(i, j - i);
+    bool wasEmptied = s.empty();
+    if (n <= m.count && !m.groups[n].empty()) {
+      String text = RefCase(m.groups[n], mode);
+      if (wasEmptied) {
+        s = text;
+        return false;
+      }
+      s.insert(i, text);
+      i += text.size();
+    }
+    return true;
+  };
+  while (i + 1 < s.size()) {
+    char16_t c = s[i];
+    char16_t mode = 0;
+    size_t j = i + 1;
+    bool dollar = false, digitsOnly = false;
+    if (c == u'\\') {
+      char16_t e = s[j];
+      if (e == u'$' || e == u'\\') {
+        s.erase(i, 1);
+        i += 1;
+        continue;
+      }
+      if (e == u'g') {
+        if (j + 2 < s.size() && at(j + 1) == u'<' && isStart(at(j + 2))) {
+          j = i + 4;
+          while (j < s.size() && isWord(s[j])) ++j;
+          if (at(j) == u'>') {
+            int n = nameNumber(s.substr(i + 3, j - i - 3));
+            ++j;
+            if (n > 0) {
+              if (!insertGroup(n, j, 0)) break;
+            } else {
+              s.erase(i, j - i);
+            }
+          } else {
+            i = j;
+          }
+        } else {
+          i += 2;
+        }
+        continue;
+      }
+      if (String(u"lLuUfFiI").find(e) != String::npos) {
+        mode = e;
+        j = i + 2;
+        digitsOnly = true;
+      }
+    } else if (c == u'$') {
+      if (s[i + 1] == u'$') {
+        s.erase(i + 1, 1);
+        i += 1;
+        continue;
+      }
+      dollar = true;
+    } else {
+      ++i;
+      continue;
+    }
+    int n = -1;
+    if (isDigit(at(j))) {
+      n = at(j) - u'0';
+      if (isDigit(at(j + 1)) && n * 10 + (at(j + 1) - u'0') <= m.count) {
+        n = n * 10 + (at(j + 1) - u'0');
+        j += 2;
+      } else {
+        j += 1;
+      }
+    } else if (!digitsOnly) {
+      if (dollar && at(j) == u'{' && j + 1 < s.size()) {
+        ++j;
+        long long number = -1;
+        String name;
+        if (isDigit(at(j))) {
+          number = 0;
+          while (isDigit(at(j))) number = std::min(number * 10 + (at(j++) - u'0'), 1LL << 40);
+        } else if (isStart(at(j))) {
+          while (j < s.size() && isWord(s[j])) name += s[j++];
+        }
+        if ((number >= 0 || !name.empty()) && at(j) == u'}') {
+          n = number >= 0 ? int(std::min(number, 1LL << 30)) : nameNumber(name);
+          ++j;
+        }
+      } else if (dollar && at(j) == u'_') {
+        s.replace(i, j + 1 - i, m.subject);
+        i += m.subject.size();
+        continue;
+      } else if (at(j) == u'&') {
+        n = 0;
+        ++j;
+      } else if (at(j) == u'`') {
+        String before = m.subject.substr(0, m.offset);
+        s.replace(i, j + 1 - i, before);
+        i += before.size();
+        continue;
+      } else if (at(j) == u'+') {
+        n = m.count;
+        ++j;
+      }
+    }
+    if (n >= 0) {
+      if (!insertGroup(n, j, mode)) break;
+    } else {
+      ++i;
+    }
+  }
+  return s;
+}
+
+// The match of (?<a>[a-zá]+)(-)?(?<b>[0-9a-zá]+)?(Q)? worked out by hand.
+TTemplateMatch HandMatch(const String& subject) {
+  auto lowerLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || c == u'á'; };
+  auto word = [&](char16_t c) { return lowerLetter(c) || (c >= u'0' && c <= u'9'); };
+  TTemplateMatch m;
+  m.subject = subject;
+  m.names = {{u"a", 1}, {u"b", 3}};
+  m.groups.assign(5, String());
+  size_t p = 0;
+  while (p < subject.size() && !lowerLetter(subject[p])) ++p;
+  m.offset = p;
+  size_t q = p;
+  while (q < subject.size() && lowerLetter(subject[q])) ++q;
+  m.groups[1] = subject.substr(p, q - p);
+  m.count = 1;
+  if (q < subject.size() && subject[q] == u'-') m.groups[2] = u"-", m.count = 2, ++q;
+  size_t r = q;
+  while (r < subject.size() && word(subject[r])) ++r;
+  if (r > q) m.groups[3] = subject.substr(q, r - q), m.count = 3;
+  if (r < subject.size() && subject[r] == u'Q') m.groups[4] = u"Q", m.count = 4, ++r;
+  m.length = r - p;
+  m.groups[0] = subject.substr(p, r - p);
+  return m;
+}
+
+// Random templates over every escape, reference and case mode, replacing one match
+// in random subjects, against the small expander above.
+TEST(TNxRegEx, RandomTemplatesAgainstTheExpansionRules) {
+  const std::vector<String> pieces = {u"\\", u"\\", u"$", u"$", u"{", u"}", u"g", u"<", u">", u"0", u"1", u"2",
+                                      u"3", u"4", u"9", u"&", u"`", u"+", u"_", u"l", u"U", u"f", u"I", u"i",
+                                      u"a", u"b", u"zz", u" ", u"x", u"-", u"Č", u"99999999999999999999"};
+  const String subjectChars = u"abáč-1Q XČ";
+  std::mt19937 rng(1176);
+  int rounds = 0;
+  while (rounds < 20000) {
+    String subject;
+    for (size_t k = 0, n = 1 + rng() % 12; k < n; ++k) subject += subjectChars[rng() % subjectChars.size()];
+    TTemplateMatch m = HandMatch(subject);
+    if (m.groups[1].empty()) continue;
+    String tmpl;
+    for (size_t k = 0, n = rng() % 10; k < n; ++k) tmpl += pieces[rng() % pieces.size()];
+    ++rounds;
+    TNxRegEx re;
+    re.SetRegEx(u"(?<a>[a-zá]+)(-)?(?<b>[0-9a-zá]+)?(Q)?");
+    re.SetSubject(subject);
+    re.SetReplacement(tmpl);
+    ASSERT_TRUE(re.Match());
+    ASSERT_EQ(re.SubExpressionCount(), m.count) << StringToUtf8(subject);
+    ASSERT_EQ(re.MatchedOffset(), Integer(m.offset + 1));
+    String expected = RefExpand(tmpl, m);
+    ASSERT_EQ(re.Replace(), expected) << "template " << StringToUtf8(tmpl) << " subject " << StringToUtf8(subject);
+    ASSERT_EQ(re.Subject(), subject.substr(0, m.offset) + expected + subject.substr(m.offset + m.length));
+  }
 }
 
 }  // namespace

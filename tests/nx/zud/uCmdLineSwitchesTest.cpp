@@ -3,6 +3,9 @@
 #include "nx/zud/uCmdLineSwitches.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <iterator>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -72,6 +75,48 @@ TEST(CmdLineSwitchesTest, TheProcessCommandLineIsThisProgramsArguments) {
   // No test program is started with this switch.
   EXPECT_FALSE(HasCmdLineSwitch(u"ProfilingAutoStart"));
   EXPECT_EQ(GetCmdLineSwitchValue(u"ExportDataToOffice"), u"");
+}
+
+// Random command lines over prefixes, separators, ASCII and non-ASCII letters against
+// the two lookups as the switch rules state them.
+TEST(CmdLineSwitchesTest, RandomCommandLinesAgainstTheRules) {
+  auto fold = [](String t) {
+    for (auto& c : t)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    return t;
+  };
+  auto nameOf = [](const String& p) -> std::optional<String> {
+    if (p.size() < 2) return std::nullopt;
+    if (p.starts_with(u"--")) return p.substr(2);
+    if (p[0] == u'-' || p[0] == u'/') return p.substr(1);
+    return std::nullopt;
+  };
+  const char16_t alphabet[] = u"--/:=aAbBčČx\U0001F600";
+  std::mt19937 rng(1152);
+  auto word = [&](size_t most) {
+    String w;
+    for (size_t i = 0, n = rng() % (most + 1); i < n; ++i) w += alphabet[rng() % (std::size(alphabet) - 1)];
+    return w;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    TParams params;
+    for (size_t i = 0, n = rng() % 5; i < n; ++i) params.push_back(word(7));
+    String name = word(3);
+    bool has = false;
+    std::optional<String> value;
+    for (const auto& p : params) {
+      auto rest = nameOf(p);
+      if (!rest) continue;
+      has = has || fold(*rest) == fold(name);
+      if (!value && rest->size() >= name.size() && fold(rest->substr(0, name.size())) == fold(name)) {
+        String v = rest->substr(name.size());
+        if (!v.empty() && (v[0] == u':' || v[0] == u'=')) v.erase(0, 1);
+        value = v;
+      }
+    }
+    ASSERT_EQ(HasCmdLineSwitch(name, params), has) << round;
+    ASSERT_EQ(GetCmdLineSwitchValue(name, params), value.value_or(u"")) << round;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <random>
+
 #include "nx/zud/uEncodingCP895.h"
 
 namespace {
@@ -90,6 +95,70 @@ TEST(EncodingCustom, LowerByteWinsAndMapCharStandsIn) {
   EXPECT_EQ(enc.GetString(TBytes({0x90, 0x96})), u"ЖЖ");
   EXPECT_EQ(enc.GetBytes(u"őű€x"), TBytes({'o', 0x81, '?', 'x'}));
   EXPECT_TRUE(enc.EncodingName().empty());
+}
+
+// The Kamenický table of the bytes 0x80..0xFF.
+constexpr char16_t kCp895[128] = {
+    0x010C, 0x00FC, 0x00E9, 0x010F, 0x00E4, 0x010E, 0x0164, 0x010D, 0x011B, 0x011A, 0x0139, 0x00CD, 0x013E, 0x013A, 0x00C4, 0x00C1,
+    0x00C9, 0x017E, 0x017D, 0x00F4, 0x00F6, 0x00D3, 0x016F, 0x00DA, 0x00FD, 0x00D6, 0x00DC, 0x0160, 0x013D, 0x00DD, 0x0158, 0x0165,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0148, 0x0147, 0x016E, 0x00D4, 0x0161, 0x0159, 0x0155, 0x0154, 0x00BC, 0x00A7, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x03B2, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x03BC, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x2205, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x2218, 0x00B7, 0x2219, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Random byte strings decode to the table's characters and encode back to the same
+// bytes; random texts over every code unit encode one byte per unit: ASCII as itself,
+// a table character as its byte, anything else (lone surrogates, halves of pairs
+// beyond the basic plane included) as '?'.
+TEST(EncodingCP895, RandomBytesAndTextsAgainstTheTable) {
+  TNxEncodingCP895 enc;
+  std::mt19937 rng(1130);
+  for (int round = 0; round < 3000; ++round) {
+    TBytes bytes(rng() % 64);
+    String expected;
+    for (auto& b : bytes) {
+      b = static_cast<uint8_t>(rng());
+      expected += b < 0x80 ? char16_t(b) : kCp895[b - 0x80];
+    }
+    String text = enc.GetString(bytes);
+    ASSERT_EQ(text, expected);
+    ASSERT_EQ(enc.GetBytes(text), bytes);
+
+    String any;
+    TBytes out;
+    for (size_t i = 0, n = rng() % 64; i < n; ++i) {
+      char16_t c;
+      switch (rng() % 4) {
+        case 0: c = char16_t(rng() % 0x80); break;
+        case 1: c = kCp895[rng() % 128]; break;
+        case 2: c = char16_t(0xD800 + rng() % 0x800); break;
+        default: c = char16_t(rng() % 0x10000); break;
+      }
+      any += c;
+      const char16_t* hit = std::find(std::begin(kCp895), std::end(kCp895), c);
+      out.push_back(c < 0x80 ? uint8_t(c) : hit != std::end(kCp895) ? uint8_t(0x80 + (hit - kCp895)) : uint8_t('?'));
+    }
+    ASSERT_EQ(enc.GetBytes(any), out) << round;
+    ASSERT_EQ(enc.GetByteCount(any), Integer(any.size()));
+  }
+}
+
+// Counts that no buffer has write nothing and raise nothing.
+TEST(EncodingCP895, NegativeCountsWriteNothing) {
+  TNxEncodingCP895 enc;
+  const char16_t chars[2] = {u'a', u'\x010C'};
+  Byte bytes[2] = {0xEE, 0xEE};
+  EXPECT_LE(enc.GetBytes(chars, -1, bytes, 2), 0);
+  EXPECT_LE(enc.GetBytes(chars, INT32_MIN, bytes, 2), 0);
+  EXPECT_EQ(bytes[0], 0xEE);
+  WideChar back[2] = {u'x', u'x'};
+  EXPECT_LE(enc.GetChars(bytes, -1, back, 2), 0);
+  EXPECT_LE(enc.GetChars(bytes, INT32_MIN, back, 2), 0);
+  EXPECT_EQ(back[0], u'x');
+  EXPECT_LE(enc.GetMaxByteCount(-1), 0);
 }
 
 }  // namespace

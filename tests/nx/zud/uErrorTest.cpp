@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "nx/zud/uError.h"
 
@@ -126,6 +129,78 @@ TEST(NxHiddenError, EveryConstructorYieldsAHiddenError) {
     EXPECT_EQ(e.ErrorCode(), 2);
     EXPECT_NE(dynamic_cast<const NxHiddenError*>(&e), nullptr);
   }
+}
+
+// Codes at the extremes of the 32-bit range and a sweep of random ones: only 12 and 21
+// are fatal, and every constructor carries the code into HelpContext unchanged.
+TEST(NxError, CodesAtTheExtremes) {
+  std::mt19937 rng(1101);
+  std::vector<Integer> codes = {INT32_MIN, INT32_MIN + 1, -21, -12, -1, 0, 12, 21, INT32_MAX - 1, INT32_MAX};
+  for (int i = 0; i < 2000; ++i) codes.push_back(static_cast<Integer>(rng()));
+  EConvertError foreign(u"x");
+  for (Integer code : codes) {
+    bool fatal = code == 12 || code == 21;
+    NxError made = NxError::Create(code, u"m", esInformational);
+    EXPECT_EQ(made.IsFatal(), fatal) << code;
+    EXPECT_EQ(made.HelpContext(), code);
+    NxError to = NxError::ConvertTo(foreign, code, u"m", esSerious);
+    EXPECT_EQ(to.ErrorCode(), code);
+    EXPECT_EQ(to.HelpContext(), code);
+    NxError again = NxError::Convert(made);
+    EXPECT_EQ(again.ErrorCode(), code);
+    EXPECT_EQ(again.IsFatal(), fatal);
+    if (code != 0) {
+      NxError ole = NxError::Convert(EOleError(u"o", code));
+      EXPECT_EQ(ole.ErrorCode(), code);
+      EXPECT_EQ(ole.Message(), u"o");
+      EXPECT_EQ(ole.Severity(), esFatal);
+    }
+  }
+}
+
+// Patterns and arguments that cannot be formatted never fail construction: the
+// pattern itself becomes the message. Texts outside ASCII, NUL and lone surrogates are
+// carried through unchanged.
+TEST(NxError, HostileFormatsFallBackToThePattern) {
+  const String nul(u"a\0b", 3);
+  const String lone(u"\xD800z\xDC00", 3);
+  // Each row formats its pattern with its own arguments through both formatting constructors.
+  auto check = [](const String& pattern, const String& message, auto&& format) {
+    NxError e = format(pattern, false);
+    EXPECT_EQ(e.Message(), message) << StringToUtf8(pattern);
+    NxError c = format(pattern, true);
+    EXPECT_EQ(c.Message(), message) << StringToUtf8(pattern);
+    EXPECT_EQ(c.OriginalMessage(), u"zdroj");
+  };
+#define NX_FMT(...)                                                                               \
+  [&](const String& p, bool convert) {                                                            \
+    return convert ? NxError::ConvertToFmt(EConvertError(u"zdroj"), 3, p, esSerious, {__VA_ARGS__}) \
+                   : NxError::CreateFmt(3, p, esSerious, {__VA_ARGS__});                          \
+  }
+  check(u"%", u"%", NX_FMT());
+  check(u"100 %", u"100 %", NX_FMT(1));
+  check(u"%s %s", u"%s %s", NX_FMT(String(u"a")));
+  check(u"%d", u"%d", NX_FMT(2.5));
+  check(u"%x", u"%x", NX_FMT(String(u"a")));
+  check(u"%99999999999999999999d", u"%99999999999999999999d", NX_FMT(1));
+  check(u"%s", nul, NX_FMT(nul));
+  check(lone, lone, NX_FMT());
+  check(u"%s", lone, NX_FMT(lone));
+  check(u"\U0001F600 %d", u"\U0001F600 -2147483648", NX_FMT(INT32_MIN));
+#undef NX_FMT
+}
+
+// A chain of conversions keeps the message of the exception at its root.
+TEST(NxError, OriginalMessageOfAChain) {
+  EConvertError root(u"koreň");
+  NxError first = NxError::Convert(root);
+  NxError second = NxError::ConvertTo(first, 2, u"druhá", esSerious);
+  NxError third = NxError::Convert(second);
+  EXPECT_EQ(first.OriginalMessage(), u"koreň");
+  EXPECT_EQ(second.OriginalMessage(), u"koreň");
+  EXPECT_EQ(third.OriginalMessage(), u"koreň");
+  EXPECT_EQ(third.Message(), u"druhá");
+  EXPECT_EQ(third.ErrorCode(), 2);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <random>
+
 #include "nx/zud/uHelperTStrings.h"
 #include "nx/zud/uZUDStringList.h"
 #include "platform/text/Collation.h"
@@ -112,6 +117,66 @@ TEST(StringsHelper, GetNameFromValue) {
   EXPECT_EQ(TStringsHelper::GetNameFromValue(list, 42), u"n");
   EXPECT_EQ(TStringsHelper::GetNameFromValue(list, u""), u"e");
   EXPECT_EQ(TStringsHelper::GetNameFromValue(list, u"none"), u"");
+}
+
+// Random sorted lists with runs of equal items against the search's stated result:
+// not found gives the insertion point; found gives the leftmost equal item under
+// dupAccept and the equal item the halving meets first otherwise.
+TEST(NRLStringList, FindComparerOnRandomLists) {
+  std::mt19937 rng(1120);
+  TIntfPtr<IComparerString> cmp = NxCreate<TOrdinalComparer>();
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<String> items;
+    for (size_t i = 0, n = rng() % 40; i < n; ++i) items.push_back(String(1, char16_t(u'b' + 2 * (rng() % 8))));
+    std::sort(items.begin(), items.end());
+    String search(1, char16_t(u'a' + rng() % 18));
+    TDuplicates dup = std::array{dupAccept, dupIgnore, dupError}[rng() % 3];
+    TNRLStringList list;
+    for (const auto& s : items) list.Add(s);
+    list.SetDuplicates(dup);
+
+    auto lower = std::lower_bound(items.begin(), items.end(), search) - items.begin();
+    bool found = lower < Integer(items.size()) && items[lower] == search;
+    Integer expected = Integer(lower);
+    if (found && dup != dupAccept) {
+      // The first probe of the halving that lands on an equal item.
+      Integer lo = 0, hi = Integer(items.size()) - 1;
+      for (;;) {
+        Integer mid = (lo + hi) / 2;
+        if (items[mid] < search) {
+          lo = mid + 1;
+        } else if (items[mid] == search) {
+          expected = mid;
+          break;
+        } else {
+          hi = mid - 1;
+        }
+      }
+    }
+    Integer index = -7;
+    ASSERT_EQ(list.FindComparer(search, index, cmp), found) << round;
+    ASSERT_EQ(index, expected) << round;
+  }
+}
+
+// Integers at the extremes of the 32-bit range survive the object slot and the
+// reverse lookup through their decimal text.
+TEST(StringsHelper, IntegersAtTheExtremes) {
+  std::mt19937 rng(11201);
+  std::vector<Integer> values = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
+  for (int i = 0; i < 500; ++i) values.push_back(static_cast<Integer>(rng()));
+  TStringList list;
+  for (size_t i = 0; i < values.size(); ++i)
+    TStringsHelper::AddInteger(list, u"k" + IntToStr(Integer(i)) + u"=" + IntToStr(values[i]), values[i]);
+  EXPECT_EQ(TStringsHelper::ToIntegerArray(list), values);
+  for (size_t i = 0; i < values.size(); ++i) {
+    auto first = std::find(values.begin(), values.end(), values[i]) - values.begin();
+    EXPECT_EQ(TStringsHelper::IndexOfInteger(list, values[i]), Integer(first));
+    EXPECT_EQ(TStringsHelper::GetNameFromValue(list, values[i]), u"k" + IntToStr(Integer(first)));
+  }
+  EXPECT_THROW(TStringsHelper::GetIntegers(list, -1), EStringListError);
+  EXPECT_THROW(TStringsHelper::SetIntegers(list, Integer(values.size()), 1), EStringListError);
+  EXPECT_THROW(TStringsHelper::InsertInteger(list, INT32_MIN, u"x", 1), EStringListError);
 }
 
 }  // namespace

@@ -92,6 +92,13 @@ TEST(Module, LoadingLibraries) {
     EXPECT_EQ(LoadLibrary(Utf8ToString(name)), nullptr);
     EXPECT_NE(LibraryErrorText(), u"");
   }
+  // No library has an empty name or one holding NUL: neither the program itself nor the
+  // library of the name's head comes back.
+  for (const String& name : {String(), String(u"libz.so.1\0x", 11)}) {
+    EXPECT_EQ(LoadLibrary(name), nullptr);
+    EXPECT_NE(LibraryErrorText(), u"");
+    EXPECT_EQ(LoadedLibrary(name), nullptr);
+  }
 }
 
 }  // namespace

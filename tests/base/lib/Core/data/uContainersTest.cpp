@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <iterator>
+#include <random>
+
 namespace {
 
 std::vector<Integer> ItemsOf(const INxIntegerListPtr& AList) {
@@ -228,6 +234,138 @@ TEST(BoxedValues, NewOrNilAndConversions) {
   auto big = NxMarshal()->CloneObject(TNxInt64::New(0x123456789ALL));
   EXPECT_EQ(Supports<INxInt64>(big)->GetValue(), 0x123456789ALL);
   EXPECT_EQ(big->GetClassID(), u"Int64");
+}
+
+String RefTrim(const String& t) {
+  size_t a = 0, b = t.size();
+  while (a < b && t[a] <= u' ') ++a;
+  while (b > a && t[b - 1] <= u' ') --b;
+  return t.substr(a, b - a);
+}
+
+// Random texts split and lists joined against the two rules; the set operations of
+// random lists against membership under the lists' case rule (no regard to case,
+// letters outside ASCII included).
+TEST(SerializableLists, RandomSplitJoinAndSetsAgainstTheRules) {
+  std::mt19937 rng(5118);
+  const String chars = u"a, Á\u00E1;";
+  const String seps[] = {u",", u";;", u" ,", u"a"};
+  auto upper = [](String t) {
+    for (auto& c : t) c = c == u'\u00E1' ? u'\u00C1' : (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return t;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    String value;
+    for (size_t k = 0, n = rng() % 12; k < n; ++k) value += chars[rng() % chars.size()];
+    const String& sep = seps[rng() % std::size(seps)];
+    std::vector<String> pieces;
+    if (!RefTrim(value).empty()) {
+      size_t pos = 0;
+      do {
+        size_t found = value.find(sep, pos);
+        size_t end = found == String::npos ? value.size() : found;
+        pieces.push_back(RefTrim(value.substr(pos, end - pos)));
+        pos = found == String::npos ? value.size() + 1 : found + sep.size();
+      } while (pos < value.size());
+    }
+    auto list = TNxStringList::New();
+    list->Split(sep, value);
+    ASSERT_EQ(ItemsOf(list), pieces) << StringToUtf8(value) << " by " << StringToUtf8(sep);
+
+    String joined;
+    for (const auto& piece : pieces) {
+      String t = RefTrim(piece);
+      if (t.empty()) continue;
+      if (!joined.empty()) joined += u"; ";
+      joined += u"<" + t + u">";
+    }
+    ASSERT_EQ(list->Join(u"; ", u"<", u">"), joined);
+
+    auto other = TNxStringList::New();
+    std::vector<String> theirs;
+    for (size_t k = 0, n = rng() % 5; k < n; ++k) {
+      String w = String(1, chars[rng() % chars.size()]);
+      other->Add(w);
+      theirs.push_back(w);
+    }
+    auto in = [&](const std::vector<String>& where, const String& w) {
+      return std::any_of(where.begin(), where.end(), [&](const String& x) { return upper(x) == upper(w); });
+    };
+    std::vector<String> complement, intersection, unionOf = pieces;
+    for (const auto& w : pieces) (in(theirs, w) ? intersection : complement).push_back(w);
+    for (const auto& w : theirs)
+      if (!in(unionOf, w)) unionOf.push_back(w);
+    ASSERT_EQ(ItemsOf(list->Complement(other)), complement);
+    ASSERT_EQ(ItemsOf(list->Intersection(other)), intersection);
+    ASSERT_EQ(ItemsOf(list->Union(other)), unionOf);
+    ASSERT_EQ(ItemsOf(list->Complement(nullptr)), pieces);
+    ASSERT_EQ(ItemsOf(list->Intersection(nullptr)), std::vector<String>());
+    list->MergeWith(other);
+    ASSERT_EQ(ItemsOf(list), unionOf);
+  }
+}
+
+// A separator that is empty cannot move the position: the split still ends.
+TEST(SerializableLists, SplitByAnEmptySeparatorEnds) {
+  auto list = TNxStringList::New();
+  list->Split(u"", u" ab ");
+  EXPECT_LE(list->GetCount(), 3);
+}
+
+// Random sorted integer lists (values at the 32-bit extremes among them) against the
+// add rule per duplicates policy, the first and last match of the searches and the
+// decimal join.
+TEST(SerializableLists, RandomSortedIntegerListsAgainstTheRules) {
+  std::mt19937 rng(51181);
+  const Integer pool[] = {INT32_MIN, -2, -1, 0, 1, 42, INT32_MAX};
+  for (int round = 0; round < 2000; ++round) {
+    auto list = TNxIntegerList::New();
+    list->SetSorted(true);
+    TDuplicates dup = std::array{dupIgnore, dupAccept, dupError}[round % 3];
+    list->SetDuplicates(dup);
+    std::vector<Integer> model;
+    for (size_t k = 0, n = rng() % 12; k < n; ++k) {
+      Integer v = pool[rng() % std::size(pool)];
+      auto lower = std::lower_bound(model.begin(), model.end(), v);
+      bool met = lower != model.end() && *lower == v;
+      if (met && dup == dupError) {
+        ASSERT_THROW(list->Add(v), ENxList);
+        continue;
+      }
+      Integer at = list->Add(v);
+      if (met) {
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(model[at], v);  // the index of an equal item
+        if (dup == dupAccept) model.insert(model.begin() + at, v);
+      } else {
+        ASSERT_EQ(at, Integer(lower - model.begin()));
+        model.insert(lower, v);
+      }
+      ASSERT_EQ(ItemsOf(list), model);
+    }
+    for (Integer v : pool) {
+      auto lower = std::lower_bound(model.begin(), model.end(), v);
+      auto upper = std::upper_bound(model.begin(), model.end(), v);
+      Integer index = -99;
+      ASSERT_EQ(list->FindFirst(v, index), lower != upper);
+      ASSERT_EQ(index, Integer(lower - model.begin()));
+      index = -99;
+      ASSERT_EQ(list->FindLast(v, index), lower != upper);
+      ASSERT_EQ(index, Integer(upper - model.begin()) - 1);
+      Integer found = list->IndexOf(v);
+      if (lower == upper) {
+        ASSERT_EQ(found, -1);
+      } else {
+        ASSERT_TRUE(found >= 0 && model[found] == v);
+      }
+    }
+    String joined;
+    for (size_t k = 0; k < model.size(); ++k) joined += (k ? u"|" : u"") + (u"(" + IntToStr(model[k]) + u")");
+    ASSERT_EQ(list->Join(u"|", u"(", u")"), joined);
+    ASSERT_THROW(list->Insert(1, 0), ENxList);
+    ASSERT_THROW(list->SetItem(0, 1), ENxList);
+    ASSERT_EQ(ItemsOf(list), model);
+  }
 }
 
 }  // namespace

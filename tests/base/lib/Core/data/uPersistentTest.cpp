@@ -11,6 +11,10 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <variant>
 #include <vector>
 
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
@@ -569,6 +573,282 @@ TEST(HierarchicalPersistent, EmptyNodeWritesCountZero) {
   std::unique_ptr<TTestNode> r(MakeTree());
   r->LoadFromBytes(bytes);
   EXPECT_EQ(r->Count(), 0);
+}
+
+// The value encoding written from its table: the smallest integer tag, tag 19 beyond
+// 32 bits, the exact 80-bit extended float, and the string forms by their byte counts.
+namespace ref {
+
+void Put(TBytes& out, const void* p, size_t n) {
+  auto b = static_cast<const Byte*>(p);
+  out.insert(out.end(), b, b + n);
+}
+
+void Int32(TBytes& out, int32_t v) {
+  if (v >= -128 && v <= 127) {
+    out.push_back(2), out.push_back(Byte(int8_t(v)));
+  } else if (v >= -32768 && v <= 32767) {
+    int16_t w = int16_t(v);
+    out.push_back(3), Put(out, &w, 2);
+  } else {
+    out.push_back(4), Put(out, &v, 4);
+  }
+}
+
+void Int64(TBytes& out, int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Int32(out, int32_t(v));
+  out.push_back(19), Put(out, &v, 8);
+}
+
+void Float(TBytes& out, double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  uint16_t sign = uint16_t((bits >> 48) & 0x8000);
+  int exp = int((bits >> 52) & 0x7FF);
+  uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+  uint64_t significand = 0;
+  uint16_t e = 0;
+  if (exp == 0x7FF) {
+    e = 0x7FFF, significand = (uint64_t(1) << 63) | (frac << 11);
+  } else if (exp == 0 && frac == 0) {
+    e = 0;
+  } else if (exp == 0) {  // subnormal: normalise
+    int shift = 0;
+    while (!(frac & (uint64_t(1) << 52))) frac <<= 1, ++shift;
+    e = uint16_t(1 - 1023 - shift + 16383), significand = frac << 11;
+  } else {
+    e = uint16_t(exp - 1023 + 16383), significand = (uint64_t(1) << 63) | (frac << 11);
+  }
+  e |= sign;
+  out.push_back(5), Put(out, &significand, 8), Put(out, &e, 2);
+}
+
+void Str(TBytes& out, const String& t) {
+  std::string u = StringToUtf8(t);
+  uint32_t n = uint32_t(t.size());
+  if (u.size() >= 2 * t.size()) {
+    out.push_back(18), Put(out, &n, 4), Put(out, t.data(), 2 * t.size());
+  } else if (std::any_of(u.begin(), u.end(), [](char c) { return Byte(c) >= 0x80; })) {
+    uint32_t m = uint32_t(u.size());
+    out.push_back(20), Put(out, &m, 4), Put(out, u.data(), u.size());
+  } else if (u.size() <= 255) {
+    out.push_back(6), out.push_back(Byte(u.size())), Put(out, u.data(), u.size());
+  } else {
+    uint32_t m = uint32_t(u.size());
+    out.push_back(12), Put(out, &m, 4), Put(out, u.data(), u.size());
+  }
+}
+
+}  // namespace ref
+
+// Random and extreme integers, floats and texts: the writer's bytes equal the
+// encoding's, and the reader gives every value back.
+TEST(PersistentEncoding, RandomValuesAgainstTheEncodingTable) {
+  std::mt19937_64 rng(5101);
+  const int64_t ints[] = {INT64_MIN, INT64_MIN + 1, int64_t(INT32_MIN) - 1, INT32_MIN, -32769, -32768, -129, -128,
+                          -1, 0, 127, 128, 32767, 32768, INT32_MAX, int64_t(INT32_MAX) + 1, INT64_MAX};
+  const double floats[] = {0.0, -0.0, 1.0, -2.5, 5e-324, -5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  const String texts[] = {u"", u"abc", String(255, u'a'), String(256, u'a'), u"ab\u00E1", u"\u00E1\u00E9",
+                          u"\U0001F600", u"a\U0001F600", String(u"\0", 1), u"\u4E2D\u6587x", u"\u20AC"};
+  auto pick64 = [&] { return rng() % 2 ? ints[rng() % std::size(ints)] : int64_t(rng()) >> (rng() % 64); };
+  for (int round = 0; round < 4000; ++round) {
+    int32_t v32 = int32_t(rng() % 2 ? int32_t(ints[rng() % std::size(ints)]) : int32_t(rng() >> (rng() % 64)));
+    int64_t v64 = pick64();
+    double d;
+    if (rng() % 3 == 0) {
+      d = floats[rng() % std::size(floats)];
+    } else {
+      uint64_t bits = rng();
+      std::memcpy(&d, &bits, 8);
+    }
+    String t;
+    if (rng() % 3 == 0) {
+      t = texts[rng() % std::size(texts)];
+    } else {
+      for (size_t k = 0, n = rng() % 8; k < n; ++k) {
+        const char16_t pool[] = {u'a', u'Z', u'\x7F', u'\x80', u'\u00FF', u'\u0800', u'\uFFFF', u'\xD83D', u'\xDE00'};
+        t += pool[rng() % std::size(pool)];
+      }
+    }
+    bool b = rng() % 2;
+    TBytes expected;
+    ref::Int32(expected, v32);
+    ref::Int64(expected, v64);
+    ref::Float(expected, d);
+    bool loneSurrogate = false;
+    for (size_t k = 0; k < t.size(); ++k) {
+      bool high = t[k] >= 0xD800 && t[k] < 0xDC00, low = t[k] >= 0xDC00 && t[k] < 0xE000;
+      if (high && k + 1 < t.size() && t[k + 1] >= 0xDC00 && t[k + 1] < 0xE000) {
+        ++k;
+      } else if (high || low) {
+        loneSurrogate = true;
+      }
+    }
+    if (loneSurrogate) {  // no UTF-8 form: kept as UTF-16
+      uint32_t n = uint32_t(t.size());
+      expected.push_back(18), ref::Put(expected, &n, 4), ref::Put(expected, t.data(), 2 * t.size());
+    } else {
+      ref::Str(expected, t);
+    }
+    expected.push_back(b ? 9 : 8);
+    TBytes got = Written([&](TNxWriter& w) {
+      w.WriteInteger(Integer(v32));
+      w.WriteInteger(Int64(v64));
+      w.WriteFloat(d);
+      w.WriteString(t);
+      w.WriteBoolean(b);
+    });
+    ASSERT_EQ(got, expected) << round;
+    TNRLMemoryStream s(got);
+    TNxReader r(&s, 4096);
+    ASSERT_EQ(r.ReadInteger(), v32);
+    ASSERT_EQ(r.ReadInt64(), v64);
+    double back = r.ReadFloat();
+    if (std::isnan(d)) {
+      ASSERT_TRUE(std::isnan(back));
+    } else {
+      ASSERT_EQ(std::memcmp(&back, &d, 8), 0) << d;
+    }
+    ASSERT_EQ(r.ReadString(), t);
+    ASSERT_EQ(r.ReadBoolean(), b);
+  }
+}
+
+// Random byte streams (every tag, short and hostile lengths) through each read: the
+// value the table gives, "Invalid property value" for a tag the read does not take,
+// "Stream read error" for a stream that ends inside the value.
+TEST(PersistentEncoding, RandomByteStreamsThroughTheReads) {
+  std::mt19937 rng(51011);
+  enum { kInteger, kInt64, kFloat, kString, kBoolean, kReads };
+  for (int round = 0; round < 20000; ++round) {
+    TBytes bytes;
+    if (rng() % 50) bytes.push_back(Byte(rng() % 3 ? rng() % 23 : rng()));
+    Byte tag = bytes.empty() ? 0 : bytes[0];
+    bool asciiOnly = tag == 6 || tag == 12;
+    for (size_t k = 0, n = bytes.empty() ? 0 : rng() % 14; k < n; ++k) bytes.push_back(Byte(asciiOnly && k > 4 ? rng() % 0x80 : rng()));
+    if ((tag == 12 || tag == 18 || tag == 20) && bytes.size() >= 5 && rng() % 2) {
+      uint32_t n = rng() % 3 ? uint32_t(rng() % 10) : std::array<uint32_t, 4>{0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x40000000}[rng() % 4];
+      std::memcpy(&bytes[1], &n, 4);
+    }
+    if (tag == 6 && bytes.size() >= 2 && rng() % 2) bytes[1] = Byte(rng() % 12);
+    if (tag == 6 || tag == 12)
+      for (size_t k = tag == 6 ? 2 : 5; k < bytes.size(); ++k) bytes[k] &= 0x7F;
+    if (tag == 5 && bytes.size() >= 11) {  // the integer bit of the significand set exactly for a non-zero exponent
+      bool zeroExponent = bytes[9] == 0 && (bytes[10] & 0x7F) == 0;
+      bytes[8] = zeroExponent ? Byte(bytes[8] & 0x7F) : Byte(bytes[8] | 0x80);
+    }
+    int read = int(rng() % kReads);
+
+    // What the table says.
+    const String invalid = SNxInvalidPropertyValue, short_ = SNxStreamReadError;
+    const size_t have = bytes.size() ? bytes.size() - 1 : 0;
+    const Byte* p = bytes.empty() ? nullptr : bytes.data() + 1;
+    auto le = [&](size_t n) {
+      int64_t v = 0;
+      std::memcpy(&v, p, n);
+      if (n < 8 && (v >> (8 * n - 1)) & 1) v -= int64_t(1) << (8 * n);
+      return v;
+    };
+    std::variant<String, int64_t, double, bool> want;
+    String error;
+    auto need = [&](uint64_t n) { return have >= n ? true : (error = short_, false); };
+    bool intTag = tag >= 2 && tag <= 4;
+    size_t intSize = tag == 2 ? 1 : tag == 3 ? 2 : 4;
+    if (bytes.empty()) {
+      error = short_;
+    } else if (read == kInteger || read == kInt64 || read == kFloat) {
+      if (intTag) {
+        if (need(intSize)) want = le(intSize);
+      } else if (tag == 19 && read != kInteger) {
+        if (need(8)) want = le(8);
+      } else if (tag == 5 && read == kFloat) {
+        if (need(10)) {
+          long double x = 0;
+          std::memcpy(&x, p, 10);
+          want = double(x);
+        }
+      } else if (tag == 21 && read == kFloat) {
+        if (need(8)) {
+          double x;
+          std::memcpy(&x, p, 8);
+          want = x;
+        }
+      } else {
+        error = invalid;
+      }
+    } else if (read == kString) {
+      if (tag == 6) {
+        if (need(1) && need(1 + uint64_t(p[0]))) want = String(p + 1, p + 1 + p[0]);
+      } else if (tag == 12 || tag == 18 || tag == 20) {
+        if (need(4)) {
+          uint64_t n = uint32_t(le(4) & 0xFFFFFFFF);
+          uint64_t size = tag == 18 ? 2 * n : n;
+          if (need(4 + size)) {
+            if (tag == 12) want = String(p + 4, p + 4 + n);
+            if (tag == 18) {
+              String w(n, u'\0');
+              std::memcpy(w.data(), p + 4, size);
+              want = w;
+            }
+            if (tag == 20) want = Utf8ToString(std::string(reinterpret_cast<const char*>(p + 4), n));
+          }
+        }
+      } else {
+        error = invalid;
+      }
+    } else {
+      if (tag == 8 || tag == 9) {
+        want = tag == 9;
+      } else {
+        error = invalid;
+      }
+    }
+
+    TNRLMemoryStream s(bytes);
+    TNxReader r(&s, 4096);
+    try {
+      switch (read) {
+        case kInteger: {
+          Integer v = r.ReadInteger();
+          ASSERT_TRUE(error.empty()) << round;
+          ASSERT_EQ(v, std::get<int64_t>(want)) << round;
+          break;
+        }
+        case kInt64: {
+          Int64 v = r.ReadInt64();
+          ASSERT_TRUE(error.empty()) << round;
+          ASSERT_EQ(v, std::get<int64_t>(want)) << round;
+          break;
+        }
+        case kFloat: {
+          double v = r.ReadFloat();
+          ASSERT_TRUE(error.empty()) << round;
+          double w = std::holds_alternative<int64_t>(want) ? double(std::get<int64_t>(want)) : std::get<double>(want);
+          if (std::isnan(w)) {
+            ASSERT_TRUE(std::isnan(v)) << round;
+          } else {
+            ASSERT_EQ(v, w) << round;
+          }
+          break;
+        }
+        case kString: {
+          String v = r.ReadString();
+          ASSERT_TRUE(error.empty()) << round;
+          if (tag == 20) break;  // arbitrary bytes: any decoding, no crash
+          ASSERT_EQ(v, std::get<String>(want)) << round;
+          break;
+        }
+        default: {
+          bool v = r.ReadBoolean();
+          ASSERT_TRUE(error.empty()) << round;
+          ASSERT_EQ(v, std::get<bool>(want)) << round;
+        }
+      }
+    } catch (const EReadError& e) {
+      ASSERT_EQ(e.Message(), error) << round << " tag " << int(tag) << " read " << read;
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <iterator>
+#include <random>
+
 namespace {
 
 std::vector<Integer> Ints(const INxValueListPtr& AList) {
@@ -315,6 +321,50 @@ TEST(ValueLists, CloneAndAssign) {
   EXPECT_EQ(ValueTypeToStr(valBinaryData), u"BinaryData");
   EXPECT_EQ(StrToValueType(u"textdata"), valTextData);
   EXPECT_THROW(StrToValueType(u"Nothing"), EAssertionFailed);
+}
+
+// Random adds and value changes on sorted lists under each duplicates policy (integers
+// at the 32-bit extremes among them) against a sorted model: accept inserts before the
+// first equal value, error raises the duplicate text and keeps the list, ignore keeps
+// it silently; a changed value moves to the first place of its equals; the searches
+// answer the first equal value or the insertion place.
+TEST(ValueLists, RandomSortedListsUnderEachDuplicatesPolicy) {
+  std::mt19937 rng(5134);
+  const Integer pool[] = {INT32_MIN, -7, 0, 1, 5, INT32_MAX};
+  for (int round = 0; round < 1500; ++round) {
+    TDuplicates dup = std::array{dupIgnore, dupAccept, dupError}[round % 3];
+    auto list = NewValueList();
+    list->SetSorted(true);
+    list->SetDuplicates(dup);
+    std::vector<Integer> model;
+    for (int step = 0; step < 12; ++step) {
+      Integer v = pool[rng() % std::size(pool)];
+      auto lower = std::lower_bound(model.begin(), model.end(), v);
+      bool met = lower != model.end() && *lower == v;
+      if (rng() % 3 || model.empty()) {
+        if (met && dup == dupError) {
+          ASSERT_TRUE(nx_test::RaisesWith<Exception>([&] { list->Add(v); },
+                                                     "Duplicitná hodnota \"" + StringToUtf8(IntToStr(v)) + "\" v zozname"));
+        } else {
+          list->Add(v);
+          if (!met || dup == dupAccept) model.insert(lower, v);
+        }
+      } else {
+        Integer at = Integer(rng() % model.size());
+        list->GetItem(at)->SetAsInteger(v);
+        model.erase(model.begin() + at);
+        model.insert(std::lower_bound(model.begin(), model.end(), v), v);
+      }
+      ASSERT_EQ(Ints(list), model) << round << "/" << step;
+    }
+    for (Integer v : pool) {
+      auto lower = std::lower_bound(model.begin(), model.end(), v);
+      bool has = lower != model.end() && *lower == v, found = !has;
+      ASSERT_EQ(list->BinarySearch(NewIntegerValue(v), found), Integer(lower - model.begin()));
+      ASSERT_EQ(found, has);
+      ASSERT_EQ(list->IndexOf(NewIntegerValue(v)), has ? Integer(lower - model.begin()) : -1);
+    }
+  }
 }
 
 }  // namespace

@@ -694,3 +694,93 @@ TEST(NxXMLDOMDocument, NamesCommentsAndSectionsTheCodePageLacksFailTheSave) {
     EXPECT_FALSE(bytes.empty());
   }
 }
+
+// A saved document in each code page: its byte-order mark and declaration are those of
+// the code page; every cut of it before the root's end tag fails to load with the
+// parse error, leaves nothing in the errors and an empty document that the next load
+// fills again.
+TEST(NxXMLDOMDocument, EveryCutOfASavedDocumentFailsCleanly) {
+  struct Row {
+    Integer cp;
+    const char* name;
+    bool bom;
+  } rows[] = {{65001, "UTF-8", false}, {1200, "UTF-16LE", true}, {1250, "windows-1250", false},
+              {1252, "windows-1252", false}};
+  for (const Row& r : rows) {
+    TIntfPtr<INxXMLDOMDocument> doc = NewXMLDOMDocument();
+    doc->CreateEmpty(u"Výpis", String());
+    doc->CreateChildElement(u"Riadok");
+    doc->SetAttributeValue(u"suma", u"12,50 € \U0001F600");
+    doc->CreateChildTextNode(u"Žilina & <spol.>");
+    TBytes bytes;
+    doc->SaveToBytes(bytes, r.cp);
+    EXPECT_EQ(StringToUtf8(doc->GetEncoding()), r.name);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0] == 0xFF && bytes[1] == 0xFE, r.bom) << r.cp;
+    // The declaration, read in the code page's own unit size, names the encoding.
+    std::string head;
+    for (size_t k = r.bom ? 2 : 0; k < bytes.size() && head.size() < 60; k += r.bom ? 2 : 1) head += char(bytes[k]);
+    EXPECT_EQ(head.rfind("<?xml", 0), 0u) << head;
+    EXPECT_NE(head.find(std::string("encoding=\"") + r.name + "\""), std::string::npos) << head;
+
+    // Where the root's end tag ends, in bytes.
+    std::string end = "</V";
+    size_t unit = r.bom ? 2 : 1, rootEnd = 0;
+    for (size_t k = 0; k + end.size() * unit <= bytes.size(); k += unit) {
+      bool hit = true;
+      for (size_t m = 0; m < end.size() && hit; ++m) hit = bytes[k + m * unit] == Byte(end[m]);
+      if (hit) rootEnd = k;
+    }
+    ASSERT_GT(rootEnd, 0u);
+    TIntfPtr<INxXMLDOMDocument> back = NewXMLDOMDocument();
+    auto rootName = [&]() -> String {
+      try {
+        back->OpenRoot();
+        return back->GetElementName();
+      } catch (const Exception&) {
+        return String();
+      }
+    };
+    for (size_t cut = 0; cut < rootEnd; ++cut) {
+      ASSERT_TRUE(back->LoadFromBytes(bytes, true));  // content that a failed load must not leave behind
+      TBytes part(bytes.begin(), bytes.begin() + cut);
+      bool loaded = false;
+      try {
+        loaded = back->LoadFromBytes(part, true);
+      } catch (const Exception&) {
+      }
+      ASSERT_FALSE(loaded) << r.cp << " cut " << cut;
+      ASSERT_EQ(back->GetLastErrors(), u"");
+      ASSERT_EQ(rootName(), u"") << "an empty document after a failed load, cut " << cut;
+    }
+    ASSERT_TRUE(back->LoadFromBytes(bytes, true));
+    back->OpenRoot();
+    ASSERT_TRUE(back->OpenElement(0));
+    EXPECT_EQ(back->GetElementText(), u"Žilina & <spol.>");
+    EXPECT_EQ(back->GetAttributeValue(u"suma"), u"12,50 € \U0001F600");
+  }
+}
+
+// Code pages and names outside the table fail with their assertion texts, and a save
+// to a stream in such a code page writes nothing and keeps the declared encoding.
+TEST(NxXMLDOMDocument, HostileCodePagesAndNames) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"a", String());
+  for (Integer cp : {0, -1, 1, 850, 895, 1201, 28592, 65000, INT32_MIN, INT32_MAX}) {
+    EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingName(cp); },
+                                                 "Not supported encoding code page by TNxXMLDOMDocument."))
+        << cp;
+    TBytesStream s;
+    EXPECT_THROW(d->SaveToStream(s, cp), Exception) << cp;
+    EXPECT_EQ(s.Size(), 0) << cp;
+    EXPECT_EQ(d->GetEncoding(), u"UTF-8") << cp;
+  }
+  for (String name : {String(), String(u" UTF-8"), String(u"UTF-8 "), String(u"UTF8"), String(u"UTF-8\0", 6),
+                      String(u"utf-16"), String(u"\xD800"), String(u"windows-1250\U0001F600"), String(u"ISO-8859-2")}) {
+    EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetXMLEncodingCodePage(name); },
+                                                 "Not supported encoding encoding name by TNxXMLDOMDocument."))
+        << StringToUtf8(name);
+  }
+  EXPECT_EQ(d->GetXMLEncodingCodePage(u"Windows-1252"), 1252);
+  EXPECT_EQ(d->GetXMLEncodingCodePage(u"uTf-8"), 65001);
+}
