@@ -1,7 +1,8 @@
 // The framework's tool bar: the caption that follows the name while designed and when it is
 // stored, the image-list names, the hook's state table of button faces, hot tracking that
-// skips disabled buttons, a split button's arrow part held while its menu is down, and the
-// bar's pictures in the plain look and under a style.
+// skips disabled buttons, a split button's arrow part held while its menu is down, where a
+// button's picture and caption sit in the list look and below the picture, and the bar's
+// pictures in the plain look and under a style.
 #include "nx/nvcl/buttons/uNCLToolBar.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
@@ -263,6 +264,66 @@ TEST_F(ToolBarTest, ASplitButtonPaintsItsFaceAndItsArrowPartSideBySide) {
       }
     }
     EXPECT_TRUE(arrowSeen);
+  }
+}
+
+// Where the hook puts a button's picture and caption. In the list look the picture starts 5
+// pixels in from the button's left edge and the caption, left-aligned, 3 pixels right of the
+// picture; otherwise both are centred, the caption moved down by half the picture's height
+// and the picture up by half the caption's height. Vertically the caption's measured box is
+// centred in the button.
+TEST_F(ToolBarTest, CaptionsAndPicturesSitWhereTheLookPutsThem) {
+  TToolBarStyleScope style;
+  fForm.SetBounds(0, 0, 300, 80);
+  fBar.SetShowCaptions(true);
+  fBar.SetButtonWidth(110);
+  fBar.SetButtonHeight(48);
+  fBar.SetHeight(56);
+  Add(TToolButtonStyle::tbsButton, 0, u"Uložiť");
+  nx_graphics::TRecordingCanvas measure;
+  measure.Font = fBar.Font();
+  const int textHeight = measure.TextHeight(u"Uložiť");
+  const int textWidth = measure.TextWidth(u"Uložiť");
+  // The first and last columns and rows of the picture's red square, and of the caption's ink.
+  struct TSpan {
+    int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
+    void Add(int AX, int AY) {
+      Left = std::min(Left, AX), Top = std::min(Top, AY), Right = std::max(Right, AX), Bottom = std::max(Bottom, AY);
+    }
+  };
+  for (bool list : {true, false}) {
+    SCOPED_TRACE(list ? "list" : "captions below");
+    fBar.SetList(list);
+    const TSurface picture = RenderToSurface(fBar);
+    const nx_graphics::TRect r = fBar.ItemRect(0);
+    ASSERT_GT(r.Width(), 16 + textWidth);
+    ASSERT_LE(r.Bottom, fBar.ClientHeight());
+    const nx_graphics::TPoint at{0, 0};
+    TSpan red, ink;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = r.Left + 1; x < r.Right - 1; ++x) {
+        const nx_graphics::TColor c = nx_graphics::PixelToColor(picture.Pixel(at.X + x, at.Y + y));
+        const int cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
+        if (c == RGB(200, 40, 40)) red.Add(x, y);
+        else if (std::max({cr, cg, cb}) < 100) ink.Add(x, y);
+      }
+    ASSERT_NE(red.Left, INT_MAX);
+    ASSERT_NE(ink.Left, INT_MAX);
+    const int imageLeft = list ? r.Left + 5 : r.Left + (r.Width() - 16) / 2;
+    const int imageTop = r.Top + (r.Height() - 16) / 2 - (list ? 0 : textHeight / 2);
+    EXPECT_EQ(red.Left, imageLeft + 2);
+    EXPECT_EQ(red.Top, imageTop + 2);
+    const int textTop = r.Top + (r.Height() - textHeight) / 2 + (list ? 0 : 16 / 2);
+    EXPECT_GE(ink.Top, textTop);
+    EXPECT_LT(ink.Bottom, textTop + textHeight);
+    if (list) {
+      EXPECT_GE(ink.Left, imageLeft + 16 + 3);
+      EXPECT_LE(ink.Left, imageLeft + 16 + 3 + 2);
+    } else {
+      const int textLeft = r.Left + (r.Width() - textWidth) / 2;
+      EXPECT_GE(ink.Left, textLeft);
+      EXPECT_LE(ink.Right, textLeft + textWidth);
+    }
   }
 }
 

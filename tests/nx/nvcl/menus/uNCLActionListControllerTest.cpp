@@ -2,8 +2,9 @@
 // their "C"/"M" names and classes, the kept-apart box and the menu separator before the
 // kept-apart items, a short cut shared by two actions, the "*" category, a refresh started
 // from within a refresh, the hidden box's width, the box widened to its widest control,
-// every made control showing its hint, tool controls connected (their hint cut to its first
-// line) and let go of, and the picture of a controller-built box.
+// every made control showing its hint, the buttons' heights and the box's width at other
+// resolutions, tool controls connected (their hint cut to its first line) and let go of,
+// and the picture of a controller-built box.
 #include "nx/nvcl/menus/uNCLActionListController.h"
 
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
@@ -217,6 +218,57 @@ TEST_F(ActionListControllerTest, TheBoxIsWidenedToItsWidestControlAndKeepsItsWid
   EXPECT_EQ(fBox.Width(), 0);
   Controller().SetHiddenControlBox(false);
   EXPECT_EQ(fBox.Width(), needed);
+}
+
+// Buttons are made at the button height shrunk by the font's growth (25 x UnscaleByFontHeight(100)
+// / 100) and then grown by the screen's resolution; the gaps counted into the box's width grow
+// with the resolution too. Check boxes keep their height.
+TEST_F(ActionListControllerTest, ButtonsAndTheBoxWidthFollowTheScreenResolution) {
+  struct TCase {
+    int Dpi;
+    int ButtonHeight;  // Scale(MulDiv(25, UnscaleByFontHeight(100), 100))
+    int Gap;           // Scale(8)
+  };
+  // 120 dpi: font -14, 100 -> 79, 25 -> 20, x 1.25 = 25. 144 dpi: font -17, 100 -> 65,
+  // 25 -> 16, x 1.5 = 24. 192 dpi: font -22, 100 -> 50, 25 -> 13, x 2 = 26.
+  const TCase cases[] = {{96, 25, 8}, {120, 25, 10}, {144, 24, 12}, {192, 26, 16}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Dpi);
+    const int before = nx_graphics::ScreenPixelsPerInch();
+    nx_graphics::SetScreenPixelsPerInch(c.Dpi);
+    {
+      TForm owner(nullptr);
+      TActionList list(&owner);
+      auto add = [&](TNCLCustAction* AAction, const String& AName, const String& ACaption) {
+        AAction->SetName(AName);
+        AAction->SetCaption(ACaption);
+        AAction->SetActionList(&list);
+      };
+      add(new TNCLCustCheckAction(&owner), u"Wrap", u"Zalomiť riadky");
+      add(new TNCLAction(&owner), u"Send", u"Odoslať všetky príkazy do banky");
+      auto* multi = new TNxMultiAction(&owner);
+      add(multi, u"Export", u"Export");
+      TStringList items;
+      items.Add(u"CSV");
+      multi->SetItems(items);
+      fBox.SetWidth(20);
+      fBox.SetBorderWidth(3);
+      TNxActionListController controller(&fForm);
+      controller.SetControlBox(&fBox);
+      controller.SetActionList(&list);
+      ASSERT_EQ(controller.Controls().size(), 3u);
+      auto* checkBox = static_cast<TNCLCheckBox*>(controller.Controls()[0]);
+      auto* button = static_cast<TNxButton*>(controller.Controls()[1]);
+      auto* comboButton = static_cast<TNxComboButton*>(controller.Controls()[2]);
+      EXPECT_EQ(button->Height(), c.ButtonHeight);
+      EXPECT_EQ(comboButton->Height(), c.ButtonHeight);
+      const int widest =
+          std::max({checkBox->GetOptimalWidth(), button->GetOptimalWidth(), comboButton->GetOptimalWidth()});
+      EXPECT_EQ(fBox.Width(), widest + 2 * 3 + 2 * c.Gap);
+      controller.SetControlBox(nullptr);
+    }
+    nx_graphics::SetScreenPixelsPerInch(before);
+  }
 }
 
 TEST_F(ActionListControllerTest, ToolControlsAreConnectedAndLetGoOf) {
