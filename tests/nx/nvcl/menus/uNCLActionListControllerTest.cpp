@@ -271,6 +271,61 @@ TEST_F(ActionListControllerTest, ButtonsAndTheBoxWidthFollowTheScreenResolution)
   }
 }
 
+// What a made control takes from its action and from the controller: the default and cancel
+// flags, a left-aligned caption, the combo button's hint and forced menu, a separator that is
+// a bare transparent line; the box gets the controller's distance; a kept-apart box in a
+// horizontal box goes to the right; a hidden box is not widened.
+TEST_F(ActionListControllerTest, MadeControlsTakeTheirActionsFlagsAndTheControllersSizes) {
+  auto* ok = Add<TNCLAction>(u"Ok", u"OK");
+  ok->SetDefault(true);
+  Add<TNCLAction>(u"Cancel", u"Zrušiť")->SetCancel(true);
+  Add<TNCLCustSeparatorAction>(u"Line", u"-");
+  auto* multi = Add<TNxMultiAction>(u"Export", u"Export");
+  multi->SetHint(u"Exportovať\ndruhý riadok");
+  multi->SetForcedMenu(true);
+  TStringList items;
+  items.Add(u"CSV");
+  multi->SetItems(items);
+  Add<TNCLAction>(u"Help", u"Pomoc")->SetKeepApart(true);
+  Controller().SetControlsDistance(5);
+  Connect();
+  EXPECT_EQ(fBox.LayoutDistance(), 5);
+  const auto& controls = Controller().Controls();
+  ASSERT_EQ(controls.size(), 5u);
+  auto* okButton = static_cast<TNxButton*>(controls[0]);
+  auto* cancelButton = static_cast<TNxButton*>(controls[1]);
+  EXPECT_TRUE(okButton->Default());
+  EXPECT_FALSE(okButton->Cancel());
+  EXPECT_TRUE(cancelButton->Cancel());
+  EXPECT_FALSE(cancelButton->Default());
+  EXPECT_EQ(okButton->CaptionAlignment(), taLeftJustify);
+  auto* line = static_cast<TNxPanel*>(controls[2]);
+  EXPECT_EQ(line->BevelOuter(), nx_widgets::TBevelCut::bvNone);
+  EXPECT_EQ(line->PanelColor(), TNCLCustPanel::TNCLPanelColor::pcTransparent);
+  auto* combo = static_cast<TNxComboButton*>(controls[3]);
+  EXPECT_EQ(combo->Hint(), multi->ControlHint());
+  EXPECT_TRUE(combo->ForcedMenu());
+  EXPECT_EQ(combo->CaptionAlignment(), taLeftJustify);
+  ASSERT_NE(Controller().KeepApartBox(), nullptr);
+  EXPECT_EQ(Controller().KeepApartBox()->LayoutDistance(), 5);
+
+  fBox.SetLayoutDirection(TNCLCustControlBox::TLayoutDirection::ldHorizontal);
+  Controller().RefreshActions();
+  ASSERT_NE(Controller().KeepApartBox(), nullptr);
+  EXPECT_EQ(Controller().KeepApartBox()->Align(), nx_widgets::TAlign::alRight);
+  EXPECT_EQ(Controller().KeepApartBox()->LayoutDirection(), TNCLCustControlBox::TLayoutDirection::ldHorizontal);
+
+  // A wide action while the box is hidden leaves the hidden width alone.
+  fBox.SetLayoutDirection(TNCLCustControlBox::TLayoutDirection::ldVertical);
+  fBox.SetWidth(40);
+  Controller().SetHiddenControlBox(true);
+  Add<TNCLAction>(u"Wide", u"Odoslať všetky príkazy do banky");
+  Controller().RefreshActions();
+  EXPECT_EQ(fBox.Width(), 0);
+  Controller().SetHiddenControlBox(false);
+  EXPECT_EQ(fBox.Width(), 40);
+}
+
 TEST_F(ActionListControllerTest, ToolControlsAreConnectedAndLetGoOf) {
   auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
   save->SetHint(u"Uloží doklad\nDruhý riadok");
