@@ -291,34 +291,54 @@ TEST_F(ToolBarTest, CaptionsAndPicturesSitWhereTheLookPutsThem) {
       Left = std::min(Left, AX), Top = std::min(Top, AY), Right = std::max(Right, AX), Bottom = std::max(Bottom, AY);
     }
   };
-  for (bool list : {true, false}) {
-    SCOPED_TRACE(list ? "list" : "captions below");
-    fBar.SetList(list);
+  struct TCase {
+    const char* Label;
+    bool List;
+    bool Picture;
+    bool Captions;
+  };
+  const TCase cases[] = {{"list", true, true, true},
+                         {"captions below", false, true, true},
+                         {"list without a picture", true, false, true},
+                         {"captions off", true, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fBar.SetList(c.List);
+    fBar.SetShowCaptions(c.Captions);
+    fBar.Buttons(0)->SetImageIndex(c.Picture ? 0 : -1);
     const TSurface picture = RenderToSurface(fBar);
     const nx_graphics::TRect r = fBar.ItemRect(0);
     ASSERT_GT(r.Width(), 16 + textWidth);
     ASSERT_LE(r.Bottom, fBar.ClientHeight());
-    const nx_graphics::TPoint at{0, 0};
     TSpan red, ink;
     for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
       for (int x = r.Left + 1; x < r.Right - 1; ++x) {
-        const nx_graphics::TColor c = nx_graphics::PixelToColor(picture.Pixel(at.X + x, at.Y + y));
-        const int cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
-        if (c == RGB(200, 40, 40)) red.Add(x, y);
+        const nx_graphics::TColor color = nx_graphics::PixelToColor(picture.Pixel(x, y));
+        const int cr = color & 0xFF, cg = (color >> 8) & 0xFF, cb = (color >> 16) & 0xFF;
+        if (color == RGB(200, 40, 40)) red.Add(x, y);
         else if (std::max({cr, cg, cb}) < 100) ink.Add(x, y);
       }
-    ASSERT_NE(red.Left, INT_MAX);
+    const bool below = c.Picture && !c.List;
+    if (c.Picture) {
+      // Without a caption the picture stays centred, in the list look too.
+      const int imageLeft = c.List && c.Captions ? r.Left + 5 : r.Left + (r.Width() - 16) / 2;
+      const int imageTop = r.Top + (r.Height() - 16) / 2 - (below && c.Captions ? textHeight / 2 : 0);
+      EXPECT_EQ(red.Left, imageLeft + 2);
+      EXPECT_EQ(red.Top, imageTop + 2);
+    } else {
+      EXPECT_EQ(red.Left, INT_MAX);
+    }
+    if (!c.Captions) {
+      EXPECT_EQ(ink.Left, INT_MAX) << "no caption while the bar shows none";
+      continue;
+    }
     ASSERT_NE(ink.Left, INT_MAX);
-    const int imageLeft = list ? r.Left + 5 : r.Left + (r.Width() - 16) / 2;
-    const int imageTop = r.Top + (r.Height() - 16) / 2 - (list ? 0 : textHeight / 2);
-    EXPECT_EQ(red.Left, imageLeft + 2);
-    EXPECT_EQ(red.Top, imageTop + 2);
-    const int textTop = r.Top + (r.Height() - textHeight) / 2 + (list ? 0 : 16 / 2);
+    const int textTop = r.Top + (r.Height() - textHeight) / 2 + (below ? 16 / 2 : 0);
     EXPECT_GE(ink.Top, textTop);
     EXPECT_LT(ink.Bottom, textTop + textHeight);
-    if (list) {
-      EXPECT_GE(ink.Left, imageLeft + 16 + 3);
-      EXPECT_LE(ink.Left, imageLeft + 16 + 3 + 2);
+    if (c.List && c.Picture) {
+      EXPECT_GE(ink.Left, r.Left + 5 + 16 + 3);
+      EXPECT_LE(ink.Left, r.Left + 5 + 16 + 3 + 2);
     } else {
       const int textLeft = r.Left + (r.Width() - textWidth) / 2;
       EXPECT_GE(ink.Left, textLeft);
