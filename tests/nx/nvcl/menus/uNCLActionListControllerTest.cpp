@@ -168,6 +168,34 @@ TEST_F(ActionListControllerTest, AShortCutSharedByTwoActionsIsClearedOnTheDisabl
   EXPECT_FALSE(saveAs->ClearShortCutWhenDisable());
 }
 
+// The user presses the shared short cut in a control whose pop-up menu holds the made items:
+// the enabled one of the two actions runs.
+TEST_F(ActionListControllerTest, TheSharedShortCutRunsTheEnabledAction) {
+  const TShortCut ctrlS = nx_widgets::ShortCut('S', ssCtrl);
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  auto* saveAs = Add<TNCLAction>(u"SaveAs", u"Uložiť ako");
+  save->SetShortCut(ctrlS);
+  saveAs->SetShortCut(ctrlS);
+  auto* focus = new TWinControl(&fForm);
+  focus->SetBounds(150, 10, 100, 24);
+  focus->SetTabStop(true);
+  focus->SetParent(&fForm);
+  focus->SetPopupMenu(&fMenu);
+  focus->SetFocus();
+  Connect();
+
+  save->SetEnabled(false);
+  TUserInput::PressKey('S', ssCtrl);
+  EXPECT_EQ(fExecuted, std::vector<String>{u"SaveAs"});
+
+  fApp.AdvanceClock(1000);
+  save->SetEnabled(true);
+  saveAs->SetEnabled(false);
+  TUserInput::PressKey('S', ssCtrl);
+  EXPECT_EQ(fExecuted, (std::vector<String>{u"SaveAs", u"Save"}));
+  focus->SetPopupMenu(nullptr);
+}
+
 TEST_F(ActionListControllerTest, PrepareHidesActionsButNotThoseOfCategoryStar) {
   Add<TNCLAction>(u"Save", u"Uložiť");
   Add<TNCLAction>(u"Always", u"Vždy")->SetCategory(u"*");
