@@ -1,8 +1,8 @@
 // The framework's tool bar: the caption that follows the name while designed and when it is
 // stored, the image-list names, the hook's state table of button faces, hot tracking that
 // skips disabled buttons, a split button's arrow part held while its menu is down, where a
-// button's picture and caption sit in the list look and below the picture, and the bar's
-// pictures in the plain look and under a style.
+// button's picture and caption sit in the list look and below the picture, the gradient
+// look's rows, and the bar's pictures in the plain look and under a style.
 #include "nx/nvcl/buttons/uNCLToolBar.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
@@ -345,6 +345,24 @@ TEST_F(ToolBarTest, CaptionsAndPicturesSitWhereTheLookPutsThem) {
       EXPECT_LE(ink.Right, textLeft + textWidth);
     }
   }
+}
+
+// The gradient look fills the bar from the style's gradient base colour in its first row to
+// the gradient end colour in its last, the same across each row.
+TEST_F(ToolBarTest, TheGradientLookRunsFromTopToBottom) {
+  TToolBarStyleScope style;
+  fBar.SetDrawingStyle(nx_widgets::TToolBarDrawingStyle::dsGradient);
+  const TSurface picture = RenderToSurface(fBar);
+  const int last = fBar.Height() - 1;
+  for (int x : {0, fBar.Width() / 2, fBar.Width() - 1}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(x, 0)), RGB(250, 250, 255));
+    EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(x, last)), RGB(190, 200, 225));
+  }
+  // Half way down, each channel half way (rounded down) between the two.
+  const int middle = last / 2;
+  EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(fBar.Width() - 1, middle)),
+            RGB(250 - 60 * middle / last, 250 - 50 * middle / last, 255 - 30 * middle / last));
 }
 
 TEST_F(ToolBarTest, ButtonsRunTheirClicksAndCheckButtonsToggle) {
