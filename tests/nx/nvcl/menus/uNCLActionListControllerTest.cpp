@@ -262,8 +262,7 @@ TEST_F(ActionListControllerTest, ButtonsAndTheBoxWidthFollowTheScreenResolution)
   const TCase cases[] = {{96, 25, 8}, {120, 25, 10}, {144, 24, 12}, {192, 26, 16}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Dpi);
-    const int before = nx_graphics::ScreenPixelsPerInch();
-    nx_graphics::SetScreenPixelsPerInch(c.Dpi);
+    TDpiGuard dpi(c.Dpi);
     {
       TForm owner(nullptr);
       TActionList list(&owner);
@@ -295,7 +294,6 @@ TEST_F(ActionListControllerTest, ButtonsAndTheBoxWidthFollowTheScreenResolution)
       EXPECT_EQ(fBox.Width(), widest + 2 * 3 + 2 * c.Gap);
       controller.SetControlBox(nullptr);
     }
-    nx_graphics::SetScreenPixelsPerInch(before);
   }
 }
 
