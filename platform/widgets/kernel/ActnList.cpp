@@ -120,6 +120,10 @@ void TCustomAction::SetImageIndex(int AValue) {
   ChangeValue(fImageIndex, AValue, &TActionLink::IsImageIndexLinked, &TActionLink::SetImageIndex);
 }
 
+void TCustomAction::SetShortCut(TShortCut AValue) {
+  ChangeValue(fShortCut, AValue, &TActionLink::IsShortCutLinked, &TActionLink::SetShortCut);
+}
+
 bool TCustomAction::Execute() {
   if (fAutoCheck) SetChecked(!fChecked);
   return TContainedAction::Execute();
@@ -168,6 +172,7 @@ bool TActionLink::IsCheckedLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsGroupIndexLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsImageIndexLinked() const { return CustomAction() != nullptr; }
 bool TActionLink::IsHintLinked() const { return CustomAction() != nullptr; }
+bool TActionLink::IsShortCutLinked() const { return CustomAction() != nullptr; }
 
 bool TControlActionLink::IsCaptionLinked() const {
   return TActionLink::IsCaptionLinked() && fClient->Text() == CustomAction()->Caption();

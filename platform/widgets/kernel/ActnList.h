@@ -131,7 +131,7 @@ class TCustomAction : public TContainedAction {
   int ImageIndex() const { return fImageIndex; }
   void SetImageIndex(int AValue);
   TShortCut ShortCut() const { return fShortCut; }
-  void SetShortCut(TShortCut AValue) { fShortCut = AValue; }
+  void SetShortCut(TShortCut AValue);
 
   // AutoCheck switches Checked, then the inherited execution.
   bool Execute() override;
@@ -202,6 +202,7 @@ class TActionLink : public TBasicActionLink {
   virtual bool IsGroupIndexLinked() const;
   virtual bool IsImageIndexLinked() const;
   virtual bool IsHintLinked() const;
+  virtual bool IsShortCutLinked() const;
   virtual void SetCaption(const String& /*AValue*/) {}
   virtual void SetEnabled(bool /*AValue*/) {}
   virtual void SetVisible(bool /*AValue*/) {}
@@ -209,6 +210,7 @@ class TActionLink : public TBasicActionLink {
   virtual void SetGroupIndex(int /*AValue*/) {}
   virtual void SetImageIndex(int /*AValue*/) {}
   virtual void SetHint(const String& /*AValue*/) {}
+  virtual void SetShortCut(TShortCut /*AValue*/) {}
   TCustomAction* CustomAction() const;
 };
 

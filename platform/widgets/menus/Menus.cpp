@@ -119,10 +119,14 @@ bool TMenuActionLink::IsVisibleLinked() const {
 bool TMenuActionLink::IsCheckedLinked() const {
   return TActionLink::IsCheckedLinked() && fClient->Checked() == CustomAction()->Checked();
 }
+bool TMenuActionLink::IsShortCutLinked() const {
+  return TActionLink::IsShortCutLinked() && fClient->ShortCut() == CustomAction()->ShortCut();
+}
 void TMenuActionLink::SetCaption(const String& AValue) { fClient->SetCaption(AValue); }
 void TMenuActionLink::SetEnabled(bool AValue) { fClient->SetEnabled(AValue); }
 void TMenuActionLink::SetVisible(bool AValue) { fClient->SetVisible(AValue); }
 void TMenuActionLink::SetChecked(bool AValue) { fClient->SetChecked(AValue); }
+void TMenuActionLink::SetShortCut(TShortCut AValue) { fClient->SetShortCut(AValue); }
 
 // ---------------------------------------------------------------------------
 // TMenuItem

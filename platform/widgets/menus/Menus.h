@@ -65,10 +65,12 @@ class TMenuActionLink : public TActionLink {
   bool IsEnabledLinked() const override;
   bool IsVisibleLinked() const override;
   bool IsCheckedLinked() const override;
+  bool IsShortCutLinked() const override;
   void SetCaption(const String& AValue) override;
   void SetEnabled(bool AValue) override;
   void SetVisible(bool AValue) override;
   void SetChecked(bool AValue) override;
+  void SetShortCut(TShortCut AValue) override;
 
  private:
   TMenuItem* fClient;

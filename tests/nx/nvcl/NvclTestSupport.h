@@ -27,6 +27,14 @@ inline std::string Narrow(const String& AText) {
   return out;
 }
 
+// The screen at ADpi for the guard's scope; the resolution before comes back however the
+// scope ends.
+struct TDpiGuard {
+  int Before = nx_graphics::ScreenPixelsPerInch();
+  explicit TDpiGuard(int ADpi) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
+  ~TDpiGuard() { nx_graphics::SetScreenPixelsPerInch(Before); }
+};
+
 // Each test has an application of its own and an interactive root context; the test may
 // turn it non-interactive.
 class NvclTest : public ::testing::Test {

@@ -1,7 +1,8 @@
 // The framework's tool bar: the caption that follows the name while designed and when it is
 // stored, the image-list names, the hook's state table of button faces, hot tracking that
-// skips disabled buttons, a split button's arrow part held while its menu is down, and the
-// bar's pictures in the plain look and under a style.
+// skips disabled buttons, a split button's arrow part held while its menu is down, where a
+// button's picture and caption sit in the list look and below the picture, the gradient
+// look's rows, and the bar's pictures in the plain look and under a style.
 #include "nx/nvcl/buttons/uNCLToolBar.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
@@ -264,6 +265,104 @@ TEST_F(ToolBarTest, ASplitButtonPaintsItsFaceAndItsArrowPartSideBySide) {
     }
     EXPECT_TRUE(arrowSeen);
   }
+}
+
+// Where the hook puts a button's picture and caption. In the list look the picture starts 5
+// pixels in from the button's left edge and the caption, left-aligned, 3 pixels right of the
+// picture; otherwise both are centred, the caption moved down by half the picture's height
+// and the picture up by half the caption's height. Vertically the caption's measured box is
+// centred in the button.
+TEST_F(ToolBarTest, CaptionsAndPicturesSitWhereTheLookPutsThem) {
+  TToolBarStyleScope style;
+  fForm.SetBounds(0, 0, 300, 80);
+  fBar.SetShowCaptions(true);
+  fBar.SetButtonWidth(110);
+  fBar.SetButtonHeight(48);
+  fBar.SetHeight(56);
+  Add(TToolButtonStyle::tbsButton, 0, u"Uložiť");
+  nx_graphics::TRecordingCanvas measure;
+  measure.Font = fBar.Font();
+  const int textHeight = measure.TextHeight(u"Uložiť");
+  const int textWidth = measure.TextWidth(u"Uložiť");
+  // The first and last columns and rows of the picture's red square, and of the caption's ink.
+  struct TSpan {
+    int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
+    void Add(int AX, int AY) {
+      Left = std::min(Left, AX), Top = std::min(Top, AY), Right = std::max(Right, AX), Bottom = std::max(Bottom, AY);
+    }
+  };
+  struct TCase {
+    const char* Label;
+    bool List;
+    bool Picture;
+    bool Captions;
+  };
+  const TCase cases[] = {{"list", true, true, true},
+                         {"captions below", false, true, true},
+                         {"list without a picture", true, false, true},
+                         {"captions off", true, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fBar.SetList(c.List);
+    fBar.SetShowCaptions(c.Captions);
+    fBar.Buttons(0)->SetImageIndex(c.Picture ? 0 : -1);
+    const TSurface picture = RenderToSurface(fBar);
+    const nx_graphics::TRect r = fBar.ItemRect(0);
+    ASSERT_GT(r.Width(), 16 + textWidth);
+    ASSERT_LE(r.Bottom, fBar.ClientHeight());
+    TSpan red, ink;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+      for (int x = r.Left + 1; x < r.Right - 1; ++x) {
+        const nx_graphics::TColor color = nx_graphics::PixelToColor(picture.Pixel(x, y));
+        const int cr = color & 0xFF, cg = (color >> 8) & 0xFF, cb = (color >> 16) & 0xFF;
+        if (color == RGB(200, 40, 40)) red.Add(x, y);
+        else if (std::max({cr, cg, cb}) < 100) ink.Add(x, y);
+      }
+    const bool below = c.Picture && !c.List;
+    if (c.Picture) {
+      // Without a caption the picture stays centred, in the list look too.
+      const int imageLeft = c.List && c.Captions ? r.Left + 5 : r.Left + (r.Width() - 16) / 2;
+      const int imageTop = r.Top + (r.Height() - 16) / 2 - (below && c.Captions ? textHeight / 2 : 0);
+      EXPECT_EQ(red.Left, imageLeft + 2);
+      EXPECT_EQ(red.Top, imageTop + 2);
+    } else {
+      EXPECT_EQ(red.Left, INT_MAX);
+    }
+    if (!c.Captions) {
+      EXPECT_EQ(ink.Left, INT_MAX) << "no caption while the bar shows none";
+      continue;
+    }
+    ASSERT_NE(ink.Left, INT_MAX);
+    const int textTop = r.Top + (r.Height() - textHeight) / 2 + (below ? 16 / 2 : 0);
+    EXPECT_GE(ink.Top, textTop);
+    EXPECT_LT(ink.Bottom, textTop + textHeight);
+    if (c.List && c.Picture) {
+      EXPECT_GE(ink.Left, r.Left + 5 + 16 + 3);
+      EXPECT_LE(ink.Left, r.Left + 5 + 16 + 3 + 2);
+    } else {
+      const int textLeft = r.Left + (r.Width() - textWidth) / 2;
+      EXPECT_GE(ink.Left, textLeft);
+      EXPECT_LE(ink.Right, textLeft + textWidth);
+    }
+  }
+}
+
+// The gradient look fills the bar from the style's gradient base colour in its first row to
+// the gradient end colour in its last, the same across each row.
+TEST_F(ToolBarTest, TheGradientLookRunsFromTopToBottom) {
+  TToolBarStyleScope style;
+  fBar.SetDrawingStyle(nx_widgets::TToolBarDrawingStyle::dsGradient);
+  const TSurface picture = RenderToSurface(fBar);
+  const int last = fBar.Height() - 1;
+  for (int x : {0, fBar.Width() / 2, fBar.Width() - 1}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(x, 0)), RGB(250, 250, 255));
+    EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(x, last)), RGB(190, 200, 225));
+  }
+  // Half way down, each channel half way (rounded down) between the two.
+  const int middle = last / 2;
+  EXPECT_EQ(nx_graphics::PixelToColor(picture.Pixel(fBar.Width() - 1, middle)),
+            RGB(250 - 60 * middle / last, 250 - 50 * middle / last, 255 - 30 * middle / last));
 }
 
 TEST_F(ToolBarTest, ButtonsRunTheirClicksAndCheckButtonsToggle) {

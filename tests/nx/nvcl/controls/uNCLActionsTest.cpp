@@ -314,6 +314,15 @@ TEST_F(ActionsTest, ADesignedActionTakesItsNameAsCaptionAndStoresOnlyItsOwn) {
   EXPECT_FALSE(action.IsCaptionStored()) << "the name, case ignored";
   action.SetCaption(u"Uložiť");
   EXPECT_TRUE(action.IsCaptionStored());
+
+  // An action that a control already shows keeps its empty caption when it is renamed.
+  TDesignedAction shown(nullptr);
+  shown.Design();
+  TNxButton button(nullptr);
+  button.SetAction(&shown);
+  shown.SetName(u"actPrint");
+  EXPECT_EQ(shown.Caption(), u"");
+  button.SetAction(nullptr);
 }
 
 TEST_F(ActionsTest, MenuItemsMadeForActions) {

@@ -21,12 +21,6 @@ namespace {
 using PanelTest = NCLControlsTest;
 using TPC = TNCLCustPanel::TNCLPanelColor;
 
-struct TDpiGuard {
-  int Before = nx_graphics::ScreenPixelsPerInch();
-  explicit TDpiGuard(int ADpi) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
-  ~TDpiGuard() { nx_graphics::SetScreenPixelsPerInch(Before); }
-};
-
 // A dialog's bottom panel (alBottom) with a right-aligned button panel of three short
 // buttons and a hidden fourth.
 struct TDialogRow {

@@ -29,12 +29,6 @@ using namespace nx_nvcl;
 
 const String kDashes = String(27, u'-') + u"\r\n";
 
-struct TMsgBoxDpiGuard {
-  int Before = nx_graphics::ScreenPixelsPerInch();
-  explicit TMsgBoxDpiGuard(int ADpi) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
-  ~TMsgBoxDpiGuard() { nx_graphics::SetScreenPixelsPerInch(Before); }
-};
-
 class MessageBoxTest : public NCLControlsTest {
  protected:
   void TearDown() override {
@@ -129,7 +123,7 @@ TEST_F(MessageBoxTest, TheDefaultButtonFollowsTheTable) {
 }
 
 TEST_F(MessageBoxTest, TheBoxIsBuiltWithItsNamesAndLayout) {
-  TMsgBoxDpiGuard dpi(96);
+  TDpiGuard dpi(96);
   TNCLMessageBoxForm* box = NewBox(u"Súbor neexistuje\r\n", u"", mdbYesNoCancel, 0);
   EXPECT_EQ(box->Name(), u"MessageForm_" + IntToStr(static_cast<Int64>(box->Handle())));
   EXPECT_EQ(box->Text(), u"Chyba");
@@ -272,7 +266,7 @@ TEST_F(MessageBoxTest, BeepsFollowTheType) {
 }
 
 TEST_F(MessageBoxTest, ViacAppendsTheDetailsAndEnlargesTheBox) {
-  TMsgBoxDpiGuard dpi(96);
+  TDpiGuard dpi(96);
   TNCLMessageBoxForm* box = NewBox(u"Export zlyhal.", u"Súbor C:\\x.txt je zamknutý.", mdbOk, 0);
   TNCLButton* more = box->ButtonAt(2);
   ASSERT_NE(more, nullptr);
@@ -353,7 +347,7 @@ TEST_F(MessageBoxTest, ArrowsMoveBetweenTheButtonsAndTheUnderlinedLetterAlonePre
 }
 
 TEST_F(MessageBoxTest, ATextTallerThanTheScreenScrollsInTheScrollBox) {
-  TMsgBoxDpiGuard dpi(96);
+  TDpiGuard dpi(96);
   String text;
   for (int i = 1; i <= 120; ++i) text += u"Riadok " + IntToStr(i) + u" hlásenia\r\n";
   TNCLMessageBoxForm* box = NewBox(text, u"", mdbOk, 0, 0, mdWarning);
@@ -377,7 +371,7 @@ TEST_F(MessageBoxTest, ATextTallerThanTheScreenScrollsInTheScrollBox) {
 }
 
 TEST_F(MessageBoxTest, AShortBoxLooksRight) {
-  TMsgBoxDpiGuard dpi(96);
+  TDpiGuard dpi(96);
   nx_graphics::TSurface picture;
   OnBox([&](TNCLMessageBoxForm& B) {
     picture = RenderToSurface(B);

@@ -33,6 +33,9 @@ TEST(NullFrame, AnswersTheSameWhateverWasCalledBefore) {
   bool focused = false;
   frame->FocusControl(nullptr, u"Field", focused);
   EXPECT_FALSE(focused);
+  focused = true;
+  frame->FocusControl(nullptr, u"Field", focused);
+  EXPECT_TRUE(focused) << "left as it was";
   IntfCast<INxAppContext2>(frame)->ConnectToAppContext(nullptr);
   IntfCast<INxContextualObject2>(frame)->InitContext(nullptr);
   IntfCast<INxDisposable>(frame)->Dispose();
@@ -68,6 +71,9 @@ TEST(FrameContextContainer, TheFirstItemThatOffersAnInterfaceAnswers) {
   ASSERT_TRUE(instance);
   EXPECT_EQ(instance->GetInstance()->ClassName(), u"TNxFrameContextContainer");
   EXPECT_FALSE(Supports<INxFrameController>(container));
+  // A query without a place for its answer fails without touching anything.
+  EXPECT_NE(container->QueryInterface(INxFrameController::IID, nullptr), S_OK);
+  EXPECT_NE(container->QueryInterface(INxFrame::IID, nullptr), S_OK);
 }
 
 }  // namespace null_frame_test

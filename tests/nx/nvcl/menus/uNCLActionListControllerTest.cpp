@@ -2,8 +2,9 @@
 // their "C"/"M" names and classes, the kept-apart box and the menu separator before the
 // kept-apart items, a short cut shared by two actions, the "*" category, a refresh started
 // from within a refresh, the hidden box's width, the box widened to its widest control,
-// every made control showing its hint, tool controls connected (their hint cut to its first
-// line) and let go of, and the picture of a controller-built box.
+// every made control showing its hint, the buttons' heights and the box's width at other
+// resolutions, tool controls connected (their hint cut to its first line) and let go of,
+// and the picture of a controller-built box.
 #include "nx/nvcl/menus/uNCLActionListController.h"
 
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
@@ -167,6 +168,34 @@ TEST_F(ActionListControllerTest, AShortCutSharedByTwoActionsIsClearedOnTheDisabl
   EXPECT_FALSE(saveAs->ClearShortCutWhenDisable());
 }
 
+// The user presses the shared short cut in a control whose pop-up menu holds the made items:
+// the enabled one of the two actions runs.
+TEST_F(ActionListControllerTest, TheSharedShortCutRunsTheEnabledAction) {
+  const TShortCut ctrlS = nx_widgets::ShortCut('S', ssCtrl);
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  auto* saveAs = Add<TNCLAction>(u"SaveAs", u"Uložiť ako");
+  save->SetShortCut(ctrlS);
+  saveAs->SetShortCut(ctrlS);
+  auto* focus = new TWinControl(&fForm);
+  focus->SetBounds(150, 10, 100, 24);
+  focus->SetTabStop(true);
+  focus->SetParent(&fForm);
+  focus->SetPopupMenu(&fMenu);
+  focus->SetFocus();
+  Connect();
+
+  save->SetEnabled(false);
+  TUserInput::PressKey('S', ssCtrl);
+  EXPECT_EQ(fExecuted, std::vector<String>{u"SaveAs"});
+
+  fApp.AdvanceClock(1000);
+  save->SetEnabled(true);
+  saveAs->SetEnabled(false);
+  TUserInput::PressKey('S', ssCtrl);
+  EXPECT_EQ(fExecuted, (std::vector<String>{u"SaveAs", u"Save"}));
+  focus->SetPopupMenu(nullptr);
+}
+
 TEST_F(ActionListControllerTest, PrepareHidesActionsButNotThoseOfCategoryStar) {
   Add<TNCLAction>(u"Save", u"Uložiť");
   Add<TNCLAction>(u"Always", u"Vždy")->SetCategory(u"*");
@@ -217,6 +246,110 @@ TEST_F(ActionListControllerTest, TheBoxIsWidenedToItsWidestControlAndKeepsItsWid
   EXPECT_EQ(fBox.Width(), 0);
   Controller().SetHiddenControlBox(false);
   EXPECT_EQ(fBox.Width(), needed);
+}
+
+// Buttons are made at the button height shrunk by the font's growth (25 x UnscaleByFontHeight(100)
+// / 100) and then grown by the screen's resolution; the gaps counted into the box's width grow
+// with the resolution too. Check boxes keep their height.
+TEST_F(ActionListControllerTest, ButtonsAndTheBoxWidthFollowTheScreenResolution) {
+  struct TCase {
+    int Dpi;
+    int ButtonHeight;  // Scale(MulDiv(25, UnscaleByFontHeight(100), 100))
+    int Gap;           // Scale(8)
+  };
+  // 120 dpi: font -14, 100 -> 79, 25 -> 20, x 1.25 = 25. 144 dpi: font -17, 100 -> 65,
+  // 25 -> 16, x 1.5 = 24. 192 dpi: font -22, 100 -> 50, 25 -> 13, x 2 = 26.
+  const TCase cases[] = {{96, 25, 8}, {120, 25, 10}, {144, 24, 12}, {192, 26, 16}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Dpi);
+    TDpiGuard dpi(c.Dpi);
+    {
+      TForm owner(nullptr);
+      TActionList list(&owner);
+      auto add = [&](TNCLCustAction* AAction, const String& AName, const String& ACaption) {
+        AAction->SetName(AName);
+        AAction->SetCaption(ACaption);
+        AAction->SetActionList(&list);
+      };
+      add(new TNCLCustCheckAction(&owner), u"Wrap", u"Zalomiť riadky");
+      add(new TNCLAction(&owner), u"Send", u"Odoslať všetky príkazy do banky");
+      auto* multi = new TNxMultiAction(&owner);
+      add(multi, u"Export", u"Export");
+      TStringList items;
+      items.Add(u"CSV");
+      multi->SetItems(items);
+      fBox.SetWidth(20);
+      fBox.SetBorderWidth(3);
+      TNxActionListController controller(&fForm);
+      controller.SetControlBox(&fBox);
+      controller.SetActionList(&list);
+      ASSERT_EQ(controller.Controls().size(), 3u);
+      auto* checkBox = static_cast<TNCLCheckBox*>(controller.Controls()[0]);
+      auto* button = static_cast<TNxButton*>(controller.Controls()[1]);
+      auto* comboButton = static_cast<TNxComboButton*>(controller.Controls()[2]);
+      EXPECT_EQ(button->Height(), c.ButtonHeight);
+      EXPECT_EQ(comboButton->Height(), c.ButtonHeight);
+      const int widest =
+          std::max({checkBox->GetOptimalWidth(), button->GetOptimalWidth(), comboButton->GetOptimalWidth()});
+      EXPECT_EQ(fBox.Width(), widest + 2 * 3 + 2 * c.Gap);
+      controller.SetControlBox(nullptr);
+    }
+  }
+}
+
+// What a made control takes from its action and from the controller: the default and cancel
+// flags, a left-aligned caption, the combo button's hint and forced menu, a separator that is
+// a bare transparent line; the box gets the controller's distance; a kept-apart box in a
+// horizontal box goes to the right; a hidden box is not widened.
+TEST_F(ActionListControllerTest, MadeControlsTakeTheirActionsFlagsAndTheControllersSizes) {
+  auto* ok = Add<TNCLAction>(u"Ok", u"OK");
+  ok->SetDefault(true);
+  Add<TNCLAction>(u"Cancel", u"Zrušiť")->SetCancel(true);
+  Add<TNCLCustSeparatorAction>(u"Line", u"-");
+  auto* multi = Add<TNxMultiAction>(u"Export", u"Export");
+  multi->SetHint(u"Exportovať\ndruhý riadok");
+  multi->SetForcedMenu(true);
+  TStringList items;
+  items.Add(u"CSV");
+  multi->SetItems(items);
+  Add<TNCLAction>(u"Help", u"Pomoc")->SetKeepApart(true);
+  Controller().SetControlsDistance(5);
+  Connect();
+  EXPECT_EQ(fBox.LayoutDistance(), 5);
+  const auto& controls = Controller().Controls();
+  ASSERT_EQ(controls.size(), 5u);
+  auto* okButton = static_cast<TNxButton*>(controls[0]);
+  auto* cancelButton = static_cast<TNxButton*>(controls[1]);
+  EXPECT_TRUE(okButton->Default());
+  EXPECT_FALSE(okButton->Cancel());
+  EXPECT_TRUE(cancelButton->Cancel());
+  EXPECT_FALSE(cancelButton->Default());
+  EXPECT_EQ(okButton->CaptionAlignment(), taLeftJustify);
+  auto* line = static_cast<TNxPanel*>(controls[2]);
+  EXPECT_EQ(line->BevelOuter(), nx_widgets::TBevelCut::bvNone);
+  EXPECT_EQ(line->PanelColor(), TNCLCustPanel::TNCLPanelColor::pcTransparent);
+  auto* combo = static_cast<TNxComboButton*>(controls[3]);
+  EXPECT_EQ(combo->Hint(), multi->ControlHint());
+  EXPECT_TRUE(combo->ForcedMenu());
+  EXPECT_EQ(combo->CaptionAlignment(), taLeftJustify);
+  ASSERT_NE(Controller().KeepApartBox(), nullptr);
+  EXPECT_EQ(Controller().KeepApartBox()->LayoutDistance(), 5);
+
+  fBox.SetLayoutDirection(TNCLCustControlBox::TLayoutDirection::ldHorizontal);
+  Controller().RefreshActions();
+  ASSERT_NE(Controller().KeepApartBox(), nullptr);
+  EXPECT_EQ(Controller().KeepApartBox()->Align(), nx_widgets::TAlign::alRight);
+  EXPECT_EQ(Controller().KeepApartBox()->LayoutDirection(), TNCLCustControlBox::TLayoutDirection::ldHorizontal);
+
+  // A wide action while the box is hidden leaves the hidden width alone.
+  fBox.SetLayoutDirection(TNCLCustControlBox::TLayoutDirection::ldVertical);
+  fBox.SetWidth(40);
+  Controller().SetHiddenControlBox(true);
+  Add<TNCLAction>(u"Wide", u"Odoslať všetky príkazy do banky");
+  Controller().RefreshActions();
+  EXPECT_EQ(fBox.Width(), 0);
+  Controller().SetHiddenControlBox(false);
+  EXPECT_EQ(fBox.Width(), 40);
 }
 
 TEST_F(ActionListControllerTest, ToolControlsAreConnectedAndLetGoOf) {

@@ -119,16 +119,6 @@ TEST_F(AntiFlickerTest, AControlOnAnInactiveSheetKeepsRedrawButSuspendsAlignment
   EXPECT_TRUE(ran);
 }
 
-// The screen's resolution for one test.
-class TDpiGuard {
- public:
-  explicit TDpiGuard(int ADpi) : fBefore(nx_graphics::ScreenPixelsPerInch()) { nx_graphics::SetScreenPixelsPerInch(ADpi); }
-  ~TDpiGuard() { nx_graphics::SetScreenPixelsPerInch(fBefore); }
-
- private:
-  int fBefore;
-};
-
 TEST(DPIScaling, TheTableAt96And120And144) {
   struct {
     int Dpi, Scale10, Unscale13, FontHeight, ByFont11, UnbyFont14;

@@ -165,6 +165,14 @@ TEST_F(MenuModelTest, ClickHonoursEnabledAutoCheckAndPrefersOnClickToTheAction) 
   EXPECT_EQ(item->Caption(), u"Vlastný");
   action.SetChecked(true);
   EXPECT_TRUE(item->Checked());
+  // The short cut follows the action's while the item has none of its own.
+  action.SetShortCut(0);
+  EXPECT_EQ(item->ShortCut(), 0);
+  action.SetShortCut(ShortCut(u'U', ssCtrl));
+  EXPECT_EQ(item->ShortCut(), ShortCut(u'U', ssCtrl));
+  item->SetShortCut(ShortCut(u'K', ssAlt));
+  action.SetShortCut(0);
+  EXPECT_EQ(item->ShortCut(), ShortCut(u'K', ssAlt));
 
   // OnClick goes first; the action is then not executed.
   std::vector<std::string> calls;
