@@ -269,6 +269,23 @@ class RollEditTest : public NCLControlsTest {
     other->SetBounds(10, ATop, 120, 22);
     return *other;
   }
+  // A label of its own size beside the edit, showing AField of the edit's record.
+  TNCLLabel& ConnectedLabel(TRollEdit* AEdit, const String& AField) {
+    auto* label = new TNCLLabel(&fForm);
+    label->SetParent(&fForm);
+    label->SetAutoSize(false);
+    label->SetBounds(140, 10, 100, 16);
+    AEdit->SetConnectedControl(label);
+    AEdit->SetConnectedControlField(AField);
+    return *label;
+  }
+  // The text typed and the pause waited out: the suggestion list, when it opened.
+  TFakeWhispererPopup* ListAfterTyping(TRollEdit* AEdit, const String& AText) {
+    TypeKeys(AText);
+    fApp.AdvanceClock(600);
+    auto* popup = dynamic_cast<TFakeWhispererPopup*>(AEdit->GetPopupWindow());
+    return popup && popup->Visible() ? popup : nullptr;
+  }
   // A multi-choice edit with the focus.
   TRollEdit* FocusedMultiChoiceEdit() {
     TRollEdit* edit = NewEdit(&fForm, u"edt");
@@ -604,6 +621,13 @@ class RollEditFieldTest : public RollEditTest {
     fData.reset();
     RollEditTest::TearDown();
   }
+  // An edit bound to CURRENCY.
+  TRollEdit* BoundEdit() {
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetDataSource(&fSource);
+    edit->SetDataField(u"CURRENCY");
+    return edit;
+  }
   struct TFree {
     void operator()(TObject* AObject) const { TObject::Free(AObject); }
   };
@@ -807,11 +831,8 @@ TEST_F(RollEditTest, LeavingWithTheListOpenTakesTheSelectedSuggestion) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   nx_nvcl::TNxEdit& other = NewOtherEdit(90);
   ShowAndFocus(*edit);
-  TypeKeys(u"Am");
-  fApp.AdvanceClock(600);
-  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  TFakeWhispererPopup* popup = ListAfterTyping(edit, u"Am");
   ASSERT_NE(popup, nullptr);
-  ASSERT_TRUE(popup->Visible());
   TUserInput::Click(other, 5, 5);
   EXPECT_FALSE(popup->Visible());
   EXPECT_EQ(edit->GetDataText(), u"0000000002");
@@ -1042,6 +1063,287 @@ TEST_F(RollEditTest, TheDisplaySettingsItemHandsTheEditToTheHostsDialog) {
   edit->PopupMenu()->Items()->Items(3)->Click();  // "Nastaviť zobrazenie"
   EXPECT_EQ(factory->Shown, std::vector<TComponent*>{edit});
   internals->UnregisterExtension(INxObjectFactory::IID, true);
+}
+
+// ---- the rules of the value, the typing aids and the menu, case by case
+
+TEST_F(RollEditTest, OnlyATenCharacterIdThatIsNeitherBlankNorNullIsAValue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  String stored;
+  edit->OnGetDataText = [&stored](TObject*, const String&) { return stored; };
+  const struct {
+    String DataText;
+    bool Empty;
+  } cases[] = {{u"", true},          {u"0000000000", true},  {u"          ", true},
+               {u"000000001", true}, {u"00000000012", true}, {u"0000000001", false}};
+  for (const auto& c : cases) {
+    stored = c.DataText;
+    EXPECT_EQ(edit->IsEmpty(), c.Empty) << StringToUtf8(c.DataText);
+  }
+}
+
+TEST_F(RollEditTest, LeavingWhileThePauseRunsTakesTheFirstSuggestionForTheTypedText) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit& other = NewOtherEdit(90);
+  ShowAndFocus(*edit);
+  TypeKeys(u"Am");
+  ASSERT_NE(edit->ChangeTimer(), nullptr);
+  // The focus loss closes the (not yet shown) list with acceptance: the value the pause
+  // holds back is the first suggestion for the text; the pause ends with it.
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);
+  EXPECT_EQ(fRoll->Suggested, std::vector<String>{u"Am"});
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(fRoll->Suggested.size(), 1u);
+}
+
+TEST_F(RollEditTest, EnterClosesTheListTakingItsRowWithoutExactSearchAndEscapeTakesNothing) {
+  const struct {
+    Word Key;
+    String DataText, Text;
+    std::vector<bool> Admits;
+  } cases[] = {{VK_RETURN, u"0000000002", u"USD", {true}}, {VK_ESCAPE, u"", u"Am", {}}};
+  int top = 10;
+  for (const auto& c : cases) {
+    TRollEdit* edit = NewEdit(&fForm, u"edt" + IntToStr(top), top);
+    top += 30;
+    ShowAndFocus(*edit);  // the edit before is left and validated
+    fRoll->ExactTexts.clear();
+    TFakeWhispererPopup* popup = ListAfterTyping(edit, u"Am");
+    ASSERT_NE(popup, nullptr);
+    TUserInput::PressKey(c.Key);
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_TRUE(fRoll->ExactTexts.empty());
+    EXPECT_EQ(edit->GetDataText(), c.DataText);
+    EXPECT_EQ(edit->Text(), c.Text);
+    EXPECT_EQ(edit->Admits, c.Admits);
+  }
+}
+
+TEST_F(RollEditTest, DeletingACharacterAsksTheSuggestionsAgainFromTheMinimumLength) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMinLengthComplete(2);
+  ShowAndFocus(*edit);
+  TypeKeys(u"e");
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);  // shorter than the minimum
+  TypeKeys(u"ur");
+  fApp.AdvanceClock(600);
+  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(popup->Visible());
+  // With the whisperer, Backspace too is followed by a new pause and a new request.
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(edit->Text(), u"eu");
+  fApp.AdvanceClock(600);
+  EXPECT_EQ(popup->Updates, (std::vector<String>{u"eur", u"eu"}));
+  EXPECT_TRUE(popup->Visible());
+}
+
+TEST_F(RollEditTest, CtrlDelClearsAnUnboundEditAndItsConnectedControlAndAdmitsTheChange) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"Name");
+  edit->SetDataText(u"0000000001");
+  ASSERT_EQ(label.Caption(), u"Euro");
+  ShowAndFocus(*edit);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(label.Caption(), u"");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+}
+
+TEST_F(RollEditTest, AMultiChoiceTextTheRollRefusesLeavesNoIdAtAll) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  edit->SetComplete(false);
+  TypeKeys(u"EUR,XYZ");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"");  // no null id in multi-choice mode
+  EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(RollEditTest, ATextLongerThanTheEditShowsIsRefusedWhole) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  ShowAndFocus(*edit);
+  const String typed(300, u'w');
+  TypeKeys(typed);
+  EXPECT_EQ(edit->Text(), typed);
+  TUserInput::PressKey(VK_RETURN);
+  ASSERT_FALSE(fRoll->ExactTexts.empty());
+  EXPECT_EQ(fRoll->ExactTexts[0], typed);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(RollEditTest, TheButtonTellsAFailingRollDisplayInABox) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  RollFormParts()->Exchange(u"ShowRoll", []() -> TIntfPtr<IInterface> { throw Exception(u"The roll display failed"); });
+  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The roll display failed"});
+  // A cancelled window says nothing.
+  RollFormParts()->Exchange(u"ShowRoll", [this] { return TIntfPtr<IInterface>(static_cast<INxShowRoll*>(fShow)); });
+  fApp.AdvanceClock(1000);  // a click of its own, not the second of a double click
+  EXPECT_THROW(TUserInput::Click(*edit->Button()->Glyph(), 4, 4), EAbort);  // silent
+  EXPECT_EQ(fShow->Commands.size(), 1u);
+  EXPECT_EQ(fBoxes.size(), 1u);
+}
+
+TEST_F(RollEditTest, ValidationsThatAskNothing) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  EXPECT_THROW(edit->RollValidate(vkList), EAssertionFailed);
+  edit->SetTextField(String());
+  EXPECT_FALSE(edit->ValidateByRollWindow());
+  EXPECT_TRUE(fShow->Commands.empty());
+  edit->SetTextField(u"Code");
+  edit->SetEnabled(false);
+  EXPECT_TRUE(edit->RollValidate(vkFindExact));
+  EXPECT_TRUE(fRoll->ExactTexts.empty());
+}
+
+TEST_F(RollEditTest, TheMenuCopiesSelectsAllAndOpensTheRollWithoutCommandUnderShift) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  edit->SetDataText(u"0000000002");
+  ShowAndFocus(other);
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TNxPopupMenu* menu = edit->PopupMenu();
+  ASSERT_NE(menu, nullptr);
+  // The headless menu has no window to click in: its items are chosen as the menu would.
+  menu->Items()->Items(0)->Click();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"USD");
+  menu->Items()->Items(1)->Click();
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->SelStart(), 0);
+  EXPECT_EQ(edit->SelLength(), 3);
+  TUserInput::KeyDown(VK_SHIFT);
+  menu->Items()->Items(5)->Click();
+  TUserInput::KeyUp(VK_SHIFT);
+  menu->Items()->Items(5)->Click();
+  EXPECT_EQ(fShow->Commands, (std::vector<String>{u"", u"DoShow;0000000002"}));
+  EXPECT_TRUE(menu->Items()->Items(5)->Enabled());
+  edit->SetTextField(u"Name");
+  EXPECT_EQ(edit->ButtonHint(),
+            u"Pomocou pravého tlačidla myši môžete nastaviť vlastnosti číselníkovej položky.\r\n"
+            u"Aktuálny zadávaný údaj je Name.");
+}
+
+TEST_F(RollEditFieldTest, ATextFieldTheDataProtectionHidesMakesTheEditReadOnlyAndDisablesTheDetails) {
+  TRollEdit* edit = BoundEdit();
+  EXPECT_EQ(edit->MaxLength(), 0);  // the field's size is no limit of the shown text
+  edit->GetRoll();
+  ASSERT_NE(edit->PopupMenu(), nullptr);
+  nx_widgets::TMenuItem* details = edit->PopupMenu()->Items()->Items(5);
+  EXPECT_TRUE(details->Enabled());
+  edit->SetTextField(u"NOTE");
+  edit->SetReadOnly(false);
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_FALSE(details->Enabled());
+  edit->SetTextField(u"Code");
+  edit->SetReadOnly(false);
+  EXPECT_FALSE(edit->ReadOnly());
+  EXPECT_TRUE(details->Enabled());
+}
+
+TEST_F(RollEditTest, NewDisplayPropertiesShowTheNewFieldsAndHoldAtTheExtremes) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"Name");
+  edit->SetDataText(u"0000000001");
+  const String original = edit->GetPackedExtraProperties();
+  edit->SetPackedExtraProperties(u"Name;Code;150;170;60");
+  EXPECT_EQ(edit->Text(), u"Euro");
+  EXPECT_EQ(label.Caption(), u"EUR");
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Name;Code;150;170;60");
+  edit->SetPackedExtraProperties(u"Code;Name;130;140;90");  // the defaults stay the first ones
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_EQ(edit->GetPackedExtraProperties(), original);
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(label.Caption(), u"Euro");
+
+  const struct {
+    String Packed;
+    Integer Width, Left, Width2;
+  } cases[] = {
+      {u"Code;Name;99999999999;2147483648;-2147483649", 30, 0, 0},  // no 32-bit integers
+      {u"Code;Name;-2147483648;0;1 2", 30, 0, 0},
+      {u"Code;Name", 30, 0, 0},
+  };
+  for (const auto& c : cases) {
+    edit->SetPackedExtraProperties(c.Packed);
+    EXPECT_EQ(edit->Width(), c.Width) << StringToUtf8(c.Packed);
+    EXPECT_EQ(label.Left(), c.Left) << StringToUtf8(c.Packed);
+    EXPECT_EQ(label.Width(), c.Width2) << StringToUtf8(c.Packed);
+  }
+}
+
+TEST_F(RollEditTest, DisplayPropertiesAreStoredAt96DpiAndTheLargestWidthsDoNotOverflow) {
+  struct TDpi {
+    int Before = nx_graphics::ScreenPixelsPerInch();
+    TDpi() { nx_graphics::SetScreenPixelsPerInch(144); }
+    ~TDpi() { nx_graphics::SetScreenPixelsPerInch(Before); }
+  } dpi;
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, String());
+  edit->SetPackedExtraProperties(u"Code;Name;120;130;250");
+  EXPECT_EQ(edit->Width(), 180);
+  EXPECT_EQ(label.Left(), 195);
+  EXPECT_EQ(label.Width(), 375);
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;130;250");
+  edit->SetBounds(edit->Left(), edit->Top(), 181, edit->Height());  // 120.67 at 96 dpi
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;121;130;250");
+  edit->SetPackedExtraProperties(u"Code;Name;2147483647;2147483647;2147483647");
+  String field, field2;
+  Integer width = 0, left = 0, width2 = 0;
+  edit->GetExtraProperties(field, field2, width, left, width2);
+  EXPECT_GT(width, 0);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(width2, 0);
+}
+
+TEST_F(RollEditTest, TheConnectedControlShowsTheEditsTextForTheSameFieldAndNothingWithoutAField) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, String());
+  const struct {
+    String Field, DataText, Caption;
+  } cases[] = {{u"", u"0000000001", u""},
+               {u"Code", u"0000000002", u"USD"},
+               {u"Name", u"0000000003", u"Česká koruna"},
+               {u"Code", u"0000000001", u"EUR"}};
+  for (const auto& c : cases) {
+    edit->SetConnectedControlField(c.Field);
+    edit->SetDataTextEx(c.DataText, true);
+    EXPECT_EQ(label.Caption(), c.Caption) << StringToUtf8(c.Field);
+  }
+}
+
+TEST_F(RollEditTest, ACutByKeyboardIsTheUsersChangeAndLeavingClearsTheValue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  edit->SetDataText(u"0000000002");
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TUserInput::PressKey('X', nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"USD");
+  EXPECT_TRUE(edit->ChangedByUser());
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+}
+
+TEST_F(RollEditFieldTest, AConnectedFieldTheDataProtectionHidesShowsStars) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"NOTE");
+  edit->SetDataSource(&fSource);  // bound after the connected control is set
+  edit->SetDataField(u"CURRENCY");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(label.Caption(), u"*****");
 }
 
 // ---- pictures
