@@ -269,6 +269,11 @@ class RollEditTest : public NCLControlsTest {
     other->SetBounds(10, ATop, 120, 22);
     return *other;
   }
+  // A click of the edit's button, a click of its own (not the second of a double click).
+  void ClickButton(TRollEdit* AEdit) {
+    fApp.AdvanceClock(1000);
+    TUserInput::Click(*AEdit->Button()->Glyph(), 4, 4);
+  }
   // A label of its own size beside the edit, showing AField of the edit's record.
   TNCLLabel& ConnectedLabel(TRollEdit* AEdit, const String& AField) {
     auto* label = new TNCLLabel(&fForm);
@@ -444,19 +449,19 @@ TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelle
     AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
     return true;
   };
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_EQ(edit->GetDataText(), u"0000000003");
   EXPECT_EQ(edit->Text(), u"CZK");
   EXPECT_EQ(edit->Admits, std::vector<bool>{true});
   EXPECT_EQ(fShow->Commands, std::vector<String>{String()});
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_TextField", String()), u"Code");
 
-  // The button under the mouse does the same.
+  // A second click.
   fShow->Answer = [](TNxParameters* AParams) {
     AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
     return true;
   };
-  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  ClickButton(edit);
   EXPECT_EQ(fShow->Commands.size(), 2u);
   EXPECT_EQ(edit->GetDataText(), u"0000000001");
   EXPECT_EQ(edit->Text(), u"EUR");
@@ -476,7 +481,7 @@ TEST_F(RollEditTest, ADockedRollAnswersThroughTheMessengerAndNothingElseValidate
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   ShowAndFocus(*edit);
   DockRollsOn();
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_NE(fReceiver, nullptr);  // the edit sits on a site form
   EXPECT_NE(fReceiver, static_cast<TObject*>(edit));  // a ticket, not the edit itself
   EXPECT_TRUE(edit->InAsyncRequest());
@@ -508,7 +513,7 @@ TEST_F(RollEditTest, AnAnswerForAnEditThatIsGoneReachesNobody) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   ShowAndFocus(*edit);
   DockRollsOn();
-  edit->DoButtonClick();
+  ClickButton(edit);
   delete edit;
   fRequest->SetResult(true);
   SiteRequestMessenger()->Proceed(kRollSite);  // no edit to reach, and the item counts delivered
@@ -522,7 +527,7 @@ TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQu
   DockRollsOn();
 
   // The site cancels the request: its delivery ends the wait and changes nothing.
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_TRUE(edit->InAsyncRequest());
   fRequest->Cancel();
   SiteRequestMessenger()->Proceed(kRollSite);
@@ -530,7 +535,7 @@ TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQu
 
   // The site's queue is cancelled: the request never comes, and the edit stops waiting.
   fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_TRUE(edit->InAsyncRequest());
   fRequest->SetResult(true);
   SiteRequestMessenger()->Cancel(kRollSite);
@@ -541,7 +546,7 @@ TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQu
   EXPECT_TRUE(edit->Admits.empty());
   // And the roll window opens again.
   fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_TRUE(edit->InAsyncRequest());
   EXPECT_TRUE(fBoxes.empty());
   SiteRequestMessenger()->Cancel(kRollSite);
@@ -557,12 +562,12 @@ TEST_F(RollEditTest, TheAnswerLeftByAFailedDockingDoesNotEndALaterWait) {
                                 AParams->ParamAsObject(u"_AsyncRequestObject", nullptr));
     throw Exception(u"The site did not dock");
   };
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The site did not dock"});
   EXPECT_FALSE(edit->InAsyncRequest());
 
   DockRollsOn();
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_TRUE(edit->InAsyncRequest());
   TNxParameters stale, answer;
   stale.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
@@ -584,7 +589,7 @@ TEST_F(RollEditTest, AReadOnlyEditsButtonOpensTheRollForDetails) {
   edit->SetReadOnly(true);
   ShowAndFocus(*edit);
   EXPECT_TRUE(edit->Button()->Enabled());
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_EQ(fShow->Commands.size(), 1u);
   EXPECT_EQ(fShow->Commands[0], u"DoShow;0000000002");
   EXPECT_TRUE(fShow->Seen->ParamAsBoolean(u"_Detailed", false));
@@ -592,13 +597,13 @@ TEST_F(RollEditTest, AReadOnlyEditsButtonOpensTheRollForDetails) {
   EXPECT_FALSE(fShow->Seen->ParamAsBoolean(u"_InOtherSlot", true));
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", String()), u"0000000002");
   TUserInput::KeyDown(VK_SHIFT);
-  edit->OpenRollForDetails();
+  ClickButton(edit);
   TUserInput::KeyUp(VK_SHIFT);
   EXPECT_EQ(fShow->Commands.back(), u"");
 
   // A failing display is told in a box.
   RollFormParts()->Exchange(u"ShowRoll", []() -> TIntfPtr<IInterface> { throw Exception(u"The roll display failed"); });
-  edit->OpenRollForDetails();
+  ClickButton(edit);
   EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The roll display failed"});
 }
 
@@ -1183,12 +1188,11 @@ TEST_F(RollEditTest, TheButtonTellsAFailingRollDisplayInABox) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   ShowAndFocus(*edit);
   RollFormParts()->Exchange(u"ShowRoll", []() -> TIntfPtr<IInterface> { throw Exception(u"The roll display failed"); });
-  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  ClickButton(edit);
   EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The roll display failed"});
   // A cancelled window says nothing.
   RollFormParts()->Exchange(u"ShowRoll", [this] { return TIntfPtr<IInterface>(static_cast<INxShowRoll*>(fShow)); });
-  fApp.AdvanceClock(1000);  // a click of its own, not the second of a double click
-  EXPECT_THROW(TUserInput::Click(*edit->Button()->Glyph(), 4, 4), EAbort);  // silent
+  EXPECT_THROW(ClickButton(edit), EAbort);  // silent
   EXPECT_EQ(fShow->Commands.size(), 1u);
   EXPECT_EQ(fBoxes.size(), 1u);
 }
@@ -1344,6 +1348,18 @@ TEST_F(RollEditFieldTest, AConnectedFieldTheDataProtectionHidesShowsStars) {
   edit->SetDataField(u"CURRENCY");
   EXPECT_EQ(edit->Text(), u"EUR");
   EXPECT_EQ(label.Caption(), u"*****");
+}
+
+TEST_F(RollEditTest, MultiChoiceCtrlDelClearsAndTheNextLetterStartsAFreshToken) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  TypeKeys(u"E");
+  ASSERT_EQ(edit->Text(), u"EUR");
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+  TypeKeys(u"U");  // not "EU": what was matched before the clearing is gone
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_EQ(edit->SelText(), u"SD");
 }
 
 // ---- pictures
