@@ -1300,6 +1300,8 @@ TEST_F(RollEditTest, DisplayPropertiesAreStoredAt96DpiAndTheLargestWidthsDoNotOv
   EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;130;250");
   edit->SetBounds(edit->Left(), edit->Top(), 181, edit->Height());  // 120.67 at 96 dpi
   EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;121;130;250");
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_FALSE(edit->IsExtraPropertiesSet());
   edit->SetPackedExtraProperties(u"Code;Name;2147483647;2147483647;2147483647");
   String field, field2;
   Integer width = 0, left = 0, width2 = 0;
@@ -1360,6 +1362,77 @@ TEST_F(RollEditTest, MultiChoiceCtrlDelClearsAndTheNextLetterStartsAFreshToken) 
   TypeKeys(u"U");  // not "EU": what was matched before the clearing is gone
   EXPECT_EQ(edit->Text(), u"USD");
   EXPECT_EQ(edit->SelText(), u"SD");
+}
+
+TEST_F(RollEditTest, AConnectedControlThatGoesOrIsTakenAwayIsWrittenNoMore) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"Name");
+  edit->SetDataText(u"0000000001");
+  delete &label;
+  EXPECT_EQ(edit->ConnectedControl(), nullptr);
+  edit->SetDataText(u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;0;0");
+
+  TNCLLabel& other = ConnectedLabel(edit, u"Name");
+  edit->SetDataTextEx(u"0000000003", true);
+  ASSERT_EQ(other.Caption(), u"Česká koruna");
+  edit->SetConnectedControl(nullptr);  // the old one is emptied and let go
+  EXPECT_EQ(other.Caption(), u"");
+  edit->SetDataText(u"0000000001");
+  EXPECT_EQ(other.Caption(), u"");
+}
+
+TEST_F(RollEditTest, AnEditThatGoesWhileThePauseRunsOrItsListIsOpenLeavesNothingBehind) {
+  TRollEdit* pausing = NewEdit(&fForm, u"edtPausing");
+  ShowAndFocus(*pausing);
+  TypeKeys(u"Am");
+  ASSERT_NE(pausing->ChangeTimer(), nullptr);
+  delete pausing;
+  fApp.AdvanceClock(1000);
+  EXPECT_TRUE(fRoll->Suggested.empty());
+
+  TRollEdit* listing = NewEdit(&fForm, u"edtListing");
+  ShowAndFocus(*listing);
+  ASSERT_NE(ListAfterTyping(listing, u"Am"), nullptr);
+  TypeKeys(u"e");  // a new pause with the list open
+  delete listing;
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(fRoll->Suggested, std::vector<String>{u"Am"});
+}
+
+TEST_F(RollEditTest, AMenuTheFormGaveTheEditStays) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNxPopupMenu own(&fForm);
+  edit->SetPopupMenu(&own);
+  edit->GetRoll();
+  EXPECT_EQ(edit->PopupMenu(), &own);
+  EXPECT_EQ(own.Items()->Count(), 0);
+  fForm.Show();
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  EXPECT_EQ(own.PopupCount(), 1);
+  edit->SetPopupMenu(nullptr);
+}
+
+TEST_F(RollEditTest, TheRollWindowOpensAtTheValueForItsOwnTextAndAtNoRecordForATextNoneBegins) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  edit->SetDataText(u"0000000001");
+  ShowAndFocus(*edit);
+  const struct {
+    String Typed, ID;
+  } cases[] = {{String(), u"0000000001"}, {u"zzz", u""}, {u"cz", u"0000000003"}};
+  for (const auto& c : cases) {
+    if (!c.Typed.empty()) {
+      edit->SelectAll();
+      TypeKeys(c.Typed);
+    }
+    EXPECT_THROW(ClickButton(edit), EAbort);  // the window is cancelled
+    ASSERT_NE(fShow->Seen, nullptr);
+    EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", u"?"), c.ID) << StringToUtf8(c.Typed);
+  }
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
 }
 
 // ---- pictures
