@@ -1435,6 +1435,51 @@ TEST_F(RollEditTest, TheRollWindowOpensAtTheValueForItsOwnTextAndAtNoRecordForAT
   EXPECT_EQ(edit->GetDataText(), u"0000000001");
 }
 
+TEST_F(RollEditTest, EachValidationIsToldWithItsKindAndTheEditsParameters) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  TStringList lines;
+  lines.Add(u"Filter=EU");
+  lines.Add(u"Empty=");
+  edit->SetParameters(&lines);
+  std::vector<String> told;
+  auto note = [&told](const char16_t* AWhen) {
+    return [&told, AWhen](TObject*, bool AResult, TNxParameters* AParams, TNxValidate AType) {
+      told.push_back(String(AWhen) + IntToStr(static_cast<int>(AType)) + (AResult ? u"+" : u"-") +
+                     AParams->ParamAsString(u"Filter", u"?") + AParams->ParamAsString(u"Empty", u"?"));
+    };
+  };
+  edit->OnBeforeValidate = note(u"before ");
+  edit->OnAfterValidate = note(u"after ");
+  const String lookUp = IntToStr(static_cast<int>(vkLookUp)), exact = IntToStr(static_cast<int>(vkFindExact)),
+               list = IntToStr(static_cast<int>(vkList)), part = IntToStr(static_cast<int>(vkFindPart));
+
+  edit->SetDataText(u"0000000001");
+  EXPECT_EQ(told, std::vector<String>{u"after " + lookUp + u"+EU"});
+  told.clear();
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TypeKeys(u"usd");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(told, std::vector<String>{u"after " + exact + u"+EU"});
+  told.clear();
+  fShow->Answer = [](TNxParameters* AParams) {
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
+    return true;
+  };
+  ClickButton(edit);
+  EXPECT_EQ(fShow->Seen->ParamAsString(u"Filter", u"?"), u"EU");
+  EXPECT_EQ(told, std::vector<String>{u"after " + list + u"+EU"});
+  told.clear();
+  edit->SetMultiChoice(true);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  told.clear();
+  TypeKeys(u"E");  // the partial search of the token
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), u"before " + part + u"-EU");
+  EXPECT_EQ(told.back(), u"after " + part + u"+EU");
+}
+
 // ---- pictures
 
 TEST_F(RollEditTest, PicturesOfThePlainAndTheFocusedEdit) {
