@@ -1480,6 +1480,47 @@ TEST_F(RollEditTest, EachValidationIsToldWithItsKindAndTheEditsParameters) {
   EXPECT_EQ(told.back(), u"after " + part + u"+EU");
 }
 
+TEST_F(RollEditTest, TheMenuOpensByTheRightButtonOnTheEditsButtonAndByTheMenuKey) {
+  TRollEdit* byButton = NewEdit(&fForm, u"edtButton");
+  TRollEdit* byKey = NewEdit(&fForm, u"edtKey", 40);
+  ShowAndFocus(*byKey);
+  // Neither edit has asked for its roll yet: the menu comes with it.
+  TUserInput::MouseDown(*byButton->Button()->Glyph(), 4, 4, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*byButton->Button()->Glyph(), 4, 4, nx_widgets::TMouseButton::mbRight);
+  ASSERT_NE(byButton->PopupMenu(), nullptr);
+  EXPECT_EQ(byButton->PopupMenu()->PopupCount(), 1);
+  EXPECT_TRUE(fShow->Commands.empty());  // the roll window stays closed
+  TUserInput::PressKey(VK_APPS);
+  ASSERT_NE(byKey->PopupMenu(), nullptr);
+  EXPECT_EQ(byKey->PopupMenu()->PopupCount(), 1);
+  TUserInput::PressKey(VK_F10, nx_widgets::ssShift);
+  EXPECT_EQ(byKey->PopupMenu()->PopupCount(), 2);
+}
+
+TEST_F(RollEditFieldTest, ACancelledRecordShowsItsValueAgainOverTheTypedText) {
+  TRollEdit* edit = BoundEdit();
+  edit->SetWhisperer(false);
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TypeKeys(u"xy");
+  ASSERT_EQ(fData->State(), dsEdit);
+  fData->Cancel();
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  TUserInput::PressKey(VK_RETURN);  // nothing typed since: nothing to validate
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000001");
+}
+
+TEST_F(RollEditFieldTest, EnterBeforeThePauseOnABoundEditWritesTheFirstSuggestion) {
+  TRollEdit* edit = BoundEdit();
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TypeKeys(u"Am");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+}
+
 // ---- pictures
 
 TEST_F(RollEditTest, PicturesOfThePlainAndTheFocusedEdit) {
