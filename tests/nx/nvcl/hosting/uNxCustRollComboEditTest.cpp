@@ -918,6 +918,23 @@ TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
   EXPECT_EQ(edit->SelText(), u"ZK");
 }
 
+TEST_F(RollEditTest, MultiChoiceATokenFinishedInsideTheTextKeepsTheTokensAfterIt) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  edit->SetText(u",USD");
+  edit->SetSel(0, 0);
+  TypeKeys(u"C");
+  ASSERT_EQ(edit->Text(), u"CZK,USD");
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);  // the whole proposal walked through
+  ASSERT_EQ(edit->SelStart(), 3);
+  TypeKeys(u"x");  // no record goes on with it: the token is finished where it stands
+  EXPECT_EQ(edit->Text(), u"CZK,USD");
+  EXPECT_EQ(edit->SelStart(), 4);
+  EXPECT_EQ(edit->SelLength(), 0);
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000003;0000000002");
+}
+
 TEST_F(RollEditTest, MultiChoiceTokensTravelQuotedWhenTheyHoldAnApostropheOrAComma) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetMultiChoice(true);
