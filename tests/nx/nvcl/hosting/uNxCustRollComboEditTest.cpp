@@ -909,21 +909,13 @@ TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFin
   EXPECT_EQ(edit->GetDataText(), u"0000000003");
 }
 
-TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
+TEST_F(RollEditTest, MultiChoiceCompletedAndFinishedInsideTheTextTheTokensAfterItStay) {
   TRollEdit* edit = FocusedMultiChoiceEdit();
   edit->SetText(u",USD");
   edit->SetSel(0, 0);
   TypeKeys(u"C");
   EXPECT_EQ(edit->Text(), u"CZK,USD");
   EXPECT_EQ(edit->SelText(), u"ZK");
-}
-
-TEST_F(RollEditTest, MultiChoiceATokenFinishedInsideTheTextKeepsTheTokensAfterIt) {
-  TRollEdit* edit = FocusedMultiChoiceEdit();
-  edit->SetText(u",USD");
-  edit->SetSel(0, 0);
-  TypeKeys(u"C");
-  ASSERT_EQ(edit->Text(), u"CZK,USD");
   TUserInput::PressKey(VK_RIGHT);
   TUserInput::PressKey(VK_RIGHT);  // the whole proposal walked through
   ASSERT_EQ(edit->SelStart(), 3);
