@@ -927,6 +927,22 @@ TEST_F(RollEditTest, MultiChoiceCompletedAndFinishedInsideTheTextTheTokensAfterI
   EXPECT_EQ(edit->GetDataText(), u"0000000003;0000000002");
 }
 
+TEST_F(RollEditTest, MultiChoiceARecordTextWithAnApostropheIsTakenByCommaOrFinishedQuoted) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  edit->SetTextField(u"Name");
+  TypeKeys(u"O");
+  ASSERT_EQ(edit->Text(), u"O'Neil");
+  TypeKeys(u",");
+  EXPECT_EQ(edit->Text(), u"O'Neil,");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000004");
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  TypeKeys(u"O");
+  for (int i = 0; i < 5; ++i) TUserInput::PressKey(VK_RIGHT);
+  TypeKeys(u"x");
+  EXPECT_EQ(edit->Text(), u"'O''Neil',");  // finished, the token travels quoted
+}
+
 TEST_F(RollEditTest, MultiChoiceTokensTravelQuotedWhenTheyHoldAnApostropheOrAComma) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   edit->SetMultiChoice(true);
