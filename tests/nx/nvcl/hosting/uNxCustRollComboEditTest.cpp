@@ -1546,6 +1546,19 @@ TEST_F(RollEditFieldTest, EnterBeforeThePauseOnABoundEditWritesTheFirstSuggestio
   EXPECT_EQ(edit->Text(), u"USD");
 }
 
+TEST_F(RollEditTest, TextOutsideTheBasicPlaneIsRefusedWholeInEitherMode) {
+  for (bool multiChoice : {false, true}) {
+    TRollEdit* edit = NewEdit(&fForm, u"edt" + IntToStr(multiChoice));
+    edit->SetMultiChoice(multiChoice);
+    ShowAndFocus(*edit);
+    TUserInput::TypeText(u"E\U0001F600\U0001F600");
+    fApp.AdvanceClock(600);
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_TRUE(edit->IsEmpty()) << multiChoice;
+    EXPECT_EQ(edit->Text(), u"") << multiChoice;
+  }
+}
+
 // ---- pictures
 
 TEST_F(RollEditTest, PicturesOfThePlainAndTheFocusedEdit) {
