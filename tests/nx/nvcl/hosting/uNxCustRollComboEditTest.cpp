@@ -1559,6 +1559,22 @@ TEST_F(RollEditTest, TextOutsideTheBasicPlaneIsRefusedWholeInEitherMode) {
   }
 }
 
+TEST_F(RollEditTest, TabLeavesTheEditWithoutATabInTheTextAndTheWheelChangesNothing) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  ShowAndFocus(*edit);
+  TypeKeys(u"eur");
+  TUserInput::MouseWheel(*edit, 20, 8, -120);
+  TUserInput::MouseWheel(*edit, 20, 8, 120);
+  EXPECT_EQ(edit->Text(), u"eur");
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(other.Focused());
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+}
+
 // ---- pictures
 
 TEST_F(RollEditTest, PicturesOfThePlainAndTheFocusedEdit) {
