@@ -910,21 +910,26 @@ TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFin
 }
 
 TEST_F(RollEditTest, MultiChoiceCompletedAndFinishedInsideTheTextTheTokensAfterItStay) {
-  TRollEdit* edit = FocusedMultiChoiceEdit();
-  edit->SetText(u",USD");
-  edit->SetSel(0, 0);
-  TypeKeys(u"C");
-  EXPECT_EQ(edit->Text(), u"CZK,USD");
-  EXPECT_EQ(edit->SelText(), u"ZK");
-  TUserInput::PressKey(VK_RIGHT);
-  TUserInput::PressKey(VK_RIGHT);  // the whole proposal walked through
-  ASSERT_EQ(edit->SelStart(), 3);
-  TypeKeys(u"x");  // no record goes on with it: the token is finished where it stands
-  EXPECT_EQ(edit->Text(), u"CZK,USD");
-  EXPECT_EQ(edit->SelStart(), 4);
-  EXPECT_EQ(edit->SelLength(), 0);
-  TUserInput::PressKey(VK_RETURN);
-  EXPECT_EQ(edit->GetDataText(), u"0000000003;0000000002");
+  // The key after the walked-through proposal: no record goes on with it, so the token is
+  // finished where it stands (a comma typed there is the one that ends it).
+  for (const char16_t* finishing : {u"x", u","}) {
+    TRollEdit* edit = FocusedMultiChoiceEdit();
+    edit->SetText(u",USD");
+    edit->SetSel(0, 0);
+    TypeKeys(u"C");
+    EXPECT_EQ(edit->Text(), u"CZK,USD");
+    EXPECT_EQ(edit->SelText(), u"ZK");
+    TUserInput::PressKey(VK_RIGHT);
+    TUserInput::PressKey(VK_RIGHT);
+    ASSERT_EQ(edit->SelStart(), 3);
+    TypeKeys(finishing);
+    EXPECT_EQ(edit->Text(), u"CZK,USD") << StringToUtf8(finishing);
+    EXPECT_EQ(edit->SelStart(), 4);
+    EXPECT_EQ(edit->SelLength(), 0);
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_EQ(edit->GetDataText(), u"0000000003;0000000002");
+    delete edit;
+  }
 }
 
 TEST_F(RollEditTest, MultiChoiceARecordTextWithAnApostropheIsTakenByCommaOrFinishedQuoted) {
