@@ -248,13 +248,18 @@ String TNxCustRollComboEdit::GetCompletionToken(const String& AText, int ACaret,
   }
   const bool endsWithComma = !AText.empty() && AText.back() == u',';
   if (!endsWithComma && !fTextFirst.empty() && RollEditSameText(fTempText, fTextFirst) && !found && !fTextChanging) {
-    // The token is whole: it is finished with a comma and the caret goes to the end.
+    // The token is whole: the token and the key just typed give way to the record's text
+    // and a comma, and the caret goes after it. The tokens after the caret stay (at the
+    // end of the text the caret goes to the end); a comma that follows already ends it.
     fTextChanging = true;
     try {
       const String text = EditText();
-      const size_t drop = std::min(text.size(), fTempText.size() + 1);
-      ChangeEditText(text.substr(0, text.size() - drop) + RollEditQuotedToken(fTextFirst) + u",");
-      SetSel(static_cast<int>(EditText().size()), static_cast<int>(EditText().size()));
+      const size_t end = static_cast<size_t>(caret);
+      const size_t start = end - std::min(end, fTempText.size() + 1);
+      const String rest = text.substr(end);
+      const String finished = text.substr(0, start) + RollEditQuotedToken(fTextFirst) + u",";
+      ChangeEditText(finished + (!rest.empty() && rest.front() == u',' ? rest.substr(1) : rest));
+      SetSel(static_cast<int>(finished.size()), static_cast<int>(finished.size()));
     } catch (...) {
       fTextChanging = false;
       throw;

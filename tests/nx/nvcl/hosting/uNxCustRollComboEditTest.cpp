@@ -269,6 +269,28 @@ class RollEditTest : public NCLControlsTest {
     other->SetBounds(10, ATop, 120, 22);
     return *other;
   }
+  // A click of the edit's button, a click of its own (not the second of a double click).
+  void ClickButton(TRollEdit* AEdit) {
+    fApp.AdvanceClock(1000);
+    TUserInput::Click(*AEdit->Button()->Glyph(), 4, 4);
+  }
+  // A label of its own size beside the edit, showing AField of the edit's record.
+  TNCLLabel& ConnectedLabel(TRollEdit* AEdit, const String& AField) {
+    auto* label = new TNCLLabel(&fForm);
+    label->SetParent(&fForm);
+    label->SetAutoSize(false);
+    label->SetBounds(140, 10, 100, 16);
+    AEdit->SetConnectedControl(label);
+    AEdit->SetConnectedControlField(AField);
+    return *label;
+  }
+  // The text typed and the pause waited out: the suggestion list, when it opened.
+  TFakeWhispererPopup* ListAfterTyping(TRollEdit* AEdit, const String& AText) {
+    TypeKeys(AText);
+    fApp.AdvanceClock(600);
+    auto* popup = dynamic_cast<TFakeWhispererPopup*>(AEdit->GetPopupWindow());
+    return popup && popup->Visible() ? popup : nullptr;
+  }
   // A multi-choice edit with the focus.
   TRollEdit* FocusedMultiChoiceEdit() {
     TRollEdit* edit = NewEdit(&fForm, u"edt");
@@ -427,19 +449,19 @@ TEST_F(RollEditTest, TheButtonShowsTheRollAndTakesTheChoiceOrNothingWhenCancelle
     AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
     return true;
   };
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_EQ(edit->GetDataText(), u"0000000003");
   EXPECT_EQ(edit->Text(), u"CZK");
   EXPECT_EQ(edit->Admits, std::vector<bool>{true});
   EXPECT_EQ(fShow->Commands, std::vector<String>{String()});
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_TextField", String()), u"Code");
 
-  // The button under the mouse does the same.
+  // A second click.
   fShow->Answer = [](TNxParameters* AParams) {
     AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
     return true;
   };
-  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+  ClickButton(edit);
   EXPECT_EQ(fShow->Commands.size(), 2u);
   EXPECT_EQ(edit->GetDataText(), u"0000000001");
   EXPECT_EQ(edit->Text(), u"EUR");
@@ -459,7 +481,7 @@ TEST_F(RollEditTest, ADockedRollAnswersThroughTheMessengerAndNothingElseValidate
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   ShowAndFocus(*edit);
   DockRollsOn();
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_NE(fReceiver, nullptr);  // the edit sits on a site form
   EXPECT_NE(fReceiver, static_cast<TObject*>(edit));  // a ticket, not the edit itself
   EXPECT_TRUE(edit->InAsyncRequest());
@@ -491,7 +513,7 @@ TEST_F(RollEditTest, AnAnswerForAnEditThatIsGoneReachesNobody) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   ShowAndFocus(*edit);
   DockRollsOn();
-  edit->DoButtonClick();
+  ClickButton(edit);
   delete edit;
   fRequest->SetResult(true);
   SiteRequestMessenger()->Proceed(kRollSite);  // no edit to reach, and the item counts delivered
@@ -505,7 +527,7 @@ TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQu
   DockRollsOn();
 
   // The site cancels the request: its delivery ends the wait and changes nothing.
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_TRUE(edit->InAsyncRequest());
   fRequest->Cancel();
   SiteRequestMessenger()->Proceed(kRollSite);
@@ -513,7 +535,7 @@ TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQu
 
   // The site's queue is cancelled: the request never comes, and the edit stops waiting.
   fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_TRUE(edit->InAsyncRequest());
   fRequest->SetResult(true);
   SiteRequestMessenger()->Cancel(kRollSite);
@@ -524,7 +546,7 @@ TEST_F(RollEditTest, ADockedWaitEndsWhenTheRollSideCancelsTheRequestOrDropsItsQu
   EXPECT_TRUE(edit->Admits.empty());
   // And the roll window opens again.
   fRequest = TIntfPtr<INxValidateRequest>(NxCreate<TNxValidateRequest>());
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_TRUE(edit->InAsyncRequest());
   EXPECT_TRUE(fBoxes.empty());
   SiteRequestMessenger()->Cancel(kRollSite);
@@ -540,12 +562,12 @@ TEST_F(RollEditTest, TheAnswerLeftByAFailedDockingDoesNotEndALaterWait) {
                                 AParams->ParamAsObject(u"_AsyncRequestObject", nullptr));
     throw Exception(u"The site did not dock");
   };
-  edit->DoButtonClick();
+  ClickButton(edit);
   EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The site did not dock"});
   EXPECT_FALSE(edit->InAsyncRequest());
 
   DockRollsOn();
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_TRUE(edit->InAsyncRequest());
   TNxParameters stale, answer;
   stale.GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000001");
@@ -567,7 +589,7 @@ TEST_F(RollEditTest, AReadOnlyEditsButtonOpensTheRollForDetails) {
   edit->SetReadOnly(true);
   ShowAndFocus(*edit);
   EXPECT_TRUE(edit->Button()->Enabled());
-  edit->DoButtonClick();
+  ClickButton(edit);
   ASSERT_EQ(fShow->Commands.size(), 1u);
   EXPECT_EQ(fShow->Commands[0], u"DoShow;0000000002");
   EXPECT_TRUE(fShow->Seen->ParamAsBoolean(u"_Detailed", false));
@@ -575,13 +597,13 @@ TEST_F(RollEditTest, AReadOnlyEditsButtonOpensTheRollForDetails) {
   EXPECT_FALSE(fShow->Seen->ParamAsBoolean(u"_InOtherSlot", true));
   EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", String()), u"0000000002");
   TUserInput::KeyDown(VK_SHIFT);
-  edit->OpenRollForDetails();
+  ClickButton(edit);
   TUserInput::KeyUp(VK_SHIFT);
   EXPECT_EQ(fShow->Commands.back(), u"");
 
   // A failing display is told in a box.
   RollFormParts()->Exchange(u"ShowRoll", []() -> TIntfPtr<IInterface> { throw Exception(u"The roll display failed"); });
-  edit->OpenRollForDetails();
+  ClickButton(edit);
   EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The roll display failed"});
 }
 
@@ -603,6 +625,13 @@ class RollEditFieldTest : public RollEditTest {
     fSource.SetDataSet(nullptr);
     fData.reset();
     RollEditTest::TearDown();
+  }
+  // An edit bound to CURRENCY.
+  TRollEdit* BoundEdit() {
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetDataSource(&fSource);
+    edit->SetDataField(u"CURRENCY");
+    return edit;
   }
   struct TFree {
     void operator()(TObject* AObject) const { TObject::Free(AObject); }
@@ -807,11 +836,8 @@ TEST_F(RollEditTest, LeavingWithTheListOpenTakesTheSelectedSuggestion) {
   TRollEdit* edit = NewEdit(&fForm, u"edt");
   nx_nvcl::TNxEdit& other = NewOtherEdit(90);
   ShowAndFocus(*edit);
-  TypeKeys(u"Am");
-  fApp.AdvanceClock(600);
-  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  TFakeWhispererPopup* popup = ListAfterTyping(edit, u"Am");
   ASSERT_NE(popup, nullptr);
-  ASSERT_TRUE(popup->Visible());
   TUserInput::Click(other, 5, 5);
   EXPECT_FALSE(popup->Visible());
   EXPECT_EQ(edit->GetDataText(), u"0000000002");
@@ -883,13 +909,43 @@ TEST_F(RollEditTest, MultiChoiceRightWalksThroughTheProposalAndATrailingCommaFin
   EXPECT_EQ(edit->GetDataText(), u"0000000003");
 }
 
-TEST_F(RollEditTest, MultiChoiceCompletionInsideTheTextKeepsWhatFollows) {
+TEST_F(RollEditTest, MultiChoiceCompletedAndFinishedInsideTheTextTheTokensAfterItStay) {
+  // The key after the walked-through proposal: no record goes on with it, so the token is
+  // finished where it stands (a comma typed there is the one that ends it).
+  for (const char16_t* finishing : {u"x", u","}) {
+    TRollEdit* edit = FocusedMultiChoiceEdit();
+    edit->SetText(u",USD");
+    edit->SetSel(0, 0);
+    TypeKeys(u"C");
+    EXPECT_EQ(edit->Text(), u"CZK,USD");
+    EXPECT_EQ(edit->SelText(), u"ZK");
+    TUserInput::PressKey(VK_RIGHT);
+    TUserInput::PressKey(VK_RIGHT);
+    ASSERT_EQ(edit->SelStart(), 3);
+    TypeKeys(finishing);
+    EXPECT_EQ(edit->Text(), u"CZK,USD") << StringToUtf8(finishing);
+    EXPECT_EQ(edit->SelStart(), 4);
+    EXPECT_EQ(edit->SelLength(), 0);
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_EQ(edit->GetDataText(), u"0000000003;0000000002");
+    delete edit;
+  }
+}
+
+TEST_F(RollEditTest, MultiChoiceARecordTextWithAnApostropheIsTakenByCommaOrFinishedQuoted) {
   TRollEdit* edit = FocusedMultiChoiceEdit();
-  edit->SetText(u",USD");
-  edit->SetSel(0, 0);
-  TypeKeys(u"C");
-  EXPECT_EQ(edit->Text(), u"CZK,USD");
-  EXPECT_EQ(edit->SelText(), u"ZK");
+  edit->SetTextField(u"Name");
+  TypeKeys(u"O");
+  ASSERT_EQ(edit->Text(), u"O'Neil");
+  TypeKeys(u",");
+  EXPECT_EQ(edit->Text(), u"O'Neil,");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"0000000004");
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  TypeKeys(u"O");
+  for (int i = 0; i < 5; ++i) TUserInput::PressKey(VK_RIGHT);
+  TypeKeys(u"x");
+  EXPECT_EQ(edit->Text(), u"'O''Neil',");  // finished, the token travels quoted
 }
 
 TEST_F(RollEditTest, MultiChoiceTokensTravelQuotedWhenTheyHoldAnApostropheOrAComma) {
@@ -1042,6 +1098,486 @@ TEST_F(RollEditTest, TheDisplaySettingsItemHandsTheEditToTheHostsDialog) {
   edit->PopupMenu()->Items()->Items(3)->Click();  // "Nastaviť zobrazenie"
   EXPECT_EQ(factory->Shown, std::vector<TComponent*>{edit});
   internals->UnregisterExtension(INxObjectFactory::IID, true);
+}
+
+// ---- the rules of the value, the typing aids and the menu, case by case
+
+TEST_F(RollEditTest, OnlyATenCharacterIdThatIsNeitherBlankNorNullIsAValue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  String stored;
+  edit->OnGetDataText = [&stored](TObject*, const String&) { return stored; };
+  const struct {
+    String DataText;
+    bool Empty;
+  } cases[] = {{u"", true},          {u"0000000000", true},  {u"          ", true},
+               {u"000000001", true}, {u"00000000012", true}, {u"0000000001", false}};
+  for (const auto& c : cases) {
+    stored = c.DataText;
+    EXPECT_EQ(edit->IsEmpty(), c.Empty) << StringToUtf8(c.DataText);
+  }
+}
+
+TEST_F(RollEditTest, LeavingWhileThePauseRunsTakesTheFirstSuggestionForTheTypedText) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit& other = NewOtherEdit(90);
+  ShowAndFocus(*edit);
+  TypeKeys(u"Am");
+  ASSERT_NE(edit->ChangeTimer(), nullptr);
+  // The focus loss closes the (not yet shown) list with acceptance: the value the pause
+  // holds back is the first suggestion for the text; the pause ends with it.
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);
+  EXPECT_EQ(fRoll->Suggested, std::vector<String>{u"Am"});
+  EXPECT_EQ(edit->GetDataText(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(fRoll->Suggested.size(), 1u);
+}
+
+TEST_F(RollEditTest, EnterClosesTheListTakingItsRowWithoutExactSearchAndEscapeTakesNothing) {
+  const struct {
+    Word Key;
+    String DataText, Text;
+    std::vector<bool> Admits;
+  } cases[] = {{VK_RETURN, u"0000000002", u"USD", {true}}, {VK_ESCAPE, u"", u"Am", {}}};
+  int top = 10;
+  for (const auto& c : cases) {
+    TRollEdit* edit = NewEdit(&fForm, u"edt" + IntToStr(top), top);
+    top += 30;
+    ShowAndFocus(*edit);  // the edit before is left and validated
+    fRoll->ExactTexts.clear();
+    TFakeWhispererPopup* popup = ListAfterTyping(edit, u"Am");
+    ASSERT_NE(popup, nullptr);
+    TUserInput::PressKey(c.Key);
+    EXPECT_FALSE(popup->Visible());
+    EXPECT_TRUE(fRoll->ExactTexts.empty());
+    EXPECT_EQ(edit->GetDataText(), c.DataText);
+    EXPECT_EQ(edit->Text(), c.Text);
+    EXPECT_EQ(edit->Admits, c.Admits);
+  }
+}
+
+TEST_F(RollEditTest, DeletingACharacterAsksTheSuggestionsAgainFromTheMinimumLength) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetMinLengthComplete(2);
+  ShowAndFocus(*edit);
+  TypeKeys(u"e");
+  EXPECT_EQ(edit->ChangeTimer(), nullptr);  // shorter than the minimum
+  TypeKeys(u"ur");
+  fApp.AdvanceClock(600);
+  auto* popup = dynamic_cast<TFakeWhispererPopup*>(edit->GetPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Visible());
+  TUserInput::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(popup->Visible());
+  // With the whisperer, Backspace too is followed by a new pause and a new request.
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(edit->Text(), u"eu");
+  fApp.AdvanceClock(600);
+  EXPECT_EQ(popup->Updates, (std::vector<String>{u"eur", u"eu"}));
+  EXPECT_TRUE(popup->Visible());
+}
+
+TEST_F(RollEditTest, CtrlDelClearsAnUnboundEditAndItsConnectedControlAndAdmitsTheChange) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"Name");
+  edit->SetDataText(u"0000000001");
+  ASSERT_EQ(label.Caption(), u"Euro");
+  ShowAndFocus(*edit);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(label.Caption(), u"");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+}
+
+TEST_F(RollEditTest, AMultiChoiceTextTheRollRefusesLeavesNoIdAtAll) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  edit->SetComplete(false);
+  TypeKeys(u"EUR,XYZ");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(edit->GetDataText(), u"");  // no null id in multi-choice mode
+  EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(RollEditTest, ATextLongerThanTheEditShowsIsRefusedWhole) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  ShowAndFocus(*edit);
+  const String typed(300, u'w');
+  TypeKeys(typed);
+  EXPECT_EQ(edit->Text(), typed);
+  TUserInput::PressKey(VK_RETURN);
+  ASSERT_FALSE(fRoll->ExactTexts.empty());
+  EXPECT_EQ(fRoll->ExactTexts[0], typed);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Text(), u"");
+}
+
+TEST_F(RollEditTest, TheButtonTellsAFailingRollDisplayInABox) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*edit);
+  RollFormParts()->Exchange(u"ShowRoll", []() -> TIntfPtr<IInterface> { throw Exception(u"The roll display failed"); });
+  ClickButton(edit);
+  EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|The roll display failed"});
+  // A cancelled window says nothing.
+  RollFormParts()->Exchange(u"ShowRoll", [this] { return TIntfPtr<IInterface>(static_cast<INxShowRoll*>(fShow)); });
+  EXPECT_THROW(ClickButton(edit), EAbort);  // silent
+  EXPECT_EQ(fShow->Commands.size(), 1u);
+  EXPECT_EQ(fBoxes.size(), 1u);
+}
+
+TEST_F(RollEditTest, ValidationsThatAskNothing) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  EXPECT_THROW(edit->RollValidate(vkList), EAssertionFailed);
+  edit->SetTextField(String());
+  EXPECT_FALSE(edit->ValidateByRollWindow());
+  EXPECT_TRUE(fShow->Commands.empty());
+  edit->SetTextField(u"Code");
+  edit->SetEnabled(false);
+  EXPECT_TRUE(edit->RollValidate(vkFindExact));
+  EXPECT_TRUE(fRoll->ExactTexts.empty());
+}
+
+TEST_F(RollEditTest, TheMenuCopiesSelectsAllAndOpensTheRollWithoutCommandUnderShift) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  edit->SetDataText(u"0000000002");
+  ShowAndFocus(other);
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TNxPopupMenu* menu = edit->PopupMenu();
+  ASSERT_NE(menu, nullptr);
+  // The headless menu has no window to click in: its items are chosen as the menu would.
+  menu->Items()->Items(0)->Click();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"USD");
+  menu->Items()->Items(1)->Click();
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(edit->SelStart(), 0);
+  EXPECT_EQ(edit->SelLength(), 3);
+  TUserInput::KeyDown(VK_SHIFT);
+  menu->Items()->Items(5)->Click();
+  TUserInput::KeyUp(VK_SHIFT);
+  menu->Items()->Items(5)->Click();
+  EXPECT_EQ(fShow->Commands, (std::vector<String>{u"", u"DoShow;0000000002"}));
+  EXPECT_TRUE(menu->Items()->Items(5)->Enabled());
+  edit->SetTextField(u"Name");
+  EXPECT_EQ(edit->ButtonHint(),
+            u"Pomocou pravého tlačidla myši môžete nastaviť vlastnosti číselníkovej položky.\r\n"
+            u"Aktuálny zadávaný údaj je Name.");
+}
+
+TEST_F(RollEditFieldTest, ATextFieldTheDataProtectionHidesMakesTheEditReadOnlyAndDisablesTheDetails) {
+  TRollEdit* edit = BoundEdit();
+  EXPECT_EQ(edit->MaxLength(), 0);  // the field's size is no limit of the shown text
+  edit->GetRoll();
+  ASSERT_NE(edit->PopupMenu(), nullptr);
+  nx_widgets::TMenuItem* details = edit->PopupMenu()->Items()->Items(5);
+  EXPECT_TRUE(details->Enabled());
+  edit->SetTextField(u"NOTE");
+  edit->SetReadOnly(false);
+  EXPECT_TRUE(edit->ReadOnly());
+  EXPECT_FALSE(details->Enabled());
+  edit->SetTextField(u"Code");
+  edit->SetReadOnly(false);
+  EXPECT_FALSE(edit->ReadOnly());
+  EXPECT_TRUE(details->Enabled());
+}
+
+TEST_F(RollEditTest, NewDisplayPropertiesShowTheNewFieldsAndHoldAtTheExtremes) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"Name");
+  edit->SetDataText(u"0000000001");
+  const String original = edit->GetPackedExtraProperties();
+  edit->SetPackedExtraProperties(u"Name;Code;150;170;60");
+  EXPECT_EQ(edit->Text(), u"Euro");
+  EXPECT_EQ(label.Caption(), u"EUR");
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Name;Code;150;170;60");
+  edit->SetPackedExtraProperties(u"Code;Name;130;140;90");  // the defaults stay the first ones
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_EQ(edit->GetPackedExtraProperties(), original);
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(label.Caption(), u"Euro");
+
+  const struct {
+    String Packed;
+    Integer Width, Left, Width2;
+  } cases[] = {
+      {u"Code;Name;99999999999;2147483648;-2147483649", 30, 0, 0},  // no 32-bit integers
+      {u"Code;Name;-2147483648;0;1 2", 30, 0, 0},
+      {u"Code;Name", 30, 0, 0},
+  };
+  for (const auto& c : cases) {
+    edit->SetPackedExtraProperties(c.Packed);
+    EXPECT_EQ(edit->Width(), c.Width) << StringToUtf8(c.Packed);
+    EXPECT_EQ(label.Left(), c.Left) << StringToUtf8(c.Packed);
+    EXPECT_EQ(label.Width(), c.Width2) << StringToUtf8(c.Packed);
+  }
+}
+
+TEST_F(RollEditTest, DisplayPropertiesAreStoredAt96DpiAndTheLargestWidthsDoNotOverflow) {
+  struct TDpi {
+    int Before = nx_graphics::ScreenPixelsPerInch();
+    TDpi() { nx_graphics::SetScreenPixelsPerInch(144); }
+    ~TDpi() { nx_graphics::SetScreenPixelsPerInch(Before); }
+  } dpi;
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, String());
+  edit->SetPackedExtraProperties(u"Code;Name;120;130;250");
+  EXPECT_EQ(edit->Width(), 180);
+  EXPECT_EQ(label.Left(), 195);
+  EXPECT_EQ(label.Width(), 375);
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;130;250");
+  edit->SetBounds(edit->Left(), edit->Top(), 181, edit->Height());  // 120.67 at 96 dpi
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;121;130;250");
+  edit->RevertToDefaultExtraProperties();
+  EXPECT_FALSE(edit->IsExtraPropertiesSet());
+  edit->SetPackedExtraProperties(u"Code;Name;2147483647;2147483647;2147483647");
+  String field, field2;
+  Integer width = 0, left = 0, width2 = 0;
+  edit->GetExtraProperties(field, field2, width, left, width2);
+  EXPECT_GT(width, 0);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(width2, 0);
+}
+
+TEST_F(RollEditTest, TheConnectedControlShowsTheEditsTextForTheSameFieldAndNothingWithoutAField) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, String());
+  const struct {
+    String Field, DataText, Caption;
+  } cases[] = {{u"", u"0000000001", u""},
+               {u"Code", u"0000000002", u"USD"},
+               {u"Name", u"0000000003", u"Česká koruna"},
+               {u"Code", u"0000000001", u"EUR"}};
+  for (const auto& c : cases) {
+    edit->SetConnectedControlField(c.Field);
+    edit->SetDataTextEx(c.DataText, true);
+    EXPECT_EQ(label.Caption(), c.Caption) << StringToUtf8(c.Field);
+  }
+}
+
+TEST_F(RollEditTest, ACutByKeyboardIsTheUsersChangeAndLeavingClearsTheValue) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  edit->SetDataText(u"0000000002");
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TUserInput::PressKey('X', nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"USD");
+  EXPECT_TRUE(edit->ChangedByUser());
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(edit->GetDataText(), u"0000000000");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+}
+
+TEST_F(RollEditFieldTest, AConnectedFieldTheDataProtectionHidesShowsStars) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"NOTE");
+  edit->SetDataSource(&fSource);  // bound after the connected control is set
+  edit->SetDataField(u"CURRENCY");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(label.Caption(), u"*****");
+}
+
+TEST_F(RollEditTest, MultiChoiceCtrlDelClearsAndTheNextLetterStartsAFreshToken) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  TypeKeys(u"E");
+  ASSERT_EQ(edit->Text(), u"EUR");
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->Text(), u"");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+  TypeKeys(u"U");  // not "EU": what was matched before the clearing is gone
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_EQ(edit->SelText(), u"SD");
+}
+
+TEST_F(RollEditTest, AConnectedControlThatGoesOrIsTakenAwayIsWrittenNoMore) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel& label = ConnectedLabel(edit, u"Name");
+  edit->SetDataText(u"0000000001");
+  delete &label;
+  EXPECT_EQ(edit->ConnectedControl(), nullptr);
+  edit->SetDataText(u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+  EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;0;0");
+
+  TNCLLabel& other = ConnectedLabel(edit, u"Name");
+  edit->SetDataTextEx(u"0000000003", true);
+  ASSERT_EQ(other.Caption(), u"Česká koruna");
+  edit->SetConnectedControl(nullptr);  // the old one is emptied and let go
+  EXPECT_EQ(other.Caption(), u"");
+  edit->SetDataText(u"0000000001");
+  EXPECT_EQ(other.Caption(), u"");
+}
+
+TEST_F(RollEditTest, AnEditThatGoesWhileThePauseRunsOrItsListIsOpenLeavesNothingBehind) {
+  TRollEdit* pausing = NewEdit(&fForm, u"edtPausing");
+  ShowAndFocus(*pausing);
+  TypeKeys(u"Am");
+  ASSERT_NE(pausing->ChangeTimer(), nullptr);
+  delete pausing;
+  fApp.AdvanceClock(1000);
+  EXPECT_TRUE(fRoll->Suggested.empty());
+
+  TRollEdit* listing = NewEdit(&fForm, u"edtListing");
+  ShowAndFocus(*listing);
+  ASSERT_NE(ListAfterTyping(listing, u"Am"), nullptr);
+  TypeKeys(u"e");  // a new pause with the list open
+  delete listing;
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(fRoll->Suggested, std::vector<String>{u"Am"});
+}
+
+TEST_F(RollEditTest, AMenuTheFormGaveTheEditStays) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNxPopupMenu own(&fForm);
+  edit->SetPopupMenu(&own);
+  edit->GetRoll();
+  EXPECT_EQ(edit->PopupMenu(), &own);
+  EXPECT_EQ(own.Items()->Count(), 0);
+  fForm.Show();
+  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
+  EXPECT_EQ(own.PopupCount(), 1);
+  edit->SetPopupMenu(nullptr);
+}
+
+TEST_F(RollEditTest, TheRollWindowOpensAtTheValueForItsOwnTextAndAtNoRecordForATextNoneBegins) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  edit->SetDataText(u"0000000001");
+  ShowAndFocus(*edit);
+  const struct {
+    String Typed, ID;
+  } cases[] = {{String(), u"0000000001"}, {u"zzz", u""}, {u"cz", u"0000000003"}};
+  for (const auto& c : cases) {
+    if (!c.Typed.empty()) {
+      edit->SelectAll();
+      TypeKeys(c.Typed);
+    }
+    EXPECT_THROW(ClickButton(edit), EAbort);  // the window is cancelled
+    ASSERT_NE(fShow->Seen, nullptr);
+    EXPECT_EQ(fShow->Seen->ParamAsString(u"_ID", u"?"), c.ID) << StringToUtf8(c.Typed);
+  }
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+}
+
+TEST_F(RollEditTest, EachValidationIsToldWithItsKindAndTheEditsParameters) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  TStringList lines;
+  lines.Add(u"Filter=EU");
+  lines.Add(u"Empty=");
+  edit->SetParameters(&lines);
+  std::vector<String> told;
+  auto note = [&told](const char16_t* AWhen) {
+    return [&told, AWhen](TObject*, bool AResult, TNxParameters* AParams, TNxValidate AType) {
+      told.push_back(String(AWhen) + IntToStr(static_cast<int>(AType)) + (AResult ? u"+" : u"-") +
+                     AParams->ParamAsString(u"Filter", u"?") + AParams->ParamAsString(u"Empty", u"?"));
+    };
+  };
+  edit->OnBeforeValidate = note(u"before ");
+  edit->OnAfterValidate = note(u"after ");
+  const String lookUp = IntToStr(static_cast<int>(vkLookUp)), exact = IntToStr(static_cast<int>(vkFindExact)),
+               list = IntToStr(static_cast<int>(vkList)), part = IntToStr(static_cast<int>(vkFindPart));
+
+  edit->SetDataText(u"0000000001");
+  EXPECT_EQ(told, std::vector<String>{u"after " + lookUp + u"+EU"});
+  told.clear();
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TypeKeys(u"usd");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(told, std::vector<String>{u"after " + exact + u"+EU"});
+  told.clear();
+  fShow->Answer = [](TNxParameters* AParams) {
+    AParams->GetOrCreateParam(dtString, u"_ID")->SetAsString(u"0000000003");
+    return true;
+  };
+  ClickButton(edit);
+  EXPECT_EQ(fShow->Seen->ParamAsString(u"Filter", u"?"), u"EU");
+  EXPECT_EQ(told, std::vector<String>{u"after " + list + u"+EU"});
+  told.clear();
+  edit->SetMultiChoice(true);
+  TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl);
+  told.clear();
+  TypeKeys(u"E");  // the partial search of the token
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), u"before " + part + u"-EU");
+  EXPECT_EQ(told.back(), u"after " + part + u"+EU");
+}
+
+TEST_F(RollEditTest, TheMenuOpensByTheRightButtonOnTheEditsButtonAndByTheMenuKey) {
+  TRollEdit* byButton = NewEdit(&fForm, u"edtButton");
+  TRollEdit* byKey = NewEdit(&fForm, u"edtKey", 40);
+  ShowAndFocus(*byKey);
+  // Neither edit has asked for its roll yet: the menu comes with it.
+  TUserInput::MouseDown(*byButton->Button()->Glyph(), 4, 4, nx_widgets::TMouseButton::mbRight);
+  TUserInput::MouseUp(*byButton->Button()->Glyph(), 4, 4, nx_widgets::TMouseButton::mbRight);
+  ASSERT_NE(byButton->PopupMenu(), nullptr);
+  EXPECT_EQ(byButton->PopupMenu()->PopupCount(), 1);
+  EXPECT_TRUE(fShow->Commands.empty());  // the roll window stays closed
+  TUserInput::PressKey(VK_APPS);
+  ASSERT_NE(byKey->PopupMenu(), nullptr);
+  EXPECT_EQ(byKey->PopupMenu()->PopupCount(), 1);
+  TUserInput::PressKey(VK_F10, nx_widgets::ssShift);
+  EXPECT_EQ(byKey->PopupMenu()->PopupCount(), 2);
+}
+
+TEST_F(RollEditFieldTest, ACancelledRecordShowsItsValueAgainOverTheTypedText) {
+  TRollEdit* edit = BoundEdit();
+  edit->SetWhisperer(false);
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TypeKeys(u"xy");
+  ASSERT_EQ(fData->State(), dsEdit);
+  fData->Cancel();
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  TUserInput::PressKey(VK_RETURN);  // nothing typed since: nothing to validate
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000001");
+}
+
+TEST_F(RollEditFieldTest, EnterBeforeThePauseOnABoundEditWritesTheFirstSuggestion) {
+  TRollEdit* edit = BoundEdit();
+  ShowAndFocus(*edit);
+  edit->SelectAll();
+  TypeKeys(u"Am");
+  TUserInput::PressKey(VK_RETURN);
+  EXPECT_EQ(fData->FieldByName(u"CURRENCY")->AsString(), u"0000000002");
+  EXPECT_EQ(edit->Text(), u"USD");
+}
+
+TEST_F(RollEditTest, TextOutsideTheBasicPlaneIsRefusedWholeInEitherMode) {
+  for (bool multiChoice : {false, true}) {
+    TRollEdit* edit = NewEdit(&fForm, u"edt" + IntToStr(multiChoice));
+    edit->SetMultiChoice(multiChoice);
+    ShowAndFocus(*edit);
+    TUserInput::TypeText(u"E\U0001F600\U0001F600");
+    fApp.AdvanceClock(600);
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_TRUE(edit->IsEmpty()) << multiChoice;
+    EXPECT_EQ(edit->Text(), u"") << multiChoice;
+  }
+}
+
+TEST_F(RollEditTest, TabLeavesTheEditWithoutATabInTheTextAndTheWheelChangesNothing) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  edit->SetWhisperer(false);
+  nx_nvcl::TNxEdit& other = NewOtherEdit(60);
+  ShowAndFocus(*edit);
+  TypeKeys(u"eur");
+  TUserInput::MouseWheel(*edit, 20, 8, -120);
+  TUserInput::MouseWheel(*edit, 20, 8, 120);
+  EXPECT_EQ(edit->Text(), u"eur");
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(other.Focused());
+  EXPECT_EQ(edit->GetDataText(), u"0000000001");
+  EXPECT_EQ(edit->Text(), u"EUR");
+  EXPECT_EQ(edit->Admits, std::vector<bool>{true});
 }
 
 // ---- pictures
