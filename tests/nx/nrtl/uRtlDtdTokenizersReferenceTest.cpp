@@ -260,6 +260,30 @@ TEST(DtdTokenizersReference, DetailTokens) {
   }
 }
 
+// The internal subset runs to the first "]" outside literals, comments and
+// processing instructions; the pieces below hide "]" and quotes in each of them.
+TEST(DtdTokenizersReference, DoctypeInternalSubsetEnd) {
+  std::mt19937 rng(61334);
+  const std::vector<String> pieces = {u"'a]'", u"\"b]'\"", u"<!--]'\"-->", u"<?p ]'\"?>", u"<!ENTITY x 'y'>", u" ",
+                                      u"\U0001F600", u"x", u"<!-- - -->"};
+  for (int round = 0; round < 1000; ++round) {
+    String subset = Join(rng, pieces, 8);
+    String tail = rng() % 2 ? u"" : u"  ";
+    String text = String(u" r SYSTEM 's' [") + subset + u"]" + tail;
+    TXmlDoctypeDeclTokenizer t(text, String(), 0, 0, 0, 0, 1);
+    std::vector<Token> got;
+    for (int guard = 0; guard < 6 && t.TokenType() != DOCTYPE_END_OF_SOURCE_TOKEN; ++guard) {
+      t.Next();
+      got.push_back({t.TokenType(), t.TokenValue(), t.ErrorType()});
+    }
+    std::vector<Token> want = {{DOCTYPE_NAME_TOKEN, u"r", ET_NONE},
+                               {DOCTYPE_SYSID_TOKEN, u"s", ET_NONE},
+                               {DOCTYPE_INTSUBSET_TOKEN, subset, ET_NONE},
+                               {DOCTYPE_END_OF_SOURCE_TOKEN, u"", ET_NONE}};
+    ASSERT_EQ(got, want) << "round " << round;
+  }
+}
+
 // Characters no reader may take: lone surrogate halves end in an error, never
 // in a crash or an endless run.
 TEST(DtdTokenizersReference, LoneSurrogatesAreInvalidCharacters) {
