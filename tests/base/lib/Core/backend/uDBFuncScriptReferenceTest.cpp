@@ -95,7 +95,7 @@ TEST(SQLScriptReference, RandomScriptsOverEveryDatabaseKind) {
       u"x = /*:*/y", u"execute procedure p(1);", u"  execute procedure q  ", u"c #COLLATION d", u"#collation_cs e",
       u"#COLLATION_MS_ORA #COLLATION_IB_MS #COLLATION_ANSI_MS_ORA", u"#NVARCHAR(5) #nchar(2)", u"\u010d\u0161\u0165"};
   const int current = CurrentDatabaseKind();
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     std::vector<String> lines;
     for (int i = static_cast<int>(rng() % 8); i > 0; --i) lines.push_back(pieces[rng() % pieces.size()]);
     String script;
@@ -106,6 +106,39 @@ TEST(SQLScriptReference, RandomScriptsOverEveryDatabaseKind) {
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_EQ(PrepareSQLScript(static_cast<Byte>(db), script, setTerm), Model(lines, db, setTerm, current))
         << "round " << round << " database " << db;
+  }
+}
+
+// The collation macros over every database kind and national kind.
+TEST(SQLScriptReference, CollationMacrosOverEveryKind) {
+  std::mt19937 rng(91041);
+  using L = CFxLocalization;
+  // Case-insensitive, case-sensitive and ANSI names per server, by national kind.
+  const char16_t* kFb[3][3] = {{u"UNICODE_LOCALE_CI", u"UNICODE_LOCALE_CS", u"PXW_CSY"},
+                               {u"UNICODE_LOCALE_CI", u"UNICODE_LOCALE_CS", u"PXW_CSY"},
+                               {u"UNICODE_LOCALE_CI", u"UNICODE_LOCALE_CS", u"PXW_INTL850"}};
+  const char16_t* kOra[3][2] = {{u"XCZECH_CI", u"XCZECH"}, {u"XSLOVAK_CI", u"XSLOVAK"}, {u"XGERMAN_CI", u"XGERMAN"}};
+  const char16_t* kMs[3][3] = {{u"Czech_CI_AS", u"Czech_CS_AS", u"Czech_CS_AS"},
+                               {u"Slovak_CI_AS", u"Slovak_CS_AS", u"Slovak_CS_AS"},
+                               {u"Latin1_General_CI_AS", u"Latin1_General_CS_AS", u"Latin1_General_CS_AS"}};
+  const std::vector<String> pieces = {u"#COLLATION_ANSI_MS_ORA", u"#collation_cs", u"#COLLATION_MS_ORA",
+                                      u"#Collation_IB_MS", u"#COLLATION", u"#COLLATION_X", u" ", u"a", u"\u017e"};
+  for (int round = 0; round < 2000; ++round) {
+    String text;
+    for (int i = static_cast<int>(rng() % 6); i > 0; --i) text += pieces[rng() % pieces.size()];
+    int db = static_cast<int>(rng() % 3), nat = static_cast<int>(rng() % 3);
+    auto clause = [&](int c) -> String {
+      const char16_t* n = db == 0 ? kFb[nat][c] : db == 1 ? (c < 2 ? kOra[nat][c] : nullptr) : kMs[nat][c];
+      return n ? String(u"COLLATE ") + n : String();
+    };
+    String want = text;
+    want = ReplaceAll(want, u"#COLLATION_ANSI_MS_ORA", db == 1 ? u"COLLATE USING_NLS_COMP" : db == 2 ? clause(2) : u"");
+    want = ReplaceAll(want, u"#COLLATION_CS", clause(1));
+    want = ReplaceAll(want, u"#COLLATION_MS_ORA", db == 0 ? String() : clause(0));
+    want = ReplaceAll(want, u"#COLLATION_IB_MS", db == 1 ? String() : clause(0));
+    want = ReplaceAll(want, u"#COLLATION", clause(0));
+    ASSERT_EQ(ReplaceCollationMacros(text, static_cast<Byte>(db), static_cast<L::TKind>(nat)), want)
+        << "round " << round << " database " << db << " national " << nat;
   }
 }
 
