@@ -113,4 +113,45 @@ TEST_F(DomNamesReference, ConstructionAndPrefixWrites) {
     }
 }
 
+// The other named kinds: namespace nodes, processing-instruction targets and
+// entity-reference names.
+TEST_F(DomNamesReference, NamespaceNodesTargetsAndEntityNames) {
+  const std::vector<String> uris = {u"", u"urn:x", kXml, kXmlns};
+  const std::vector<String> prefixes = {u"", u"p", u"xml", u"xmlns", u"a:b", u"1", u"\u00e9", u"XML"};
+  TDomElement* owner = TDomElement::CreateNS(docNS, u"urn:o", u"o");
+  for (const String& uri : uris)
+    for (const String& p : prefixes) {
+      Res want = Res::Ok;
+      if (!p.empty() && !IsNCName(p)) want = Res::InvalidChar;
+      else if ((p == u"xmlns" && uri != kXmlns) || (uri.empty() && !p.empty()) || (p == u"xml" && uri != kXml))
+        want = Res::Namespace;
+      TDomXPathNamespace* ns = nullptr;
+      ASSERT_EQ(Outcome([&] { ns = TDomXPathNamespace::Create(nullptr, owner, uri, p); }), want)
+          << StringToUtf8(uri) << " " << StringToUtf8(p);
+      if (!ns) continue;
+      EXPECT_EQ(ns->NodeName(), u"#namespace");
+      EXPECT_EQ(ns->NodeValue(), uri);
+      EXPECT_EQ(ns->NamespaceURI(), uri);
+      EXPECT_EQ(ns->LocalName(), p);
+      EXPECT_EQ(ns->Prefix(), p);
+      EXPECT_EQ(ns->OwnerElement(), owner);
+      EXPECT_EQ(ns->OwnerDocument(), docNS);
+      EXPECT_TRUE(ns->IsReadonly());
+      delete ns;
+    }
+  for (const String& name : {String(u"t"), String(u"xml"), String(u"XmL"), String(u"xml-stylesheet"), String(u"a:b"),
+                             String(u""), String(u"1a"), String(u"\u017e"), String(u"x y")}) {
+    String lower = name;
+    for (char16_t& c : lower) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    Res wantPI = IsName(name) && lower != u"xml" ? Res::Ok : Res::InvalidChar;
+    TDomProcessingInstruction* pi = nullptr;
+    ASSERT_EQ(Outcome([&] { pi = TDomProcessingInstruction::Create(doc, name); }), wantPI) << StringToUtf8(name);
+    if (pi) EXPECT_EQ(pi->Target(), name);
+    TDomEntityReference* ref = nullptr;
+    ASSERT_EQ(Outcome([&] { ref = TDomEntityReference::Create(doc, name); }), IsName(name) ? Res::Ok : Res::InvalidChar)
+        << StringToUtf8(name);
+    if (ref) EXPECT_TRUE(ref->IsReadonly());
+  }
+}
+
 }  // namespace dom_names_ref
