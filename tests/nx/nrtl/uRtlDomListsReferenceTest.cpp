@@ -18,7 +18,10 @@ void Walk(TDomNode* n, const std::function<void(TDomNode*)>& visit) {
   }
 }
 
-class DomListsReference : public DomFixture {};
+class DomListsReference : public DomFixture {
+ protected:
+  TDomElement* TElementNS() { return TDomElement::CreateNS(docNS, u"urn:e", u"e"); }
+};
 
 TEST_F(DomListsReference, ElementListsMatchAPreorderWalk) {
   std::mt19937 rng(6104);
@@ -157,6 +160,60 @@ TEST_F(DomListsReference, AttributeMapMatchesAnOrderedList) {
     for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(map->Item(static_cast<int>(i)), model[i]) << round;
     ASSERT_EQ(map->Item(INT_MIN), nullptr);
     ASSERT_EQ(map->Item(INT_MAX), nullptr);
+  }
+}
+
+// The namespace-aware map looks items up by namespace name and local part; a
+// new prefix on the same pair replaces the old item.
+TEST_F(DomListsReference, NamespaceAttributeMapMatchesAnOrderedList) {
+  std::mt19937 rng(61042);
+  const std::vector<std::pair<String, String>> names = {
+      {u"", u"a"}, {u"urn:x", u"p:a"}, {u"urn:x", u"q:a"}, {u"urn:y", u"p:a"}, {u"urn:x", u"p:\u00e1"}, {u"", u"A"}};
+  auto* e = TElementNS();
+  TDomNamedNodeMap* map = e->Attributes();
+  std::vector<TDomNode*> model;
+  std::vector<TDomAttr*> pool;
+  for (int i = 0; i < 12; ++i)
+    pool.push_back(TDomAttr::CreateNS(docNS, names[i % names.size()].first, names[i % names.size()].second, true));
+  auto find = [&](const String& uri, const String& local) {
+    return std::find_if(model.begin(), model.end(),
+                        [&](TDomNode* n) { return n->NamespaceURI() == uri && n->LocalName() == local; });
+  };
+  for (int round = 0; round < 3000; ++round) {
+    TDomAttr* a = pool[rng() % pool.size()];
+    String uri = a->NamespaceURI(), local = a->LocalName();
+    switch (rng() % 3) {
+      case 0: {
+        auto old = find(uri, local);
+        TDomNode* want = old == model.end() || *old == a ? nullptr : *old;
+        if (old == model.end() || *old != a) {
+          if (old != model.end()) model.erase(old);
+          model.push_back(a);
+        }
+        ASSERT_EQ(map->SetNamedItemNS(a), want) << round;
+        break;
+      }
+      case 1: {
+        auto at = find(uri, local);
+        if (at == model.end()) {
+          ASSERT_THROW(map->RemoveNamedItemNS(uri, local), ENot_Found_Err) << round;
+        } else {
+          TDomNode* want = *at;
+          model.erase(at);
+          ASSERT_EQ(map->RemoveNamedItemNS(uri, local), want) << round;
+        }
+        break;
+      }
+      default: {
+        auto at = find(uri, local);
+        ASSERT_EQ(map->GetNamedItemNS(uri, local), at == model.end() ? nullptr : *at) << round;
+        ASSERT_THROW(map->GetNamedItem(a->NodeName()), ENamespace_Err);
+        ASSERT_THROW(map->SetNamedItem(a), ENamespace_Err);
+        break;
+      }
+    }
+    ASSERT_EQ(map->Length(), static_cast<int>(model.size())) << round;
+    for (size_t i = 0; i < model.size(); ++i) ASSERT_EQ(map->Item(static_cast<int>(i)), model[i]) << round;
   }
 }
 
