@@ -59,6 +59,7 @@ struct ModelNode {
 class TreeModel {
  public:
   std::vector<ModelNode> n;
+  int inserted = 0, removing = 0;  // the document's notifications
 
   static uint16_t Allowed(TDomNodeType t) {
     switch (t) {
@@ -116,6 +117,7 @@ class TreeModel {
       if (o != Outcome::Ok) return o;
       Unlink(c);
       LinkBefore(p, c, -1);
+      ++inserted;
       return o;
     }
     if (n[c].owner != n[p].owner) return Outcome::WrongDocument;
@@ -135,6 +137,7 @@ class TreeModel {
       if (ref >= 0 && !IsChild(p, ref)) return Outcome::NotFound;
       Unlink(c);
       LinkBefore(p, c, ref);
+      ++inserted;
       return o;
     }
     if (n[c].owner != n[p].owner) return Outcome::WrongDocument;
@@ -151,6 +154,7 @@ class TreeModel {
     if (n[p].readOnly) return Outcome::NoModification;
     if (!IsChild(p, old)) return Outcome::NotFound;
     Unlink(old);
+    ++removing;
     return Outcome::Ok;
   }
   Outcome Replace(int p, int c, int old) {
@@ -161,12 +165,15 @@ class TreeModel {
       if (o != Outcome::Ok) return o;
       if (!IsChild(p, old)) return Outcome::NotFound;
       if (c == old) return Outcome::Ok;
+      if (n[c].parent >= 0) ++removing;  // told as a removal from this node
       Unlink(c);
       auto& v = n[p].children;
       auto it = std::find(v.begin(), v.end(), old);
       int next = it + 1 == v.end() ? -1 : *(it + 1);
       Unlink(old);
       LinkBefore(p, c, next);
+      removing += 1;
+      inserted += 1;
       return Outcome::Ok;
     }
     if (n[c].owner != n[p].owner) return Outcome::WrongDocument;
@@ -241,6 +248,9 @@ TEST_F(DomTreeReference, RandomMutationsFollowTheRules) {
     int i = static_cast<int>(rng() % k);
     return i == static_cast<int>(nodes.size()) ? -1 : i;
   };
+  int inserted = 0, removing = 0;
+  doc->OnNodeInserted = [&](TObject*, TDomNode*) { ++inserted; };
+  doc->OnNodeRemoving = [&](TObject*, TDomNode*) { ++removing; };
   for (int round = 0; round < 4000; ++round) {
     int p;
     do p = pick(false);
@@ -279,6 +289,8 @@ TEST_F(DomTreeReference, RandomMutationsFollowTheRules) {
     std::string where = "round " + std::to_string(round) + " " + what + "(" + std::to_string(p) + ", " +
                         std::to_string(c) + ", " + std::to_string(r) + ")";
     ASSERT_STREQ(OutcomeName(got), OutcomeName(want)) << where;
+    ASSERT_EQ(inserted, model.inserted) << where;
+    ASSERT_EQ(removing, model.removing) << where;
     Compare(where);
     if (HasFatalFailure()) return;
   }
@@ -330,9 +342,28 @@ TEST_F(DomTreeReference, UserDataFollowsAKeyedList) {
       ASSERT_EQ(node->GetUserData(k), m == model.end() ? nullptr : m->second) << "round " << round;
     }
   }
-  // Freeing the node calls each handler once, in entry order.
   std::vector<std::pair<String, int>> want;
   for (auto& [k, o] : model) want.emplace_back(k, static_cast<int>(o - data.data()));
+  // A clone tells each handler once, in entry order, with the node and its copy,
+  // and takes no user data along.
+  std::vector<std::pair<String, int>> cloned;
+  TDomNode* copy = nullptr;
+  for (size_t i = 0; i < model.size(); ++i)
+    node->SetUserData(model[i].first, model[i].second,
+                      [&](TDomOperationType op, const String& k, TObject* o, TDomNode* src, TDomNode* dst) {
+                        if (op == OT_NODE_CLONED) {
+                          cloned.emplace_back(k, static_cast<int>(o - data.data()));
+                          EXPECT_EQ(src, node);
+                          copy = dst;
+                        } else if (op == OT_NODE_DESTROYED) {
+                          calls.emplace_back(k, static_cast<int>(o - data.data()));
+                        }
+                      });
+  TDomNode* clone = node->CloneNode(true);
+  EXPECT_EQ(cloned, want);
+  if (!want.empty()) EXPECT_EQ(copy, clone);
+  for (const String& k : keys) EXPECT_EQ(clone->GetUserData(k), nullptr);
+  // Freeing the node calls each handler once, in entry order.
   delete node;
   EXPECT_EQ(calls, want);
 }
