@@ -18,7 +18,7 @@ int Sign(Integer v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 TEST(SQLite3CollationReference, OrderAndEqualityFollowTheLocale) {
   std::mt19937 rng(5177);
-  const std::vector<String> pieces = {u"a", u"A", u"\u00e1", u"\u00c1", u"c", u"ch", u"Ch", u"\u010d", u"\u010c",
+  const std::vector<String> fragments = {u"a", u"A", u"\u00e1", u"\u00c1", u"c", u"ch", u"Ch", u"\u010d", u"\u010c",
                                       u"h", u"z", u"\u017e", u"\u017d", u" ", u"-", u"1", u"\U0001F600", u"\u00e4",
                                       u"\u00f4", u"o"};
   nx_test::TTempFolder folder;
@@ -32,7 +32,7 @@ TEST(SQLite3CollationReference, OrderAndEqualityFollowTheLocale) {
     auto insert = db.CreateStatement(u"INSERT INTO t VALUES (?)");
     for (int i = 0; i < 120; ++i) {
       String w;
-      for (int n = static_cast<int>(rng() % 5); n > 0; --n) w += pieces[rng() % pieces.size()];
+      for (int n = static_cast<int>(rng() % 5); n > 0; --n) w += fragments[rng() % fragments.size()];
       words.push_back(w);
       insert->BindText(1, w);
       insert->Step();

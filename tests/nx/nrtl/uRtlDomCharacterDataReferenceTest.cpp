@@ -12,7 +12,7 @@
 
 namespace dom_chardata_ref {
 
-const std::vector<String> kPieces = {u"", u"a", u"bc", String(1, u'\0'), u"\xd800", u"\xdc00", u"\U0001F600",
+const std::vector<String> kFragments = {u"", u"a", u"bc", String(1, u'\0'), u"\xd800", u"\xdc00", u"\U0001F600",
                                      u"\u017e\u00e1", u"x\xdbff"};
 
 // Out of range (-1 in the model) unless 0 <= offset <= length and count >= 0.
@@ -34,7 +34,7 @@ class DomCharacterDataReference : public DomFixture {
   }
   String RandomArg(std::mt19937& rng) {
     String s;
-    for (int i = static_cast<int>(rng() % 3); i > 0; --i) s += kPieces[rng() % kPieces.size()];
+    for (int i = static_cast<int>(rng() % 3); i > 0; --i) s += kFragments[rng() % kFragments.size()];
     return s;
   }
 };

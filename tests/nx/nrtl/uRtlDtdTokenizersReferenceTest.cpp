@@ -1,5 +1,5 @@
 // The DTD tokenizers compared with small scanners over seeded random texts made
-// of declaration pieces, names, literals, references and hostile characters.
+// of declaration fragments, names, literals, references and hostile characters.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,9 +25,9 @@ std::ostream& operator<<(std::ostream& os, const Token& t) {
   return os << "\" " << static_cast<int>(t.error) << "}";
 }
 
-String Join(std::mt19937& rng, const std::vector<String>& pieces, int most) {
+String Join(std::mt19937& rng, const std::vector<String>& fragments, int most) {
   String s;
-  for (int i = static_cast<int>(rng() % most); i > 0; --i) s += pieces[rng() % pieces.size()];
+  for (int i = static_cast<int>(rng() % most); i > 0; --i) s += fragments[rng() % fragments.size()];
   return s;
 }
 
@@ -42,10 +42,10 @@ String CodePointAt(const String& s, size_t i) {
 
 TEST(DtdTokenizersReference, AttributeValueTokens) {
   std::mt19937 rng(61331);
-  const std::vector<String> pieces = {u"a", u"&", u"#", u";", u"x41", u" ", String(1, u'\0'), u"\U0001F600",
+  const std::vector<String> fragments = {u"a", u"&", u"#", u";", u"x41", u" ", String(1, u'\0'), u"\U0001F600",
                                       u"amp", u"\u017e"};
   for (int round = 0; round < 3000; ++round) {
-    String text = Join(rng, pieces, 9);
+    String text = Join(rng, fragments, 9);
     std::vector<Token> want;
     for (size_t i = 0; i < text.size();) {
       if (text[i] == u'&') {
@@ -98,10 +98,10 @@ char32_t Decode(const String& cp) {
 
 TEST(DtdTokenizersReference, ContentModelTokens) {
   std::mt19937 rng(61332);
-  const std::vector<String> pieces = {u"(", u")", u"|", u",", u"*", u"+", u"?", u"#PCDATA", u"#PC", u" ", u"\t",
+  const std::vector<String> fragments = {u"(", u")", u"|", u",", u"*", u"+", u"?", u"#PCDATA", u"#PC", u" ", u"\t",
                                       u"a", u"ANY", u"EMPTY", u"1", u"-", u"\u00e9", u"\U0001F600", u"b.c", u"%"};
   for (int round = 0; round < 3000; ++round) {
-    String text = Join(rng, pieces, 9);
+    String text = Join(rng, fragments, 9);
     std::vector<Token> want;
     bool bracket = false;
     for (size_t i = 0;;) {
@@ -158,18 +158,18 @@ TEST(DtdTokenizersReference, ContentModelTokens) {
   }
 }
 
-// The detail tokenizer over texts without errors: every piece is sound on its
+// The detail tokenizer over texts without errors: every fragment is sound on its
 // own, and the joins are where the scanner's stop rules show.
 TEST(DtdTokenizersReference, DetailTokens) {
   std::mt19937 rng(61333);
-  const std::vector<String> pieces = {u"<!ELEMENT", u"<!ATTLIST", u"<!ENTITY", u"<!NOTATION", u"<!--c-d-->", u"<![",
+  const std::vector<String> fragments = {u"<!ELEMENT", u"<!ATTLIST", u"<!ENTITY", u"<!NOTATION", u"<!--c-d-->", u"<![",
                                       u"[", u"]]>", u">", u"(", u")", u")*", u")?", u"|", u",", u"%a;", u"%",
                                       u" ", u"\n\t", u"\"q'>\"", u"'q]\"'", u"abc", u"#PCDATA", u"a?b",
                                       u"\u017e", u"\U0001F600", u"<?pi x?>"};
   const String stops = u"\"%'()<>,[]|";
   auto isStop = [&](char16_t c) { return stops.find(c) != String::npos; };
   for (int round = 0; round < 3000; ++round) {
-    String text = Join(rng, pieces, 10);
+    String text = Join(rng, fragments, 10);
     std::vector<Token> want;
     for (size_t i = 0; i < text.size();) {
       char16_t c = text[i];
@@ -261,13 +261,13 @@ TEST(DtdTokenizersReference, DetailTokens) {
 }
 
 // The internal subset runs to the first "]" outside literals, comments and
-// processing instructions; the pieces below hide "]" and quotes in each of them.
+// processing instructions; the fragments below hide "]" and quotes in each of them.
 TEST(DtdTokenizersReference, DoctypeInternalSubsetEnd) {
   std::mt19937 rng(61334);
-  const std::vector<String> pieces = {u"'a]'", u"\"b]'\"", u"<!--]'\"-->", u"<?p ]'\"?>", u"<!ENTITY x 'y'>", u" ",
+  const std::vector<String> fragments = {u"'a]'", u"\"b]'\"", u"<!--]'\"-->", u"<?p ]'\"?>", u"<!ENTITY x 'y'>", u" ",
                                       u"\U0001F600", u"x", u"<!-- - -->"};
   for (int round = 0; round < 1000; ++round) {
-    String subset = Join(rng, pieces, 8);
+    String subset = Join(rng, fragments, 8);
     String tail = rng() % 2 ? u"" : u"  ";
     String text = String(u" r SYSTEM 's' [") + subset + u"]" + tail;
     TXmlDoctypeDeclTokenizer t(text, String(), 0, 0, 0, 0, 1);

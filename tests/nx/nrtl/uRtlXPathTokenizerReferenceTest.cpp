@@ -254,7 +254,7 @@ bool HasValue(TDomXPathTokenType t) {
 
 TEST(XPathTokenizerReference, RandomExpressionsMatchTheScanner) {
   std::mt19937 rng(6175);
-  const std::vector<String> pieces = {
+  const std::vector<String> fragments = {
       u"a", u"div", u"and", u"or", u"mod", u"child", u"self", u"foo", u"text", u"node", u"comment",
       u"processing-instruction", u"p:q", u"p:*", u"p:", u"p::", u"count", u"*", u"/", u"//", u"(", u")", u"[",
       u"]", u"@", u",", u"|", u"+", u"-", u"=", u"!=", u"!", u"<", u"<=", u">", u">=", u"::", u":", u".",
@@ -262,7 +262,7 @@ TEST(XPathTokenizerReference, RandomExpressionsMatchTheScanner) {
       u" ", u"\t", u"\u00e9", u"\U0001F600", String(1, u'\0'), u"\xd800", u"#", u"a-b", u"x.y"};
   for (int round = 0; round < 4000; ++round) {
     String text;
-    for (int i = static_cast<int>(rng() % 8); i > 0; --i) text += pieces[rng() % pieces.size()];
+    for (int i = static_cast<int>(rng() % 8); i > 0; --i) text += fragments[rng() % fragments.size()];
     Scanner ref{text};
     TDomXPathTokenizer t(text, u"1.0");
     for (int guard = 0; guard < 200; ++guard) {

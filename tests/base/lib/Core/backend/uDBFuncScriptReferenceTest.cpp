@@ -89,7 +89,7 @@ String Model(const std::vector<String>& lines, int db, bool setTerm, int current
 
 TEST(SQLScriptReference, RandomScriptsOverEveryDatabaseKind) {
   std::mt19937 rng(9104);
-  const std::vector<String> pieces = {
+  const std::vector<String> fragments = {
       u"#ALL", u"  #IB  ", u"#ORA", u"#MS", u"#ORAMS", u"#ora", u"#MS;", u"", u"   ", u"select old.a, new.b",
       u"gold. old.x", u":old.a old.b", u"gnew.c new.d", u"when exception x do", u"if (a) then b/*end if*/",
       u"x = /*:*/y", u"execute procedure p(1);", u"  execute procedure q  ", u"c #COLLATION d", u"#collation_cs e",
@@ -97,7 +97,7 @@ TEST(SQLScriptReference, RandomScriptsOverEveryDatabaseKind) {
   const int current = CurrentDatabaseKind();
   for (int round = 0; round < 1500; ++round) {
     std::vector<String> lines;
-    for (int i = static_cast<int>(rng() % 8); i > 0; --i) lines.push_back(pieces[rng() % pieces.size()]);
+    for (int i = static_cast<int>(rng() % 8); i > 0; --i) lines.push_back(fragments[rng() % fragments.size()]);
     String script;
     for (size_t i = 0; i < lines.size(); ++i) script += (i ? (rng() % 2 ? u"\r\n" : u"\n") : u"") + lines[i];
     int db = static_cast<int>(rng() % 3);
@@ -121,11 +121,11 @@ TEST(SQLScriptReference, CollationMacrosOverEveryKind) {
   const char16_t* kMs[3][3] = {{u"Czech_CI_AS", u"Czech_CS_AS", u"Czech_CS_AS"},
                                {u"Slovak_CI_AS", u"Slovak_CS_AS", u"Slovak_CS_AS"},
                                {u"Latin1_General_CI_AS", u"Latin1_General_CS_AS", u"Latin1_General_CS_AS"}};
-  const std::vector<String> pieces = {u"#COLLATION_ANSI_MS_ORA", u"#collation_cs", u"#COLLATION_MS_ORA",
+  const std::vector<String> fragments = {u"#COLLATION_ANSI_MS_ORA", u"#collation_cs", u"#COLLATION_MS_ORA",
                                       u"#Collation_IB_MS", u"#COLLATION", u"#COLLATION_X", u" ", u"a", u"\u017e"};
   for (int round = 0; round < 2000; ++round) {
     String text;
-    for (int i = static_cast<int>(rng() % 6); i > 0; --i) text += pieces[rng() % pieces.size()];
+    for (int i = static_cast<int>(rng() % 6); i > 0; --i) text += fragments[rng() % fragments.size()];
     int db = static_cast<int>(rng() % 3), nat = static_cast<int>(rng() % 3);
     auto clause = [&](int c) -> String {
       const char16_t* n = db == 0 ? kFb[nat][c] : db == 1 ? (c < 2 ? kOra[nat][c] : nullptr) : kMs[nat][c];

@@ -90,12 +90,12 @@ TEST(MixFuncReference, ReplaceMacrosFromStringsRunsPassesUntilNoNameOccurs) {
 
 TEST(MixFuncReference, ExpandFileMacrosReplacesInOrder) {
   std::mt19937 rng(71101);
-  const std::vector<String> pieces = {u"%1", u"%2", u"%3", u"%4", u"%5", u" ", u"x", u"%", u"\u017e"};
+  const std::vector<String> fragments = {u"%1", u"%2", u"%3", u"%4", u"%5", u" ", u"x", u"%", u"\u017e"};
   const std::vector<String> folders = {u"", u"/data/", u"/d%3/", u"/\u00fa\u010dty/"};
   const std::vector<String> files = {u"a.abo", u"a", u"a.b.c", u"v\u00fdpis.ABO", u"a.", u"%5.x"};
   for (int round = 0; round < 2000; ++round) {
     String tmpl;
-    for (int m = static_cast<int>(rng() % 7); m > 0; --m) tmpl += pieces[rng() % pieces.size()];
+    for (int m = static_cast<int>(rng() % 7); m > 0; --m) tmpl += fragments[rng() % fragments.size()];
     const String& folder = folders[rng() % folders.size()];
     const String& file = files[rng() % files.size()];
     size_t dot = file.rfind(u'.');
