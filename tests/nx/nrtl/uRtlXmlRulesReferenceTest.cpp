@@ -12,7 +12,7 @@
 #include "nx/nrtl/uRtlDomExceptions.h"
 #include "platform/runtime/SysUtils.h"
 
-namespace {
+namespace xml_rules_ref {
 
 // ---- references ------------------------------------------------------------------------
 
@@ -379,4 +379,4 @@ TEST(XmlRulesReference, XPathNumbersAgreeWithTheirRules) {
   ASSERT_TRUE(std::isnan(XPathRound(std::nan(""))));
 }
 
-}  // namespace
+}  // namespace xml_rules_ref
