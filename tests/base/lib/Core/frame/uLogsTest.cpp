@@ -3,6 +3,7 @@
 #include "tests/base/lib/Core/FrameTestSupport.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/frame/uMonitorLog.h"
+#include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/os/DebugOutput.h"
@@ -15,6 +16,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <climits>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -302,6 +308,67 @@ TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {
   ring();
 }
 
+// Every fine level against every level of the receiving log: a fine level maps to its log
+// level (system 0, critical 1, exception 2, warning 3, enter/leave/serious 4, text 5,
+// debug 6) and is written when the log's level admits it; an inactive log hands only levels
+// up to 2 to the system log, through CFxLog and through its own events alike; the
+// formatted CFxLog.Log form never falls back.
+TEST_F(LogsTest, EveryFineLevelAgainstEveryLogLevel) {
+  const TNxFineLogLevel fines[] = {llSystem, llCritical, llException, llWarning, llEnter,
+                                   llLeave,  llSeriousText, llText, llDebug};
+  const int mapped[] = {0, 1, 2, 3, 4, 4, 4, 5, 6};
+  const std::function<void(TNxCustomLog*, const String&)> events[] = {
+      [](TNxCustomLog* l, const String& t) { l->SystemEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->CriticalEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->ExceptionEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->WarningEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->EnterSectionEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->LeaveSectionEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->SeriousTextEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->TextEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->DebugEvent(t); }};
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  const String bell(1, char16_t(7));
+  for (int level = 0; level <= 6; ++level) {
+    Configure("", "[Log.SysLog]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s\n"
+                  "[Log.Fine]\nEnabled=1\nLevel=" + std::to_string(level) +
+                  "\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n[Log.Off]\nEnabled=0\nTarget=memory\n");
+    TNxCustomLog* fine = NewLog(u"Fine");
+    TNxCustomLog* off = NewLog(u"Off");
+    ring();
+    for (size_t i = 0; i < std::size(fines); ++i) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " fine " << i);
+      const String head = String(1, char16_t(u'0' + mapped[i])) + u" ";
+      String own;
+      if (mapped[i] <= level) {
+        if (fines[i] == llEnter)
+          own = head + head + u"t()" + head + u"-->";
+        else if (fines[i] == llLeave)
+          own = head + u"<-- (t)" + head;
+        else
+          own = head + u"t";
+      }
+      CFxLog::Log(fine, fines[i], u"t");
+      EXPECT_EQ(ring(), own + bell);
+      events[i](fine, u"t");
+      EXPECT_EQ(ring(), own + bell);
+      const String fallback = mapped[i] <= 2 ? u"[" + head.substr(0, 1) + u"]SysLog t" : String();
+      CFxLog::Log(off, fines[i], u"t");
+      EXPECT_EQ(ring(), fallback + bell);
+      events[i](off, u"t");
+      EXPECT_EQ(ring(), fallback + bell);
+      CFxLog::Log(off, fines[i], u"t %d", {1});
+      EXPECT_EQ(ring(), bell);
+      CFxLog::Log(nullptr, fines[i], u"t");
+      EXPECT_EQ(ring(), bell);
+    }
+  }
+}
+
 TEST_F(LogsTest, FailuresThatCannotBeRaisedGoToTheSystemLogWhileItIsActive) {
   auto ring = [] {
     String s = MonitorList()->Get()->Summary();
@@ -380,6 +447,74 @@ TEST_F(LogsTest, SpecialisedTexts) {
   EXPECT_FALSE(dbg->IsDebuggerEnabled(u"a"));
 }
 
+// Profiling entries and stop-watch times over random and extreme values, compared with
+// the formats written out by hand: the text cut to SQLOutputLength characters when that is
+// positive, then each CR LF one blank; the time in ten digits (the last ten of the padded
+// number); the packed GUID; "O" or "C" and the action code right-aligned in two places, or
+// neither for the code -1. A stop-watch time is the 32-bit tick difference as
+// "%4d:%s:%s.%s" (hours, minutes, seconds, milliseconds), across the counter's wrap too.
+TEST_F(LogsTest, ProfileAndStopWatchEntriesFollowTheirFormats) {
+  const Integer lengths[] = {INT_MIN, -1, 0, 1, 5, 6, 7, 20, INT_MAX};
+  const Integer codes[] = {INT_MIN, -100, -5, -1, 0, 5, 9, 10, 99, 100, INT_MAX};
+  const char16_t chars[] = {u'a', u'\r', u'\n', u'\0', u'č', u' '};
+  const String bell(1, char16_t(7));
+  std::mt19937 rnd(4117);
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  auto pad = [](std::string digits, size_t width, char fill) {
+    return digits.size() >= width ? digits : std::string(width - digits.size(), fill) + digits;
+  };
+  for (const Integer length : lengths) {
+    Configure("", "[Log.Prof]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%3:s\n"
+                  "SQLOutputLength=" + std::to_string(length) +
+                  "\n[Log.Scm]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%3:s\n");
+    auto* prof = NewLog<TNxProfilingLog>(u"Prof");
+    ring();
+    for (int round = 0; round < 60; ++round) {
+      String text;
+      for (size_t n = rnd() % 12; n > 0; --n) text += chars[rnd() % std::size(chars)];
+      const Cardinal time = rnd() % 3 ? Cardinal(rnd()) : (rnd() % 2 ? 0u : 0xFFFFFFFFu);
+      const Integer code = codes[rnd() % std::size(codes)];
+      const bool object = rnd() % 2;
+      TGUID guid{};
+      guid.D1 = Cardinal(rnd());
+      guid.D4[7] = uint8_t(rnd());
+      prof->WriteProfileEvent(logDebug, text, time, guid, code, object);
+      String cut = length > 0 && size_t(length) < text.size() ? text.substr(0, size_t(length)) : text;
+      for (size_t at; (at = cut.find(u"\r\n")) != String::npos;) cut.replace(at, 2, u" ");
+      std::string head = pad(std::to_string(time), 10, '0') + " " + StringToUtf8(ZUDGuid::Pack(guid)) + " ";
+      if (code != -1) head += std::string(object ? "O" : "C") + pad(std::to_string(code), 2, ' ') + " ";
+      ASSERT_EQ(ring(), u"Prof " + Utf8ToString(head) + cut + bell) << length << "/" << round;
+    }
+  }
+  auto* scm = NewLog<TNxSCMLog>(u"Scm");
+  TPinnedTicks ticks;
+  auto elapsed = [&](Cardinal ms) {
+    char minutes[16], rest[32];
+    snprintf(minutes, sizeof minutes, "%02u", (ms / 60000u) % 60u);
+    snprintf(rest, sizeof rest, "%02u.%03u", (ms / 1000u) % 60u, ms % 1000u);
+    return Utf8ToString(pad(std::to_string(ms / 3600000u), 4, ' ') + ":" + minutes + ":" + rest);
+  };
+  ring();
+  for (int round = 0; round < 300; ++round) {
+    const UInt64 start = (UInt64(rnd() % 4) << 32) + (rnd() % 4 ? rnd() : 0xFFFFFFFFu - rnd() % 1000);
+    const Cardinal span = rnd() % 3 ? Cardinal(rnd()) : (rnd() % 2 ? 0u : 0xFFFFFFFFu);
+    TNxLogWatchRec watch;
+    ticks.Set(start);
+    scm->StartWatch(watch);
+    ASSERT_EQ(ring(), u"Scm  >> " + elapsed(0) + u" || " + bell);
+    ticks.Set(start + span);
+    scm->StopWatch(watch);
+    ASSERT_EQ(ring(), u"Scm  || " + elapsed(span) + u" << " + bell) << start << " + " << span;
+    scm->MeanTime(watch, u"m");
+    ASSERT_EQ(ring(), u"Scm  || " + elapsed(span) + u" || m" + bell);
+    EXPECT_EQ(watch.LastStop, Cardinal(start + span));
+  }
+}
+
 TEST(MonitorLog, RingsKeepTheNewestEntries) {
   TNxMonitorList list(3);
   TNxMonitor* ring = list.Get();
@@ -397,6 +532,54 @@ TEST(MonitorLog, RingsKeepTheNewestEntries) {
   TNxMonitor negative(-1);
   negative.LogIt(u"x");  // the entry is not kept
   EXPECT_EQ(negative.Count(), 0);
+}
+
+// Random entries and ring sizes against a plain model of one thread's ring: the list's
+// size goes to every ring when it is not negative and differs; a ring trims to its size
+// only at its next entry; a ring made while the list's size is negative keeps nothing.
+// Entries are kept as given, NUL, lone surrogates and characters beyond the BMP included.
+TEST(MonitorLog, RandomEntriesAndSizesFollowTheRingModel) {
+  const Integer sizes[] = {INT_MIN, -1, 0, 1, 2, 3, 5, 50, INT_MAX};
+  const char16_t chars[] = {u'a', u'\0', char16_t(7), char16_t(0xD800), char16_t(0xDFFF), u'ž', char16_t(0xD83D),
+                            char16_t(0xDE00)};
+  const String bell(1, char16_t(7));
+  std::mt19937 rnd(4118);
+  for (int round = 0; round < 100; ++round) {
+    Integer listSize = sizes[rnd() % std::size(sizes)];
+    TNxMonitorList list(listSize);
+    TNxMonitor* ring = list.Get();
+    Integer ringSize = listSize;
+    std::deque<String> model;
+    for (int step = 0; step < 60; ++step) {
+      switch (rnd() % 6) {
+        case 0: {
+          listSize = sizes[rnd() % std::size(sizes)];
+          list.SetMaxLogCount(listSize);
+          if (listSize >= 0) ringSize = listSize;
+          ASSERT_EQ(list.GetMaxLogCount(), listSize);
+          break;
+        }
+        case 1:
+          list.Remove();
+          ring = list.Get();
+          ringSize = listSize;
+          model.clear();
+          break;
+        default: {
+          String text;
+          for (size_t n = rnd() % 4; n > 0; --n) text += chars[rnd() % std::size(chars)];
+          ring->LogIt(text);
+          model.push_back(text);
+          while (!model.empty() && Int64(model.size()) > Int64(ringSize)) model.pop_front();
+          break;
+        }
+      }
+      String want;
+      for (const String& e : model) want += e;
+      ASSERT_EQ(ring->Summary(), want + bell) << round << "/" << step;
+      ASSERT_EQ(list.Summary(ring->fThreadID), want + bell) << round << "/" << step;
+    }
+  }
 }
 
 }  // namespace
