@@ -443,6 +443,11 @@ TEST_F(LogsTest, SpecialisedTexts) {
   EXPECT_FALSE(dbg->IsDebuggerEnabled(u"C"));
   Configure("", "[Log.Dbg]\nSections=*\n");
   EXPECT_TRUE(dbg->IsDebuggerEnabled(u"C"));
+  // Ids are found without regard to case in the locale, letters outside ASCII included.
+  Configure("", "[Log.Dbg]\nSections=\xDA\xE8" "et;B\n");  // "Účet" in windows-1250
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"účet"));
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"ÚČET"));
+  EXPECT_FALSE(dbg->IsDebuggerEnabled(u"ucet"));
   Configure("", "");
   EXPECT_FALSE(dbg->IsDebuggerEnabled(u"a"));
 }
