@@ -426,6 +426,57 @@ TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {
   MonitorList()->Remove();
 }
 
+// The window-message filter (a number below a non-zero minimum or above a non-zero maximum,
+// or a text without the wanted part, case-sensitive, is skipped; the bounds are unsigned,
+// so -1 is the largest number) and the security-filter entry with its allowed ids.
+TEST_F(LogsTest, WindowMessageFilterAndSecurityFilterEntries) {
+  struct TCase {
+    const char* keys;
+    Cardinal msg;
+    const char16_t* text;
+    bool written;
+  } const cases[] = {
+      {"", 5, u"x", true},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 255, u"x", false},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 256, u"x", true},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 512, u"x", true},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 513, u"x", false},
+      {"SourceContain=Grid\n", 5, u"TGrid1", true},
+      {"SourceContain=Grid\n", 5, u"tgrid1", false},
+      {"MaxWinMsg=-1\n", 0xFFFFFFFFu, u"x", true},
+      {"MinWinMsg=-1\n", 0xFFFFFFFEu, u"x", false},
+      {"MinWinMsg=-1\n", 0xFFFFFFFFu, u"x", true},
+      {"MinWinMsg=junk\n", 0, u"x", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keys << c.msg);
+    Configure("", std::string("[Log.Wm]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n") +
+                      c.keys);
+    auto* log = NewLog<TNxWinMsgLog>(u"Wm");
+    MonitorList()->Remove();
+    TNxWndMessage m;
+    m.Msg = c.msg;
+    log->WriteWndMessage(c.text, m, logDebug);
+    EXPECT_EQ(MonitorList()->Get()->Summary().size() > 1, c.written);
+    MonitorList()->Remove();
+  }
+  Configure("", "[Log.Sec]\nEnabled=1\nLevel=5\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  auto* sec = NewLog<TNxWebAPISecurityLog>(u"Sec", static_cast<TNxCustomLog*>(nullptr));
+  const std::vector<String> ids = {u"1", u"ž"}, none;
+  const String bell(1, char16_t(7));
+  MonitorList()->Remove();
+  sec->FilterSecurityObjects(logInfo, u"Firm", u"Firma", &ids);
+  sec->FilterSecurityObjects(logInfo, u"Firm", u"Firma", &none);
+  sec->FilterSecurityObjects(logInfo, u"Firm", u"Firma", nullptr);
+  sec->FilterSecurityObjects(logDebug, u"Firm", u"Firma", &ids);  // not admitted
+  EXPECT_EQ(MonitorList()->Get()->Summary(),
+            u"5 Security condition: Field Firm(Firma), Allowed IDs: 1,ž"
+            u"5 Security condition: Field Firm(Firma), Allowed IDs: !!! empty can cause to show no records !!!"
+            u"5 Security condition: Field Firm(Firma), Allowed IDs: !!! empty can cause to show no records !!!" +
+                bell);
+  MonitorList()->Remove();
+}
+
 TEST_F(LogsTest, SpecialisedTexts) {
   EXPECT_EQ(TNxSCMLog::FormatElapsed(3723004), u"   1:02:03.004");
   EXPECT_EQ(TNxPrintLog::FormatPrinterIndexIn(3, u"r"), u"nastavuji printer index 3(r)");
