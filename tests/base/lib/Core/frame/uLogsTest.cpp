@@ -590,6 +590,37 @@ TEST(MonitorLog, RingsKeepTheNewestEntries) {
   EXPECT_EQ(negative.Count(), 0);
 }
 
+// Another thread's ring read while its owner writes: every summary holds whole entries,
+// at most the ring's size of them, and the reader never sees a torn one.
+TEST(MonitorLog, ReadingARingWhileItsOwnerWrites) {
+  TNxMonitorList list(5);
+  std::atomic<Cardinal> owner{0};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    TNxMonitor* ring = list.Get();
+    owner = ring->fThreadID;
+    for (int i = 0; i < 20000; ++i) ring->LogIt(i % 2 ? u"abcd" : u"wxyz");
+    done = true;
+  });
+  while (owner.load() == 0) std::this_thread::yield();
+  auto whole = [](const String& s) {
+    if (s.empty() || s.back() != char16_t(7) || (s.size() - 1) % 4 != 0 || s.size() - 1 > 20) return false;
+    for (size_t i = 0; i + 1 < s.size(); i += 4)
+      if (s.compare(i, 4, u"abcd") != 0 && s.compare(i, 4, u"wxyz") != 0) return false;
+    return true;
+  };
+  String torn;
+  int reads = 0;
+  for (bool last = false; !last && torn.empty(); ++reads) {
+    last = done.load();
+    const String s = list.Summary(owner.load());
+    if (!whole(s)) torn = s;
+  }
+  writer.join();
+  EXPECT_EQ(torn, String()) << StringToUtf8(torn);
+  EXPECT_GT(reads, 0);
+}
+
 // Random entries and ring sizes against a plain model of one thread's ring: the list's
 // size goes to every ring when it is not negative and differs; a ring trims to its size
 // only at its next entry; a ring made while the list's size is negative keeps nothing.
