@@ -477,6 +477,54 @@ TEST_F(LogsTest, WindowMessageFilterAndSecurityFilterEntries) {
   MonitorList()->Remove();
 }
 
+// The error log's own keys: the class list is held in upper case and matched as a part of
+// it; each reading starts again from the default lists, so a key removed from the file
+// brings its default back.
+TEST_F(LogsTest, ErrorLogListsAreReadAgainFromTheirDefaults) {
+  Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\nExcludedExceptionClasses=einvalidoperation\n"
+                "ExcludedNxErrorCodes=42\n");
+  auto* log = NewLog<TNxErrorLog>(u"Err");
+  EXPECT_EQ(log->ExcludedExceptionClasses(), u"EINVALIDOPERATION");
+  EInvalidOperation op(u"a");
+  EAbort abort(u"a");
+  NxError e42 = NxError::Create<NxError>(42, u"m", esSerious);
+  NxError e1511 = NxError::Create<NxError>(1511, u"m", esSerious);
+  EXPECT_TRUE(log->IsExcluded(&op));
+  EXPECT_FALSE(log->IsExcluded(&abort));
+  EXPECT_TRUE(log->IsExcluded(&e42));
+  EXPECT_FALSE(log->IsExcluded(&e1511));
+  Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\n");
+  EXPECT_FALSE(log->IsExcluded(&op));
+  EXPECT_TRUE(log->IsExcluded(&abort));
+  EXPECT_FALSE(log->IsExcluded(&e42));
+  EXPECT_TRUE(log->IsExcluded(&e1511));
+  EXPECT_EQ(log->ExcludedNxErrorCodes(), u"1511, 1107");
+}
+
+// Hostile formats from the configuration file (more places than arguments, unknown or
+// wrong types, huge widths) never crash a debugger entry; a well-formed one writes the
+// message type, the id and the text in this order, and the data after it.
+TEST_F(LogsTest, DebuggerLineFormatFromTheFileIsUsedSafely) {
+  const char* formats[] = {"%s %s %s %s", "%d %d %d", "%n%p%x", "%999999999s", "%-2147483648s", "%", "%:s", "%3:s"};
+  const String data = u"dat\r\n";
+  for (const char* f : formats) {
+    SCOPED_TRACE(f);
+    Configure("", std::string("[Log.Dbg]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n"
+                              "DebuggerLineFormat=") + f + "\n");
+    auto* dbg = NewLog<TNxDebuggerLog>(u"Dbg");
+    MonitorList()->Remove();
+    dbg->WriteDebuggerEvent(u"id", u"T", u"text", data.data(), Integer(data.size()));
+    MonitorList()->Remove();
+  }
+  Configure("", "[Log.Dbg]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  auto* dbg = NewLog<TNxDebuggerLog>(u"Dbg");
+  MonitorList()->Remove();
+  dbg->WriteDebuggerEvent(u"id", u"T", u"text", data.data(), Integer(data.size()));
+  dbg->WriteDebuggerEvent(u"id", u"T", u"none", data.data(), 0);
+  EXPECT_EQ(MonitorList()->Get()->Summary(), u"6 T {id} textdat\r\n6 T {id} none" + String(1, char16_t(7)));
+  MonitorList()->Remove();
+}
+
 TEST_F(LogsTest, SpecialisedTexts) {
   EXPECT_EQ(TNxSCMLog::FormatElapsed(3723004), u"   1:02:03.004");
   EXPECT_EQ(TNxPrintLog::FormatPrinterIndexIn(3, u"r"), u"nastavuji printer index 3(r)");
