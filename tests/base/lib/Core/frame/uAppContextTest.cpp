@@ -199,6 +199,23 @@ TEST_F(AppContextTest, UnregisterKeepsOtherIndexesAndDisposesOnce) {
   EXPECT_EQ(a->fFinals, 1);
 }
 
+// A nil registration (registration does not check what it stores) makes the lookup fail
+// with the interface-cast error instead of calling through nil; disposal skips it.
+TEST_F(AppContextTest, NilRegistrationFailsItsLookupCleanly) {
+  auto root = NewContext();
+  auto child = Internals(root)->NewChildContext();
+  Internals(root)->RegisterExtension(IServiceA::IID, nullptr);
+  void* out = nullptr;
+  EXPECT_THROW(child->QueryExtension(IServiceA::IID, &out), EIntfCastError);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_THROW(Supports<IServiceA>(root), EIntfCastError);
+  Internals(root)->UnregisterExtension(IServiceA::IID, true);
+  EXPECT_FALSE(TryGetExtension<IServiceA>(root));
+  Internals(root)->RegisterExtension(IServiceB::IID, nullptr);
+  IntfCast<INxDisposable>(child)->Dispose();
+  IntfCast<INxDisposable>(root)->Dispose();
+}
+
 TEST_F(AppContextTest, RootContextLivesWithTheUnit) {
   ASSERT_TRUE(RootAppContext());
   EXPECT_TRUE(Supports<INxApplicationContextInternals>(RootAppContext()));
