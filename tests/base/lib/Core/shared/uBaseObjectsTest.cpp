@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -231,6 +232,30 @@ TEST(HierarchicalComponent, RandomEditsFollowTheTreeModel) {
     }
     for (int n = 0; n < kNodes; ++n)  // freeing the roots frees every other node
       if (parent[size_t(n)] < 0) TObject::Free(node[size_t(n)]);
+  }
+}
+
+// A node cannot become its own child or a child of its own subtree (that tree would free
+// itself forever): the insertion fails with an assertion error and changes nothing.
+TEST(HierarchicalComponent, ANodeIsNotInsertedUnderItself) {
+  const std::function<void(TNode*, TNode*, TNode*)> attempts[] = {
+      [](TNode* r, TNode*, TNode*) { r->Add(r); },
+      [](TNode* r, TNode*, TNode* b) { b->Insert(0, r); },
+      [](TNode*, TNode* a, TNode* b) { a->SetParentComponent(b); },
+      [](TNode*, TNode* a, TNode*) { a->SetParentComponent(a); },
+  };
+  for (size_t i = 0; i < std::size(attempts); ++i) {
+    SCOPED_TRACE(i);
+    TOwnedPtr<TNode> root(new TNode(u"r"));
+    TNode* a = new TNode(u"a");
+    root->Add(a);
+    TNode* b = new TNode(u"b");
+    a->Add(b);
+    EXPECT_THROW(attempts[i](root.get(), a, b), EAssertionFailed);
+    EXPECT_EQ(root->Parent(), nullptr);
+    EXPECT_EQ(Names(root.get()), u"a");
+    EXPECT_EQ(Names(a), u"b");
+    EXPECT_EQ(b->Count(), 0);
   }
 }
 
