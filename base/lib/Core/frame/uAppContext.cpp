@@ -56,6 +56,8 @@ HRESULT TNxApplicationContext::Lookup(const TGUID& aIID, void** aObj, TIntfPtr<I
     Integer index = -1;
     if (fIIDs && fIIDs->TryGetValue(aIID, index)) {
       TIntfPtr<IInterface> ext = fExtensions.at(size_t(index));
+      // A nil registration cannot be initialised: it fails like any other failed cast.
+      if (!ext) RaiseIntfCastError();
       auto internals = IntfCast<INxApplicationContextExtensionInternals>(ext);
       if (internals->Init(TIntfPtr<INxApplicationContext>(this))) fInitOrder.push_back(internals);
       HRESULT r = ext->QueryInterface(aIID, aObj);

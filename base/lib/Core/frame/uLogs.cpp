@@ -14,6 +14,7 @@
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/os/SyncObjs.h"
 #include "platform/os/SystemInfo.h"
+#include "platform/text/Collation.h"
 
 #include <map>
 #include <typeinfo>
@@ -552,13 +553,14 @@ void TNxDebuggerLog::ReadConfiguration(const TMemIniFile& AIni) {
     if (sections == u"*")
       fAllSectionsEnabled = true;
     else
-      for (const String& id : SplitItems(sections, u";")) fSections.insert(UpperCase(id));
+      for (const String& id : SplitItems(sections, u";")) fSections.insert(AnsiUpperCase(id));
   }
 }
 
 bool TNxDebuggerLog::IsDebuggerEnabled(const String& ADebuggerID) {
   std::lock_guard<std::mutex> g(fSectionsLock);
-  return fAllSectionsEnabled || fSections.count(UpperCase(ADebuggerID)) > 0;
+  // Ids match without regard to case in the locale (not only a-z).
+  return fAllSectionsEnabled || fSections.count(AnsiUpperCase(ADebuggerID)) > 0;
 }
 
 void TNxDebuggerLog::WriteDebuggerEvent(const String& ADebuggerID, const String& AMsgType, const String& AText,

@@ -65,7 +65,10 @@ class TNxProjectExtension
   // The last release runs DoDispose while the most-derived hook is still there.
   void BeforeDestruction() override;
 
- private:
+ public:
+  // Refuses a nil project ("Project cannot be nil!"); the extension list checks with it too.
   static void CheckProject(INxProject* AProject);
+
+ private:
   TIntfPtr<INxApplicationContext> fAppContext;
 };

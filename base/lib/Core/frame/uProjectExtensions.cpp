@@ -1,5 +1,6 @@
 #include "base/lib/Core/frame/uProjectExtensions.h"
 
+#include "base/lib/Core/frame/uProjectExtension.h"
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "platform/runtime/IntfCast.h"
 
@@ -48,12 +49,16 @@ void TNxProjectExtensions::OnUnhandledException(INxProject* AProject, TObject* E
 }
 void TNxProjectExtensions::RegisterAplicationContextExtensions(INxProject* AProject,
                                                                const TIntfPtr<INxApplicationContext>& ATopAppContext) {
+  // The two brackets log through the project before any extension could check it.
+  TNxProjectExtension::CheckProject(AProject);
   AProject->Log(llEnter, u"RegisterAplicationContextExtensions");
   ForEach([&](INxProjectExtension* x) { x->RegisterAplicationContextExtensions(AProject, ATopAppContext); });
   AProject->Log(llLeave, String());
 }
 void TNxProjectExtensions::InitializeAplicationContextExtensions(
     INxProject* AProject, const TIntfPtr<INxApplicationContext>& ATopAppContext) {
+  // The two brackets log through the project before any extension could check it.
+  TNxProjectExtension::CheckProject(AProject);
   AProject->Log(llEnter, u"InitializeAplicationContextExtensions");
   ForEach([&](INxProjectExtension* x) { x->InitializeAplicationContextExtensions(AProject, ATopAppContext); });
   AProject->Log(llLeave, String());

@@ -53,6 +53,7 @@ Integer TNxHierarchicalComponent::IndexOf(const TNxHierarchicalComponent* AItem)
 void TNxHierarchicalComponent::Insert(Integer AIndex, TNxHierarchicalComponent* AItem) {
   NX_ASSERT(AItem != nullptr, u"AItem is not assigned (uBaseObjects)");
   if (AItem->fParent) throw NxError::Create(1754, kInsertedTwice, esSerious);
+  AssertNotAncestor(AItem);
   if (AIndex < 0 || AIndex > Count()) throw EListError(u"List index out of bounds (" + IntToStr(AIndex) + u")");
   if (!fItems) fItems = new std::vector<TNxHierarchicalComponent*>();
   fItems->insert(fItems->begin() + AIndex, AItem);
@@ -117,8 +118,17 @@ void TNxHierarchicalComponent::SetChildOrder(TComponent* AChild, int AOrder) {
 }
 
 void TNxHierarchicalComponent::SetParentComponent(TComponent* AValue) {
+  auto* parent = dynamic_cast<TNxHierarchicalComponent*>(AValue);
+  if (parent) parent->AssertNotAncestor(this);  // before the node leaves its place
   if (fParent) fParent->Remove(this);
-  if (auto* parent = dynamic_cast<TNxHierarchicalComponent*>(AValue)) parent->Add(this);
+  if (parent) parent->Add(this);
+}
+
+// A node placed under itself or under its own subtree would make a tree that frees itself
+// without end.
+void TNxHierarchicalComponent::AssertNotAncestor(const TNxHierarchicalComponent* AItem) const {
+  for (const TNxHierarchicalComponent* n = this; n; n = n->fParent)
+    NX_ASSERT(n != AItem, u"A node cannot be placed under itself (uBaseObjects)");
 }
 
 // --- TNxComponentHolder

@@ -67,6 +67,8 @@ class TNxHierarchicalComponent : public TComponent {
   virtual TNxHierarchicalComponentClass ClassType() const = 0;
 
  private:
+  // Assertion error when AItem is this node or one of its ancestors.
+  void AssertNotAncestor(const TNxHierarchicalComponent* AItem) const;
   void SetParent(TNxHierarchicalComponent* ANewParent);
   void FreeChildren();
   std::vector<TNxHierarchicalComponent*>* fItems = nullptr;

@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -149,6 +153,114 @@ TEST(WorkStealingQueueTest, StealSkipsAHoleAndAnEmptyQueueStaysIntact) {
 }
 
 // --- sparse array
+
+// Random owner pushes and pops, steals and removals compared with a model of the queue's
+// slots from head to tail (a removed middle item leaves a hole that Count still counts and
+// that pops and steals skip; a removal at either end moves that end). The ring doubles when
+// a push finds capacity - 1 items; items are compared as references, so two equal numbers
+// are different items.
+TEST(WorkStealingQueueTest, RandomOperationsFollowTheSlotModel) {
+  std::mt19937 rnd(4121);
+  for (int round = 0; round < 150; ++round) {
+    TWorkStealingQueue<TNumberPtr> q;
+    std::vector<TNumberPtr> pool;
+    for (int i = 0; i < 12; ++i) pool.push_back(Num(i % 6));  // pairs of equal numbers
+    std::deque<int> slots;  // pool index, -1 for a hole
+    Integer capacity = 32;
+    auto removeFrom = [&](Integer from, int item) {
+      for (Integer i = from; i >= 0; --i) {
+        if (slots[size_t(i)] != item) continue;
+        if (i == Integer(slots.size()) - 1)
+          slots.pop_back();
+        else if (i == 0)
+          slots.pop_front();
+        else
+          slots[size_t(i)] = -1;
+        return true;
+      }
+      return false;
+    };
+    const int steps = round % 10 == 0 ? 400 : 80;
+    for (int step = 0; step < steps; ++step) {
+      const unsigned op = rnd() % 10;
+      const int pick = int(rnd() % pool.size());
+      TNumberPtr got;
+      if (op < 4 || (round % 10 == 0 && op < 7)) {
+        if (Integer(slots.size()) >= capacity - 1) capacity *= 2;
+        slots.push_back(pick);
+        q.LocalPush(pool[size_t(pick)]);
+      } else if (op < 6) {
+        int want = -1;
+        while (!slots.empty() && want < 0) {
+          want = slots.back();
+          slots.pop_back();
+        }
+        const bool took = q.LocalPop(got);
+        ASSERT_EQ(took, want >= 0) << round << "/" << step;
+        if (took) ASSERT_EQ(got.get(), pool[size_t(want)].get()) << round << "/" << step;
+      } else if (op < 8) {
+        int want = -1;
+        while (!slots.empty() && want < 0) {
+          want = slots.front();
+          slots.pop_front();
+        }
+        const bool took = q.TrySteal(got, 0);
+        ASSERT_EQ(took, want >= 0) << round << "/" << step;
+        if (took) ASSERT_EQ(got.get(), pool[size_t(want)].get()) << round << "/" << step;
+      } else if (op == 8) {
+        const bool want = removeFrom(Integer(slots.size()) - 1, pick);
+        ASSERT_EQ(q.Remove(pool[size_t(pick)]), want) << round << "/" << step;
+      } else {
+        bool want = false;
+        if (!slots.empty() && slots.back() == pick) {
+          slots.pop_back();
+          want = true;
+        } else if (!slots.empty()) {
+          want = removeFrom(Integer(slots.size()) - 2, pick);
+        }
+        ASSERT_EQ(q.LocalFindAndRemove(pool[size_t(pick)]), want) << round << "/" << step;
+      }
+      ASSERT_EQ(q.Count(), Integer(slots.size())) << round << "/" << step;
+      ASSERT_EQ(q.Capacity(), capacity) << round << "/" << step;
+    }
+  }
+}
+
+// Random additions and removals compared with a model array: an addition takes the first
+// empty slot, or doubles the array and takes the old length; a removal empties the first
+// slot holding the item.
+TEST(SparseArrayTest, RandomAdditionsAndRemovalsFollowTheArrayModel) {
+  std::mt19937 rnd(41211);
+  int items[16];
+  for (Integer initial : {INT_MIN, -1, 0, 1, 3}) {
+    TSparseArray<int> a(initial);
+    std::vector<int*> model(size_t(initial < 1 ? 1 : initial), nullptr);
+    for (int step = 0; step < 400; ++step) {
+      int* item = &items[rnd() % std::size(items)];
+      if (rnd() % 3) {
+        auto empty = std::find(model.begin(), model.end(), nullptr);
+        Integer want;
+        if (empty != model.end()) {
+          want = Integer(empty - model.begin());
+          *empty = item;
+        } else {
+          want = Integer(model.size());
+          model.resize(model.size() * 2, nullptr);
+          model[size_t(want)] = item;
+        }
+        ASSERT_EQ(a.Add(item), want) << initial << "/" << step;
+      } else {
+        auto held = std::find(model.begin(), model.end(), item);
+        if (held != model.end()) *held = nullptr;
+        a.Remove(item);
+      }
+      a.Lock();
+      const std::vector<int*> seen = a.Items();
+      a.Unlock();
+      ASSERT_EQ(seen, model) << initial << "/" << step;
+    }
+  }
+}
 
 TEST(SparseArrayTest, GrowsByDoublingAndReusesEmptySlots) {
   TSparseArray<int> a(0);

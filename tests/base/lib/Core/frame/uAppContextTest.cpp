@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -197,9 +199,135 @@ TEST_F(AppContextTest, UnregisterKeepsOtherIndexesAndDisposesOnce) {
   EXPECT_EQ(a->fFinals, 1);
 }
 
+// A nil registration (registration does not check what it stores) makes the lookup fail
+// with the interface-cast error instead of calling through nil; disposal skips it.
+TEST_F(AppContextTest, NilRegistrationFailsItsLookupCleanly) {
+  auto root = NewContext();
+  auto child = Internals(root)->NewChildContext();
+  Internals(root)->RegisterExtension(IServiceA::IID, nullptr);
+  void* out = nullptr;
+  EXPECT_THROW(child->QueryExtension(IServiceA::IID, &out), EIntfCastError);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_THROW(Supports<IServiceA>(root), EIntfCastError);
+  Internals(root)->UnregisterExtension(IServiceA::IID, true);
+  EXPECT_FALSE(TryGetExtension<IServiceA>(root));
+  Internals(root)->RegisterExtension(IServiceB::IID, nullptr);
+  IntfCast<INxDisposable>(child)->Dispose();
+  IntfCast<INxDisposable>(root)->Dispose();
+}
+
 TEST_F(AppContextTest, RootContextLivesWithTheUnit) {
   ASSERT_TRUE(RootAppContext());
   EXPECT_TRUE(Supports<INxApplicationContextInternals>(RootAppContext()));
+}
+
+// Registration, unregistration and lookup over a small tree of contexts compared with a
+// plain model: a lookup is answered by the nearest context of the chain that holds the
+// interface (the extension's own answer, with no parent asked even when the extension does
+// not implement it); a registration is refused when an ancestor holds the interface
+// ("obsahuje rodičovský kontext") or the context itself does ("je už zaregistrovaný");
+// unregistering with disposal disposes once. At the end every context is disposed: an
+// extension that was initialised is disposed twice, any other once.
+TEST_F(AppContextTest, RandomRegistryOperationsFollowTheChainModel) {
+  struct TReg {
+    TNxApplicationContextExtension* obj;
+    TIntfPtr<IInterface> keep;
+    bool isA;
+    int finals;      // expected DoFinalize calls so far
+    bool inited;     // initialised while registered
+    bool registered;
+  };
+  const std::vector<TGUID> guids = {IServiceA::IID, IServiceB::IID,
+                                    ZUDGuid::ToGuid(u"{5A0C2E11-0B7C-4F0D-8E43-7C1B2A9D00F1}")};
+  const int parent[] = {-1, 0, 1, 0};  // a root, its child and grandchild, and a second child
+  std::mt19937 rnd(20261216);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<TIntfPtr<INxApplicationContext>> ctx(4);
+    ctx[0] = NewContext();
+    for (int c = 1; c < 4; ++c) ctx[c] = Internals(ctx[parent[c]])->NewChildContext();
+    std::vector<TReg> regs;
+    std::map<std::pair<int, int>, size_t> held;  // (context, interface) -> registration
+    auto holder = [&](int c, int g) -> int {
+      for (; c >= 0; c = parent[c])
+        if (held.count({c, g})) return c;
+      return -1;
+    };
+    for (int step = 0; step < 30; ++step) {
+      const int c = int(rnd() % 4), g = int(rnd() % guids.size());
+      const String braced = Braced(guids[size_t(g)]);
+      switch (rnd() % 3) {
+        case 0: {  // register
+          const bool isA = rnd() % 2 == 0;
+          TReg r{};
+          r.isA = isA;
+          if (isA) {
+            auto* o = NxCreate<TServiceA>("a");
+            r.obj = o;
+            r.keep = AsUnknown(o);
+          } else {
+            auto* o = NxCreate<TServiceB>("b");
+            r.obj = o;
+            r.keep = AsUnknown(o);
+          }
+          String expected;
+          if (parent[c] >= 0 && holder(parent[c], g) >= 0)
+            expected = u"Doplnok " + braced + u" obsahuje rodičovský kontext.";
+          else if (held.count({c, g}))
+            expected = u"Doplnok " + braced + u" je už zaregistrovaný.";
+          String got;
+          try {
+            Internals(ctx[size_t(c)])->RegisterExtension(guids[size_t(g)], r.keep);
+          } catch (const EApplicationContext& e) {
+            got = e.Message();
+          }
+          ASSERT_EQ(got, expected) << round << "/" << step;
+          r.registered = expected.empty();
+          if (r.registered) held[{c, g}] = regs.size();
+          regs.push_back(r);
+          break;
+        }
+        case 1: {  // unregister
+          const bool dispose = rnd() % 2 == 0;
+          Internals(ctx[size_t(c)])->UnregisterExtension(guids[size_t(g)], dispose);
+          auto it = held.find({c, g});
+          if (it != held.end()) {
+            TReg& r = regs[it->second];
+            if (dispose) ++r.finals;
+            r.registered = false;
+            held.erase(it);
+          }
+          break;
+        }
+        default: {  // look up
+          void* out = nullptr;
+          const HRESULT hr = ctx[size_t(c)]->QueryExtension(guids[size_t(g)], &out);
+          const int at = holder(c, g);
+          if (at < 0) {
+            ASSERT_EQ(hr, E_NOINTERFACE) << round << "/" << step;
+            break;
+          }
+          TReg& r = regs[held[{at, g}]];
+          r.inited = true;
+          const bool implements = (g == 0 && r.isA) || (g == 1 && !r.isA);
+          ASSERT_EQ(hr, implements ? S_OK : E_NOINTERFACE) << round << "/" << step;
+          if (implements) {
+            void* want = r.isA ? static_cast<void*>(static_cast<IServiceA*>(static_cast<TServiceA*>(r.obj)))
+                               : static_cast<void*>(static_cast<IServiceB*>(static_cast<TServiceB*>(r.obj)));
+            ASSERT_EQ(out, want) << round << "/" << step;
+            static_cast<IInterface*>(static_cast<INxApplicationContextExtension*>(r.obj))->_Release();
+          }
+          break;
+        }
+      }
+    }
+    for (int c : {2, 3, 1, 0}) IntfCast<INxDisposable>(ctx[size_t(c)])->Dispose();
+    for (size_t i = 0; i < regs.size(); ++i) {
+      const TReg& r = regs[i];
+      const int want = r.finals + (r.registered ? (r.inited ? 2 : 1) : 0);
+      const int got = r.isA ? static_cast<TServiceA*>(r.obj)->fFinals : static_cast<TServiceB*>(r.obj)->fFinals;
+      ASSERT_EQ(got, want) << round << " registration " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -9,11 +9,16 @@
 #include "base/lib/Core/frame/uMonitorLog.h"
 #include "base/lib/profilerw/uProfilerProject.h"
 
+#include "base/lib/Core/frame/uDLLHooks.h"
+#include "tests/support/ExceptionMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+using nx_test::MessageOf;
 
 std::vector<int> gPrevious;
 void PreviousHandler(Integer AReason) { gPrevious.push_back(AReason); }
@@ -120,6 +125,33 @@ TEST_F(DLLProjectTest, FailedAttachWithoutALogGoesToStandardError) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("PROCESS_ATTACH failed (EInvalidOperation): boom"), std::string::npos) << err;
   handler_ = nullptr;
+}
+
+// A project that has not attached has neither a log nor a context; asking for them says so
+// with the texts the user sees.
+TEST_F(DLLProjectTest, MissingLogOrContextIsReportedWithItsText) {
+  TIntfPtr<INxProject> project(NewProject());
+  EXPECT_EQ(MessageOf<ELogInstanceIsNil>([&] { project->Log(llSeriousText, u"ahoj"); }),
+            u"Logovanie nie je dostupné! Text správy:\r\nahoj");
+  EXPECT_EQ(MessageOf<ELogInstanceIsNil>([&] { project->LogFmt(llSeriousText, u"a %s", {String(u"č")}); }),
+            u"Logovanie nie je dostupné! Text správy:\r\na č");
+  EXPECT_EQ(MessageOf<EAppContextIsNil>([&] { IntfCast<INxAppContext>(project)->GetAppContext(); }),
+            u"Aplikačný kontext nie je dostupný!");
+  EXPECT_EQ(MessageOf<uDLLProject::ENotImplemented>([&] { project->GetExitCode(); }), u"Method not implmented!");
+  IntfCast<INxDisposable>(project)->Dispose();
+}
+
+// Freeing the hook libraries skips items without a handle and leaves the list empty; with
+// no list it does nothing.
+TEST_F(DLLProjectTest, FreeingHookLibrariesSkipsItemsWithoutAHandle) {
+  auto list = CFxDllHooks::HookLibraries();
+  ASSERT_TRUE(list);
+  list->AddData(u"none.so", 0);
+  list->AddData(u"other.so", 0);
+  CFxDllHooks::FreeHookLibraries();
+  EXPECT_EQ(list->GetCount(), 0);
+  CFxDllHooks::FreeHookLibraries();
+  EXPECT_EQ(list->GetCount(), 0);
 }
 
 }  // namespace

@@ -208,6 +208,16 @@ TEST_F(ExceptionHookTest, CallStackKeyIsReadFromTheLogsOwnSectionsLastOneWins) {
       {"[hostA:Logs]\nCallStack=0\n", false},
       {"[hostA:ExceptionHook]\nCallStack=0\n[Log.ExceptionHook]\nCallStack=1\n", false},
       {"[Logs]\nCallStack=0\n", true},  // the general section is not read for this key
+      // The value is an integer: 0 false, any other true; "0x" and "$" are hexadecimal.
+      {"[Log.ExceptionHook]\nCallStack=0x0\n", false},
+      {"[Log.ExceptionHook]\nCallStack=$10\n", true},
+      {"[Log.ExceptionHook]\nCallStack=-1\n", true},
+      // A text that is not a 32-bit integer keeps the value the earlier sections gave.
+      {"[Log.ExceptionHook]\nCallStack=0\n[hostA:Logs]\nCallStack=True\n", false},
+      {"[Log.ExceptionHook]\nCallStack=0\n[hostA:Logs]\nCallStack=\n", false},
+      {"[Log.ExceptionHook]\nCallStack=0\n[hostA:Logs]\nCallStack=99999999999\n", false},
+      {"[Log.ExceptionHook]\nCallStack=0\n[hostA:Logs]\nCallStack=-$8000000000000000\n", false},
+      {"[Log.ExceptionHook]\nCallStack=0\n[hostA:Logs]\nCallStack=-0x8000000000000000\n", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.config);

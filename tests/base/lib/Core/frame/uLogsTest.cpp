@@ -3,6 +3,7 @@
 #include "tests/base/lib/Core/FrameTestSupport.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/frame/uMonitorLog.h"
+#include "nx/zud/iZUDGuid.h"
 #include "nx/zud/uError.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/os/DebugOutput.h"
@@ -15,6 +16,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <climits>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -302,6 +308,67 @@ TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {
   ring();
 }
 
+// Every fine level against every level of the receiving log: a fine level maps to its log
+// level (system 0, critical 1, exception 2, warning 3, enter/leave/serious 4, text 5,
+// debug 6) and is written when the log's level admits it; an inactive log hands only levels
+// up to 2 to the system log, through CFxLog and through its own events alike; the
+// formatted CFxLog.Log form never falls back.
+TEST_F(LogsTest, EveryFineLevelAgainstEveryLogLevel) {
+  const TNxFineLogLevel fines[] = {llSystem, llCritical, llException, llWarning, llEnter,
+                                   llLeave,  llSeriousText, llText, llDebug};
+  const int mapped[] = {0, 1, 2, 3, 4, 4, 4, 5, 6};
+  const std::function<void(TNxCustomLog*, const String&)> events[] = {
+      [](TNxCustomLog* l, const String& t) { l->SystemEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->CriticalEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->ExceptionEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->WarningEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->EnterSectionEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->LeaveSectionEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->SeriousTextEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->TextEvent(t); },
+      [](TNxCustomLog* l, const String& t) { l->DebugEvent(t); }};
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  const String bell(1, char16_t(7));
+  for (int level = 0; level <= 6; ++level) {
+    Configure("", "[Log.SysLog]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s\n"
+                  "[Log.Fine]\nEnabled=1\nLevel=" + std::to_string(level) +
+                  "\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n[Log.Off]\nEnabled=0\nTarget=memory\n");
+    TNxCustomLog* fine = NewLog(u"Fine");
+    TNxCustomLog* off = NewLog(u"Off");
+    ring();
+    for (size_t i = 0; i < std::size(fines); ++i) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " fine " << i);
+      const String head = String(1, char16_t(u'0' + mapped[i])) + u" ";
+      String own;
+      if (mapped[i] <= level) {
+        if (fines[i] == llEnter)
+          own = head + head + u"t()" + head + u"-->";
+        else if (fines[i] == llLeave)
+          own = head + u"<-- (t)" + head;
+        else
+          own = head + u"t";
+      }
+      CFxLog::Log(fine, fines[i], u"t");
+      EXPECT_EQ(ring(), own + bell);
+      events[i](fine, u"t");
+      EXPECT_EQ(ring(), own + bell);
+      const String fallback = mapped[i] <= 2 ? u"[" + head.substr(0, 1) + u"]SysLog t" : String();
+      CFxLog::Log(off, fines[i], u"t");
+      EXPECT_EQ(ring(), fallback + bell);
+      events[i](off, u"t");
+      EXPECT_EQ(ring(), fallback + bell);
+      CFxLog::Log(off, fines[i], u"t %d", {1});
+      EXPECT_EQ(ring(), bell);
+      CFxLog::Log(nullptr, fines[i], u"t");
+      EXPECT_EQ(ring(), bell);
+    }
+  }
+}
+
 TEST_F(LogsTest, FailuresThatCannotBeRaisedGoToTheSystemLogWhileItIsActive) {
   auto ring = [] {
     String s = MonitorList()->Get()->Summary();
@@ -359,6 +426,105 @@ TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {
   MonitorList()->Remove();
 }
 
+// The window-message filter (a number below a non-zero minimum or above a non-zero maximum,
+// or a text without the wanted part, case-sensitive, is skipped; the bounds are unsigned,
+// so -1 is the largest number) and the security-filter entry with its allowed ids.
+TEST_F(LogsTest, WindowMessageFilterAndSecurityFilterEntries) {
+  struct TCase {
+    const char* keys;
+    Cardinal msg;
+    const char16_t* text;
+    bool written;
+  } const cases[] = {
+      {"", 5, u"x", true},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 255, u"x", false},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 256, u"x", true},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 512, u"x", true},
+      {"MinWinMsg=0x100\nMaxWinMsg=512\n", 513, u"x", false},
+      {"SourceContain=Grid\n", 5, u"TGrid1", true},
+      {"SourceContain=Grid\n", 5, u"tgrid1", false},
+      {"MaxWinMsg=-1\n", 0xFFFFFFFFu, u"x", true},
+      {"MinWinMsg=-1\n", 0xFFFFFFFEu, u"x", false},
+      {"MinWinMsg=-1\n", 0xFFFFFFFFu, u"x", true},
+      {"MinWinMsg=junk\n", 0, u"x", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keys << c.msg);
+    Configure("", std::string("[Log.Wm]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n") +
+                      c.keys);
+    auto* log = NewLog<TNxWinMsgLog>(u"Wm");
+    MonitorList()->Remove();
+    TNxWndMessage m;
+    m.Msg = c.msg;
+    log->WriteWndMessage(c.text, m, logDebug);
+    EXPECT_EQ(MonitorList()->Get()->Summary().size() > 1, c.written);
+    MonitorList()->Remove();
+  }
+  Configure("", "[Log.Sec]\nEnabled=1\nLevel=5\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  auto* sec = NewLog<TNxWebAPISecurityLog>(u"Sec", static_cast<TNxCustomLog*>(nullptr));
+  const std::vector<String> ids = {u"1", u"ž"}, none;
+  const String bell(1, char16_t(7));
+  MonitorList()->Remove();
+  sec->FilterSecurityObjects(logInfo, u"Firm", u"Firma", &ids);
+  sec->FilterSecurityObjects(logInfo, u"Firm", u"Firma", &none);
+  sec->FilterSecurityObjects(logInfo, u"Firm", u"Firma", nullptr);
+  sec->FilterSecurityObjects(logDebug, u"Firm", u"Firma", &ids);  // not admitted
+  EXPECT_EQ(MonitorList()->Get()->Summary(),
+            u"5 Security condition: Field Firm(Firma), Allowed IDs: 1,ž"
+            u"5 Security condition: Field Firm(Firma), Allowed IDs: !!! empty can cause to show no records !!!"
+            u"5 Security condition: Field Firm(Firma), Allowed IDs: !!! empty can cause to show no records !!!" +
+                bell);
+  MonitorList()->Remove();
+}
+
+// The error log's own keys: the class list is held in upper case and matched as a part of
+// it; each reading starts again from the default lists, so a key removed from the file
+// brings its default back.
+TEST_F(LogsTest, ErrorLogListsAreReadAgainFromTheirDefaults) {
+  Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\nExcludedExceptionClasses=einvalidoperation\n"
+                "ExcludedNxErrorCodes=42\n");
+  auto* log = NewLog<TNxErrorLog>(u"Err");
+  EXPECT_EQ(log->ExcludedExceptionClasses(), u"EINVALIDOPERATION");
+  EInvalidOperation op(u"a");
+  EAbort abort(u"a");
+  NxError e42 = NxError::Create<NxError>(42, u"m", esSerious);
+  NxError e1511 = NxError::Create<NxError>(1511, u"m", esSerious);
+  EXPECT_TRUE(log->IsExcluded(&op));
+  EXPECT_FALSE(log->IsExcluded(&abort));
+  EXPECT_TRUE(log->IsExcluded(&e42));
+  EXPECT_FALSE(log->IsExcluded(&e1511));
+  Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\n");
+  EXPECT_FALSE(log->IsExcluded(&op));
+  EXPECT_TRUE(log->IsExcluded(&abort));
+  EXPECT_FALSE(log->IsExcluded(&e42));
+  EXPECT_TRUE(log->IsExcluded(&e1511));
+  EXPECT_EQ(log->ExcludedNxErrorCodes(), u"1511, 1107");
+}
+
+// Hostile formats from the configuration file (more places than arguments, unknown or
+// wrong types, huge widths) never crash a debugger entry; a well-formed one writes the
+// message type, the id and the text in this order, and the data after it.
+TEST_F(LogsTest, DebuggerLineFormatFromTheFileIsUsedSafely) {
+  const char* formats[] = {"%s %s %s %s", "%d %d %d", "%n%p%x", "%999999999s", "%-2147483648s", "%", "%:s", "%3:s"};
+  const String data = u"dat\r\n";
+  for (const char* f : formats) {
+    SCOPED_TRACE(f);
+    Configure("", std::string("[Log.Dbg]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n"
+                              "DebuggerLineFormat=") + f + "\n");
+    auto* dbg = NewLog<TNxDebuggerLog>(u"Dbg");
+    MonitorList()->Remove();
+    dbg->WriteDebuggerEvent(u"id", u"T", u"text", data.data(), Integer(data.size()));
+    MonitorList()->Remove();
+  }
+  Configure("", "[Log.Dbg]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  auto* dbg = NewLog<TNxDebuggerLog>(u"Dbg");
+  MonitorList()->Remove();
+  dbg->WriteDebuggerEvent(u"id", u"T", u"text", data.data(), Integer(data.size()));
+  dbg->WriteDebuggerEvent(u"id", u"T", u"none", data.data(), 0);
+  EXPECT_EQ(MonitorList()->Get()->Summary(), u"6 T {id} textdat\r\n6 T {id} none" + String(1, char16_t(7)));
+  MonitorList()->Remove();
+}
+
 TEST_F(LogsTest, SpecialisedTexts) {
   EXPECT_EQ(TNxSCMLog::FormatElapsed(3723004), u"   1:02:03.004");
   EXPECT_EQ(TNxPrintLog::FormatPrinterIndexIn(3, u"r"), u"nastavuji printer index 3(r)");
@@ -376,8 +542,81 @@ TEST_F(LogsTest, SpecialisedTexts) {
   EXPECT_FALSE(dbg->IsDebuggerEnabled(u"C"));
   Configure("", "[Log.Dbg]\nSections=*\n");
   EXPECT_TRUE(dbg->IsDebuggerEnabled(u"C"));
+  // Ids are found without regard to case in the locale, letters outside ASCII included.
+  Configure("", "[Log.Dbg]\nSections=\xDA\xE8" "et;B\n");  // "Účet" in windows-1250
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"účet"));
+  EXPECT_TRUE(dbg->IsDebuggerEnabled(u"ÚČET"));
+  EXPECT_FALSE(dbg->IsDebuggerEnabled(u"ucet"));
   Configure("", "");
   EXPECT_FALSE(dbg->IsDebuggerEnabled(u"a"));
+}
+
+// Profiling entries and stop-watch times over random and extreme values, compared with
+// the formats written out by hand: the text cut to SQLOutputLength characters when that is
+// positive, then each CR LF one blank; the time in ten digits (the last ten of the padded
+// number); the packed GUID; "O" or "C" and the action code right-aligned in two places, or
+// neither for the code -1. A stop-watch time is the 32-bit tick difference as
+// "%4d:%s:%s.%s" (hours, minutes, seconds, milliseconds), across the counter's wrap too.
+TEST_F(LogsTest, ProfileAndStopWatchEntriesFollowTheirFormats) {
+  const Integer lengths[] = {INT_MIN, -1, 0, 1, 5, 6, 7, 20, INT_MAX};
+  const Integer codes[] = {INT_MIN, -100, -5, -1, 0, 5, 9, 10, 99, 100, INT_MAX};
+  const char16_t chars[] = {u'a', u'\r', u'\n', u'\0', u'č', u' '};
+  const String bell(1, char16_t(7));
+  std::mt19937 rnd(4117);
+  auto ring = [] {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  };
+  auto pad = [](std::string digits, size_t width, char fill) {
+    return digits.size() >= width ? digits : std::string(width - digits.size(), fill) + digits;
+  };
+  for (const Integer length : lengths) {
+    Configure("", "[Log.Prof]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%3:s\n"
+                  "SQLOutputLength=" + std::to_string(length) +
+                  "\n[Log.Scm]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%3:s\n");
+    auto* prof = NewLog<TNxProfilingLog>(u"Prof");
+    ring();
+    for (int round = 0; round < 60; ++round) {
+      String text;
+      for (size_t n = rnd() % 12; n > 0; --n) text += chars[rnd() % std::size(chars)];
+      const Cardinal time = rnd() % 3 ? Cardinal(rnd()) : (rnd() % 2 ? 0u : 0xFFFFFFFFu);
+      const Integer code = codes[rnd() % std::size(codes)];
+      const bool object = rnd() % 2;
+      TGUID guid{};
+      guid.D1 = Cardinal(rnd());
+      guid.D4[7] = uint8_t(rnd());
+      prof->WriteProfileEvent(logDebug, text, time, guid, code, object);
+      String cut = length > 0 && size_t(length) < text.size() ? text.substr(0, size_t(length)) : text;
+      for (size_t at; (at = cut.find(u"\r\n")) != String::npos;) cut.replace(at, 2, u" ");
+      std::string head = pad(std::to_string(time), 10, '0') + " " + StringToUtf8(ZUDGuid::Pack(guid)) + " ";
+      if (code != -1) head += std::string(object ? "O" : "C") + pad(std::to_string(code), 2, ' ') + " ";
+      ASSERT_EQ(ring(), u"Prof " + Utf8ToString(head) + cut + bell) << length << "/" << round;
+    }
+  }
+  auto* scm = NewLog<TNxSCMLog>(u"Scm");
+  TPinnedTicks ticks;
+  auto elapsed = [&](Cardinal ms) {
+    char minutes[16], rest[32];
+    snprintf(minutes, sizeof minutes, "%02u", (ms / 60000u) % 60u);
+    snprintf(rest, sizeof rest, "%02u.%03u", (ms / 1000u) % 60u, ms % 1000u);
+    return Utf8ToString(pad(std::to_string(ms / 3600000u), 4, ' ') + ":" + minutes + ":" + rest);
+  };
+  ring();
+  for (int round = 0; round < 300; ++round) {
+    const UInt64 start = (UInt64(rnd() % 4) << 32) + (rnd() % 4 ? rnd() : 0xFFFFFFFFu - rnd() % 1000);
+    const Cardinal span = rnd() % 3 ? Cardinal(rnd()) : (rnd() % 2 ? 0u : 0xFFFFFFFFu);
+    TNxLogWatchRec watch;
+    ticks.Set(start);
+    scm->StartWatch(watch);
+    ASSERT_EQ(ring(), u"Scm  >> " + elapsed(0) + u" || " + bell);
+    ticks.Set(start + span);
+    scm->StopWatch(watch);
+    ASSERT_EQ(ring(), u"Scm  || " + elapsed(span) + u" << " + bell) << start << " + " << span;
+    scm->MeanTime(watch, u"m");
+    ASSERT_EQ(ring(), u"Scm  || " + elapsed(span) + u" || m" + bell);
+    EXPECT_EQ(watch.LastStop, Cardinal(start + span));
+  }
 }
 
 TEST(MonitorLog, RingsKeepTheNewestEntries) {
@@ -397,6 +636,85 @@ TEST(MonitorLog, RingsKeepTheNewestEntries) {
   TNxMonitor negative(-1);
   negative.LogIt(u"x");  // the entry is not kept
   EXPECT_EQ(negative.Count(), 0);
+}
+
+// Another thread's ring read while its owner writes: every summary holds whole entries,
+// at most the ring's size of them, and the reader never sees a torn one.
+TEST(MonitorLog, ReadingARingWhileItsOwnerWrites) {
+  TNxMonitorList list(5);
+  std::atomic<Cardinal> owner{0};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    TNxMonitor* ring = list.Get();
+    owner = ring->fThreadID;
+    for (int i = 0; i < 20000; ++i) ring->LogIt(i % 2 ? u"abcd" : u"wxyz");
+    done = true;
+  });
+  while (owner.load() == 0) std::this_thread::yield();
+  auto whole = [](const String& s) {
+    if (s.empty() || s.back() != char16_t(7) || (s.size() - 1) % 4 != 0 || s.size() - 1 > 20) return false;
+    for (size_t i = 0; i + 1 < s.size(); i += 4)
+      if (s.compare(i, 4, u"abcd") != 0 && s.compare(i, 4, u"wxyz") != 0) return false;
+    return true;
+  };
+  String torn;
+  int reads = 0;
+  for (bool last = false; !last && torn.empty(); ++reads) {
+    last = done.load();
+    const String s = list.Summary(owner.load());
+    if (!whole(s)) torn = s;
+  }
+  writer.join();
+  EXPECT_EQ(torn, String()) << StringToUtf8(torn);
+  EXPECT_GT(reads, 0);
+}
+
+// Random entries and ring sizes against a plain model of one thread's ring: the list's
+// size goes to every ring when it is not negative and differs; a ring trims to its size
+// only at its next entry; a ring made while the list's size is negative keeps nothing.
+// Entries are kept as given, NUL, lone surrogates and characters beyond the BMP included.
+TEST(MonitorLog, RandomEntriesAndSizesFollowTheRingModel) {
+  const Integer sizes[] = {INT_MIN, -1, 0, 1, 2, 3, 5, 50, INT_MAX};
+  const char16_t chars[] = {u'a', u'\0', char16_t(7), char16_t(0xD800), char16_t(0xDFFF), u'ž', char16_t(0xD83D),
+                            char16_t(0xDE00)};
+  const String bell(1, char16_t(7));
+  std::mt19937 rnd(4118);
+  for (int round = 0; round < 100; ++round) {
+    Integer listSize = sizes[rnd() % std::size(sizes)];
+    TNxMonitorList list(listSize);
+    TNxMonitor* ring = list.Get();
+    Integer ringSize = listSize;
+    std::deque<String> model;
+    for (int step = 0; step < 60; ++step) {
+      switch (rnd() % 6) {
+        case 0: {
+          listSize = sizes[rnd() % std::size(sizes)];
+          list.SetMaxLogCount(listSize);
+          if (listSize >= 0) ringSize = listSize;
+          ASSERT_EQ(list.GetMaxLogCount(), listSize);
+          break;
+        }
+        case 1:
+          list.Remove();
+          ring = list.Get();
+          ringSize = listSize;
+          model.clear();
+          break;
+        default: {
+          String text;
+          for (size_t n = rnd() % 4; n > 0; --n) text += chars[rnd() % std::size(chars)];
+          ring->LogIt(text);
+          model.push_back(text);
+          while (!model.empty() && Int64(model.size()) > Int64(ringSize)) model.pop_front();
+          break;
+        }
+      }
+      String want;
+      for (const String& e : model) want += e;
+      ASSERT_EQ(ring->Summary(), want + bell) << round << "/" << step;
+      ASSERT_EQ(list.Summary(ring->fThreadID), want + bell) << round << "/" << step;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,24 @@ TEST_F(ProjectExtensionsTest, BroadcastGoesInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ(a->fDisposals, 1);
   keepA = nullptr;  // the last reference runs DoDispose once more
   EXPECT_EQ((std::vector<std::string>{"a dispose", "b dispose", "a dispose"}), gCalls);
+}
+
+// A nil project given to the list is refused with the extensions' own error for every
+// notification that names a project, also for the two that log through it before the
+// broadcast; no extension is reached.
+TEST_F(ProjectExtensionsTest, NilProjectIsRefusedByTheList) {
+  IntfCast<INxAppContext2>(list_)->ConnectToAppContext(context_);
+  IntfCast<INxProjectExtensionsInternals>(list_)->RegisterExtension(Ext(NxCreate<TRecordingExtension>("a")));
+  gCalls.clear();
+  const std::vector<std::function<void()>> calls = {
+      [&] { list_->RegisterAplicationContextExtensions(nullptr, context_); },
+      [&] { list_->InitializeAplicationContextExtensions(nullptr, context_); },
+      [&] { list_->RunPreparation(nullptr); },
+      [&] { list_->UpdateConfiguration(nullptr); },
+  };
+  for (size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(MessageOf<EProjectException>(calls[i]), u"Project cannot be nil!") << i;
+  EXPECT_TRUE(gCalls.empty());
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -163,6 +166,69 @@ TEST_F(ThreadPoolACeTest, ClearTasksCancelsMatchingCancellableTasks) {
   fAce->ClearTasks(u"", u"", {});
   EXPECT_EQ(a1->fCancels, 3);
   EXPECT_EQ(fAce->GetNotCanceledTasksCount(u"A", u"x", {}), 0);
+}
+
+// Random tasks, removals, counts and cancellations compared with a model of the task lists
+// per context: a count takes the tasks of the context whose type is in the set (any type
+// for an empty set), whose identification is exactly the one asked and whose status is
+// neither 5 nor 6; a cancellation reaches tasks of status 1 or 2 whose identification
+// matches (any for an empty one); a blank context (empty or white space only) cancels in
+// every context with an empty identification. Removed tasks no longer count.
+TEST_F(ThreadPoolACeTest, RandomTasksFollowTheListModel) {
+  const String contexts[] = {u"A", u"a", u"", u" ", u"\t", u"Ú"};
+  const String ids[] = {u"", u"x", u"X", u"y"};
+  const TNxThreadPoolTypes typeSets[] = {{}, {ptMain}, {ptExecuting}, {ptMain, ptExecuting}};
+  auto isBlank = [](const String& s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
+  };
+  std::mt19937 rnd(4122);
+  std::vector<TIntfPtr<TFakeTask>> live;
+  std::vector<int> cancels;  // expected cancellations, by task
+  std::vector<TIntfPtr<TFakeTask>> all;
+  for (int step = 0; step < 2000; ++step) {
+    const String& context = contexts[rnd() % std::size(contexts)];
+    const String& id = ids[rnd() % std::size(ids)];
+    const TNxThreadPoolTypes types = typeSets[rnd() % std::size(typeSets)];
+    switch (rnd() % 5) {
+      case 0:
+        if (live.size() < 60) {
+          live.push_back(Task(context, id, rnd() % 2 ? ptMain : ptExecuting, Integer(rnd() % 8)));
+          all.push_back(live.back());
+          cancels.push_back(0);
+        }
+        break;
+      case 1:
+        if (!live.empty()) {
+          const size_t k = rnd() % live.size();
+          fAce->Remove(TIntfPtr<ITask>(static_cast<ITask*>(live[k].get())));
+          live.erase(live.begin() + std::ptrdiff_t(k));
+        }
+        break;
+      case 2: {
+        Integer want = 0;
+        for (const auto& t : live)
+          if (t->fContext == context && (types.Empty() || types.Contains(t->fType)) && t->fTask == id &&
+              t->fStatus != 5 && t->fStatus != 6)
+            ++want;
+        ASSERT_EQ(fAce->GetNotCanceledTasksCount(context, id, types), want) << step;
+        break;
+      }
+      default: {
+        fAce->ClearTasks(context, id, types);
+        for (size_t i = 0; i < all.size(); ++i) {
+          const auto& t = all[i];
+          if (std::find(live.begin(), live.end(), t) == live.end()) continue;
+          const bool inContext = isBlank(context) || t->fContext == context;
+          const String& asked = isBlank(context) ? String() : id;
+          if (inContext && (types.Empty() || types.Contains(t->fType)) && (asked.empty() || asked == t->fTask) &&
+              (t->fStatus == 1 || t->fStatus == 2))
+            ++cancels[i];
+        }
+        for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i]->fCancels, cancels[i]) << step << " task " << i;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace

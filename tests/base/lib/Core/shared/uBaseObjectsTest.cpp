@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,6 +119,144 @@ TEST(HierarchicalComponent, AssignCopiesTheWholeSubtree) {
   EXPECT_EQ(y2->GetItem(0)->Name(), u"z");
   TOwnedPtr<TComponent> plain(new TComponent());
   EXPECT_THROW(copy->Assign(plain.get()), EConvertError);
+}
+
+// Random insertions, deletions, removals and moves over a handful of nodes compared with a
+// plain model of parents and ordered children: a node with a parent cannot be inserted
+// again (1754); Delete outside the children is 1753; Remove of a stranger is 1755; an
+// insertion position outside 0..Count changes nothing; ItemIndex clamps to the parent's
+// children and does nothing without a parent. Every change of a node's parent is told
+// once before (ParentChanging) and once after (ParentChanged).
+TEST(HierarchicalComponent, RandomEditsFollowTheTreeModel) {
+  constexpr int kNodes = 7;
+  const Integer extremes[] = {INT_MIN, -5, -1, 0, 1, 2, 3, 99, INT_MAX};
+  std::mt19937 rnd(4107);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<TNode*> node;
+    for (int i = 0; i < kNodes; ++i) node.push_back(new TNode(String(1, char16_t(u'a' + i))));
+    std::vector<int> parent(kNodes, -1);
+    std::vector<std::vector<int>> kids(kNodes);
+    auto index = [&](Integer pick) {
+      return rnd() % 2 ? extremes[rnd() % std::size(extremes)] : pick;
+    };
+    auto isAncestorOrSelf = [&](int a, int n) {
+      for (; n >= 0; n = parent[size_t(n)])
+        if (n == a) return true;
+      return false;
+    };
+    auto event = [&](int n) { return "<" + std::string(1, char('a' + n)) + ">"; };
+    for (int step = 0; step < 25; ++step) {
+      const int p = int(rnd() % kNodes), c = int(rnd() % kNodes);
+      auto& pk = kids[size_t(p)];
+      const Integer count = Integer(pk.size());
+      std::string want;
+      Integer code = 0;
+      gEvents.clear();
+      switch (rnd() % 4) {
+        case 0: {  // insert
+          if (isAncestorOrSelf(c, p)) continue;  // a node cannot hold its own ancestor
+          const Integer at = index(Integer(rnd() % (size_t(count) + 1)));
+          if (parent[size_t(c)] >= 0) {
+            code = 1754;
+          } else if (at >= 0 && at <= count) {
+            pk.insert(pk.begin() + at, c);
+            parent[size_t(c)] = p;
+            want = event(c);
+          }
+          bool raised = false;
+          try {
+            node[size_t(p)]->Insert(at, node[size_t(c)]);
+          } catch (const NxError& e) {
+            raised = true;
+            ASSERT_EQ(e.ErrorCode(), code) << round << "/" << step;
+          } catch (const Exception&) {
+            raised = true;
+            ASSERT_FALSE(at >= 0 && at <= count) << round << "/" << step;
+          }
+          ASSERT_EQ(raised, code != 0 || at < 0 || at > count) << round << "/" << step << " at " << at;
+          break;
+        }
+        case 1: {  // delete
+          const Integer at = index(count ? Integer(rnd() % size_t(count)) : 0);
+          if (at < 0 || at >= count) {
+            code = 1753;
+          } else {
+            const int gone = pk[size_t(at)];
+            pk.erase(pk.begin() + at);
+            parent[size_t(gone)] = -1;
+            want = event(gone);
+          }
+          ASSERT_EQ(CodeOf([&] { node[size_t(p)]->Delete(at); }), code) << round << "/" << step;
+          break;
+        }
+        case 2: {  // remove
+          auto it = std::find(pk.begin(), pk.end(), c);
+          if (it == pk.end()) {
+            code = 1755;
+          } else {
+            pk.erase(it);
+            parent[size_t(c)] = -1;
+            want = event(c);
+          }
+          ASSERT_EQ(CodeOf([&] { node[size_t(p)]->Remove(node[size_t(c)]); }), code) << round << "/" << step;
+          break;
+        }
+        default: {  // move
+          const int q = parent[size_t(c)];
+          const Integer to = index(Integer(rnd() % 4));
+          if (q >= 0) {
+            auto& qk = kids[size_t(q)];
+            const Integer from = Integer(std::find(qk.begin(), qk.end(), c) - qk.begin());
+            const Integer clamped = std::clamp<Integer>(to, 0, Integer(qk.size()) - 1);
+            if (clamped != from) {
+              qk.erase(qk.begin() + from);
+              qk.insert(qk.begin() + clamped, c);
+              want = event(c) + event(c);
+            }
+          }
+          node[size_t(c)]->SetItemIndex(to);
+          break;
+        }
+      }
+      ASSERT_EQ(gEvents, want) << round << "/" << step;
+      for (int n = 0; n < kNodes; ++n) {
+        const TNode* me = node[size_t(n)];
+        ASSERT_EQ(me->Parent(), parent[size_t(n)] < 0 ? nullptr : node[size_t(parent[size_t(n)])]);
+        ASSERT_EQ(me->Count(), Integer(kids[size_t(n)].size()));
+        for (size_t k = 0; k < kids[size_t(n)].size(); ++k) {
+          ASSERT_EQ(me->GetItem(Integer(k)), node[size_t(kids[size_t(n)][k])]);
+          ASSERT_EQ(node[size_t(kids[size_t(n)][k])]->ItemIndex(), Integer(k));
+        }
+        if (parent[size_t(n)] < 0) ASSERT_EQ(me->ItemIndex(), -1);
+      }
+    }
+    for (int n = 0; n < kNodes; ++n)  // freeing the roots frees every other node
+      if (parent[size_t(n)] < 0) TObject::Free(node[size_t(n)]);
+  }
+}
+
+// A node cannot become its own child or a child of its own subtree (that tree would free
+// itself forever): the insertion fails with an assertion error and changes nothing.
+TEST(HierarchicalComponent, ANodeIsNotInsertedUnderItself) {
+  const std::function<void(TNode*, TNode*, TNode*)> attempts[] = {
+      [](TNode* r, TNode*, TNode*) { r->Add(r); },
+      [](TNode* r, TNode*, TNode* b) { b->Insert(0, r); },
+      [](TNode*, TNode* a, TNode* b) { a->SetParentComponent(b); },
+      [](TNode*, TNode* a, TNode*) { a->SetParentComponent(a); },
+  };
+  for (size_t i = 0; i < std::size(attempts); ++i) {
+    SCOPED_TRACE(i);
+    TOwnedPtr<TNode> root(new TNode(u"r"));
+    TNode* a = new TNode(u"a");
+    root->Add(a);
+    TNode* b = new TNode(u"b");
+    a->Add(b);
+    EXPECT_THROW(attempts[i](root.get(), a, b), EAssertionFailed);
+    EXPECT_EQ(root->Parent(), nullptr);
+    EXPECT_EQ(Names(root.get()), u"a");
+    EXPECT_EQ(Names(a), u"b");
+    EXPECT_EQ(b->Count(), 0);
+  }
 }
 
 // A component with a parent of its own, as a control has.
