@@ -607,4 +607,40 @@ TEST(DataCollectionOrder, RandomisedSortInsertAndKeySearchAgainstAReference) {
   }
 }
 
+// Number keys at the ends of their types: a key that does not convert (beyond the
+// 32-bit range, not a number at all) counts as 0 and sorts among the zeros by its id.
+TEST(DataCollectionOrder, NumberKeysAtTheirExtremes) {
+  struct {
+    TNxKeyDataType type;
+    std::vector<std::pair<String, String>> rows;  // key, id
+    std::vector<String> order;                    // ids, ascending
+    std::vector<std::pair<String, Integer>> found;
+  } cases[] = {
+      {ktInteger,
+       {{u"2147483647", u"e"}, {u"-2147483648", u"g"}, {u"0", u"a"}, {u"x", u"b"}, {u"2147483648", u"c"},
+        {u"-1", u"f"}, {u"99999999999999999999", u"d"}, {u"", u"h"}},
+       {u"g", u"f", u"a", u"b", u"c", u"d", u"h", u"e"},
+       {{u"2147483647", 7}, {u"-2147483648", 0}, {u"0", 2}, {u"-2147483649", 2}, {u"2147483646", -1}}},
+      {ktFloat,
+       {{u"1e308", u"e"}, {u"-1e308", u"g"}, {u"0", u"a"}, {u"1e309", u"b"}, {u"5", u"f"}, {u"\U0001F600", u"c"}},
+       {u"g", u"a", u"b", u"c", u"f", u"e"},
+       {{u"1e308", 5}, {u"-1e308", 0}, {u"5", 4}, {u"abc", 1}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(int(t.type));
+    for (const bool descending : {false, true}) {
+      auto c = NewCollection();
+      for (const auto& [key, id] : t.rows) c->AddItem(Item(key, id));
+      c->SetKeyDataType(t.type);
+      c->SetDescendingOrder(descending);
+      c->SetSorted(true);
+      std::vector<String> expected = t.order;
+      if (descending) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Ids(c.get()), expected) << descending;
+      if (descending) continue;
+      for (const auto& [key, at] : t.found) EXPECT_EQ(c->IndexOfKey(key, false, false), at) << Utf8Of(key);
+    }
+  }
+}
+
 }  // namespace
