@@ -643,4 +643,54 @@ TEST(DataCollectionOrder, NumberKeysAtTheirExtremes) {
   }
 }
 
+// Rows whose bookmark cannot be made are passed over by Seek: the next row is taken
+// while its key still matches, or whatever it holds when the nearest key is asked for.
+class TNoBookmarkItem : public TTestItem {
+ public:
+  using TTestItem::TTestItem;
+  bool Refuses = false;
+  TBytes AsDataBookmark() override {
+    if (Refuses) throw Exception(u"no bookmark");
+    return TTestItem::AsDataBookmark();
+  }
+};
+
+TEST(DataCollectionOrder, SeekPassesOverRowsWithoutABookmark) {
+  auto c = NewCollection();
+  std::vector<TNoBookmarkItem*> rows;
+  for (const char16_t* id : {u"a", u"b1", u"b2", u"c"}) {
+    rows.push_back(NxCreate<TNoBookmarkItem>(String(id).substr(0, 1), id));
+    c->AddItem(rows.back());
+  }
+  c->SetSorted(true);
+  const struct {
+    const char* what;
+    std::vector<bool> refuses;  // per row a, b1, b2, c
+    const char16_t* key;
+    TNxSeekFlags flags;
+    const char16_t* found;  // nullptr: not found
+  } cases[] = {
+      {"first equal row refuses", {false, true, false, false}, u"b", {}, u"b2"},
+      {"all equal rows refuse", {false, true, true, false}, u"b", {}, nullptr},
+      {"nearest goes on past them", {false, true, true, false}, u"b", {sfApprox}, u"c"},
+      {"the last row refuses", {false, false, false, true}, u"bz", {sfApprox}, nullptr},
+      {"prefix", {false, true, false, false}, u"b", {sfPartial}, u"b2"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i]->Refuses = t.refuses[i];
+    TBytes bm{1, 2, 3};
+    const bool found = c->Seek(t.key, t.flags, bm);
+    ASSERT_EQ(found, t.found != nullptr);
+    if (!found) {
+      EXPECT_EQ(bm, (TBytes{1, 2, 3}));  // unchanged
+      continue;
+    }
+    TNxDataItem* item = nullptr;
+    for (TNoBookmarkItem* row : rows) row->Refuses = false;
+    c->GetDataItemByBookmark(bm, item);
+    EXPECT_EQ(item->GetID(), t.found);
+  }
+}
+
 }  // namespace
