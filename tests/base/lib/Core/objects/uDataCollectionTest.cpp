@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "base/lib/Core/objects/uDataCollection.h"
@@ -691,6 +692,28 @@ TEST(DataCollectionOrder, SeekPassesOverRowsWithoutABookmark) {
     c->GetDataItemByBookmark(bm, item);
     EXPECT_EQ(item->GetID(), t.found);
   }
+}
+
+// Order numbers at the ends of their range, and a key whose data type has no comparer.
+TEST(DataCollectionOrder, ExtremeOrderNumbersAndAKeyTypeWithoutComparer) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"b", u"a"}) c->AddItem(Item(k));
+  TIntfPtr<INxKeysDefinition> keys = CfxKeysDefinitionFactory::New();
+  TNxBusinessKeyDescRecord price;
+  price.SetName(u"Cena");
+  price.DataType = ktCurrency;
+  keys->GetKeyDescriptions()->Add(price);
+  c->SetKeysDefinition(keys);
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetOrder(std::numeric_limits<Integer>::max()); }), 3408);
+  EXPECT_EQ(c->GetOrderKeyName(), u"");
+  c->SetOrder(std::numeric_limits<Integer>::min());  // by object id
+  EXPECT_EQ(c->GetOrderKeyName(), u"");
+  c->SetOrder(1);
+  EXPECT_EQ(c->GetOrderKeyName(), u"Cena");
+  EXPECT_EQ(c->GetKeyDataType(), ktCurrency);
+  EXPECT_THROW(c->SetSorted(true), EAssertionFailed);
+  EXPECT_FALSE(c->GetSorted());
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"b", u"a"}));
 }
 
 }  // namespace
