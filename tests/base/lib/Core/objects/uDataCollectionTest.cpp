@@ -716,4 +716,37 @@ TEST(DataCollectionOrder, ExtremeOrderNumbersAndAKeyTypeWithoutComparer) {
   EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"b", u"a"}));
 }
 
+// Texts a locale comparison may stumble over: lone surrogates, characters beyond the
+// basic plane, NUL, and prefixes that cut a surrogate pair in two. The order stays
+// consistent in both directions and every key is found again.
+TEST(DataCollectionOrder, TextKeysOutsideThePlainCharacters) {
+  const String keys[] = {u"a\U0001F600b", String(u"a\xD83D"), String(u"\0x", 2), u"", String(u"\xDC00"),
+                         u"Ča", u"ča", u"cz", u"\U0001F600", String(u"\xD83D\xD83D")};
+  for (const TNxKeyDataType type : {ktString, ktASCIIString}) {
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(type) << " " << descending);
+      auto c = NewCollection();
+      Integer n = 0;
+      for (const String& k : keys) c->AddItem(Item(k, u"id" + IntToStr(n++)));
+      c->SetKeyDataType(type);
+      c->SetDescendingOrder(descending);
+      c->SetSorted(true);
+      for (Integer i = 1; i < c->GetCount(); ++i) {
+        const Integer order = CfxBusinessKey::Compare(type, c->GetItem(i - 1)->GetKey(), c->GetItem(i)->GetKey());
+        EXPECT_TRUE(descending ? order >= 0 : order <= 0) << i;
+      }
+      for (const String& k : keys) {
+        const Integer at = c->IndexOfKey(k, false, false);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(CfxBusinessKey::Compare(type, c->GetItem(at)->GetKey(), k), 0);
+        for (const bool approx : {false, true}) {
+          TBytes bm;
+          c->Seek(k.substr(0, 2), TNxSeekFlags{sfPartial}, bm);
+          c->IndexOfKey(k.substr(0, 1), true, approx);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
