@@ -390,6 +390,25 @@ TEST(NxBusinessObjectLoadCache, LoadsEachObjectOnceBetweenClears) {
   EXPECT_EQ(f.space->LoadCalls().size(), 2u);
 }
 
+// A cache assigned from itself keeps what it holds: nothing is lost, and the objects
+// need not be loaded again.
+TEST(NxBusinessObjectLoadCache, AssigningACacheFromItselfLosesNothing) {
+  auto plain = NewCache(0, -1);
+  for (const char16_t* k : {u"A", u"B", u"C"}) plain->Add(k, 1);
+  plain->Assign(plain);
+  EXPECT_EQ(Keys(plain), u"ABC");
+
+  CacheFixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TIntfPtr<TNxBusinessObjectLoadCache> made(NxCreate<TNxBusinessObjectLoadCache>());
+  IntfCast<INxObjectSpaceInjection>(made)->SetObjectSpace(f.Space());
+  made->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
+  auto services = IntfCast<INxBusinessObjectLoadCacheInternalServices>(made);
+  services->AssignBusinessObjectLoadCache(services->GetBusinessObjectCache());
+  EXPECT_EQ(made->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(f.space->LoadCalls().size(), 1u);
+}
+
 TEST(NxBusinessObjectLoadCache, TheSharedInterfaceIdYieldsTheInternalServices) {
   CacheFixture f;
   auto object = f.AddObject(u"OBJ0000001");
