@@ -523,6 +523,31 @@ TEST(TotalPriceValidation, HeaderRoundingAndRowsWithoutHeaderOrRate) {
   EXPECT_TRUE(row->Errors.empty());
 }
 
+// Rows no document should hold: a unit rate with more decimals than the quantity has,
+// numbers at the ends of the double range and values that are no number. Each check
+// answers or fails with a clear error; a failed one records its message.
+TEST(TotalPriceValidation, ExtremeRowsGiveAnAnswerOrAClearError) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  const double rows[][4] = {
+      // quantity, unit rate, unit price, total
+      {10, 0.1234567, 3, 999}, {10, 1e-9, 3, 1}, {huge, 1, 3, 1}, {1, 1, huge, 1},
+      {-huge, 2, 3, 1},        {nan, 1, 3, 1},   {1, nan, 3, 1},  {1, 1, 3, nan},
+      {inf, 1, 3, 1},          {1, 1, inf, 1},   {1e300, 1e-300, 3, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r[0] << " " << r[1] << " " << r[2] << " " << r[3]);
+    TotalFixture f;
+    auto row = f.Row(r[0], r[1], r[2], r[3]);
+    try {
+      if (!f.validation->FieldValidate(kTotalPrice)) EXPECT_EQ(row->Errors.size(), 1u);
+    } catch (const Exception&) {
+      // a clear error is an answer
+    }
+  }
+}
+
 TEST(TotalPriceValidation, MissingFieldsAreProgrammingErrors) {
   auto row = MakeRow<TRow>();
   row->Descs.erase(kQUnit);
