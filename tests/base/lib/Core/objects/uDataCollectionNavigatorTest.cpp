@@ -84,6 +84,28 @@ TEST(DataCollectionNavigator, FollowsDeletionsAndInsertionsOfTheCollection) {
   EXPECT_EQ(f.nav->GetStatus(), nsEOF);
 }
 
+// The collection emptied under the navigator: it ends before the first row, and a row
+// added afterwards is reached by the next step forward.
+TEST(DataCollectionNavigator, EmptyingTheCollectionLeavesItBeforeTheFirstRow) {
+  for (const Integer rows : {1, 5}) {
+    SCOPED_TRACE(rows);
+    NavigatorFixture f(rows);
+    f.nav->MoveLast();
+    if (rows == 1)
+      f.c->Delete(0);
+    else
+      f.c->Clear();
+    EXPECT_EQ(f.nav->GetStatus(), nsBOF);
+    EXPECT_TRUE(f.nav->IsBOF());
+    EXPECT_TRUE(f.nav->IsEOF());
+    EXPECT_EQ(f.nav->GetCurrentItem(), nullptr);
+    f.c->AddItem(Item(u"later", u"later"));
+    EXPECT_EQ(f.nav->GetStatus(), nsBOF);
+    f.nav->MoveNext();
+    EXPECT_EQ(f.Row(), u"later");
+  }
+}
+
 TEST(DataCollectionNavigator, ASynchronizeHandlerReplacesTheDefaultReaction) {
   NavigatorFixture f(3);
   f.nav->SetCurrent(1);
