@@ -749,4 +749,53 @@ TEST(DataCollectionOrder, TextKeysOutsideThePlainCharacters) {
   }
 }
 
+// A row whose key changes tells its collection, as the moniker rows do after a change
+// of their data.
+class TRekeyedItem : public TTestItem {
+ public:
+  using TTestItem::TTestItem;
+  void SetKey(const String& AKey) {
+    Key = AKey;
+    NotifyCollection(deChangeKey);
+  }
+};
+
+TEST(DataCollectionOrder, RandomKeyChangesPutTheRowBeforeTheFirstEqualKey) {
+  std::mt19937 rnd(90210);
+  auto randomKey = [&](TNxKeyDataType type) {
+    const int k = std::uniform_int_distribution<int>(0, 9)(rnd);
+    if (type == ktInteger) return k == 0 ? String(u"x") : IntToStr(k - 5);
+    static const char16_t* texts[] = {u"", u"a", u"A", u"ab", u"B", u"b", u"bA", u"c", u"Ž", u"\U0001F600"};
+    return String(texts[k]);
+  };
+  for (TNxKeyDataType type : {ktASCIIString, ktInteger}) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(type) << " " << descending);
+      const int dir = descending ? -1 : 1;
+      auto c = NewCollection();
+      std::vector<TRekeyedItem*> rows;
+      for (int i = 0; i < 12; ++i) {
+        rows.push_back(NxCreate<TRekeyedItem>(randomKey(type), u"id" + IntToStr(100 + i)));
+        c->AddItem(rows.back());
+      }
+      c->SetKeyDataType(type);
+      c->SetDescendingOrder(descending);
+      c->SetSorted(true);
+      std::vector<TNxDataItem*> model;
+      for (Integer i = 0; i < c->GetCount(); ++i) model.push_back(c->GetItem(i));
+      for (int step = 0; step < 400; ++step) {
+        TRekeyedItem* row = rows[std::uniform_int_distribution<size_t>(0, rows.size() - 1)(rnd)];
+        const String key = randomKey(type);
+        model.erase(std::find(model.begin(), model.end(), row));
+        const auto at = std::find_if(model.begin(), model.end(),
+                                     [&](TNxDataItem* r) { return dir * RefCompare(type, r->GetKey(), key) >= 0; });
+        model.insert(at, row);
+        row->SetKey(key);
+        ASSERT_EQ(c->GetCount(), Integer(model.size()));
+        for (Integer i = 0; i < c->GetCount(); ++i) ASSERT_EQ(c->GetItem(i), model[size_t(i)]) << step << " " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
