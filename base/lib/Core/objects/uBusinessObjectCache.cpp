@@ -43,6 +43,7 @@ TIntfPtr<INxBusinessObject> TNxBusinessObjectCache::LoadBusinessObject(const TGU
 void TNxBusinessObjectCache::ClearLoadedBusinessObjects() { fCache->Clear(); }
 
 void TNxBusinessObjectCache::Assign(TNxBusinessObjectCache* ASource) {
+  if (ASource == this) return;  // emptying first would lose every object
   ClearLoadedBusinessObjects();
   fCache->Assign(ASource->fCache);
 }

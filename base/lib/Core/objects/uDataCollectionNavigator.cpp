@@ -209,11 +209,13 @@ void TNxDataCollectionNavigator::SetChanged(const String& AId) {
 bool TNxDataCollectionNavigator::FindInSort(const String&) { ZUDSystem::NotImplemented(); }
 
 void TNxDataCollectionNavigator::DoMove(Integer Rows) {
-  Integer target;
+  // Held in 64 bits: a step count near either end of its range must still land beyond
+  // that end, not wrap round into the rows.
+  Int64 target;
   switch (fStatus) {
-    case nsBOF: target = Rows - 1; break;
-    case nsEOF: target = GetCount() + Rows; break;
-    default: target = fCurrent + Rows; break;
+    case nsBOF: target = Int64(Rows) - 1; break;
+    case nsEOF: target = Int64(GetCount()) + Rows; break;
+    default: target = Int64(fCurrent) + Rows; break;
   }
   if (target < 0) {
     SetStatus(nsBOF);
@@ -221,7 +223,7 @@ void TNxDataCollectionNavigator::DoMove(Integer Rows) {
     SetStatus(nsEOF);
   } else {
     SetStatus(nsBrowse);
-    SetCurrent(target);
+    SetCurrent(Integer(target));
   }
 }
 

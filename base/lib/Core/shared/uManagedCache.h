@@ -89,8 +89,10 @@ class TNxManagedCache
   ~TNxManagedCache() override { Clear(); }
 
   void Assign(const TIntfPtr<INxManagedCache<K, V>>& ASource) override {
-    Clear();
+    // The source's entries are taken before this cache empties: a cache assigned from
+    // itself keeps them.
     const TVec<TPair<K, V>> items = IntfCast<INxManagedCacheInternal<K, V>>(ASource)->GetAllItems();
+    Clear();
     for (const TPair<K, V>& item : items.Items()) Add(item.fFirst, item.fSecond);
   }
 

@@ -131,4 +131,25 @@ TEST_F(BOLinkManager, AnObjectWithoutTheLinkManagerInterfaceFailsTheCast) {
   EXPECT_THROW(CNxBOLinkManager::New(kInvoices, kPayments), EIntfCastError);
 }
 
+// Two link managers registered for one pair: the lookup yields one of them rather than
+// failing; a registration whose ids are not 26-character packed ids reads as the null
+// class ids and spoils no other lookup.
+TEST_F(BOLinkManager, ARepeatedPairOrMalformedIdsLeaveTheOtherRegistrationsUsable) {
+  Register(kOrderInvoiceLinks, kOrders, kInvoices);
+  Register(kOrderPaymentLinks, kOrders, kInvoices);
+  Register(kNotALinkManager, kInvoices, kPayments);
+  {
+    TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(fStorage->fContext->AsApp(), true));
+    r->SetRootKey(CLASSES_ROOT);
+    ASSERT_TRUE(r->OpenKey(u"\\BOLinkManagers\\short", true));
+    r->WriteString(u"SourceCLSID", u"\U0001F600");
+    r->WriteString(u"TargetCLSID", String(27, u'Z'));
+    r->CloseKey();
+  }
+  const TGUID found = ManagerOf(kOrders, kInvoices);
+  EXPECT_TRUE(found == kOrderInvoiceLinks || found == kOrderPaymentLinks);
+  EXPECT_TRUE(CNxBOLinkManager::LinkManagerCLSID(kInvoices, kPayments) == kNotALinkManager);
+  EXPECT_TRUE(CNxBOLinkManager::LinkManagerCLSID(TGUID(), TGUID()) == TGUID());
+}
+
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/objects/uBusObjExt.h"
+#include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/shared/uGUIFunc.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestHostObject.h"
 #include "tests/support/TestObjectSpace.h"
 
+#include <limits>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 
 using nx_test::TTestBusinessMoniker;
@@ -51,6 +55,83 @@ TEST(IndivisibleQuantity, RoundTable) {
                      c.Result)
         << c.Quantity << " " << c.Indivisible << " " << c.Rate << " " << int(c.Type);
   EXPECT_THROW(CFxIndivisibleQuantity::RoundForIndivisibleQuantity(9, 4, 1, ctArithmeticSK), EAssertionFailed);
+}
+
+// The two rules once more, in whole millionths held as 64-bit integers; a step that
+// rounds to 0 millionths is left out (the rules leave it open).
+struct TIndivisibleModel {
+  static constexpr double kScale = 1000000;
+  static bool Zero(double AValue) { return CFxFloat::IsZero3(AValue); }
+  static std::optional<bool> Test(double AQuantity, double AIndivisible, double ARate) {
+    if (Zero(AIndivisible) || Zero(ARate)) return true;
+    const Int64 q = Int64(CFxFloat::RoundArithmetic(AQuantity * kScale, 0));
+    const Int64 step = Int64(CFxFloat::RoundArithmetic(AIndivisible * ARate * kScale, 0));
+    if (step == 0) return std::nullopt;
+    return q % step == 0;
+  }
+  static std::optional<double> Round(double AQuantity, double AIndivisible, double ARate, TNxRoundTypes AType) {
+    if (AType == ctNone || Zero(AIndivisible) || Zero(ARate)) return AQuantity;
+    const Int64 q = Int64(CFxFloat::RoundDown(CFxFloat::RoundArithmetic(AQuantity * kScale, 0), 0));
+    const Int64 step = Int64(CFxFloat::RoundDown(CFxFloat::RoundArithmetic(AIndivisible * ARate, 6) * kScale, 0));
+    if (step == 0) return std::nullopt;
+    const Int64 r = q % step;
+    if (r <= 0) return AQuantity;
+    double result = AQuantity;
+    const bool up = AType == ctUp || (AType == ctArithmetic && CFxFloat::GreaterOrEqual(double(r), step / 2.0, 1));
+    result += up ? double(step - r) / kScale : -double(r) / kScale;
+    return CFxFloat::RoundArithmetic(result, 6);
+  }
+};
+
+TEST(IndivisibleQuantity, RandomQuantitiesAgreeWithTheRuleInMillionths) {
+  std::mt19937_64 random(20261216);
+  const double powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const double rates[] = {1, 2, 0.5, 12.5, 1000, 0.001, 0.0004, 3.333333, 0};
+  const TNxRoundTypes types[] = {ctNone, ctArithmetic, ctUp, ctDown};
+  Integer compared = 0;
+  for (Integer round = 0; round < 4000; ++round) {
+    const double quantity = double(Int64(random() % 2000000001) - 1000000000) / powers[random() % 7];
+    const double indivisible = double(random() % 5001) / powers[random() % 5];
+    const double rate = rates[random() % std::size(rates)];
+    const TNxRoundTypes type = types[random() % std::size(types)];
+    SCOPED_TRACE(testing::Message() << quantity << " " << indivisible << " " << rate << " " << int(type));
+    if (const auto expected = TIndivisibleModel::Test(quantity, indivisible, rate)) {
+      ASSERT_EQ(CFxIndivisibleQuantity::TestForIndivisibleQuantity(quantity, indivisible, rate), *expected);
+      ++compared;
+    }
+    if (const auto expected = TIndivisibleModel::Round(quantity, indivisible, rate, type))
+      ASSERT_DOUBLE_EQ(CFxIndivisibleQuantity::RoundForIndivisibleQuantity(quantity, indivisible, rate, type),
+                       *expected);
+  }
+  EXPECT_GT(compared, 3000);  // the open zero-step cases stay few
+}
+
+// Quantities no store card can hold: an answer or a clear error, never undefined
+// arithmetic (the sanitizers watch the conversions).
+TEST(IndivisibleQuantity, ExtremeValuesGiveAnAnswerOrAClearError) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  const double values[][3] = {
+      {1e15, 4, 1},  {-1e15, 4, 1}, {9.3e12, 0.000001, 1}, {1e300, 4, 1}, {4, 1e300, 1e10},
+      {huge, 4, 1},  {-huge, 4, 1}, {nan, 4, 1},           {4, nan, 1},   {4, 4, nan},
+      {inf, 4, 1},   {4, inf, 1},   {-inf, 4, 2},          {4, -4, 1},    {-9, -4, -1},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(testing::Message() << v[0] << " " << v[1] << " " << v[2]);
+    for (const TNxRoundTypes type : {ctArithmetic, ctUp, ctDown}) {
+      try {
+        CFxIndivisibleQuantity::TestForIndivisibleQuantity(v[0], v[1], v[2]);
+        CFxIndivisibleQuantity::RoundForIndivisibleQuantity(v[0], v[1], v[2], type);
+      } catch (const Exception&) {
+        // a clear error is an answer
+      }
+    }
+  }
+  // The rule holds beyond the 32-bit range of millionths.
+  EXPECT_TRUE(CFxIndivisibleQuantity::TestForIndivisibleQuantity(4000000, 4, 1));
+  EXPECT_FALSE(CFxIndivisibleQuantity::TestForIndivisibleQuantity(4000001, 4, 1));
+  EXPECT_DOUBLE_EQ(CFxIndivisibleQuantity::RoundForIndivisibleQuantity(4000001, 4, 1, ctUp), 4000004);
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +521,31 @@ TEST(TotalPriceValidation, HeaderRoundingAndRowsWithoutHeaderOrRate) {
   row = f.Row(10, 0, 3, 7);
   EXPECT_TRUE(f.validation->FieldValidate(kTotalPrice));
   EXPECT_TRUE(row->Errors.empty());
+}
+
+// Rows no document should hold: a unit rate with more decimals than the quantity has,
+// numbers at the ends of the double range and values that are no number. Each check
+// answers or fails with a clear error; a failed one records its message.
+TEST(TotalPriceValidation, ExtremeRowsGiveAnAnswerOrAClearError) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  const double rows[][4] = {
+      // quantity, unit rate, unit price, total
+      {10, 0.1234567, 3, 999}, {10, 1e-9, 3, 1}, {huge, 1, 3, 1}, {1, 1, huge, 1},
+      {-huge, 2, 3, 1},        {nan, 1, 3, 1},   {1, nan, 3, 1},  {1, 1, 3, nan},
+      {inf, 1, 3, 1},          {1, 1, inf, 1},   {1e300, 1e-300, 3, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r[0] << " " << r[1] << " " << r[2] << " " << r[3]);
+    TotalFixture f;
+    auto row = f.Row(r[0], r[1], r[2], r[3]);
+    try {
+      if (!f.validation->FieldValidate(kTotalPrice)) EXPECT_EQ(row->Errors.size(), 1u);
+    } catch (const Exception&) {
+      // a clear error is an answer
+    }
+  }
 }
 
 TEST(TotalPriceValidation, MissingFieldsAreProgrammingErrors) {

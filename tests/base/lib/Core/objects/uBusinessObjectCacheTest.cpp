@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "base/lib/Core/objects/uBusinessObjectCache.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/runtime/OwnedPtr.h"
@@ -161,6 +165,142 @@ TEST(NxManagedCache, ASmallerLimitTakesEffectAtTheNextAddOrFind) {
   EXPECT_EQ(Keys(cache), u"E");
 }
 
+// A model of the cache written from its rules: the chain oldest first, the purge looking
+// at the head only, a hit moving the entry to the young end under a count limit with no
+// age limit (AgeGreater exactly 0).
+struct TCacheModel {
+  struct TEntry {
+    String key;
+    Integer value;
+    UInt64 created;
+  };
+  std::vector<TEntry> chain;
+  Integer age = 0;
+  Integer max = -1;
+
+  Integer IndexOf(const String& AKey) const {
+    for (size_t i = 0; i < chain.size(); ++i)
+      if (chain[i].key == AKey) return Integer(i);
+    return -1;
+  }
+  void Purge(UInt64 ANow) {
+    if (age == 0 && max < 0) return;
+    while (!chain.empty()) {
+      const UInt64 entryAge = ANow - chain.front().created;
+      const bool outdated = age > 0 && entryAge > UInt64(age);
+      const bool overloaded = max >= 0 && Integer(chain.size()) > max;
+      if (!outdated && !overloaded) break;
+      chain.erase(chain.begin());
+    }
+  }
+  void Add(const String& AKey, Integer AValue, UInt64 ANow) {
+    const Integer i = IndexOf(AKey);
+    if (i >= 0)
+      chain[size_t(i)].value = AValue;
+    else
+      chain.push_back({AKey, AValue, ANow});
+    Purge(ANow);
+  }
+  bool Find(const String& AKey, Integer& AValue, UInt64 ANow) {
+    Purge(ANow);
+    const Integer i = IndexOf(AKey);
+    if (i < 0) return false;
+    AValue = chain[size_t(i)].value;
+    if (max >= 0 && age == 0 && size_t(i) + 1 != chain.size()) {
+      chain.erase(chain.begin() + i);
+      Add(AKey, AValue, ANow);
+    }
+    return true;
+  }
+  void Remove(const String& AKey) {
+    const Integer i = IndexOf(AKey);
+    if (i >= 0) chain.erase(chain.begin() + i);
+  }
+  String Keys() const {
+    String out;
+    for (const TEntry& e : chain) out += e.key;
+    return out;
+  }
+};
+
+TEST(NxManagedCache, RandomOperationsAgreeWithTheForgettingRules) {
+  constexpr Integer kMin = std::numeric_limits<Integer>::min();
+  constexpr Integer kMax = std::numeric_limits<Integer>::max();
+  const std::pair<Integer, Integer> policies[] = {
+      {0, -1}, {-1, -1}, {0, 0}, {0, 3}, {-1, 3}, {100, -1}, {100, 3}, {1, 0},
+      {kMax, 2}, {kMin, kMax}, {kMax, kMin}, {0, kMax}, {kMin, 1}, {50, 1},
+  };
+  const String keys[] = {u"A", u"B", u"C", u"D", u"E", u"F", u"Ž", u"\U0001F600"};
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto pick = [&](size_t ACount) { return size_t(random() % ACount); };
+    // Near the end of the tick range, so that ages are taken across the wrap.
+    TPinnedTicks ticks(std::numeric_limits<UInt64>::max() - 20000);
+    const auto& start = policies[pick(std::size(policies))];
+    auto cache = NewCache(start.first, start.second);
+    TCacheModel model;
+    model.age = start.first;
+    model.max = start.second;
+    for (Integer step = 0; step < 1500; ++step) {
+      SCOPED_TRACE(step);
+      const String& key = keys[pick(std::size(keys))];
+      switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+          const Integer value = Integer(random());
+          cache->Add(key, value);
+          model.Add(key, value, ticks.Now());
+          break;
+        }
+        case 3:
+        case 4:
+        case 5: {
+          Integer got = -7, expected = -7;
+          ASSERT_EQ(cache->Find(key, got), model.Find(key, expected, ticks.Now()));
+          ASSERT_EQ(got, expected);
+          break;
+        }
+        case 6:
+          cache->Remove(key);
+          model.Remove(key);
+          break;
+        case 7: {
+          const auto& p = policies[pick(std::size(policies))];
+          TNxManagedCacheForgetWhen policy(p.first, p.second);
+          cache->SetForgetWhen(&policy);
+          model.age = p.first;
+          model.max = p.second;
+          break;
+        }
+        case 8:
+          ticks.Advance(UInt64(pick(120)));
+          break;
+        default: {
+          if (pick(8) == 0) {
+            cache->Clear();
+            model.chain.clear();
+            break;
+          }
+          // Into a fresh cache under a policy of its own.
+          const auto& p = policies[pick(std::size(policies))];
+          auto target = NewCache(p.first, p.second);
+          TCacheModel targetModel;
+          targetModel.age = p.first;
+          targetModel.max = p.second;
+          target->Assign(cache);
+          for (const auto& e : model.chain) targetModel.Add(e.key, e.value, ticks.Now());
+          ASSERT_EQ(Keys(target), targetModel.Keys());
+          break;
+        }
+      }
+      ASSERT_EQ(Keys(cache), model.Keys());
+      ASSERT_EQ(cache->GetCount(), Integer(model.chain.size()));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The business-object cache and the load cache
 
@@ -248,6 +388,25 @@ TEST(NxBusinessObjectLoadCache, LoadsEachObjectOnceBetweenClears) {
   cache->ClearLoadedBusinessObjects();
   cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
   EXPECT_EQ(f.space->LoadCalls().size(), 2u);
+}
+
+// A cache assigned from itself keeps what it holds: nothing is lost, and the objects
+// need not be loaded again.
+TEST(NxBusinessObjectLoadCache, AssigningACacheFromItselfLosesNothing) {
+  auto plain = NewCache(0, -1);
+  for (const char16_t* k : {u"A", u"B", u"C"}) plain->Add(k, 1);
+  plain->Assign(plain);
+  EXPECT_EQ(Keys(plain), u"ABC");
+
+  CacheFixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TIntfPtr<TNxBusinessObjectLoadCache> made(NxCreate<TNxBusinessObjectLoadCache>());
+  IntfCast<INxObjectSpaceInjection>(made)->SetObjectSpace(f.Space());
+  made->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
+  auto services = IntfCast<INxBusinessObjectLoadCacheInternalServices>(made);
+  services->AssignBusinessObjectLoadCache(services->GetBusinessObjectCache());
+  EXPECT_EQ(made->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_EQ(f.space->LoadCalls().size(), 1u);
 }
 
 TEST(NxBusinessObjectLoadCache, TheSharedInterfaceIdYieldsTheInternalServices) {

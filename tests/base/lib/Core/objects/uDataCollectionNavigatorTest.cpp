@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "base/lib/Core/objects/uDataCollectionNavigator.h"
 #include "tests/base/lib/Core/DataCollectionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -79,6 +82,28 @@ TEST(DataCollectionNavigator, FollowsDeletionsAndInsertionsOfTheCollection) {
   f.c->InsertItem(0, Item(u"n2", u"n2"));
   EXPECT_EQ(f.nav->GetCurrent(), 3);
   EXPECT_EQ(f.nav->GetStatus(), nsEOF);
+}
+
+// The collection emptied under the navigator: it ends before the first row, and a row
+// added afterwards is reached by the next step forward.
+TEST(DataCollectionNavigator, EmptyingTheCollectionLeavesItBeforeTheFirstRow) {
+  for (const Integer rows : {1, 5}) {
+    SCOPED_TRACE(rows);
+    NavigatorFixture f(rows);
+    f.nav->MoveLast();
+    if (rows == 1)
+      f.c->Delete(0);
+    else
+      f.c->Clear();
+    EXPECT_EQ(f.nav->GetStatus(), nsBOF);
+    EXPECT_TRUE(f.nav->IsBOF());
+    EXPECT_TRUE(f.nav->IsEOF());
+    EXPECT_EQ(f.nav->GetCurrentItem(), nullptr);
+    f.c->AddItem(Item(u"later", u"later"));
+    EXPECT_EQ(f.nav->GetStatus(), nsBOF);
+    f.nav->MoveNext();
+    EXPECT_EQ(f.Row(), u"later");
+  }
 }
 
 TEST(DataCollectionNavigator, ASynchronizeHandlerReplacesTheDefaultReaction) {
@@ -182,6 +207,71 @@ TEST(DataCollectionNavigator, ReleasingOrReplacingTheNavigatorDisconnectsItsLink
   f.nav = nullptr;
   g.c->Delete(0);  // no link left to a freed navigator
   EXPECT_EQ(g.c->GetCount(), 1);
+}
+
+// The cursor's moves against a model of the move rules, with step counts up to the ends
+// of the 32-bit range: a target beyond either end only changes the status.
+TEST(DataCollectionNavigator, RandomMovesAgreeWithTheMoveRules) {
+  constexpr Integer kMin = std::numeric_limits<Integer>::min();
+  constexpr Integer kMax = std::numeric_limits<Integer>::max();
+  std::mt19937 random(815);
+  for (Integer round = 0; round < 60; ++round) {
+    const Integer rows = Integer(random() % 7);
+    NavigatorFixture f(rows);
+    TNxNavigatorStatus status = rows ? nsBrowse : nsBOF;
+    Int64 current = 0;
+    auto move = [&](Integer ARows) {
+      if (ARows == 0) return;
+      if (rows == 0) {
+        status = nsBOF;
+        return;
+      }
+      const Int64 target = status == nsBOF   ? Int64(ARows) - 1
+                           : status == nsEOF ? Int64(rows) + ARows
+                                             : current + ARows;
+      if (target < 0) {
+        status = nsBOF;
+      } else if (target >= rows) {
+        status = nsEOF;
+      } else {
+        status = nsBrowse;
+        current = target;
+      }
+    };
+    const Integer counts[] = {kMin, kMin + 1, kMax, kMax - 1, -rows, rows, rows + 1, -1, 1, 0, -3, 3};
+    for (Integer step = 0; step < 60; ++step) {
+      const Integer what = Integer(random() % 6);
+      SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " op " << what);
+      switch (what) {
+        case 0:
+        case 1: {
+          const Integer by = counts[random() % std::size(counts)];
+          f.nav->Move(by);
+          move(by);
+          break;
+        }
+        case 2:
+          f.nav->MoveFirst();
+          if (rows) status = nsBrowse, current = 0;
+          break;
+        case 3:
+          f.nav->MoveLast();
+          if (rows) status = nsBrowse, current = rows - 1;
+          break;
+        case 4:
+          f.nav->MoveToBOF();
+          if (rows) status = nsBrowse, current = 0;
+          if (!(status == nsBOF || rows == 0)) move(-1);
+          break;
+        default:
+          f.nav->MoveToNavigatorCountIncOne();
+          move(rows + 1);
+          break;
+      }
+      ASSERT_EQ(f.nav->GetStatus(), status);
+      ASSERT_EQ(f.nav->GetCurrent(), current);
+    }
+  }
 }
 
 }  // namespace

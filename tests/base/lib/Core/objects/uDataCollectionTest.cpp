@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "base/lib/Core/objects/uDataCollection.h"
@@ -602,6 +603,196 @@ TEST(DataCollectionOrder, RandomisedSortInsertAndKeySearchAgainstAReference) {
           EXPECT_EQ(c->Seek(key, flags, bm), expected >= 0);
           if (expected >= 0) EXPECT_TRUE(DataBookmarkIs(bm, c->GetItem(expected)));
         }
+      }
+    }
+  }
+}
+
+// Number keys at the ends of their types: a key that does not convert (beyond the
+// 32-bit range, not a number at all) counts as 0 and sorts among the zeros by its id.
+TEST(DataCollectionOrder, NumberKeysAtTheirExtremes) {
+  struct {
+    TNxKeyDataType type;
+    std::vector<std::pair<String, String>> rows;  // key, id
+    std::vector<String> order;                    // ids, ascending
+    std::vector<std::pair<String, Integer>> found;
+  } cases[] = {
+      {ktInteger,
+       {{u"2147483647", u"e"}, {u"-2147483648", u"g"}, {u"0", u"a"}, {u"x", u"b"}, {u"2147483648", u"c"},
+        {u"-1", u"f"}, {u"99999999999999999999", u"d"}, {u"", u"h"}},
+       {u"g", u"f", u"a", u"b", u"c", u"d", u"h", u"e"},
+       {{u"2147483647", 7}, {u"-2147483648", 0}, {u"0", 2}, {u"-2147483649", 2}, {u"2147483646", -1}}},
+      {ktFloat,
+       {{u"1e308", u"e"}, {u"-1e308", u"g"}, {u"0", u"a"}, {u"1e309", u"b"}, {u"5", u"f"}, {u"\U0001F600", u"c"}},
+       {u"g", u"a", u"b", u"c", u"f", u"e"},
+       {{u"1e308", 5}, {u"-1e308", 0}, {u"5", 4}, {u"abc", 1}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(int(t.type));
+    for (const bool descending : {false, true}) {
+      auto c = NewCollection();
+      for (const auto& [key, id] : t.rows) c->AddItem(Item(key, id));
+      c->SetKeyDataType(t.type);
+      c->SetDescendingOrder(descending);
+      c->SetSorted(true);
+      std::vector<String> expected = t.order;
+      if (descending) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Ids(c.get()), expected) << descending;
+      if (descending) continue;
+      for (const auto& [key, at] : t.found) EXPECT_EQ(c->IndexOfKey(key, false, false), at) << Utf8Of(key);
+    }
+  }
+}
+
+// Rows whose bookmark cannot be made are passed over by Seek: the next row is taken
+// while its key still matches, or whatever it holds when the nearest key is asked for.
+class TNoBookmarkItem : public TTestItem {
+ public:
+  using TTestItem::TTestItem;
+  bool Refuses = false;
+  TBytes AsDataBookmark() override {
+    if (Refuses) throw Exception(u"no bookmark");
+    return TTestItem::AsDataBookmark();
+  }
+};
+
+TEST(DataCollectionOrder, SeekPassesOverRowsWithoutABookmark) {
+  auto c = NewCollection();
+  std::vector<TNoBookmarkItem*> rows;
+  for (const char16_t* id : {u"a", u"b1", u"b2", u"c"}) {
+    rows.push_back(NxCreate<TNoBookmarkItem>(String(id).substr(0, 1), id));
+    c->AddItem(rows.back());
+  }
+  c->SetSorted(true);
+  const struct {
+    const char* what;
+    std::vector<bool> refuses;  // per row a, b1, b2, c
+    const char16_t* key;
+    TNxSeekFlags flags;
+    const char16_t* found;  // nullptr: not found
+  } cases[] = {
+      {"first equal row refuses", {false, true, false, false}, u"b", {}, u"b2"},
+      {"all equal rows refuse", {false, true, true, false}, u"b", {}, nullptr},
+      {"nearest goes on past them", {false, true, true, false}, u"b", {sfApprox}, u"c"},
+      {"the last row refuses", {false, false, false, true}, u"bz", {sfApprox}, nullptr},
+      {"prefix", {false, true, false, false}, u"b", {sfPartial}, u"b2"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i]->Refuses = t.refuses[i];
+    TBytes bm{1, 2, 3};
+    const bool found = c->Seek(t.key, t.flags, bm);
+    ASSERT_EQ(found, t.found != nullptr);
+    if (!found) {
+      EXPECT_EQ(bm, (TBytes{1, 2, 3}));  // unchanged
+      continue;
+    }
+    TNxDataItem* item = nullptr;
+    for (TNoBookmarkItem* row : rows) row->Refuses = false;
+    c->GetDataItemByBookmark(bm, item);
+    EXPECT_EQ(item->GetID(), t.found);
+  }
+}
+
+// Order numbers at the ends of their range, and a key whose data type has no comparer.
+TEST(DataCollectionOrder, ExtremeOrderNumbersAndAKeyTypeWithoutComparer) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"b", u"a"}) c->AddItem(Item(k));
+  TIntfPtr<INxKeysDefinition> keys = CfxKeysDefinitionFactory::New();
+  TNxBusinessKeyDescRecord price;
+  price.SetName(u"Cena");
+  price.DataType = ktCurrency;
+  keys->GetKeyDescriptions()->Add(price);
+  c->SetKeysDefinition(keys);
+  EXPECT_EQ(ErrorCodeOf([&] { c->SetOrder(std::numeric_limits<Integer>::max()); }), 3408);
+  EXPECT_EQ(c->GetOrderKeyName(), u"");
+  c->SetOrder(std::numeric_limits<Integer>::min());  // by object id
+  EXPECT_EQ(c->GetOrderKeyName(), u"");
+  c->SetOrder(1);
+  EXPECT_EQ(c->GetOrderKeyName(), u"Cena");
+  EXPECT_EQ(c->GetKeyDataType(), ktCurrency);
+  EXPECT_THROW(c->SetSorted(true), EAssertionFailed);
+  EXPECT_FALSE(c->GetSorted());
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"b", u"a"}));
+}
+
+// Texts a locale comparison may stumble over: lone surrogates, characters beyond the
+// basic plane, NUL, and prefixes that cut a surrogate pair in two. The order stays
+// consistent in both directions and every key is found again.
+TEST(DataCollectionOrder, TextKeysOutsideThePlainCharacters) {
+  const String keys[] = {u"a\U0001F600b", String(u"a\xD83D"), String(u"\0x", 2), u"", String(u"\xDC00"),
+                         u"Ča", u"ča", u"cz", u"\U0001F600", String(u"\xD83D\xD83D")};
+  for (const TNxKeyDataType type : {ktString, ktASCIIString}) {
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(type) << " " << descending);
+      auto c = NewCollection();
+      Integer n = 0;
+      for (const String& k : keys) c->AddItem(Item(k, u"id" + IntToStr(n++)));
+      c->SetKeyDataType(type);
+      c->SetDescendingOrder(descending);
+      c->SetSorted(true);
+      for (Integer i = 1; i < c->GetCount(); ++i) {
+        const Integer order = CfxBusinessKey::Compare(type, c->GetItem(i - 1)->GetKey(), c->GetItem(i)->GetKey());
+        EXPECT_TRUE(descending ? order >= 0 : order <= 0) << i;
+      }
+      for (const String& k : keys) {
+        const Integer at = c->IndexOfKey(k, false, false);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(CfxBusinessKey::Compare(type, c->GetItem(at)->GetKey(), k), 0);
+        for (const bool approx : {false, true}) {
+          TBytes bm;
+          c->Seek(k.substr(0, 2), TNxSeekFlags{sfPartial}, bm);
+          c->IndexOfKey(k.substr(0, 1), true, approx);
+        }
+      }
+    }
+  }
+}
+
+// A row whose key changes tells its collection, as the moniker rows do after a change
+// of their data.
+class TRekeyedItem : public TTestItem {
+ public:
+  using TTestItem::TTestItem;
+  void SetKey(const String& AKey) {
+    Key = AKey;
+    NotifyCollection(deChangeKey);
+  }
+};
+
+TEST(DataCollectionOrder, RandomKeyChangesPutTheRowBeforeTheFirstEqualKey) {
+  std::mt19937 rnd(90210);
+  auto randomKey = [&](TNxKeyDataType type) {
+    const int k = std::uniform_int_distribution<int>(0, 9)(rnd);
+    if (type == ktInteger) return k == 0 ? String(u"x") : IntToStr(k - 5);
+    static const char16_t* texts[] = {u"", u"a", u"A", u"ab", u"B", u"b", u"bA", u"c", u"Ž", u"\U0001F600"};
+    return String(texts[k]);
+  };
+  for (TNxKeyDataType type : {ktASCIIString, ktInteger}) {
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(testing::Message() << int(type) << " " << descending);
+      const int dir = descending ? -1 : 1;
+      auto c = NewCollection();
+      std::vector<TRekeyedItem*> rows;
+      for (int i = 0; i < 12; ++i) {
+        rows.push_back(NxCreate<TRekeyedItem>(randomKey(type), u"id" + IntToStr(100 + i)));
+        c->AddItem(rows.back());
+      }
+      c->SetKeyDataType(type);
+      c->SetDescendingOrder(descending);
+      c->SetSorted(true);
+      std::vector<TNxDataItem*> model;
+      for (Integer i = 0; i < c->GetCount(); ++i) model.push_back(c->GetItem(i));
+      for (int step = 0; step < 400; ++step) {
+        TRekeyedItem* row = rows[std::uniform_int_distribution<size_t>(0, rows.size() - 1)(rnd)];
+        const String key = randomKey(type);
+        model.erase(std::find(model.begin(), model.end(), row));
+        const auto at = std::find_if(model.begin(), model.end(),
+                                     [&](TNxDataItem* r) { return dir * RefCompare(type, r->GetKey(), key) >= 0; });
+        model.insert(at, row);
+        row->SetKey(key);
+        ASSERT_EQ(c->GetCount(), Integer(model.size()));
+        for (Integer i = 0; i < c->GetCount(); ++i) ASSERT_EQ(c->GetItem(i), model[size_t(i)]) << step << " " << i;
       }
     }
   }

@@ -164,6 +164,34 @@ TEST(NxMonikerData, ValidateDeleteAsksSoftDeleteOnlyWhenDeletingIsAllowed) {
   EXPECT_EQ(msg, u"");
 }
 
+// A soft refusal after a passed hard check: the caller may still save or delete, and
+// learns the field and message; a soft pass leaves both empty.
+TEST(NxMonikerData, SoftRefusalsReportTheErrorButKeepThePermission) {
+  const struct {
+    bool softAnswer;
+    const char16_t* field;
+    const char16_t* msg;
+  } rows[] = {{false, u"Name", u"Skontrolujte názov"}, {true, u"", u""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.softAnswer);
+    Fixture f;
+    f.object->SoftValidateAnswer = r.softAnswer;
+    f.object->SoftDeleteAnswer = r.softAnswer;
+    f.object->ErrorMsg = u"Skontrolujte názov";
+    f.object->ErrorField = u"Name";
+    String msg = u"x";
+    bool canSave = false;  // the answer of Validate decides
+    EXPECT_EQ(f.item->Validate(msg, canSave), r.field);
+    EXPECT_TRUE(canSave);
+    EXPECT_EQ(msg, r.msg);
+    msg = u"x";
+    bool canDelete = false;
+    EXPECT_EQ(f.item->ValidateDelete(msg, canDelete), r.softAnswer);
+    EXPECT_TRUE(canDelete);
+    EXPECT_EQ(msg, r.msg);
+  }
+}
+
 TEST(NxMonikerData, NeedRefreshBeforeEditComparesTheStoredVersion) {
   Fixture f;
   {
