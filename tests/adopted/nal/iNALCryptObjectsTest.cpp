@@ -8,6 +8,8 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -314,6 +316,57 @@ TEST_F(CryptObjects, KeyFilesReadableByOthersAreRefused) {
   WriteP12(fStores / "Shared" / "user.p12", UserKey(), fUser.get(), "u", 0604);
   TIntfPtr<INxCryptCertStore> shared = Store(u"Shared");
   EXPECT_THROW(shared->Certificates()->Count(), ECryptoObjectsException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CryptObjects, IndexesOutsideTheListsAreRefusedClearly) {
+  TIntfPtr<INxCryptCertStores> stores = TNxCrypt::GetCertSystemStores(csslCurrentUser);
+  TIntfPtr<INxCryptCertificates> certificates = stores->GetStores(u"My")->Certificates();
+  ASSERT_EQ(1, certificates->Count());
+  for (Integer index : {-1, stores->Count(), INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(stores->GetNames(index), Exception);
+    EXPECT_THROW(stores->GetItems(index), Exception);
+  }
+  for (Integer index : {-1, 1, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(index);
+    EXPECT_THROW(certificates->GetItems(index), Exception);
+  }
+}
+
+TEST_F(CryptObjects, Base64InputSkipsLineBreaksAndGarbageNeverVerifies) {
+  const TBytes content = Bytes("Výpis 2024/03");
+  const TBytes signature = TNxCrypt::SignMessage(content, FirstOf(u"My"), algRSA_SHA256RSA, false, true);
+  // The same text broken into lines of 64 characters, as mail and editors keep it.
+  TBytes lines;
+  for (size_t i = 0; i < signature.size(); ++i) {
+    if (i > 0 && i % 64 == 0) lines.insert(lines.end(), {'\r', '\n'});
+    lines.push_back(signature[i]);
+  }
+  TIntfPtr<INxCryptSimpleSigner> verifier = TNxCrypt::CreateSimpleSigner();
+  verifier->SetEncodeBase64(true);
+  EXPECT_TRUE(verifier->Verify(lines));
+  EXPECT_EQ(content, verifier->DecodedMessage());
+
+  // Damaged messages, raw and as Base64: a verdict of false, never an error.
+  const TBytes raw = TNxCrypt::SignMessage(content, FirstOf(u"My"), algRSA_SHA256RSA, false, false);
+  std::mt19937 rnd(7123);
+  for (int round = 0; round < 300; ++round) {
+    TBytes damaged = raw;
+    const int cuts = 1 + static_cast<int>(rnd() % 4);
+    for (int c = 0; c < cuts; ++c) damaged[rnd() % damaged.size()] ^= static_cast<uint8_t>(1 + rnd() % 255);
+    if (round % 3 == 0) damaged.resize(rnd() % damaged.size());
+    TIntfPtr<INxCryptSimpleSigner> v = TNxCrypt::CreateSimpleSigner();
+    v->SetEncodeBase64(round % 2 == 1);
+    const bool verdict = v->Verify(damaged);
+    if (verdict) EXPECT_EQ(content, v->DecodedMessage());  // a flip the DER reading ignores
+  }
+  TIntfPtr<INxCryptSimpleEncrypter> decrypter = TNxCrypt::CreateSimpleEncrypter();
+  decrypter->SetContent(Bytes("\x30\x80 not an envelope"));
+  EXPECT_THROW(decrypter->Decrypt(Store(u"My")), ECryptoObjectsException);
 }
 
 }  // namespace

@@ -79,6 +79,35 @@ TEST_F(ZipFileTest, WriteReopenListAndRead) {
   EXPECT_EQ(std::string(data.begin(), data.end()), "074 hlavicka\r\n075 polozka\r\n");
 }
 
+// An index from outside the entries is the caller's slip; it fails with an error the
+// caller can report and never reads beside the entry list. Operations before Open do too.
+TEST_F(ZipFileTest, IndexesOutsideTheEntriesAndAClosedArchiveFailClearly) {
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("i.zip"), zfomWrite);
+    z->AddBytes(B("x"), u"x.abo");
+    z->Close();
+  }
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("i.zip"), zfomRead);
+  ASSERT_EQ(z->FileCount(), 1);
+  for (int32_t index : {-1, 1, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(index);
+    TBytes data = B("keep");
+    EXPECT_THROW(z->GetFileName(index), Exception);
+    EXPECT_THROW(z->Read(index, data), Exception);
+    EXPECT_EQ(data, B("keep"));
+    EXPECT_EQ(z->GetModifiedDateTime(index), 0);
+    EXPECT_EQ(z->GetUncompressSize(index), 0);
+  }
+  z->Close();
+  z->Close();  // closing a closed archive does nothing
+  TBytes data;
+  EXPECT_THROW(z->GetFileCount(), Exception);
+  EXPECT_THROW(z->Read(u"x.abo", data), Exception);
+  EXPECT_THROW(z->IndexOf(u"x.abo"), Exception);
+}
+
 TEST_F(ZipFileTest, ExtractFlatAndWithSubfolders) {
   {
     auto z = CfxZipFileFactory::NewZipFile();

@@ -425,6 +425,77 @@ TEST(DataDataSetEditing, RecordsWithoutData) {
   }
 }
 
+TEST(DataDataSetEditing, SoftWarningWithoutAFieldPassesWithoutAWord) {
+  TDialogsScope dialogs;
+  TDataSetScope d;
+  Fill(d, {u"a"});
+  d->Open();
+  d->Edit();
+  d->Row(0)->Object->SoftValidateAnswer = false;
+  d->Row(0)->Object->ErrorMsg = u"Suspicious";
+  d->FieldByName(u"NAME")->SetAsString(u"z");
+  d->Post();
+  EXPECT_EQ(d->State(), dsBrowse);
+  EXPECT_TRUE(dialogs->Calls.empty());
+  EXPECT_EQ(U8(d->Row(0)->Object->NamedValue(u"NAME")), "z");
+}
+
+TEST(DataDataSetEditing, DeletingTheLastRecordStaysOnTheNewLast) {
+  TDataSetScope d;
+  Fill(d, {u"a", u"b", u"c"});
+  d->Open();
+  d->Last();
+  d->Delete();
+  EXPECT_EQ(d->RecordCount(), 2);
+  EXPECT_EQ(d->RecNo(), 2);
+  EXPECT_EQ(U8(d->FieldByName(u"NAME")->AsString()), "b");
+  d->Delete();
+  d->Delete();
+  EXPECT_EQ(d->RecordCount(), 0);
+  EXPECT_TRUE(d->IsEmpty());
+}
+
+TEST(DataDataSetEditing, FailedSaveOfAnAppendedRecordLeavesNoTrialItem) {
+  TDataSetScope d;
+  Fill(d, {u"a", u"b"});
+  d->Open();
+  d->SetInteractiveErrorMessages(true);
+  d->SaveRaises = true;
+  d->Append();
+  d->FieldByName(u"NAME")->SetAsString(u"new");
+  EXPECT_EQ(MessageOf<ENxDatabaseError>([&] { d->Post(); }), u"save failed\r\nZáznam nie je možné uložiť.");
+  EXPECT_EQ(d->State(), dsInsert);
+  EXPECT_EQ(d->Collection()->RecordCount(), 2);
+  EXPECT_EQ(d->Discarded.size(), 1u);
+  EXPECT_TRUE(d->Navigator()->IsEOF());
+  d->SaveRaises = false;
+  d->Post();
+  EXPECT_EQ(Names(d), (std::vector<String>{u"a", u"b", u"new"}));
+}
+
+TEST(DataDataSetEditing, AutoSelectOnPostMarksTheItemAlsoUnderCachedUpdates) {
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached);
+    TDataSetScope d;
+    Fill(d, {u"a", u"b"});
+    d->SetOptions({doAutoSelectOnPost});
+    d->SetCachedUpdates(cached);
+    d->Open();
+    d->Next();
+    d->Edit();
+    d->FieldByName(u"NAME")->SetAsString(u"z");
+    d->Post();
+    EXPECT_FALSE(d->Row(0)->Selected());
+    EXPECT_TRUE(d->Row(1)->Selected());
+    const auto& calls = d->Row(1)->Object->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), u"Save"), cached ? 0 : 1);
+    if (cached) {
+      d->CancelUpdates();
+      EXPECT_FALSE(d->Row(1)->Selected());
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Cached updates and the update store
 
@@ -879,6 +950,27 @@ TEST(DataDataSetFieldDefs, WhichFieldsAreDescribed) {
   ASSERT_NE(fake, nullptr);
   EXPECT_EQ(fake->DataType(), ftInteger);
   EXPECT_EQ(fake->Size(), 0);
+}
+
+TEST(DataDataSetFieldDefs, OnlyTheFullPrefixMakesAFakeField) {
+  struct {
+    const char16_t* name;
+    bool fake;
+  } cases[] = {{u"FAKE", false}, {u"FAKE_", true}, {u"Fake_X", true}, {u"FAKEX", false}, {u"XFAKE_", false},
+               {u"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.name));
+    TDataSetScope d;
+    auto* f = NxCreate<TIntegerField>(nullptr);
+    f->SetFieldName(c.name);
+    f->SetDataSet(d.d);
+    d->FieldDefs().Update();
+    ASSERT_FALSE(d->AskedNames.empty());
+    bool asked = std::find(d->AskedNames.back().begin(), d->AskedNames.back().end(), String(c.name)) !=
+                 d->AskedNames.back().end();
+    EXPECT_EQ(asked, !c.fake);
+    EXPECT_EQ(d->FieldDefs().Find(c.name) != nullptr, c.fake);  // no descriptor answers for the others
+  }
 }
 
 TEST(DataDataSetFieldDefs, PersistentFieldsKeepTheirOwnSettings) {

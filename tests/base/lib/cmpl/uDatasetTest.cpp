@@ -7,7 +7,10 @@
 #include "tests/base/lib/cmpl/RowsDataSet.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 using namespace nx_test;
 
@@ -634,3 +637,125 @@ TEST(NxBlobStream, TruncateAtThePosition) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Hostile stored values
+
+namespace {
+
+// The date-time rule written out on its own: zero reads as the first day; otherwise the
+// milliseconds are rounded and split into day and time, a value no time stamp can hold
+// reads as zero; a negative time and a day below the first are lifted to their floor.
+TTimeStamp ExpectedDateTime(double AStored) {
+  TTimeStamp ts{0, 0};
+  if (AStored != 0.0 && std::isfinite(AStored) && std::fabs(AStored) < 9.0e18) {
+    Int64 ms = std::llround(AStored);
+    Int64 day = ms / MSecsPerDay;
+    if (day >= INT32_MIN && day <= INT32_MAX) {
+      ts.Date = static_cast<Integer>(day);
+      ts.Time = static_cast<Integer>(ms % MSecsPerDay);
+    }
+  }
+  if (ts.Time < 0) ts.Time = 0;
+  if (ts.Date < 1) ts.Date = 1;
+  return ts;
+}
+
+}  // namespace
+
+TEST(NxCustomDataSetHostile, StoredDateTimeOfAnyValueReadsAsAValidTimeStamp) {
+  auto d = NewDataSet({{u"T", ftDateTime}});
+  d->Append();
+  TField* f = d->FieldByName(u"T");
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                -1.0,
+                                -5.0 * MSecsPerDay - 1,
+                                1.0e17,
+                                1.0e18,
+                                -1.0e18,
+                                1.0e300,
+                                -1.0e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::denorm_min(),
+                                9.3e18};
+  std::mt19937_64 rnd(105);
+  for (int i = 0; i < 3000; ++i) {
+    double v = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rnd), std::uniform_int_distribution<int>(0, 70)(rnd));
+    values.push_back(std::floor(v) + 0.25);  // never half-way, so the rounding rule cannot differ
+  }
+  for (double stored : values) {
+    SCOPED_TRACE(stored);
+    std::memcpy(d->ActiveBuffer(), &stored, 8);
+    Byte out[8] = {};
+    ASSERT_TRUE(d->GetFieldData(f, out));
+    TTimeStamp got = NativeToTimeStamp(ftDateTime, out);
+    TTimeStamp want = ExpectedDateTime(stored);
+    EXPECT_EQ(got.Date, want.Date);
+    EXPECT_EQ(got.Time, want.Time);
+    // The row holds the same moment.
+    TOwnedPtr<TNxParameter> p(FieldToParameter(f));
+    ASSERT_NE(p.get(), nullptr);
+    EXPECT_DOUBLE_EQ(p->GetAsDateTime(), TimeStampToDateTime(want));
+  }
+  d->Cancel();
+}
+
+TEST(NxCustomDataSetHostile, WideStringWithoutTerminatorIsReadWithinTheField) {
+  auto d = NewDataSet({{u"W", ftWideString, 4}, {u"I", ftInteger}});
+  d->Append();
+  d->FieldByName(u"I")->SetAsInteger(0x00420041);  // "AB" if a reader ran past the text
+  TField* w = d->FieldByName(u"W");
+  char16_t fill[5] = {u'x', u'y', u'z', u'w', u'v'};  // the whole data size, no terminator
+  ASSERT_EQ(w->DataSize(), Integer(sizeof fill));
+  std::memcpy(d->ActiveBuffer() + 0, fill, sizeof fill);
+  TOwnedPtr<TNxParameter> p(TNxParameter::CreateFromDataType(dtString, u"W"));
+  FieldDataToParameter(p.get(), w, d->ActiveBuffer());
+  EXPECT_EQ(StringToUtf8(p->GetAsString()), "xyzwv");
+  d->Cancel();
+}
+
+TEST(NxCustomDataSetHostile, SmallIntegersKeepTheLowSixteenBits) {
+  auto d = NewDataSet({{u"SI", ftSmallint}, {u"WO", ftWord}});
+  d->Append();
+  std::vector<Integer> values = {0, -1, 1, 32767, 32768, 65535, 65536, 70000, -70000, INT32_MIN, INT32_MAX};
+  std::mt19937 rnd(1052);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<Integer>(rnd()));
+  TOwnedPtr<TNxParameter> p(TNxParameter::CreateFromDataType(dtInteger, u"SI"));
+  for (Integer v : values) {
+    SCOPED_TRACE(v);
+    p->SetAsInteger(v);
+    for (const char16_t* name : {u"SI", u"WO"}) {
+      Byte out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+      ParameterToFieldData(p.get(), d->FieldByName(name), out);
+      uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF);
+      uint16_t got;
+      std::memcpy(&got, out, 2);
+      EXPECT_EQ(got, low);
+      EXPECT_EQ(out[2], 0xEE);  // two bytes only
+    }
+  }
+  d->Cancel();
+}
+
+TEST(NxCustomDataSetHostile, DateTimeParameterOutsideTheCalendarIsRefusedOrHeld) {
+  auto d = NewDataSet({{u"DA", ftDate}, {u"TI", ftTime}, {u"DT", ftDateTime}});
+  d->Append();
+  TOwnedPtr<TNxParameter> p(TNxParameter::CreateFromDataType(dtDateTime, u"DT"));
+  for (double v : {1.0e300, -1.0e300, 1.0e12, -1.0e12, std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(v);
+    p->SetAsDateTime(v);
+    for (const char16_t* name : {u"DA", u"TI", u"DT"}) {
+      Byte out[8] = {};
+      try {
+        ParameterToFieldData(p.get(), d->FieldByName(name), out);
+      } catch (const Exception&) {
+        // a clear refusal is an answer too; what counts is no undefined conversion
+      }
+    }
+  }
+  d->Cancel();
+}

@@ -110,6 +110,17 @@ TEST_F(DynSqlCompact, SortingSetsTheOrderLinks) {
   EXPECT_EQ(afterSort, 1);
 }
 
+TEST_F(DynSqlCompact, MappedNamesMatchTheirLinkWhateverTheCaseOfAnyLetter) {
+  fSql->fOrders.emplace_back(new TFakeOrder(u"Účet"));
+  fDataSet->Mappings()->Add(u"Konto=úČET");
+  INRLSorter* sorter = fDataSet->Sorter();
+  EXPECT_TRUE(sorter->CanSortField(u"Konto"));
+  EXPECT_TRUE(sorter->SortData(Crate({{u"Konto", dssDescending}})));
+  EXPECT_EQ(fSql->fOrders[3]->fKind, okDescending);
+  EXPECT_EQ(fSql->fOrders[3]->fOrder, 0);
+  EXPECT_EQ(fSql->fOrders[3]->fTemp, u"Konto");
+}
+
 TEST_F(DynSqlCompact, KeysAreAcceptedForFieldsOfMain) {
   nx_test::TRowsDataSet main;
   TNxDynamicSQLDatasetDesc desc;

@@ -821,6 +821,30 @@ TEST(RowsDataSet, RowsFocusControlMovesOnlyToARowOfTheDataset) {
   EXPECT_EQ(focused, (std::vector<String>{u"QTY"}));
 }
 
+TEST(RowsDataSet, AFailedRowPostInTheHeaderPostRestoresTheOptions) {
+  for (bool noValidate : {false, true}) {
+    SCOPED_TRACE(noValidate);
+    TItemWorld w;
+    TDocument doc(w);
+    TDialogsScope dialogs;
+    doc.HeaderSet->Open();
+    doc.RowsSet->SetHeaderSource(doc.Source);
+    if (noValidate) doc.RowsSet->SetOptions({doNoValidate});
+    doc.RowsSet->Open();
+    doc.RowsSet->Edit();
+    doc.RowsSet->FieldByName(u"NAME")->SetAsString(u"zly");
+    doc.Rows->Object(0)->ValidateRaises = true;
+    if (noValidate)
+      doc.HeaderSet->Post();  // validation is off: the row posts with the header
+    else
+      EXPECT_ANY_THROW(doc.HeaderSet->Post());
+    EXPECT_FALSE(doc.RowsSet->Options().Contains(doNoSoftValidate));
+    EXPECT_EQ(doc.RowsSet->Options().Contains(doNoValidate), noValidate);
+    doc.RowsSet->Cancel();
+    doc.HeaderSet->Cancel();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // CFxDataset
 

@@ -540,3 +540,34 @@ TEST(CompactDataSet, NxAssignDatasetTakesTheKeyNamesAndPackageEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackageDataSet, CookiesThePackageDoesNotHoldAreRefusedClearly) {
+  TPackageWorld w;
+  w.Put(u"0000000001", u"alfa", u"1");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->OnOpen = [](TNxCustomObjectDataSet* D) {
+    auto* p = static_cast<TNxPackageDataSet*>(D);
+    p->AddCookie(0);
+    p->AddCookie(-1);
+    p->AddCookie(INT32_MAX);
+    p->AddCookie(INT32_MIN);
+  };
+  // Each row is either read or refused with an error the caller can show; nothing is
+  // read from outside the package.
+  try {
+    d->Open();
+    for (d->First(); !d->Eof(); d->Next()) (void)Field(d.d.get(), u"NAME");
+  } catch (const Exception&) {
+  }
+  d->DeleteCookie(INT32_MIN);
+  d->DeleteCookie(-1);
+  EXPECT_TRUE(w.Package->IsValidCookie(0));
+  EXPECT_FALSE(w.Package->IsValidCookie(-1));
+  EXPECT_FALSE(w.Package->IsValidCookie(INT32_MAX));
+  EXPECT_FALSE(w.Package->IsValidCookie(INT32_MIN));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "nx/zud/iLocalization.h"
 #include "tests/PinnedClock.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -27,6 +28,40 @@ TEST(Banks, CountryLists) {
   EXPECT_FALSE(CFxVURBankCommon::IsBankForCountry(u"SK", hbbVeltra_SK));
   EXPECT_FALSE(CFxVURBankCommon::IsBankForCountry(u"sk", hbbTarvoBanka_SK));
   EXPECT_EQ(CFxHBDriverCommon::CountryBanks(), sk);
+}
+
+TEST(Banks, CountryListsInTheirOrderAndCodesComparedExactly) {
+  auto banks = [](std::initializer_list<int> AOrdinals) {
+    TNxVURBankArray r;
+    for (int o : AOrdinals) r.push_back(static_cast<TNxVURBank>(o));
+    return r;
+  };
+  struct {
+    String code;
+    TNxVURBankArray expected;
+  } cases[] = {
+      {u"CZ", banks({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                     18, 19, 20, 21, 22, 23, 24, 26, 27, 34, 38, 42, 44, 45, 46, 48, 53})},
+      {u"SK", banks({25, 28, 29, 30, 31, 32, 33, 35, 36, 37, 39, 40, 41, 52, 47})},
+      {u"CH", banks({54, 55, 56, 57, 58})},
+      {u"", banks({59})},
+      {u"cz", banks({59})},
+      {u"SK ", banks({59})},
+      {u"S", banks({59})},
+      {String(u"SK\0", 3), banks({59})},
+      {u"ČZ", banks({59})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.code));
+    TNxVURBankArray got = {hbbFio_SK};  // a code with no list leaves what the caller passed
+    CFxVURBankCommon::BanksForCountry(c.code, got);
+    EXPECT_EQ(got, c.expected);
+    for (int b = 0; b < 60; ++b) {
+      bool listed = std::find(c.expected.begin(), c.expected.end(), static_cast<TNxVURBank>(b)) != c.expected.end() &&
+                    c.expected != banks({59});
+      EXPECT_EQ(CFxVURBankCommon::IsBankForCountry(c.code, static_cast<TNxVURBank>(b)), listed) << b;
+    }
+  }
 }
 
 TEST(Banks, DriverBankIdentity) {

@@ -138,6 +138,10 @@ TEST(VURPaymentOrderXML, AutomaticPaymentType) {
       {"<P><Rows><R><PaymentType>1</PaymentType></R><R><PaymentType>0</PaymentType></R></Rows></P>", true},
       {"<P><Rows><R><PaymentType>1</PaymentType></R><R/></Rows></P>", true},
       {"<P><Rows><R><PaymentType>x</PaymentType></R></Rows></P>", true},
+      {"<P><Rows><R><PaymentType></PaymentType></R></Rows></P>", true},
+      {"<P><Rows><R><PaymentType>-2147483648</PaymentType></R></Rows></P>", false},
+      {"<P><Rows><R><PaymentType>2147483647</PaymentType></R></Rows></P>", false},
+      {"<P><Rows><R><PaymentType>1x</PaymentType></R></Rows></P>", true},
       {"<P><Rows/></P>", false},
       {"<P/>", false},
       {"<P><X><Rows><R/></Rows></X></P>", false},  // not searched recursively

@@ -593,6 +593,35 @@ TEST_P(DynSqlDescriptors, FieldInformation) {
   EXPECT_EQ(d->BOFieldInfoCount(), 1);
 }
 
+TEST_P(DynSqlDescriptors, FieldInformationCountsFromTheStreamAreNotTrusted) {
+  struct TCase {
+    const char* name;
+    TBytes count;  // the stored number of entries, followed by one entry
+    bool reads;    // else refused as a broken stream
+  } cases[] = {
+      {"largest", Hex({0x04, 0xFF, 0xFF, 0xFF, 0x7F}), false},
+      {"smallest", Hex({0x04, 0x00, 0x00, 0x00, 0x80}), false},
+      {"minus one", Hex({0x04, 0xFF, 0xFF, 0xFF, 0xFF}), false},
+      {"two for one", Hex({0x02, 2}), false},
+      {"one", Hex({0x02, 1}), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TBytes stream = Cat({Hex({0x02, 89, 0x02, 1}), c.count, Hex({0x02, 7, 0x02, 3, 0x09})});
+    auto d = New<TNxBOFieldInfoDescriptor>();
+    d->NewFieldInfo(99, 1, false);  // reading starts from an empty list
+    if (c.reads) {
+      d->LoadFromBytes(stream);
+      ASSERT_EQ(d->BOFieldInfoCount(), 1);
+      EXPECT_EQ(d->GetFieldInfo(0)->FieldCode(), 7);
+      EXPECT_EQ(d->GetFieldInfo(0)->SecurityMask(), 3);
+      EXPECT_TRUE(d->GetFieldInfo(0)->WithNull());
+    } else {
+      EXPECT_THROW(d->LoadFromBytes(stream), Exception);
+    }
+  }
+}
+
 TEST_P(DynSqlDescriptors, ProgramPointCache) {
   CFxDynSql::FreeProgPoints();
   Write<TNxProgPointDescriptor>([](auto& d) { return d.Open(kPoint, toWriteOnly); },
