@@ -28,6 +28,30 @@ TEST(Dv4DOMDocument, ParseErrorRecordAndRecovery) {
   EXPECT_EQ(d.DocumentElement()->NodeName(), u"ok");
 }
 
+// Hostile bytes load or fail cleanly: elements nested very deep, a NUL inside the
+// text, a lone surrogate written as a reference, a truncated multi-byte character.
+TEST(Dv4DOMDocument, HostileBytesLoadOrFailCleanly) {
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "<a>";
+  for (int i = 0; i < 50000; ++i) deep += "</a>";
+  struct Case {
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {deep, true},
+      {std::string("<r>a\0b</r>", 10), false},
+      {"<r>&#xD800;</r>", false},
+      {"<r>\xC5</r>", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    Tdv4DOMDocument d;
+    EXPECT_EQ(d.loadFromBytes(Utf8(c.bytes)), c.loads) << c.bytes.substr(0, 12);
+    EXPECT_EQ(d.ParseError().errorCode == 0, c.loads);
+    EXPECT_EQ(d.DocumentElement() != nullptr, c.loads);
+  }
+}
+
 TEST(Dv4DOMDocument, WhiteSpaceStrippingKeepsMixedText) {
   const std::string text = "<r>\n  <c> x </c>\n</r>";
   Tdv4DOMDocument d;

@@ -180,6 +180,17 @@ TEST(Dv4Wrappers, SelectionResults) {
   EXPECT_EQ(Supports<IDOMNodeEx>(items->item(2))->text(), u"3");
 }
 
+// Hostile expressions select nothing and raise nothing: unbalanced, deeply nested,
+// cut inside a literal, holding NUL or a lone surrogate, or naming unknown functions.
+TEST(Dv4Wrappers, HostileExpressionsSelectNothing) {
+  TWrapped w("<r><i>1</i></r>");
+  const String deep = String(100000, u'(') + u"1" + String(99999, u')');
+  const String cases[] = {deep, String(100000, u'['), u"/r/i[", u"'abc", String(u"/r/\0i", 5), u"/r/\xD800",
+                          u"nosuch(1)", u"/r/i[position() = ]", u"//", u"@", String(), u")"};
+  auto select = Supports<IDOMNodeSelect>(w.root);
+  for (const String& c : cases) EXPECT_FALSE(select->selectNode(c)) << StringToUtf8(c.substr(0, 20));
+}
+
 TEST(Dv4Wrappers, SelectingOnAnEmptyDocumentAndTheLookupHook) {
   Tdv4DOMDocument empty;
   auto select = Supports<IDOMNodeSelect>(empty.Wrap(empty.NativeDocument()));
