@@ -80,9 +80,20 @@ TEST(Dv4Wrappers, NodeTypesAndKeptObjects) {
   EXPECT_EQ(r->childNodes().get(), r->childNodes().get());
   EXPECT_EQ(r->childNodes()->length(), 4);
 
-  EXPECT_TRUE(Supports<IDOMNodeEx>(r)->isSupported(u"XML", u""));
-  EXPECT_FALSE(Supports<IDOMNodeEx>(r)->isSupported(u"XML", u"3.0"));
-  EXPECT_FALSE(Supports<IDOMNodeEx>(r)->isSupported(u"Core", u"2.0"));
+  // The feature "xml" in any case, with no version or 1.0 or 2.0; nothing else.
+  struct Feature {
+    String feature, version;
+    bool supported;
+  } features[] = {
+      {u"XML", u"", true},       {u"xml", u"1.0", true},       {u"XmL", u"2.0", true},
+      {u"XML", u"3.0", false},   {u"xml", u" 1.0", false},     {u"xml", u"2", false},
+      {u"Core", u"2.0", false},  {u"", u"", false},            {u"xml ", u"", false},
+      {String(u"xml\0", 4), u"", false},                      {u"\uFF38\uFF2D\uFF2C", u"", false},
+      {u"xml", String(u"1.0\0", 4), false},
+  };
+  for (const Feature& f : features)
+    EXPECT_EQ(Supports<IDOMNodeEx>(r)->isSupported(f.feature, f.version), f.supported)
+        << StringToUtf8(f.feature) << " " << StringToUtf8(f.version);
 }
 
 TEST(Dv4Wrappers, TreeChangesAndTheNamespaceFixUp) {
