@@ -2,6 +2,8 @@
 
 #include "DomTestSupport.h"
 
+#include <random>
+
 namespace {
 
 using Documents = DomFixture;
@@ -163,6 +165,44 @@ TEST_F(Documents, AttributeNormalizationWithoutDtd) {
     docNS->NormalizeAttrValue(c.literal, AS_STRING_DATATYPE, out, error);
     EXPECT_EQ(out, c.normalized) << StringToUtf8(c.literal);
     EXPECT_EQ(error, c.error) << StringToUtf8(c.literal);
+  }
+}
+
+// Random literals against the rules read one token at a time: white space becomes one
+// space, the five predefined entities and character references (also beyond the BMP)
+// give their characters, and an unknown entity or a reference to no character stops
+// with its error and an empty result.
+TEST_F(Documents, RandomAttributeLiteralsAgainstReference) {
+  struct Piece {
+    const char16_t* literal;
+    const char16_t* value;  // nullptr: stops with the error
+    TXmlErrorType error;
+  } pieces[] = {
+      {u"a", u"a", ET_NONE},         {u"ž", u"ž", ET_NONE},          {u" ", u" ", ET_NONE},
+      {u"\t", u" ", ET_NONE},        {u"\n", u" ", ET_NONE},         {u"&lt;", u"<", ET_NONE},
+      {u"&gt;", u">", ET_NONE},      {u"&amp;", u"&", ET_NONE},      {u"&apos;", u"'", ET_NONE},
+      {u"&quot;", u"\"", ET_NONE},   {u"&#65;", u"A", ET_NONE},      {u"&#x41;", u"A", ET_NONE},
+      {u"&#x1F600;", u"\U0001F600", ET_NONE},                        {u"\U0001F600", u"\U0001F600", ET_NONE},
+      {u"&#xD800;", nullptr, ET_INVALID_CHAR_REF},                   {u"&#x110000;", nullptr, ET_INVALID_CHAR_REF},
+      {u"&nope;", nullptr, ET_UNDEFINED_ENTITY_VC},                  {u"&LT;", nullptr, ET_UNDEFINED_ENTITY_VC},
+  };
+  std::mt19937 rng(6115);
+  for (int round = 0; round < 2000; ++round) {
+    String literal, expected;
+    TXmlErrorType expectedError = ET_NONE;
+    for (int n = rng() % 8; n > 0; --n) {
+      const Piece& p = pieces[rng() % std::size(pieces)];
+      literal += p.literal;
+      if (expectedError != ET_NONE) continue;
+      if (p.value) expected += p.value;
+      else expectedError = p.error;
+    }
+    if (expectedError != ET_NONE) expected.clear();
+    String out = u"junk";
+    TXmlErrorType error = ET_DOUBLE_ATTDEF;
+    docNS->NormalizeAttrValue(literal, AS_STRING_DATATYPE, out, error);
+    ASSERT_EQ(error, expectedError) << StringToUtf8(literal);
+    ASSERT_EQ(out, expected) << StringToUtf8(literal);
   }
 }
 

@@ -288,6 +288,35 @@ TEST(DtdSubsetTokenizer, ParameterEntitiesAndSections) {
   }
 }
 
+// External subsets: a "(" that a parameter entity opens and the declaration closes is
+// reported and the declaration still kept; an XML declaration (with standalone) at the
+// start of an external subset ends it at once.
+TEST(DtdSubsetTokenizer, ExternalSubsetNestingAndTextDeclaration) {
+  struct Case {
+    const char* ext;
+    TXmlErrorType kind;
+    const char16_t* declaredElement;  // an element the model keeps, or nullptr
+  } cases[] = {
+      {"<!ENTITY % g '(b'><!ELEMENT a %g;)>", ET_PE_NOT_PROPERLY_NESTED_WITH_PARENTHESIZED_GROUP, u"a"},
+      {"<!ENTITY % g '(b)'><!ELEMENT a %g;>", ET_NONE, u"a"},
+      {"<?xml version='1.0' standalone='yes'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL, nullptr},
+      {"<?xml version='1.0' encoding='UTF-8'?><!ELEMENT a ANY>", ET_NONE, u"a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    DtdFixture f;
+    f.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    f.resolver->files[u"ext.dtd"] = c.ext;
+    TDtdModel* m = f.Model("<!DOCTYPE a SYSTEM 'ext.dtd'><a/>", true);
+    ASSERT_NE(m, nullptr);
+    if (c.kind == ET_NONE) EXPECT_TRUE(f.r.errors.empty()) << Names(f.r);
+    else if (f.r.errors.empty()) ADD_FAILURE() << "nothing reported";
+    else EXPECT_EQ(f.r.errors.front(), c.kind) << Names(f.r);
+    if (c.declaredElement) EXPECT_NE(m->FindElementDecl(c.declaredElement), nullptr);
+    else EXPECT_EQ(m->FindElementDecl(u"a"), nullptr);
+  }
+}
+
 TEST(DtdSubsetTokenizer, ExternalSubsetExpandsInMarkup) {
   DtdFixture f;
   f.resolver->files[u"ext.dtd"] =

@@ -978,6 +978,114 @@ TEST(NxStringsText, NameValueAccessAgainstReference) {
 // the sorted add's place and policy, the refusals of a sorted list, the index errors,
 // and every data value following its string through inserts, deletes, exchanges, moves
 // and sorts. Strings are made of a, b and c, whose locale order is their plain order.
+// Whole-list operations against a reference held as plain pairs: Equals compares by
+// position, strings exactly (case variants, characters beyond the BMP and lone
+// surrogates are different strings), values by the default equality or by the given
+// comparer, which is never called when the counts differ; the exported arrays keep
+// each value beside its string after reordering; Assign into a sorted target keeps
+// the target's settings and adds in the source's order, the first of equal strings
+// winning under dupIgnore and the first duplicate ending the copy under dupError.
+TEST(NxStrings, WholeListOperationsAgainstReference) {
+  const std::vector<String> pool = {u"a", u"A", u"b", u"á", u"Á", u"\U0001F600", u"\xD800", u""};
+  std::mt19937 rnd(3103);
+  using Item = std::pair<String, Integer>;
+  auto fill = [&](const TIntfPtr<INxStrings<Integer>>& l, std::vector<Item>& ref, int n) {
+    for (int i = 0; i < n; ++i) {
+      Item it{pool[rnd() % pool.size()], Integer(rnd() % 3) - 1 + (rnd() % 2 ? INT_MIN + 1 : 0)};
+      l->AddData(it.first, it.second);
+      ref.push_back(it);
+    }
+  };
+  for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    auto a = CFxCollectionsFactory<Integer>::NewStrings(), b = CFxCollectionsFactory<Integer>::NewStrings();
+    std::vector<Item> ra, rb;
+    fill(a, ra, rnd() % 4);
+    if (rnd() % 2) {  // often a near copy, so that equal lists come up
+      for (const Item& it : ra) b->AddData(it.first, it.second);
+      rb = ra;
+      if (!rb.empty() && rnd() % 2) {
+        const Integer i = rnd() % rb.size();
+        rb[i].second ^= 1;
+        b->SetDataValue(i, rb[i].second);
+      }
+    } else {
+      fill(b, rb, rnd() % 4);
+    }
+    a->SetCaseSensitive(rnd() % 2);
+    b->SetCaseSensitive(rnd() % 2);
+    // Reorder a: its arrays still pair each value with its string.
+    if (ra.size() > 1) {
+      const Integer i = rnd() % ra.size(), j = rnd() % ra.size();
+      if (rnd() % 2) {
+        a->Exchange(i, j);
+        std::swap(ra[i], ra[j]);
+      } else {
+        a->Move(i, j);
+        const Item it = ra[i];
+        ra.erase(ra.begin() + i);
+        ra.insert(ra.begin() + j, it);
+      }
+    }
+    std::vector<String> strs;
+    std::vector<Integer> vals;
+    for (const Item& it : ra) {
+      strs.push_back(it.first);
+      vals.push_back(it.second);
+    }
+    ASSERT_EQ(a->ToStringArray(), strs);
+    ASSERT_EQ(a->ToDataValuesArray(), vals);
+
+    EXPECT_EQ(a->Equals(b), ra == rb);
+    int calls = 0;
+    bool stringsEqual = ra.size() == rb.size();
+    for (size_t i = 0; stringsEqual && i < ra.size(); ++i) stringsEqual = ra[i].first == rb[i].first;
+    auto anyValue = TEqualityComparer<Integer>::Construct(
+        [&](const Integer&, const Integer&) {
+          ++calls;
+          return true;
+        },
+        [](const Integer&) { return 0; });
+    EXPECT_EQ(a->Equals(b, anyValue), stringsEqual);
+    if (ra.size() != rb.size()) EXPECT_EQ(calls, 0);
+
+    // Assign a into a sorted target (case-sensitive, ordinal order is the sort order of
+    // these plain letters only, so the target takes the ASCII items of a).
+    auto source = CFxCollectionsFactory<Integer>::NewStrings();
+    std::vector<Item> rs;
+    for (const Item& it : ra)
+      if (it.first == u"a" || it.first == u"b") {
+        source->AddData(it.first, it.second);
+        rs.push_back(it);
+      }
+    auto target = CFxCollectionsFactory<Integer>::NewStrings();
+    const TDuplicates dup = rnd() % 2 ? dupIgnore : dupError;
+    target->SetSorted(true);
+    target->SetDuplicates(dup);
+    target->AddData(u"c", 99);
+    std::vector<Item> rt;
+    bool refused = false;
+    for (const Item& it : rs) {
+      auto at = std::find_if(rt.begin(), rt.end(), [&](const Item& x) { return x.first == it.first; });
+      if (at != rt.end()) {
+        refused = dup == dupError;
+        if (refused) break;
+        continue;
+      }
+      rt.insert(std::lower_bound(rt.begin(), rt.end(), it, [](const Item& x, const Item& y) { return x.first < y.first; }), it);
+    }
+    if (refused)
+      EXPECT_THROW(target->Assign(source), EStringListError);
+    else
+      target->Assign(source);
+    std::vector<Item> got;
+    for (Integer i = 0; i < target->GetCount(); ++i) got.emplace_back(target->GetString(i), target->GetDataValue(i));
+    EXPECT_EQ(got, rt);
+    EXPECT_TRUE(target->GetSorted());
+    EXPECT_EQ(target->GetDuplicates(), dup);
+  }
+}
+
 TEST(NxStrings, ItemOperationsAgainstReference) {
   const unsigned seed = 3101;
   std::mt19937 rnd(seed);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -62,6 +63,45 @@ TEST(NxThreadStrings, CaseSensitivityOfTheInnerList) {
   l->LockList()->SetCaseSensitive(true);
   l->UnlockList();
   EXPECT_NO_THROW(l->Add(u"Abc"));
+}
+
+// Random adds and removals with the inner list's case rule (case-insensitive in the
+// locale, so Slovak capitals meet their small letters) against a reference, for each
+// policy and with the inner list sorted or not.
+TEST(NxThreadStrings, RandomOperationsAgainstReference) {
+  const std::vector<std::pair<String, Integer>> pool = {{u"a", 0}, {u"A", 0}, {u"á", 1}, {u"Á", 1}, {u"ž", 2},
+                                                        {u"Ž", 2}, {u"č", 3}, {u"Č", 3}, {u"ab", 4}, {u"AB", 4}};
+  std::mt19937 rng(3105);
+  for (TDuplicates policy : {dupAccept, dupIgnore, dupError}) {
+    for (bool sorted : {false, true}) {
+      auto l = CFxCollectionsFactory<Integer>::NewThreadStrings(policy);
+      l->SetSorted(sorted);
+      std::multiset<Integer> ref;  // the letters present, by their case-free class
+      for (int step = 0; step < 1500; ++step) {
+        const auto& [text, letter] = pool[rng() % pool.size()];
+        SCOPED_TRACE(testing::Message() << int(policy) << " " << sorted << " step " << step);
+        if (rng() % 3) {
+          const bool present = ref.count(letter) > 0;
+          if (policy == dupError && present) {
+            EXPECT_THROW(l->AddData(text, letter), ENRLGenericsCollectionsException);
+          } else {
+            l->AddData(text, letter);
+            // A sorted inner list keeps its own dupIgnore.
+            if (!present || (policy == dupAccept && !sorted)) ref.insert(letter);
+          }
+        } else {
+          const Integer at = l->Remove(text);
+          EXPECT_EQ(at >= 0, ref.count(letter) > 0);
+          if (at >= 0) ref.erase(ref.find(letter));
+        }
+        auto inner = l->LockList();
+        std::multiset<Integer> got;
+        for (Integer i = 0; i < inner->GetCount(); ++i) got.insert(inner->GetDataValue(i));
+        l->UnlockList();
+        ASSERT_EQ(got, ref);
+      }
+    }
+  }
 }
 
 TEST(NxThreadStrings, DataRemoveClearAndSorted) {

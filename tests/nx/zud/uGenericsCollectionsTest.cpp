@@ -610,6 +610,52 @@ TEST(NxThreadList, DuplicatesPolicies) {
   other.join();
 }
 
+// Random Add/Remove/Clear under each duplicates policy against a plain vector that
+// follows the documented rules: dupAccept appends always; otherwise an item is
+// appended only when no equal one is present, and dupError refuses the duplicate with
+// the list unchanged; Remove takes the first equal item and returns its former index
+// or -1. Texts compare ordinally, so case variants and characters beyond the BMP are
+// distinct items and lone surrogates are items like any other.
+TEST(NxThreadList, RandomOperationsAgainstReference) {
+  const std::vector<String> pool = {u"", u"a", u"A", u"á", u"Á", String(u"\0", 1), u"\xD800", u"\xDC00",
+                                    u"\U0001F600", u"ß", u"SS", u"ǅ"};
+  std::mt19937 rng(1020);
+  for (TDuplicates policy : {dupAccept, dupIgnore, dupError}) {
+    auto list = CFxCollectionsFactory<String>::NewThreadList(policy);
+    std::vector<String> ref;
+    for (int step = 0; step < 3000; ++step) {
+      const String v = pool[rng() % pool.size()];
+      const unsigned op = rng() % 100;
+      if (op < 60) {
+        auto at = std::find(ref.begin(), ref.end(), v);
+        if (policy == dupAccept || at == ref.end()) {
+          ASSERT_EQ(list->Add(v), Integer(ref.size())) << step;
+          ref.push_back(v);
+        } else if (policy == dupError) {
+          EXPECT_THROW(list->Add(v), ENRLGenericsCollectionsException) << step;
+        } else {
+          const Integer got = list->Add(v);  // either answer is fine here
+          EXPECT_TRUE(got == -1 || got == Integer(at - ref.begin())) << step;
+        }
+      } else if (op < 98) {
+        auto at = std::find(ref.begin(), ref.end(), v);
+        const Integer expected = at == ref.end() ? -1 : Integer(at - ref.begin());
+        ASSERT_EQ(list->Remove(v), expected) << step;
+        if (at != ref.end()) ref.erase(at);
+      } else {
+        list->Clear();
+        ref.clear();
+      }
+      if (step % 250 == 0) {
+        ASSERT_EQ(list->LockList()->ToArray(), ref) << step;
+        list->UnlockList();
+      }
+    }
+    ASSERT_EQ(list->LockList()->ToArray(), ref);
+    list->UnlockList();
+  }
+}
+
 TEST(NxThreadList, LockHolderMayCallAgain) {
   auto l = CFxCollectionsFactory<int>::NewThreadList(dupIgnore);
   TIntfPtr<INxList<int>> inner = l->LockList();

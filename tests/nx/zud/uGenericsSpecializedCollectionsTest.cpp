@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -100,6 +102,60 @@ TEST(NxIntegerStrings, SortDataValuesOrdersByTheIntegersAlone) {
   for (const char16_t* s : {u"p", u"q", u"r"}) l->AddData(s, 7);
   l->SortDataValues();
   EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"r", u"q", u"p"}));
+}
+
+// Random integer lists at the extremes of the type: SortDataValues gives ascending
+// values and each string keeps its own; the object slot gives its low 32 bits.
+TEST(NxIntegerStrings, RandomSortsAndObjectSlotsAgainstReference) {
+  std::mt19937 rng(3110);
+  const std::vector<Integer> edges = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+  for (int round = 0; round < 1000; ++round) {
+    auto l = Factory::NewIntegerStrings();
+    std::multiset<std::pair<Integer, String>> ref;
+    for (int n = rng() % 12; n > 0; --n) {
+      const Integer v = rng() % 2 ? edges[rng() % edges.size()] : Integer(rng());
+      const String s(1, char16_t(u'a' + rng() % 26));
+      l->AddData(s, v);
+      ref.emplace(v, s);
+    }
+    l->SortDataValues();
+    std::multiset<std::pair<Integer, String>> got;
+    for (Integer i = 0; i < l->GetCount(); ++i) {
+      got.emplace(l->GetDataValue(i), l->GetString(i));
+      if (i > 0) ASSERT_LE(l->GetDataValue(i - 1), l->GetDataValue(i)) << round;
+    }
+    ASSERT_EQ(got, ref) << round;
+  }
+  struct Slot {
+    uint64_t word;
+    Integer value;
+  };
+  const Slot slots[] = {{0x100000005ull, 5}, {0xFFFFFFFF80000000ull, INT32_MIN}, {0x7FFFFFFFull, INT32_MAX},
+                        {0xFFFFFFFFFFFFFFFFull, -1}, {0x8000000000000000ull, 0}};
+  TStringList source;
+  for (const Slot& s : slots) source.AddObject(u"x", reinterpret_cast<TObject*>(uintptr_t(s.word)));
+  auto ints = Factory::NewIntegerStrings();
+  ints->AddStrings(&source);
+  ASSERT_EQ(ints->GetCount(), Integer(std::size(slots)));
+  for (Integer i = 0; i < ints->GetCount(); ++i) EXPECT_EQ(ints->GetDataValue(i), slots[i].value) << i;
+}
+
+// The words of a handler are compared as signed 64-bit numbers, the method first.
+TEST(NxNotifyEventList, WordsCompareAsSignedNumbers) {
+  auto word = [](uint64_t w) { return reinterpret_cast<void*>(uintptr_t(w)); };
+  auto code = [](uint64_t w) { return reinterpret_cast<TNxNotifyEvent::TCode>(uintptr_t(w)); };
+  struct Case {
+    TNxNotifyEvent left, right;
+    Integer expected;
+  } cases[] = {
+      {{code(0x8000000000000000ull), word(1)}, {code(1), word(0)}, -1},  // the lowest signed code
+      {{code(1), word(0)}, {code(0x8000000000000000ull), word(1)}, 1},
+      {{code(1), word(0xFFFFFFFFFFFFFFFFull)}, {code(1), word(1)}, -1},  // -1 below 1
+      {{code(1), word(0x7FFFFFFFFFFFFFFFull)}, {code(1), word(0x8000000000000000ull)}, 1},
+      {{code(0x7FFFFFFFFFFFFFFFull), word(5)}, {code(0x7FFFFFFFFFFFFFFFull), word(5)}, 0},
+  };
+  auto cmp = TNxNotifyEventList::TNxComparer::New();
+  for (const Case& c : cases) EXPECT_EQ(cmp->Compare(c.left, c.right), c.expected);
 }
 
 TEST(NxIntegerStrings, AddStringsTakesTheObjectSlotsAsIntegers) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,96 @@ TEST(TNxTokenizer, RegExRuleMatchesWhateverItsFirstCharacterLooksLike) {
     if (matched) {
       EXPECT_EQ(pos, Integer(c.text.size()) + 1) << StringToUtf8(c.pattern);
     }
+  }
+}
+
+// Random texts against a reader that follows the rules' own order by hand: at each
+// position the keyword (any case), then a run of blanks, of digits, of word characters,
+// then one symbol; where none fits, the error shows at most 15 characters on each side.
+TEST(TNxTokenizer, RandomTextsAgainstReference) {
+  const std::vector<String> pieces = {u"select", u"SeLeCt", u"FROM", u"where", u"whereas", u"S", u"1", u"42",
+                                      u" ", u"\t", u"\r\n", u"_", u"x", u"ž", u"\U0001D400", u",", u"=", u"#",
+                                      u"*;"};
+  auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  auto isWord = [&](const String& s, size_t i) {
+    const char16_t c = s[i];
+    if (isDigit(c) || c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'ž') return true;
+    return false;  // the text is matched unit by unit: a surrogate pair is no letter
+  };
+  std::mt19937 rng(2111);
+  for (int round = 0; round < 1500; ++round) {
+    String text;
+    for (int n = rng() % 12; n > 0; --n) text += pieces[rng() % pieces.size()];
+    SCOPED_TRACE(StringToUtf8(text));
+    std::vector<TTok> expected;
+    String context;
+    for (size_t pos = 0; pos < text.size();) {
+      size_t len = 0;
+      TTestToken kind = ttKeyword;
+      const String upper = ZUDString::AnsiUpperCase(text.substr(pos, 6));
+      for (const String kw : {u"SELECT", u"FROM", u"WHERE"})
+        if (len == 0 && upper.compare(0, kw.size(), kw) == 0) len = kw.size();
+      if (len == 0 && isBlank(text[pos])) {
+        kind = ttBlank;
+        while (pos + len < text.size() && isBlank(text[pos + len])) ++len;
+      }
+      if (len == 0 && isDigit(text[pos])) {
+        kind = ttNumber;
+        while (pos + len < text.size() && isDigit(text[pos + len])) ++len;
+      }
+      if (len == 0 && isWord(text, pos)) {
+        kind = ttWord;
+        while (pos + len < text.size() && isWord(text, pos + len)) ++len;
+      }
+      if (len == 0 && String(u",*=;").find(text[pos]) != String::npos) {
+        kind = ttSymbol;
+        len = 1;
+      }
+      if (len == 0) {
+        const size_t from = pos < 15 ? 0 : pos - 15;
+        context = text.substr(from, pos - from) + u"^^^" + text.substr(pos, 15);
+        break;
+      }
+      expected.push_back({kind, text.substr(pos, len), Integer(pos) + 1});
+      pos += len;
+    }
+    std::vector<TTok> got;
+    try {
+      auto t = NewTokenizer(text);
+      for (; !t->Eof(); t->Next()) got.push_back({t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue(), t->GetPosition()});
+      EXPECT_TRUE(context.empty()) << "no error";
+    } catch (const ENotMatched& e) {
+      EXPECT_EQ(e.Message(), u"Dáta neboli rozpoznané žiadnym pravidlom. Časť dát: " + context);
+    }
+    ASSERT_EQ(got, expected);
+  }
+}
+
+// Text that is not well-formed UTF-16 and positions at the extremes of the type: an
+// error or no match, never a crash or a read outside the text. A rule asked to match
+// beyond the end of its text + 1 reports the expression's offset error.
+TEST(TNxTokenizer, HostileTextsAndPositions) {
+  for (const String& text : {String(u"a\xD800"), String(u"\xDC00 b"), String(u"ab\xD83D"), String(u"\0x", 2)}) {
+    try {
+      auto t = NewTokenizer(text);
+      while (!t->Eof()) t->Next();
+    } catch (const ENotMatched&) {
+    } catch (const ENxRegex&) {
+    }
+  }
+  TIntfPtr<INxTokenizerRule<TTestToken>> rule =
+      NxCreate<TNxRegExTokenizerRule<TTestToken>>(u"ab", ttWord, u"\\w+", nullptr);
+  for (Integer start : {Integer(INT_MIN), Integer(-1), Integer(3)}) {
+    Integer pos = start;
+    const bool matched = rule->Match(pos);
+    EXPECT_EQ(matched, start < 1) << start;  // below 1 counts as 1
+    EXPECT_EQ(pos, matched ? 3 : start) << start;
+  }
+  for (Integer start : {Integer(4), Integer(INT_MAX)}) {
+    Integer pos = start;
+    EXPECT_THROW(rule->Match(pos), ENxRegex) << start;
+    EXPECT_EQ(pos, start);
   }
 }
 

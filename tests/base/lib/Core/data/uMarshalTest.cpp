@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -247,6 +249,64 @@ TEST_F(MarshalSQLite, TableRoundTripWithNullsBlobsAnd64BitIntegers) {
   EXPECT_EQ(stmt->ColumnAsInt64(0), 4294967297LL);
   EXPECT_EQ(stmt->ColumnAsBlobBytes(4), (TBytes{0x00, 0x78, 0x9C}));
   EXPECT_EQ(stmt->ColumnType(1), sqdtNull);  // bindings do not leak from the row before
+  EXPECT_FALSE(stmt->Step());
+}
+
+// Random rows of every column kind through a saved tree into a new table: numbers at
+// the extremes of their types, texts with NUL, Slovak letters, quotes and characters
+// beyond the BMP, and blobs of any bytes (also empty, also zlib-like) come back as
+// they went in, in their order.
+TEST_F(MarshalSQLite, RandomRowsRoundTrip) {
+  db.ExecSQL(u"CREATE TABLE src (i INTEGER, b BIGINT, d DOUBLE, t TEXT, x BLOB, c CLOB)");
+  std::mt19937_64 rng(5106);
+  const Int64 ints[] = {INT64_MIN, INT64_MIN + 1, INT32_MIN, -1, 0, 1, INT32_MAX, Int64(INT32_MAX) + 1, INT64_MAX};
+  const double doubles[] = {0.0, -1.5, 1e308, -1e-308, 4.9e-324, 0.1, 123456789.125};
+  const String pieces[] = {u"a", u"'", u"\"", u"ž", u"Ľ", String(u"\0", 1), u"\U0001F600", u"\r\n", u"; --"};
+  struct Row {
+    Int64 i, b;
+    double d;
+    String t, c;
+    TBytes x;
+  };
+  std::vector<Row> rows;
+  auto text = [&] {
+    String s;
+    for (int n = rng() % 6; n > 0; --n) s += pieces[rng() % std::size(pieces)];
+    return s;
+  };
+  db.BeginTransaction(sqttDeferred);  // one write to the file for the whole test
+  auto insert = db.CreateStatement(u"INSERT INTO src VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  for (int n = 0; n < 200; ++n) {
+    Row r{ints[rng() % std::size(ints)], rng() % 2 ? ints[rng() % std::size(ints)] : Int64(rng()),
+          rng() % 2 ? doubles[rng() % std::size(doubles)] : double(Int64(rng())) / 7, text(), text(), {}};
+    if (rng() % 3 == 0) r.x = {0x78, 0x9C};
+    for (int k = rng() % 20; k > 0; --k) r.x.push_back(uint8_t(rng()));
+    insert->BindInt64(1, r.i);
+    insert->BindInt64(2, r.b);
+    insert->BindDouble(3, r.d);
+    insert->BindText(4, r.t);
+    insert->BindBlobAsBytes(5, r.x);
+    insert->BindClob(6, r.c);
+    insert->Step();
+    insert->Reset();
+    rows.push_back(r);
+  }
+  auto tree = NewBinaryDataTree();
+  NxMarshal()->SaveSQLite3Table(tree, u"t", &db, u"src");
+  NxMarshal()->LoadSQLite3Table(tree, u"t", &db, u"copy");
+  db.CommitTransaction();
+  auto stmt = db.CreateStatement(u"SELECT i, b, d, t, x, c FROM copy ORDER BY ROWID");
+  for (size_t n = 0; n < rows.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "row " << n);
+    ASSERT_TRUE(stmt->Step());
+    const Row& r = rows[n];
+    EXPECT_EQ(stmt->ColumnAsInt64(0), r.i);
+    EXPECT_EQ(stmt->ColumnAsInt64(1), r.b);
+    EXPECT_EQ(stmt->ColumnAsDouble(2), r.d);
+    EXPECT_EQ(stmt->ColumnAsText(3), r.t);
+    EXPECT_EQ(stmt->ColumnAsBlobBytes(4), r.x);
+    EXPECT_EQ(stmt->ColumnAsClob(5), r.c);
+  }
   EXPECT_FALSE(stmt->Step());
 }
 

@@ -28,6 +28,30 @@ TEST(Dv4DOMDocument, ParseErrorRecordAndRecovery) {
   EXPECT_EQ(d.DocumentElement()->NodeName(), u"ok");
 }
 
+// Hostile bytes load or fail cleanly: elements nested very deep, a NUL inside the
+// text, a lone surrogate written as a reference, a truncated multi-byte character.
+TEST(Dv4DOMDocument, HostileBytesLoadOrFailCleanly) {
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "<a>";
+  for (int i = 0; i < 50000; ++i) deep += "</a>";
+  struct Case {
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {deep, true},
+      {std::string("<r>a\0b</r>", 10), false},
+      {"<r>&#xD800;</r>", false},
+      {"<r>\xC5</r>", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    Tdv4DOMDocument d;
+    EXPECT_EQ(d.loadFromBytes(Utf8(c.bytes)), c.loads) << c.bytes.substr(0, 12);
+    EXPECT_EQ(d.ParseError().errorCode == 0, c.loads);
+    EXPECT_EQ(d.DocumentElement() != nullptr, c.loads);
+  }
+}
+
 TEST(Dv4DOMDocument, WhiteSpaceStrippingKeepsMixedText) {
   const std::string text = "<r>\n  <c> x </c>\n</r>";
   Tdv4DOMDocument d;
@@ -266,4 +290,33 @@ TEST(NRLXmlDocument, FactoryLoadsAndHelpers) {
   EXPECT_EQ(ZUDCustomXmlFunc::ExtractPrefix(u"p:x"), u"p");
   EXPECT_EQ(ZUDCustomXmlFunc::ExtractLocalName(u"p:x"), u"x");
   EXPECT_FALSE(ZUDCustomXmlFunc::IsPrefixed(u"x"));
+}
+
+// A failed load names the error, its line and at most 40 characters of the text where
+// it stands, on three lines.
+TEST(NRLXmlDocument, ParseErrorMessageHasThreeLines) {
+  const String longLine = u"<b>" + String(100, u'x') + u"</c>";
+  for (const String& text : {u"<a>\n" + longLine + u"\n</a>", String(u"<a><b></a>"), String(u"<a>\U0001F600</b>")}) {
+    TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
+    try {
+      x->LoadFromXML(text);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDOMParseError& e) {
+      const String m = e.Message();
+      const size_t first = m.find(u"\r\n"), second = m.find(u"\r\n", first + 2);
+      ASSERT_NE(second, String::npos) << StringToUtf8(m);
+      EXPECT_EQ(m.find(u"\r\n", second + 2), String::npos) << StringToUtf8(m);
+      EXPECT_EQ(m.rfind(u"ET_", 0), 0u) << StringToUtf8(m);
+      const String line = m.substr(first + 2, second - first - 2);
+      EXPECT_EQ(line.rfind(u"Line: ", 0), 0u) << StringToUtf8(m);
+      EXPECT_GT(line.size(), 6u);
+      EXPECT_TRUE(std::all_of(line.begin() + 6, line.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+      EXPECT_LE(m.size() - second - 2, 40u) << StringToUtf8(m);
+    }
+  }
+  TIntfPtr<INRLXMLDocument> x = ZUDXmlFunc::NewXmlDocument(u"1.0");
+  x->LoadFromXML(u" \r\n<a/>\r\n\t");
+  const String t = x->GetTrimmedXML();
+  EXPECT_EQ(t.front(), u'<');
+  EXPECT_EQ(t.back(), u'>');
 }

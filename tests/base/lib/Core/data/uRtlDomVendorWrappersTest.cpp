@@ -80,9 +80,20 @@ TEST(Dv4Wrappers, NodeTypesAndKeptObjects) {
   EXPECT_EQ(r->childNodes().get(), r->childNodes().get());
   EXPECT_EQ(r->childNodes()->length(), 4);
 
-  EXPECT_TRUE(Supports<IDOMNodeEx>(r)->isSupported(u"XML", u""));
-  EXPECT_FALSE(Supports<IDOMNodeEx>(r)->isSupported(u"XML", u"3.0"));
-  EXPECT_FALSE(Supports<IDOMNodeEx>(r)->isSupported(u"Core", u"2.0"));
+  // The feature "xml" in any case, with no version or 1.0 or 2.0; nothing else.
+  struct Feature {
+    String feature, version;
+    bool supported;
+  } features[] = {
+      {u"XML", u"", true},       {u"xml", u"1.0", true},       {u"XmL", u"2.0", true},
+      {u"XML", u"3.0", false},   {u"xml", u" 1.0", false},     {u"xml", u"2", false},
+      {u"Core", u"2.0", false},  {u"", u"", false},            {u"xml ", u"", false},
+      {String(u"xml\0", 4), u"", false},                      {u"\uFF38\uFF2D\uFF2C", u"", false},
+      {u"xml", String(u"1.0\0", 4), false},
+  };
+  for (const Feature& f : features)
+    EXPECT_EQ(Supports<IDOMNodeEx>(r)->isSupported(f.feature, f.version), f.supported)
+        << StringToUtf8(f.feature) << " " << StringToUtf8(f.version);
 }
 
 TEST(Dv4Wrappers, TreeChangesAndTheNamespaceFixUp) {
@@ -178,6 +189,17 @@ TEST(Dv4Wrappers, SelectionResults) {
   EXPECT_EQ(Supports<IDOMNodeEx>(second)->text(), u"2");
   EXPECT_EQ(items->length(), 3);
   EXPECT_EQ(Supports<IDOMNodeEx>(items->item(2))->text(), u"3");
+}
+
+// Hostile expressions select nothing and raise nothing: unbalanced, deeply nested,
+// cut inside a literal, holding NUL or a lone surrogate, or naming unknown functions.
+TEST(Dv4Wrappers, HostileExpressionsSelectNothing) {
+  TWrapped w("<r><i>1</i></r>");
+  const String deep = String(100000, u'(') + u"1" + String(99999, u')');
+  const String cases[] = {deep, String(100000, u'['), u"/r/i[", u"'abc", String(u"/r/\0i", 5), u"/r/\xD800",
+                          u"nosuch(1)", u"/r/i[position() = ]", u"//", u"@", String(), u")"};
+  auto select = Supports<IDOMNodeSelect>(w.root);
+  for (const String& c : cases) EXPECT_FALSE(select->selectNode(c)) << StringToUtf8(c.substr(0, 20));
 }
 
 TEST(Dv4Wrappers, SelectingOnAnEmptyDocumentAndTheLookupHook) {

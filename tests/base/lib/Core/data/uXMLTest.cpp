@@ -105,6 +105,49 @@ TEST(NxXMLDOMDocument, TypedReadsWithDefaults) {
   EXPECT_EQ(d->GetElementType(), xeSubElement);
 }
 
+// The typed texts against a reading of their rules: integers write as plain decimal
+// digits and read back, a text that is no 32-bit integer reads as 0; a date is
+// exactly eight digits yyyymmdd of a real day, anything else is the null date; a date
+// writes as yyyymmdd of its day alone.
+TEST(NxXMLDOMDocument, TypedTextsAgainstReference) {
+  std::mt19937 rng(5131);
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  d->CreateEmpty(u"R", u"");
+  d->AddChildElementWithText(u"V", u"");
+  const Integer edges[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
+  for (int round = 0; round < 1000; ++round) {
+    const Integer v = round < 6 ? edges[round] : Integer(rng());
+    d->WriteAsInteger(u"V", v);
+    ASSERT_EQ(d->ReadAsString(u"V", u"-"), String(IntToStr(Int64(v)))) << v;
+    ASSERT_EQ(d->ReadAsInteger(u"V", 7), v);
+  }
+  for (const char16_t* text : {u"2147483648", u"-2147483649", u"9223372036854775808", u"-9223372036854775809",
+                               u"99999999999999999999", u"", u"1 2", u"٣", u"１"}) {
+    d->WriteAsString(u"V", text);
+    EXPECT_EQ(d->ReadAsInteger(u"V", 7), 0) << StringToUtf8(text);
+  }
+  auto two = [](int n) { return String(1, char16_t(u'0' + n / 10)) + char16_t(u'0' + n % 10); };
+  for (int round = 0; round < 3000; ++round) {
+    const int y = rng() % 2 ? int(rng() % 10000) : 1900 + int(rng() % 200);
+    const int m = rng() % 14, dd = rng() % 33;
+    const String text = two(y / 100) + two(y % 100) + two(m) + two(dd);
+    TDateTime expected = 0;
+    if (!TryEncodeDate(y, m, dd, expected)) expected = 0;
+    d->WriteAsString(u"V", text);
+    ASSERT_EQ(d->ReadAsDateTime(u"V", 5), expected) << StringToUtf8(text);
+    if (expected != 0) {
+      // The time of day is not written (a day before 1899 carries its time as a
+      // fraction below its whole number).
+      d->WriteAsDate(u"V", expected + (expected > 0 ? 0.75 : -0.75));
+      ASSERT_EQ(d->ReadAsString(u"V", u"-"), text);
+    }
+  }
+  for (const char16_t* text : {u"2024051", u"202405150", u"2024-515", u"+0240515", u"2024 515", u"２０２４０５１５"}) {
+    d->WriteAsString(u"V", text);
+    EXPECT_EQ(d->ReadAsDateTime(u"V", 5), 0) << StringToUtf8(text);
+  }
+}
+
 TEST(NxXMLDOMDocument, CursorMoves) {
   TIntfPtr<INxXMLDOMDocument> d = LoadOrder();
   EXPECT_EQ(d->GetElementType(), xeRootElement);
