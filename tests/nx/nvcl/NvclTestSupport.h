@@ -99,4 +99,17 @@ inline void QueueKeyPresses(TApplication& AApp, Word AKey, int ATimes) {
     }
 }
 
+// A press and a release of the left button at (AX, AY) of AControl's client area, queued as
+// the window system gives them, not yet handled: a second click that reaches the queue before
+// the first is handled, which TUserInput (it handles the queue after each event) cannot make.
+inline void QueueClick(TApplication& AApp, TControl& AControl, int AX, int AY) {
+  for (TInputKind kind : {TInputKind::ikMouseDown, TInputKind::ikMouseUp}) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Window = GetParentForm(&AControl)->Handle();
+    e.Point = AControl.ClientToTop(TPoint{AX, AY});
+    AApp.DeliverInput(e);
+  }
+}
+
 }  // namespace nvcl_test

@@ -86,18 +86,7 @@ struct TClickFixture {
     Button->OnClick = [&AAction](TObject* ASender) { AAction.StandardClickEvent(ASender); };
     Form.ShowForm();
   }
-  // A press and a release at (AX, AY) of the button, queued as the window system gives them:
-  // two clicks reach the queue before it is handled, which TUserInput (it pumps) cannot do.
-  void QueueClick(TApplication& AApp, int AX, int AY) {
-    const TPoint p{Button->Left() + AX, Button->Top() + AY};
-    for (TInputKind kind : {TInputKind::ikMouseDown, TInputKind::ikMouseUp}) {
-      TInputEvent e;
-      e.Kind = kind;
-      e.Window = Form.Handle();
-      e.Point = p;
-      AApp.DeliverInput(e);
-    }
-  }
+  void QueueClick(TApplication& AApp, int AX, int AY) { nvcl_test::QueueClick(AApp, *Button, AX, AY); }
 };
 
 TEST_F(ActionsTest, TwoQuickClicksExecuteTheActionOnce) {

@@ -462,6 +462,7 @@ TEST_F(ButtonTest, TheHookHoldsTheDropDownPartWhileTheMenuIsDown) {
   TUserInput::MouseMove(button, 95, 12);
   auto* hook = dynamic_cast<TNCLButtonStyleHook*>(nx_styles::TStyleEngine::HookOf(&button));
   ASSERT_NE(hook, nullptr);
+  // The hook's DropDown() reads whether the drop-down part is held; the press comes by mouse.
   bool heldDuring = false;
   nx_graphics::TPixel dropPart = 0, dropPartAfter = 0;
   button.OnDropDownClick = [&](TObject*) {

@@ -310,8 +310,8 @@ TEST_F(StyledPageControl, HotAndSelectedTabsCondensedOtherTabsInTheNamedColour) 
     EXPECT_EQ(2 + underline, writes.Count[u"Platobné príkazy"]) << "the selected tab";
     EXPECT_EQ(1 + underline, writes.Count[u"Výpisy"]);
     EXPECT_NE(std::string::npos, writes.State[u"Výpisy"].find("font=$5A5A5A"));
-    // The mouse leaves: the tab is plain again.
-    p.Pages->Perform(CM_MOUSELEAVE);
+    // The mouse leaves for the form: the tab is plain again.
+    TUserInput::MouseMove(p.Form, 400, 290);
     EXPECT_EQ(-1, p.Pages->HotTab());
     canvas.Clear();
     p.Pages->Paint(canvas);

@@ -18,6 +18,7 @@
 #include "nx/zud/uError.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/platform/widgets/MenuSessionTestSupport.h"
 #include "tests/nx/nvcl/TypingTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/support/TestContext.h"
@@ -238,7 +239,30 @@ class RollEditTest : public NCLControlsTest {
     fApp.SetModalHook(nullptr);
     RollFormParts()->RestoreAll();
     RegisterRollComboEditPopupFactory(nullptr);
+    nx_widgets::SetMenuSessionHook(nullptr);
     NCLControlsTest::TearDown();
+  }
+  // The user's right click on AEdit and a click on the entry of its menu shown as ACaption;
+  // the chosen item runs from the command the menu posts. False when the menu shows no such
+  // entry.
+  bool ChooseFromMenu(TControl& AEdit, const String& ACaption) {
+    bool found = false;
+    menu_test::PlayMenuSteps({[&](nx_widgets::TMenuSession& ASession) {
+      nx_widgets::TMenuPopup* bar = ASession.Root();
+      for (int i = 0; i < bar->ItemCount(); ++i) {
+        nx_widgets::TMenuItemControl& entry = bar->ItemControls(i);
+        if (nx_graphics::StripHotkey(entry.Entry().Caption) != ACaption) continue;
+        const TRect r = entry.ClientBounds();
+        found = true;
+        TUserInput::Click(*bar, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        return;
+      }
+    }});
+    TUserInput::MouseDown(AEdit, 30, 8, nx_widgets::TMouseButton::mbRight);
+    TUserInput::MouseUp(AEdit, 30, 8, nx_widgets::TMouseButton::mbRight);
+    nx_widgets::SetMenuSessionHook(nullptr);
+    fApp.ProcessMessages();
+    return found;
   }
   // Owned by its parent, so that edits of one name may sit on different panels.
   TRollEdit* NewEdit(TWinControl* AParent, const String& AName, int ATop = 10) {
@@ -1041,7 +1065,7 @@ TEST_F(RollEditTest, TheContextMenuComesWithTheRollAndHidesClearingOnAReadOnlyEd
   EXPECT_FALSE(clear->Visible());
   edit->SetReadOnly(false);
   edit->SetDataText(u"0000000001");
-  clear->Click();
+  ASSERT_TRUE(ChooseFromMenu(*edit, u"Vyčistiť"));
   EXPECT_EQ(edit->GetDataText(), u"0000000000");
   EXPECT_EQ(edit->Admits, std::vector<bool>{false});
 }
@@ -1094,8 +1118,8 @@ TEST_F(RollEditTest, TheDisplaySettingsItemHandsTheEditToTheHostsDialog) {
   auto* factory = NxCreate<TSettingsFactory>();
   auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
   internals->RegisterExtension(INxObjectFactory::IID, TIntfPtr<IInterface>(static_cast<INxObjectFactory*>(factory)));
-  edit->GetRoll();
-  edit->PopupMenu()->Items()->Items(3)->Click();  // "Nastaviť zobrazenie"
+  ShowAndFocus(*edit);
+  ASSERT_TRUE(ChooseFromMenu(*edit, u"Nastaviť zobrazenie"));
   EXPECT_EQ(factory->Shown, std::vector<TComponent*>{edit});
   internals->UnregisterExtension(INxObjectFactory::IID, true);
 }
@@ -1244,22 +1268,20 @@ TEST_F(RollEditTest, TheMenuCopiesSelectsAllAndOpensTheRollWithoutCommandUnderSh
   nx_nvcl::TNxEdit& other = NewOtherEdit(60);
   edit->SetDataText(u"0000000002");
   ShowAndFocus(other);
-  TUserInput::MouseDown(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
-  TUserInput::MouseUp(*edit, 30, 8, nx_widgets::TMouseButton::mbRight);
-  TNxPopupMenu* menu = edit->PopupMenu();
-  ASSERT_NE(menu, nullptr);
-  // The headless menu has no window to click in: its items are chosen as the menu would.
-  menu->Items()->Items(0)->Click();
+  ASSERT_TRUE(ChooseFromMenu(*edit, u"Kopírovať do schránky"));
   EXPECT_EQ(nx_widgets::Clipboard().AsText(), u"USD");
-  menu->Items()->Items(1)->Click();
+  ShowAndFocus(other);
+  ASSERT_TRUE(ChooseFromMenu(*edit, u"Vybrať všetko"));
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(edit->SelStart(), 0);
   EXPECT_EQ(edit->SelLength(), 3);
   TUserInput::KeyDown(VK_SHIFT);
-  menu->Items()->Items(5)->Click();
+  ASSERT_TRUE(ChooseFromMenu(*edit, u"Otvoriť agendu na vyhľadanie detailov"));
   TUserInput::KeyUp(VK_SHIFT);
-  menu->Items()->Items(5)->Click();
+  ASSERT_TRUE(ChooseFromMenu(*edit, u"Otvoriť agendu na vyhľadanie detailov"));
   EXPECT_EQ(fShow->Commands, (std::vector<String>{u"", u"DoShow;0000000002"}));
+  TNxPopupMenu* menu = edit->PopupMenu();
+  ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->Items()->Items(5)->Enabled());
   edit->SetTextField(u"Name");
   EXPECT_EQ(edit->ButtonHint(),

@@ -26,6 +26,8 @@ using nx_widgets::TMenuPopup;
 using nx_widgets::TMenuSession;
 using namespace menu_test;
 
+// These menus belong to no control, so no user input pops them up: the tests call Popup(X, Y)
+// as the program does (a right click's road is pinned by the pop-up menu of a control).
 class PopupMenuTest : public NCLControlsTest {
  protected:
   void TearDown() override {

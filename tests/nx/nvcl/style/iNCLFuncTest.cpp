@@ -403,13 +403,8 @@ TEST_F(DelayedClick, DoubleClickRunsTheActionOnce) {
   };
   button->OnClick = click;
   // Both clicks of a double click arrive before the queued run.
-  const HWND h = button->Handle();
-  const WPARAM left = 1;
-  const LPARAM at = (15 << 16) | 20;
-  Application().PostMessage(h, WM_LBUTTONDOWN, left, at);
-  Application().PostMessage(h, WM_LBUTTONUP, 0, at);
-  Application().PostMessage(h, WM_LBUTTONDBLCLK, left, at);
-  Application().PostMessage(h, WM_LBUTTONUP, 0, at);
+  QueueClick(fApp, *button, 20, 15);
+  QueueClick(fApp, *button, 20, 15);
   Application().ProcessMessages();
   ASSERT_EQ(1u, runs.size());
   EXPECT_EQ(button, runs[0]);  // the first caller's sender

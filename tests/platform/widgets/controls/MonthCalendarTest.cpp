@@ -123,21 +123,23 @@ TEST_F(MonthCalendarTest, PressesAndKeysChangeTheDateOrTheMonthInView) {
 
   struct TKey {
     Word Key;
-    LPARAM Bits;
+    TShiftState Shift;
     TDate Expected;
   } keys[] = {
-      {VK_RIGHT, 0, EncodeDate(2026, 12, 14)},  {VK_LEFT, 0, EncodeDate(2026, 12, 13)},
-      {VK_DOWN, 0, EncodeDate(2026, 12, 20)},   {VK_UP, 0, EncodeDate(2026, 12, 13)},
-      {VK_NEXT, 0, EncodeDate(2027, 1, 13)},    {VK_PRIOR, 0, EncodeDate(2026, 12, 13)},
-      {VK_NEXT, 8, EncodeDate(2027, 12, 13)},   {VK_PRIOR, 8, EncodeDate(2026, 12, 13)},
-      {VK_END, 0, EncodeDate(2026, 12, 31)},    {VK_HOME, 0, EncodeDate(2026, 12, 1)},
+      {VK_RIGHT, 0, EncodeDate(2026, 12, 14)},    {VK_LEFT, 0, EncodeDate(2026, 12, 13)},
+      {VK_DOWN, 0, EncodeDate(2026, 12, 20)},     {VK_UP, 0, EncodeDate(2026, 12, 13)},
+      {VK_NEXT, 0, EncodeDate(2027, 1, 13)},      {VK_PRIOR, 0, EncodeDate(2026, 12, 13)},
+      {VK_NEXT, ssCtrl, EncodeDate(2027, 12, 13)}, {VK_PRIOR, ssCtrl, EncodeDate(2026, 12, 13)},
+      {VK_END, 0, EncodeDate(2026, 12, 31)},      {VK_HOME, 0, EncodeDate(2026, 12, 1)},
       {VK_ADD, 0, EncodeDate(2026, 12, 1)},
   };
+  cal.SetFocus();
   for (const TKey& k : keys) {
-    cal.Perform(WM_KEYDOWN, k.Key, k.Bits);
+    TUserInput::PressKey(k.Key, k.Shift);
     EXPECT_EQ(cal.Date(), k.Expected) << k.Key;
   }
-  // A forwarded key's shift keys reach OnKeyDown; a used key comes back as 0.
+  // A forwarded key's shift keys reach OnKeyDown; a used key comes back as 0. The key comes
+  // from the drop-down that forwards it with its shift keys in LParam, not from the user.
   TShiftState seen = 0;
   cal.OnKeyDown = [&](TObject*, Word&, TShiftState AShift) { seen = AShift; };
   cal.Perform(WM_KEYDOWN, VK_ADD, 4 | 8);

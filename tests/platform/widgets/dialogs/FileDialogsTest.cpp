@@ -82,6 +82,16 @@ TEST_F(FileDialogsTest, TheFolderDialogChoosesAFolderByKeys) {
   EXPECT_EQ(StringToUtf8(caption), "Vybrať priečinok");
 }
 
+// The user's double click on line AIndex of the dialog's folder list.
+void DoubleClickFolder(TFileDialogForm& ADialog, int AIndex) {
+  TListBox& list = *ADialog.FolderList();
+  const TRect r = list.ItemRect(AIndex);
+  const int x = r.Left + 10, y = (r.Top + r.Bottom) / 2;
+  TUserInput::MouseMove(list, x, y);
+  TUserInput::Click(list, x, y);
+  TUserInput::Click(list, x, y);  // within the double-click time
+}
+
 // The folder dialog opens over the form it belongs to; a double-click on a folder enters it
 // and its first row is the highlighted one, wherever the mouse was.
 TEST_F(FileDialogsTest, TheFolderDialogStandsOverItsOwnerAndAnEnteredFolderShowsItsFirstRow) {
@@ -93,14 +103,9 @@ TEST_F(FileDialogsTest, TheFolderDialogStandsOverItsOwnerAndAnEnteredFolderShows
   int index = -1;
   OnDialog([&](TFileDialogForm& D) {
     placed = D.BoundsRect();
-    TListBox& list = *D.FolderList();
-    const TRect beta = list.ItemRect(2);
-    const int x = beta.Left + 10, y = (beta.Top + beta.Bottom) / 2;
-    TUserInput::MouseMove(list, x, y);
-    TUserInput::Click(list, x, y);
-    TUserInput::Click(list, x, y);  // within the double-click time
+    DoubleClickFolder(D, 2);  // beta
     listed = Shown(D.FolderEntries());
-    index = list.ItemIndex();
+    index = D.FolderList()->ItemIndex();
     TUserInput::PressKey(VK_ESCAPE);
   });
   String folder = Utf8ToString(fRoot);
@@ -169,10 +174,10 @@ TEST_F(FileDialogsTest, UndecodableNamesAreShownReplacedAndChosenByTheirBytes) {
   ASSERT_TRUE(form.ChangeFolder(fRoot));
   form.SetFilter(u"Súbory CFG (cfg)|*.cfg|Všetky súbory (*.*)|*.*", 1);
   EXPECT_EQ(Shown(form.FileEntries()), (std::vector<std::string>{"bad\xEF\xBF\xBD.cfg", "notes.cfg"}));
-  form.FileList()->SetItemIndex(0);
-  form.FileList()->OnChange(form.FileList());
-  EXPECT_EQ(StringToUtf8(form.NameEdit()->Text()), "bad\xEF\xBF\xBD.cfg");
   form.Show();
+  const TRect first = form.FileList()->ItemRect(0);
+  TUserInput::Click(*form.FileList(), first.Left + 10, (first.Top + first.Bottom) / 2);
+  EXPECT_EQ(StringToUtf8(form.NameEdit()->Text()), "bad\xEF\xBF\xBD.cfg");
   ASSERT_TRUE(form.Confirm());
   EXPECT_EQ(form.ChosenBytes(), fRoot + "/bad\xff.cfg");
   EXPECT_EQ(form.ModalResult(), mrOk);
@@ -184,12 +189,11 @@ TEST_F(FileDialogsTest, AFolderLinkIsListedButEnteredOnlyWhenPicked) {
   form.SetFilter(u"Všetky súbory (*.*)|*.*", 1);
   EXPECT_EQ(Shown(form.FileEntries()), (std::vector<std::string>{"bad\xEF\xBF\xBD.cfg", "notes.cfg", "readme.txt"}));
   EXPECT_EQ(Shown(form.FolderEntries()), (std::vector<std::string>{"..", "alfa", "beta", "link"}));
-  form.FolderList()->SetItemIndex(3);
-  form.FolderList()->OnDblClick(form.FolderList());
+  form.Show();
+  DoubleClickFolder(form, 3);
   EXPECT_EQ(form.FolderBytes(), fRoot + "/link");
   EXPECT_EQ(Shown(form.FileEntries()), (std::vector<std::string>{"secret.cfg"}));
-  form.FolderList()->SetItemIndex(0);
-  form.FolderList()->OnDblClick(form.FolderList());
+  DoubleClickFolder(form, 0);
   EXPECT_EQ(form.FolderBytes(), fRoot) << "\"..\" goes back to the folder the link was in";
 }
 
@@ -208,8 +212,8 @@ TEST_F(FileDialogsTest, OpenAndSaveDialogsCheckTheirNames) {
     EXPECT_EQ(StringToUtf8(D.CancelButton()->Text()), "Zrušiť");
     D.NameEdit()->SetText(u"missing.cfg");
     EXPECT_FALSE(D.Confirm());
-    D.FilterCombo()->SetItemIndex(1);
-    D.FilterCombo()->OnChange(D.FilterCombo());
+    D.FilterCombo()->SetFocus();
+    TUserInput::PressKey(VK_DOWN);  // the second filter
     EXPECT_EQ(Shown(D.FileEntries()), std::vector<std::string>{"readme.txt"});
     D.NameEdit()->SetText(u"readme.txt");
     EXPECT_TRUE(D.Confirm());

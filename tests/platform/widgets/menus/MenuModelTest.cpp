@@ -151,6 +151,8 @@ TEST_F(MenuModelTest, ClickHonoursEnabledAutoCheckAndPrefersOnClickToTheAction) 
   EXPECT_EQ(item->Hint(), u"Uloží záznam");
   EXPECT_EQ(item->ImageIndex(), 7);
 
+  // Click is the operation a menu calls for the chosen item; this menu is the model alone and
+  // no window shows it, so the tests call it as the menu does.
   item->Click();
   EXPECT_EQ(executed, 1);
 

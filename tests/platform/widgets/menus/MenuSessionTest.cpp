@@ -16,6 +16,8 @@ using namespace menu_test;
 
 // A form with a focused control (the keys of the session reach it first), a menu and a log
 // of the items clicked.
+// The pop-ups here belong to no control, so no user input opens them: the tests call Popup(X, Y)
+// as the program does, and drive the open menu by keys and clicks.
 class MenuSessionTest : public WidgetTest {
  protected:
   void TearDown() override { SetMenuSessionHook(nullptr); }

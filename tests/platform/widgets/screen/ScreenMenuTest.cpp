@@ -72,6 +72,7 @@ TEST_F(ScreenMenuTest, APopupMenuShowsAsItsHeadlessPictureAndTakesTheKeys) {
     if (::testing::Test::HasFatalFailure()) ASession.End(nullptr);
     return true;
   });
+  // The pop-up belongs to no control: the program opens it; the X server's keys drive it.
   popup.Popup(150, 150);
   SetMenuSessionHook(nullptr);
   EXPECT_TRUE(checked);

@@ -102,6 +102,7 @@ TEST_F(ScreenPopupCloseTest, AClickOnTheFormOutsideAPopupMenuClosesIt) {
     if (!ended) ASession.End(nullptr);
     return true;
   });
+  // The pop-up belongs to no control: the program opens it; the X server's click closes it.
   popup.Popup(150, 150);
   SetMenuSessionHook(nullptr);
   EXPECT_TRUE(shown);

@@ -23,7 +23,8 @@ class TScreenWhisperRoll : public host_fakes::TTestRoll {
   Integer GetWhispererMinWidth() override { return 240; }
 };
 
-// An edit that forwards its key-downs to its drop-down while that is shown.
+// An edit that forwards its key-downs to its drop-down while that is shown, as the library's
+// edit does with its pop-up: the keys themselves come from the X server.
 class TScreenRollEdit : public TCustomEdit {
  public:
   using TCustomEdit::TCustomEdit;
