@@ -102,9 +102,9 @@ void TNxInfoGridPanel::SetSummaryTexts(bool ANoRecords) {
     fLabelSummaryDividerDesc->SetCaption(String());
     fAll->SetCaption(String());
     fActual->SetCaption(u"???");
-    fHint = kInfoFilteredHint;
-    fParentShowHint = false;
-    fShowHint = true;
+    // The panel's own hint, shown when the mouse rests on it.
+    SetHint(kInfoFilteredHint);
+    SetShowHint(true);
   } else if (ANoRecords) {
     fLabelSummaryDesc->SetCaption(String(u" ") + kInfoNoRecords);
     fLabelSummaryDividerDesc->SetCaption(String());

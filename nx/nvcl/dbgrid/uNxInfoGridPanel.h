@@ -52,9 +52,6 @@ class TNxInfoGridPanel : public TNCLInfoGridPanel {
   void UpdateRecordCount();
 
   // The panel's own hint (shown while the list is filtered).
-  const String& Hint() const { return fHint; }
-  bool ShowHint() const { return fShowHint; }
-  bool ParentShowHint() const { return fParentShowHint; }
 
   // The parts, for the grid's and the tests' inspection.
   TNxPanel* SummaryPanel() const { return fSummaryPanel; }
@@ -101,9 +98,6 @@ class TNxInfoGridPanel : public TNCLInfoGridPanel {
   Integer fSelectedCount = -1;
   Integer fActualNumber = 0;
   int fLeftTextSpace = 5;
-  String fHint;
-  bool fShowHint = false;
-  bool fParentShowHint = true;
   bool fUpdatingWidth = false;
 };
 

@@ -177,6 +177,8 @@ void TNxImageListACe::AddDescription(TNxImageListDescription* ADescription) {
   if (FindDescription(name))
     throw EImageListDescriptorAlreadyExists(
         Exception::SafeFormat(u"Pokus o druhou registraci ImageListu s názvem %s", {ADescription->fImageListName}));
+  // Entered under the trimmed name, the one every lookup of it finds.
+  ADescription->fImageListName = name;
   fImageListDesc->Add(ADescription);
 }
 

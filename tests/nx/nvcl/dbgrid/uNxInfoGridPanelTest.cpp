@@ -57,9 +57,14 @@ TEST_F(InfoGridPanelTest, SummaryTextsFollowTheCounts) {
   fPanel->SetFiltered(true);
   fPanel->SetAllCount(0);
   EXPECT_EQ(Summary(), u"|???||");
-  EXPECT_EQ(fPanel->Hint(), u"Spôsob filtrovania zoznamu neumožňuje zobraziť\r\npočet záznamov a aktuálnu pozíciu.");
-  EXPECT_TRUE(fPanel->ShowHint());
-  EXPECT_FALSE(fPanel->ParentShowHint());
+  // Read as the window layer reads any control's hint when the mouse rests on it.
+  const nx_widgets::TControl& control = *fPanel;
+  EXPECT_EQ(control.Hint(), u"Spôsob filtrovania zoznamu neumožňuje zobraziť\r\npočet záznamov a aktuálnu pozíciu.");
+  EXPECT_TRUE(control.ShowHint());
+  EXPECT_FALSE(control.ParentShowHint());
+  // A count given while filtered is still shown as the total.
+  fPanel->SetAllCount(35);
+  EXPECT_EQ(Summary(), u"|???||35 ");
 }
 
 TEST_F(InfoGridPanelTest, LayoutAndAutomaticWidth) {

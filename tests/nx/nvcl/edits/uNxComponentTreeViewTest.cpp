@@ -281,15 +281,31 @@ TEST_F(NxComponentTreeViewTest, ReadOnlyAddsDeletesAndMovesNothing) {
   fTree.DeleteFocusedNode();
   EXPECT_FALSE(fTree.MoveFocusedNode(TNxMoveDirection::mdUp));
   EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima"}));
-  // Nor can a node be dragged.
-  EXPECT_FALSE(fTree.BeginDrag(NodeOf(fPrima)));
+  // Nor can a node be dragged: Prima pulled above Tatra stays second.
+  const TRect tatra = fTree.GetDisplayRect(NodeOf(fTatra));
+  const int primaY = fTree.GetDisplayRect(NodeOf(fPrima)).Top + 9;
+  TUserInput::MouseDown(fTree, 80, primaY);
+  TUserInput::MouseMove(fTree, 80, primaY - 8);
+  EXPECT_FALSE(fTree.Dragging());
+  TUserInput::MouseMove(fTree, 80, tatra.Top + 1);
+  TUserInput::MouseUp(fTree, 80, tatra.Top + 1);
+  EXPECT_EQ(Children(fBanks), (std::vector<std::string>{"Tatra", "Prima"}));
 }
 
 TEST_F(NxComponentTreeViewTest, DraggingNodesWithinTheTree) {
   fTree.Load(fRoot);
   fTree.SetExpanded(NodeOf(fBanks), true);
   // Rows: Projekt, Banky, Tatra, Prima, Súbory, Skrytý; 18 pixels each.
-  EXPECT_FALSE(fTree.BeginDrag(fTree.GetFirst())) << "the top node stays";
+  // The user presses on a row, pulls the mouse and lets go at AY.
+  auto drag = [this](int AFromY, int AY) {
+    TUserInput::MouseDown(fTree, 80, AFromY);
+    TUserInput::MouseMove(fTree, 80, AFromY + (AY > AFromY ? 8 : -8));
+    TUserInput::MouseMove(fTree, 80, AY);
+    TUserInput::MouseUp(fTree, 80, AY);
+  };
+  // The top node stays where it is.
+  drag(9, 4 * 18 + 9);
+  EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Banky", "S?bory", "Skryt?"}));
   // Tatra dropped on Súbory: its last child.
   TUserInput::MouseDown(fTree, 80, 2 * 18 + 9);
   TUserInput::MouseMove(fTree, 80, 3 * 18 + 9);
@@ -306,15 +322,12 @@ TEST_F(NxComponentTreeViewTest, DraggingNodesWithinTheTree) {
   TUserInput::MouseUp(fTree, 80, 2);
   EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Prima", "Banky", "S?bory", "Skryt?"}));
   // Skrytý dropped below Prima (the lower quarter of its row): after it.
-  PVirtualNode secret = NodeOf(fSecret);
-  ASSERT_TRUE(fTree.BeginDrag(secret));
   const TRect prima = fTree.GetDisplayRect(NodeOf(fPrima));
-  fTree.DragDrop(80, prima.Bottom - 1, 0);
+  drag(fTree.GetDisplayRect(NodeOf(fSecret)).Top + 9, prima.Bottom - 2);
   EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Prima", "Skryt?", "Banky", "S?bory"}));
   // A refused drop (a document into a document) changes nothing.
-  ASSERT_TRUE(fTree.BeginDrag(NodeOf(fSecret)));
   const TRect primaRow = fTree.GetDisplayRect(NodeOf(fPrima));
-  fTree.DragDrop(80, primaRow.Top + 9, 0);
+  drag(fTree.GetDisplayRect(NodeOf(fSecret)).Top + 9, primaRow.Top + 9);
   EXPECT_EQ(Children(fRoot), (std::vector<std::string>{"Prima", "Skryt?", "Banky", "S?bory"}));
   EXPECT_EQ(fPrima->Count(), 0);
 }

@@ -336,6 +336,18 @@ TEST_F(ImageListTest, RegisteringDeletingAndTheDuplicateName) {
   EXPECT_THROW(registry->RegisterImageList(u" ", &second, 1, clFuchsia), EAssertionFailed);
 }
 
+TEST_F(ImageListTest, ANameGivenWithBlanksIsEnteredTrimmedAndFoundByIt) {
+  auto registry = Registry();
+  auto* padded = new TNCLImageList(8, 8);
+  registry->RegisterImageList(u"  Padded ", padded, 1, clFuchsia);
+  EXPECT_EQ(registry->GetImageList(u"Padded"), padded);
+  EXPECT_EQ(registry->GetImageList(u"  padded "), padded);
+  EXPECT_TRUE(registry->ImageListExists(u"PADDED"));
+  EXPECT_EQ(registry->GetGlyphCount(u"padded"), 1);
+  registry->DeleteImageList(u"Padded");  // frees the list (the sanitizer sees a leak otherwise)
+  EXPECT_EQ(registry->ImageListCount(), 58);
+}
+
 TEST_F(ImageListTest, FillTakesTheImagesInTheOrderOfTheIndexes) {
   auto registry = Registry();
   TNCLImageList* toolbar = registry->GetImageList(u"ToolbarImages");
