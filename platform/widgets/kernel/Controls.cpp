@@ -45,6 +45,16 @@ bool IsWithin(const TControl* AControl, const TControl* AAncestor) {
   return false;
 }
 
+TWinControl* DeepestWindowAt(TWinControl& ATop, TPoint& APoint) {
+  TWinControl* target = &ATop;
+  APoint = TPoint{APoint.X - target->ClientOrigin().X, APoint.Y - target->ClientOrigin().Y};
+  while (auto* child = static_cast<TWinControl*>(target->ControlAtPos(APoint, true, true))) {
+    APoint = TPoint{APoint.X - child->Left() - child->ClientOrigin().X, APoint.Y - child->Top() - child->ClientOrigin().Y};
+    target = child;
+  }
+  return target;
+}
+
 TPoint ClientToScreen(const TControl& AControl, TPoint APoint) {
   const TPoint top = AControl.ClientToTop(APoint);
   const TControl* topLevel = TopLevelOf(&AControl);

@@ -568,6 +568,9 @@ bool IsWithin(const TControl* AControl, const TControl* AAncestor);
 // A point of AControl's client area on the screen: through its top-level control, whose
 // bounds are on the screen.
 TPoint ClientToScreen(const TControl& AControl, TPoint APoint);
+// The deepest windowed control under a point of ATop's window (window coordinates, through
+// each window's frame); APoint comes back in that control's client coordinates.
+TWinControl* DeepestWindowAt(TWinControl& ATop, TPoint& APoint);
 
 // How a popup menu opens for a control's context menu request: the menus set it when the
 // first popup menu is made. Answers whether the menu opened (a menu that does not pop up

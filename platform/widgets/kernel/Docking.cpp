@@ -70,15 +70,8 @@ struct TDockMachinery {
       TCustomForm* form = *it;
       if (!form->Visible() || form->Parent() || IsWithin(form, &AClient)) continue;
       if (!form->BoundsRect().Contains(AScreen.X, AScreen.Y)) continue;
-      TWinControl* target = form;
-      TPoint p{AScreen.X - form->Left() - form->ClientOrigin().X, AScreen.Y - form->Top() - form->ClientOrigin().Y};
-      for (;;) {
-        auto* child = static_cast<TWinControl*>(target->ControlAtPos(p, true, true));
-        if (!child) break;
-        p = TPoint{p.X - child->Left() - child->ClientOrigin().X, p.Y - child->Top() - child->ClientOrigin().Y};
-        target = child;
-      }
-      for (TWinControl* site = target; site; site = site->Parent()) {
+      TPoint p{AScreen.X - form->Left(), AScreen.Y - form->Top()};
+      for (TWinControl* site = DeepestWindowAt(*form, p); site; site = site->Parent()) {
         if (!site->DockSite() || IsWithin(site, &AClient)) continue;
         TRect influence = ScreenWindowRect(*site);
         bool canDock = true;

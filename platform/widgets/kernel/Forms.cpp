@@ -1008,13 +1008,8 @@ void TApplication::MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, T
   // A dock drag under way takes the mouse.
   if (DockDragMouse(*target, ATop, AMsg)) return;
   // Points are taken through each window's frame into its client area.
-  TPoint p{ATop.X - target->ClientOrigin().X, ATop.Y - target->ClientOrigin().Y};
-  for (;;) {
-    auto* child = static_cast<TWinControl*>(target->ControlAtPos(p, true, true));
-    if (!child) break;
-    p = TPoint{p.X - child->Left() - child->ClientOrigin().X, p.Y - child->Top() - child->ClientOrigin().Y};
-    target = child;
-  }
+  TPoint p = ATop;
+  target = DeepestWindowAt(*target, p);
   // Over a window's frame (its hit test answers other than HTCLIENT) the press or move is
   // the frame's: its non-client message goes with the point in window coordinates.
   if (!Capture() && AMsg != WM_MOUSEWHEEL && !(target->NonClientWidths() == TSpacing{})) {
