@@ -124,3 +124,74 @@ TEST(TNxDateTimeScanner, MonthNames) {
       },
       fs);
 }
+
+TEST(TNxDateTimeScanner, WhatEachModeSkipsAndWhereItStops) {
+  const TDateTime feb1 = EncodeDate(2024, 2, 1);
+  struct Case {
+    String text, format;
+    TDateTime exact, order;
+  } cases[] = {
+      // After the last token of the format the rest of the text is not read.
+      {u"1.2.2024xyz", u"d.M.yyyy", feb1, feb1},
+      // A separator of the format skips exactly one character in the exact mode.
+      {u"1..2.2024", u"d.M.yyyy", cNullDate, feb1},
+      // The order mode reads no number once the text has run out.
+      {u"1.2.", u"d.M.yyyy", cNullDate, cNullDate},
+      {u"-1.2.2024", u"d.M.yyyy", cNullDate, feb1},
+      // A day name: skipped by its length in the exact mode, left alone in the order mode.
+      {u"Mon 1.2.2024", u"dddd d.M.yyyy", cNullDate, feb1},
+      {u"Mond 1.2.2024", u"dddd d.M.yyyy", feb1, feb1},
+      // No hour where the exact mode looks for it: the date alone; the order mode reads
+      // 30 as the hour, and a date with no valid time is no value.
+      {u"1.2.2024 :30:15", u"d.M.yyyy H:nn:ss", feb1, cNullDate},
+      // Hours, minutes and seconds beyond their ranges, and a year beyond 9999.
+      {u"1.2.2024 10:30:60", u"d.M.yyyy H:nn:ss", cNullDate, cNullDate},
+      {u"1.2.10000", u"d.M.yyyy", cNullDate, cNullDate},
+      {u"1.2.2024 99999999999999999999:00", u"d.M.yyyy H:nn", cNullDate, cNullDate},
+      // A format with no date or time in it, and the empty format.
+      {u"1.2.2024", u"...", cNullDate, cNullDate},
+      {u"1.2.2024", u"", cNullDate, cNullDate},
+      // Characters no date has: NUL, a lone surrogate, a letter beyond the BMP.
+      {String(u"1\0" u"2.2024", 8), u"d.M.yyyy", feb1, feb1},
+      {u"1.\xD800" u"2.2024", u"d.M.yyyy", cNullDate, feb1},
+      {u"1.\U0001F600" u"2.2024", u"d.M.yyyy", cNullDate, feb1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(c.text, c.format, Opt::dtsoExact), c.exact)
+        << Show(c.text) << " / " << Show(c.format);
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(c.text, c.format, Opt::dtsoOrder), c.order)
+        << Show(c.text) << " / " << Show(c.format);
+  }
+}
+
+TEST(TNxDateTimeScanner, ThreeLetterMonthsAndTheFirstNameFound) {
+  TFormatSettings fs = SlovakLocaleFormatSettings();
+  for (int i = 0; i < 12; ++i) {
+    fs.ShortMonthNames[i] = String(u"M") + static_cast<char16_t>(u'a' + i) + u"x";
+    fs.LongMonthNames[i] = String(u"Month") + static_cast<char16_t>(u'a' + i);
+  }
+  WithSlovakLocale(
+      [] {
+        // The order mode takes the first month, in calendar order, whose name occurs
+        // anywhere further on.
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Monthd Mbx 2024", u"d mmmm yyyy", Opt::dtsoOrder),
+                  EncodeDate(2024, 2, 1));
+        // A short name is tried before the long one of the same month.
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Monthc 2024", u"d mmmm yyyy", Opt::dtsoExact),
+                  EncodeDate(2024, 3, 1));
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Mcx 2024", u"d mmmmm yyyy", Opt::dtsoExact),
+                  EncodeDate(2024, 3, 1));
+        // One or two letters read a number, never a name.
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Mcx 2024", u"d mm yyyy", Opt::dtsoOrder), cNullDate);
+      },
+      fs);
+  // Three letters read a number when the first short name is the first long one.
+  fs.ShortMonthNames[0] = fs.LongMonthNames[0];
+  WithSlovakLocale(
+      [] {
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 3 2024", u"d mmm yyyy", Opt::dtsoExact),
+                  EncodeDate(2024, 3, 1));
+        EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Mcx 2024", u"d mmm yyyy", Opt::dtsoOrder), cNullDate);
+      },
+      fs);
+}
