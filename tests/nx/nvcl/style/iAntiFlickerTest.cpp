@@ -119,6 +119,56 @@ TEST_F(AntiFlickerTest, AControlOnAnInactiveSheetKeepsRedrawButSuspendsAlignment
   EXPECT_TRUE(ran);
 }
 
+TEST_F(AntiFlickerTest, WhatEachRunSuspendsAndWhenTheChildrenAlignAgain) {
+  // Redraw alone: no alignment calls.
+  CFxAntiFlicker::Run(&fPanel, [&] { fLog.push_back("work"); }, true, false);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"redraw 0", "work", "redraw 1"}));
+  // A hidden control is not visible on its page: its redraw stays.
+  fLog.clear();
+  fPanel.SetVisible(false);
+  CFxAntiFlicker::Run(&fPanel, [&] { fLog.push_back("work"); }, true, false);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"work"}));
+  fPanel.SetVisible(true);
+  // An inner Run on a control already suspended suspends nothing more, even what the
+  // outer one left alone.
+  fLog.clear();
+  bool innerAlignDisabled = true;
+  CFxAntiFlicker::Run(&fPanel, [&] {
+    CFxAntiFlicker::Run(&fPanel, [&] { innerAlignDisabled = fPanel.AlignDisabled(); }, false, true);
+  }, true, false);
+  EXPECT_FALSE(innerAlignDisabled);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"redraw 0", "redraw 1"}));
+  // Two controls nested: each suspended; still active until the outer one ends.
+  fLog.clear();
+  TRedrawPanel other(&fForm, &fForm, fLog);
+  bool activeBetween = false;
+  CFxAntiFlicker::Run(&fPanel, [&] {
+    CFxAntiFlicker::Run(&other, [&] { fLog.push_back("work"); }, true, false);
+    activeBetween = CFxAntiFlicker::Active();
+  }, true, false);
+  EXPECT_TRUE(activeBetween);
+  EXPECT_FALSE(CFxAntiFlicker::Active());
+  EXPECT_EQ(fLog, (std::vector<std::string>{"redraw 0", "redraw 0", "work", "redraw 1", "redraw 1"}));
+  // A child filling the control keeps its size while alignment is held and follows the
+  // control once it ends.
+  TWinControl child(&fForm);
+  child.SetParent(&fPanel);
+  child.SetAlign(TAlign::alClient);
+  int widthDuringWork = 0;
+  CFxAntiFlicker::Run(&fPanel, [&] {
+    fPanel.SetBounds(0, 0, 80, 50);
+    widthDuringWork = child.Width();
+  }, false, true);
+  EXPECT_EQ(widthDuringWork, 50);
+  EXPECT_EQ(child.Width(), 80);
+}
+
+TEST(DPIScaling, FontHeightsBetweenAndBelowTheTableRows) {
+  // The largest integer not above dpi x -11 / 96; -11 up to 96.
+  const std::pair<int, int> rows[] = {{97, -12}, {191, -22}, {192, -22}, {96, -11}, {0, -11}, {-96, -11}};
+  for (const auto& [dpi, height] : rows) EXPECT_EQ(CFxDPIScaling::FontHeightForDPI(dpi), height) << dpi;
+}
+
 TEST(DPIScaling, TheTableAt96And120And144) {
   struct {
     int Dpi, Scale10, Unscale13, FontHeight, ByFont11, UnbyFont14;
