@@ -359,6 +359,9 @@ TEST_F(WaitWinTest, TheFormBoardShowsTheFormAndGrowsItForTheBar) {
   fManager->Start(u"Export", u"Riadok 4", 10, 0);
   EXPECT_TRUE(form->barProgress->Visible());
   EXPECT_EQ(form->Height(), low + 24);
+  // The form's bar keeps the form's size, not the 17 pixels of a bar made in code.
+  EXPECT_EQ(form->barProgress->Width(), 273);
+  EXPECT_EQ(form->barProgress->Height(), 16);
   fManager->Stop(0);
   EXPECT_EQ(form->Height(), low);
 
