@@ -228,6 +228,49 @@ TEST_F(NCLListBoxTest, PicturesInBothLooks) {
   EXPECT_EQ(kitPicture.Pixel(10 + 100, 10 + 2 + 3 * 16 + 8), nx_graphics::ColorToPixel(kHoverBack));
 }
 
+TEST_F(NCLListBoxTest, UnderACustomStyleTheClickedRowShowsWithAndWithoutFocus) {
+  TKitStyleScope kit;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 140);
+  TNxListBox list(&form);
+  list.SetParent(&form);
+  list.SetBounds(10, 10, 150, 16 * 5 + 4);
+  list.SetItems({u"Bratislava", u"Košice", u"Žilina", u"Prešov", u"Nitra"});
+  TNxListBox other(&form);
+  other.SetParent(&form);
+  other.SetBounds(10, 110, 50, 20);
+  form.Show();
+  const auto rowPixel = [&](int ARow) { return RenderToSurface(form).Pixel(10 + 100, 10 + 2 + ARow * 16 + 8); };
+  const auto plain = nx_graphics::ColorToPixel(StyleServices().GetStyleColor(scListBox));
+  TUserInput::Click(list, 30, 16 + 8);
+  EXPECT_EQ(list.ItemIndex(), 1);
+  EXPECT_EQ(rowPixel(1), nx_graphics::ColorToPixel(kActiveBack));
+  EXPECT_EQ(rowPixel(0), plain);
+  TUserInput::Click(other, 5, 5);
+  EXPECT_EQ(rowPixel(1), nx_graphics::ColorToPixel(kNoFocusBack));
+  // The hover row, also over the selected one.
+  list.SetHighLightRow(true);
+  TUserInput::MouseMove(list, 30, 3 * 16 + 8);
+  EXPECT_EQ(rowPixel(3), nx_graphics::ColorToPixel(kHoverBack));
+  TUserInput::MouseMove(list, 30, 16 + 8);
+  EXPECT_EQ(rowPixel(1), nx_graphics::ColorToPixel(kHoverBack));
+  EXPECT_EQ(rowPixel(3), plain);
+}
+
+TEST_F(NCLListBoxTest, ACtrlClickedSelectionSurvivesAStyleChangeThatRecreatesTheWindow) {
+  fList.SetMultiSelect(true);
+  TUserInput::Click(fList, 30, 16 + 8);
+  TUserInput::MouseDown(fList, 30, 3 * 16 + 8, TMouseButton::mbLeft, ssCtrl);
+  TUserInput::MouseUp(fList, 30, 3 * 16 + 8, TMouseButton::mbLeft, ssCtrl);
+  ASSERT_EQ(fList.SelCount(), 2);
+  // A border change is made in place here; a change of the list's style re-creates it.
+  fList.SetStyle(nx_widgets::TListBoxStyle::lbOwnerDrawFixed);
+  EXPECT_TRUE(fList.KeptList);
+  EXPECT_EQ(fList.Kept, (std::vector<Integer>{1, 3}));
+  EXPECT_EQ(fList.SelCount(), 2);
+  EXPECT_TRUE(fList.Selected(1) && fList.Selected(3));
+}
+
 TEST_F(NCLListBoxTest, RowsOfExtremeHeightStillScrollSelectAndPaint) {
   constexpr int kMax = std::numeric_limits<int>::max();
   const int client = fList.ClientHeight();
