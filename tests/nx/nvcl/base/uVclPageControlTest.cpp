@@ -272,6 +272,38 @@ TEST_F(TabStrip, AcceleratorSelectsItsTab) {
   EXPECT_EQ(1, changes);
 }
 
+// A strip whose second tab cannot be chosen.
+class TPickyTabControl : public TTestTabControl {
+ public:
+  using TTestTabControl::TTestTabControl;
+
+ protected:
+  bool IsTabSelectable(int ATabIndex) override { return ATabIndex != 1; }
+};
+
+TEST_F(TabStrip, AcceleratorsPassOverTabsThatCannotBeChosenAndStripsThatCannotTakeFocus) {
+  TNCLForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* tabs = new TPickyTabControl(&form);
+  EXPECT_EQ(289, tabs->Width());
+  EXPECT_EQ(193, tabs->Height());
+  EXPECT_TRUE(tabs->TabStop());
+  EXPECT_EQ(-1, tabs->TabIndex());
+  tabs->SetParent(&form);
+  tabs->SetBounds(10, 10, 300, 200);
+  for (const char16_t* t : {u"Prvá", u"&Banka", u"&Bežný účet"}) tabs->Tabs().Add(t);
+  form.ShowForm();
+  tabs->SetFocus();
+  TUserInput::PressKey(u'B', ssAlt);
+  EXPECT_EQ(2, tabs->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"activated 2"}), tabs->Log);
+  // A disabled strip takes no accelerator.
+  tabs->SetTabIndexProp(0);
+  tabs->SetEnabled(false);
+  TUserInput::PressKey(u'B', ssAlt);
+  EXPECT_EQ(0, tabs->TabIndex());
+}
+
 // A caption's accelerator mark is not drawn and takes no room: the tab of "&Druhá" is as
 // wide as a tab of "Druhá".
 TEST_F(TabStrip, AcceleratorMarksTakeNoRoom) {
