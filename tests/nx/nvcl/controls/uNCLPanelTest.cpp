@@ -90,6 +90,93 @@ TEST_F(PanelTest, TheBottomRowScalesItsSizesButNotItsGaps) {
   EXPECT_EQ(row.Buttons->Width(), 3 * (113 + 6));
 }
 
+TEST_F(PanelTest, ButtonsOnTheBottomPanelItselfStandBeforeItsButtonPanelAndLongCaptionsWiden) {
+  TDpiGuard dpi(96);
+  TDialogRow row;
+  auto* more = new TNCLButton(&row.Form);
+  more->SetCaption(u"Podrobnosti o chybe importu výpisu");
+  more->SetBounds(0, 0, 40, 20);
+  more->SetParent(row.Bottom);
+  row.Button[1]->SetCaption(u"Zrušiť všetky označené príkazy");
+  const int longWidth = row.Button[1]->GetOptimalWidth();
+  ASSERT_GT(longWidth, 75);
+  row.Bottom->BottomInModalDialogAdjust();
+  EXPECT_EQ(row.Button[1]->Width(), longWidth);
+  EXPECT_EQ(row.Buttons->Width(), 75 + longWidth + 75 + 18);
+  EXPECT_EQ(row.Button[2]->Left(), 75 + 6 + longWidth + 6);
+  // Placed right to left from the button panel's left edge, a gap of 6 before it.
+  EXPECT_EQ(more->Width(), more->GetOptimalWidth());
+  EXPECT_EQ(more->Left(), row.Bottom->Width() - row.Buttons->Width() - more->Width() - 6);
+  EXPECT_EQ(more->Top(), 4);
+  EXPECT_EQ(row.Bottom->GetOptimalWidth(), row.Buttons->Width() + more->Width() + 6 + 42);
+}
+
+// Counts the repaints asked for.
+class TCountingPanel : public TNCLPanel {
+ public:
+  using TNCLPanel::TNCLPanel;
+  int Invalidations = 0;
+  void Invalidate() override {
+    ++Invalidations;
+    TNCLPanel::Invalidate();
+  }
+};
+
+TEST_F(PanelTest, TheTwoPrivateMessagesRepaintOnlyThePanelsTheyConcern) {
+  TForm form(nullptr);
+  TCountingPanel panels[3]{TCountingPanel(&form), TCountingPanel(&form), TCountingPanel(&form)};
+  const TPC kinds[] = {TPC::pcStyleDefined, TPC::pcFormTitleBackground, TPC::pcDefault};
+  for (int i = 0; i < 3; ++i) {
+    panels[i].SetParent(&form);
+    panels[i].SetColorStyleDefName(u"acl_Custom");
+    panels[i].SetPanelColor(kinds[i]);
+  }
+  const auto counts = [&] {
+    std::vector<int> out;
+    for (TCountingPanel& p : panels) out.push_back(p.Invalidations);
+    for (TCountingPanel& p : panels) p.Invalidations = 0;
+    return out;
+  };
+  counts();
+  for (TCountingPanel& p : panels) p.Perform(NXM_STYLECOLORSCHANGED);
+  EXPECT_EQ(counts(), (std::vector<int>{1, 0, 0}));
+  for (TCountingPanel& p : panels) p.Perform(NXM_FORMACTIVITY, 1);
+  EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0}));  // the system style
+  TKitStyleScope kit;
+  for (TCountingPanel& p : panels) p.Perform(NXM_FORMACTIVITY, 0);
+  EXPECT_EQ(counts(), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(PanelTest, ATransparentPanelShowsItsParentAndEveryCaptionIsDrawn) {
+  TOffStyleScope off;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 120, 80);
+  TNCLPanel parent(&form);
+  parent.SetParent(&form);
+  parent.SetBounds(0, 0, 120, 80);
+  parent.SetPanelColor(TPC::pcCustom);
+  parent.SetColor(nx_graphics::clRed);
+  TNCLPanel glass(&form);
+  glass.SetParent(&parent);
+  glass.SetBounds(10, 10, 100, 30);
+  glass.SetColor(nx_graphics::clBlue);
+  glass.SetPanelColor(TPC::pcTransparent);
+  TNCLPanel hidden(&form);
+  hidden.SetParent(&parent);
+  hidden.SetBounds(10, 45, 100, 30);
+  hidden.SetShowCaption(false);
+  hidden.SetCaption(u"WWWW");
+  EXPECT_EQ(glass.GetBackgroundColor(), nx_graphics::clRed);
+  const TSurface picture = RenderToSurface(form);
+  EXPECT_EQ(picture.Pixel(12, 12), nx_graphics::ColorToPixel(nx_graphics::clRed));
+  EXPECT_EQ(picture.Pixel(108, 38), nx_graphics::ColorToPixel(nx_graphics::clRed));
+  // ShowCaption does not keep the caption from being drawn: text across the middle row.
+  const auto back = picture.Pixel(15, 60);
+  int inked = 0;
+  for (int x = 20; x < 100; ++x) inked += picture.Pixel(x, 60) != back;
+  EXPECT_GT(inked, 8);
+}
+
 // The background colour of each kind, a panel lying on a parent panel of colour clRed.
 TEST_F(PanelTest, ColourKindsResolveThroughTheStyleAndTheNamedColours) {
   TForm form(nullptr);
