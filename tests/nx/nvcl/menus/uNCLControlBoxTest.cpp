@@ -237,6 +237,36 @@ TEST_F(ControlBoxTest, ThePopupClosesWithAHiddenBoxAndGoesWithTheBox) {
   EXPECT_EQ(f.Form.ControlCount(), 0);
 }
 
+TEST_F(ControlBoxTest, AHorizontalLineOverflowsFromItsRightEnd) {
+  TBoxFixture f(200, 40, 4, 75, TLD::ldHorizontal);
+  f.Box->SetMoreButtonShow(true);
+  // 0-75, 83-158 stay; 166-241 and 249-324 do not fit beside the more button.
+  EXPECT_EQ(f.Buttons[0]->Parent(), f.Box);
+  EXPECT_EQ(f.Buttons[1]->Parent(), f.Box);
+  EXPECT_EQ(f.Buttons[2]->Parent(), f.Box->MoreBox());
+  EXPECT_EQ(f.Buttons[3]->Parent(), f.Box->MoreBox());
+  // Just after the last that stays (158 + 2 x 5), 18 wide, (40 - 8) div 2 high, 8 above the
+  // bottom.
+  EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{168, 16, 186, 32}));
+  // The pop-up lists them left to right in their order of the line.
+  EXPECT_LT(f.Buttons[2]->Left(), f.Buttons[3]->Left());
+}
+
+TEST_F(ControlBoxTest, TheTopBandIsNineRowsOfItsColourAndSettingItAloneMovesNothing) {
+  TKitStyleScope kit;
+  TBoxFixture f(100, 120, 2);
+  f.Box->SetColor(RGB(240, 240, 240));
+  f.Box->SetTopOffsetColor(RGB(200, 220, 255));
+  f.Box->SetTopOffset(10);
+  EXPECT_EQ(f.Buttons[0]->Top(), 0);  // no layout yet
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[0]->Top(), 10);
+  const TSurface picture = RenderToSurface(f.Form);
+  EXPECT_EQ(picture.Pixel(2, 0), nx_graphics::ColorToPixel(RGB(200, 220, 255)));
+  EXPECT_EQ(picture.Pixel(2, 8), nx_graphics::ColorToPixel(RGB(200, 220, 255)));
+  EXPECT_NE(picture.Pixel(2, 9), nx_graphics::ColorToPixel(RGB(200, 220, 255)));
+}
+
 // Gap, more-button size and offset and the top band are plain integers a program may set to
 // anything: the layout keeps every place and size in the plane and the pop-up on the screen.
 TEST_F(ControlBoxTest, ExtremeGapsSizesAndOffsetsKeepTheLayoutInRange) {
