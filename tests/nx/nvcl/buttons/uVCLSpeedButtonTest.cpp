@@ -123,6 +123,43 @@ TEST_F(SpeedButton, AllowAllUpIsSharedByTheGroupAndLetsTheLastButtonRise) {
   EXPECT_EQ("101", g.Downs());
 }
 
+TEST_F(SpeedButton, TheBottomRowCountsAsInsideTheRightColumnDoesNot) {
+  TGroup g(1);
+  TVCLSpeedButton& b = *g.Buttons[0];
+  TUserInput::MouseDown(b, 5, 5);
+  TUserInput::MouseMove(b, 5, b.ClientHeight());
+  EXPECT_EQ(bsDown, b.State());
+  TUserInput::MouseMove(b, 5, b.ClientHeight() + 1);
+  EXPECT_EQ(bsUp, b.State());
+  TUserInput::MouseMove(b, b.ClientWidth(), 5);
+  EXPECT_EQ(bsUp, b.State());
+  TUserInput::MouseMove(b, b.ClientWidth() - 1, 5);
+  EXPECT_EQ(bsDown, b.State());
+  TUserInput::MouseUp(b, 5, b.ClientHeight());
+  EXPECT_TRUE(b.Down());  // released inside: a click, latched in its group
+  EXPECT_EQ((std::vector<std::string>{"0 down"}), g.Log);
+}
+
+TEST_F(SpeedButton, ALatchedButtonReleasedOutsideStaysLatchedAndARaisedOneUnchecksItsAction) {
+  TGroup g(2);
+  auto* action = new TCustomAction(&g.Form);
+  action->SetGroupIndex(1);
+  action->OnExecute = [](TObject*) {};
+  g.Buttons[0]->SetAction(action);
+  action->SetChecked(true);
+  ASSERT_TRUE(g.Buttons[0]->Down());
+  // Pressed again and released outside: still latched, no click.
+  TUserInput::MouseDown(*g.Buttons[0], 5, 5);
+  TUserInput::MouseUp(*g.Buttons[0], 5, 40);
+  EXPECT_TRUE(g.Buttons[0]->Down());
+  EXPECT_EQ(bsExclusive, g.Buttons[0]->State());
+  // Another button of the group goes down: the first rises and its action is unchecked.
+  g.Click(1);
+  EXPECT_FALSE(g.Buttons[0]->Down());
+  EXPECT_EQ(bsUp, g.Buttons[0]->State());
+  EXPECT_FALSE(action->Checked());
+}
+
 TEST_F(SpeedButton, ReleasingOutsideDoesNotClick) {
   TGroup g(1);
   TVCLSpeedButton& b = *g.Buttons[0];
