@@ -155,6 +155,28 @@ TEST_F(MessageBoxTest, TheBoxIsBuiltWithItsNamesAndLayout) {
   TObject::Free(box);
 }
 
+TEST_F(MessageBoxTest, ALongTextWrapsWithinTheWidthLimitAndALongCaptionWidensTheBox) {
+  TDpiGuard dpi(96);
+  String words;
+  for (int i = 0; i < 60; ++i) words += u"platobný príkaz ";
+  TNCLMessageBoxForm* box = NewBox(words, u"", mdbOk, 0);
+  // 482 - 25 - 10 - 40 - the icon's 32.
+  EXPECT_LE(box->MessageLabel()->Width(), 375);
+  EXPECT_GT(box->MessageLabel()->Width(), 300);
+  EXPECT_GT(box->MessageLabel()->Height(), 40);  // several lines
+  EXPECT_EQ(box->ClientWidth(), 25 + 10 + box->MessageLabel()->Width() + 40 + 32);
+  EXPECT_LE(box->ClientWidth(), 482);
+  EXPECT_EQ(box->ClientHeight(), box->GetBottomHeight() + 25 + box->MessageLabel()->Height() + 25);
+  TObject::Free(box);
+  // A caption wider than the widest box: the box is as wide as it may be, the text stays.
+  String caption;
+  for (int i = 0; i < 20; ++i) caption += u"Import bankových výpisov ";
+  box = NxCreate<TNCLMessageBoxForm>(caption, String(u"Hotovo."), String(), mdInformation, mdbOk, 0, 0, 0);
+  EXPECT_EQ(box->ClientWidth(), 482);
+  EXPECT_EQ(box->MessageLabel()->Caption(), u"Hotovo.");
+  TObject::Free(box);
+}
+
 TEST_F(MessageBoxTest, BoxesWithoutOkOrCancelCannotBeClosedOtherwiseEscapeAnswers) {
   struct TCase {
     TMsgDlgButtons Set;
