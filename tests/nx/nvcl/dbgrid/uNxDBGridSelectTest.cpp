@@ -17,6 +17,7 @@
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
+#include "nx/nvcl/edits/uNCLMemo.h"
 #include "platform/os/Messages.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
@@ -856,6 +857,41 @@ TEST_F(NxDBGridSelectTest, ValidForAllAnswersTheLaterDoubts) {
   EXPECT_EQ(confirmations, 1);
   EXPECT_EQ(fData->Collection()->GetCount(), 0);
   EXPECT_EQ(fTexts.back(), u"Počet zmazaných záznamov: 4");
+}
+
+TEST_F(NxDBGridSelectTest, ARefusedDoubtKeepsItsRecordAndIsListedAmongTheErrors) {
+  auto& grid = Open(&Data(4));
+  fData->Row(1)->Object->SoftDeleteAnswer = false;  // R2 raises a doubt
+  fData->Row(1)->Object->ErrorMsg = u"Doklad je zaúčtovaný.";
+  grid.SelectAll();
+  bool handlerAtTheQuestion = true;
+  String warnings;
+  AnswerBoxes([&](TNCLMessageBoxForm& ABox) {
+    if (auto* result = dynamic_cast<TNxConfirmationResultMessageForm*>(&ABox)) {
+      warnings = result->WarningsMemo()->Text();
+      return int(mrOk);
+    }
+    if (dynamic_cast<TNxConfirmationMessageForm*>(&ABox)) return int(mrNo);
+    handlerAtTheQuestion = static_cast<bool>(fData->OnValidateDelete);
+    return int(mrYes);
+  });
+  grid.DoDelete();
+  EXPECT_FALSE(handlerAtTheQuestion);
+  ASSERT_EQ(fData->Collection()->GetCount(), 1);
+  EXPECT_EQ(fData->Row(0)->GetKey(), u"R2");
+  EXPECT_EQ(std::count(fTexts.begin(), fTexts.end(), u"Počet zmazaných záznamov: 3"), 1);
+  EXPECT_FALSE(warnings.empty());  // the refusal is listed
+  EXPECT_FALSE(grid.CancelDeleteSelected());
+}
+
+TEST_F(NxDBGridSelectTest, ACleanBatchAsksOnceAndShowsTheCountAlone) {
+  auto memory = Memory(3);
+  auto& grid = Open(memory.get());
+  grid.SelectAll();
+  AnswerBoxes([](TNCLMessageBoxForm&) { return int(mrYes); });
+  grid.DoDelete();
+  EXPECT_EQ(memory->RecordCount(), 0);
+  EXPECT_EQ(fTexts, (std::vector<String>{u"Naozaj chcete vymazať 3 označené záznamy?", u"Počet zmazaných záznamov: 3"}));
 }
 
 TEST_F(NxDBGridSelectTest, HandlerIsClearedAlsoAfterAFailingStep) {
