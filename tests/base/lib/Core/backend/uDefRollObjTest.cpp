@@ -64,6 +64,16 @@ TBytes DefRollStream(Integer AVersion) {
   });
 }
 
+TEST(DefRollStream, AStreamCutShortIsRefusedAndLeavesNoHalfRead) {
+  TIntfPtr<nx_test::TRepoTestContext> holder(new nx_test::TRepoTestContext(TStorageKind::Memory, String()));
+  const TBytes whole = DefRollStream(4);
+  for (size_t cut : {size_t(4), size_t(9), whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE(cut);
+    TOwnedPtr<TNxDefRollDescriptor> d(NxCreate<TNxDefRollDescriptor>(holder->AsApp()));
+    EXPECT_THROW(d->LoadFromBytes(TBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut))), Exception);
+  }
+}
+
 class DefRollDescriptor : public TRepoTestBase {
  protected:
   TOwnedPtr<TNxDefRollDescriptor> New() { return TOwnedPtr<TNxDefRollDescriptor>(NxCreate<TNxDefRollDescriptor>(App())); }
@@ -241,6 +251,13 @@ TEST_P(DefRollDescriptor, NullIdsCreateNothingOfTheirKind) {
   EXPECT_EQ(0, relations->Count());
   TOwnedPtr<TNxProgPointIterator> points(NxCreate<TNxProgPointIterator>(App()));
   EXPECT_EQ(1, points->Count());
+}
+
+TEST_P(DefRollDescriptor, WithoutAProgramPointTheSqlIsStillMade) {
+  Save(kSql, TGUID());
+  TOwnedPtr<TNxDynamicSQLIterator> sqls(NxCreate<TNxDynamicSQLIterator>(App()));
+  ASSERT_NE(StoredSql(*sqls), nullptr);
+  EXPECT_EQ(u"Sql", StoredSql(*sqls)->Name);
 }
 
 TEST_P(DefRollDescriptor, DeleteRemovesTheRelatedItems) {
