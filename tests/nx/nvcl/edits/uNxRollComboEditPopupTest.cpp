@@ -282,6 +282,23 @@ TEST_F(RollPopupTest, AClickOnARowAcceptsIt) {
   EXPECT_EQ(fApp.FocusedControl(), fEdit);
 }
 
+TEST_F(RollPopupTest, AClickBelowTheRowsAcceptsNothing) {
+  Fill(2);
+  ASSERT_TRUE(fPopup->UpdateWhisperer(u"od", nullptr));
+  fPopup->Show(TPoint{10, 40});
+  fPopup->SetHeight(200);
+  std::vector<bool> closed;
+  fPopup->OnCloseUp = [&](bool AAccept) { closed.push_back(AAccept); };
+  TNxPopupRollListBox* list = fPopup->ListBox();
+  const int below = list->RowRect(1).Bottom + 10;
+  ASSERT_LT(below, list->ClientHeight());
+  nx_widgets::TUserInput::MouseDown(*list, 20, below);
+  nx_widgets::TUserInput::MouseUp(*list, 20, below);
+  EXPECT_TRUE(closed.empty());
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_TRUE(fPopup->Visible());
+}
+
 TEST_F(RollPopupTest, APictureOfTheListInThePlainLook) {
   fRoll->Items = {Suggestion(u"ABCDEFGHI1", u"Abc xab", u"Odberatelia", u"Bratislava, Abcova 5"),
                   Suggestion(u"ABCDEFGHI2", u"Xab s.r.o.", String(), u"Košice"),
