@@ -439,6 +439,16 @@ TEST_F(GridTextTest, DataDataSetRowsByIdCurrentOrSelected) {
   EXPECT_EQ(fSite.Profile.front(), u"+SaveDataToClipboard");
 }
 
+TEST_F(GridTextTest, AnEmptyDataDataSetCopiesTheHeaderLineAlone) {
+  OpenData({});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"NAME", u"Meno");
+  fGrid.AddColumn(u"QTY", u"Počet");
+  fText.SaveDataToClipboard(true, 0);
+  EXPECT_EQ(Clip(), u"Meno\tPočet\r\n");
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
+}
+
 TEST_F(GridTextTest, OtherDatasetsAreLeftToTheBookmarkCopy) {
   OpenArray({{Variant(u"x"), Variant(), Variant(1.0), Variant(), Variant()}});
   fText.SaveDataToClipboard(false, 0);
