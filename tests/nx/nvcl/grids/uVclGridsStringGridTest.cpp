@@ -4,6 +4,9 @@
 
 #include "platform/classes/ComponentStreams.h"
 
+#include <map>
+#include <random>
+
 namespace grid_test {
 namespace {
 
@@ -154,6 +157,82 @@ TEST(VclStringGrid, SparseListShiftsTheItemsNotTheIndexes) {
   EXPECT_FALSE(list.HasItem(0));
   EXPECT_EQ(list.Get(3), u"one");
   EXPECT_EQ(list.Get(far - 2), u"far");
+}
+
+// Seeded runs of writes, inserts, deletes, moves and swaps against a small model of the
+// sparse list: items exist only where a text was written (or inserted), the count follows
+// the highest item after a write, grows by one on an insert and shrinks by one on a delete.
+TEST(VclStringGrid, SparseListAgreesWithAModelOverRandomEdits) {
+  struct TModel {
+    std::map<int, String> Items;
+    int Count = 0;
+    int High() const { return Items.empty() ? -1 : Items.rbegin()->first; }
+    void Put(int i, const String& t) {
+      if (t.empty()) Items.erase(i);
+      else Items[i] = t;
+      Count = High() + 1;
+    }
+    void Insert(int i, const String& t) {
+      std::map<int, String> moved;
+      for (auto& [k, v] : Items) moved[k >= i && k < Count ? k + 1 : k] = v;
+      moved[i] = t;
+      Items = moved;
+      Count = std::max(Count, i) + 1;
+    }
+    void Delete(int i) {
+      if (i < 0 || i >= Count) return;
+      std::map<int, String> moved;
+      for (auto& [k, v] : Items)
+        if (k != i) moved[k > i && k < Count ? k - 1 : k] = v;
+      Items = moved;
+      --Count;
+    }
+    void Exchange(int i, int j) {
+      auto a = Items.find(i), b = Items.find(j);
+      const bool hasA = a != Items.end(), hasB = b != Items.end();
+      const String va = hasA ? a->second : String(), vb = hasB ? b->second : String();
+      Items.erase(i);
+      Items.erase(j);
+      if (hasB) Items[i] = vb;
+      if (hasA) Items[j] = va;
+      Count = High() + 1;
+    }
+  };
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rnd(seed);
+    TStringSparseList list(seed % 2 ? TSPAQuantum::SPASmall : TSPAQuantum::SPALarge);
+    TModel model;
+    for (int step = 0; step < 200; ++step) {
+      const int i = int(rnd() % 40), j = int(rnd() % 40);
+      const String text = rnd() % 4 == 0 ? String() : u"t" + IntToStr(int(rnd() % 1000));
+      switch (rnd() % 5) {
+        case 0:
+        case 1:
+          list.Put(i, text);
+          model.Put(i, text);
+          break;
+        case 2:
+          list.Insert(i, text);
+          model.Insert(i, text);
+          break;
+        case 3:
+          list.Delete(i);
+          model.Delete(i);
+          break;
+        case 4:
+          list.Exchange(i, j);
+          model.Exchange(i, j);
+          break;
+      }
+      ASSERT_EQ(list.GetCount(), model.Count) << "seed " << seed << " step " << step;
+      for (int k = 0; k < 48; ++k) {
+        const auto it = model.Items.find(k);
+        ASSERT_EQ(list.HasItem(k), it != model.Items.end()) << "seed " << seed << " step " << step << " at " << k;
+        ASSERT_EQ(list.Get(k), it != model.Items.end() ? it->second : String())
+            << "seed " << seed << " step " << step << " at " << k;
+      }
+    }
+  }
 }
 
 class VclStringGridScreenTest : public GridTest {};
