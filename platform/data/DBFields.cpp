@@ -90,6 +90,7 @@ TField* CreateDefaultField(TFieldType AType) {
     }
     case ftWideMemo: return new TWideMemoField;
     case ftGraphic: return new TGraphicField;
+    case ftDataSet: return new TDataSetField;
     default: return nullptr;
   }
 }
@@ -595,4 +596,23 @@ void TMemoField::GetText(String& AText, bool ADisplayText) {
     TBlobField::GetText(AText, true);
   else
     AText = GetAsString();
+}
+
+// ---------------------------------------------------------------------------
+// Nested datasets
+
+TDataSetField::TDataSetField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftDataSet); }
+
+TDataSetField::~TDataSetField() { SetNestedDataSet(nullptr); }
+
+void TDataSetField::SetNestedDataSet(TDataSet* AValue) {
+  if (fNestedDataSet == AValue) return;
+  if (fNestedDataSet) fNestedDataSet->RemoveFreeNotification(this);
+  fNestedDataSet = AValue;
+  if (fNestedDataSet) fNestedDataSet->FreeNotification(this);
+}
+
+void TDataSetField::Notification(TComponent* AComponent, TOperation AOperation) {
+  TField::Notification(AComponent, AOperation);
+  if (AOperation == TOperation::opRemove && AComponent == fNestedDataSet) fNestedDataSet = nullptr;
 }

@@ -283,3 +283,24 @@ class TGraphicField : public TBlobField {
  public:
   explicit TGraphicField(TComponent* AOwner = nullptr);
 };
+
+// ftDataSet: a field whose value is a dataset of detail rows. The dataset that owns the field
+// gives it the nested dataset and keeps that in step with its current record; the field holds
+// nothing in the record itself (it reads as NULL while it has no nested dataset) and lets go of
+// a nested dataset that is freed.
+class TDataSetField : public TField {
+ public:
+  explicit TDataSetField(TComponent* AOwner = nullptr);
+  ~TDataSetField() override;
+  TDataSet* NestedDataSet() const { return fNestedDataSet; }
+  void SetNestedDataSet(TDataSet* AValue);
+
+ protected:
+  bool GetIsNull() override { return fNestedDataSet == nullptr; }
+  // No text of its own: grids show an empty cell with an ellipsis button.
+  void GetText(String& AText, bool) override { AText.clear(); }
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
+
+ private:
+  TDataSet* fNestedDataSet = nullptr;
+};

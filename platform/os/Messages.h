@@ -320,6 +320,8 @@ constexpr Cardinal CM_UNDOCKCLIENT = CM_BASE + 61;
 // TDockNotifyInfo (the client and the message it heard: WM_SETTEXT with LParam the text,
 // CM_VISIBLECHANGED with WParam 1 for visible).
 constexpr Cardinal CM_DOCKNOTIFICATION = CM_BASE + 62;
+// To a control whose text direction (BiDiMode) changed, after the change.
+constexpr Cardinal CM_BIDIMODECHANGED = CM_BASE + 63;
 
 // ---- check boxes and radio buttons
 // BM_GETCHECK answers the check state (BST_...); BM_SETCHECK sets it from WParam without a

@@ -511,6 +511,7 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   String GetFieldDisplayText(TField* AField) override;
 
  protected:
+  TNVclCustomDBGrid* NewGridOfOwnClass(TComponent* AOwner) override { return new TNxDBGrid(AOwner); }
   virtual TIntfPtr<INxGridManager> GetColumnsMgr();
   std::unique_ptr<TNCLCell> CreateCell() override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;

@@ -123,6 +123,7 @@ class TNCLDBGrid : public TNVclCustomDBGrid {
   nx_widgets::TNotifyEvent OnTopLeftChanged;
 
  protected:
+  TNVclCustomDBGrid* NewGridOfOwnClass(TComponent* AOwner) override { return new TNCLDBGrid(AOwner); }
   virtual std::unique_ptr<TNCLCell> CreateCell();
   // A descendant's cell painter, made again once its CreateCell answers.
   void RecreateCell() { fCell = CreateCell(); }

@@ -1,5 +1,6 @@
 // The data grid: construction, the data link, the layout, the rows and the vertical bar.
 #include "nx/nvcl/grids/uVclDBGrids.h"
+#include "platform/data/DBFields.h"
 
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
@@ -233,11 +234,88 @@ void TNVclCustomDBGrid::SetSelectedIndex(int AValue) { MoveToColumn(AValue + fIn
 
 bool TNVclCustomDBGrid::ValidFieldIndex(int AFieldIndex) const { return fDataLink->GetMappedIndex(AFieldIndex) >= 0; }
 
+namespace {
+
+// The form a pop-up editor's grid floats in: the grid's dock site. It belongs to the grid that
+// popped it up and goes with the grid it holds.
+class TDBGridPopupForm : public nx_widgets::TForm {
+ public:
+  explicit TDBGridPopupForm(TComponent* AOwner) : nx_widgets::TForm(AOwner) { SetDockSite(true); }
+};
+
+}  // namespace
+
 void TNVclCustomDBGrid::ShowPopupEditor(TColumn* AColumn, int AX, int AY) {
-  // Only a nested dataset's field opens a pop-up grid; the dataset base has none.
-  (void)AColumn;
-  (void)AX;
-  (void)AY;
+  auto* field = AColumn ? dynamic_cast<TDataSetField*>(AColumn->Field()) : nullptr;
+  TDataSet* nested = field ? field->NestedDataSet() : nullptr;
+  if (!nested) return;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* shown = dynamic_cast<TNVclCustomDBGrid*>(Components(i));
+    if (!shown || !shown->DataSource() || shown->DataSource()->DataSet() != nested) continue;
+    auto* host = dynamic_cast<TDBGridPopupForm*>(shown->Parent());
+    if (host) host->Show();
+    if (!shown->CanFocus()) continue;
+    shown->SetFocus();
+    if (host) host->ShowForm();  // its form comes to the front, active, with the grid focused
+    return;
+  }
+  nested->CheckBrowseMode();
+  // The form first: the grid it holds goes before it when this grid frees what it owns.
+  auto* form = new TDBGridPopupForm(this);
+  TNVclCustomDBGrid* grid = nullptr;
+  try {
+    grid = NewGridOfOwnClass(this);
+    auto* source = new TDataSource(grid);
+    source->SetDataSet(nested);
+    grid->SetDataSource(source);
+    grid->Columns().SetState(Columns().State());
+    if (grid->Columns().Count() > 0) grid->Columns().Items(0)->SetExpanded(true);
+    const TRect cell = CellRect(Col(), Row());
+    TPoint at = nx_widgets::ClientToScreen(*this, TPoint{cell.Left, cell.Top});
+    if (AX != INT32_MIN) at.X = AX;
+    if (AY != INT32_MIN) at.Y = AY;
+    form->SetBounds(at.X, at.Y, Width(), Height());
+    grid->SetDragKind(nx_widgets::TDragKind::dkDock);
+    grid->ManualDock(form);
+    grid->SetAlign(TAlign::alClient);
+    grid->SetColor(Color());
+    grid->SetCursor(Cursor());
+    grid->SetEnabled(Enabled());
+    grid->SetFixedColor(FixedColor());
+    grid->SetFont(Font());
+    grid->SetImeMode(ImeMode());
+    grid->SetImeName(ImeName());
+    grid->SetOptions(Options());
+    grid->SetTitleFont(TitleFont());
+    for (TControl* c = this; c; c = c->Parent())
+      if (c->PopupMenu()) {
+        grid->SetPopupMenu(c->PopupMenu());
+        break;
+      }
+    const TRect screen = nx_widgets::Application().MonitorFromPoint(at).Bounds;
+    const int right = grid->CellRect(grid->ColCount() - 1, 0).Right;
+    if (right > 0 && right < screen.Width() / 2)
+      form->SetWidth(right + form->Width() - form->ClientWidth());
+    else
+      form->SetWidth(screen.Width() / 4);
+    form->SetHeight(screen.Height() / 4);
+    form->Show();
+  } catch (...) {
+    TObject::Free(grid);
+    TObject::Free(form);
+    throw;
+  }
+}
+
+void TNVclCustomDBGrid::FreePopupGrids() {
+  std::vector<TComponent*> grids, forms;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (dynamic_cast<TNVclCustomDBGrid*>(Components(i))) grids.push_back(Components(i));
+    if (dynamic_cast<TDBGridPopupForm*>(Components(i))) forms.push_back(Components(i));
+  }
+  // Grids first, then their forms (a form frees what still sits in it).
+  for (TComponent* c : grids) TObject::Free(c);
+  for (TComponent* c : forms) TObject::Free(c);
 }
 
 // ---- layout control
@@ -625,6 +703,7 @@ void TNVclCustomDBGrid::VertScroll(Word ACode, int APos) {
 // ---- data link notifications
 
 void TNVclCustomDBGrid::DataLinkActiveChanged(bool AValue) {
+  FreePopupGrids();
   try {
     if (!AValue) HideInplaceEditor();
     fBookmarks->SetLinkActive(AValue);
@@ -835,6 +914,13 @@ void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
       }
       break;
     }
+    case CM_BIDIMODECHANGED:
+      TNVclCustomGrid::WndProc(AMessage);
+      // The forms of the grids popped up read in the same direction.
+      for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* popped = dynamic_cast<TNVclCustomDBGrid*>(Components(i)); popped && popped->Parent())
+          popped->Parent()->SetBiDiMode(BiDiMode());
+      return;
     default: break;
   }
   TNVclCustomGrid::WndProc(AMessage);

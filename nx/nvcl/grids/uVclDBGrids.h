@@ -496,7 +496,10 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   bool ValidFieldIndex(int AFieldIndex) const;
   TField* GetFields(int AFieldIndex) const { return fDataLink->GetFields(AFieldIndex); }
   bool GetIsColumnFixed(int AColumnIndex) const { return AColumnIndex + fIndicatorOffset < FixedCols(); }
-  // A nested dataset's pop-up grid: no dataset here has nested datasets, so it opens none.
+  // For a column of a nested-dataset field: the nested rows in a grid of this grid's class,
+  // floating in a dock form at the current cell (or at AX/AY where given); a grid shown for
+  // that dataset already is shown and focused again. The grids popped up go when the link's
+  // active state changes.
   void ShowPopupEditor(TColumn* AColumn, int AX = INT32_MIN, int AY = INT32_MIN);
 
   // ---- layout control
@@ -521,6 +524,8 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   virtual bool IsHighlighted(int ADataCol, int ADataRow, const String& AValue, TGridDrawState AState);
   virtual void LayoutChanged();
   virtual void DataLinkActiveChanged(bool AValue);
+  // A new grid of this grid's own class, owned by AOwner (the pop-up editor's grid).
+  virtual TNVclCustomDBGrid* NewGridOfOwnClass(TComponent* AOwner) { return new TNVclCustomDBGrid(AOwner); }
   virtual void ScrollRows(int ADistance);
   virtual void ApplyColumnAttributes();
   virtual void UpdateVertScrollBar();
@@ -603,6 +608,8 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   }
   virtual void DoEditButtonClick();
   virtual void TitleClick(TColumn* AColumn);
+  // Frees the grids the pop-up editor made, with the forms they float in.
+  void FreePopupGrids();
 
   // Overrides of the grid base.
   int CharsToColWidth(int AChars, const String& ACaption, TObject* AColumnObject) override;
@@ -705,6 +712,9 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
 class TNVclDBGrid : public TNVclCustomDBGrid {
  public:
   using TNVclCustomDBGrid::TNVclCustomDBGrid;
+
+ protected:
+  TNVclCustomDBGrid* NewGridOfOwnClass(TComponent* AOwner) override { return new TNVclDBGrid(AOwner); }
 };
 
 // The lookup list: a list box showing one field (ListField) of the rows of a lookup dataset

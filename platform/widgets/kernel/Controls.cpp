@@ -115,6 +115,7 @@ bool TControl::ShowHint() const {
 void TControl::SetBiDiMode(TBiDiMode AValue) {
   if (fBiDiMode == AValue) return;
   fBiDiMode = AValue;
+  Perform(CM_BIDIMODECHANGED);
   Invalidate();
 }
 

@@ -2,6 +2,7 @@
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
 
 #include <algorithm>
 #include <functional>
@@ -802,6 +803,124 @@ TEST_F(DBGridInputTest, AMemoColumnTakesTypingOnlyWithATextSetter) {
     fGrid.SetDataSource(nullptr);
     fSource.SetDataSet(nullptr);
   }
+}
+
+// A table of orders whose ITEMS field holds the items of the order (one nested dataset here,
+// given to the field as its owner would).
+class DBGridNestedTest : public grid_test::GridTest {
+ protected:
+  void SetUp() override {
+    grid_test::GridTest::SetUp();
+    fItems.FieldDefs().Add(u"ITEM", ftWideString, 20);
+    fItems.Open();
+    for (const char16_t* item : {u"Skrutka", u"Matica", u"Podložka"}) fItems.AppendRecord({Variant(String(item))});
+    fItems.First();
+    fOrders.FieldDefs().Add(u"NAME", ftWideString, 20);
+    fOrders.FieldDefs().Add(u"ITEMS", ftDataSet);
+    fOrders.Open();
+    fOrders.AppendRecord({Variant(String(u"Objednávka 1")), Variant()});
+    fOrders.First();
+    Nested()->SetNestedDataSet(&fItems);
+    fSource.SetDataSet(&fOrders);
+    fGrid.SetDataSource(&fSource);
+    Place(fGrid, 300, 200);
+  }
+  void TearDown() override {
+    fGrid.SetDataSource(nullptr);
+    grid_test::GridTest::TearDown();
+  }
+  TDataSetField* Nested() { return dynamic_cast<TDataSetField*>(fOrders.FieldByName(u"ITEMS")); }
+  // The grids the pop-up editor made (owned by the grid).
+  std::vector<TNVclCustomDBGrid*> Popped() {
+    std::vector<TNVclCustomDBGrid*> out;
+    for (int i = 0; i < fGrid.ComponentCount(); ++i)
+      if (auto* g = dynamic_cast<TNVclCustomDBGrid*>(fGrid.Components(i))) out.push_back(g);
+    return out;
+  }
+  // The user clicks the order's ITEMS cell and presses the editor's button key.
+  void OpenItems() {
+    fApp.AdvanceClock(1000);
+    const TRect r = fGrid.CellRect(2, 1);
+    TUserInput::Click(fGrid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    TUserInput::PressKey(VK_F2);
+    TUserInput::PressKey(VK_RETURN, ssCtrl);
+    fApp.ProcessMessages();
+  }
+  TOwnedPtr<nx_test::TArrayDataSet> fItemsOwned{NxCreate<nx_test::TArrayDataSet>(nullptr)};
+  TOwnedPtr<nx_test::TArrayDataSet> fOrdersOwned{NxCreate<nx_test::TArrayDataSet>(nullptr)};
+  nx_test::TArrayDataSet& fItems = *fItemsOwned;
+  nx_test::TArrayDataSet& fOrders = *fOrdersOwned;
+  TDataSource fSource{nullptr};
+  TNVclDBGrid fGrid{nullptr};
+};
+
+TEST_F(DBGridNestedTest, TheEditorsButtonFloatsTheNestedRowsInAGridAtTheCell) {
+  ASSERT_NE(Nested(), nullptr);
+  OpenItems();
+  ASSERT_EQ(Popped().size(), 1u);
+  TNVclCustomDBGrid* items = Popped()[0];
+  ASSERT_NE(dynamic_cast<TNVclDBGrid*>(items), nullptr) << "a grid of the grid's own class";
+  EXPECT_EQ(items->DataSource()->DataSet(), &fItems);
+  EXPECT_EQ(items->Align(), nvcl_test::TAlign::alClient);
+  EXPECT_EQ(items->DragKind(), nx_widgets::TDragKind::dkDock);
+  EXPECT_EQ(items->Options(), fGrid.Options());
+  auto* form = dynamic_cast<TCustomForm*>(items->Parent());
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(items->HostDockSite(), form);
+  // At the cell on the screen, a quarter of the screen high.
+  const TRect cell = fGrid.CellRect(2, 1);
+  const TPoint at = nx_widgets::ClientToScreen(fGrid, TPoint{cell.Left, cell.Top});
+  EXPECT_EQ(form->Left(), at.X);
+  EXPECT_EQ(form->Top(), at.Y);
+  const TRect screen = fApp.MonitorFromPoint(at).Bounds;
+  EXPECT_EQ(form->Height(), screen.Height() / 4);
+  // As wide as its columns (they reach less than half the screen here).
+  const int right = items->CellRect(items->ColCount() - 1, 0).Right;
+  EXPECT_GT(right, 0);
+  EXPECT_GE(form->ClientWidth(), right);
+  EXPECT_LT(form->ClientWidth(), screen.Width() / 2);
+  ASSERT_EQ(items->Columns().Count(), 1);
+  EXPECT_EQ(items->Columns()[0]->FieldName(), u"ITEM");
+
+  // Asked again: the same grid takes the focus.
+  fGrid.SetFocus();
+  OpenItems();
+  EXPECT_EQ(Popped().size(), 1u);
+  ASSERT_NE(fApp.FocusedControl(), nullptr);
+  EXPECT_TRUE(fApp.FocusedControl() == items || fApp.FocusedControl()->Parent() == items);
+  EXPECT_EQ(fApp.ActiveForm(), form);
+
+  // The orders closed: the pop-up grid and its form are gone.
+  fOrders.Close();
+  EXPECT_TRUE(Popped().empty());
+  EXPECT_EQ(std::count(fApp.Forms().begin(), fApp.Forms().end(), form), 0);
+}
+
+TEST_F(DBGridNestedTest, OnlyANestedDatasetFieldOpensAGridAndAFailureLeavesNone) {
+  // The NAME column: an ordinary field.
+  fGrid.ShowPopupEditor(fGrid.Columns()[0]);
+  EXPECT_TRUE(Popped().empty());
+  // A nested field without a dataset.
+  Nested()->SetNestedDataSet(nullptr);
+  OpenItems();
+  EXPECT_TRUE(Popped().empty());
+  // A nested dataset that cannot leave its edit state: the error reaches the caller, no grid
+  // is left behind.
+  Nested()->SetNestedDataSet(&fItems);
+  fItems.BeforePost = [](TDataSet*) { throw Exception(u"Položka nie je úplná"); };
+  fItems.Edit();
+  fItems.FieldByName(u"ITEM")->SetAsString(u"Klinec");
+  EXPECT_THROW(fGrid.ShowPopupEditor(fGrid.Columns()[1]), Exception);
+  EXPECT_TRUE(Popped().empty());
+  fItems.BeforePost = nullptr;
+  fItems.Cancel();
+  // A nested dataset freed elsewhere is let go of.
+  auto* gone = NxCreate<nx_test::TArrayDataSet>(nullptr);
+  Nested()->SetNestedDataSet(gone);
+  TObject::Free(gone);
+  EXPECT_EQ(Nested()->NestedDataSet(), nullptr);
+  EXPECT_TRUE(Nested()->IsNull());
 }
 
 }  // namespace input_test
