@@ -10,6 +10,7 @@
 #include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
@@ -218,19 +219,39 @@ TEST_F(GridFindDialog, TheTitleMenuOfADynamicSQLDatasetSetsTheOrderThroughTheDia
   grid->SetParent(&form);
   grid->Columns().Add()->SetFieldName(u"Name");
   grid->SetDataSource(&source);
-  auto& menu = grid->TitleMenu();
-  menu.SetCurrentCol(grid->Columns().GetColumn(0));
-  menu.RebuildMenus(false);
+  grid->SetBounds(0, 0, 300, 200);
+  grid->SetTitleButtons(true);
   // The order item of the dynamic SQL, whatever the memory-sorting switch says.
   grid->SetShowMemorySortingMenu(false);
-  menu.RebuildMenus(false);
-  ASSERT_EQ(menu.Items()->Count(), 5);
-  EXPECT_EQ(menu.Items()->Items(3)->Caption(), u"-");
-  EXPECT_EQ(menu.Items()->Items(4)->Caption(), u"Nastaviť triedenie");
+  form.Show();
+  fApp.ProcessMessages();
+  // A right click on the column's title; in the menu the user sees, Down to the last item
+  // and Enter.
+  std::vector<String> shown;
+  auto chooseOrder = [&] {
+    nx_widgets::SetMenuSessionHook([&](nx_widgets::TMenuSession&) {
+      if (!shown.empty()) return false;
+      nx_widgets::TMenuItem* items = grid->TitleMenu().Items();
+      for (int i = 0; i < items->Count(); ++i) shown.push_back(items->Items(i)->Caption());
+      for (const String& caption : shown)
+        if (caption != u"-") nx_widgets::TUserInput::PressKey(VK_DOWN);
+      nx_widgets::TUserInput::PressKey(VK_RETURN);
+      return true;
+    });
+    fApp.AdvanceClock(1000);
+    const TRect title = grid->CellRect(1, 0);
+    nx_widgets::TUserInput::MouseDown(*grid, title.Left + 5, title.Top + 5, nx_widgets::TMouseButton::mbRight);
+    nx_widgets::TUserInput::MouseUp(*grid, title.Left + 5, title.Top + 5, nx_widgets::TMouseButton::mbRight);
+    fApp.ProcessMessages();
+    nx_widgets::SetMenuSessionHook(nullptr);
+  };
+  chooseOrder();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u"Nastaviť triedenie");
+  EXPECT_EQ(shown[shown.size() - 2], u"-");
 
   // Confirmed: the dialog gets the parent form, no report parameters and "MAIN"; the order it
   // left in the dynamic SQL is sorted by.
-  menu.Items()->Items(4)->Click();
   EXPECT_EQ(fCalls, (std::vector<std::string>{"dynsql 1 0 MAIN"}));
   EXPECT_EQ(sql->Fills, 1);
   EXPECT_EQ(sql->Orders[1]->Kind, okDescending);
@@ -245,7 +266,8 @@ TEST_F(GridFindDialog, TheTitleMenuOfADynamicSQLDatasetSetsTheOrderThroughTheDia
     return TIntfPtr<IInterface>(static_cast<INxOrderByDialogService*>(d));
   };
   sql->Chosen = {{u"Name", dssDescending}};
-  menu.Items()->Items(4)->Click();
+  shown.clear();
+  chooseOrder();
   EXPECT_EQ(fCalls.size(), 2u);
   EXPECT_EQ(sql->Fills, 1);
   EXPECT_EQ(sql->Orders[0]->Kind, okAscending);
