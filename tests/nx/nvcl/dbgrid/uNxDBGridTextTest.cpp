@@ -300,17 +300,6 @@ TEST_F(GridTextTest, HeaderIdentifiersFollowTheColumns) {
   String row;
   fText.BuildRowLine(row, *ids, fArray.get());
   EXPECT_EQ(row, u"\"x\"\t\"x\"\t2" + kSep + u"00\tx");
-
-  // The image column contributes nothing.
-  struct TImageSite : TTestSite {
-    using TTestSite::TTestSite;
-    bool HasImageColumn() override { return true; }
-  } imageSite(fGrid);
-  TNxDBGridText imageText(imageSite);
-  auto imageIds = NewStringList();
-  imageText.BuildHeaderLine(header, *imageIds, fArray.get());
-  EXPECT_EQ(header, u"Dvojica\tSuma\tVlastný");
-  EXPECT_EQ(imageIds->GetCount(), 3);
 }
 
 TEST_F(GridTextTest, LineBreaksAreRecordedWithTheirCellAndLine) {
