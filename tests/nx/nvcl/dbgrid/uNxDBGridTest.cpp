@@ -10,6 +10,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dialogs/iOrderByDialog.h"
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
@@ -848,6 +849,74 @@ TEST_F(NxDBGridTest, TitleMenuItems) {
 // The user right-clicks a column title and chooses a saved layout from the column views: the
 // layout of the chosen item is used, whatever its name holds (the global or default mark, an
 // ampersand), never another layout of a similar name.
+// The order dialog of the in-memory table, as the object-creation service makes it: it keeps
+// what it was given and answers the order it was told.
+class TNxDBGridOrderDialog : public TInterfaced<TInterfacedObject, INxOrderByDialogService> {
+ public:
+  static inline String Given, AllGiven, Answer;
+  static inline bool GivenDescending = false, AnswerDescending = false;
+  static inline nx_widgets::TWinControl* Parent = nullptr;
+  bool Execute(const TIntfPtr<INxDynamicSQL>&, nx_widgets::TCustomForm*, nx_widgets::TWinControl*, TStrings*,
+               const String&) override {
+    return false;
+  }
+  bool Execute(const TIntfPtr<INxDatasetProvider>&, const TIntfPtr<INxObjectSpace>&, nx_widgets::TCustomForm*,
+               nx_widgets::TWinControl*, TStrings*, const String&) override {
+    return false;
+  }
+  bool ExecuteMemoryDialog(const TIntfPtr<INxContext>&, String& ASortedColumns, bool& ADescending,
+                           TStringList* AllColumns, nx_widgets::TWinControl* WParent) override {
+    Given = ASortedColumns;
+    GivenDescending = ADescending;
+    AllGiven = AllColumns->Text();
+    Parent = WParent;
+    ASortedColumns = Answer;
+    ADescending = AnswerDescending;
+    return true;
+  }
+};
+
+class TNxDBGridOrderFactory : public TInterfaced<TNxApplicationContextExtension, INxObjectFactory> {
+ public:
+  void Lock() override { TNxApplicationContextExtension::Lock(); }
+  void Unlock() override { TNxApplicationContextExtension::Unlock(); }
+  void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) override {
+    AObject = ACLSID == kOrderByDialogCLSID
+                  ? TIntfPtr<IInterface>(static_cast<INxOrderByDialogService*>(NxCreate<TNxDBGridOrderDialog>()))
+                  : nullptr;
+  }
+};
+
+// "Nastaviť triedenie" of an in-memory table, chosen with the keyboard in the title menu:
+// the dialog gets the sortable columns as "field=caption" lines, the current order and the
+// grid; the order it answers ("IMG; ;NAME", blank parts skipped, descending) is sorted by.
+// Asked again, it is given that order back.
+TEST_F(NxDBGridTest, TitleMenuOrdersTheMemoryTableThroughTheOrderDialog) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  grid.Columns().GetColumn(0)->Title().SetCaption(u"Názov");
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  internals->RegisterExtension(INxObjectFactory::IID,
+                               TIntfPtr<IInterface>(static_cast<INxObjectFactory*>(NxCreate<TNxDBGridOrderFactory>())));
+  TNxDBGridOrderDialog::Given = TNxDBGridOrderDialog::AllGiven = u"-";
+  TNxDBGridOrderDialog::Parent = nullptr;
+  TNxDBGridOrderDialog::Answer = u"IMG; ;NAME";
+  TNxDBGridOrderDialog::AnswerDescending = true;
+  auto chooseOrder = [&] {
+    ChooseFromTitleMenu(fApp, grid, 1, {[] { PressKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }});
+  };
+  chooseOrder();
+  EXPECT_EQ(TNxDBGridOrderDialog::Given, u"");
+  EXPECT_FALSE(TNxDBGridOrderDialog::GivenDescending);
+  EXPECT_EQ(TNxDBGridOrderDialog::AllGiven, u"NAME=Názov\r\nQTY=QTY\r\n");
+  EXPECT_EQ(TNxDBGridOrderDialog::Parent, &grid);
+  EXPECT_EQ(Names(), (std::vector<String>{u"Beta", u"Alfa", u"Gama", u"Epsilon", u"Delta"}));
+  chooseOrder();
+  EXPECT_EQ(TNxDBGridOrderDialog::Given, u"IMG;NAME");
+  EXPECT_TRUE(TNxDBGridOrderDialog::GivenDescending);
+  internals->UnregisterExtension(INxObjectFactory::IID, false);
+}
+
 TEST_F(NxDBGridTest, TitleMenuUsesTheLayoutOfTheChosenItem) {
   auto& grid = Open();
   grid.SetTitleButtons(true);

@@ -6,6 +6,7 @@
 #include "nx/nvcl/dbgrid/uNxDBGridText.h"
 
 #include "adopted/nal/mt/uNxMemoryData.h"
+#include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/iZUDEncodings.h"
 #include "nx/zud/iZUDSystem.h"
@@ -237,6 +238,19 @@ class GridTextTest : public grid_test::GridTest {
     Place(fGrid, 400, 200);
   }
   void SelectCurrent() { fGrid.SelectedRows().SetCurrentRowSelected(true); }
+  // An identifier list as the header line makes it, and an empty multi-line record.
+  static auto Identifiers(std::initializer_list<const char16_t*> ANames) {
+    auto ids = NewStringList();
+    for (const char16_t* name : ANames) ids->Add(name);
+    return ids;
+  }
+  static TIntfPtr<nx_nvcl::TNxMultiLineCells> NewCells() { return CFxCollectionsFactory<TNxMultiLineCell>::NewList(); }
+  // The only recorded cell: its raw text and its place (cell number, line).
+  static void ExpectOnlyCell(nx_nvcl::TNxMultiLineCells& ACells, const String& ARaw, nx_graphics::TPoint APlace) {
+    ASSERT_EQ(ACells.GetCount(), 1);
+    EXPECT_EQ(ACells.GetItem(0).first, ARaw);
+    EXPECT_EQ(ACells.GetItem(0).second, APlace);
+  }
   String Clip() { return nx_widgets::Clipboard().AsText(); }
   String DataName() { return fData->FieldByName(u"NAME")->AsString(); }
 
@@ -286,32 +300,18 @@ TEST_F(GridTextTest, HeaderIdentifiersFollowTheColumns) {
   String row;
   fText.BuildRowLine(row, *ids, fArray.get());
   EXPECT_EQ(row, u"\"x\"\t\"x\"\t2" + kSep + u"00\tx");
-
-  // The image column contributes nothing.
-  struct TImageSite : TTestSite {
-    using TTestSite::TTestSite;
-    bool HasImageColumn() override { return true; }
-  } imageSite(fGrid);
-  TNxDBGridText imageText(imageSite);
-  auto imageIds = NewStringList();
-  imageText.BuildHeaderLine(header, *imageIds, fArray.get());
-  EXPECT_EQ(header, u"Dvojica\tSuma\tVlastný");
-  EXPECT_EQ(imageIds->GetCount(), 3);
 }
 
 TEST_F(GridTextTest, LineBreaksAreRecordedWithTheirCellAndLine) {
   OpenArray({{Variant(u"s"), Variant(u"x\r\ny"), Variant(1.0), Variant(), Variant()}});
-  auto ids = NewStringList();
-  for (const char16_t* name : {u"S", u"N", u"M"}) ids->Add(name);
-  TIntfPtr<nx_nvcl::TNxMultiLineCells> cells = CFxCollectionsFactory<TNxMultiLineCell>::NewList();
+  auto ids = Identifiers({u"S", u"N", u"M"});
+  auto cells = NewCells();
   int line = 7;
   String row;
   fText.BuildRowLine(row, *ids, fArray.get(), cells.get(), line);
   EXPECT_EQ(row, u"\"s\"\t1" + kSep + u"00\t\"x y\"");
   EXPECT_EQ(line, 8);
-  ASSERT_EQ(cells->GetCount(), 1);
-  EXPECT_EQ(cells->GetItem(0).first, u"x\r\ny");
-  EXPECT_EQ(cells->GetItem(0).second, (nx_graphics::TPoint{3, 7}));
+  ExpectOnlyCell(*cells, u"x\r\ny", {3, 7});
   fText.BuildRowLine(row, *ids, fArray.get());
   EXPECT_EQ(row, u"\"s\"\t1" + kSep + u"00\t\"x\r\ny\"");
 }
@@ -344,6 +344,126 @@ TEST_F(GridTextTest, TextFilesCarryTheirCodePagesPreamble) {
   ASSERT_EQ(::stat(StringToUtf8(name).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   RemoveFile(name);
+}
+
+// Cells by field kind through the line of the current record: a text keeps its TAB, its
+// letters beyond the basic plane and its line breaks (recorded raw, under the cell's place
+// in the identifier list); an identifier the dataset lacks is an empty cell, so the cells
+// stay under their captions; a lone LF is no line break; an empty text is an empty quoted
+// cell; numbers lose their grouping, also negative ones; a null date at the end leaves no
+// TAB behind; a date is its edit text.
+TEST_F(GridTextTest, RowCellsByFieldKind) {
+  OpenArray({{Variant(u"a\"\r\nb"), Variant(u"p\nq"), Variant(-1234567.891), Variant(), Variant()},
+             {Variant(u"\t\U0001F600ž"), Variant(), Variant(0.0), Variant(45000.5), Variant()}});
+  fArray->Last();
+  const String date = fArray->FieldByName(u"D")->Text();
+  ASSERT_FALSE(date.empty());
+  fArray->First();
+  const String lines[] = {u"\t\"a\"\" b\"\t\"p\nq\"\t-1234567" + kSep + u"89",
+                          u"\t\"\t\U0001F600ž\"\t\"\"\t0" + kSep + u"00\t\"" + date + u"\""};
+  auto ids = Identifiers({u"NOPE", u"S", u"M", u"N", u"D"});
+  auto cells = NewCells();
+  int line = 0;
+  for (const String& expected : lines) {
+    String row;
+    fText.BuildRowLine(row, *ids, fArray.get(), cells.get(), line);
+    EXPECT_EQ(row, expected);
+    fArray->Next();
+  }
+  EXPECT_EQ(line, 2);
+  ExpectOnlyCell(*cells, u"a\"\r\nb", {2, 0});
+}
+
+// The data grid's own image column (image field name and images both set) gives no header
+// cell and no identifier; with the field name alone there is no image column. Captions of
+// hidden columns are left out; a two-field column whose second field the dataset lacks still
+// gives two cells; empty captions at the end leave no TABs behind.
+TEST_F(GridTextTest, HeaderOfTheDataGridWithItsImageColumn) {
+  OpenArray({{Variant(u"x"), Variant(u"m"), Variant(2.0), Variant(), Variant()}});
+  nx_nvcl::TNxDBGrid grid(nullptr);
+  grid.SetDataSource(&fSource);
+  Place(grid, 400, 200);
+  grid.Columns().Clear();
+  auto add = [&](const String& AField, const String& ACaption) {
+    nx_nvcl::TColumn* column = grid.Columns().Add();
+    column->SetFieldName(AField);
+    column->Title().SetCaption(ACaption);
+    return column;
+  };
+  add(u"S", u"Text");
+  add(u"$N$X", u"Dvojica");
+  add(u"N", u"Skrytý")->SetVisible(false);
+  add(u"M", String());
+  auto ids = NewStringList();
+  String header;
+  auto identifiers = [&] {
+    std::vector<String> got;
+    for (Integer i = 0; i < ids->GetCount(); ++i) got.push_back(ids->Get(i));
+    return got;
+  };
+
+  grid.SetImageFieldName(u"S");
+  grid.BuildHeaderLine(header, *ids, fArray.get());
+  EXPECT_EQ(header, u"Text\tDvojica");
+  EXPECT_EQ(identifiers(), (std::vector<String>{u"S", u"N", u"X", u"M"}));
+
+  nx_graphics::TImageList images(16, 16);
+  grid.SetImages(&images);
+  ASSERT_EQ(grid.Columns().Count(), 5);
+  ids->Clear();
+  grid.BuildHeaderLine(header, *ids, fArray.get());
+  EXPECT_EQ(header, u"Text\tDvojica");
+  EXPECT_EQ(identifiers(), (std::vector<String>{u"S", u"N", u"X", u"M"}));
+  String row;
+  grid.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"\"x\"\t2" + kSep + u"00\t\t\"m\"");
+  grid.SetImages(nullptr);
+  grid.SetDataSource(nullptr);
+}
+
+// A user-defined column's display mask loses its grouping in the text only: the column
+// shows it again afterwards.
+TEST_F(GridTextTest, UserColumnNumbersWithoutGroupingMaskKept) {
+  OpenArray({{Variant(u"x"), Variant(), Variant(1234.5), Variant(), Variant()}});
+  fGrid.Columns().Clear();
+  TNxColumn* user = fGrid.AddColumn(String(), u"Vlastný");
+  user->ColExtender().SetColumnID(u"U1");
+  user->ColExtender().SetFieldName(u"N");
+  user->ColExtender().SetDisplayMask(u"#,##0.00");
+  user->ColExtender().SetActive(true);
+  auto ids = Identifiers({u"U1", u"S"});
+  String row;
+  fText.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"1234" + kSep + u"50\t\"x\"");
+  EXPECT_EQ(user->ColExtender().GetDisplayMask(), u"#,##0.00");
+}
+
+// A file written again is the new text alone (a longer old content is cut); letters beyond
+// the basic plane are whole characters in UTF-8 and UTF-16; the Central European code page
+// has no preamble; a file that cannot be made is an error.
+TEST_F(GridTextTest, TextFilesReplaceTheOldContent) {
+  const String dir = IncludeTrailingPathDelimiter(ZUDSystem::GetTempDir());
+  const String name = dir + u"gridtext_replace_" + IntToStr(::getpid()) + u".txt";
+  struct TCase {
+    String Text;
+    int CodePage;
+    std::string Bytes;
+  };
+  const TCase cases[] = {
+      {u"a long old content of the file", 65001, "\xEF\xBB\xBF" "a long old content of the file"},
+      {u"\U0001F600", 65001, "\xEF\xBB\xBF\xF0\x9F\x98\x80"},
+      {u"\U0001F600", 1200, std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)},
+      {u"ľšč", 1250, "\xBE\x9A\xE8"},
+      {String(), 1250, ""},
+  };
+  for (const TCase& c : cases) {
+    TNxDBGridText::WriteTextFile(name, c.Text, c.CodePage);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileContent(name, bytes));
+    EXPECT_EQ(bytes, c.Bytes) << c.CodePage << " " << StringToUtf8(c.Text);
+  }
+  RemoveFile(name);
+  EXPECT_ANY_THROW(TNxDBGridText::WriteTextFile(dir + u"no_such_folder_" + IntToStr(::getpid()) + u"/x.txt", u"a", 65001));
 }
 
 // ---- copies

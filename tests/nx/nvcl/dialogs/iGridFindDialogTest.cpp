@@ -10,6 +10,8 @@
 #include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/menus/MenuSession.h"
+#include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <map>
@@ -217,19 +219,39 @@ TEST_F(GridFindDialog, TheTitleMenuOfADynamicSQLDatasetSetsTheOrderThroughTheDia
   grid->SetParent(&form);
   grid->Columns().Add()->SetFieldName(u"Name");
   grid->SetDataSource(&source);
-  auto& menu = grid->TitleMenu();
-  menu.SetCurrentCol(grid->Columns().GetColumn(0));
-  menu.RebuildMenus(false);
+  grid->SetBounds(0, 0, 300, 200);
+  grid->SetTitleButtons(true);
   // The order item of the dynamic SQL, whatever the memory-sorting switch says.
   grid->SetShowMemorySortingMenu(false);
-  menu.RebuildMenus(false);
-  ASSERT_EQ(menu.Items()->Count(), 5);
-  EXPECT_EQ(menu.Items()->Items(3)->Caption(), u"-");
-  EXPECT_EQ(menu.Items()->Items(4)->Caption(), u"Nastaviť triedenie");
+  form.Show();
+  fApp.ProcessMessages();
+  // A right click on the column's title; in the menu the user sees, Down to the last item
+  // and Enter.
+  std::vector<String> shown;
+  auto chooseOrder = [&] {
+    nx_widgets::SetMenuSessionHook([&](nx_widgets::TMenuSession&) {
+      if (!shown.empty()) return false;
+      nx_widgets::TMenuItem* items = grid->TitleMenu().Items();
+      for (int i = 0; i < items->Count(); ++i) shown.push_back(items->Items(i)->Caption());
+      for (const String& caption : shown)
+        if (caption != u"-") nx_widgets::TUserInput::PressKey(VK_DOWN);
+      nx_widgets::TUserInput::PressKey(VK_RETURN);
+      return true;
+    });
+    fApp.AdvanceClock(1000);
+    const TRect title = grid->CellRect(1, 0);
+    nx_widgets::TUserInput::MouseDown(*grid, title.Left + 5, title.Top + 5, nx_widgets::TMouseButton::mbRight);
+    nx_widgets::TUserInput::MouseUp(*grid, title.Left + 5, title.Top + 5, nx_widgets::TMouseButton::mbRight);
+    fApp.ProcessMessages();
+    nx_widgets::SetMenuSessionHook(nullptr);
+  };
+  chooseOrder();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u"Nastaviť triedenie");
+  EXPECT_EQ(shown[shown.size() - 2], u"-");
 
   // Confirmed: the dialog gets the parent form, no report parameters and "MAIN"; the order it
   // left in the dynamic SQL is sorted by.
-  menu.Items()->Items(4)->Click();
   EXPECT_EQ(fCalls, (std::vector<std::string>{"dynsql 1 0 MAIN"}));
   EXPECT_EQ(sql->Fills, 1);
   EXPECT_EQ(sql->Orders[1]->Kind, okDescending);
@@ -244,10 +266,77 @@ TEST_F(GridFindDialog, TheTitleMenuOfADynamicSQLDatasetSetsTheOrderThroughTheDia
     return TIntfPtr<IInterface>(static_cast<INxOrderByDialogService*>(d));
   };
   sql->Chosen = {{u"Name", dssDescending}};
-  menu.Items()->Items(4)->Click();
+  shown.clear();
+  chooseOrder();
   EXPECT_EQ(fCalls.size(), 2u);
   EXPECT_EQ(sql->Fills, 1);
   EXPECT_EQ(sql->Orders[0]->Kind, okAscending);
+  grid->SetDataSource(nullptr);
+  source.SetDataSet(nullptr);
+}
+
+// ---- the identifiers, the dialog's life and the data grid's Ctrl+F
+
+TEST(GridFindDialogIds, ClassAndInterfaceIdentifiers) {
+  const std::pair<TGUID, const char*> ids[] = {
+      {INxObjectFactory::IID, "{87AC64E0-87FF-4CA5-B81C-AD494942703D}"},
+      {kGridFindDialogCLSID, "{D551BB27-A2AB-44E0-BA8F-71C25A1C705A}"},
+      {INxGridFindDialogService::IID, "{E574ED1F-A4A4-41B8-808A-EFC8D70B8997}"},
+      {kOrderByDialogCLSID, "{F2DA4D70-9316-4B90-AA92-630D6043FD06}"},
+      {INxOrderByDialogService::IID, "{88F94AA4-B0DA-414D-AEF9-3F157322B860}"},
+  };
+  for (const auto& [id, text] : ids) EXPECT_EQ(id, TGUID::Parse(text)) << text;
+}
+
+// A find dialog that keeps the grid and the field names it was given, counts the living
+// dialogs and can fail as a dialog may.
+class TKeptFindDialog : public TInterfaced<TInterfacedObject, INxGridFindDialogService> {
+ public:
+  static inline int Living = 0;
+  static inline TObject* Grid = nullptr;
+  static inline String Fields;
+  static inline bool Fails = false;
+  TKeptFindDialog() { ++Living; }
+  ~TKeptFindDialog() override { --Living; }
+  void ExecuteDBGridFindDialog(const TIntfPtr<INxContext>&, TObject* AGrid, const String& AAddFields) override {
+    Grid = AGrid;
+    Fields = AAddFields;
+    if (Fails) throw Exception(u"dialog failed");
+  }
+  void ExecuteMultiGridFindDialog(TObject* AGrid) override { Grid = AGrid; }
+};
+
+TEST_F(GridFindDialog, CtrlFInTheDataGridOpensTheFindDialogWithItsFields) {
+  fFactory->Classes[kGridFindDialogCLSID] = [] {
+    return TIntfPtr<IInterface>(static_cast<INxGridFindDialogService*>(NxCreate<TKeptFindDialog>()));
+  };
+  TKeptFindDialog::Grid = nullptr;
+  TKeptFindDialog::Fields.clear();
+  TKeptFindDialog::Fails = false;
+  auto table = dbgrid_test::NumberedTable(3);
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  nx_widgets::TForm form(nullptr);
+  auto* grid = new nx_nvcl::TNxDBGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 300, 200);
+  grid->SetDataSource(&source);
+  grid->OnGetAdditionalFieldsForFindDialog = [](TObject*, String& AFields) { AFields = u"CODE;NAME"; };
+  form.Show();
+  grid->SetFocus();
+  fApp.ProcessMessages();
+
+  nx_widgets::TUserInput::PressKey(u'F', nx_widgets::ssCtrl);
+  EXPECT_EQ(TKeptFindDialog::Grid, grid);
+  EXPECT_EQ(TKeptFindDialog::Fields, u"CODE;NAME");
+  EXPECT_EQ(fFactory->Asked, (std::vector<TGUID>{kGridFindDialogCLSID}));
+  EXPECT_EQ(TKeptFindDialog::Living, 0) << "the dialog is let go after the call";
+
+  // What the dialog raises reaches the caller; the dialog is let go all the same.
+  TKeptFindDialog::Fails = true;
+  EXPECT_THROW(CFxGridFindDialog::ExecuteDBGridFindDialog(nullptr, grid, u""), Exception);
+  EXPECT_EQ(TKeptFindDialog::Living, 0);
+  TKeptFindDialog::Fails = false;
   grid->SetDataSource(nullptr);
   source.SetDataSet(nullptr);
 }

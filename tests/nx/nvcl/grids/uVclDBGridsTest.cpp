@@ -256,5 +256,76 @@ TEST(NxDummyGridColumnsManagerTest, AnswersNothingAndKeepsItsLayouts) {
   IntfCast<INxDisposable>(m)->Dispose();
 }
 
+// The identifiers the columns manager and the extenders are reached by, and the stored
+// values of the column kinds: one byte each.
+TEST(NxDummyGridColumnsManagerTest, InterfaceIdentifiersAndColumnKinds) {
+  const std::pair<TGUID, const char*> ids[] = {
+      {INxGrid::IID, "{F775D3DD-A0A6-433B-AD2C-613C7B7A8957}"},
+      {INxGridColumn::IID, "{5CD8BB0A-20EF-4BF8-83D5-93843CFAD391}"},
+      {INxGridToColumnConnector::IID, "{40459338-D64C-4B58-A6DD-2C57E05C35F5}"},
+      {INxColExtender::IID, "{5C883AB4-AD47-4665-A85E-759537D014DA}"},
+      {INxColumnToColExtenderConnector::IID, "{433F2F92-A198-4998-B23B-04901495FCE7}"},
+      {INxColExtenderExt::IID, "{8544715E-9B6E-415D-8AAC-BFE7D2939580}"},
+      {INxGridLayoutItem::IID, "{BD1BC82E-1FC4-462A-9EE8-72B3E13C4651}"},
+      {INxGridLayout::IID, "{AA5931D3-C625-4275-B463-D66282751F51}"},
+      {INxGridLayouts::IID, "{759899A6-9BBF-45B1-ADDA-54C8501B35DC}"},
+      {INxGridLayoutsStorage::IID, "{1A0CA7F9-B285-43AA-B8C7-68B3EA7F1712}"},
+      {INxGridManager::IID, "{DE03856D-670B-4B62-B21C-55557262369C}"},
+  };
+  for (const auto& [iid, text] : ids) EXPECT_EQ(iid, TGUID::Parse(text)) << text;
+  static_assert(sizeof(TNxUserDefColType) == 1 && sizeof(TNxUserDefColDisplayType) == 1);
+  EXPECT_EQ(static_cast<int>(TNxUserDefColType::udtExpression), 2);
+  EXPECT_EQ(static_cast<int>(TNxUserDefColDisplayType::uddtDateTime), 4);
+  EXPECT_EQ(static_cast<int>(TNxUserDefColDisplayType::uddtDifferenceInQuantity), 5);
+}
+
+// Every null layout, whichever way it was had, stays empty whatever it is told; the lists
+// take nothing in; the manager answers the same after Dispose.
+TEST(NxDummyGridColumnsManagerTest, NullLayoutsStayEmpty) {
+  TIntfPtr<INxGridManager> m(static_cast<INxGridManager*>(NxCreate<TNxDummyGridColumnsManager>()));
+  TIntfPtr<INxGridLayouts> lists[] = {m->GetLayouts(), m->GetVolatileLayouts()};
+  for (const auto& list : lists) {
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Add(list->New()), -1);
+    list->UnsetDefault();
+    list->Delete(0);
+    list->Clear();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->GetItem(0), nullptr);
+    EXPECT_EQ(list->GetItem(-1), nullptr);
+    EXPECT_EQ(list->IndexOf(String(), false), -1);
+  }
+  EXPECT_EQ(m->GetVolatileLayouts().get(), lists[1].get());
+  TIntfPtr<INxGridLayout> layouts[] = {m->GetFactoryLayout(), m->GetCloseLayout(), m->GetUnsavedColumnsLayout(),
+                                       m->GetLayouts()->New()};
+  for (const auto& layout : layouts) {
+    ASSERT_TRUE(layout);
+    layout->SetName(u"Moja");
+    layout->SetGlobal(true);
+    layout->SetIsDefault(true);
+    layout->SetTag(u"t");
+    layout->LoadFromPackedColumns(u"A;B;");
+    layout->Assign(layouts[0]);
+    layout->AssignColumns(layouts[0]);
+    layout->Use();
+    layout->Delete(0);
+    layout->Clear();
+    EXPECT_EQ(layout->GetName(), u"");
+    EXPECT_FALSE(layout->GetGlobal());
+    EXPECT_FALSE(layout->GetIsDefault());
+    EXPECT_EQ(layout->GetTag(), u"");
+    EXPECT_EQ(layout->GetCount(), 0);
+    EXPECT_EQ(layout->GetItem(0), nullptr);
+    EXPECT_EQ(layout->New(), nullptr);
+    EXPECT_EQ(layout->SaveToPackedColumns(), u"");
+  }
+  EXPECT_EQ(m->GetUnsavedColumnsLayout().get(), layouts[2].get());
+  EXPECT_NE(layouts[3].get(), layouts[0].get());
+  IntfCast<INxDisposable>(m)->Dispose();
+  EXPECT_TRUE(m->IsDummy());
+  EXPECT_EQ(m->GetFactoryLayout().get(), layouts[0].get());
+  EXPECT_EQ(m->GetLayouts().get(), lists[0].get());
+}
+
 }  // namespace base_test
 }  // namespace dbgrid_test

@@ -234,4 +234,162 @@ TEST(RptEvResultCache, SizeFromTheSettingAndBadSizes) {
   EXPECT_THROW(TNxRptEvResultCache(0), EArgumentOutOfRangeException);
 }
 
+// ---- against a model of the ring
+
+// The cache as a plain list of slots: a write takes the next slot in ring order (keeping it
+// when it holds the same entry, else the slot is renamed and counts as linked anew); a
+// lookup finds, among the slots holding the entry, the one linked last (the head of its
+// chain comes first).
+class TRingModel {
+ public:
+  explicit TRingModel(int ASize) : fSlots(static_cast<size_t>(ASize)) {}
+  struct TSlot {
+    bool Used = false;
+    String Key;
+    Integer Version = 0, SubKey = 0;
+    String Shown;
+    TNxEvaluationConditionResult Condition = NxECRFalse;
+    bool Valid = false;
+    long Linked = 0;
+  };
+  TSlot& Write(const String& AKey, Integer AVersion, Integer ASubKey) {
+    fNewest = (fNewest + 1) % static_cast<int>(fSlots.size());
+    TSlot& s = fSlots[static_cast<size_t>(fNewest)];
+    if (!(s.Used && s.Key == AKey && s.Version == AVersion && s.SubKey == ASubKey)) {
+      s = TSlot{true, AKey, AVersion, ASubKey, u"?????", NxECRFalse, false, ++fClock};
+    }
+    s.Valid = true;
+    return s;
+  }
+  TSlot* Find(const String& AKey, Integer AVersion, Integer ASubKey) {
+    TSlot* found = nullptr;
+    for (TSlot& s : fSlots)
+      if (s.Used && s.Key == AKey && s.Version == AVersion && s.SubKey == ASubKey && (!found || s.Linked > found->Linked))
+        found = &s;
+    return found;
+  }
+  void Clear() {
+    for (TSlot& s : fSlots) s = TSlot{};
+    fNewest = -1;
+  }
+
+ private:
+  std::vector<TSlot> fSlots;
+  int fNewest = -1;
+  long fClock = 0;
+};
+
+TRptEvResultCacheFoundState StateOf(const TRingModel::TSlot* ASlot) {
+  return !ASlot ? cfsNotFound : ASlot->Valid ? cfsValid : cfsNotValid;
+}
+
+// Keys that share their first three characters (one bucket for one sub-key), keys shorter
+// than three characters (bucket 0), characters whose low byte is high (a negative hash) and
+// letters beyond the basic plane; sub-keys 0, 2 and -1 for shown values, 1 for conditions.
+TEST(RptEvResultCacheModel, RandomOperationsAgreeWithTheRing) {
+  const std::vector<String> keys = {u"A",          u"AB",          u"ABC",          u"ABCD1",        u"ABCD2",
+                                    u"ABCE",       u"\u00FF\u00FF\u00FFx", u"\u00FF\u00FF\u00FFy", u"\u0141BC9",
+                                    u"\U0001F600z", u"1234567890",  u"1234567891"};
+  const Integer shownSubKeys[] = {0, 2, -1};
+  for (int size : {1, 2, 3, 7, 16}) {
+    std::mt19937 random(static_cast<unsigned>(size) * 7919u);
+    auto pick = [&](int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(random); };
+    TNxRptEvResultCache cache(size);
+    TRingModel model(size);
+    for (int step = 0; step < 4000; ++step) {
+      const String& key = keys[static_cast<size_t>(pick(0, static_cast<int>(keys.size()) - 1))];
+      const Integer version = pick(0, 2);
+      const bool condition = pick(0, 3) == 0;
+      const Integer subKey = condition ? 1 : shownSubKeys[pick(0, 2)];
+      SCOPED_TRACE("size " + std::to_string(size) + " step " + std::to_string(step) + " key " + StringToUtf8(key) +
+                   " version " + std::to_string(version) + " sub-key " + std::to_string(subKey));
+      TRingModel::TSlot* slot = model.Find(key, version, subKey);
+      switch (pick(0, 9)) {
+        case 0: case 1: case 2: {
+          if (condition) {
+            const auto value = static_cast<TNxEvaluationConditionResult>(pick(0, 3));
+            cache.AddCondition(key, version, value);
+            model.Write(key, version, subKey).Condition = value;
+          } else {
+            const String value = IntToStr(step);
+            cache.AddResult(key, version, subKey, Shown(value));
+            model.Write(key, version, subKey).Shown = value;
+          }
+          break;
+        }
+        case 3: {
+          const String value = u"changed " + IntToStr(step);
+          if (!slot) {
+            EXPECT_THROW(cache.ChangeValueResult(key, version, subKey, Shown(value)), Exception);
+          } else if (condition) {
+            cache.ChangeValueCondition(key, version, NxECRDataProtection);
+            slot->Condition = NxECRDataProtection;
+            slot->Valid = true;
+          } else {
+            cache.ChangeValueResult(key, version, subKey, Shown(value));
+            slot->Shown = value;
+            slot->Valid = true;
+          }
+          break;
+        }
+        case 4: {
+          const bool valid = pick(0, 1) == 1;
+          cache.SetIsValid(key, version, subKey, valid);
+          if (slot) slot->Valid = valid;
+          break;
+        }
+        case 5:
+          if (pick(0, 20) == 0) {
+            cache.Clear();
+            model.Clear();
+          }
+          break;
+        default: {
+          TRptEvResultCacheFoundState found = cfsValid;
+          EXPECT_EQ(cache.GetIsValid(key, version, subKey), slot && slot->Valid);
+          if (condition) {
+            const TNxEvaluationConditionResult got = cache.ValueConditionOf(key, version, found);
+            EXPECT_EQ(found, StateOf(slot));
+            EXPECT_EQ(got, slot ? slot->Condition : NxECRFalse);
+          } else {
+            EXPECT_EQ(Lookup(cache, key, version, subKey, found), slot ? slot->Shown : String(u"initial"));
+            EXPECT_EQ(found, StateOf(slot));
+          }
+        }
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+    ExpectSoundChains(cache);
+  }
+}
+
+// The hash by hand: the low bytes of the first three characters and of the sub-key; a
+// negative number is halved as unsigned; the version never enters.
+TEST(RptEvResultCacheModel, HashOfKeyAndSubKey) {
+  struct TCase {
+    String Key;
+    Integer SubKey;
+    Integer Hash;
+  };
+  const TCase cases[] = {
+      {String(), 9, 0},
+      {u"AB", 9, 0},
+      {u"ABC", 5, 0x41424305},
+      {u"ABCxyz", 5, 0x41424305},
+      {u"ABC", -1, 0x414243FF},
+      {u"ABC", 256, 0x41424300},
+      {u"\u0141BC", 0, 0x41424300},
+      {u"\u00C1BC", 0, 0x60A12180},
+      {u"\u00FF\u00FF\u00FF", 255, 0x7FFFFFFF},
+      {String(u"\u0080\0\0", 3), 0, 0x40000000},
+      {u"\U0001F600", 0, 0},
+      {u"\U0001F600z", 0, 0x3D007A00},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TNxRptEvResultCache::HashOf(c.Key, c.SubKey), c.Hash) << StringToUtf8(c.Key);
+  TNxRptEvResultCache cache(7);
+  EXPECT_EQ(cache.BucketOf(u"\u00C1BC", 0), 0x60A12180 % 7);
+  EXPECT_THROW(TNxRptEvResultCache(0), Exception);
+  EXPECT_THROW(TNxRptEvResultCache(-5), Exception);
+}
+
 }  // namespace rpt_ev_result_cache_test
