@@ -235,6 +235,78 @@ TEST_F(ExtControlsTest, DraggingTheSplitterToAndPastItsLimits) {
   }
 }
 
+// A splitter at the right or the bottom edge grows its neighbour as the mouse goes towards
+// the far side, within the same limits, in every resize style; in a form too small for both
+// minimum sizes the neighbour stays inside the form.
+TEST_F(ExtControlsTest, DraggingARightOrBottomSplitterToAndPastItsLimits) {
+  struct TCase {
+    TAlign Align;
+    TResizeStyle Style;
+    int By;       // the mouse's move towards the neighbour (left or up)
+    int Size;     // -1: as large as the client control's MinSize allows
+  } cases[] = {
+      {TAlign::alRight, TResizeStyle::rsUpdate, 50, 150},  {TAlign::alRight, TResizeStyle::rsUpdate, -500, 30},
+      {TAlign::alRight, TResizeStyle::rsUpdate, 5000, -1}, {TAlign::alRight, TResizeStyle::rsPattern, 5000, -1},
+      {TAlign::alBottom, TResizeStyle::rsUpdate, 50, 150}, {TAlign::alBottom, TResizeStyle::rsLine, -5000, 30},
+      {TAlign::alBottom, TResizeStyle::rsUpdate, 5000, -1},
+  };
+  for (const TCase& c : cases) {
+    const bool rows = c.Align == TAlign::alBottom;
+    SCOPED_TRACE(std::string(rows ? "bottom " : "right ") + std::to_string(static_cast<int>(c.Style)) + " by " +
+                 std::to_string(c.By));
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 400);
+    TWinControl side(&form), rest(&form);
+    TNCLSplitter splitter(&form);
+    side.SetParent(&form);
+    splitter.SetParent(&form);
+    rest.SetParent(&form);
+    rest.SetAlign(TAlign::alClient);
+    const int room = rows ? form.ClientHeight() : form.ClientWidth();
+    if (rows) {
+      side.SetHeight(100);
+      splitter.SetTop(room - 105);
+    } else {
+      side.SetWidth(100);
+      splitter.SetLeft(room - 105);
+    }
+    side.SetAlign(c.Align);
+    splitter.SetSplitterAlign(c.Align);
+    splitter.SetResizeStyle(c.Style);
+    form.Show();
+    ASSERT_EQ(rows ? splitter.Top() : splitter.Left(), room - 105);
+    // The mouse's place on the form, in the splitter's coordinates as it is now (rsUpdate
+    // moves it under the mouse).
+    auto at = [&](int ABy) {
+      const int moved = (rows ? splitter.Top() : splitter.Left()) - (room - 105);
+      return rows ? TPoint{2, 2 - ABy - moved} : TPoint{2 - ABy - moved, 2};
+    };
+    TUserInput::MouseDown(splitter, 2, 2);
+    for (int step = 1; step <= 4; ++step) {
+      const TPoint p = at(c.By * step / 4);
+      TUserInput::MouseMove(splitter, p.X, p.Y);
+    }
+    const TPoint p = at(c.By);
+    TUserInput::MouseUp(splitter, p.X, p.Y);
+    EXPECT_EQ(rows ? side.Height() : side.Width(), c.Size < 0 ? room - 5 - 30 : c.Size);
+    EXPECT_EQ(rows ? rest.Height() : rest.Width(), room - 5 - (rows ? side.Height() : side.Width()));
+  }
+
+  TLeftSplit split(fForm);
+  TWinControl rest(&fForm);
+  rest.SetParent(&fForm);
+  rest.SetAlign(TAlign::alClient);
+  fForm.SetBounds(0, 0, 60, 240);
+  split.Left.SetWidth(20);
+  for (int by : {200, -200}) {
+    TUserInput::MouseDown(split.Splitter, 2, 10);
+    TUserInput::MouseMove(split.Splitter, 2 + by, 10);
+    TUserInput::MouseUp(split.Splitter, 2 + by, 10);
+    EXPECT_GE(split.Left.Width(), 0) << by;
+    EXPECT_LE(split.Left.Width() + 5, fForm.ClientWidth()) << by;
+  }
+}
+
 TEST_F(ExtControlsTest, TheBevelDrawsItsShapeInOneColour) {
   TNxBevel bevel(&fForm);
   bevel.SetParent(&fForm);
