@@ -1,8 +1,10 @@
-// A bound edit under the user's hands: a source that cannot edit takes no keys, and a field
-// refuses the characters its kind does not take.
+// A bound edit under the user's hands: a source that cannot edit takes no keys, a field
+// refuses the characters its kind does not take, an empty dataset gets its first record
+// and a paste keeps to the field's size.
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "platform/widgets/kernel/Beep.h"
+#include "platform/widgets/kernel/Clipboard.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
@@ -27,7 +29,7 @@ struct TBoundForm {
   TNCLEdit* Next;
   std::vector<std::string> Log;
 
-  explicit TBoundForm(const String& AField = u"NAME") {
+  explicit TBoundForm(const String& AField = u"NAME", int ARows = 2) {
     TFieldDefs& defs = Data->FieldDefs();
     defs.Add(u"NAME", ftWideString, 10);
     defs.Add(u"COUNT", ftInteger);
@@ -35,7 +37,7 @@ struct TBoundForm {
     defs.Add(u"AMOUNT", ftFloat);
     Data->Open();
     const char16_t* names[] = {u"Ján", u"Eva"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < ARows; ++i) {
       Data->Append();
       Data->FieldByName(u"NAME")->SetAsString(names[i]);
       Data->FieldByName(u"COUNT")->SetAsInteger(7 + i);
@@ -114,6 +116,54 @@ TEST_F(BoundEditTyping, ACharacterTheFieldRefusesBeepsAndIsNotInserted) {
     if (!c.Stored) continue;
     TUserInput::PressKey(VK_TAB);
     EXPECT_EQ(String(c.Stored), f.Value(c.Field));
+  }
+}
+
+// Typing into an empty dataset makes its first record; a pasted text keeps to the field's
+// size.
+TEST_F(BoundEditTyping, AnEmptyDataSetTakesTheFirstRecordAndAPasteKeepsToTheFieldsSize) {
+  {
+    TBoundForm f(u"NAME", 0);
+    EXPECT_EQ(u"", f.Edit->Text());
+    f.ClickEdit();
+    TypeKeys(u"nov");
+    EXPECT_EQ(u"nov", f.Edit->Text());
+    TUserInput::PressKey(VK_TAB);
+    EXPECT_EQ(u"nov", f.Value());
+    f.Data->Post();
+    EXPECT_EQ(1, f.Data->RecordCount());
+  }
+  {
+    TBoundForm f;
+    f.ClickEdit();
+    f.Edit->SelectAll();
+    nx_widgets::Clipboard().SetAsText(u"abcdefghijklmnopqrstuvwxyz");
+    TUserInput::PressKey('V', nx_widgets::ssCtrl);
+    EXPECT_EQ(u"abcdefghij", f.Edit->Text());
+    TUserInput::PressKey(VK_TAB);
+    EXPECT_EQ(u"abcdefghij", f.Value());
+  }
+}
+
+// With AutoSelectOnEnter a click into the edit selects the whole text once the focus has
+// moved; a read-only edit and an edit without it keep the caret where the click put it.
+TEST_F(BoundEditTyping, AutoSelectOnEnterSelectsAllAfterTheClick) {
+  struct Case {
+    bool AutoSelect;
+    bool ReadOnly;
+    int Length;
+  };
+  for (const Case& c : {Case{true, false, 3}, Case{true, true, 0}, Case{false, false, 0}}) {
+    SCOPED_TRACE(std::to_string(c.AutoSelect) + " " + std::to_string(c.ReadOnly));
+    TBoundForm f;
+    f.Edit->SetAutoSelectOnEnter(c.AutoSelect);
+    f.Edit->SetReadOnly(c.ReadOnly);
+    f.Next->SetFocus();
+    TUserInput::Click(*f.Edit, f.Edit->Width() / 2, 5);
+    fApp.ProcessMessages();
+    ASSERT_TRUE(f.Edit->Focused());
+    EXPECT_EQ(c.Length, f.Edit->SelLength());
+    if (c.Length) EXPECT_EQ(0, f.Edit->SelStart());
   }
 }
 
