@@ -308,6 +308,13 @@ class TField : public TComponent {
   virtual Integer GetDataSize() const;
   Integer DataSize() const { return GetDataSize(); }
   virtual bool IsBlob() const { return false; }
+  // Whether a user may type AChar into the field's text: any character, except where the
+  // field's kind limits them (numbers take digits, signs and, with a fraction, the decimal
+  // separator and the exponent).
+  virtual bool IsValidChar(WideChar AChar) const {
+    (void)AChar;
+    return true;
+  }
   bool ReadOnly() const { return fReadOnly; }
   void SetReadOnly(bool AValue) { fReadOnly = AValue; }
   bool Required() const { return fRequired; }

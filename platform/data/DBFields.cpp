@@ -314,6 +314,11 @@ String TFloatField::GetAsString() {
   return FloatToStr(GetAsFloat());
 }
 
+bool TFloatField::IsValidChar(WideChar AChar) const {
+  return TNumericField::IsValidChar(AChar) || AChar == FormatSettings().DecimalSeparator || AChar == u'E' ||
+         AChar == u'e';
+}
+
 void TFloatField::SetAsStringValue(const String& AValue) {
   if (AValue.empty()) {
     Clear();

@@ -59,6 +59,10 @@ class TGuidField : public TStringField {
 class TNumericField : public TField {
  public:
   using TField::TField;
+  // Digits and the signs.
+  bool IsValidChar(WideChar AChar) const override {
+    return (AChar >= u'0' && AChar <= u'9') || AChar == u'+' || AChar == u'-';
+  }
   String DisplayFormat;
   String EditFormat;
 };
@@ -116,6 +120,8 @@ class TFloatField : public TNumericField {
   void SetCurrency(bool AValue) { fCurrency = AValue; }
   Integer Precision = 15;
   double MinValue = 0, MaxValue = 0;
+  // Digits, the signs, the decimal separator of the format settings and the exponent.
+  bool IsValidChar(WideChar AChar) const override;
 
  protected:
   String GetAsString() override;

@@ -67,6 +67,7 @@ bool TWinControlHelper::IsOnVisiblePage(TWinControl* AControl) {
 
 String TWinControlHelper::TabbedParentPath(TWinControl* AControl) {
   String path;
+  if (!AControl) return path;
   if (auto parent = Intf<INxWinControl>(AControl->Parent())) path = parent->TabbedParentPath();
   if (path.empty() && AControl->Owner() && SupportsObject<INxSiteFormOwner>(AControl->Owner())) path = u"TSiteForm";
   if (!path.empty() && (Intf<INCLPageControl>(AControl) || Intf<INCLTabSheet>(AControl)))
@@ -82,7 +83,7 @@ bool TWinControlHelper::IsInActiveWindow(TWinControl* AControl) {
 }
 
 bool TWinControlHelper::ContainsControlDeep(const TWinControl* AOwner, const TControl* AControl) {
-  if (!AControl) return false;
+  if (!AOwner || !AControl) return false;
   for (int i = 0; i < AOwner->ControlCount(); ++i) {
     TControl* child = AOwner->Controls(i);
     if (child == AControl) return true;
@@ -92,7 +93,7 @@ bool TWinControlHelper::ContainsControlDeep(const TWinControl* AOwner, const TCo
 }
 
 void TWinControlHelper::RecreateWndKeepState(TWinControl* AControl) {
-  if (!AControl->HandleAllocated() || tRecreating.count(AControl)) return;
+  if (!AControl || !AControl->HandleAllocated() || tRecreating.count(AControl)) return;
   tRecreating.insert(AControl);
   try {
     AControl->RecreateWnd();

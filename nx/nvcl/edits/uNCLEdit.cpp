@@ -246,7 +246,8 @@ bool TNCLCustEdit::IsDescendant(TControl* AControl) const {
 // ---- keys
 
 bool TNCLCustEdit::IsValidChar(WideChar AKey) {
-  (void)AKey;  // the fields of this layer carry no character rule of their own
+  // A bound field decides which characters its text takes.
+  if (IsDataLinkActive() && HasField()) return fDataLink->Field()->IsValidChar(AKey);
   return true;
 }
 

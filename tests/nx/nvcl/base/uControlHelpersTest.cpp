@@ -7,6 +7,7 @@
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/widgets/controls/Edits.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "platform/classes/ComponentStreams.h"
@@ -190,6 +191,41 @@ TEST_F(ControlHelpersTest, ReachAndVisibilityAtTheEdges) {
   EXPECT_TRUE(TWinControlHelper::ContainsControlDeep(&fS, &graphic));
   EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&fT, &graphic));
   EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(&onPanel, &onPanel));
+}
+
+// An edit made again in place keeps what the user typed, its selection and the focus.
+TEST_F(ControlHelpersTest, AnEditMadeAgainKeepsItsTextSelectionAndFocus) {
+  nx_widgets::TCustomEdit edit(&fForm);
+  edit.SetParent(&fS);
+  edit.SetBounds(5, 30, 100, 21);
+  TUserInput::Click(edit, 5, 5);
+  ASSERT_TRUE(edit.Focused());
+  TUserInput::TypeText(u"kôň 1");
+  edit.SetSel(1, 3);
+  const HWND before = edit.Handle();
+  TWinControlHelper::RecreateWndKeepState(&edit);
+  EXPECT_NE(edit.Handle(), before);
+  EXPECT_EQ(edit.Text(), u"kôň 1");
+  EXPECT_EQ(edit.SelStart(), 1);
+  EXPECT_EQ(edit.SelLength(), 2);
+  EXPECT_TRUE(edit.Focused());
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(edit.Text(), u"kx 1");
+}
+
+// No control at all: every operation answers "not there" and changes nothing.
+TEST_F(ControlHelpersTest, NoControlIsNeverReachedAndNeverFails) {
+  TControlHelper::FocusControl(&fFirst);
+  EXPECT_FALSE(TControlHelper::MakeVisible(nullptr));
+  EXPECT_FALSE(TControlHelper::CanFocusInForm(nullptr));
+  TControlHelper::FocusControl(nullptr);
+  TControlHelper::TrySetFocus(nullptr);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(nullptr));
+  EXPECT_EQ(TWinControlHelper::TabbedParentPath(nullptr), u"");
+  EXPECT_FALSE(TWinControlHelper::IsInActiveWindow(nullptr));
+  EXPECT_FALSE(TWinControlHelper::ContainsControlDeep(nullptr, &fEdit));
+  TWinControlHelper::RecreateWndKeepState(nullptr);
+  EXPECT_EQ(fApp.FocusedControl(), &fFirst);
 }
 
 // A form that serves an application context of its own.
