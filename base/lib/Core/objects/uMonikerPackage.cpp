@@ -320,8 +320,9 @@ TNxMonikerPackage* TNxMonikerPackage::Clone() {
 Integer TNxMonikerPackage::GetFirstCookie() { return GetNextCookie(-1); }
 
 Integer TNxMonikerPackage::GetNextCookie(Integer ACookie) {
-  for (Integer cookie = std::max<Integer>(ACookie + 1, 0); cookie < Count(); ++cookie)
-    if (fDataList[size_t(cookie)]) return cookie;
+  // Counted in 64 bits: the step after the largest cookie must not wrap round.
+  for (Int64 cookie = std::max<Int64>(Int64(ACookie) + 1, 0); cookie < Count(); ++cookie)
+    if (fDataList[size_t(cookie)]) return Integer(cookie);
   return -1;
 }
 
@@ -606,7 +607,7 @@ TNxPackageIndex* TNxMonikerPackage::IndexByName(const String& AIndexName) {
 Integer TNxMonikerPackage::GetIndexByKeyIndex(Integer AKeyIndex) {
   if (!fIndexed) RaisePackageError(cNxErrDataPackageNotIndexed, SNxDataPackageNotIndexed);
   for (Integer i = 1; i < IndexCount(); ++i)
-    if (fIndexesList[size_t(i)].fIndex->KeyIndex() == AKeyIndex + 1) return i;
+    if (fIndexesList[size_t(i)].fIndex->KeyIndex() == Int64(AKeyIndex) + 1) return i;
   return -1;
 }
 
