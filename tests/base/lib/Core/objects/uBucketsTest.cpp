@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "base/lib/Core/objects/uBuckets.h"
@@ -113,6 +117,64 @@ TEST(Bucket, ConvertedValues) {
   EXPECT_EQ(nx_test::MessageOf<NxError>([] { TNxBucket(TNxBucketData::OfInteger(1)).GetAsPointer(); }),
             u"BucketConvert not possible to have pointers coded as variant integer");
   EXPECT_EQ(ConvertCode([] { TNxBucket(TNxBucketData::OfExtended(1e300)).GetAsInteger(); }), cNxErrBucketConvert);
+}
+
+// Values at the edges of their kinds convert by the conversion rules or refuse with a
+// clear error; none may reach an undefined conversion.
+TEST(Bucket, ValuesAtTheEdgesOfTheirKinds) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  // Floats that no 32-bit integer or currency holds are refused.
+  for (const double v : {nan, inf, -inf, 2147483647.5, -2147483648.6, 1e300, -1e300}) {
+    SCOPED_TRACE(v);
+    TNxBucket b(TNxBucketData::OfExtended(v));
+    EXPECT_THROW(b.GetAsInteger(), Exception);
+  }
+  for (const double v : {nan, inf, -inf, 1e300, -1e300, 922337203685477.6, -922337203685478.0}) {
+    SCOPED_TRACE(v);
+    TNxBucket b(TNxBucketData::OfExtended(v));
+    EXPECT_THROW(b.GetAsCurrency(), Exception);
+  }
+  // The largest of each still converts.
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(2147483646.5)).GetAsInteger(), 2147483646);
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(-2147483648.0)).GetAsInteger(), INT_MIN);
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfInteger(INT_MIN)).GetAsCurrency().Scaled, Int64(INT_MIN) * 10000);
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfInteger(INT_MAX)).GetAsCurrency().Scaled, Int64(INT_MAX) * 10000);
+  const Currency lowest = Currency::FromScaled(INT64_MIN);
+  EXPECT_DOUBLE_EQ(TNxBucket(TNxBucketData::OfCurrency(lowest)).GetAsExtended(), -922337203685477.5808);
+  EXPECT_FALSE(TNxBucket(TNxBucketData::OfCurrency(lowest)).GetAsString().empty());
+  // A single-byte character is a code from 0 to 255.
+  for (const char c : {'\xE1', '\xFF', '\x80'}) {
+    TNxBucket b(TNxBucketData::OfChar(c));
+    EXPECT_EQ(b.GetAsInteger(), Integer(static_cast<unsigned char>(c)));
+    EXPECT_EQ(b.GetAsVariant().AsInteger(), Integer(static_cast<unsigned char>(c)));
+  }
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfChar('\x8A')).GetAsString(), u"\u0160");  // windows-1250
+  // Texts given by no pointer read as empty.
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPChar(nullptr)).GetAsString(), u"");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPWideChar(nullptr)).GetAsString(), u"");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPWideChar(nullptr)).GetAsWideString(), u"");
+  // A variant that does not convert raises the variant's own error.
+  EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(u"abc"))).GetAsInteger(), Exception);
+  EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(1e20))).GetAsInteger(), Exception);
+  EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(nan))).GetAsCurrency(), Exception);
+}
+
+// Floats to integers and to currency units round to the nearest, halves to even,
+// compared with the rounding of the floating-point unit over random values.
+TEST(Bucket, FloatRoundingAgreesWithHalvesToEvenOverRandomValues) {
+  std::mt19937_64 rnd(8162);
+  std::uniform_int_distribution<int> halves(-4000000, 4000000);
+  std::uniform_real_distribution<double> wide(-2.1e9, 2.1e9), money(-9e14, 9e14);
+  for (int round = 0; round < 20000; ++round) {
+    const double h = halves(rnd) / 2.0;  // exact halves and whole numbers
+    const double w = wide(rnd);
+    for (const double v : {h, w}) {
+      TNxBucket b(TNxBucketData::OfExtended(v));
+      ASSERT_EQ(b.GetAsInteger(), Integer(std::nearbyint(v))) << v;
+    }
+    const double m = round % 2 ? money(rnd) : halves(rnd) / 20000.0;
+    ASSERT_EQ(TNxBucket(TNxBucketData::OfExtended(m)).GetAsCurrency().Scaled, Int64(std::nearbyint(m * 10000))) << m;
+  }
 }
 
 TEST(Bucket, CloneKeepsTheValueAndNotifyCallsTheHandler) {
