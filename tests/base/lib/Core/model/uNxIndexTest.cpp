@@ -337,6 +337,125 @@ TEST(NxIndex, RandomisedAgainstAReferenceOfBuildSeekInsertAndDelete) {
   }
 }
 
+// An index that refuses duplicate keys, with stepping and SeekNextKey, against the same
+// reference: a refused add changes nothing, a delete takes the entry of the key whatever
+// its data reference, and the position is a plain entry number.
+TEST(NxIndex, RandomisedRejectingDuplicatesWithNavigation) {
+  std::mt19937 rnd(8160);
+  for (const TNxKeyDataType type : {ktASCIIString, ktInteger}) {
+    const TRefKeys ref{type, false};
+    for (int round = 0; round < 40; ++round) {
+      TNxIndex index(false);
+      index.SetKeyDataType(type);
+      index.SetAllowDuplicates(false);
+      std::vector<Pair> model;
+      NativeInt nextRef = 0;
+      index.BeginBuild();
+      for (int n = std::uniform_int_distribution<int>(0, 12)(rnd); n > 0; --n) {
+        const String key = RandomKey(rnd, type);
+        if (std::any_of(model.begin(), model.end(), [&](const Pair& p) { return ref.Compare(p.key, key) == 0; }))
+          continue;
+        model.push_back({key, nextRef});
+        index.AddKey(key, nextRef++);
+      }
+      index.EndBuild();
+      EXPECT_FALSE(index.AllowDuplicates());
+      std::sort(model.begin(), model.end(), [&](const Pair& a, const Pair& b) { return ref.Compare(a.key, b.key) < 0; });
+      ASSERT_EQ(Entries(index), model);
+      Integer pos = -1;
+      auto lowerBound = [&](const String& key) {
+        return std::find_if(model.begin(), model.end(), [&](const Pair& p) { return ref.Compare(p.key, key) >= 0; });
+      };
+      auto expectStep = [&](bool AFound, const String& AKey, NativeInt ARef, bool AWant, Integer AWantPos) {
+        ASSERT_EQ(AFound, AWant);
+        if (AWant) {
+          EXPECT_EQ((Pair{AKey, ARef}), model[size_t(AWantPos)]);
+        } else {
+          EXPECT_EQ(AKey, u"");
+          EXPECT_EQ(ARef, -1);
+        }
+      };
+      for (int step = 0; step < 80; ++step) {
+        const String key = RandomKey(rnd, type);
+        String k = u"?";
+        NativeInt r = 77;
+        switch (std::uniform_int_distribution<int>(0, 7)(rnd)) {
+          case 0: {  // a key the index holds is refused and nothing changes
+            const auto at = lowerBound(key);
+            if (at != model.end() && ref.Compare(at->key, key) == 0) {
+              EXPECT_THROW(index.AddKey(key, nextRef++), Exception);
+            } else {
+              index.AddKey(key, nextRef);
+              model.insert(at, Pair{key, nextRef++});
+            }
+            break;
+          }
+          case 1: {  // the entry of the key goes, whatever the reference asked for
+            const auto at = lowerBound(key);
+            const bool present = at != model.end() && ref.Compare(at->key, key) == 0;
+            EXPECT_EQ(index.DeleteKey(key, 12345), present);
+            if (present) model.erase(at);
+            break;
+          }
+          case 2: {  // a change to a key that is taken raises and keeps the pair
+            if (model.empty()) break;
+            const Pair p = model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(rnd)];
+            const auto taken = lowerBound(key);
+            if (taken != model.end() && ref.Compare(taken->key, key) == 0 && ref.Compare(p.key, key) != 0) {
+              EXPECT_THROW(index.ChangeKey(p.key, p.ref, key), Exception);
+            } else {
+              EXPECT_TRUE(index.ChangeKey(p.key, p.ref, key));
+              model.erase(lowerBound(p.key));
+              model.insert(lowerBound(key), Pair{key, p.ref});
+            }
+            break;
+          }
+          case 3:
+            pos = model.empty() ? -1 : 0;
+            expectStep(index.FirstKey(k, r), k, r, !model.empty(), 0);
+            break;
+          case 4:
+            pos = model.empty() ? -1 : Integer(model.size()) - 1;
+            expectStep(index.LastKey(k, r), k, r, !model.empty(), pos);
+            break;
+          case 5:
+            if (pos < 0) break;
+            if (pos < Integer(model.size()) - 1) {
+              ++pos;
+              expectStep(index.NextKey(k, r), k, r, true, pos);
+            } else {
+              expectStep(index.NextKey(k, r), k, r, false, 0);
+            }
+            break;
+          case 6: {  // SeekNextKey: the next entry, kept only when it matches
+            if (pos < 0) break;
+            const bool partial = std::uniform_int_distribution<int>(0, 1)(rnd);
+            TNxSeekFlags flags;
+            if (partial) flags.Include(sfPartial);
+            if (pos >= Integer(model.size()) - 1) {
+              expectStep(index.SeekNextKey(key, k, r, flags), k, r, false, 0);
+              break;
+            }
+            ++pos;
+            const bool match = ref.SeekCompare(model[size_t(pos)].key, key, partial) == 0;
+            expectStep(index.SeekNextKey(key, k, r, flags), k, r, match, pos);
+            break;
+          }
+          default: {
+            NativeInt exact = 77;
+            const auto at = lowerBound(key);
+            const bool present = at != model.end() && ref.Compare(at->key, key) == 0;
+            EXPECT_EQ(index.SeekKey(key, exact), present);
+            if (present) pos = Integer(at - model.begin());
+          }
+        }
+        ASSERT_EQ(index.Position().Position(), pos) << "round " << round << " step " << step;
+        ASSERT_EQ(Entries(index), model) << "round " << round << " step " << step;
+      }
+    }
+  }
+}
+
 // ---- keys at the edges of every key type
 
 std::vector<String> Keys(TNxIndex& AIndex) {
