@@ -270,6 +270,33 @@ TEST(BasicCollection, ListOperations) {
   EXPECT_THROW(c.Last(), EListError);
 }
 
+TEST(BasicCollection, SortingAndKeysFollowTheLocaleAndHostileIndicesAreListErrors) {
+  TNxBasicCollection c;
+  for (auto t : {u"d", u"B", u"\u010D", u"a", u"A", u"c", u"b"}) c.Add(S(t));
+  c.Sort();  // case-sensitive, lower case first, č a letter of its own after c
+  EXPECT_EQ(Keys(c), (std::vector<String>{u"a", u"A", u"b", u"B", u"c", u"\u010D", u"d"}));
+  EXPECT_EQ(c.ItemByKey(u"\u010D"), c.GetBucket(5));
+  EXPECT_EQ(c.ItemByKey(u"\u010C"), nullptr);
+  EXPECT_EQ(c.ItemByKey(u""), nullptr);
+
+  const std::vector<String> before = Keys(c);
+  const std::vector<std::function<void()>> hostile = {
+      [&] { c.Delete(-1); },          [&] { c.Delete(INT_MAX); },    [&] { c.GetBucket(INT_MIN); },
+      [&] { c.Exchange(INT_MIN, 0); }, [&] { c.Move(0, INT_MAX); },   [&] { c.Move(-1, 0); },
+  };
+  for (size_t i = 0; i < hostile.size(); ++i) {
+    EXPECT_THROW(hostile[i](), EListError) << i;
+    EXPECT_EQ(Keys(c), before) << i;
+  }
+  for (const Integer at : {INT_MIN, -1, 8, INT_MAX}) {
+    TNxBucket* outside = S(u"z");
+    EXPECT_THROW(c.Insert(at, outside), EListError) << at;
+    EXPECT_EQ(outside->Owner(), nullptr) << at;  // still the caller's
+    delete outside;
+    EXPECT_EQ(Keys(c), before) << at;
+  }
+}
+
 class TDerivedCollection : public TNxBasicCollection {};
 
 TEST(BasicCollection, CloneAndImportCopyEveryBucket) {
