@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "base/lib/Core/frame/iInteractiveACe.h"
 #include "base/lib/Core/objects/uMonikerStandaloneData.h"
 #include "base/lib/Core/objects/uPackageDataCollection.h"
 #include "base/lib/Core/model/uStructure.h"
@@ -271,6 +272,51 @@ TEST_F(MonikerPackage, HostileCookiesKeyNumbersAndIndexNumbersGiveTheirErrors) {
   EXPECT_EQ(fPackage->GetIndexByExpression(u"name_expr"), 1);  // expressions ignore case
   EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetKeyByName(u"", 0); }), 3305);
   EXPECT_EQ(fPackage->GetKeyByName(u"num", 0), u"1");
+}
+
+// An application context that says whether it may show windows.
+class TInteractivity : public TInterfaced<TInterfacedObject, INxInteractiveACe> {
+ public:
+  void Lock() override {}
+  void Unlock() override {}
+  bool GetIsInteractive() override { return Interactive; }
+  void SetToNonInteractive() override { Interactive = false; }
+  bool GetSuppressMessages() override { return false; }
+  void SetSuppressMessages(bool) override {}
+  void CheckCanShowWindow(const String&, INxCannotShowFormErrorMessage*) override {}
+  bool Interactive = true;
+};
+
+class TInteractivityApp : public TPackageApp {
+ public:
+  bool TryGetExtension(const TGUID& AIID, void** AObj) override {
+    if (AIID != INxInteractiveACe::IID) return TPackageApp::TryGetExtension(AIID, AObj);
+    Interactivity->_AddRef();
+    *AObj = static_cast<INxInteractiveACe*>(Interactivity.get());
+    return true;
+  }
+  TIntfPtr<TInteractivity> Interactivity{NxCreate<TInteractivity>()};
+};
+
+TEST(MonikerPackageWaitWindow, ANonInteractiveContextKeepsTheWaitWindowItHas) {
+  TIntfPtr<TInteractivityApp> app(NxCreate<TInteractivityApp>());
+  TIntfPtr<TPackageSpace> space(NxCreate<TPackageSpace>());
+  space->SetAppContext(TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(app.get())));
+  TOwnedPtr<TNxMonikerPackage> package(NxCreate<TNxMonikerPackage>());
+  const TIntfPtr<INxWaitWinObject> own = package->WaitWin();
+  ASSERT_TRUE(own);
+  TIntfPtr<INxWaitWinObject> other(NxCreate<TRecordingWaitWin>());
+  package->SetWaitWin(other);  // no object space: taken
+  EXPECT_EQ(package->WaitWin().get(), other.get());
+  package->SetWaitWin(own);
+  package->SetObjectSpace(TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(space.get())));
+  package->SetWaitWin(other);  // interactive: taken
+  EXPECT_EQ(package->WaitWin().get(), other.get());
+  app->Interactivity->SetToNonInteractive();
+  package->SetWaitWin(own);  // not interactive: ignored
+  EXPECT_EQ(package->WaitWin().get(), other.get());
+  package.reset();
+  space->SetAppContext(nullptr);
 }
 
 // A wait window that refuses, once, the first call whose text starts with a given text.
