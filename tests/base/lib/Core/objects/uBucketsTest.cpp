@@ -159,6 +159,29 @@ TEST(Bucket, ValuesAtTheEdgesOfTheirKinds) {
   EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(nan))).GetAsCurrency(), Exception);
 }
 
+// Floating-point and currency texts: general format, at most 15 significant digits,
+// the decimal separator of the current format settings.
+TEST(Bucket, FloatAndCurrencyTextsKeepFifteenDigits) {
+  const String sep(1, FormatSettings().DecimalSeparator);
+  const struct {
+    double value;
+    String text;
+  } floats[] = {
+      {2.5, u"2" + sep + u"5"},
+      {1.0 / 3.0, u"0" + sep + u"333333333333333"},
+      {0.1 + 0.2, u"0" + sep + u"3"},
+      {123456789012345.0, u"123456789012345"},
+      {1e15, u"1E15"},
+      {0.0001, u"0" + sep + u"0001"},
+      {-7.0, u"-7"},
+  };
+  for (const auto& f : floats) EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(f.value)).GetAsString(), f.text) << f.value;
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfCurrency(Currency::FromScaled(12345))).GetAsString(), u"1" + sep + u"2345");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfCurrency(Currency::FromScaled(INT64_MIN))).GetAsString(), u"-922337203685478");
+  for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    EXPECT_FALSE(TNxBucket(TNxBucketData::OfExtended(v)).GetAsString().empty());
+}
+
 // Floats to integers and to currency units round to the nearest, halves to even,
 // compared with the rounding of the floating-point unit over random values.
 TEST(Bucket, FloatRoundingAgreesWithHalvesToEvenOverRandomValues) {
