@@ -157,6 +157,35 @@ TEST(NxIndex, DeletesAndKeyChanges) {
   EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"L", 2}}));
 }
 
+// What each state allows: before any build adds append; after Clear of a built index
+// the store stays sorted and adds insert in order, but seeks wait for the next build.
+TEST(NxIndex, AddsBeforeABuildAppendAndAfterAClearInsertInOrder) {
+  TNxIndex fresh(false);
+  fresh.AddKey(u"B", 1);
+  fresh.AddKey(u"A", 2);
+  EXPECT_EQ(Entries(fresh), (std::vector<Pair>{{u"B", 1}, {u"A", 2}}));
+  EXPECT_THROW(fresh.DeleteKey(u"B", 1), EAssertionFailed);  // never sorted
+  NativeInt ref = 0;
+  EXPECT_THROW(fresh.SeekKey(u"A", ref), EAssertionFailed);
+  String key;
+  EXPECT_THROW(fresh.NextKey(key, ref), EAssertionFailed);  // no position
+
+  TNxIndex index(false);
+  Build(index, {{u"B", 1}, {u"A", 2}});
+  index.Clear();
+  EXPECT_FALSE(index.Builded());
+  EXPECT_EQ(index.Count(), 0);
+  EXPECT_EQ(index.Position().Position(), -1);
+  index.AddKey(u"C", 3);
+  index.AddKey(u"A", 4);
+  EXPECT_EQ(Entries(index), (std::vector<Pair>{{u"A", 4}, {u"C", 3}}));
+  EXPECT_THROW(index.SeekKey(u"A", ref), EAssertionFailed);
+  String found;
+  EXPECT_THROW(index.SeekKeyEx(u"A", found, ref, TNxSeekFlags()), EAssertionFailed);
+  index.SetKeyDataType(ktInteger);  // allowed again after Clear
+  EXPECT_EQ(index.KeyDataType(), ktInteger);
+}
+
 TEST(NxIndex, ClearAfterAFailedBuildLeavesAUsableIndex) {
   TNxIndex index(true);
   index.SetAllowDuplicates(false);
