@@ -206,7 +206,8 @@ Integer TNxMonikerPackage::Add(const String& AOID) {
 }
 
 Integer TNxMonikerPackage::Add(const std::vector<String>& AValues, Integer AIdIndex) {
-  if (AValues.size() <= 1) return Add(AValues.empty() ? String() : AValues[0]);
+  // One value alone is the id; no value at all holds no id and adds nothing.
+  if (AValues.size() == 1) return Add(AValues[0]);
   if (AIdIndex < 0 || size_t(AIdIndex) >= AValues.size())
     throw EArgumentOutOfRangeException(Format(u"The object id position %d lies outside the %d values",
                                               {AIdIndex, Integer(AValues.size())}));

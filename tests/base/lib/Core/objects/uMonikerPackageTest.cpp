@@ -257,6 +257,13 @@ TEST_F(MonikerPackage, HostileCookiesKeyNumbersAndIndexNumbersGiveTheirErrors) {
     EXPECT_THROW(fPackage->Add({u"C000000001", u"Jana", u"3"}, idIndex), Exception);
     EXPECT_EQ(fPackage->UsedItemCount(), 2);
   }
+  EXPECT_THROW(fPackage->Add(std::vector<String>{}, 0), Exception);  // no values: no id
+  EXPECT_EQ(fPackage->Count(), 2);
+  // One value alone is the id, wherever the id was said to be.
+  const Integer alone = fPackage->Add(std::vector<String>{u"D000000001"}, 7);
+  EXPECT_EQ(fPackage->GetOID(alone), u"D000000001");
+  EXPECT_EQ(fPackage->GetKey(alone, 0), u"");
+  fPackage->Delete(alone);
 
   // Index numbers: 3303 before the indexes exist, then 3304 with the number.
   EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetIndex(0); }), 3303);
