@@ -177,6 +177,11 @@ TEST(Bucket, FloatAndCurrencyTextsKeepFifteenDigits) {
   };
   for (const auto& f : floats) EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(f.value)).GetAsString(), f.text) << f.value;
   EXPECT_EQ(TNxBucket(TNxBucketData::OfCurrency(Currency::FromScaled(12345))).GetAsString(), u"1" + sep + u"2345");
+  // A pointer reads as its address in the %p form: upper-case hexadecimal digits, one
+  // pair per byte of an address, no prefix.
+  const void* address = reinterpret_cast<const void*>(uintptr_t(0xAB12));
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPointer(address)).GetAsString(), String(sizeof(void*) * 2 - 4, u'0') + u"AB12");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPointer(nullptr)).GetAsString(), String(sizeof(void*) * 2, u'0'));
   EXPECT_EQ(TNxBucket(TNxBucketData::OfCurrency(Currency::FromScaled(INT64_MIN))).GetAsString(), u"-922337203685478");
   for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     EXPECT_FALSE(TNxBucket(TNxBucketData::OfExtended(v)).GetAsString().empty());
