@@ -534,6 +534,9 @@ TEST(NxIndex, KeysAtTheEdgesOfEveryKeyTypeSortAndSeekByTheirType) {
       // Locale texts ignore case also outside ASCII.
       {"locale text ignores case of every letter", ktString, false, {u"\u00FA\u010Dty", u"banka"},
        {u"banka", u"\u00FA\u010Dty"}, {{u"\u00DA\u010CTY", 0}, {u"BANKA", 1}, {u"\u00FActy", -1}}},
+      // String sort: a hyphen is a symbol that counts, sorted before the letters.
+      {"locale text sorts symbols as strings", ktString, false, {u"coop", u"aa", u"co-op", u"ab", u"a-b"},
+       {u"a-b", u"aa", u"ab", u"co-op", u"coop"}, {{u"coop", 0}, {u"CO-OP", 2}, {u"a-b", 4}}},
       {"locale text case-sensitive", ktString, true, {u"\u00FA\u010Dty"}, {u"\u00FA\u010Dty"}, {{u"\u00DA\u010CTY", -1}}},
       {"locale text hostile code units", ktString, false, {loneHigh, nulKey, beyondBmp, u""}, {}, {}},
   };
