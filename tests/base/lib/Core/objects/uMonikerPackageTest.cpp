@@ -281,6 +281,21 @@ TEST_F(MonikerPackage, HostileCookiesKeyNumbersAndIndexNumbersGiveTheirErrors) {
   EXPECT_EQ(fPackage->GetKeyByName(u"num", 0), u"1");
 }
 
+TEST_F(MonikerPackage, ObjectIdsAreCaseSensitiveAndKeyTextsAreNot) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"a000000001", u"Eva", u"1"}, 0);
+  fPackage->Add({u"A000000001", u"EVA", u"2"}, 0);  // another id: no duplicate
+  fPackage->Add({u"\u00E1000000001", u"\u00C9va", u"3"}, 0);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"a000000001"), 0);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), 1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"\u00C1000000001"), -1);  // only a-z fold, and ids not at all
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"eVA"), 0);                // the first of the equal keys
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"\u00E9VA"), 2);
+  EXPECT_EQ(fPackage->GetIndex(2)->KeyDataType(), ktInteger);
+  EXPECT_EQ(fPackage->GetIndex(0)->KeyDataType(), ktASCIIString);
+}
+
 // An application context that says whether it may show windows.
 class TInteractivity : public TInterfaced<TInterfacedObject, INxInteractiveACe> {
  public:
