@@ -206,7 +206,8 @@ Integer TNxMonikerPackage::Add(const String& AOID) {
 }
 
 Integer TNxMonikerPackage::Add(const std::vector<String>& AValues, Integer AIdIndex) {
-  if (AValues.size() <= 1) return Add(AValues.empty() ? String() : AValues[0]);
+  // One value alone is the id; no value at all holds no id and adds nothing.
+  if (AValues.size() == 1) return Add(AValues[0]);
   if (AIdIndex < 0 || size_t(AIdIndex) >= AValues.size())
     throw EArgumentOutOfRangeException(Format(u"The object id position %d lies outside the %d values",
                                               {AIdIndex, Integer(AValues.size())}));
@@ -320,8 +321,9 @@ TNxMonikerPackage* TNxMonikerPackage::Clone() {
 Integer TNxMonikerPackage::GetFirstCookie() { return GetNextCookie(-1); }
 
 Integer TNxMonikerPackage::GetNextCookie(Integer ACookie) {
-  for (Integer cookie = std::max<Integer>(ACookie + 1, 0); cookie < Count(); ++cookie)
-    if (fDataList[size_t(cookie)]) return cookie;
+  // Counted in 64 bits: the step after the largest cookie must not wrap round.
+  for (Int64 cookie = std::max<Int64>(Int64(ACookie) + 1, 0); cookie < Count(); ++cookie)
+    if (fDataList[size_t(cookie)]) return Integer(cookie);
   return -1;
 }
 
@@ -606,7 +608,7 @@ TNxPackageIndex* TNxMonikerPackage::IndexByName(const String& AIndexName) {
 Integer TNxMonikerPackage::GetIndexByKeyIndex(Integer AKeyIndex) {
   if (!fIndexed) RaisePackageError(cNxErrDataPackageNotIndexed, SNxDataPackageNotIndexed);
   for (Integer i = 1; i < IndexCount(); ++i)
-    if (fIndexesList[size_t(i)].fIndex->KeyIndex() == AKeyIndex + 1) return i;
+    if (fIndexesList[size_t(i)].fIndex->KeyIndex() == Int64(AKeyIndex) + 1) return i;
   return -1;
 }
 

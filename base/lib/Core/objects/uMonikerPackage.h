@@ -128,7 +128,8 @@ class TNxMonikerPackage : public TObject {
   // --- items; each Add returns the new cookie
   Integer Add(const String& AOID);
   Integer Add(const TIntfPtr<INxBusinessMoniker>& AMoniker);
-  // The object id at AIdIndex, a key value at every other position in order.
+  // The object id at AIdIndex, a key value at every other position in order; one value
+  // alone is the id. No values, or an id position outside them, raise and add nothing.
   Integer Add(const std::vector<String>& AValues, Integer AIdIndex);
   // The current row, one text per field.
   Integer Add(TNxCustomRowBuffer* ABuffer, Integer AIdIndex);

@@ -77,6 +77,24 @@ TEST(CommonDataSet, ClosingLeavesAPendingEditUncancelled) {
   }
 }
 
+TEST(CommonDataSet, OpeningAnOpenDataSetDoesNothingAndDestroyingOneFiresNoCloseEvents) {
+  std::vector<std::string> events;
+  {
+    auto d = NewDataSet();
+    d->BeforeOpen = [&](TDataSet*) { events.push_back("BeforeOpen"); };
+    d->AfterOpen = [&](TDataSet*) { events.push_back("AfterOpen"); };
+    d->BeforeClose = [&](TDataSet*) { events.push_back("BeforeClose"); };
+    d->AfterClose = [&](TDataSet*) { events.push_back("AfterClose"); };
+    d->Open();
+    d->Open();
+    d->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"BeforeOpen", "AfterOpen"}));
+    AppendRow(d.get(), u"a", 1);
+    d->Edit();
+  }  // freed open and in edit
+  EXPECT_EQ(events, (std::vector<std::string>{"BeforeOpen", "AfterOpen"}));
+}
+
 TEST(CommonDataSet, ResyncWaitsWhileARowIsEditedOrInserted) {
   auto d = NewDataSet();
   d->Open();

@@ -157,6 +157,35 @@ TEST(NxIndex, DeletesAndKeyChanges) {
   EXPECT_EQ(Entries(unique), (std::vector<Pair>{{u"L", 2}}));
 }
 
+// What each state allows: before any build adds append; after Clear of a built index
+// the store stays sorted and adds insert in order, but seeks wait for the next build.
+TEST(NxIndex, AddsBeforeABuildAppendAndAfterAClearInsertInOrder) {
+  TNxIndex fresh(false);
+  fresh.AddKey(u"B", 1);
+  fresh.AddKey(u"A", 2);
+  EXPECT_EQ(Entries(fresh), (std::vector<Pair>{{u"B", 1}, {u"A", 2}}));
+  EXPECT_THROW(fresh.DeleteKey(u"B", 1), EAssertionFailed);  // never sorted
+  NativeInt ref = 0;
+  EXPECT_THROW(fresh.SeekKey(u"A", ref), EAssertionFailed);
+  String key;
+  EXPECT_THROW(fresh.NextKey(key, ref), EAssertionFailed);  // no position
+
+  TNxIndex index(false);
+  Build(index, {{u"B", 1}, {u"A", 2}});
+  index.Clear();
+  EXPECT_FALSE(index.Builded());
+  EXPECT_EQ(index.Count(), 0);
+  EXPECT_EQ(index.Position().Position(), -1);
+  index.AddKey(u"C", 3);
+  index.AddKey(u"A", 4);
+  EXPECT_EQ(Entries(index), (std::vector<Pair>{{u"A", 4}, {u"C", 3}}));
+  EXPECT_THROW(index.SeekKey(u"A", ref), EAssertionFailed);
+  String found;
+  EXPECT_THROW(index.SeekKeyEx(u"A", found, ref, TNxSeekFlags()), EAssertionFailed);
+  index.SetKeyDataType(ktInteger);  // allowed again after Clear
+  EXPECT_EQ(index.KeyDataType(), ktInteger);
+}
+
 TEST(NxIndex, ClearAfterAFailedBuildLeavesAUsableIndex) {
   TNxIndex index(true);
   index.SetAllowDuplicates(false);
@@ -335,6 +364,241 @@ TEST(NxIndex, RandomisedAgainstAReferenceOfBuildSeekInsertAndDelete) {
       }
     }
   }
+}
+
+// An index that refuses duplicate keys, with stepping and SeekNextKey, against the same
+// reference: a refused add changes nothing, a delete takes the entry of the key whatever
+// its data reference, and the position is a plain entry number.
+TEST(NxIndex, RandomisedRejectingDuplicatesWithNavigation) {
+  std::mt19937 rnd(8160);
+  for (const TNxKeyDataType type : {ktASCIIString, ktInteger}) {
+    const TRefKeys ref{type, false};
+    for (int round = 0; round < 40; ++round) {
+      TNxIndex index(false);
+      index.SetKeyDataType(type);
+      index.SetAllowDuplicates(false);
+      std::vector<Pair> model;
+      NativeInt nextRef = 0;
+      index.BeginBuild();
+      for (int n = std::uniform_int_distribution<int>(0, 12)(rnd); n > 0; --n) {
+        const String key = RandomKey(rnd, type);
+        if (std::any_of(model.begin(), model.end(), [&](const Pair& p) { return ref.Compare(p.key, key) == 0; }))
+          continue;
+        model.push_back({key, nextRef});
+        index.AddKey(key, nextRef++);
+      }
+      index.EndBuild();
+      EXPECT_FALSE(index.AllowDuplicates());
+      std::sort(model.begin(), model.end(), [&](const Pair& a, const Pair& b) { return ref.Compare(a.key, b.key) < 0; });
+      ASSERT_EQ(Entries(index), model);
+      Integer pos = -1;
+      auto lowerBound = [&](const String& key) {
+        return std::find_if(model.begin(), model.end(), [&](const Pair& p) { return ref.Compare(p.key, key) >= 0; });
+      };
+      auto expectStep = [&](bool AFound, const String& AKey, NativeInt ARef, bool AWant, Integer AWantPos) {
+        ASSERT_EQ(AFound, AWant);
+        if (AWant) {
+          EXPECT_EQ((Pair{AKey, ARef}), model[size_t(AWantPos)]);
+        } else {
+          EXPECT_EQ(AKey, u"");
+          EXPECT_EQ(ARef, -1);
+        }
+      };
+      for (int step = 0; step < 80; ++step) {
+        const String key = RandomKey(rnd, type);
+        String k = u"?";
+        NativeInt r = 77;
+        switch (std::uniform_int_distribution<int>(0, 7)(rnd)) {
+          case 0: {  // a key the index holds is refused and nothing changes
+            const auto at = lowerBound(key);
+            if (at != model.end() && ref.Compare(at->key, key) == 0) {
+              EXPECT_THROW(index.AddKey(key, nextRef++), Exception);
+            } else {
+              index.AddKey(key, nextRef);
+              model.insert(at, Pair{key, nextRef++});
+            }
+            break;
+          }
+          case 1: {  // the entry of the key goes, whatever the reference asked for
+            const auto at = lowerBound(key);
+            const bool present = at != model.end() && ref.Compare(at->key, key) == 0;
+            EXPECT_EQ(index.DeleteKey(key, 12345), present);
+            if (present) model.erase(at);
+            break;
+          }
+          case 2: {  // a change to a key that is taken raises and keeps the pair
+            if (model.empty()) break;
+            const Pair p = model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(rnd)];
+            const auto taken = lowerBound(key);
+            if (taken != model.end() && ref.Compare(taken->key, key) == 0 && ref.Compare(p.key, key) != 0) {
+              EXPECT_THROW(index.ChangeKey(p.key, p.ref, key), Exception);
+            } else {
+              EXPECT_TRUE(index.ChangeKey(p.key, p.ref, key));
+              model.erase(lowerBound(p.key));
+              model.insert(lowerBound(key), Pair{key, p.ref});
+            }
+            break;
+          }
+          case 3:
+            pos = model.empty() ? -1 : 0;
+            expectStep(index.FirstKey(k, r), k, r, !model.empty(), 0);
+            break;
+          case 4:
+            pos = model.empty() ? -1 : Integer(model.size()) - 1;
+            expectStep(index.LastKey(k, r), k, r, !model.empty(), pos);
+            break;
+          case 5:
+            if (pos < 0) break;
+            if (pos < Integer(model.size()) - 1) {
+              ++pos;
+              expectStep(index.NextKey(k, r), k, r, true, pos);
+            } else {
+              expectStep(index.NextKey(k, r), k, r, false, 0);
+            }
+            break;
+          case 6: {  // SeekNextKey: the next entry, kept only when it matches
+            if (pos < 0) break;
+            const bool partial = std::uniform_int_distribution<int>(0, 1)(rnd);
+            TNxSeekFlags flags;
+            if (partial) flags.Include(sfPartial);
+            if (pos >= Integer(model.size()) - 1) {
+              expectStep(index.SeekNextKey(key, k, r, flags), k, r, false, 0);
+              break;
+            }
+            ++pos;
+            const bool match = ref.SeekCompare(model[size_t(pos)].key, key, partial) == 0;
+            expectStep(index.SeekNextKey(key, k, r, flags), k, r, match, pos);
+            break;
+          }
+          default: {
+            NativeInt exact = 77;
+            const auto at = lowerBound(key);
+            const bool present = at != model.end() && ref.Compare(at->key, key) == 0;
+            EXPECT_EQ(index.SeekKey(key, exact), present);
+            if (present) pos = Integer(at - model.begin());
+          }
+        }
+        ASSERT_EQ(index.Position().Position(), pos) << "round " << round << " step " << step;
+        ASSERT_EQ(Entries(index), model) << "round " << round << " step " << step;
+      }
+    }
+  }
+}
+
+// ---- keys at the edges of every key type
+
+std::vector<String> Keys(TNxIndex& AIndex) {
+  std::vector<String> r;
+  for (const Pair& p : Entries(AIndex)) r.push_back(p.key);
+  return r;
+}
+
+TEST(NxIndex, KeysAtTheEdgesOfEveryKeyTypeSortAndSeekByTheirType) {
+  const String nulKey(u"a\0b", 3);
+  const String beyondBmp = u"\U0001F600";  // D83D DE00 as code units
+  const String loneHigh(1, char16_t(0xD800));
+  struct Case {
+    const char* name;
+    TNxKeyDataType type;
+    bool caseSensitive;
+    std::vector<String> keys;      // loaded by a build, data reference = position
+    std::vector<String> expected;  // key order after the build
+    std::vector<std::pair<String, NativeInt>> seeks;  // exact seek -> data reference (-1: none)
+  };
+  const std::vector<Case> cases = {
+      // Only a-z fold, and they fold to upper case: '_' (5F) sorts after 'A' and 'B'.
+      {"ascii folds a-z upward", ktASCIIString, false, {u"_", u"a", u"B"}, {u"a", u"B", u"_"},
+       {{u"A", 1}, {u"b", 2}, {u"_", 0}}},
+      {"ascii case-sensitive", ktASCIIString, true, {u"_", u"a", u"B"}, {u"B", u"_", u"a"}, {{u"A", -1}, {u"a", 1}}},
+      // Letters outside ASCII are not folded; code units compare as they are, so a
+      // character beyond the BMP (a surrogate pair) sorts before U+FFFF.
+      {"ascii outside ASCII", ktASCIIString, false,
+       {u"\u00E1", u"\u00C1", u"\uFFFF", beyondBmp, loneHigh, nulKey, u"a", u""},
+       {u"", u"a", nulKey, u"\u00C1", u"\u00E1", loneHigh, beyondBmp, u"\uFFFF"},
+       {{u"\u00C1", 1}, {u"\u00E1", 0}, {u"A", 6}, {nulKey, 5}, {String(u"a\0", 2), -1}, {loneHigh, 4}}},
+      // 32-bit extremes convert; everything beyond them, empty or not a number counts
+      // as 2147483647, equal to it, and keeps the order of the data references.
+      {"integer extremes", ktInteger, false,
+       {u"2147483648", u"x", u"2147483647", u"-2147483648", u"", u"-2147483649", u"99999999999999999999", u"0"},
+       {u"-2147483648", u"0", u"2147483648", u"x", u"2147483647", u"", u"-2147483649", u"99999999999999999999"},
+       {{u"-2147483648", 3}, {u"2147483647", 0}, {u"-2147483649", 0}, {u"1", -1}}},
+      // Floats: unconvertible keys (text, empty, out of range) count as the largest double.
+      {"float extremes", ktFloat, false,
+       {u"abc", u"1e309", u"-1e308", u"1E2", u"", u"-5", u"1.7976931348623157e308"},
+       {u"-1e308", u"-5", u"1E2", u"abc", u"1e309", u"", u"1.7976931348623157e308"},
+       {{u"100", 3}, {u"-1E308", 2}, {u"zzz", 0}, {u"7", -1}}},
+      {"date-times compare as numbers", ktDateTime, false, {u"45000", u"2", u"10"}, {u"2", u"10", u"45000"},
+       {{u"10", 2}, {u"1E1", 2}}},
+      {"currency compares as numbers", ktCurrency, false, {u"100", u"-3", u"20"}, {u"-3", u"20", u"100"},
+       {{u"20", 2}, {u"2E1", 2}}},
+      // Locale texts ignore case also outside ASCII.
+      {"locale text ignores case of every letter", ktString, false, {u"\u00FA\u010Dty", u"banka"},
+       {u"banka", u"\u00FA\u010Dty"}, {{u"\u00DA\u010CTY", 0}, {u"BANKA", 1}, {u"\u00FActy", -1}}},
+      // String sort: a hyphen is a symbol that counts, sorted before the letters.
+      {"locale text sorts symbols as strings", ktString, false, {u"coop", u"aa", u"co-op", u"ab", u"a-b"},
+       {u"a-b", u"aa", u"ab", u"co-op", u"coop"}, {{u"coop", 0}, {u"CO-OP", 2}, {u"a-b", 4}}},
+      {"locale text case-sensitive", ktString, true, {u"\u00FA\u010Dty"}, {u"\u00FA\u010Dty"}, {{u"\u00DA\u010CTY", -1}}},
+      {"locale text hostile code units", ktString, false, {loneHigh, nulKey, beyondBmp, u""}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNxIndex index(c.caseSensitive);
+    index.SetKeyDataType(c.type);
+    index.BeginBuild();
+    for (size_t i = 0; i < c.keys.size(); ++i) index.AddKey(c.keys[i], NativeInt(i));
+    index.EndBuild();
+    if (!c.expected.empty()) EXPECT_EQ(Keys(index), c.expected);
+    for (const auto& [key, ref] : c.seeks) {
+      NativeInt got = 77;
+      EXPECT_EQ(index.SeekKey(key, got), ref != -1) << Utf8Of(key);
+      EXPECT_EQ(got, ref) << Utf8Of(key);
+    }
+    // Every stored key is found again by its own text.
+    for (const Pair& p : Entries(index)) {
+      NativeInt got = 77;
+      EXPECT_TRUE(index.SeekKey(p.key, got)) << Utf8Of(p.key);
+    }
+  }
+}
+
+// Texts that a float conversion might read as not-a-number or infinity must still give
+// the index one consistent order: every key is found again and the order holds after
+// single inserts.
+TEST(NxIndex, FloatKeysThatAreNotNumbersKeepOneOrder) {
+  for (const TNxKeyDataType type : {ktFloat, ktCurrency, ktDateTime}) {
+    TNxIndex index(false);
+    index.SetKeyDataType(type);
+    const std::vector<String> keys = {u"nan", u"1", u"inf", u"-inf", u"NAN", u"-nan", u"0", u"INF", u"2", u"-1"};
+    index.BeginBuild();
+    for (size_t i = 0; i < keys.size(); ++i) index.AddKey(keys[i], NativeInt(i));
+    index.EndBuild();
+    for (size_t i = 0; i < keys.size(); ++i) index.AddKey(keys[i], NativeInt(100 + i));
+    const auto e = Entries(index);
+    ASSERT_EQ(e.size(), 2 * keys.size());
+    for (const Pair& p : e) {
+      NativeInt got = 77;
+      EXPECT_TRUE(index.SeekKey(p.key, got)) << Utf8Of(p.key);
+    }
+    // -1 < 0 < 1 < 2 whatever else sits between them.
+    auto at = [&](const String& k) {
+      return std::find_if(e.begin(), e.end(), [&](const Pair& p) { return p.key == k; }) - e.begin();
+    };
+    EXPECT_LT(at(u"-1"), at(u"0"));
+    EXPECT_LT(at(u"0"), at(u"1"));
+    EXPECT_LT(at(u"1"), at(u"2"));
+    for (const Pair& p : e) EXPECT_TRUE(index.DeleteKey(p.key, p.ref)) << Utf8Of(p.key);
+    EXPECT_EQ(index.Count(), 0);
+  }
+}
+
+TEST(NxIndex, ANegativeCapacityIsNoCrash) {
+  TNxIndex index(false);
+  try {
+    index.SetCapacity(-1);
+  } catch (const Exception&) {
+  }
+  Build(index, {{u"a", 1}});
+  EXPECT_EQ(index.Count(), 1);
 }
 
 }  // namespace

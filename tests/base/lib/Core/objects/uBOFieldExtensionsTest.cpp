@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "base/lib/Core/objects/uBOFieldExtensions.h"
 #include "base/lib/Core/model/uStructureManager.h"
 #include "nx/zud/NRLMemoryStream.h"
@@ -413,7 +415,14 @@ TEST(BOAssignExtension, FunctionsTakeOverTheSourcesStateAndAssignWhenActive) {
   TIntfPtr<TObject_> plain(new TObject_);
   EXPECT_THROW(assign->Assign(TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObjectExtensionInternals*>(plain.get()))),
                EIntfCastError);
-  EXPECT_THROW(assign->GetAssignFunc(2), Exception);
+  for (const Integer at : {2, -1, INT_MIN, INT_MAX}) EXPECT_THROW(assign->GetAssignFunc(at), Exception) << at;
+}
+
+TEST(BOFieldExtensions, NoObjectIsAProgrammingError) {
+  for (const auto& factory : {CFxBOExt::CreatedAt(1), CFxBOExt::CorrectedBy(2), CFxBOExt::HashSHA1(3)})
+    EXPECT_THROW(factory->InitObject(nullptr), EAssertionFailed);
+  std::vector<String> log;
+  EXPECT_THROW(CFxBOExt::AddAssignFunc(nullptr, Func(kFuncA, true, log, u"A")), EAssertionFailed);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "base/lib/Core/objects/uBuckets.h"
@@ -115,6 +119,92 @@ TEST(Bucket, ConvertedValues) {
   EXPECT_EQ(ConvertCode([] { TNxBucket(TNxBucketData::OfExtended(1e300)).GetAsInteger(); }), cNxErrBucketConvert);
 }
 
+// Values at the edges of their kinds convert by the conversion rules or refuse with a
+// clear error; none may reach an undefined conversion.
+TEST(Bucket, ValuesAtTheEdgesOfTheirKinds) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  // Floats that no 32-bit integer or currency holds are refused.
+  for (const double v : {nan, inf, -inf, 2147483647.5, -2147483648.6, 1e300, -1e300}) {
+    SCOPED_TRACE(v);
+    TNxBucket b(TNxBucketData::OfExtended(v));
+    EXPECT_THROW(b.GetAsInteger(), Exception);
+  }
+  for (const double v : {nan, inf, -inf, 1e300, -1e300, 922337203685477.6, -922337203685478.0}) {
+    SCOPED_TRACE(v);
+    TNxBucket b(TNxBucketData::OfExtended(v));
+    EXPECT_THROW(b.GetAsCurrency(), Exception);
+  }
+  // The largest of each still converts.
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(2147483646.5)).GetAsInteger(), 2147483646);
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(-2147483648.0)).GetAsInteger(), INT_MIN);
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfInteger(INT_MIN)).GetAsCurrency().Scaled, Int64(INT_MIN) * 10000);
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfInteger(INT_MAX)).GetAsCurrency().Scaled, Int64(INT_MAX) * 10000);
+  const Currency lowest = Currency::FromScaled(INT64_MIN);
+  EXPECT_DOUBLE_EQ(TNxBucket(TNxBucketData::OfCurrency(lowest)).GetAsExtended(), -922337203685477.5808);
+  EXPECT_FALSE(TNxBucket(TNxBucketData::OfCurrency(lowest)).GetAsString().empty());
+  // A single-byte character is a code from 0 to 255.
+  for (const char c : {'\xE1', '\xFF', '\x80'}) {
+    TNxBucket b(TNxBucketData::OfChar(c));
+    EXPECT_EQ(b.GetAsInteger(), Integer(static_cast<unsigned char>(c)));
+    EXPECT_EQ(b.GetAsVariant().AsInteger(), Integer(static_cast<unsigned char>(c)));
+  }
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfChar('\x8A')).GetAsString(), u"\u0160");  // windows-1250
+  // Texts given by no pointer read as empty.
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPChar(nullptr)).GetAsString(), u"");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPWideChar(nullptr)).GetAsString(), u"");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPWideChar(nullptr)).GetAsWideString(), u"");
+  // A variant that does not convert raises the variant's own error.
+  EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(u"abc"))).GetAsInteger(), Exception);
+  EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(1e20))).GetAsInteger(), Exception);
+  EXPECT_THROW(TNxBucket(TNxBucketData::OfVariant(Variant(nan))).GetAsCurrency(), Exception);
+}
+
+// Floating-point and currency texts: general format, at most 15 significant digits,
+// the decimal separator of the current format settings.
+TEST(Bucket, FloatAndCurrencyTextsKeepFifteenDigits) {
+  const String sep(1, FormatSettings().DecimalSeparator);
+  const struct {
+    double value;
+    String text;
+  } floats[] = {
+      {2.5, u"2" + sep + u"5"},
+      {1.0 / 3.0, u"0" + sep + u"333333333333333"},
+      {0.1 + 0.2, u"0" + sep + u"3"},
+      {123456789012345.0, u"123456789012345"},
+      {1e15, u"1E15"},
+      {0.0001, u"0" + sep + u"0001"},
+      {-7.0, u"-7"},
+  };
+  for (const auto& f : floats) EXPECT_EQ(TNxBucket(TNxBucketData::OfExtended(f.value)).GetAsString(), f.text) << f.value;
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfCurrency(Currency::FromScaled(12345))).GetAsString(), u"1" + sep + u"2345");
+  // A pointer reads as its address in the %p form: upper-case hexadecimal digits, one
+  // pair per byte of an address, no prefix.
+  const void* address = reinterpret_cast<const void*>(uintptr_t(0xAB12));
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPointer(address)).GetAsString(), String(sizeof(void*) * 2 - 4, u'0') + u"AB12");
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfPointer(nullptr)).GetAsString(), String(sizeof(void*) * 2, u'0'));
+  EXPECT_EQ(TNxBucket(TNxBucketData::OfCurrency(Currency::FromScaled(INT64_MIN))).GetAsString(), u"-922337203685478");
+  for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    EXPECT_FALSE(TNxBucket(TNxBucketData::OfExtended(v)).GetAsString().empty());
+}
+
+// Floats to integers and to currency units round to the nearest, halves to even,
+// compared with the rounding of the floating-point unit over random values.
+TEST(Bucket, FloatRoundingAgreesWithHalvesToEvenOverRandomValues) {
+  std::mt19937_64 rnd(8162);
+  std::uniform_int_distribution<int> halves(-4000000, 4000000);
+  std::uniform_real_distribution<double> wide(-2.1e9, 2.1e9), money(-9e14, 9e14);
+  for (int round = 0; round < 20000; ++round) {
+    const double h = halves(rnd) / 2.0;  // exact halves and whole numbers
+    const double w = wide(rnd);
+    for (const double v : {h, w}) {
+      TNxBucket b(TNxBucketData::OfExtended(v));
+      ASSERT_EQ(b.GetAsInteger(), Integer(std::nearbyint(v))) << v;
+    }
+    const double m = round % 2 ? money(rnd) : halves(rnd) / 20000.0;
+    ASSERT_EQ(TNxBucket(TNxBucketData::OfExtended(m)).GetAsCurrency().Scaled, Int64(std::nearbyint(m * 10000))) << m;
+  }
+}
+
 TEST(Bucket, CloneKeepsTheValueAndNotifyCallsTheHandler) {
   TNxBucket b(TNxBucketData::OfString(u"kľúč"));
   std::unique_ptr<TNxBucket> c(b.Clone());
@@ -206,6 +296,33 @@ TEST(BasicCollection, ListOperations) {
   EXPECT_TRUE(c.IsEmpty());
   EXPECT_THROW(c.First(), EListError);
   EXPECT_THROW(c.Last(), EListError);
+}
+
+TEST(BasicCollection, SortingAndKeysFollowTheLocaleAndHostileIndicesAreListErrors) {
+  TNxBasicCollection c;
+  for (auto t : {u"d", u"B", u"\u010D", u"a", u"A", u"c", u"b"}) c.Add(S(t));
+  c.Sort();  // case-sensitive, lower case first, č a letter of its own after c
+  EXPECT_EQ(Keys(c), (std::vector<String>{u"a", u"A", u"b", u"B", u"c", u"\u010D", u"d"}));
+  EXPECT_EQ(c.ItemByKey(u"\u010D"), c.GetBucket(5));
+  EXPECT_EQ(c.ItemByKey(u"\u010C"), nullptr);
+  EXPECT_EQ(c.ItemByKey(u""), nullptr);
+
+  const std::vector<String> before = Keys(c);
+  const std::vector<std::function<void()>> hostile = {
+      [&] { c.Delete(-1); },          [&] { c.Delete(INT_MAX); },    [&] { c.GetBucket(INT_MIN); },
+      [&] { c.Exchange(INT_MIN, 0); }, [&] { c.Move(0, INT_MAX); },   [&] { c.Move(-1, 0); },
+  };
+  for (size_t i = 0; i < hostile.size(); ++i) {
+    EXPECT_THROW(hostile[i](), EListError) << i;
+    EXPECT_EQ(Keys(c), before) << i;
+  }
+  for (const Integer at : {INT_MIN, -1, 8, INT_MAX}) {
+    TNxBucket* outside = S(u"z");
+    EXPECT_THROW(c.Insert(at, outside), EListError) << at;
+    EXPECT_EQ(outside->Owner(), nullptr) << at;  // still the caller's
+    delete outside;
+    EXPECT_EQ(Keys(c), before) << at;
+  }
 }
 
 class TDerivedCollection : public TNxBasicCollection {};

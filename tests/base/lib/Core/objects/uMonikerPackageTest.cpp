@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 #include <random>
 
+#include "base/lib/Core/frame/iInteractiveACe.h"
 #include "base/lib/Core/objects/uMonikerStandaloneData.h"
 #include "base/lib/Core/objects/uPackageDataCollection.h"
 #include "base/lib/Core/model/uStructure.h"
@@ -13,6 +16,7 @@
 #include "tests/platform/ArrayDataSet.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/support/TestObjectSpace.h"
+#include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
 
 namespace {
@@ -208,6 +212,133 @@ TEST_F(MonikerPackage, ADuplicateObjectIdRaises3306AndKeepsTheEarlierEntry) {
   EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000002"), -1);
   EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ján"), -1);
   EXPECT_EQ(Seek(fPackage->GetIndex(2), u"1"), 0);
+}
+
+TEST_F(MonikerPackage, HostileCookiesKeyNumbersAndIndexNumbersGiveTheirErrors) {
+  AddKeys();
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  fPackage->Add(u"A000000002");  // no keys
+  for (const Integer cookie : {INT_MIN, -2, -1, 2, INT_MAX}) {
+    SCOPED_TRACE(cookie);
+    EXPECT_FALSE(fPackage->IsValidCookie(cookie));
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetOID(cookie, u"B000000001"); }), 3301);
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetKey(cookie, 0); }), 3301);
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->SetKey(cookie, 0, u"x"); }), 3301);
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->PopulateKeys(cookie, false); }), 3301);
+    EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetMonikerWithKeys(cookie); }), 3301);
+  }
+  // Stepping on from any number ends without wrapping round.
+  EXPECT_EQ(fPackage->GetNextCookie(INT_MAX), -1);
+  EXPECT_EQ(fPackage->GetNextCookie(1), -1);
+
+  // A key number outside the stored keys: 3307 with the number; an item without keys reads ''.
+  EXPECT_EQ(fPackage->GetKey(1, 0), u"");
+  EXPECT_EQ(fPackage->GetKey(1, INT_MAX), u"");
+  for (const Integer key : {INT_MIN, -1, 2, INT_MAX}) {
+    SCOPED_TRACE(key);
+    try {
+      fPackage->GetKey(0, key);
+      ADD_FAILURE() << "no error";
+    } catch (const NxError& e) {
+      EXPECT_EQ(e.ErrorCode(), 3307);
+      EXPECT_EQ(e.Severity(), esFatal);
+      EXPECT_EQ(Utf8Of(e.Message()).rfind("Nie je možné vrátiť hodnotu kľúča " + std::to_string(key) + ".\r\n", 0), 0u)
+          << Utf8Of(e.Message());
+    }
+    // Writing a key that is not there is refused and changes no key.
+    EXPECT_THROW(fPackage->SetKey(0, key, u"x"), Exception);
+    EXPECT_EQ(fPackage->GetKey(0, 0), u"Eva");
+    EXPECT_EQ(fPackage->GetKey(0, 1), u"1");
+  }
+
+  // The object id's position must lie among the values; nothing is added otherwise.
+  for (const Integer idIndex : {INT_MIN, -1, 3, INT_MAX}) {
+    SCOPED_TRACE(idIndex);
+    EXPECT_THROW(fPackage->Add({u"C000000001", u"Jana", u"3"}, idIndex), Exception);
+    EXPECT_EQ(fPackage->UsedItemCount(), 2);
+  }
+  EXPECT_THROW(fPackage->Add(std::vector<String>{}, 0), Exception);  // no values: no id
+  EXPECT_EQ(fPackage->Count(), 2);
+  // One value alone is the id, wherever the id was said to be.
+  const Integer alone = fPackage->Add(std::vector<String>{u"D000000001"}, 7);
+  EXPECT_EQ(fPackage->GetOID(alone), u"D000000001");
+  EXPECT_EQ(fPackage->GetKey(alone, 0), u"");
+  fPackage->Delete(alone);
+
+  // Index numbers: 3303 before the indexes exist, then 3304 with the number.
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetIndex(0); }), 3303);
+  fPackage->RebuildIndexes();
+  for (const Integer index : {INT_MIN, -1, fPackage->IndexCount(), INT_MAX}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(nx_test::MessageOf<NxError>([&] { fPackage->GetIndex(index); }),
+              u"DataPackageInvalidIndex " + IntToStr(index));
+  }
+  EXPECT_EQ(fPackage->GetIndexByKeyIndex(INT_MAX), -1);
+  EXPECT_EQ(fPackage->GetIndexByKeyIndex(INT_MIN), -1);
+  EXPECT_EQ(fPackage->GetIndexByExpression(u""), -1);
+  EXPECT_EQ(fPackage->GetIndexByExpression(u"name_expr"), 1);  // expressions ignore case
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetKeyByName(u"", 0); }), 3305);
+  EXPECT_EQ(fPackage->GetKeyByName(u"num", 0), u"1");
+}
+
+TEST_F(MonikerPackage, ObjectIdsAreCaseSensitiveAndKeyTextsAreNot) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->Add({u"a000000001", u"Eva", u"1"}, 0);
+  fPackage->Add({u"A000000001", u"EVA", u"2"}, 0);  // another id: no duplicate
+  fPackage->Add({u"\u00E1000000001", u"\u00C9va", u"3"}, 0);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"a000000001"), 0);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"A000000001"), 1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"\u00C1000000001"), -1);  // only a-z fold, and ids not at all
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"eVA"), 0);                // the first of the equal keys
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"\u00E9VA"), 2);
+  EXPECT_EQ(fPackage->GetIndex(2)->KeyDataType(), ktInteger);
+  EXPECT_EQ(fPackage->GetIndex(0)->KeyDataType(), ktASCIIString);
+}
+
+// An application context that says whether it may show windows.
+class TInteractivity : public TInterfaced<TInterfacedObject, INxInteractiveACe> {
+ public:
+  void Lock() override {}
+  void Unlock() override {}
+  bool GetIsInteractive() override { return Interactive; }
+  void SetToNonInteractive() override { Interactive = false; }
+  bool GetSuppressMessages() override { return false; }
+  void SetSuppressMessages(bool) override {}
+  void CheckCanShowWindow(const String&, INxCannotShowFormErrorMessage*) override {}
+  bool Interactive = true;
+};
+
+class TInteractivityApp : public TPackageApp {
+ public:
+  bool TryGetExtension(const TGUID& AIID, void** AObj) override {
+    if (AIID != INxInteractiveACe::IID) return TPackageApp::TryGetExtension(AIID, AObj);
+    Interactivity->_AddRef();
+    *AObj = static_cast<INxInteractiveACe*>(Interactivity.get());
+    return true;
+  }
+  TIntfPtr<TInteractivity> Interactivity{NxCreate<TInteractivity>()};
+};
+
+TEST(MonikerPackageWaitWindow, ANonInteractiveContextKeepsTheWaitWindowItHas) {
+  TIntfPtr<TInteractivityApp> app(NxCreate<TInteractivityApp>());
+  TIntfPtr<TPackageSpace> space(NxCreate<TPackageSpace>());
+  space->SetAppContext(TIntfPtr<INxApplicationContext>(static_cast<INxApplicationContext*>(app.get())));
+  TOwnedPtr<TNxMonikerPackage> package(NxCreate<TNxMonikerPackage>());
+  const TIntfPtr<INxWaitWinObject> own = package->WaitWin();
+  ASSERT_TRUE(own);
+  TIntfPtr<INxWaitWinObject> other(NxCreate<TRecordingWaitWin>());
+  package->SetWaitWin(other);  // no object space: taken
+  EXPECT_EQ(package->WaitWin().get(), other.get());
+  package->SetWaitWin(own);
+  package->SetObjectSpace(TIntfPtr<INxObjectSpace>(static_cast<INxObjectSpace*>(space.get())));
+  package->SetWaitWin(other);  // interactive: taken
+  EXPECT_EQ(package->WaitWin().get(), other.get());
+  app->Interactivity->SetToNonInteractive();
+  package->SetWaitWin(own);  // not interactive: ignored
+  EXPECT_EQ(package->WaitWin().get(), other.get());
+  package.reset();
+  space->SetAppContext(nullptr);
 }
 
 // A wait window that refuses, once, the first call whose text starts with a given text.

@@ -82,7 +82,11 @@ TEST_P(ObjectVersionOnTheServer, TheStoredVersionIsReadFromTheClassTable) {
     const char16_t* id;
     bool found;
     Integer version;  // after the call; -5 untouched
-  } rows[] = {{u"P000000002", true, 7}, {u"P000000001", true, 1}, {u"P000000009", false, -5}};
+  } rows[] = {{u"P000000002", true, 7},
+              {u"P000000001", true, 1},
+              {u"P000000009", false, -5},
+              {u"' OR ''='", false, -5},  // a value, never a piece of the query
+              {u"", false, -5}};
   for (const auto& r : rows) {
     Integer byName = -5, byClass = -5;
     EXPECT_EQ(CFxDynammicSqlClass::GetObjectVersion(os, String(u"PARTNER"), String(r.id), byName), r.found);
