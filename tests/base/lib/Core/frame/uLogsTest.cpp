@@ -111,6 +111,13 @@ TEST_F(LogsTest, SectionPrecedence) {
       {"", "[Log.Prec]\nLevel=-1\n", 255},
       {"", "[Log.Prec]\nLevel=0x4\n", 4},
       {"Level=3\n", "[Log.Prec]\nLevel=abc\n", 3},
+      // The extremes of the number: above 6 is 6, below keeps its low byte; beyond 32 bits
+      // the key is malformed and the value so far stays.
+      {"", "[Log.Prec]\nLevel=2147483647\n", 6},
+      {"", "[Log.Prec]\nLevel=-2147483648\n", 0},
+      {"", "[Log.Prec]\nLevel=-255\n", 1},
+      {"Level=3\n", "[Log.Prec]\nLevel=4294967302\n", 3},
+      {"Level=3\n", "[Log.Prec]\nLevel=-9223372036854775808\n", 3},
   };
   TNxCustomLog* log = NewLog(u"Prec");
   for (const Row& r : rows) {
