@@ -37,8 +37,9 @@ class TNxEventHandlers : public TInterfaced<TInterfacedObject, INxDisposable, IN
 
   TNxEventHandlers() : fEventHandlers(CFxCollectionsFactory<THandler>::NewList()) {}
 
+  // A nil handler serves no event and is not registered.
   void Add(const THandler& AEvent) override {
-    if (fEventHandlers && fEventHandlers->IndexOf(AEvent) == -1) fEventHandlers->Add(AEvent);
+    if (AEvent && fEventHandlers && fEventHandlers->IndexOf(AEvent) == -1) fEventHandlers->Add(AEvent);
   }
   void Remove(const THandler& AEvent) override {
     if (fEventHandlers) fEventHandlers->Remove(AEvent);

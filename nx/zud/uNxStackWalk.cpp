@@ -3,20 +3,35 @@
 #include "nx/zud/iZUDSystem.h"
 #include "platform/os/StackWalk.h"
 
+#include <cerrno>
+
+namespace {
+// Thread ids are 32-bit: a handle beyond them names no thread (its low half would name
+// another one).
+bool ThreadIdOf(NativeUInt AHandle, Cardinal& AId) {
+  if (AHandle > NativeUInt(0xFFFFFFFFu)) return false;
+  AId = Cardinal(AHandle);
+  return true;
+}
+}  // namespace
+
 Word WalkThreadStack(NativeUInt AThread, Cardinal AFramesToSkip, Cardinal AFramesToCapture, void** ABackTrace,
                      void* ABackTraceHash) {
   (void)ABackTraceHash;
   if (AFramesToCapture <= AFramesToSkip || !ABackTrace) return 0;
   std::vector<void*> frames;
   Cardinal wanted = std::min<Cardinal>(AFramesToCapture - AFramesToSkip, 0xFFFF);
-  if (!nx_os::CaptureThreadStack(Cardinal(AThread), frames, wanted)) return 0;
+  Cardinal id = 0;
+  if (!ThreadIdOf(AThread, id) || !nx_os::CaptureThreadStack(id, frames, wanted)) return 0;
   for (size_t i = 0; i < frames.size(); ++i) ABackTrace[i] = frames[i];
   return Word(frames.size());
 }
 
 void* GetThreadStackTop(NativeUInt AThreadHandle) {
   void* top = nullptr;
-  if (!nx_os::ThreadStackTop(Cardinal(AThreadHandle), top)) RaiseLastOSError();
+  Cardinal id = 0;
+  if (!ThreadIdOf(AThreadHandle, id)) RaiseLastOSError(ESRCH);
+  if (!nx_os::ThreadStackTop(id, top)) RaiseLastOSError();
   return top;
 }
 
@@ -25,7 +40,8 @@ TNxJclStackInfoList::TNxJclStackInfoList(NativeUInt AThreadHandle, std::vector<v
 
 std::unique_ptr<TNxJclStackInfoList> TNxJclStackInfoList::NewStack(NativeUInt AThreadHandle) {
   std::vector<void*> frames;
-  if (!nx_os::CaptureThreadStack(Cardinal(AThreadHandle), frames)) return nullptr;
+  Cardinal id = 0;
+  if (!ThreadIdOf(AThreadHandle, id) || !nx_os::CaptureThreadStack(id, frames)) return nullptr;
   return std::make_unique<TNxJclStackInfoList>(AThreadHandle, std::move(frames), true);
 }
 

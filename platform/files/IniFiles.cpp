@@ -3,6 +3,7 @@
 #include "platform/text/CodePages.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/text/Collation.h"
 
 #include <iterator>
 
@@ -91,7 +92,7 @@ void TMemIniFile::Parse(const String& AText) {
       }
       bool seen = false;
       for (const TKey& k : current->Keys)
-        if (SameText(k.Name, key.Name)) seen = true;
+        if (AnsiSameText(k.Name, key.Name)) seen = true;
       if (!seen) current->Keys.push_back(std::move(key));
     }
     if (end >= AText.size()) break;
@@ -100,7 +101,7 @@ void TMemIniFile::Parse(const String& AText) {
 
 const TMemIniFile::TSection* TMemIniFile::FindSection(const String& ASection) const {
   for (const TSection& s : fSections)
-    if (SameText(s.Name, ASection)) return &s;
+    if (AnsiSameText(s.Name, ASection)) return &s;
   return nullptr;
 }
 
@@ -108,7 +109,7 @@ const TMemIniFile::TKey* TMemIniFile::FindKey(const String& ASection, const Stri
   const TSection* s = FindSection(ASection);
   if (!s) return nullptr;
   for (const TKey& k : s->Keys)
-    if (SameText(k.Name, AKey)) return k.HasValue ? &k : nullptr;
+    if (AnsiSameText(k.Name, AKey)) return k.HasValue ? &k : nullptr;
   return nullptr;
 }
 

@@ -9,7 +9,8 @@
 // - a key line is "key=value": key trimmed at its end, value trimmed at its start and
 //   used unchanged; a line without '=' names a key without a value, which reads as
 //   absent; the first occurrence of a key wins;
-// - section and key names compare without regard to case.
+// - section and key names compare without regard to case, letters outside ASCII
+//   included (the locale's case rules).
 #pragma once
 
 #include "platform/runtime/Types.h"

@@ -61,14 +61,16 @@ void RegisterGUIExtensionFactories() {
 }
 }  // namespace
 
-void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext) {
+void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& ATop, const TIntfPtr<INxApplicationContext>& AOwn) {
   RegisterGUIExtensionFactories();
   // In the order of the GUI project: the image lists, the task bar, the GUI services; one the
   // context serves already stays.
-  RegisterGUIExtensionUnlessServed<INxImageListACe>(AContext, cNxImageListACeKey);
-  RegisterGUIExtensionUnlessServed<INxWinTaskBarACe>(AContext, cNxWinTaskBarACeKey);
-  RegisterGUIExtensionUnlessServed<INxGUIServicesACe>(AContext, cNxGUIServicesACeKey);
+  RegisterGUIExtensionUnlessServed<INxImageListACe>(ATop, cNxImageListACeKey);
+  RegisterGUIExtensionUnlessServed<INxWinTaskBarACe>(ATop, cNxWinTaskBarACeKey);
+  RegisterGUIExtensionUnlessServed<INxGUIServicesACe>(AOwn, cNxGUIServicesACeKey);
 }
+
+void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext) { RegisterGUIExtensions(AContext, AContext); }
 
 void PrepareGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext) {
   GetExtension<INxGUIServicesACe>(AContext)->SetDialogServices(
@@ -115,7 +117,9 @@ void UnprepareGUIExtensions() {
 void InstallGUIExtensions() {
   RegisterGUIExtensionFactories();
   TNxGUIExtensionsInstaller installer;
-  installer.Register = &RegisterGUIExtensions;
+  installer.Register = [](const TIntfPtr<INxApplicationContext>& ATop, const TIntfPtr<INxApplicationContext>& AOwn) {
+    RegisterGUIExtensions(ATop, AOwn);
+  };
   installer.Prepare = &PrepareGUIExtensions;
   installer.Dispose = &UnprepareGUIExtensions;
   SetGUIExtensionsInstaller(installer);

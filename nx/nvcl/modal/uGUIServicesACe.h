@@ -23,9 +23,9 @@ class TNxGUIServicesACe : public TInterfaced<TNxApplicationContextExtension, INx
   TIntfPtr<nx_nvcl::INxDialogServices> fDialogServices;
 };
 
-// From now on the GUI project extension registers INxWinTaskBarACe, INxImageListACe and
-// INxGUIServicesACe
-// with its context and gives the GUI services new dialog services at run preparation.
+// From now on the GUI project extension registers INxWinTaskBarACe and INxImageListACe in
+// the top context and INxGUIServicesACe in its own context, and gives the GUI services new
+// dialog services at run preparation.
 void InstallGUIExtensions();
 // What that installs, one step at a time (the module's visual mode runs them when its screen
 // opens): the three extensions registered in AContext (one it serves already stays); their
@@ -34,6 +34,9 @@ void InstallGUIExtensions();
 // windows and the framework's message boxes, the datasets' parent forms and read-only
 // controls, the choice dialog); and its undoing.
 void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext);
+// As the GUI project registers them: the image lists and the task bar in ATop, the GUI
+// services in AOwn (the project's context).
+void RegisterGUIExtensions(const TIntfPtr<INxApplicationContext>& ATop, const TIntfPtr<INxApplicationContext>& AOwn);
 void PrepareGUIExtensions(const TIntfPtr<INxApplicationContext>& AContext);
 void UnprepareGUIExtensions();
 // Registers AMake under AKey in the GUI unit's container (GUIProjectIOC) unless the key is

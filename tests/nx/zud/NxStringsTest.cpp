@@ -1467,3 +1467,26 @@ TEST(NxStrings, RandomWalksUnderChangesAgainstThePositionRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the factory makes: every call its own empty list, unsorted, ignoring duplicates
+// (which it finds without regard to case, letters with accents included).
+TEST(CollectionsFactory, NewStringsGivesIndependentListsWithTheListDefaults) {
+  auto a = CFxCollectionsFactory<Integer>::NewStrings();
+  auto b = CFxCollectionsFactory<Integer>::NewStrings();
+  ASSERT_FALSE(a.get() == b.get());
+  EXPECT_EQ(a->GetCount(), 0);
+  EXPECT_FALSE(a->GetSorted());
+  EXPECT_FALSE(a->GetCaseSensitive());
+  EXPECT_EQ(a->GetDuplicates(), dupIgnore);
+  a->AddData(u"zeta", 1);
+  a->AddData(u"Účet", 2);
+  EXPECT_EQ(b->GetCount(), 0);
+  EXPECT_EQ(a->GetString(0), u"zeta");  // not sorted
+  EXPECT_EQ(a->IndexOf(u"ÚČET"), 1);
+  EXPECT_EQ(a->IndexOf(u"účet"), 1);
+  EXPECT_EQ(a->IndexOf(u"Ucet"), -1);
+}
+
+}  // namespace

@@ -62,6 +62,21 @@ TEST(TNxEventHandlers, AddOnceRemoveAndDispose) {
   EXPECT_EQ(list->Count(), -1);
 }
 
+// A nil handler serves no event: it is not registered, and removing it changes nothing.
+TEST(TNxEventHandlers, ANilHandlerIsNotRegistered) {
+  std::vector<String> log;
+  TIntfPtr<TTestHandlers> list = NxCreate<TTestHandlers>();
+  TIntfPtr<INxEventHandlers<TTestEvent>> handlers = list;
+  TIntfPtr<INxEventHandler<TTestEvent>> open = NxCreate<TRecordingHandler>(teOpen, true, &log);
+  handlers->Add(nullptr);
+  handlers->Add(open);
+  handlers->Add(nullptr);
+  EXPECT_EQ(list->Count(), 1);
+  handlers->Remove(nullptr);
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_TRUE(list->Item(0) == open);
+}
+
 TEST(TNxEventHandler, StateAndDisposal) {
   std::vector<String> log;
   TIntfPtr<INxEventHandler<TTestEvent>> h = NxCreate<TRecordingHandler>(teClose, true, &log);

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 // Outside the anonymous namespace and not inlined, so the symbol table names it.
 __attribute__((noinline)) void StackWalkTestBusyFunction(std::atomic<bool>& AStop, std::atomic<Cardinal>& AThreadId,
@@ -81,6 +83,25 @@ TEST(StackWalkTest, ThreadsThatCannotBeReachedGiveTheFixedText) {
     SCOPED_TRACE(handle);
     EXPECT_EQ(GetThreadCallStackText(handle), u"no callstack returned\r\n");
     EXPECT_EQ(TNxJclStackInfoList::NewStack(handle), nullptr);
+  }
+}
+
+// Handles that name no thread of this process: ids beyond 32 bits (the low half being a
+// thread of ours), negative ones, and a thread of another process.
+std::vector<NativeUInt> HandlesOfNoThreadHere() {
+  const NativeUInt self = nx_os::CurrentThreadId();
+  return {~NativeUInt(0),          NativeUInt(0x80000000u),     NativeUInt(0xFFFFFFFFu),
+          (NativeUInt(1) << 32) | self, NativeUInt(INT64_MIN) | self, NativeUInt(getppid())};
+}
+
+TEST(StackWalkTest, HandlesOfNoThreadHereAreNotReached) {
+  void* frames[16] = {};
+  for (NativeUInt handle : HandlesOfNoThreadHere()) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(GetThreadCallStackText(handle), u"no callstack returned\r\n");
+    EXPECT_EQ(TNxJclStackInfoList::NewStack(handle), nullptr);
+    EXPECT_EQ(WalkThreadStack(handle, 0, 16, frames, nullptr), 0);
+    EXPECT_THROW(GetThreadStackTop(handle), EOSError);
   }
 }
 

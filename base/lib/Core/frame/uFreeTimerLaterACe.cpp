@@ -20,5 +20,6 @@ void TNxFreeTimerLaterACe::DoFinalize() {
 
 void TNxFreeTimerLaterACe::Add(TNxTimer* ATimer) {
   if (!ATimer) throw ETimerNotAssigned(kTimerNotAssigned);
-  if (fTimers) fTimers->Add(ATimer);
+  // A timer handed over again is already owned: kept once, so it is freed once.
+  if (fTimers && fTimers->IndexOf(ATimer) < 0) fTimers->Add(ATimer);
 }

@@ -65,7 +65,7 @@ void TNxCustomGUIProject::DoRegisterAplicationContextExtensions(
   fGlobalContext = ATopAppContext;
   SetGlobalAppContext(ATopAppContext);
   if (Installer().Register) {
-    Installer().Register(ATopAppContext);
+    Installer().Register(ATopAppContext, GetAppContext());
   } else {
     NotPresent(AProject, u"INxImageListACe");
     NotPresent(AProject, u"INxWinTaskBarACe");

@@ -19,11 +19,13 @@
 // is its index.
 void CheckGridGuidsOrder(const TNxGridIdentification* ATable, int ACount);
 
-// What the control library adds to the GUI project extension: Register puts the task-bar
-// and GUI services extensions into the top context at registration, Prepare gives the GUI
-// services their dialog services at run preparation (both get the context).
+// What the control library adds to the GUI project extension: Register puts the image-list
+// and task-bar extensions into the top context and the GUI services into the extension's
+// own context at registration (it gets both), Prepare gives the GUI services their dialog
+// services at run preparation (it gets the project's context).
 struct TNxGUIExtensionsInstaller {
-  std::function<void(const TIntfPtr<INxApplicationContext>&)> Register;
+  std::function<void(const TIntfPtr<INxApplicationContext>& ATop, const TIntfPtr<INxApplicationContext>& AOwn)>
+      Register;
   std::function<void(const TIntfPtr<INxApplicationContext>&)> Prepare;
   // Undoes Prepare when the extension is disposed (may be empty).
   std::function<void()> Dispose;

@@ -70,7 +70,13 @@ TEST_F(GUIProjectContainer, TheGUIProjectRegistersWhatTheContainerMakes) {
     EXPECT_TRUE(TryGetExtension<INxImageListACe>(own));
     EXPECT_TRUE(TryGetExtension<INxGUIServicesACe>(own));
     EXPECT_TRUE(TryGetExtension<INxWexoStyleManagerACe>(own));
+    // The image lists and the task bar serve the whole module; the GUI services the
+    // project alone.
+    EXPECT_TRUE(TryGetExtension<INxImageListACe>(top));
+    EXPECT_TRUE(TryGetExtension<INxWinTaskBarACe>(top));
+    EXPECT_FALSE(TryGetExtension<INxGUIServicesACe>(top));
     IntfCast<INxDisposable>(gui)->Dispose();
+    IntfCast<INxDisposable>(own)->Dispose();  // as the project disposes its context
   }
   IntfCast<INxDisposable>(top)->Dispose();
   nx_nvcl::SetChoiceDialog(choiceBefore);

@@ -359,14 +359,24 @@ TEST(ThreadPoolTest, LimitsFollowTheProcessorCount) {
 TEST(ThreadPoolTest, SettersRefuseValuesOutOfRange) {
   TProcessorCountGuard guard(4);
   TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
-  EXPECT_FALSE(pool->SetMinWorkerThreads(-1));
+  for (Integer refused : {-1, INT_MIN}) {
+    EXPECT_FALSE(pool->SetMinWorkerThreads(refused));
+    EXPECT_FALSE(pool->SetMaxWorkerThreads(refused));
+  }
   EXPECT_FALSE(pool->SetMaxWorkerThreads(0));
   EXPECT_EQ(pool->MinWorkerThreads(), 2);
   EXPECT_EQ(pool->MaxWorkerThreads(), 8);
+  EXPECT_TRUE(pool->SetMaxWorkerThreads(INT_MAX));
+  EXPECT_EQ(pool->MaxWorkerThreads(), INT_MAX);
   EXPECT_TRUE(pool->SetMinWorkerThreads(0));
   EXPECT_TRUE(pool->SetMaxWorkerThreads(1));
   EXPECT_EQ(pool->MinWorkerThreads(), 0);
   EXPECT_EQ(pool->MaxWorkerThreads(), 1);
+  // Without a minimum the first item still gets its one worker.
+  std::atomic<int> ran{0};
+  pool->QueueWorkItem([&] { ++ran; });
+  EXPECT_EQ(pool->WorkerThreadCount(), 1);
+  ASSERT_TRUE(Eventually([&] { return ran.load() == 1; }));
 }
 
 TEST(ThreadPoolTest, FirstItemStartsTheMinimumOfWorkersAndTheMonitor) {

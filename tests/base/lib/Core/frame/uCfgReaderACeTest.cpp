@@ -207,7 +207,9 @@ TEST(BuildInfo, HotfixFromServicePackBesideTheModule) {
   EXPECT_EQ(info->GetNationalLocalization(), u"SK");
   EXPECT_EQ(info->GetRawSystemCode(), u"K7");
   EXPECT_EQ(info->BuildConfiguration(), u"release");
-  for (auto [text, expected] : {std::pair{"3", u"24.0.11.3"}, {"-1", u"24.0.11.-1"}, {"0", u"24.0.11"}}) {
+  for (auto [text, expected] : {std::pair{"3", u"24.0.11.3"}, {"-1", u"24.0.11.-1"}, {"0", u"24.0.11"},
+                                {"-2147483648", u"24.0.11.-2147483648"}, {"2147483647", u"24.0.11.2147483647"},
+                                {"2147483648", u"24.0.11"}, {"", u"24.0.11"}}) {
     box.Write("ServicePack.ver", std::string("[SERVICEPACK]\nVersion=") + text + "\n");
     IntfCast<INxCfgSectionACe>(info)->Reload();
     EXPECT_EQ(info->VersionStringWithHotFix(), expected);
@@ -360,6 +362,60 @@ TEST(CfgReaderReference, RandomFilesReadAsTheFileRulesSay) {
       internals->Close();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a literal, NULs included.
+template <size_t N>
+std::string Bytes(const char (&ALiteral)[N]) {
+  return std::string(ALiteral, N - 1);
+}
+
+// Files at the edges: names outside ASCII in another case, control characters inside a
+// value, broken UTF-16 and empty files. The reader answers what the file holds and its
+// defaults for the rest; nothing fails.
+TEST(CfgReaderEdges, HostileFilesReadWithoutFailing) {
+  TFrameSandbox box("nx_cfgedge");
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char16_t* section;
+    const char16_t* key;
+    String expected;  // "<def>" when the key reads as absent
+  };
+  const std::string bom8 = "\xEF\xBB\xBF";
+  const Row rows[] = {
+      // Section and key names compare without regard to case, letters with accents included.
+      {"accented names", bom8 + "[\xC3\x9A\xC4\x8Dty]\nK\xC4\xBE\xC3\xBA\xC4\x8D=1\n", u"ÚČTY", u"KĽÚČ", u"1"},
+      {"accented names lower", bom8 + "[\xC3\x9A\xC4\x8CTY]\nK\xC4\xBD\xC3\x9A\xC4\x8C=2\n", u"účty", u"kľúč", u"2"},
+      {"NUL inside a value", Bytes("[S]\nk=a\0b\n"), u"S", u"k", String(u"a\0b", 3)},
+      {"empty file", "", u"S", u"k", u"<def>"},
+      {"only a mark", bom8, u"S", u"k", u"<def>"},
+      {"UTF-16 mark alone", "\xFF\xFE", u"S", u"k", u"<def>"},
+      {"UTF-16 with an odd last byte", Bytes("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0\n\0x"), u"S", u"k", u"v"},
+      {"UTF-16 lone surrogate in another key",
+       Bytes("\xFF\xFE[\0S\0]\0\n\0j\0=\0\x00\xD8\n\0k\0=\0v\0\n\0"), u"S", u"k", u"v"},
+      {"beyond the BMP", bom8 + "[S]\nk=\xF0\x9F\x98\x80\n", u"S", u"k", u"\U0001F600"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    box.Write("edge.ini", r.bytes);
+    TIntfPtr<IInterface> obj = CfgReaderIOC()->New(kNxSettingsReaderKey);
+    auto internals = IntfCast<INxSectionReaderInternals>(obj);
+    auto reader = IntfCast<INxSectionReader>(obj);
+    ASSERT_TRUE(internals->Exists(box.Path("edge.ini")));
+    internals->Open(box.Path("edge.ini"), r.section);
+    EXPECT_EQ(reader->ReadString(r.key, u"<def>"), r.expected);
+    EXPECT_EQ(reader->ReadInteger(r.key, INT32_MIN, INT32_MAX, 9), r.expected == u"1" ? 1 : r.expected == u"2" ? 2 : 9);
+    internals->Close();
+  }
+  // A folder is not a file.
+  TIntfPtr<IInterface> obj = CfgReaderIOC()->New(kNxSettingsReaderKey);
+  EXPECT_FALSE(IntfCast<INxSectionReaderInternals>(obj)->Exists(box.Path("")));
+  EXPECT_FALSE(IntfCast<INxSectionReaderInternals>(obj)->Exists(String()));
 }
 
 }  // namespace

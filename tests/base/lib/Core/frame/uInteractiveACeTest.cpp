@@ -6,10 +6,13 @@
 #include "base/lib/Core/frame/uInteractiveDialogServices.h"
 #include "base/lib/Core/frame/uProjectShutdownACe.h"
 #include "nx/zud/uTimer.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using nx_test::MessageOf;
 
 template <class I, class T>
 TIntfPtr<I> RegisterIn(const TIntfPtr<INxApplicationContext>& AContext) {
@@ -110,6 +113,40 @@ TEST(InteractiveDialogServices, BoxesAndWaitWindowsFollowTheMode) {
   ASSERT_EQ(recording->Calls.size(), 4u);  // two boxes, one start and its stop
   EXPECT_EQ(recording->Calls[2].Text, u"1");
   IntfCast<INxDisposable>(context)->Dispose();
+}
+
+// Percent signs in what the window tells about itself stay text; the form's own message is
+// taken as it is.
+TEST(InteractiveACe, WindowTextsWithPercentSignsStayText) {
+  auto context = TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
+  auto interactive = RegisterIn<INxInteractiveACe, TNxInteractiveACe>(context);
+  interactive->SetToNonInteractive();
+  class TPercentForm : public TInterfaced<TInterfacedObject, INxCannotShowFormErrorMessage> {
+   public:
+    String GetErrorMessage() override { return u"100% %s %d"; }
+  };
+  const std::pair<String, String> infos[] = {
+      {u"50% %s %d %0:s", u"Okno 50% %s %d %0:s nie je možné modálne zobraziť"},
+      {u"", u"Okno  nie je možné modálne zobraziť"},
+      {String(u"a\0b", 3), String(u"Okno a\0b nie je možné modálne zobraziť", 38)},
+  };
+  for (const auto& row : infos)
+    EXPECT_EQ(MessageOf<ECannotShowWindow>([&] { interactive->CheckCanShowWindow(row.first, nullptr); }), row.second);
+  TIntfPtr<INxCannotShowFormErrorMessage> form(new TPercentForm());
+  EXPECT_EQ(MessageOf<ECannotShowWindow>([&] { interactive->CheckCanShowWindow(u"x", form.get()); }), u"100% %s %d");
+  IntfCast<INxDisposable>(context)->Dispose();
+}
+
+// A timer handed over twice is still one timer: the context frees it once.
+TEST(FreeTimerLaterACe, ATimerAddedTwiceIsFreedOnce) {
+  auto context = TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
+  auto later = RegisterIn<INxFreeTimerLaterACe, TNxFreeTimerLaterACe>(context);
+  int freed = 0;
+  auto* timer = new TCountedTimer(freed);
+  later->Add(timer);
+  later->Add(timer);
+  IntfCast<INxDisposable>(context)->Dispose();
+  EXPECT_EQ(freed, 1);
 }
 
 }  // namespace

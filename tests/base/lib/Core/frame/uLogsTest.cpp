@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <deque>
 #include <functional>
@@ -111,6 +112,13 @@ TEST_F(LogsTest, SectionPrecedence) {
       {"", "[Log.Prec]\nLevel=-1\n", 255},
       {"", "[Log.Prec]\nLevel=0x4\n", 4},
       {"Level=3\n", "[Log.Prec]\nLevel=abc\n", 3},
+      // The extremes of the number: above 6 is 6, below keeps its low byte; beyond 32 bits
+      // the key is malformed and the value so far stays.
+      {"", "[Log.Prec]\nLevel=2147483647\n", 6},
+      {"", "[Log.Prec]\nLevel=-2147483648\n", 0},
+      {"", "[Log.Prec]\nLevel=-255\n", 1},
+      {"Level=3\n", "[Log.Prec]\nLevel=4294967302\n", 3},
+      {"Level=3\n", "[Log.Prec]\nLevel=-9223372036854775808\n", 3},
   };
   TNxCustomLog* log = NewLog(u"Prec");
   for (const Row& r : rows) {
@@ -151,6 +159,43 @@ TEST_F(LogsTest, TargetsAndAllowedApps) {
   EXPECT_FALSE(log->GetEnabled());
   Configure("", "[Log.Targets]\nEnabled=1\nAllowedApps=*\n");
   EXPECT_TRUE(log->GetEnabled());
+}
+
+// Random Target values against the rule: split at "," and ";", blanks kept, each piece
+// that is "file", "memory" or "debugstring" without regard to case adds its target; an
+// empty or blank value keeps the targets so far (here the default file target).
+TEST_F(LogsTest, RandomTargetValuesFollowTheRule) {
+  constexpr uint32_t kSeed = 0x4116;
+  std::mt19937 rng(kSeed);
+  const char* pieces[] = {"file", "FILE", "Memory", "debugstring", "DebugString", " file", "memory ",
+                          "bogus", "", "files", "debug string", "Ã"};
+  TNxCustomLog* log = NewLog(u"RandTarget");
+  for (int round = 0; round < 150; ++round) {
+    std::string value;
+    const int n = int(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) value += rng() % 2 ? "," : ";";
+      value += pieces[rng() % std::size(pieces)];
+    }
+    // The file's line is trimmed first, so blanks at the ends of the value go.
+    const size_t first = value.find_first_not_of(' ');
+    const std::string read = first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(' ') - first + 1);
+    TNxLogTargets expected = 0;
+    size_t start = 0;
+    while (!read.empty() && start <= read.size()) {
+      size_t end = read.find_first_of(",;", start);
+      if (end == std::string::npos) end = read.size();
+      std::string lower;
+      for (char c : read.substr(start, end - start)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+      if (lower == "file") expected |= LogTargetBit(ltFile);
+      if (lower == "memory") expected |= LogTargetBit(ltMemory);
+      if (lower == "debugstring") expected |= LogTargetBit(ltDebugString);
+      start = end + 1;
+    }
+    if (read.empty()) expected = LogTargetBit(ltFile);
+    Configure("", "[Log.RandTarget]\nTarget=" + value + "\n");
+    ASSERT_EQ(log->Targets(), expected) << "seed " << kSeed << " round " << round << " Target=" << value;
+  }
 }
 
 TEST_F(LogsTest, TextIndentAndFormatting) {

@@ -80,6 +80,8 @@ TEST(PlatformSettings, KeysOfEverySection) {
       {"Local=0\nServerName=db1\n", u"db1"},
       {"Local=1\nServerName=db1\n", ZUDSystem::GetHostComputerName()}};
   for (const auto& [text, expected] : names) EXPECT_EQ(Read(box, "[Client]\n" + text + "[Server]\n").ServerName, expected);
+  // A relative storage library lies in the package folder.
+  EXPECT_EQ(Read(box, "[Client]\n[Server]\nStorageDLL=lib/s.so\n").StorageDLLPath, box.Path("lib/s.so"));
 }
 
 TEST(PlatformSettings, OutOfRangeValuesAreReplacedWithAWarning) {
@@ -132,6 +134,10 @@ TEST(PlatformSettings, ProxyPasswordIsUnscrambledAndNeverLogged) {
       {"ProxyPassword=TajneHeslo\n", u"TajneHeslo"},
       {"ProxyPassword=TajneHesloZZ\nProxyPasswordType=1\n", u""},  // not hexadecimal: cannot be unscrambled
       {"ProxyPassword=ABCD\nProxyPasswordType=1\n", u""},
+      // Shorter than the five characters cut off: nothing is left.
+      {"ProxyPassword=" + StringToUtf8(NALPassword::Scramble(u"ab")) + "\nProxyPasswordType=1\n", u""},
+      {"ProxyPassword=" + StringToUtf8(NALPassword::Scramble(u"")) + "\nProxyPasswordType=1\n", u""},
+      {"ProxyPassword=" + StringToUtf8(NALPassword::Scramble(u"Účet12345")) + "\nProxyPasswordType=1\n", u"Účet"},
   };
   for (const Row& r : rows) {
     TNxPlatformSettings s;

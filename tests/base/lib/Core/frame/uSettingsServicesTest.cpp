@@ -290,4 +290,46 @@ TEST(TelemetrySettings, DefaultsByBuildKindAndTheDefaultCheck) {
   EXPECT_THROW(dev->GetInterval(static_cast<TNxTelemetryMeasurements>(12)), EArgumentOutOfRangeException);
 }
 
+// Numbers at the ends of 32 bits through the file: a value within 32 bits is kept (bounded
+// keys raised to their minimum), one beyond them is malformed and gives the default; a
+// negative worker age is the unsigned number of the same bits.
+TEST(SettingsExtremes, NumbersAtTheEndsOf32Bits) {
+  TFrameSandbox box("nx_settings_extremes");
+  struct Row {
+    std::string value;
+    String cleanInterval, cacheLifeSpan, port, maxAge, stackCount;
+  };
+  const Row rows[] = {
+      {"2147483647", u"2147483647", u"2147483647", u"2147483647", u"2147483647", u"2147483647"},
+      {"-2147483648", u"10", u"-2147483648", u"-2147483648", u"2147483648", u"-2147483648"},
+      {"0x7FFFFFFF", u"2147483647", u"2147483647", u"2147483647", u"2147483647", u"2147483647"},
+      {"-1", u"10", u"-1", u"-1", u"4294967295", u"-1"},
+      {"2147483648", u"20", u"36000", u"8081", u"300", u"1000"},
+      {"-2147483649", u"20", u"36000", u"8081", u"300", u"1000"},
+      {"9223372036854775808", u"20", u"36000", u"8081", u"300", u"1000"},
+      {"0x100000000", u"20", u"36000", u"8081", u"300", u"1000"},
+  };
+  TSettingsUnderTest<INxUlvexUnusedNumbersACe, TNxUlvexUnusedNumbersACe> unused;
+  TSettingsUnderTest<INxUlvexDataProtectionACe, TNxUlvexDataProtectionACe> protection;
+  TSettingsUnderTest<INxUlvexBIACe, TNxUlvexBIACE> bi;
+  TSettingsUnderTest<INxThreadPoolConfigACe, TNxThreadPoolConfigACe> pool;
+  TSettingsUnderTest<INxUlvexClientACe, TNxUlvexClientACE> client;
+  for (const Row& r : rows) {
+    const std::string& v = r.value;
+    box.Write("ULVEX.CFG", "[UnusedNumbers]\nCleanInterval=" + v + "\n[DataProtection]\nCacheLifeSpan=" + v +
+                               "\n[WexoBI]\nPort=" + v + "\n[AsynchronousTaskProcessing]\nThreadMaxAge=" + v +
+                               "\n[Client]\nScriptingStackCount=" + v + "\n");
+    unused.Reload();
+    protection.Reload();
+    bi.Reload();
+    pool.Reload();
+    client.Reload();
+    EXPECT_EQ(ValueText(unused->CleanInterval()), r.cleanInterval) << v;
+    EXPECT_EQ(ValueText(protection->GetCacheLifeSpan()), r.cacheLifeSpan) << v;
+    EXPECT_EQ(ValueText(bi->GetPort()), r.port) << v;
+    EXPECT_EQ(ValueText(pool->GetThreadMaxAge()), r.maxAge) << v;
+    EXPECT_EQ(ValueText(client->ScriptingStackCount()), r.stackCount) << v;
+  }
+}
+
 }  // namespace

@@ -82,4 +82,46 @@ TEST(SimpleIOC, FactoryFailuresAndEmptyResultsPassOut) {
   EXPECT_FALSE(ioc->New(u"Empty"));
 }
 
+TEST(SimpleIOC, KeysOutsideASCIICompareWithoutCase) {
+  auto ioc = NewSimpleIOC();
+  ioc->RegisterType(u"Účet", Factory(1));
+  EXPECT_EQ(TagOf(ioc->New(u"ÚČET")), 1);
+  EXPECT_EQ(TagOf(ioc->New(u"účet")), 1);
+  EXPECT_EQ(MessageOf<ESimpleIOC_AlreadyRegistered>([&] { ioc->RegisterType(u"ÚČET", Factory(2)); }),
+            u"Druhá registrácia triedy ÚČET!");
+  EXPECT_THROW(ioc->New(u"Ucet"), ESimpleIOC_HaveNotBeenRegistered);
+  // A key beyond the basic plane and one holding a NUL are ordinary texts.
+  ioc->RegisterType(u"\U0001F600", Factory(3));
+  ioc->RegisterType(String(u"a\0b", 3), Factory(4));
+  EXPECT_EQ(TagOf(ioc->New(u"\U0001F600")), 3);
+  EXPECT_EQ(TagOf(ioc->New(String(u"a\0b", 3))), 4);
+  EXPECT_THROW(ioc->New(u"a"), ESimpleIOC_HaveNotBeenRegistered);
+}
+
+// A factory that exchanges or restores its own key while it runs keeps running to its end
+// (New holds its own reference to it); the next New takes the container's new state.
+TEST(SimpleIOC, AFactoryMayChangeTheContainerWhileItRuns) {
+  auto ioc = NewSimpleIOC();
+  INxSimpleIOC* container = ioc.get();
+  ioc->RegisterType(u"Key", Factory(1));
+  ioc->Exchange(u"Key", [container, tag = 2] {
+    container->Exchange(u"Key", Factory(3));  // replaces the running factory
+    return TIntfPtr<IInterface>(static_cast<IProbe*>(NxCreate<TProbe>(tag)));
+  });
+  EXPECT_EQ(TagOf(ioc->New(u"Key")), 2);
+  EXPECT_EQ(TagOf(ioc->New(u"Key")), 3);
+  ioc->Exchange(u"Key", [container, tag = 4] {
+    container->RestoreAll();  // drops the running factory
+    return TIntfPtr<IInterface>(static_cast<IProbe*>(NxCreate<TProbe>(tag)));
+  });
+  EXPECT_EQ(TagOf(ioc->New(u"Key")), 4);
+  EXPECT_EQ(TagOf(ioc->New(u"Key")), 1);
+  // Registering another key from inside a factory.
+  ioc->RegisterType(u"Outer", [container] {
+    container->RegisterType(u"Inner", Factory(6));
+    return container->New(u"Inner");
+  });
+  EXPECT_EQ(TagOf(ioc->New(u"Outer")), 6);
+}
+
 }  // namespace

@@ -167,3 +167,30 @@ TEST_F(UlvexEnvTest, FoldersOfALocalFolderWithItsDelimiterAndRelativePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// Variables longer than the first read's 1024 characters are read whole; a value outside
+// ASCII is a set flag like any text but "0".
+TEST_F(UlvexEnvTest, LongAndForeignVariableTexts) {
+  struct Row {
+    std::string env;
+    bool developer;
+  };
+  const Row rows[] = {
+      {std::string(1023, 'x'), true}, {std::string(1024, 'x'), true}, {std::string(5000, '0'), true},
+      {"0", false},                   {"\xC3\x9A", true},              {"00", true},
+  };
+  StoreRegistry(u"Development", u"1");
+  for (const Row& r : rows) {
+    box_.Set("ULVEX_IS_DEVELOPER", r.env);
+    EXPECT_EQ(env_->GetIsDeveloper(), r.developer) << r.env.substr(0, 8) << " (" << r.env.size() << ")";
+  }
+  const std::string longDir = "/" + std::string(3000, 'd');
+  box_.Set("LOCALDIR", longDir);
+  EXPECT_EQ(env_->GetLocalDir(), Utf8ToString(longDir + "/"));
+  EXPECT_EQ(env_->GetDatabaseDir(), Utf8ToString(longDir + "/db/"));
+  EXPECT_TRUE(env_->IsFromLocalDir(Utf8ToString(longDir + "/a")));
+}
+
+}  // namespace
