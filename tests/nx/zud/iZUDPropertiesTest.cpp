@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -194,6 +195,28 @@ TEST_F(Properties, AttributesAreThoseTheClassItselfDeclares) {
   TIntfPtr<IInterface> intf(new TFancyWidget);
   EXPECT_TRUE(CFxRTTI::HasAttribute<TMarkAttribute>(intf));
   EXPECT_FALSE(CFxRTTI::HasAttribute<TOtherAttribute>(intf));
+}
+
+TEST_F(Properties, ExtremeOrdinalsAndEnumerationIndices) {
+  // The ordinal is the lower 32 bits of the 64-bit value, read as a signed integer.
+  const std::pair<Int64, Integer> bigs[] = {{INT64_MIN, 0},         {INT64_MAX, -1},       {-1, -1},
+                                             {0x7FFFFFFF, INT_MAX}, {0x80000000, INT_MIN}, {-0x80000000LL, INT_MIN},
+                                             {0x100000000, 0}};
+  for (const auto& [big, ordinal] : bigs) {
+    fWidget.Big = big;
+    EXPECT_EQ(ZUDProperty::GetOrdProp(&fWidget, u"Big"), ordinal) << big;
+  }
+  for (Integer width : {INT_MIN, -1, 0, INT_MAX}) {
+    ZUDProperty::SetOrdProp(&fWidget, u"Width", width);
+    EXPECT_EQ(ZUDProperty::GetOrdProp(&fWidget, u"Width"), width);
+  }
+  for (Integer ix : {INT_MIN, -1, 4, INT_MAX}) EXPECT_EQ(CFxRTTI::EnumName(&cAlignInfo, ix), u"") << ix;
+  fWidget.Align = alClient;
+  EXPECT_THROW(ZUDProperty::SetEnumProp(&fWidget, u"Align", u""), EPropertyConvertError);
+  EXPECT_THROW(ZUDProperty::SetEnumProp(&fWidget, u"Align", StringView(u"alTop\0", 6)), EPropertyConvertError);
+  EXPECT_EQ(fWidget.Align, alClient);
+  EXPECT_FALSE(ZUDProperty::HasProperty(&fWidget, u""));
+  EXPECT_EQ(ZUDProperty::GetStrProp(&fWidget, StringView(u"Caption\0", 8)), u"");
 }
 
 TEST(UserLang, IsAlwaysCzech) {

@@ -261,4 +261,29 @@ TEST_F(ComObjTest, TheManagerListsFactoriesNewestFirstAndUnlinksFreedOnes) {
   EXPECT_TRUE(seen.empty());
 }
 
+// The walk reads the next factory before the call, so the callback may free the one
+// it is given; factories of other servers are passed over.
+TEST_F(ComObjTest, AFactoryMayBeFreedByTheWalkThatReachesIt) {
+  TTestServer other;
+  std::vector<TComObjectFactory*> made;
+  for (int i = 0; i < 5; ++i) {
+    TGUID id = TGUID::Parse("{55555555-2222-3333-4444-555555555555}");
+    id.D1 += Cardinal(i);
+    made.push_back(new TComObjectFactory(i % 2 ? &server_ : &other, ComClassOf<TUnregistered>(), id, u"F", u"",
+                                         ciInternal, tmSingle));
+  }
+  std::vector<TComObjectFactory*> freed;
+  GetComClassManager()->ForEachFactory(&other, [&](TComObjectFactory* f) {
+    freed.push_back(f);
+    delete f;
+  });
+  EXPECT_EQ(freed, (std::vector<TComObjectFactory*>{made[4], made[2], made[0]}));
+  std::vector<TComObjectFactory*> left;
+  GetComClassManager()->ForEachFactory(&server_, [&](TComObjectFactory* f) { left.push_back(f); });
+  EXPECT_EQ(left, (std::vector<TComObjectFactory*>{made[3], made[1], &factory_}));
+  delete made[1];
+  delete made[3];
+  EXPECT_EQ(GetComClassManager()->GetFactoryFromClassID(kGreeterClass), &factory_);
+}
+
 }  // namespace
