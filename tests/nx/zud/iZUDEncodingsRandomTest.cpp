@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <vector>
@@ -75,6 +76,36 @@ TEST(ZUDEncodingRandom, CodePagesAgreeWithIconvBothWays) {
   }
 }
 
+// Valid texts of any plane: UTF-8 and UTF-16BE agree with iconv both ways.
+TEST(ZUDEncodingRandom, UnicodeCodePagesAgreeWithIconvBothWays) {
+  std::mt19937 rng(1134);
+  const std::pair<Integer, const char*> pages[] = {{65001, "UTF-8"}, {1201, "UTF-16BE"}, {1200, "UTF-16LE"}};
+  for (const auto& [codePage, charset] : pages) {
+    for (int round = 0; round < 800; ++round) {
+      String text;
+      for (int n = int(rng() % 20); n > 0; --n) {
+        char32_t cp = 0;
+        switch (rng() % 4) {
+          case 0: cp = rng() % 0x80; break;
+          case 1: cp = 0x80 + rng() % 0x780; break;
+          case 2: cp = 0x800 + rng() % (0xD800 - 0x800); break;
+          default: cp = 0xE000 + rng() % (0x110000 - 0xE000); break;
+        }
+        if (cp >= 0x10000) {
+          text += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+          text += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else if (cp < 0xFFFE) {
+          text += char16_t(cp);
+        }
+      }
+      TBytes expected;
+      ASSERT_TRUE(IconvEncode(charset, text, expected));
+      ASSERT_EQ(ZUDEncoding::Convert(text, codePage), expected) << codePage << " round " << round;
+      ASSERT_EQ(ZUDEncoding::Convert(expected, codePage, 1200), Utf16Bytes(text)) << codePage << " round " << round;
+    }
+  }
+}
+
 // Texts with any code unit: BMP letters with and without marks, marks alone, pairs
 // beyond the BMP, lone surrogates and NUL.
 String RandomText(std::mt19937& rng) {
@@ -96,6 +127,9 @@ String RandomText(std::mt19937& rng) {
   }
   return s;
 }
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 String ReferenceRemoveDiacritics(const String& text) {
   UErrorCode status = U_ZERO_ERROR;
@@ -147,6 +181,32 @@ TEST(ZUDEncodingRandom, HostileTextsAndCodePages) {
     EXPECT_THROW(ZUDEncoding::Convert(u"A", codePage), ENRLEncoding);
   }
   EXPECT_THROW(ZUDEncoding::NewEncoding(String(u"utf-8\0x", 7)), ENRLEncoding);
+}
+
+// Composed first, then what code page 1250 lacks becomes its default character '?'
+// (one for a character beyond the BMP).
+TEST(ZUDEncodingRandom, CorrectToAnsiAgreesWithComposeThenCodePage) {
+  std::vector<char16_t> chars = Repertoire("CP1250");
+  std::sort(chars.begin(), chars.end());
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  std::mt19937 rng(1135);
+  for (int round = 0; round < 4000; ++round) {
+    const String text = RandomText(rng);
+    icu::UnicodeString composed = nfc->normalize(icu::UnicodeString(false, text.data(), int32_t(text.size())), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    String expected;
+    for (int32_t i = 0; i < composed.length(); ++i) {
+      const char16_t u = composed.charAt(i);
+      if (IsHighSurrogate(u) && i + 1 < composed.length() && IsLowSurrogate(composed.charAt(i + 1))) {
+        expected += u'?';
+        ++i;
+      } else {
+        expected += (u == 0 || std::binary_search(chars.begin(), chars.end(), u)) ? u : u'?';
+      }
+    }
+    ASSERT_EQ(ZUDEncoding::CorrectToAnsiCharacters(text), expected) << "round " << round;
+  }
 }
 
 }  // namespace

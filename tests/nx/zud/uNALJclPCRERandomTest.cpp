@@ -259,4 +259,36 @@ TEST(TJclWideRegExRandom, ExtremeOffsetsAndIndices) {
   EXPECT_FALSE(utf.Match(u"xa"));
 }
 
+TEST(TJclWideRegExRandom, HostileSizesNamesAndCallingOrder) {
+  // Matching before any compile reaches the library without a pattern.
+  TJclWideRegEx fresh;
+  try {
+    fresh.Match(u"abc");
+    ADD_FAILURE() << "no EPCREError";
+  } catch (const EPCREError& e) {
+    EXPECT_EQ(e.ErrorCode(), -2);
+    EXPECT_EQ(e.Message(), u"Required value is null");
+  }
+  EXPECT_THROW(fresh.Captures(0), EPCREError);
+
+  // Whatever vector size the caller gives in DFA mode, matching works or fails cleanly.
+  for (Integer size : {INT_MIN, -1, 0, 1, 2, INT_MAX}) {
+    SCOPED_TRACE(size);
+    TJclWideRegEx dfa;
+    dfa.SetDfaMode(true);
+    dfa.SetCaptureCount(size);
+    ASSERT_TRUE(dfa.Compile(u"<.*>", true, false, false));
+    ASSERT_TRUE(dfa.Match(u"x<a> <b> y"));
+    ASSERT_GE(dfa.CaptureCount(), 1);
+    EXPECT_EQ(dfa.Captures(0), u"<a> <b>");
+  }
+
+  // Name-table entries outside the table are no names.
+  TJclWideRegEx named;
+  ASSERT_TRUE(named.Compile(u"(?<key>a)(?<value>b)?", true, false, false));
+  for (Integer ix : {INT_MIN, -1, 2, INT_MAX}) EXPECT_THROW(named.CaptureNames(ix), EPCREError) << ix;
+  for (const String& name : {String(), String(u"Key"), String(1, char16_t(0xD800))})
+    EXPECT_LT(named.IndexOfName(name), 0);
+}
+
 }  // namespace
