@@ -210,6 +210,27 @@ TEST(ZUDSystemRunConsoleApp, ArgumentsThatNoProgramCanReceiveAreRefused) {
   EXPECT_EQ(out, u"[\U0001F600\u00E1]");
 }
 
+TEST(ZUDSystemRunConsoleApp, OutputLargerThanAPipeIsReadWholeOrDrained) {
+  size_t total = 0;
+  std::string head;
+  ZUDSystem::RunConsoleApp(
+      u"/bin/sh -c 'head -c 1048576 /dev/zero | tr \"\\\\000\" x; printf END'",
+      [&](const Byte* d, size_t n) {
+        if (head.size() < 4) head.append(reinterpret_cast<const char*>(d), std::min<size_t>(n, 4 - head.size()));
+        total += n;
+      },
+      false, 20000);
+  EXPECT_EQ(total, 1048576u + 3u);
+  EXPECT_EQ(head, "xxxx");
+  // Without a receiver the program still ends: what it writes goes nowhere.
+  EXPECT_NO_THROW(ZUDSystem::RunConsoleApp(u"head -c 1048576 /dev/zero", ZUDSystem::TConsoleOutput(), false, 20000));
+  // Bytes that are no UTF-8 still give a text.
+  String out;
+  ZUDSystem::RunConsoleApp(u"printf 'a\\377\\300b'", out, false, 5000);
+  EXPECT_EQ(out.front(), u'a');
+  EXPECT_EQ(out.back(), u'b');
+}
+
 TEST(ZUDSystemRunConsoleApp, HungProgramIsStoppedByItsTimeout) {
   String out;
   auto start = std::chrono::steady_clock::now();
@@ -618,6 +639,15 @@ TEST(ZUDSystemFigures, AppIdleTime) {
   EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 62u);
   ZUDSystem::ResetAppIdleTime();
   EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);
+  // Far from the start of the counter, and beyond 32 bits of seconds: the whole seconds
+  // are kept to their lower 32 bits.
+  ticks.Set(UInt64(1) << 62);
+  ZUDSystem::ResetAppIdleTime();
+  ticks.Advance((UInt64(0xFFFFFFFF) + 6) * 1000 + 999);
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 5u);
+  ticks.Set(UINT64_MAX);
+  EXPECT_EQ(ZUDSystem::GetTickCount64(), UINT64_MAX);
+  EXPECT_EQ(ZUDSystem::GetTickCount(), 0xFFFFFFFFu);
 }
 
 TEST(ZUDSystemFigures, WMIProcessQueries) {
@@ -719,6 +749,10 @@ TEST(ZUDSystemWrappers, TextToFloat) {
       {u",", ZUDSystem::fvCurrency, true, 0},      {u"0,00025", ZUDSystem::fvCurrency, true, 0.0002},
       {u"0,00025", ZUDSystem::fvExtended, true, 0.00025}, {u"1e300", ZUDSystem::fvCurrency, false, 0},
       {u"1e300", ZUDSystem::fvExtended, true, 1e300},     {u",5,", ZUDSystem::fvExtended, false, 0},
+      // Only the separator alone or after a minus reads as zero.
+      {u"-", ZUDSystem::fvExtended, false, 0},     {u"+,", ZUDSystem::fvExtended, false, 0},
+      {u",-", ZUDSystem::fvExtended, false, 0},    {u"--,", ZUDSystem::fvExtended, false, 0},
+      {u".", ZUDSystem::fvExtended, false, 0},     {u"1e400", ZUDSystem::fvExtended, false, 0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.text));
