@@ -67,8 +67,8 @@ TEST(ZUDTempFunc, GeneratedNamesAgreeWithTheFormatForRandomGuids) {
 }
 
 TEST_F(TempFolderTest, OddFileNamesStayInsideTheirNewFolder) {
-  for (const String& name : {String(), String(u"/"), String(u"a/"), String(u"\U0001F600 \u017e.txt"),
-                             String(u"./../x.txt")}) {
+  for (const String& name :
+       {String(), String(u"/"), String(u"a/"), String(u"\U0001F600 \u017e.txt"), String(u"./../x.txt")}) {
     SCOPED_TRACE(N(name));
     {
       TIntfPtr<INxTempFile> t = CFxTempFile::NewWithFileNameWithSubdir(name, true, false);

@@ -60,7 +60,8 @@ std::vector<char16_t> Repertoire(const char* charset) {
 }
 
 TEST(ZUDEncodingRandom, CodePagesAgreeWithIconvBothWays) {
-  const std::pair<Integer, const char*> pages[] = {{1250, "CP1250"}, {0, "CP1250"}, {852, "CP852"}, {28592, "ISO-8859-2"}};
+  const std::pair<Integer, const char*> pages[] = {
+      {1250, "CP1250"}, {0, "CP1250"}, {852, "CP852"}, {28592, "ISO-8859-2"}};
   std::mt19937 rng(1131);
   for (const auto& [codePage, charset] : pages) {
     const std::vector<char16_t> chars = Repertoire(charset);
@@ -109,10 +110,10 @@ TEST(ZUDEncodingRandom, UnicodeCodePagesAgreeWithIconvBothWays) {
 // Texts with any code unit: BMP letters with and without marks, marks alone, pairs
 // beyond the BMP, lone surrogates and NUL.
 String RandomText(std::mt19937& rng) {
-  static const char16_t pool[] = {u'a',    u'Z',    u'0',    u'\0',   u' ',    0x00C0, 0x00E9, 0x00DF, 0x0142,
-                                  0x010D,  0x013D,  0x0154,  0x0301,  0x030C,  0x0327, 0x0345, 0x0903, 0x0488,
-                                  0x1E09,  0x1F82,  0x0390,  0xAC00,  0xD55C,  0xFB2C, 0x2126, 0x212B, 0xFF21,
-                                  0xD800,  0xDBFF,  0xDC00,  0xDFFF,  0xFFFF,  0xFFFD};
+  static const char16_t pool[] = {u'a',   u'Z',   u'0',   u'\0',  u' ',   0x00C0, 0x00E9, 0x00DF, 0x0142,
+                                  0x010D, 0x013D, 0x0154, 0x0301, 0x030C, 0x0327, 0x0345, 0x0903, 0x0488,
+                                  0x1E09, 0x1F82, 0x0390, 0xAC00, 0xD55C, 0xFB2C, 0x2126, 0x212B, 0xFF21,
+                                  0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFF, 0xFFFD};
   static const char32_t beyond[] = {0x1F600, 0x1D15E, 0x1D160, 0x1D167, 0x1D165, 0x10FFFF, 0x2F800, 0x1109A};
   String s;
   const int n = int(rng() % 24);
@@ -134,8 +135,7 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 String ReferenceRemoveDiacritics(const String& text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  icu::UnicodeString folded =
-      nfd->normalize(icu::UnicodeString(false, text.data(), int32_t(text.size())), status);
+  icu::UnicodeString folded = nfd->normalize(icu::UnicodeString(false, text.data(), int32_t(text.size())), status);
   EXPECT_TRUE(U_SUCCESS(status));
   String out;
   for (int32_t i = 0; i < folded.length(); ++i) {

@@ -199,9 +199,9 @@ TEST_F(Properties, AttributesAreThoseTheClassItselfDeclares) {
 
 TEST_F(Properties, ExtremeOrdinalsAndEnumerationIndices) {
   // The ordinal is the lower 32 bits of the 64-bit value, read as a signed integer.
-  const std::pair<Int64, Integer> bigs[] = {{INT64_MIN, 0},         {INT64_MAX, -1},       {-1, -1},
-                                             {0x7FFFFFFF, INT_MAX}, {0x80000000, INT_MIN}, {-0x80000000LL, INT_MIN},
-                                             {0x100000000, 0}};
+  const std::pair<Int64, Integer> bigs[] = {{INT64_MIN, 0},        {INT64_MAX, -1},       {-1, -1},
+                                            {0x7FFFFFFF, INT_MAX}, {0x80000000, INT_MIN}, {-0x80000000LL, INT_MIN},
+                                            {0x100000000, 0}};
   for (const auto& [big, ordinal] : bigs) {
     fWidget.Big = big;
     EXPECT_EQ(ZUDProperty::GetOrdProp(&fWidget, u"Big"), ordinal) << big;

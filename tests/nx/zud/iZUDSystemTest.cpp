@@ -583,9 +583,10 @@ TEST(ZUDSystemFigures, WorkingSetSizeHumanAgreesWithReference) {
     const int bits = int(rng() % 65);
     UInt64 n = bits == 64 ? rng() : rng() & ((1ULL << bits) - 1);
     if (round < 16) {
-      const UInt64 edges[] = {0, 1023, 1024, 1025, (1ULL << 20) - 1, 1ULL << 20, (1ULL << 30) - 1, 1ULL << 30,
-                              (1ULL << 40) - 1, 1ULL << 40, (1ULL << 53) + 1, INT64_MAX, UINT64_MAX - 1, UINT64_MAX,
-                              1ULL << 63, 999};
+      const UInt64 k = 1;
+      const UInt64 edges[] = {0,          1023,          1024,      1025,           (k << 20) - 1, k << 20,
+                              (k << 30) - 1, k << 30,    (k << 40) - 1, k << 40,     (k << 53) + 1, INT64_MAX,
+                              UINT64_MAX - 1, UINT64_MAX, k << 63,   999};
       n = edges[round];
     }
     bool tie = false;
@@ -689,10 +690,11 @@ TEST(ZUDSystemWrappers, PosEx) {
   } cases[] = {
       {u"b", u"abcabc", 1, 2}, {u"b", u"abcabc", 3, 5}, {u"b", u"abcabc", 6, 0}, {u"abc", u"abcabc", 2, 4},
       {u"", u"abc", 1, 0},     {u"a", u"", 1, 0},       {u"a", u"abc", 0, 0},  {u"c", u"abc", 4, 0},
-      {u"c", u"abc", 0xFFFFFFFFu, 0}, {u"c", u"abc", 0x80000000u, 0}, {u"c", u"abc", 0x80000003u, 0},
-      {u"\U0001F600", u"a\U0001F600", 2, 2},
   };
   for (auto& c : cases) EXPECT_EQ(ZUDSystem::PosEx(c.sub, c.s, c.offset), c.pos);
+  // Offsets far beyond the text, also those with the top bit set.
+  for (Cardinal offset : {0x80000000u, 0x80000003u, 0xFFFFFFFFu}) EXPECT_EQ(ZUDSystem::PosEx(u"c", u"abc", offset), 0);
+  EXPECT_EQ(ZUDSystem::PosEx(u"\U0001F600", u"a\U0001F600", 2), 2);
   // Code units, not characters: the low half of a pair is found on its own.
   EXPECT_EQ(ZUDSystem::PosEx(String(1, char16_t(0xDE00)), u"a\U0001F600", 1), 3);
 }
@@ -749,7 +751,6 @@ TEST(ZUDSystemWrappers, TextToFloat) {
       {u",", ZUDSystem::fvCurrency, true, 0},      {u"0,00025", ZUDSystem::fvCurrency, true, 0.0002},
       {u"0,00025", ZUDSystem::fvExtended, true, 0.00025}, {u"1e300", ZUDSystem::fvCurrency, false, 0},
       {u"1e300", ZUDSystem::fvExtended, true, 1e300},     {u",5,", ZUDSystem::fvExtended, false, 0},
-      // Only the separator alone or after a minus reads as zero.
       {u"-", ZUDSystem::fvExtended, false, 0},     {u"+,", ZUDSystem::fvExtended, false, 0},
       {u",-", ZUDSystem::fvExtended, false, 0},    {u"--,", ZUDSystem::fvExtended, false, 0},
       {u".", ZUDSystem::fvExtended, false, 0},     {u"1e400", ZUDSystem::fvExtended, false, 0},

@@ -6,6 +6,8 @@
 #include "tests/support/ExceptionMessage.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,42 @@ TEST_F(ComObjTest, AFactoryMayBeFreedByTheWalkThatReachesIt) {
   delete made[1];
   delete made[3];
   EXPECT_EQ(GetComClassManager()->GetFactoryFromClassID(kGreeterClass), &factory_);
+}
+
+std::vector<std::string> gComLog;
+
+// Hands itself out and drops the reference while it is being destroyed.
+class TSelfRefCom : public TInterfaced<TNxCOMObject, IGreeter> {
+ public:
+  ~TSelfRefCom() override {
+    void* p = nullptr;
+    ObjQueryInterface(IGreeter::IID, &p);
+    gComLog.push_back("inner release " + std::to_string(static_cast<IGreeter*>(p)->_Release()));
+    gComLog.push_back("destroyed");
+  }
+  String Greet() override { return u"me"; }
+};
+
+// The guarded release over the COM count: a release from 2 answers 1, the last one
+// destroys the object once, and releases made by its own destruction answer 0.
+TEST_F(ComObjTest, TheGuardedReleaseDestroysOnce) {
+  TComObjectFactory selfFactory(&server_, ComClassOf<TSelfRefCom>(),
+                                TGUID::Parse("{66666666-2222-3333-4444-555555555555}"), u"Self", u"", ciInternal,
+                                tmSingle);
+  gComLog.clear();
+  TSelfRefCom* obj = TComObject::Create<TSelfRefCom>();
+  EXPECT_EQ(obj->ObjAddRef(), 1);
+  EXPECT_EQ(obj->ObjAddRef(), 2);
+  EXPECT_EQ(obj->ObjRelease(), 1);
+  EXPECT_TRUE(gComLog.empty());
+  EXPECT_EQ(obj->ObjRelease(), 0);
+  EXPECT_EQ(gComLog, (std::vector<std::string>{"inner release 0", "destroyed"}));
+  // The class's own name only, byte for byte.
+  TGreeter* greeter = TComObject::Create<TGreeter>();
+  TIntfPtr<IGreeter> held(greeter);
+  for (const char* name : {"TNxCOMObject", "TGreeter ", "TGreete", "", "TGREETER"})
+    EXPECT_FALSE(greeter->FastClassNameIs(name)) << name;
+  EXPECT_TRUE(greeter->FastClassNameIs("TGreeter"));
 }
 
 }  // namespace
