@@ -219,6 +219,27 @@ TEST_F(Properties, ExtremeOrdinalsAndEnumerationIndices) {
   EXPECT_EQ(ZUDProperty::GetStrProp(&fWidget, StringView(u"Caption\0", 8)), u"");
 }
 
+// A variant that does not fit the property raises the platform's conversion error and
+// leaves the value as it was.
+TEST_F(Properties, VariantsThatDoNotFitAreRefused) {
+  fWidget.Width = 7;
+  fWidget.Big = 9;
+  const Variant wide[] = {Variant(u"99999999999"), Variant(u"-2147483649"), Variant(1e20), Variant(u"abc"),
+                          Variant(u"")};
+  for (const Variant& v : wide) {
+    EXPECT_THROW(CFxRTTI::SetPropValue(&fWidget, u"Width", v), EVariantError);
+    EXPECT_EQ(fWidget.Width, 7);
+  }
+  for (const Variant& v : {Variant(u"9223372036854775808"), Variant(1e19), Variant(u"x")}) {
+    EXPECT_THROW(CFxRTTI::SetPropValue(&fWidget, u"Big", v), EVariantError);
+    EXPECT_EQ(fWidget.Big, 9);
+  }
+  CFxRTTI::SetPropValue(&fWidget, u"Width", Variant(u"-2147483648"));
+  EXPECT_EQ(fWidget.Width, INT_MIN);
+  CFxRTTI::SetPropValue(&fWidget, u"Big", Variant(u"-9223372036854775808"));
+  EXPECT_EQ(fWidget.Big, INT64_MIN);
+}
+
 TEST(UserLang, IsAlwaysCzech) {
   EXPECT_EQ(CFxUserLang::UserLanguage(), u"cs");
   EXPECT_EQ(INxStyle::IID, TGUID::Parse("{7C1A79F7-6B00-4C35-A466-3B10B63C1D90}"));
