@@ -93,6 +93,10 @@ TEST_F(TempFolderTest, CreateTempFileMakesAPrivateEmptyFile) {
 
   String c;
   EXPECT_FALSE(ZUDTempFunc::CreateTempFileEx(U(TempPath() + "missing"), c));
+  // A folder no path can name is a failure, not an exception, and creates nothing.
+  String d;
+  EXPECT_FALSE(ZUDTempFunc::CreateTempFileEx(U(TempPath()) + String(1, u'\0') + u"x", d));
+  EXPECT_EQ(EntryCount(), 2u);
 }
 
 TEST_F(TempFolderTest, CreateTempDirNamesTheFolderByAPackedGuid) {

@@ -447,6 +447,18 @@ TEST(ZUDSystemEnvironment, ExpansionIsOnePassAndBearsOddTexts) {
     EXPECT_EQ(ZUDSystem::GetEnvironmentVariable(name), u"") << StringToUtf8(name);
 }
 
+TEST(ZUDSystemEnvironment, TempDirEndsInOneDelimiter) {
+  TEnvGuard env;
+  const std::pair<std::optional<std::string>, String> cases[] = {
+      {"/a/b/", u"/a/b/"}, {"/a/b", u"/a/b/"}, {"/a/b//", u"/a/b//"}, {"/", u"/"},
+      {"/\xC5\xBElt\xC3\xA9", u"/\u017elt\u00e9/"}, {"", u"/tmp/"}, {std::nullopt, u"/tmp/"},
+  };
+  for (const auto& [value, expected] : cases) {
+    env.Set("TMPDIR", value);
+    EXPECT_EQ(ZUDSystem::GetTempDir(), expected) << value.value_or("(unset)");
+  }
+}
+
 TEST(ZUDSystemEnvironment, Folders) {
   TTempFolder dir;
   TEnvGuard env;
