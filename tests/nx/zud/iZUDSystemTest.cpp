@@ -357,6 +357,13 @@ TEST(ZUDSystemMachine, MachineNameAndSessionClient) {
       {"Office7", "RDP-Tcp#3", "PC17", u"Office7", u"Office7"},
       {"Office7", std::nullopt, std::nullopt, u"Office7", u"Office7"},
       {std::nullopt, "RDP-Tcp#3", "%NX_NOT_EXPANDED%", host + u".%NX_NOT_EXPANDED%", u"%NX_NOT_EXPANDED%"},
+      // Empty counts as not set; only the ASCII letters of "Console" fold.
+      {"", "RDP-Tcp#3", "PC17", host + u".PC17", u"PC17"},
+      {std::nullopt, "", "PC17", host, u""},
+      {std::nullopt, "RDP-Tcp#3", "", host, u""},
+      {std::nullopt, "CONSOLE", "PC17", host, u""},
+      {std::nullopt, "Console ", "PC17", host + u".PC17", u"PC17"},
+      {std::nullopt, "Consol\xC3\xA9", "P\xC4\x8C", host + u".P\u010C", u"P\u010C"},
   };
   for (auto& c : cases) {
     TEnvGuard env;
