@@ -696,6 +696,15 @@ TEST(ZUDSystemFigures, WMIProcessQueries) {
   EXPECT_THROW(wmi.WMISelectProperties(u"SELECT Name FROM Win32_Service", {u"Name"}), EOleError);
   EXPECT_THROW(wmi.WMISelectProperties(u"nonsense", {}), EOleError);
   EXPECT_THROW(wmi.WMISelectProperties(q(pid), {u"NoSuchProperty"}), EVariantError);
+  // Ids no process has give no row.
+  for (Int64 id : {Int64(-1), Int64(0), INT64_MIN, INT64_MAX, Int64(UINT32_MAX) + pid})
+    EXPECT_EQ(wmi.WMISelectProperties(q(id), {u"WorkingSet", u"IDProcess"}), (std::vector<Int64>{0, 0})) << id;
+  const ZUDSystem::TProcInfo none = ZUDSystem::GetProcInfo(INT64_MIN);
+  EXPECT_EQ(none.CPU, 0);
+  EXPECT_EQ(none.WorkingSet, 0);
+  EXPECT_EQ(none.WorkingSetPeak, 0);
+  EXPECT_EQ(none.ThreadCount, 0);
+  EXPECT_EQ(none.ProcessorTime, 0);
 }
 
 // ===========================================================================
