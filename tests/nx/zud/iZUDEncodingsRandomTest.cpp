@@ -209,4 +209,16 @@ TEST(ZUDEncodingRandom, CorrectToAnsiAgreesWithComposeThenCodePage) {
   }
 }
 
+// The name is looked up without regard to case.
+TEST(ZUDEncodingRandom, NamesInAnyCase) {
+  const std::pair<const char16_t*, Cardinal> names[] = {
+      {u"WINDOWS-1250", 1250}, {u"Windows-1250", 1250}, {u"UTF-8", 65001},
+      {u"uTf-8", 65001},       {u"ISO-8859-2", 28592},  {u"iso-8859-2", 28592},
+      {u"IBM852", 852},        {u"UTF-16", 1200}};
+  for (const auto& [name, codePage] : names)
+    EXPECT_EQ(ZUDEncoding::NewEncoding(String(name))->CodePage(), codePage) << StringToUtf8(name);
+  for (const char16_t* bad : {u" utf-8", u"utf-8 ", u"utf\u20118", u"895   (KAMENICKY)"})
+    EXPECT_THROW(ZUDEncoding::NewEncoding(String(bad)), ENRLEncoding) << StringToUtf8(bad);
+}
+
 }  // namespace
