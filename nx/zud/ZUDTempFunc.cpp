@@ -35,6 +35,9 @@ String ZUDTempFunc::GeneratedFileName(const TGUID& AGuid) {
 bool ZUDTempFunc::CreateTempFile(String& Filename) { return CreateTempFileEx(ZUDSystem::GetTempDir(), Filename); }
 
 bool ZUDTempFunc::CreateTempFileEx(const String& Path, String& Filename) {
+  // No file name here can hold a NUL: such a folder would be tested and used cut short
+  // at it, and every generated name in it would seem taken.
+  if (Path.find(u'\0') != String::npos) return false;
   try {
     for (int attempt = 0; attempt < cNameAttempts; ++attempt) {
       do {

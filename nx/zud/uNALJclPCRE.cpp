@@ -171,6 +171,7 @@ String TJclRegExBase::GetResult() {
     if (range.FirstPos > pos && pos <= length)
       result.append(subject, size_t(pos - 1), size_t(std::min(range.FirstPos, length + 1) - pos));
     result += FResultValues[size_t(index)];
+    // Never back: a change before or inside one already made writes no subject text twice.
     pos = std::max(pos, range.LastPos + 1);
   }
   if (pos >= 1 && pos <= length) result.append(subject, size_t(pos - 1));

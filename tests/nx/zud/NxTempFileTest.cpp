@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -45,6 +47,39 @@ TEST(ZUDTempFunc, GeneratedNamesHaveTheFixedForm) {
   EXPECT_EQ(name.size(), 42u);
 }
 
+// The name for random GUIDs against the format written out field by field; fields with
+// leading zero digits (the small ones are drawn often) leave blanks.
+TEST(ZUDTempFunc, GeneratedNamesAgreeWithTheFormatForRandomGuids) {
+  std::mt19937_64 rng(1166);
+  for (int round = 0; round < 4000; ++round) {
+    TGUID g;
+    auto pick = [&](int bits) { return rng() % 3 == 0 ? rng() & ((1ULL << (rng() % bits)) - 1) : rng(); };
+    g.D1 = uint32_t(pick(32));
+    g.D2 = uint16_t(pick(16));
+    g.D3 = uint16_t(pick(16));
+    const uint64_t last = round == 0 ? 0 : round == 1 ? UINT64_MAX : pick(64);
+    for (int i = 0; i < 8; ++i) g.D4[i] = uint8_t(last >> (8 * i));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "File_%8X%4X%4X%16llX_~NXT", unsigned(g.D1), unsigned(g.D2),
+                  unsigned(g.D3), static_cast<unsigned long long>(last));
+    ASSERT_EQ(ZUDTempFunc::GeneratedFileName(g), U(expected)) << expected;
+  }
+}
+
+TEST_F(TempFolderTest, OddFileNamesStayInsideTheirNewFolder) {
+  for (const String& name :
+       {String(), String(u"/"), String(u"a/"), String(u"\U0001F600 \u017e.txt"), String(u"./../x.txt")}) {
+    SCOPED_TRACE(N(name));
+    {
+      TIntfPtr<INxTempFile> t = CFxTempFile::NewWithFileNameWithSubdir(name, true, false);
+      const std::string path = N(t->GetPath());
+      EXPECT_EQ(path.rfind(TempPath(), 0), 0u) << path;
+      EXPECT_EQ(path.find("/../"), std::string::npos) << path;
+    }
+    EXPECT_EQ(EntryCount(), 0u);
+  }
+}
+
 TEST_F(TempFolderTest, CreateTempFileMakesAPrivateEmptyFile) {
   String a, b;
   ASSERT_TRUE(ZUDTempFunc::CreateTempFile(a));
@@ -58,6 +93,10 @@ TEST_F(TempFolderTest, CreateTempFileMakesAPrivateEmptyFile) {
 
   String c;
   EXPECT_FALSE(ZUDTempFunc::CreateTempFileEx(U(TempPath() + "missing"), c));
+  // A folder no path can name is a failure, not an exception, and creates nothing.
+  String d;
+  EXPECT_FALSE(ZUDTempFunc::CreateTempFileEx(U(TempPath()) + String(1, u'\0') + u"x", d));
+  EXPECT_EQ(EntryCount(), 2u);
 }
 
 TEST_F(TempFolderTest, CreateTempDirNamesTheFolderByAPackedGuid) {

@@ -4,6 +4,7 @@
 #include "nx/zud/Thread.Vars.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <climits>
 #include <thread>
 
 namespace {
@@ -50,6 +51,24 @@ TEST(ThreadPrintersTest, ASecondThreadsSelectionLeavesTheProcessWidePrinterAlone
   EXPECT_EQ(Printer(), processWide);
   // A failing procedure leaves the lock free for the next one.
   EXPECT_THROW(TThreadPrinter::LockPrint(TProcRef<>([] { throw EPrinter(u"x"); })), EPrinter);
+  bool ran = false;
+  std::thread([&] { TThreadPrinter::LockPrint(TProcRef<>([&] { ran = true; })); }).join();
+  EXPECT_TRUE(ran);
+}
+
+TEST(ThreadPrintersTest, IndicesOutsideTheListAndAMissingProcedureRaise) {
+  TPrinter* processWide = Printer();
+  std::thread worker([&] {
+    TThreadPrinter* mine = ThreadPrinter();
+    for (Integer index : {INT_MIN, -2, 0, 1, INT_MAX}) {
+      EXPECT_THROW(mine->SetPrinterIndex(index), EPrinter) << index;
+      EXPECT_EQ(mine->GetPrinterIndex(), -1) << index;
+      EXPECT_EQ(Printer(), processWide) << index;
+    }
+    EXPECT_ANY_THROW(TThreadPrinter::LockPrint(TProcRef<>()));
+    RunThreadFinalizeProcs();
+  });
+  worker.join();
   bool ran = false;
   std::thread([&] { TThreadPrinter::LockPrint(TProcRef<>([&] { ran = true; })); }).join();
   EXPECT_TRUE(ran);

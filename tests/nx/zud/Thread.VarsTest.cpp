@@ -3,7 +3,9 @@
 #include "nx/zud/Thread.Vars.h"
 #include "nx/zud/iZUDSystem.h"
 
+#include <algorithm>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,53 @@ TEST(ThreadVars, RegistrationDuringARunIsNotSeenByThatRun) {
   Drop(ProcC, 3);
   Drop(ProcA, 1);
   EXPECT_EQ(RunAndTake(), Log_t{});
+}
+
+void ProcD() { Log("D"); }
+
+// Random registrations, removals and runs against a model of the registry: a list
+// with the newest entry first, a removal taking the first equal entry and running it.
+TEST(ThreadVars, AgreesWithAModelOverRandomSequences) {
+  const std::pair<TFinalizeProc, std::string> procs[] = {{ProcA, "A"}, {ProcB, "B"}, {ProcC, "C"}, {ProcD, "D"}};
+  std::mt19937 rng(1149);
+  std::vector<int> model;  // indices into procs, front = newest
+  TakeLog();
+  for (int step = 0; step < 3000; ++step) {
+    const int what = int(rng() % 7), ix = int(rng() % 4);
+    Log_t expected;
+    if (what < 3) {
+      RegisterThreadFinalizeProc(procs[ix].first);
+      model.insert(model.begin(), ix);
+    } else if (what < 6) {
+      UnregisterThreadFinalizeProc(procs[ix].first);
+      auto it = std::find(model.begin(), model.end(), ix);
+      if (it != model.end()) {
+        model.erase(it);
+        expected.push_back(procs[ix].second);
+      }
+    } else {
+      RunThreadFinalizeProcs();
+      for (int m : model) expected.push_back(procs[m].second);
+    }
+    ASSERT_EQ(TakeLog(), expected) << "step " << step;
+  }
+  for (int m : model) UnregisterThreadFinalizeProc(procs[m].first);
+  TakeLog();
+  EXPECT_EQ(RunAndTake(), Log_t{});
+}
+
+// A missing procedure is no procedure: registering it adds nothing to run, and
+// unregistering it calls nothing.
+TEST(ThreadVars, AMissingProcedureIsNeverCalled) {
+  RegisterThreadFinalizeProc(ProcA);
+  RegisterThreadFinalizeProc(nullptr);
+  RegisterThreadFinalizeProc(ProcB);
+  EXPECT_EQ(RunAndTake(), (Log_t{"B", "A"}));
+  UnregisterThreadFinalizeProc(nullptr);
+  EXPECT_EQ(TakeLog(), Log_t{});
+  EXPECT_EQ(RunAndTake(), (Log_t{"B", "A"}));
+  Drop(ProcA, 1);
+  Drop(ProcB, 1);
 }
 
 Cardinal gFinalizedOn = 0;

@@ -3,6 +3,8 @@
 #include "nx/zud/aConsts.h"
 #include "nx/zud/iZUDEncodings.h"
 
+#include <cstdint>
+
 namespace {
 
 TEST(Consts, BankFileCharacterSetsAndTheirCodePages) {
@@ -20,8 +22,8 @@ TEST(Consts, BankFileCharacterSetsAndTheirCodePages) {
   EXPECT_EQ(vurUTF_16, 5);
   EXPECT_EQ(cVUREncodingCodePages[vurWINDOWS_1250], CFxLocalization::AnsiCodePage());
   // An ordinal from a damaged setting is refused, not read past the table.
-  EXPECT_THROW(VUREncodingCodePage(static_cast<TNxVUREncoding>(6)), ERangeError);
-  EXPECT_THROW(VUREncodingCodePage(static_cast<TNxVUREncoding>(-1)), ERangeError);
+  for (int32_t ordinal : {-1, 6, INT32_MIN, INT32_MAX})
+    EXPECT_THROW(VUREncodingCodePage(static_cast<TNxVUREncoding>(ordinal)), ERangeError) << ordinal;
 }
 
 TEST(Consts, NullDateAndStatementFileActions) {

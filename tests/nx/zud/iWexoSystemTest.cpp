@@ -39,8 +39,10 @@ TEST(WexoSystemTest, TextsOfEveryProductLine) {
     EXPECT_EQ(ZUDWexoSystem::FileNameCode(r.id), u"Zuk") << int(r.id);
     EXPECT_EQ(ZUDWexoSystem::SystemOutCode(r.id), r.outCode) << int(r.id);
   }
-  // Lines without texts: 11 (the second product line) and any unknown id.
-  for (Byte id : {Byte(1), Byte(11), Byte(255)}) {
+  // Lines without texts: 11 (the second product line) and every id outside the table.
+  for (int n = 0; n < 256; ++n) {
+    const Byte id = Byte(n);
+    if (id == 0 || id == 2 || id == 3 || id == 4 || id == 10) continue;
     const std::string text = "Unknown system " + std::to_string(id);
     EXPECT_TRUE(nx_test::RaisesWithPart<EAssertionFailed>([&] { ZUDWexoSystem::SystemIdentification(id); },
                                                           text + " (iWexoSystem, line 279)"));

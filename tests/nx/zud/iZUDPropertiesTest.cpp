@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -194,6 +195,49 @@ TEST_F(Properties, AttributesAreThoseTheClassItselfDeclares) {
   TIntfPtr<IInterface> intf(new TFancyWidget);
   EXPECT_TRUE(CFxRTTI::HasAttribute<TMarkAttribute>(intf));
   EXPECT_FALSE(CFxRTTI::HasAttribute<TOtherAttribute>(intf));
+}
+
+TEST_F(Properties, ExtremeOrdinalsAndEnumerationIndices) {
+  // The ordinal is the lower 32 bits of the 64-bit value, read as a signed integer.
+  const std::pair<Int64, Integer> bigs[] = {{INT64_MIN, 0},        {INT64_MAX, -1},       {-1, -1},
+                                            {0x7FFFFFFF, INT_MAX}, {0x80000000, INT_MIN}, {-0x80000000LL, INT_MIN},
+                                            {0x100000000, 0}};
+  for (const auto& [big, ordinal] : bigs) {
+    fWidget.Big = big;
+    EXPECT_EQ(ZUDProperty::GetOrdProp(&fWidget, u"Big"), ordinal) << big;
+  }
+  for (Integer width : {INT_MIN, -1, 0, INT_MAX}) {
+    ZUDProperty::SetOrdProp(&fWidget, u"Width", width);
+    EXPECT_EQ(ZUDProperty::GetOrdProp(&fWidget, u"Width"), width);
+  }
+  for (Integer ix : {INT_MIN, -1, 4, INT_MAX}) EXPECT_EQ(CFxRTTI::EnumName(&cAlignInfo, ix), u"") << ix;
+  fWidget.Align = alClient;
+  EXPECT_THROW(ZUDProperty::SetEnumProp(&fWidget, u"Align", u""), EPropertyConvertError);
+  EXPECT_THROW(ZUDProperty::SetEnumProp(&fWidget, u"Align", StringView(u"alTop\0", 6)), EPropertyConvertError);
+  EXPECT_EQ(fWidget.Align, alClient);
+  EXPECT_FALSE(ZUDProperty::HasProperty(&fWidget, u""));
+  EXPECT_EQ(ZUDProperty::GetStrProp(&fWidget, StringView(u"Caption\0", 8)), u"");
+}
+
+// A variant that does not fit the property raises the platform's conversion error and
+// leaves the value as it was.
+TEST_F(Properties, VariantsThatDoNotFitAreRefused) {
+  fWidget.Width = 7;
+  fWidget.Big = 9;
+  const Variant wide[] = {Variant(u"99999999999"), Variant(u"-2147483649"), Variant(1e20), Variant(u"abc"),
+                          Variant(u"")};
+  for (const Variant& v : wide) {
+    EXPECT_THROW(CFxRTTI::SetPropValue(&fWidget, u"Width", v), EVariantError);
+    EXPECT_EQ(fWidget.Width, 7);
+  }
+  for (const Variant& v : {Variant(u"9223372036854775808"), Variant(1e19), Variant(u"x")}) {
+    EXPECT_THROW(CFxRTTI::SetPropValue(&fWidget, u"Big", v), EVariantError);
+    EXPECT_EQ(fWidget.Big, 9);
+  }
+  CFxRTTI::SetPropValue(&fWidget, u"Width", Variant(u"-2147483648"));
+  EXPECT_EQ(fWidget.Width, INT_MIN);
+  CFxRTTI::SetPropValue(&fWidget, u"Big", Variant(u"-9223372036854775808"));
+  EXPECT_EQ(fWidget.Big, INT64_MIN);
 }
 
 TEST(UserLang, IsAlwaysCzech) {

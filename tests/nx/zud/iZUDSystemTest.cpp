@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <random>
+#include <cstdio>
 
 namespace {
 
@@ -187,6 +190,47 @@ TEST(ZUDSystemRunConsoleApp, ProgramThatCannotStartRaises) {
   }
 }
 
+TEST(ZUDSystemRunConsoleApp, ArgumentsThatNoProgramCanReceiveAreRefused) {
+  // A NUL cannot stand inside a program's argument: the command is refused rather than
+  // run with the argument cut short.
+  const String cmds[] = {String(u"printf [%s] a\0b", 16), String(u"printf\0x [%s] a", 16), String(u"\0", 1)};
+  for (const String& cmd : cmds) {
+    std::string bytes;
+    EXPECT_THROW(ZUDSystem::RunConsoleApp(
+                     cmd, [&](const Byte* d, size_t n) { bytes.append(reinterpret_cast<const char*>(d), n); }, false,
+                     5000),
+                 Exception);
+    EXPECT_EQ(bytes, "");
+    ZUDSystem::TProcessInformation info;
+    EXPECT_FALSE(ZUDSystem::ExecFile(cmd, true, true, info, false, 5000));
+  }
+  // Texts beyond the BMP reach the program as their UTF-8 bytes.
+  String out;
+  ZUDSystem::RunConsoleApp(u"printf [%s] '\U0001F600\u00E1'", out, false, 5000);
+  EXPECT_EQ(out, u"[\U0001F600\u00E1]");
+}
+
+TEST(ZUDSystemRunConsoleApp, OutputLargerThanAPipeIsReadWholeOrDrained) {
+  size_t total = 0;
+  std::string head;
+  ZUDSystem::RunConsoleApp(
+      u"/bin/sh -c 'head -c 1048576 /dev/zero | tr \"\\\\000\" x; printf END'",
+      [&](const Byte* d, size_t n) {
+        if (head.size() < 4) head.append(reinterpret_cast<const char*>(d), std::min<size_t>(n, 4 - head.size()));
+        total += n;
+      },
+      false, 20000);
+  EXPECT_EQ(total, 1048576u + 3u);
+  EXPECT_EQ(head, "xxxx");
+  // Without a receiver the program still ends: what it writes goes nowhere.
+  EXPECT_NO_THROW(ZUDSystem::RunConsoleApp(u"head -c 1048576 /dev/zero", ZUDSystem::TConsoleOutput(), false, 20000));
+  // Bytes that are no UTF-8 still give a text.
+  String out;
+  ZUDSystem::RunConsoleApp(u"printf 'a\\377\\300b'", out, false, 5000);
+  EXPECT_EQ(out.front(), u'a');
+  EXPECT_EQ(out.back(), u'b');
+}
+
 TEST(ZUDSystemRunConsoleApp, HungProgramIsStoppedByItsTimeout) {
   String out;
   auto start = std::chrono::steady_clock::now();
@@ -220,7 +264,10 @@ TEST(ZUDSystemThreads, ThreadIDToHex) {
   EXPECT_EQ(ZUDSystem::ThreadIDToHex(255, 4), u"000000FF");
   EXPECT_EQ(ZUDSystem::ThreadIDToHex(255, 8), u"00000000000000FF");
   EXPECT_EQ(ZUDSystem::ThreadIDToHex(0x123456789AULL, 4), u"123456789A");
-  for (Integer size : {0, 2, 5, 16}) {
+  EXPECT_EQ(ZUDSystem::ThreadIDToHex(UINT64_MAX, 4), u"FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(ZUDSystem::ThreadIDToHex(UINT64_MAX, 8), u"FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(ZUDSystem::ThreadIDToHex(0, 8), u"0000000000000000");
+  for (Integer size : {0, 2, 5, 16, -4, -8, INT_MIN, INT_MAX}) {
     try {
       ZUDSystem::ThreadIDToHex(255, size);
       ADD_FAILURE() << size;
@@ -310,6 +357,13 @@ TEST(ZUDSystemMachine, MachineNameAndSessionClient) {
       {"Office7", "RDP-Tcp#3", "PC17", u"Office7", u"Office7"},
       {"Office7", std::nullopt, std::nullopt, u"Office7", u"Office7"},
       {std::nullopt, "RDP-Tcp#3", "%NX_NOT_EXPANDED%", host + u".%NX_NOT_EXPANDED%", u"%NX_NOT_EXPANDED%"},
+      // Empty counts as not set; only the ASCII letters of "Console" fold.
+      {"", "RDP-Tcp#3", "PC17", host + u".PC17", u"PC17"},
+      {std::nullopt, "", "PC17", host, u""},
+      {std::nullopt, "RDP-Tcp#3", "", host, u""},
+      {std::nullopt, "CONSOLE", "PC17", host, u""},
+      {std::nullopt, "Console ", "PC17", host + u".PC17", u"PC17"},
+      {std::nullopt, "Consol\xC3\xA9", "P\xC4\x8C", host + u".P\u010C", u"P\u010C"},
   };
   for (auto& c : cases) {
     TEnvGuard env;
@@ -376,6 +430,42 @@ TEST(ZUDSystemEnvironment, ReadSetAndExpand) {
   EXPECT_FALSE(ZUDSystem::SetEnvironmentVar(u"", u"x"));
 }
 
+TEST(ZUDSystemEnvironment, ExpansionIsOnePassAndBearsOddTexts) {
+  TEnvGuard env;
+  env.Set("NX_T_SELF", "%NX_T_SELF%x");
+  env.Set("NX_T_LONG", std::string(5000, 'L'));
+  struct Case {
+    const char* value;
+    String expected;
+  } cases[] = {
+      {"%NX_T_SELF%", u"%NX_T_SELF%x"},  // a reference is replaced once, not again
+      {"%NX_T_SELF%%NX_T_SELF%", u"%NX_T_SELF%x%NX_T_SELF%x"},
+      {"%", u"%"},
+      {"%%", u"%%"},
+      {"a%NX_T_LONG%b", u"a" + String(5000, u'L') + u"b"},
+      {"%\xC5\xBE%", u"%\u017e%"},
+      {"%=%", u"%=%"},
+  };
+  for (auto& c : cases) {
+    env.Set("NX_T_VALUE", c.value);
+    EXPECT_EQ(ZUDSystem::GetEnvironmentVariable(u"NX_T_VALUE"), c.expected) << c.value;
+  }
+  for (const String& name : {String(), String(u"A=B")})
+    EXPECT_EQ(ZUDSystem::GetEnvironmentVariable(name), u"") << StringToUtf8(name);
+}
+
+TEST(ZUDSystemEnvironment, TempDirEndsInOneDelimiter) {
+  TEnvGuard env;
+  const std::pair<std::optional<std::string>, String> cases[] = {
+      {"/a/b/", u"/a/b/"}, {"/a/b", u"/a/b/"}, {"/a/b//", u"/a/b//"}, {"/", u"/"},
+      {"/\xC5\xBElt\xC3\xA9", u"/\u017elt\u00e9/"}, {"", u"/tmp/"}, {std::nullopt, u"/tmp/"},
+  };
+  for (const auto& [value, expected] : cases) {
+    env.Set("TMPDIR", value);
+    EXPECT_EQ(ZUDSystem::GetTempDir(), expected) << value.value_or("(unset)");
+  }
+}
+
 TEST(ZUDSystemEnvironment, Folders) {
   TTempFolder dir;
   TEnvGuard env;
@@ -439,6 +529,8 @@ TEST(ZUDSystemVersion, SystemAndWindowsVersion) {
       {Z::wvWin10, 0, u"Windows 10"},
   };
   for (auto& c : cases) EXPECT_EQ(Z::WindowsVersionText(c.v, c.minor), c.text);
+  EXPECT_EQ(Z::WindowsVersionText(Z::wvWinNT31, 4294967295u), u"Windows NT 3.4294967295");
+  EXPECT_EQ(Z::WindowsVersionText(Z::TWindowsVersion(22)), u"");
   EXPECT_EQ(int(Z::wvWin2000), 10);
   EXPECT_EQ(int(Z::wvWinVista), 15);
   EXPECT_EQ(int(Z::wvWin10), 21);
@@ -479,6 +571,51 @@ TEST(ZUDSystemFigures, WorkingSetSizeHuman) {
   TDecimalSeparator comma(u',');
   EXPECT_EQ(ZUDSystem::WorkingSetSizeHuman(13107200), u"12,50 MB");
   EXPECT_NE(ZUDSystem::WorkingSetSizeHuman().find(u"B"), String::npos);
+}
+
+// The size in the largest unit it reaches, two decimals; ties of the decimal rounding
+// are left out, the rest must agree with the exact decimal of the double quotient.
+TEST(ZUDSystemFigures, WorkingSetSizeHumanAgreesWithReference) {
+  TDecimalSeparator dot(u'.');
+  auto reference = [](UInt64 n, bool& tie) {
+    tie = false;
+    if (n < 1024) return std::to_string(n) + " bytes";
+    const std::pair<UInt64, const char*> units[] = {
+        {1ULL << 20, "KB"}, {1ULL << 30, "MB"}, {1ULL << 40, "GB"}, {UINT64_MAX, "TB"}};
+    const double divisors[] = {1024.0, 1048576.0, 1073741824.0, 1099511627776.0};
+    for (int i = 0; i < 4; ++i) {
+      if (n < units[i].first || i == 3) {
+        const double x = double(n) / divisors[i];
+        char exact[128], text[64];
+        std::snprintf(exact, sizeof exact, "%.40f", x);
+        const std::string rest = std::string(exact).substr(std::string(exact).find('.') + 3);
+        tie = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
+        std::snprintf(text, sizeof text, "%.2f %s", x, units[i].second);
+        return std::string(text);
+      }
+    }
+    return std::string();
+  };
+  std::mt19937_64 rng(1147);
+  int compared = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const int bits = int(rng() % 65);
+    UInt64 n = bits == 64 ? rng() : rng() & ((1ULL << bits) - 1);
+    if (round < 16) {
+      const UInt64 k = 1;
+      const UInt64 edges[] = {0,          1023,          1024,      1025,           (k << 20) - 1, k << 20,
+                              (k << 30) - 1, k << 30,    (k << 40) - 1, k << 40,     (k << 53) + 1, INT64_MAX,
+                              UINT64_MAX - 1, UINT64_MAX, k << 63,   999};
+      n = edges[round];
+    }
+    bool tie = false;
+    const std::string expected = reference(n, tie);
+    if (tie) continue;
+    ++compared;
+    ASSERT_EQ(ZUDSystem::WorkingSetSizeHuman(n), S(expected)) << n;
+  }
+  EXPECT_GT(compared, 3000);
+  EXPECT_EQ(ZUDSystem::WorkingSetSizeHuman(UINT64_MAX), u"16777216.00 TB");
 }
 
 TEST(ZUDSystemFigures, MemoryAndTicks) {
@@ -522,6 +659,15 @@ TEST(ZUDSystemFigures, AppIdleTime) {
   EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 62u);
   ZUDSystem::ResetAppIdleTime();
   EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 0u);
+  // Far from the start of the counter, and beyond 32 bits of seconds: the whole seconds
+  // are kept to their lower 32 bits.
+  ticks.Set(UInt64(1) << 62);
+  ZUDSystem::ResetAppIdleTime();
+  ticks.Advance((UInt64(0xFFFFFFFF) + 6) * 1000 + 999);
+  EXPECT_EQ(ZUDSystem::GetAppIdleTime(), 5u);
+  ticks.Set(UINT64_MAX);
+  EXPECT_EQ(ZUDSystem::GetTickCount64(), UINT64_MAX);
+  EXPECT_EQ(ZUDSystem::GetTickCount(), 0xFFFFFFFFu);
 }
 
 TEST(ZUDSystemFigures, WMIProcessQueries) {
@@ -550,6 +696,15 @@ TEST(ZUDSystemFigures, WMIProcessQueries) {
   EXPECT_THROW(wmi.WMISelectProperties(u"SELECT Name FROM Win32_Service", {u"Name"}), EOleError);
   EXPECT_THROW(wmi.WMISelectProperties(u"nonsense", {}), EOleError);
   EXPECT_THROW(wmi.WMISelectProperties(q(pid), {u"NoSuchProperty"}), EVariantError);
+  // Ids no process has give no row.
+  for (Int64 id : {Int64(-1), Int64(0), INT64_MIN, INT64_MAX, Int64(UINT32_MAX) + pid})
+    EXPECT_EQ(wmi.WMISelectProperties(q(id), {u"WorkingSet", u"IDProcess"}), (std::vector<Int64>{0, 0})) << id;
+  const ZUDSystem::TProcInfo none = ZUDSystem::GetProcInfo(INT64_MIN);
+  EXPECT_EQ(none.CPU, 0);
+  EXPECT_EQ(none.WorkingSet, 0);
+  EXPECT_EQ(none.WorkingSetPeak, 0);
+  EXPECT_EQ(none.ThreadCount, 0);
+  EXPECT_EQ(none.ProcessorTime, 0);
 }
 
 // ===========================================================================
@@ -565,6 +720,11 @@ TEST(ZUDSystemWrappers, PosEx) {
       {u"", u"abc", 1, 0},     {u"a", u"", 1, 0},       {u"a", u"abc", 0, 0},  {u"c", u"abc", 4, 0},
   };
   for (auto& c : cases) EXPECT_EQ(ZUDSystem::PosEx(c.sub, c.s, c.offset), c.pos);
+  // Offsets far beyond the text, also those with the top bit set.
+  for (Cardinal offset : {0x80000000u, 0x80000003u, 0xFFFFFFFFu}) EXPECT_EQ(ZUDSystem::PosEx(u"c", u"abc", offset), 0);
+  EXPECT_EQ(ZUDSystem::PosEx(u"\U0001F600", u"a\U0001F600", 2), 2);
+  // Code units, not characters: the low half of a pair is found on its own.
+  EXPECT_EQ(ZUDSystem::PosEx(String(1, char16_t(0xDE00)), u"a\U0001F600", 1), 3);
 }
 
 TEST(ZUDSystemWrappers, Comparisons) {
@@ -619,6 +779,9 @@ TEST(ZUDSystemWrappers, TextToFloat) {
       {u",", ZUDSystem::fvCurrency, true, 0},      {u"0,00025", ZUDSystem::fvCurrency, true, 0.0002},
       {u"0,00025", ZUDSystem::fvExtended, true, 0.00025}, {u"1e300", ZUDSystem::fvCurrency, false, 0},
       {u"1e300", ZUDSystem::fvExtended, true, 1e300},     {u",5,", ZUDSystem::fvExtended, false, 0},
+      {u"-", ZUDSystem::fvExtended, false, 0},     {u"+,", ZUDSystem::fvExtended, false, 0},
+      {u",-", ZUDSystem::fvExtended, false, 0},    {u"--,", ZUDSystem::fvExtended, false, 0},
+      {u".", ZUDSystem::fvExtended, false, 0},     {u"1e400", ZUDSystem::fvExtended, false, 0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.text));

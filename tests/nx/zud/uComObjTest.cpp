@@ -6,6 +6,8 @@
 #include "tests/support/ExceptionMessage.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -259,6 +261,67 @@ TEST_F(ComObjTest, TheManagerListsFactoriesNewestFirstAndUnlinksFreedOnes) {
   seen.clear();
   GetComClassManager()->ForEachFactory(&other, [&](TComObjectFactory* f) { seen.push_back(f); });
   EXPECT_TRUE(seen.empty());
+}
+
+// The walk reads the next factory before the call, so the callback may free the one
+// it is given; factories of other servers are passed over.
+TEST_F(ComObjTest, AFactoryMayBeFreedByTheWalkThatReachesIt) {
+  TTestServer other;
+  std::vector<TComObjectFactory*> made;
+  for (int i = 0; i < 5; ++i) {
+    TGUID id = TGUID::Parse("{55555555-2222-3333-4444-555555555555}");
+    id.D1 += Cardinal(i);
+    made.push_back(new TComObjectFactory(i % 2 ? &server_ : &other, ComClassOf<TUnregistered>(), id, u"F", u"",
+                                         ciInternal, tmSingle));
+  }
+  std::vector<TComObjectFactory*> freed;
+  GetComClassManager()->ForEachFactory(&other, [&](TComObjectFactory* f) {
+    freed.push_back(f);
+    delete f;
+  });
+  EXPECT_EQ(freed, (std::vector<TComObjectFactory*>{made[4], made[2], made[0]}));
+  std::vector<TComObjectFactory*> left;
+  GetComClassManager()->ForEachFactory(&server_, [&](TComObjectFactory* f) { left.push_back(f); });
+  EXPECT_EQ(left, (std::vector<TComObjectFactory*>{made[3], made[1], &factory_}));
+  delete made[1];
+  delete made[3];
+  EXPECT_EQ(GetComClassManager()->GetFactoryFromClassID(kGreeterClass), &factory_);
+}
+
+std::vector<std::string> gComLog;
+
+// Hands itself out and drops the reference while it is being destroyed.
+class TSelfRefCom : public TInterfaced<TNxCOMObject, IGreeter> {
+ public:
+  ~TSelfRefCom() override {
+    void* p = nullptr;
+    ObjQueryInterface(IGreeter::IID, &p);
+    gComLog.push_back("inner release " + std::to_string(static_cast<IGreeter*>(p)->_Release()));
+    gComLog.push_back("destroyed");
+  }
+  String Greet() override { return u"me"; }
+};
+
+// The guarded release over the COM count: a release from 2 answers 1, the last one
+// destroys the object once, and releases made by its own destruction answer 0.
+TEST_F(ComObjTest, TheGuardedReleaseDestroysOnce) {
+  TComObjectFactory selfFactory(&server_, ComClassOf<TSelfRefCom>(),
+                                TGUID::Parse("{66666666-2222-3333-4444-555555555555}"), u"Self", u"", ciInternal,
+                                tmSingle);
+  gComLog.clear();
+  TSelfRefCom* obj = TComObject::Create<TSelfRefCom>();
+  EXPECT_EQ(obj->ObjAddRef(), 1);
+  EXPECT_EQ(obj->ObjAddRef(), 2);
+  EXPECT_EQ(obj->ObjRelease(), 1);
+  EXPECT_TRUE(gComLog.empty());
+  EXPECT_EQ(obj->ObjRelease(), 0);
+  EXPECT_EQ(gComLog, (std::vector<std::string>{"inner release 0", "destroyed"}));
+  // The class's own name only, byte for byte.
+  TGreeter* greeter = TComObject::Create<TGreeter>();
+  TIntfPtr<IGreeter> held(greeter);
+  for (const char* name : {"TNxCOMObject", "TGreeter ", "TGreete", "", "TGREETER"})
+    EXPECT_FALSE(greeter->FastClassNameIs(name)) << name;
+  EXPECT_TRUE(greeter->FastClassNameIs("TGreeter"));
 }
 
 }  // namespace

@@ -143,6 +143,29 @@ TEST(TimerTest, OnAVirtualClockCallsOneIntervalAfterTheEndOfTheLastCall) {
   EXPECT_EQ(calls.Count(), 3u);
 }
 
+// The largest intervals are whole unsigned milliseconds: no call comes before the full
+// interval has passed, and the stop still ends the waiting thread at once.
+TEST(TimerTest, TheLargestIntervalsWaitTheirWholeLength) {
+  for (Cardinal interval : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(interval);
+    TSteppedTicks ticks;
+    TCalls calls([&] { return ticks.Now(); });
+    auto timer = NxCreateOwned<TNxTimer>(u"Long");
+    timer->SetInterval(interval);
+    EXPECT_EQ(timer->Interval(), interval);
+    timer->StartTimer(calls.Handler());
+    ASSERT_TRUE(ticks.Seen());
+    ticks.Set(interval - 1);
+    ASSERT_TRUE(ticks.Seen());
+    EXPECT_EQ(calls.Count(), 0u);
+    ticks.Set(interval);
+    ASSERT_TRUE(calls.WaitFor(1));
+    timer->StopTimer(false);
+    EXPECT_FALSE(timer->Started());
+    EXPECT_EQ(calls.Count(), 1u);
+  }
+}
+
 TEST(TimerTest, OnTheRealClockFiresStopsAndIsJoined) {
   TCalls calls;
   auto timer = NxCreateOwned<TNxTimer>(u"Real");
