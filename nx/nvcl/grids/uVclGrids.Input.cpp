@@ -400,13 +400,26 @@ void TNVclCustomGrid::MouseMove(TShiftState AShift, int AX, int AY) {
       TGridState state;
       int index, pos, ofs;
       HitTestSizing(AX, AY, state, index, pos, ofs, d);
-      SetCursor(state == TGridState::gsRowSizing   ? crVSplit
-                : state == TGridState::gsColSizing ? crHSplit
-                                                   : crDefault);
+      ShowSizingCursor(state);
       break;
     }
   }
   TScrollingWinControl::MouseMove(AShift, AX, AY);
+}
+
+void TNVclCustomGrid::ShowSizingCursor(TGridState AState) {
+  const TCursor split = AState == TGridState::gsRowSizing   ? crVSplit
+                        : AState == TGridState::gsColSizing ? crHSplit
+                                                            : crDefault;
+  if (split != crDefault) {
+    if (fSplitCursorShown == crDefault) fCursorBeforeSplit = Cursor();
+    fSplitCursorShown = split;
+    SetCursor(split);
+  } else if (fSplitCursorShown != crDefault) {
+    // Back to the grid's own cursor, unless the program has set another meanwhile.
+    if (Cursor() == fSplitCursorShown) SetCursor(fCursorBeforeSplit);
+    fSplitCursorShown = crDefault;
+  }
 }
 
 void TNVclCustomGrid::UpdateHotTrack(int AX, int AY) {

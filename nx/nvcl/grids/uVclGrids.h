@@ -500,6 +500,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void ObservedMove(int ACol, int ARow, bool AFocus, bool AMoveAnchor);
   void TimerTick();
   void UpdateHotTrack(int AX, int AY);
+  // The split cursor over a divider (a sizing state), the grid's own cursor elsewhere.
+  void ShowSizingCursor(TGridState AState);
   void ClearHotTrack();
   int MaxCellAlong(const TGridAxisDrawInfo& AAxis, int AStart, bool AForColumns) const;
   void ReadColWidths(TComponentReader& AReader);
@@ -555,6 +557,9 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   UInt64 fLastClickTime = 0;
   bool fClickAllowed = false;
   TPoint fLastMouse;
+  // The grid's own cursor while a split cursor stands in for it over a divider.
+  nx_widgets::TCursor fCursorBeforeSplit = nx_widgets::crDefault;
+  nx_widgets::TCursor fSplitCursorShown = nx_widgets::crDefault;
 };
 
 // ---- the in-place editor (uVclGrids.Editor.cpp)

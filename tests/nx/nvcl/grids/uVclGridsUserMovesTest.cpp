@@ -3,6 +3,8 @@
 // the wheel at the ends, and presses on the fixed bands.
 #include "tests/nx/nvcl/GridTestSupport.h"
 
+#include "platform/widgets/controls/ExtControls.h"
+
 #include <cmath>
 
 namespace grid_test {
@@ -409,6 +411,32 @@ TEST_F(VclGridUserMovesTest, APressOnTheGridTakesTheFocus) {
   EXPECT_TRUE(fGrid.Focused());
   EXPECT_EQ(Current(), (TGridCoord{2, 2}));
   other.SetParent(nullptr);
+}
+
+// Over a divider the pointer shows the split cursor; elsewhere the grid's own cursor, also one
+// the program chose.
+TEST_F(VclGridUserMovesTest, SplitCursorsOverDividersAndTheGridsOwnCursorElsewhere) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goColSizing) | GridOpt(goRowSizing));
+  fGrid.SetCursor(nx_widgets::crHandPoint);
+  Place(fGrid, 330, 130);
+  struct TCase {
+    const char* Name;
+    int X, Y;
+    nx_widgets::TCursor Shown;
+  };
+  const TCase cases[] = {
+      {"a cell", 150, 60, nx_widgets::crHandPoint},
+      {"a column divider in the title row", 129, 10, nx_widgets::crHSplit},
+      {"back on a cell", 150, 60, nx_widgets::crHandPoint},
+      {"a row divider in the fixed column", 10, 49, nx_widgets::crVSplit},
+      {"a title cell", 150, 10, nx_widgets::crHandPoint},
+      {"the fixed column's own divider", 64, 10, nx_widgets::crHandPoint},
+  };
+  for (const TCase& c : cases) {
+    TUserInput::MouseMove(fGrid, c.X, c.Y);
+    EXPECT_EQ(fApp.CurrentCursor(), c.Shown) << c.Name;
+  }
+  EXPECT_EQ(fGrid.Cursor(), nx_widgets::crHandPoint);
 }
 
 // ---- the scroll bars under the mouse
