@@ -687,6 +687,14 @@ void TNVclCustomGrid::CancelMode() {
   fGridState = TGridState::gsNormal;
 }
 
+bool TNVclCustomGrid::WheelTakenByHandler(const TMessage& AMessage) {
+  const int delta = static_cast<int16_t>(AMessage.WParamHi());
+  const TShiftState shift = MouseKeysToShiftState(AMessage.WParamLo());
+  if (delta < 0 && OnMouseWheelDown) return OnMouseWheelDown(shift, TPoint{});
+  if (delta > 0 && OnMouseWheelUp) return OnMouseWheelUp(shift, TPoint{});
+  return false;
+}
+
 bool TNVclCustomGrid::DoMouseWheelDown(TShiftState AShift, TPoint AMousePos) {
   (void)AShift;
   (void)AMousePos;
@@ -745,6 +753,10 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
       return;
     case WM_MOUSEWHEEL: {
       const int delta = static_cast<int16_t>(AMessage.WParamHi());
+      if (WheelTakenByHandler(AMessage)) {
+        AMessage.Result = 1;
+        return;
+      }
       if (delta < 0)
         DoMouseWheelDown(MouseKeysToShiftState(AMessage.WParamLo()), TPoint{});
       else if (delta > 0)

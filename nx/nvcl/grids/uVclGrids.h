@@ -349,6 +349,10 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   UInt64 LastClickTime() const { return fLastClickTime; }
 
   TFixedCellClickEvent OnFixedCellClick;
+  // Asked first when the wheel turns towards the user (down) or away (up); true takes the
+  // wheel and the grid does nothing more.
+  std::function<bool(nx_widgets::TShiftState, TPoint)> OnMouseWheelDown;
+  std::function<bool(nx_widgets::TShiftState, TPoint)> OnMouseWheelUp;
 
   // ---- the window layer
   void Paint(TCanvas& ACanvas) override;
@@ -381,6 +385,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   bool CanvasMirrored() const { return fPaintMirror != nullptr && fPaintMirror->Mirrored(); }
 
  protected:
+  // The program's wheel handler for a WM_MOUSEWHEEL; true when it took the wheel.
+  bool WheelTakenByHandler(const TMessage& AMessage);
   friend class TNVclInplaceEdit;
   friend class TNVclInplaceEditList;
   friend class TNxUpdateScrollRange;

@@ -131,6 +131,34 @@ TEST_F(VclGridUserMovesTest, WheelMovesTheCurrentRowAndStopsAtTheEnds) {
   EXPECT_EQ(fGrid.Col(), 2);
 }
 
+// The program's wheel handler is asked first; a wheel it takes moves nothing.
+TEST_F(VclGridUserMovesTest, AWheelHandlerIsAskedFirst) {
+  fGrid.SetRowCount(8);
+  bool take = true;
+  std::vector<std::pair<char, nx_widgets::TShiftState>> asked;
+  fGrid.OnMouseWheelDown = [&](nx_widgets::TShiftState AShift, nx_graphics::TPoint) {
+    asked.push_back({'d', AShift});
+    return take;
+  };
+  fGrid.OnMouseWheelUp = [&](nx_widgets::TShiftState AShift, nx_graphics::TPoint) {
+    asked.push_back({'u', AShift});
+    return take;
+  };
+  Place(fGrid, 330, 130);
+  fGrid.MoveCurrentCell(2, 3, true, true);
+  TUserInput::MouseWheel(fGrid, 100, 40, -120);
+  TUserInput::MouseWheel(fGrid, 100, 40, 120, nx_widgets::ssCtrl);
+  EXPECT_EQ(fGrid.Row(), 3);
+  take = false;
+  TUserInput::MouseWheel(fGrid, 100, 40, -120);
+  EXPECT_EQ(fGrid.Row(), 4);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0].first, 'd');
+  EXPECT_EQ(asked[1].first, 'u');
+  EXPECT_TRUE(asked[1].second & nx_widgets::ssCtrl);
+  EXPECT_EQ(asked[2].first, 'd');
+}
+
 // Dividers are dragged on the fixed band: a column by its right edge in the title row, a row by
 // its bottom edge in the fixed column. The new extent is the release point less the cell's start.
 TEST_F(VclGridUserMovesTest, DividerDragsSizeColumnsAndRows) {
