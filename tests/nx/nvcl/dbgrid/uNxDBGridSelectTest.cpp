@@ -16,6 +16,7 @@
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "platform/os/Messages.h"
 #include "platform/runtime/OwnedPtr.h"
@@ -1226,6 +1227,68 @@ TEST_F(NxDBGridSelectTest, IdsJoinedAndTheSwitch) {
   EXPECT_EQ(grid.SelectedRows().Count(), 0);
   EXPECT_FALSE(grid.CheckSelectedRows());
   EXPECT_EQ(reports, 1);
+}
+
+// ---- the wait window of the bulk selection
+
+// A board that notes each new "caption|text" it is shown.
+class TTextBoard : public TNxWaitWinManager::TNxWaitWinBoard {
+ public:
+  std::vector<std::string> Shown;
+
+ protected:
+  void DoShow(TNxWaitWinManager::TNxWaitWinItem* AItem) override {
+    const std::string seen = StringToUtf8(AItem->Caption) + "|" + StringToUtf8(AItem->Text);
+    if (Shown.empty() || Shown.back() != seen) Shown.push_back(seen);
+  }
+};
+
+TEST_F(NxDBGridSelectTest, BulkSelectionShowsItsProgressInTheWaitWindow) {
+  TNxWaitWinManager& manager = WaitWinManager();
+  const TIntfPtr<INxWaitWinBoard> original = manager.ActiveBoard();
+  TIntfPtr<TTextBoard> board(NxCreate<TTextBoard>());
+  manager.SetBoard(TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(board.get())), false);
+  const std::string selecting = "Odznačovanie záznamov|Označovanie záznamov v gride";
+  const std::string deselecting = "Odznačovanie záznamov|Odznačovanie záznamov v gride";
+  auto& grid = Open(&Data(250));
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<std::string> Shown;
+  };
+  const TCase cases[] = {
+      {"every item of a data dataset: after the first, the 101st and the 201st",
+       [&] { grid.SelectAll(); },
+       {selecting, selecting + ": 1", selecting + ": 101", selecting + ": 201"}},
+      {"deselecting by ids: after the first id",
+       [&] {
+         TNxParameters ids;
+         ids.New<TNxStringParameter>(u"A")->SetAsString(Id(7));
+         ids.New<TNxStringParameter>(u"B")->SetAsString(Id(9));
+         grid.UnSelectRows(&ids);
+       },
+       {deselecting, deselecting + ": 249"}},
+  };
+  for (const TCase& c : cases) {
+    board->Shown.clear();
+    c.Run();
+    EXPECT_EQ(board->Shown, c.Shown) << c.Name;
+    EXPECT_EQ(manager.Count(), 0) << c.Name;
+    EXPECT_TRUE(manager.TimerEnabled()) << c.Name << ": the window goes a moment later";
+    fApp.AdvanceClock(100);
+    EXPECT_FALSE(manager.TimerEnabled()) << c.Name;
+  }
+  grid.SetDataSource(nullptr);
+  auto memory = Memory(250);
+  auto& other = *fGrid;
+  fSource.SetDataSet(memory.get());
+  other.SetDataSource(&fSource);
+  board->Shown.clear();
+  EXPECT_EQ(other.SelectAll(), 250);
+  // Another dataset: after every 100th row.
+  EXPECT_EQ(board->Shown, (std::vector<std::string>{selecting, selecting + ": 100", selecting + ": 200"}));
+  fApp.AdvanceClock(100);
+  manager.SetBoard(original, false);
 }
 
 }  // namespace uNxDBGridSelectTest
