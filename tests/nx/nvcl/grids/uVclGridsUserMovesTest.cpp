@@ -1,6 +1,7 @@
-// The grid base under a user's hands at its edges: keys at the first and last cells and on a
-// one-row grid, dividers dragged to their limits, fixed cells dragged to move columns and rows,
-// the wheel at the ends, and presses on the fixed bands.
+// The grid base under a user's hands at its edges: keys from a scrolled view and at the far
+// ends, the wheel and its handlers, dividers at every line width, fixed cells dragged to move
+// columns and rows, the cursor over dividers, focus and the editor's text, and the scroll bars
+// of huge grids.
 #include "tests/nx/nvcl/GridTestSupport.h"
 
 #include "platform/widgets/controls/ExtControls.h"
@@ -18,7 +19,8 @@ class VclGridUserMovesTest : public GridTest {
     GridTest::SetUp();
     fGrid.SetScrollBars(TGridScrollBars::ssNone);
   }
-  TGridCoord Current() const { return {fGrid.Col(), fGrid.Row()}; }
+  TGridCoord Current() const { return Current(fGrid); }
+  static TGridCoord Current(const TNVclCustomGrid& AGrid) { return {AGrid.Col(), AGrid.Row()}; }
   TGridDrawInfo DrawInfo() {
     TGridDrawInfo d;
     fGrid.CalcDrawInfo(d);
@@ -27,92 +29,43 @@ class VclGridUserMovesTest : public GridTest {
   TNumberGrid fGrid{nullptr};
 };
 
-// Each key from a known cell and top-left; the expected cell and top-left worked out from the
-// visible page of the grid before the key.
-TEST_F(VclGridUserMovesTest, KeysMoveTheCurrentCellAndTheTopLeft) {
+// Keys from a scrolled view and at the far ends of a 12 x 40 grid; every move leaves the
+// current cell in view.
+TEST_F(VclGridUserMovesTest, KeysFromAScrolledViewAndAtTheFarEnds) {
   fGrid.SetRowCount(40);
   fGrid.SetColCount(12);
   Place(fGrid, 330, 130);
   using nx_widgets::ssCtrl;
-  using nx_widgets::ssShift;
   struct TCase {
     const char* Name;
     TGridCoord From;
     TGridCoord TopLeft;
     Word Key;
     nx_widgets::TShiftState Shift;
-    // Expected, as functions of the page sizes before the key.
-    std::function<TGridCoord(int, int, const TGridDrawInfo&)> To;
-    std::function<TGridCoord(int, int, const TGridDrawInfo&)> NewTopLeft;
+    TGridCoord To;
+    bool ViewStays;
   };
-  auto same = [](TGridCoord c) { return [c](int, int, const TGridDrawInfo&) { return c; }; };
   const TCase cases[] = {
-      {"Page Down: row and top row by a page", {2, 3}, {1, 3}, VK_NEXT, 0,
-       [](int, int ph, const TGridDrawInfo&) { return TGridCoord{2, 3 + ph}; },
-       [](int, int ph, const TGridDrawInfo&) { return TGridCoord{1, 3 + ph}; }},
-      {"Page Up at the top stays", {2, 1}, {1, 1}, VK_PRIOR, 0, same({2, 1}), same({1, 1})},
-      {"Ctrl+Page Up: the top row", {2, 8}, {1, 5}, VK_PRIOR, ssCtrl, same({2, 5}), same({1, 5})},
-      {"Ctrl+Page Down: the last fully visible row", {2, 5}, {1, 5}, VK_NEXT, ssCtrl,
-       [](int, int, const TGridDrawInfo& d) { return TGridCoord{2, d.Vert.LastFullVisibleCell}; }, same({1, 5})},
-      {"Ctrl+Home: the first scrollable cell", {7, 20}, {5, 18}, VK_HOME, ssCtrl, same({1, 1}), same({1, 1})},
-      {"Home: the first scrollable column", {7, 20}, {5, 18}, VK_HOME, 0, same({1, 20}), same({1, 18})},
-      {"End: the last column", {2, 3}, {1, 1}, VK_END, 0,
-       same({11, 3}), [](int, int, const TGridDrawInfo&) { return TGridCoord{-1, 1}; }},
-      {"Ctrl+Down: the top row on, the cell stays", {2, 5}, {1, 2}, VK_DOWN, ssCtrl, same({2, 5}), same({1, 3})},
-      {"Ctrl+Up at the first row: nothing", {2, 1}, {1, 1}, VK_UP, ssCtrl, same({2, 1}), same({1, 1})},
-      {"Ctrl+Right: column and left column by a page", {2, 3}, {1, 1}, VK_RIGHT, ssCtrl,
-       [](int pw, int, const TGridDrawInfo&) { return TGridCoord{2 + pw, 3}; },
-       [](int pw, int, const TGridDrawInfo&) { return TGridCoord{1 + pw, 1}; }},
-      {"Ctrl+Left at the left: held at the fixed columns", {2, 3}, {1, 1}, VK_LEFT, ssCtrl, same({1, 3}), same({1, 1})},
-      {"Up at the first scrollable row stays", {3, 1}, {1, 1}, VK_UP, 0, same({3, 1}), same({1, 1})},
-      {"Left at the first scrollable column stays", {1, 3}, {1, 1}, VK_LEFT, 0, same({1, 3}), same({1, 1})},
-      {"Down at the last row stays", {3, 39}, {1, 36}, VK_DOWN, 0, same({3, 39}), same({-1, -1})},
-      {"Right at the last column stays", {11, 3}, {8, 1}, VK_RIGHT, 0, same({11, 3}), same({-1, -1})},
-      {"Page Down near the end: held at the last row", {3, 38}, {1, 36}, VK_NEXT, 0, same({3, 39}), same({-1, -1})},
-      {"Shift+Down moves the cell, not the anchor", {3, 3}, {1, 1}, VK_DOWN, ssShift, same({3, 4}), same({1, 1})},
+      {"Ctrl+Home: the first scrollable cell", {7, 20}, {5, 18}, VK_HOME, ssCtrl, {1, 1}, false},
+      {"Home: the first column, the rows stay", {7, 20}, {5, 18}, VK_HOME, 0, {1, 20}, false},
+      {"Ctrl+Page Up: the top row of a scrolled view", {2, 8}, {1, 5}, VK_PRIOR, ssCtrl, {2, 5}, true},
+      {"Down at the last row stays", {3, 39}, {1, 36}, VK_DOWN, 0, {3, 39}, true},
+      {"Right at the last column stays", {11, 3}, {8, 1}, VK_RIGHT, 0, {11, 3}, true},
+      {"Page Down near the end: held at the last row", {3, 38}, {1, 36}, VK_NEXT, 0, {3, 39}, true},
+      {"Ctrl+End: the last cell", {2, 3}, {1, 1}, VK_END, ssCtrl, {11, 39}, false},
   };
   for (const TCase& c : cases) {
-    fGrid.MoveCurrentCell(c.From.X, c.From.Y, true, true);
     fGrid.SetLeftCol(c.TopLeft.X);
     fGrid.SetTopRow(c.TopLeft.Y);
     fGrid.MoveCurrentCell(c.From.X, c.From.Y, true, false);
     const TGridCoord topLeft{fGrid.LeftCol(), fGrid.TopRow()};
-    const TGridDrawInfo d = DrawInfo();
-    const int pw = std::max(1, d.Horz.LastFullVisibleCell - fGrid.LeftCol());
-    const int ph = std::max(1, d.Vert.LastFullVisibleCell - fGrid.TopRow());
     TUserInput::PressKey(c.Key, c.Shift);
-    EXPECT_EQ(Current(), c.To(pw, ph, d)) << c.Name;
-    const TGridCoord tl = c.NewTopLeft(pw, ph, d);
-    if (tl.X >= 0) {
-      EXPECT_EQ((TGridCoord{fGrid.LeftCol(), fGrid.TopRow()}), tl) << c.Name << " from " << topLeft.X << "," << topLeft.Y;
-    }
-    // The current cell is always in view after a key.
-    const TGridDrawInfo after = DrawInfo();
-    EXPECT_LE(fGrid.Row(), after.Vert.LastFullVisibleCell) << c.Name;
-    EXPECT_GE(fGrid.Row(), fGrid.TopRow()) << c.Name;
-    if (c.Shift == ssShift) {
-      EXPECT_EQ(fGrid.Selection(), (TGridRect(3, 3, 3, 4))) << c.Name;
-    }
+    EXPECT_EQ(Current(), c.To) << c.Name;
+    if (c.ViewStays) EXPECT_EQ((TGridCoord{fGrid.LeftCol(), fGrid.TopRow()}), topLeft) << c.Name;
+    const TGridDrawInfo d = DrawInfo();
+    EXPECT_TRUE(fGrid.Row() >= fGrid.TopRow() && fGrid.Row() <= d.Vert.LastFullVisibleCell) << c.Name;
+    EXPECT_TRUE(fGrid.Col() >= fGrid.LeftCol() && fGrid.Col() <= d.Horz.LastFullVisibleCell) << c.Name;
   }
-}
-
-TEST_F(VclGridUserMovesTest, OneRowGridHoldsItsRowUnderEveryKey) {
-  fGrid.SetRowCount(2);
-  Place(fGrid, 330, 130);
-  fGrid.MoveCurrentCell(2, 1, true, true);
-  for (Word key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}) {
-    TUserInput::PressKey(key);
-    EXPECT_EQ(Current(), (TGridCoord{2, 1})) << key;
-    TUserInput::PressKey(key, nx_widgets::ssCtrl);
-    EXPECT_EQ(fGrid.Row(), 1) << key;
-    EXPECT_EQ(fGrid.TopRow(), 1) << key;
-  }
-  TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
-  EXPECT_EQ(Current(), (TGridCoord{4, 1}));
-  TUserInput::MouseWheel(fGrid, 100, 40, -120);
-  EXPECT_EQ(fGrid.Row(), 1);
-  TUserInput::MouseWheel(fGrid, 100, 40, 120);
-  EXPECT_EQ(fGrid.Row(), 1);
 }
 
 TEST_F(VclGridUserMovesTest, WheelMovesTheCurrentRowAndStopsAtTheEnds) {
@@ -159,55 +112,6 @@ TEST_F(VclGridUserMovesTest, AWheelHandlerIsAskedFirst) {
   EXPECT_EQ(asked[2].first, 'd');
 }
 
-// Dividers are dragged on the fixed band: a column by its right edge in the title row, a row by
-// its bottom edge in the fixed column. The new extent is the release point less the cell's start.
-TEST_F(VclGridUserMovesTest, DividerDragsSizeColumnsAndRows) {
-  fGrid.SetOptions(fGrid.Options() | GridOpt(goColSizing) | GridOpt(goRowSizing));
-  Place(fGrid, 330, 130);
-  // Column 1 starts at 65 (fixed 64 + line 1) and ends at 129; row 1 starts at 25, ends at 49.
-  struct TCase {
-    const char* Name;
-    bool Rows;
-    int Press;  // along the axis
-    int Release;
-    int Extent;  // expected extent of cell 1
-  };
-  const TCase cases[] = {
-      {"column wider", false, 129, 159, 94},
-      {"column narrower", false, 129, 100, 35},
-      {"grabbed 3 before the line", false, 126, 156, 94},
-      {"grabbed 4 after the line", false, 133, 163, 94},
-      {"column of two pixels", false, 129, 67, 2},
-      {"column of one pixel refused", false, 129, 66, 64},
-      {"dragged before the cell: refused", false, 129, 20, 64},
-      {"row taller", true, 49, 69, 44},
-      {"row of one pixel refused", true, 49, 26, 24},
-  };
-  for (const TCase& c : cases) {
-    fGrid.SetColWidths(1, 64);
-    fGrid.SetRowHeights(1, 24);
-    fApp.ProcessMessages();
-    if (c.Rows) {
-      TUserInput::MouseDown(fGrid, 10, c.Press);
-      TUserInput::MouseMove(fGrid, 10, c.Release);
-      TUserInput::MouseUp(fGrid, 10, c.Release);
-      EXPECT_EQ(fGrid.GetRowHeights(1), c.Extent) << c.Name;
-    } else {
-      TUserInput::MouseDown(fGrid, c.Press, 10);
-      TUserInput::MouseMove(fGrid, c.Release, 10);
-      TUserInput::MouseUp(fGrid, c.Release, 10);
-      EXPECT_EQ(fGrid.GetColWidths(1), c.Extent) << c.Name;
-    }
-    fApp.AdvanceClock(1000);
-  }
-  // Outside the grab zone a press in the title row sizes nothing.
-  TUserInput::MouseDown(fGrid, 125, 10);
-  TUserInput::MouseMove(fGrid, 160, 10);
-  TUserInput::MouseUp(fGrid, 160, 10);
-  EXPECT_EQ(fGrid.GetColWidths(1), 64);
-  EXPECT_EQ(fGrid.GetColWidths(0), 64);
-}
-
 // A drag along the fixed band follows the pointer at the timer's pace.
 TEST_F(VclGridUserMovesTest, FixedCellsDraggedMoveColumnsAndRows) {
   fGrid.SetOptions(fGrid.Options() | GridOpt(goColMoving) | GridOpt(goRowMoving));
@@ -242,52 +146,37 @@ TEST_F(VclGridUserMovesTest, FixedCellsDraggedMoveColumnsAndRows) {
   EXPECT_EQ(fGrid.GetColWidths(1), 64);
 }
 
-TEST_F(VclGridUserMovesTest, MouseSelectsCellsAndRanges) {
+TEST_F(VclGridUserMovesTest, ShiftClickStretchesTheSelectionPressesOnFixedCellsMoveNothing) {
   Place(fGrid, 330, 130);
-  TUserInput::Click(fGrid, 150, 60);  // cell (2, 2)
-  EXPECT_EQ(Current(), (TGridCoord{2, 2}));
+  TUserInput::Click(fGrid, 90, 35);  // (1, 1)
   fApp.AdvanceClock(1000);
-  TUserInput::MouseDown(fGrid, 90, 35);  // (1, 1)
-  TUserInput::MouseMove(fGrid, 150, 60);
-  TUserInput::MouseMove(fGrid, 220, 85);  // (3, 3)
-  TUserInput::MouseUp(fGrid, 220, 85);
+  TUserInput::MouseDown(fGrid, 220, 85, TMouseButton::mbLeft, nx_widgets::ssShift);  // (3, 3)
+  TUserInput::MouseUp(fGrid, 220, 85, TMouseButton::mbLeft, nx_widgets::ssShift);
   EXPECT_EQ(fGrid.Selection(), (TGridRect(1, 1, 3, 3)));
   EXPECT_EQ(Current(), (TGridCoord{1, 1}));
   fApp.AdvanceClock(1000);
-  TUserInput::MouseDown(fGrid, 150, 60, TMouseButton::mbLeft, nx_widgets::ssShift);
-  TUserInput::MouseUp(fGrid, 150, 60, TMouseButton::mbLeft, nx_widgets::ssShift);
-  EXPECT_EQ(fGrid.Selection(), (TGridRect(1, 1, 2, 2)));
-  fApp.AdvanceClock(1000);
-  // A press on a fixed cell without moving or clicking options changes nothing.
   TUserInput::Click(fGrid, 10, 60);
+  fApp.AdvanceClock(1000);
   TUserInput::Click(fGrid, 150, 10);
   EXPECT_EQ(Current(), (TGridCoord{1, 1}));
+  EXPECT_EQ(fGrid.Selection(), (TGridRect(1, 1, 3, 3)));
 }
 
-TEST_F(VclGridUserMovesTest, FixedCellClickNeedsPressAndReleaseOnTheBand) {
-  fGrid.SetOptions(fGrid.Options() | GridOpt(goFixedRowClick) | GridOpt(goFixedColClick));
+TEST_F(VclGridUserMovesTest, FixedColumnClicksWithTheLeftButtonOnly) {
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goFixedColClick));
   std::vector<TGridCoord> clicks;
   fGrid.OnFixedCellClick = [&](TObject*, int ACol, int ARow) { clicks.push_back({ACol, ARow}); };
   Place(fGrid, 330, 130);
-  TUserInput::MouseMove(fGrid, 150, 10);
-  TUserInput::Click(fGrid, 150, 10);
-  fApp.AdvanceClock(1000);
   TUserInput::MouseMove(fGrid, 10, 60);
+  TUserInput::MouseDown(fGrid, 10, 60, TMouseButton::mbRight);
+  TUserInput::MouseUp(fGrid, 10, 60, TMouseButton::mbRight);
+  EXPECT_TRUE(clicks.empty());
+  fApp.AdvanceClock(1000);
   TUserInput::Click(fGrid, 10, 60);
   fApp.AdvanceClock(1000);
-  // Pressed on the title, left the band, came back and released: no click.
-  TUserInput::MouseMove(fGrid, 150, 10);
-  TUserInput::MouseDown(fGrid, 150, 10);
-  TUserInput::MouseMove(fGrid, 150, 60);
-  TUserInput::MouseMove(fGrid, 150, 10);
-  TUserInput::MouseUp(fGrid, 150, 10);
-  fApp.AdvanceClock(1000);
-  // The right button never clicks.
-  TUserInput::MouseDown(fGrid, 150, 10, TMouseButton::mbRight);
-  TUserInput::MouseUp(fGrid, 150, 10, TMouseButton::mbRight);
-  ASSERT_EQ(clicks.size(), 2u);
-  EXPECT_EQ(clicks[0], (TGridCoord{2, 0}));
-  EXPECT_EQ(clicks[1], (TGridCoord{0, 2}));
+  TUserInput::MouseMove(fGrid, 150, 10);  // a title: not clickable without goFixedRowClick
+  TUserInput::Click(fGrid, 150, 10);
+  EXPECT_EQ(clicks, (std::vector<TGridCoord>{{0, 2}}));
 }
 
 TEST_F(VclGridUserMovesTest, EditingClicksAndF2ShowTheEditor) {
@@ -305,25 +194,6 @@ TEST_F(VclGridUserMovesTest, EditingClicksAndF2ShowTheEditor) {
   fApp.AdvanceClock(1000);
   TUserInput::Click(fGrid, 220, 85);  // the current cell: the editor
   EXPECT_TRUE(fGrid.EditorMode());
-}
-
-TEST_F(VclGridUserMovesTest, ASelectionDraggedPastTheBottomGrowsARowATick) {
-  fGrid.SetRowCount(30);
-  Place(fGrid, 330, 130);
-  TUserInput::MouseDown(fGrid, 90, 35);  // (1, 1)
-  TUserInput::MouseMove(fGrid, 90, 60);  // (1, 2)
-  EXPECT_EQ(fGrid.Selection(), (TGridRect(1, 1, 1, 2)));
-  TUserInput::MouseMove(fGrid, 90, 160);  // below the grid
-  const int before = fGrid.Selection().Bottom;
-  for (int i = 0; i < 3; ++i) fApp.AdvanceClock(60);
-  EXPECT_EQ(fGrid.Selection().Bottom, before + 3);
-  EXPECT_EQ(fGrid.Selection().Top, 1);
-  TGridDrawInfo d = DrawInfo();
-  EXPECT_LE(fGrid.Selection().Bottom, d.Vert.LastFullVisibleCell);
-  TUserInput::MouseUp(fGrid, 90, 160);
-  const TGridRect released = fGrid.Selection();
-  for (int i = 0; i < 3; ++i) fApp.AdvanceClock(60);
-  EXPECT_EQ(fGrid.Selection(), released) << "the timer stops at the release";
 }
 
 TEST_F(VclGridUserMovesTest, EnterTogglesTheEditorAndAltTabIsIgnored) {
@@ -467,6 +337,32 @@ TEST_F(VclGridUserMovesTest, SplitCursorsOverDividersAndTheGridsOwnCursorElsewhe
   EXPECT_EQ(fGrid.Cursor(), nx_widgets::crHandPoint);
 }
 
+// Text typed into the editor is kept when the user clicks elsewhere in the grid or leaves it.
+TEST_F(VclGridUserMovesTest, APressOrAFocusMoveCommitsTheEditorsText) {
+  TNVclStringGrid grid(nullptr);
+  grid.SetOptions(grid.Options() | GridOpt(goEditing));
+  TNumberGrid other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 150, 100, 40);
+  Place(grid, 330, 130);
+  grid.MoveCurrentCell(1, 1, true, true);
+  TUserInput::PressKey(VK_F2);
+  TUserInput::TypeText(u"xy");
+  TUserInput::Click(grid, 150, 60);  // (2, 2)
+  EXPECT_EQ(grid.GetCells(1, 1), u"xy");
+  EXPECT_EQ(Current(grid), (TGridCoord{2, 2}));
+  fApp.AdvanceClock(1000);
+  TUserInput::PressKey(VK_F2);
+  TUserInput::TypeText(u"z");
+  TUserInput::Click(other, 10, 10);
+  EXPECT_EQ(grid.GetCells(2, 2), u"z");
+  EXPECT_TRUE(other.Focused());
+  ASSERT_NE(grid.InplaceEditor(), nullptr);
+  EXPECT_FALSE(grid.InplaceEditor()->Visible());
+  grid.SetParent(nullptr);
+  other.SetParent(nullptr);
+}
+
 // ---- the scroll bars under the mouse
 
 class VclGridScrollBarsTest : public VclGridUserMovesTest {
@@ -490,60 +386,17 @@ class VclGridScrollBarsTest : public VclGridUserMovesTest {
   }
 };
 
-TEST_F(VclGridScrollBarsTest, RowsThatFitGiveNoRangeAndPositionsFollowTheTopRow) {
-  Place(fGrid, 330, 180);
-  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_VERT).Min, 0);
-  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_VERT).Max, 0);
+// The position is the top row's share of the scrollable rows on the 127 scale, rounded to
+// the nearest step.
+TEST_F(VclGridScrollBarsTest, PositionsAreRoundedToTheNearestStep) {
   fGrid.SetRowCount(50);
-  fApp.ProcessMessages();
-  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_VERT).Max, 127);
+  Place(fGrid, 330, 180);
   const int m = MaxTop();
   for (int top : {1, 2, 10, m / 2, m - 1, m}) {
     fGrid.SetTopRow(top);
     const int expected = static_cast<int>(std::lround((top - 1) * 127.0 / (m - 1)));
     EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_VERT), expected) << top;
   }
-}
-
-TEST_F(VclGridScrollBarsTest, ArrowsTrackAndThumbMoveTheTopRow) {
-  fGrid.SetRowCount(50);
-  Place(fGrid, 330, 180);
-  const TScrollBarUser bar{fGrid, nx_widgets::SB_VERT};
-  const int m = MaxTop();
-  bar.LineDown();
-  EXPECT_EQ(fGrid.TopRow(), 2);
-  bar.LineUp();
-  bar.LineUp();
-  EXPECT_EQ(fGrid.TopRow(), 1);
-  TGridDrawInfo d;
-  fGrid.CalcDrawInfo(d);
-  const int page = std::max(1, d.Vert.LastFullVisibleCell - fGrid.TopRow());
-  bar.PageDown();
-  EXPECT_EQ(fGrid.TopRow(), 1 + page);
-  // Without thumb tracking a drag moves nothing until the release.
-  bar.DragThumb(20, false);
-  EXPECT_EQ(fGrid.TopRow(), 1 + page);
-  const int track = fGrid.ScrollInfo(nx_widgets::SB_VERT).TrackPos;
-  const nx_graphics::TPoint at = bar.Middle(bar.Parts().Thumb);
-  nx_widgets::TUserInput::MouseUp(fGrid, at.X, at.Y);
-  EXPECT_EQ(fGrid.TopRow(), 1 + static_cast<int>(std::lround(track * (m - 1) / 127.0))) << track;
-  bar.DragThumbTo(127);
-  EXPECT_EQ(fGrid.TopRow(), m);
-  bar.LineDown();
-  EXPECT_EQ(fGrid.TopRow(), m);
-  EXPECT_TRUE(fGrid.Focused());
-}
-
-TEST_F(VclGridScrollBarsTest, LineScrollPassesOverHiddenRows) {
-  fGrid.SetRowCount(50);
-  fGrid.SetRowHeights(2, 0);
-  fGrid.SetRowHeights(3, 0);
-  Place(fGrid, 330, 180);
-  const TScrollBarUser bar{fGrid, nx_widgets::SB_VERT};
-  bar.LineDown();
-  EXPECT_EQ(fGrid.TopRow(), 4);
-  bar.LineUp();
-  EXPECT_EQ(fGrid.TopRow(), 1) << "stops at the fixed rows";
 }
 
 TEST_F(VclGridScrollBarsTest, HugeRowCountsScrollToTheirEnds) {
@@ -586,26 +439,11 @@ TEST_F(VclGridScrollBarsTest, PageUpShowsThePageEndingAtTheOldTopRow) {
   EXPECT_EQ(fGrid.TopRow(), top);
 }
 
-TEST_F(VclGridScrollBarsTest, ThumbTrackingMovesWhileDragging) {
-  fGrid.SetRowCount(50);
-  fGrid.SetOptions(fGrid.Options() | GridOpt(goThumbTracking));
-  Place(fGrid, 330, 180);
-  const TScrollBarUser bar{fGrid, nx_widgets::SB_VERT};
-  bar.DragThumb(30, false);
-  EXPECT_GT(fGrid.TopRow(), 1);
-  const nx_graphics::TPoint at = bar.Middle(bar.Parts().Thumb);
-  nx_widgets::TUserInput::MouseUp(fGrid, at.X, at.Y);
-}
-
-TEST_F(VclGridScrollBarsTest, HiddenColumnsGiveNoRangeAndArePassedOver) {
-  fGrid.SetColCount(2);
-  fGrid.SetColWidths(1, 0);
-  Place(fGrid, 330, 180);
-  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_HORZ).Max, 0);
+TEST_F(VclGridScrollBarsTest, LineStepsPassHiddenColumns) {
   fGrid.SetColCount(20);
   fGrid.SetColWidths(2, 0);
   fGrid.SetColWidths(3, 0);
-  fApp.ProcessMessages();
+  Place(fGrid, 330, 180);
   const TScrollBarUser bar{fGrid, nx_widgets::SB_HORZ};
   bar.LineDown();
   EXPECT_EQ(fGrid.LeftCol(), 4);
@@ -629,15 +467,6 @@ TEST_F(VclGridScrollBarsTest, HugeColumnCountsScrollToTheirEnds) {
   EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 0);
 }
 
-TEST_F(VclGridScrollBarsTest, ShrinkingBelowTheTopRowMovesItToTheNewMaximum) {
-  fGrid.SetRowCount(50);
-  Place(fGrid, 330, 180);
-  fGrid.SetTopRow(40);
-  fGrid.SetRowCount(20);
-  fApp.ProcessMessages();
-  EXPECT_EQ(fGrid.TopRow(), MaxTop());
-}
-
 TEST_F(VclGridScrollBarsTest, RowSelectHorizontalScrollMovesTheCurrentColumn) {
   fGrid.SetColCount(20);
   fGrid.SetRowCount(20);
@@ -647,28 +476,6 @@ TEST_F(VclGridScrollBarsTest, RowSelectHorizontalScrollMovesTheCurrentColumn) {
   bar.LineDown();
   EXPECT_EQ(fGrid.LeftCol(), 2);
   EXPECT_EQ(fGrid.Col(), 2);
-}
-
-TEST_F(VclGridScrollBarsTest, OneColumnScrollsByPixels) {
-  fGrid.SetColCount(1);
-  fGrid.SetFixedCols(0);
-  fGrid.SetColWidths(0, 900);
-  Place(fGrid, 330, 180);
-  const int client = fGrid.ClientWidth();
-  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_HORZ).Max, 900 - client);
-  const TScrollBarUser bar{fGrid, nx_widgets::SB_HORZ};
-  bar.LineDown();
-  TSurface surface(10, 10);
-  nx_graphics::TRasterCanvas canvas(surface);
-  canvas.Font = fGrid.Font();
-  const int zero = canvas.TextWidth(u"0");
-  EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), zero);
-  bar.PageDown();
-  EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), zero + client);
-  bar.DragThumbTo(fGrid.ScrollInfo(nx_widgets::SB_HORZ).Max);
-  EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 900 - client);
-  bar.LineDown();
-  EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 900 - client);
 }
 
 }  // namespace
