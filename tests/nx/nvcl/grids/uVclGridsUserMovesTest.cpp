@@ -478,5 +478,28 @@ TEST_F(VclGridScrollBarsTest, RowSelectHorizontalScrollMovesTheCurrentColumn) {
   EXPECT_EQ(fGrid.Col(), 2);
 }
 
+// The ranges follow the grid when an update ends and when the window is resized.
+TEST_F(VclGridScrollBarsTest, RangesFollowTheEndOfAnUpdateAndAResize) {
+  Place(fGrid, 330, 180);
+  fGrid.BeginUpdate();
+  fGrid.SetRowCount(50);
+  fGrid.SetColCount(20);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_VERT).Max, 0) << "not while the update is open";
+  fGrid.EndUpdate();
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_VERT).Max, 127);
+  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_HORZ).Max, 127);
+  fGrid.SetTopRow(40);
+  fGrid.SetLeftCol(15);
+  fGrid.SetBounds(0, 0, 1400, 1400);
+  fForm.SetBounds(0, 0, 1500, 1500);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_VERT).Max, 0);
+  EXPECT_EQ(fGrid.ScrollInfo(nx_widgets::SB_HORZ).Max, 0);
+  EXPECT_EQ(fGrid.TopRow(), 1) << "every row fits: the view goes back to the first";
+  EXPECT_EQ(fGrid.LeftCol(), 1);
+}
+
 }  // namespace
 }  // namespace grid_test
