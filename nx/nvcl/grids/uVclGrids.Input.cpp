@@ -78,6 +78,9 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
   const int dir = UseRightToLeftAlignment() ? -1 : 1;
   const bool rowSelect = HasOption(goRowSelect);
   bool repaintAll = false;
+  // A page from the last cell of a grid of the largest counts lies beyond int; the moves
+  // below are held to the grid anyway.
+  auto byPage = [](int& AValue, int64_t ADelta) { AValue = nx_graphics::HeldWithinPlane(int64_t{AValue} + ADelta); };
   if (AShift & ssCtrl) {
     switch (AKey) {
       case VK_PRIOR: newCurrent.Y = fTopLeft.Y; break;
@@ -92,14 +95,14 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
         break;
       case VK_LEFT:
         if (!rowSelect) {
-          newCurrent.X -= pageWidth * dir;
-          newTopLeft.X -= pageWidth * dir;
+          byPage(newCurrent.X, -int64_t{pageWidth} * dir);
+          byPage(newTopLeft.X, -int64_t{pageWidth} * dir);
         }
         break;
       case VK_RIGHT:
         if (!rowSelect) {
-          newCurrent.X += pageWidth * dir;
-          newTopLeft.X += pageWidth * dir;
+          byPage(newCurrent.X, int64_t{pageWidth} * dir);
+          byPage(newTopLeft.X, int64_t{pageWidth} * dir);
         }
         break;
       case VK_UP: --newTopLeft.Y; break;
@@ -138,12 +141,12 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
         }
         break;
       case VK_PRIOR:
-        newCurrent.Y -= pageHeight;
-        newTopLeft.Y -= pageHeight;
+        byPage(newCurrent.Y, -int64_t{pageHeight});
+        byPage(newTopLeft.Y, -int64_t{pageHeight});
         break;
       case VK_NEXT:
-        newCurrent.Y += pageHeight;
-        newTopLeft.Y += pageHeight;
+        byPage(newCurrent.Y, pageHeight);
+        byPage(newTopLeft.Y, pageHeight);
         break;
       case VK_END:
         if (rowSelect)

@@ -7,6 +7,7 @@
 #include "platform/widgets/controls/ExtControls.h"
 
 #include <cmath>
+#include <limits>
 
 namespace grid_test {
 namespace {
@@ -361,6 +362,27 @@ TEST_F(VclGridUserMovesTest, APressOrAFocusMoveCommitsTheEditorsText) {
   EXPECT_FALSE(grid.InplaceEditor()->Visible());
   grid.SetParent(nullptr);
   other.SetParent(nullptr);
+}
+
+// The largest counts a grid takes: every key at the last cell stays on it.
+TEST_F(VclGridUserMovesTest, KeysAtTheLastCellOfTheLargestGrid) {
+  const int most = std::numeric_limits<int>::max();
+  fGrid.SetRowCount(most);
+  fGrid.SetColCount(most);
+  fGrid.SetOptions(fGrid.Options() | GridOpt(goTabs));
+  Place(fGrid, 330, 130);
+  using nx_widgets::ssCtrl;
+  for (const nx_widgets::TShiftState state : {nx_widgets::TShiftState(0), nx_widgets::TShiftState(ssCtrl)})
+    for (const Word key : {VK_NEXT, VK_END, VK_RIGHT, VK_DOWN}) {
+      TUserInput::PressKey(VK_END, ssCtrl);
+      ASSERT_EQ(Current(), (TGridCoord{most - 1, most - 1}));
+      TUserInput::PressKey(key, state);
+      EXPECT_EQ(Current(), (TGridCoord{most - 1, most - 1})) << key << " with " << state;
+    }
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_EQ(Current(), (TGridCoord{1, 1})) << "Tab wraps from the last cell";
+  TUserInput::MouseWheel(fGrid, 100, 60, 120);
+  EXPECT_EQ(Current(), (TGridCoord{1, 1}));
 }
 
 // ---- the scroll bars under the mouse
