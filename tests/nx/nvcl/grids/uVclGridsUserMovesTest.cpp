@@ -422,7 +422,7 @@ TEST_F(VclGridScrollBarsTest, PositionsAreRoundedToTheNearestStep) {
 }
 
 TEST_F(VclGridScrollBarsTest, HugeRowCountsScrollToTheirEnds) {
-  for (int rows : {1000000, 20000000, 100000000}) {
+  for (int rows : {1000000, 20000000, std::numeric_limits<int>::max()}) {
     fGrid.SetRowCount(rows);
     Place(fGrid, 330, 180);
     const TScrollBarUser bar{fGrid, nx_widgets::SB_VERT};
@@ -474,16 +474,16 @@ TEST_F(VclGridScrollBarsTest, LineStepsPassHiddenColumns) {
 }
 
 TEST_F(VclGridScrollBarsTest, HugeColumnCountsScrollToTheirEnds) {
-  fGrid.SetColCount(30000000);
+  fGrid.SetColCount(std::numeric_limits<int>::max());
   Place(fGrid, 330, 180);
   const TScrollBarUser bar{fGrid, nx_widgets::SB_HORZ};
   bar.DragThumbTo(127);
   EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 127);
   TGridDrawInfo d;
   fGrid.CalcDrawInfo(d);
-  EXPECT_EQ(d.Horz.LastFullVisibleCell, 30000000 - 1);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, std::numeric_limits<int>::max() - 1);
   TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
-  EXPECT_EQ(fGrid.Col(), 30000000 - 1);
+  EXPECT_EQ(fGrid.Col(), std::numeric_limits<int>::max() - 1);
   TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
   EXPECT_EQ(fGrid.LeftCol(), 1);
   EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 0);
