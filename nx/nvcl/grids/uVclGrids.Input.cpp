@@ -820,6 +820,7 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
       return;
     case CM_MOUSELEAVE:
       ClearHotTrack();
+      if (fGridState == TGridState::gsNormal) ShowSizingCursor(TGridState::gsNormal);
       break;
     case CM_FONTCHANGED:
       TScrollingWinControl::WndProc(AMessage);

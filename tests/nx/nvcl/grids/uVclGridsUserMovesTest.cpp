@@ -336,6 +336,14 @@ TEST_F(VclGridUserMovesTest, SplitCursorsOverDividersAndTheGridsOwnCursorElsewhe
     EXPECT_EQ(fApp.CurrentCursor(), c.Shown) << c.Name;
   }
   EXPECT_EQ(fGrid.Cursor(), nx_widgets::crHandPoint);
+  // Leaving the grid from a divider gives the grid its own cursor back.
+  TNumberGrid other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 150, 100, 40);
+  TUserInput::MouseMove(fGrid, 129, 10);
+  TUserInput::MouseMove(other, 10, 10);
+  EXPECT_EQ(fGrid.Cursor(), nx_widgets::crHandPoint);
+  other.SetParent(nullptr);
 }
 
 // Text typed into the editor is kept when the user clicks elsewhere in the grid or leaves it.
