@@ -309,6 +309,15 @@ TEST_F(VclGridUserMovesTest, APressOnTheGridTakesTheFocus) {
   TUserInput::Click(fGrid, 150, 60);
   EXPECT_TRUE(fGrid.Focused());
   EXPECT_EQ(Current(), (TGridCoord{2, 2}));
+  // A grid that hands the focus on as it gets it takes no press.
+  other.SetFocus();
+  fApp.ProcessMessages();
+  fGrid.OnEnter = [&](TObject*) { other.SetFocus(); };
+  fApp.AdvanceClock(1000);
+  TUserInput::Click(fGrid, 220, 85);
+  EXPECT_TRUE(other.Focused());
+  EXPECT_EQ(Current(), (TGridCoord{2, 2}));
+  fGrid.OnEnter = nullptr;
   other.SetParent(nullptr);
 }
 
