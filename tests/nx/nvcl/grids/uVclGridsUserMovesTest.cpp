@@ -540,5 +540,19 @@ TEST_F(VclGridScrollBarsTest, RangesFollowTheEndOfAnUpdateAndAResize) {
   EXPECT_EQ(fGrid.LeftCol(), 1);
 }
 
+// Right to left the horizontal bar runs the other way: the first column is at its far end.
+TEST_F(VclGridScrollBarsTest, RightToLeftMirrorsTheHorizontalPosition) {
+  fGrid.SetColCount(20);
+  fGrid.SetRightToLeft(true);
+  Place(fGrid, 330, 180);
+  EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 127);
+  const TScrollBarUser bar{fGrid, nx_widgets::SB_HORZ};
+  bar.DragThumbTo(0);
+  TGridDrawInfo d;
+  fGrid.CalcDrawInfo(d);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, 19) << "the thumb at the near end shows the last column";
+  EXPECT_EQ(fGrid.ScrollPos(nx_widgets::SB_HORZ), 0);
+}
+
 }  // namespace
 }  // namespace grid_test
