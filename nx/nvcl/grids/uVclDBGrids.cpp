@@ -885,11 +885,8 @@ void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
       return;
     case WM_MOUSEWHEEL: {
       const int delta = static_cast<int16_t>(AMessage.WParamHi());
-      const TShiftState shift = nx_widgets::MouseKeysToShiftState(AMessage.WParamLo());
-      bool handled = false;
-      if (delta < 0 && OnMouseWheelDown) handled = OnMouseWheelDown(shift, TPoint{});
-      if (delta > 0 && OnMouseWheelUp) handled = OnMouseWheelUp(shift, TPoint{});
-      if (!handled && fDataLink->Active() && delta != 0) fDataLink->DataSet()->MoveBy(delta < 0 ? 1 : -1);
+      if (!WheelTakenByHandler(AMessage) && fDataLink->Active() && delta != 0)
+        fDataLink->DataSet()->MoveBy(delta < 0 ? 1 : -1);
       AMessage.Result = 1;
       return;
     }

@@ -578,8 +578,6 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   TDBGridClickEvent OnTitleClick;
   // The delete confirmation; without a handler a message box with OK and Cancel asks.
   TDBGridConfirmEvent OnConfirm;
-  std::function<bool(TShiftState, TPoint)> OnMouseWheelDown;
-  std::function<bool(TShiftState, TPoint)> OnMouseWheelUp;
 
   // Bookkeeping the tests read.
   int DeferredLayoutPosts() const { return fDeferPosts; }

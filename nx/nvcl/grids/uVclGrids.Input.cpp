@@ -78,6 +78,9 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
   const int dir = UseRightToLeftAlignment() ? -1 : 1;
   const bool rowSelect = HasOption(goRowSelect);
   bool repaintAll = false;
+  // A page from the last cell of a grid of the largest counts lies beyond int; the moves
+  // below are held to the grid anyway.
+  auto byPage = [](int& AValue, int64_t ADelta) { AValue = nx_graphics::HeldWithinPlane(int64_t{AValue} + ADelta); };
   if (AShift & ssCtrl) {
     switch (AKey) {
       case VK_PRIOR: newCurrent.Y = fTopLeft.Y; break;
@@ -92,14 +95,14 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
         break;
       case VK_LEFT:
         if (!rowSelect) {
-          newCurrent.X -= pageWidth * dir;
-          newTopLeft.X -= pageWidth * dir;
+          byPage(newCurrent.X, -int64_t{pageWidth} * dir);
+          byPage(newTopLeft.X, -int64_t{pageWidth} * dir);
         }
         break;
       case VK_RIGHT:
         if (!rowSelect) {
-          newCurrent.X += pageWidth * dir;
-          newTopLeft.X += pageWidth * dir;
+          byPage(newCurrent.X, int64_t{pageWidth} * dir);
+          byPage(newTopLeft.X, int64_t{pageWidth} * dir);
         }
         break;
       case VK_UP: --newTopLeft.Y; break;
@@ -138,12 +141,12 @@ void TNVclCustomGrid::KeyDown(Word& AKey, TShiftState AShift) {
         }
         break;
       case VK_PRIOR:
-        newCurrent.Y -= pageHeight;
-        newTopLeft.Y -= pageHeight;
+        byPage(newCurrent.Y, -int64_t{pageHeight});
+        byPage(newTopLeft.Y, -int64_t{pageHeight});
         break;
       case VK_NEXT:
-        newCurrent.Y += pageHeight;
-        newTopLeft.Y += pageHeight;
+        byPage(newCurrent.Y, pageHeight);
+        byPage(newTopLeft.Y, pageHeight);
         break;
       case VK_END:
         if (rowSelect)
@@ -400,13 +403,26 @@ void TNVclCustomGrid::MouseMove(TShiftState AShift, int AX, int AY) {
       TGridState state;
       int index, pos, ofs;
       HitTestSizing(AX, AY, state, index, pos, ofs, d);
-      SetCursor(state == TGridState::gsRowSizing   ? crVSplit
-                : state == TGridState::gsColSizing ? crHSplit
-                                                   : crDefault);
+      ShowSizingCursor(state);
       break;
     }
   }
   TScrollingWinControl::MouseMove(AShift, AX, AY);
+}
+
+void TNVclCustomGrid::ShowSizingCursor(TGridState AState) {
+  const TCursor split = AState == TGridState::gsRowSizing   ? crVSplit
+                        : AState == TGridState::gsColSizing ? crHSplit
+                                                            : crDefault;
+  if (split != crDefault) {
+    if (fSplitCursorShown == crDefault) fCursorBeforeSplit = Cursor();
+    fSplitCursorShown = split;
+    SetCursor(split);
+  } else if (fSplitCursorShown != crDefault) {
+    // Back to the grid's own cursor, unless the program has set another meanwhile.
+    if (Cursor() == fSplitCursorShown) SetCursor(fCursorBeforeSplit);
+    fSplitCursorShown = crDefault;
+  }
 }
 
 void TNVclCustomGrid::UpdateHotTrack(int AX, int AY) {
@@ -674,6 +690,14 @@ void TNVclCustomGrid::CancelMode() {
   fGridState = TGridState::gsNormal;
 }
 
+bool TNVclCustomGrid::WheelTakenByHandler(const TMessage& AMessage) {
+  const int delta = static_cast<int16_t>(AMessage.WParamHi());
+  const TShiftState shift = MouseKeysToShiftState(AMessage.WParamLo());
+  if (delta < 0 && OnMouseWheelDown) return OnMouseWheelDown(shift, TPoint{});
+  if (delta > 0 && OnMouseWheelUp) return OnMouseWheelUp(shift, TPoint{});
+  return false;
+}
+
 bool TNVclCustomGrid::DoMouseWheelDown(TShiftState AShift, TPoint AMousePos) {
   (void)AShift;
   (void)AMousePos;
@@ -732,6 +756,10 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
       return;
     case WM_MOUSEWHEEL: {
       const int delta = static_cast<int16_t>(AMessage.WParamHi());
+      if (WheelTakenByHandler(AMessage)) {
+        AMessage.Result = 1;
+        return;
+      }
       if (delta < 0)
         DoMouseWheelDown(MouseKeysToShiftState(AMessage.WParamLo()), TPoint{});
       else if (delta > 0)
@@ -792,6 +820,7 @@ void TNVclCustomGrid::WndProc(TMessage& AMessage) {
       return;
     case CM_MOUSELEAVE:
       ClearHotTrack();
+      if (fGridState == TGridState::gsNormal) ShowSizingCursor(TGridState::gsNormal);
       break;
     case CM_FONTCHANGED:
       TScrollingWinControl::WndProc(AMessage);

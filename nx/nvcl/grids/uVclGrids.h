@@ -349,6 +349,10 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   UInt64 LastClickTime() const { return fLastClickTime; }
 
   TFixedCellClickEvent OnFixedCellClick;
+  // Asked first when the wheel turns towards the user (down) or away (up); true takes the
+  // wheel and the grid does nothing more.
+  std::function<bool(nx_widgets::TShiftState, TPoint)> OnMouseWheelDown;
+  std::function<bool(nx_widgets::TShiftState, TPoint)> OnMouseWheelUp;
 
   // ---- the window layer
   void Paint(TCanvas& ACanvas) override;
@@ -381,6 +385,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   bool CanvasMirrored() const { return fPaintMirror != nullptr && fPaintMirror->Mirrored(); }
 
  protected:
+  // The program's wheel handler for a WM_MOUSEWHEEL; true when it took the wheel.
+  bool WheelTakenByHandler(const TMessage& AMessage);
   friend class TNVclInplaceEdit;
   friend class TNVclInplaceEditList;
   friend class TNxUpdateScrollRange;
@@ -500,6 +506,8 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   void ObservedMove(int ACol, int ARow, bool AFocus, bool AMoveAnchor);
   void TimerTick();
   void UpdateHotTrack(int AX, int AY);
+  // The split cursor over a divider (a sizing state), the grid's own cursor elsewhere.
+  void ShowSizingCursor(TGridState AState);
   void ClearHotTrack();
   int MaxCellAlong(const TGridAxisDrawInfo& AAxis, int AStart, bool AForColumns) const;
   void ReadColWidths(TComponentReader& AReader);
@@ -555,6 +563,9 @@ class TNVclCustomGrid : public nx_widgets::TScrollingWinControl, public IDefined
   UInt64 fLastClickTime = 0;
   bool fClickAllowed = false;
   TPoint fLastMouse;
+  // The grid's own cursor while a split cursor stands in for it over a divider.
+  nx_widgets::TCursor fCursorBeforeSplit = nx_widgets::crDefault;
+  nx_widgets::TCursor fSplitCursorShown = nx_widgets::crDefault;
 };
 
 // ---- the in-place editor (uVclGrids.Editor.cpp)

@@ -26,7 +26,7 @@ class TNumberGrid : public TNVclDrawGrid {
       ++Painted;
       PaintedCells.push_back({ACol, ARow});
       if (!PaintCanvas()) return;
-      const String text = Format(u"%d", {ARow * 10 + ACol});
+      const String text = IntToStr(int64_t{ARow} * 10 + ACol);
       PaintCanvas()->Brush.Style = nx_graphics::TBrushStyle::bsClear;
       PaintCanvas()->TextRect(ARect, ARect.Left + 3, ARect.Top + 3, text);
     };

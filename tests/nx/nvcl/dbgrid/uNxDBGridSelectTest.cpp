@@ -16,6 +16,7 @@
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "platform/os/Messages.h"
@@ -1140,6 +1141,191 @@ TEST_F(NxDBGridSelectTest, TheDeleteQuestionLeavesTheRecordBeingEditedAsItWas) {
   table->Cancel();
   EXPECT_EQ(table->RecordCount(), 3);
   grid.SetDataSource(nullptr);
+}
+
+// ---- which way a dataset is walked, and the walk among selected rows by bookmarks
+
+TEST_F(NxDBGridSelectTest, SequencedTestByKindOfDataSet) {
+  auto memory = Memory(4);
+  auto& grid = Open(memory.get());
+  const TFilterRecordEvent acceptAll = [](TDataSet*, bool& AAccept) { AAccept = true; };
+  struct TCase {
+    const char* Name;
+    bool Filtered;
+    bool Handler;
+    bool Sequenced;
+  };
+  const TCase cases[] = {
+      {"plain table", false, false, true},
+      {"filtered, no handler: the table says no, counted as sequenced", true, false, true},
+      {"filtered with a handler", true, true, false},
+      {"a handler, not filtered: the table says yes", false, true, true},
+  };
+  for (const TCase& c : cases) {
+    memory->SetOnFilterRecord(c.Handler ? acceptAll : TFilterRecordEvent());
+    memory->SetFiltered(c.Filtered);
+    EXPECT_EQ(grid.IsDataSetSequenced(), c.Sequenced) << c.Name;
+  }
+  memory->SetFiltered(false);
+  grid.SetDataSource(nullptr);
+  try {
+    grid.IsDataSetSequenced();
+    ADD_FAILURE() << "no error without a data source";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.Message(),
+              u"Checking if dataset is sequenced requires DataSource and DataSource.DataSet to be assigned.");
+  }
+  EXPECT_EQ(grid.SelectAll(), 0);
+  EXPECT_FALSE(grid.CheckSelectedRows());
+}
+
+// A data dataset that answers it cannot be walked by position.
+class TUnsequencedData : public TTestDataDataSet {
+ public:
+  using TTestDataDataSet::TTestDataDataSet;
+  bool IsSequenced() override { return false; }
+};
+
+TEST_F(NxDBGridSelectTest, WalkAmongSelectedRowsOfANotSequencedDataDataSet) {
+  TOwnedPtr<TUnsequencedData> unsequenced(NxCreate<TUnsequencedData>(nullptr));
+  fData = unsequenced.get();
+  Data(8);
+  fData->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  auto& grid = Open(fData);
+  ASSERT_FALSE(grid.IsDataSetSequenced());
+  TStringList ids;
+  for (int row : {2, 5, 7}) ids.Add(Id(row));
+  EXPECT_EQ(grid.SelectRows(&ids), 3);
+  EXPECT_EQ(SelectedNames(), u"R2,R5,R7");
+  auto goTo = [&](int ARow) {
+    fData->First();
+    fData->MoveBy(ARow - 1);
+  };
+  struct TCase {
+    const char* Name;
+    int From;
+    bool Next;
+    bool Moved;
+    String To;
+  };
+  const TCase cases[] = {
+      {"next from an unselected first row", 1, true, true, u"R2"},
+      {"next from a selected row", 2, true, true, u"R5"},
+      {"next from between two selected rows", 6, true, true, u"R7"},
+      {"next from the last selected row", 7, true, false, u"R7"},
+      {"next from beyond the last selected row", 8, true, false, u"R8"},
+      {"previous from a selected row", 7, false, true, u"R5"},
+      {"previous from between", 6, false, true, u"R5"},
+      {"previous from the last row", 8, false, true, u"R7"},
+      {"previous from the first selected row", 2, false, false, u"R2"},
+      {"previous from before the first selected row", 1, false, false, u"R1"},
+  };
+  for (const TCase& c : cases) {
+    goTo(c.From);
+    EXPECT_EQ(c.Next ? grid.GotoNextBookmark() : grid.GotoPrevBookmark(), c.Moved) << c.Name;
+    EXPECT_EQ(fData->Current()->GetKey(), c.To) << c.Name;
+    EXPECT_FALSE(fData->ControlsDisabled()) << c.Name;
+  }
+  // The selection is as it was, and a change of it is seen by the next walk.
+  EXPECT_EQ(SelectedNames(), u"R2,R5,R7");
+  goTo(3);
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  goTo(2);
+  EXPECT_TRUE(grid.GotoNextBookmark());
+  EXPECT_EQ(fData->Current()->GetKey(), u"R3");
+  // Inverting walks every row and comes back to the current one.
+  goTo(4);
+  EXPECT_EQ(grid.InvertSelectedRows(), 4);
+  EXPECT_EQ(SelectedNames(), u"R1,R4,R6,R8");
+  EXPECT_EQ(fData->Current()->GetKey(), u"R4");
+  EXPECT_FALSE(fData->ControlsDisabled());
+  EXPECT_EQ(grid.UnselectAll(), 0);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(nullptr);
+  fData = fDataScope.d;
+}
+
+TEST_F(NxDBGridSelectTest, IdsJoinedAndTheSwitch) {
+  auto& grid = Open(&Data(4));
+  EXPECT_EQ(grid.SelectRows(Id(3) + u";" + Id(3)), 1);
+  String joined;
+  grid.FillStringFromSelectedRows(joined, false);
+  EXPECT_EQ(joined, Id(3));
+  grid.SelectRows(Id(1));
+  grid.FillStringFromSelectedRows(joined, false);
+  EXPECT_TRUE(joined == Id(1) + u";" + Id(3) || joined == Id(3) + u";" + Id(1));
+  grid.SetMultiSelectButtonCaption(u"  ");
+  EXPECT_EQ(grid.MultiSelectButtonCaption(), u"  ");
+  EXPECT_TRUE(grid.CheckSelectedRows());
+  int reports = 0;
+  grid.AfterSelectionChanged = [&](TObject*, TStrings*) { ++reports; };
+  grid.SetMultiSelect(false);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  EXPECT_FALSE(grid.CheckSelectedRows());
+  EXPECT_EQ(reports, 1);
+}
+
+// ---- the wait window of the bulk selection
+
+// A board that notes each new "caption|text" it is shown.
+class TTextBoard : public TNxWaitWinManager::TNxWaitWinBoard {
+ public:
+  std::vector<std::string> Shown;
+
+ protected:
+  void DoShow(TNxWaitWinManager::TNxWaitWinItem* AItem) override {
+    const std::string seen = StringToUtf8(AItem->Caption) + "|" + StringToUtf8(AItem->Text);
+    if (Shown.empty() || Shown.back() != seen) Shown.push_back(seen);
+  }
+};
+
+TEST_F(NxDBGridSelectTest, BulkSelectionShowsItsProgressInTheWaitWindow) {
+  TNxWaitWinManager& manager = WaitWinManager();
+  const TIntfPtr<INxWaitWinBoard> original = manager.ActiveBoard();
+  TIntfPtr<TTextBoard> board(NxCreate<TTextBoard>());
+  manager.SetBoard(TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(board.get())), false);
+  const std::string selecting = "Odznačovanie záznamov|Označovanie záznamov v gride";
+  const std::string deselecting = "Odznačovanie záznamov|Odznačovanie záznamov v gride";
+  auto& grid = Open(&Data(250));
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<std::string> Shown;
+  };
+  const TCase cases[] = {
+      {"every item of a data dataset: after the first, the 101st and the 201st",
+       [&] { grid.SelectAll(); },
+       {selecting, selecting + ": 1", selecting + ": 101", selecting + ": 201"}},
+      {"deselecting by ids: after the first id",
+       [&] {
+         TNxParameters ids;
+         ids.New<TNxStringParameter>(u"A")->SetAsString(Id(7));
+         ids.New<TNxStringParameter>(u"B")->SetAsString(Id(9));
+         grid.UnSelectRows(&ids);
+       },
+       {deselecting, deselecting + ": 249"}},
+  };
+  for (const TCase& c : cases) {
+    board->Shown.clear();
+    c.Run();
+    EXPECT_EQ(board->Shown, c.Shown) << c.Name;
+    EXPECT_EQ(manager.Count(), 0) << c.Name;
+    // The manager's timer may belong to an earlier test's application: the delay is seen
+    // pending, and the window is taken down here.
+    EXPECT_TRUE(manager.TimerEnabled()) << c.Name << ": the window goes a moment later";
+    manager.StopAll();
+  }
+  grid.SetDataSource(nullptr);
+  auto memory = Memory(250);
+  auto& other = *fGrid;
+  fSource.SetDataSet(memory.get());
+  other.SetDataSource(&fSource);
+  board->Shown.clear();
+  EXPECT_EQ(other.SelectAll(), 250);
+  // Another dataset: after every 100th row.
+  EXPECT_EQ(board->Shown, (std::vector<std::string>{selecting, selecting + ": 100", selecting + ": 200"}));
+  manager.StopAll();
+  manager.SetBoard(original, false);
 }
 
 }  // namespace uNxDBGridSelectTest

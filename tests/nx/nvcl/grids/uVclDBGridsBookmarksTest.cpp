@@ -43,6 +43,19 @@ class TAskedTable : public TGoneAware<TInterfaced<TNALMemoryDataset, INxOwnGetIn
   }
 };
 
+// A table that refuses to delete the record with the ID given.
+class TRefusingTable : public TMtMemoryData {
+ public:
+  using TMtMemoryData::TMtMemoryData;
+  int RefusedId = -1;
+
+ protected:
+  void DoBeforeDelete() override {
+    if (FieldByName(u"ID")->AsInteger() == RefusedId) throw EDatabaseError(u"refused");
+    TMtMemoryData::DoBeforeDelete();
+  }
+};
+
 class DBGridBookmarksTest : public DBGridTest {
  protected:
   void SetUp() override {
@@ -58,6 +71,18 @@ class DBGridBookmarksTest : public DBGridTest {
     for (int i = 0; i < ACount; ++i, Table().Next()) r.push_back(Table().GetBookmark());
     Table().First();
     return r;
+  }
+  // A table of class T with IDs 1..5, shown by the grid through ASource.
+  template <class T>
+  TOwnedPtr<T> FiveRowsIn(TDataSource& ASource) {
+    fGrid.SetDataSource(nullptr);
+    TOwnedPtr<T> t(NxCreate<T>(nullptr));
+    t->FieldDefs().Add(u"ID", ftInteger);
+    t->Open();
+    for (int i = 1; i <= 5; ++i) t->AppendRecord({Variant(i)});
+    ASource.SetDataSet(t.get());
+    fGrid.SetDataSource(&ASource);
+    return t;
   }
   int fChanges = 0;
 };
@@ -154,14 +179,8 @@ TEST_F(DBGridBookmarksTest, DeleteRemovesTheSelectedRecords) {
 }
 
 TEST_F(DBGridBookmarksTest, RefreshPerBookmark) {
-  fGrid.SetDataSource(nullptr);
-  TOwnedPtr<TGoneAware<TMtMemoryData>> t(NxCreate<TGoneAware<TMtMemoryData>>(nullptr));
-  t->FieldDefs().Add(u"ID", ftInteger);
-  t->Open();
-  for (int i = 1; i <= 5; ++i) t->AppendRecord({Variant(i)});
   TDataSource source(nullptr);
-  source.SetDataSet(t.get());
-  fGrid.SetDataSource(&source);
+  auto t = FiveRowsIn<TGoneAware<TMtMemoryData>>(source);
   nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
   std::vector<TBytes> marks;
   for (t->First(); !t->Eof(); t->Next()) marks.push_back(t->GetBookmark());
@@ -181,14 +200,8 @@ TEST_F(DBGridBookmarksTest, RefreshPerBookmark) {
 }
 
 TEST_F(DBGridBookmarksTest, RefreshThroughTheDatasetsQuestion) {
-  fGrid.SetDataSource(nullptr);
-  TOwnedPtr<TAskedTable> t(NxCreate<TAskedTable>(nullptr));
-  t->FieldDefs().Add(u"ID", ftInteger);
-  t->Open();
-  for (int i = 1; i <= 5; ++i) t->AppendRecord({Variant(i)});
   TDataSource source(nullptr);
-  source.SetDataSet(t.get());
-  fGrid.SetDataSource(&source);
+  auto t = FiveRowsIn<TAskedTable>(source);
   nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
   std::vector<TBytes> marks;
   for (t->First(); !t->Eof(); t->Next()) marks.push_back(t->GetBookmark());
@@ -209,6 +222,68 @@ TEST_F(DBGridBookmarksTest, RefreshThroughTheDatasetsQuestion) {
   list.AddItem(marks[0]);
   EXPECT_FALSE(list.Refresh());
   EXPECT_EQ(t->Asked, 1);
+  fGrid.SetDataSource(nullptr);
+}
+
+TEST_F(DBGridBookmarksTest, ClearInsideNestedBracketsWaitsForTheOuterEnd) {
+  nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
+  for (const TBytes& b : FirstBookmarks(3)) list.AddItem(b);
+  ASSERT_EQ(fChanges, 3);
+  list.BeginUpdate();
+  list.BeginUpdate();
+  list.Clear();
+  EXPECT_EQ(fChanges, 3);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(list.ToArray().empty());
+  list.EndUpdate();
+  EXPECT_EQ(fChanges, 3) << "the inner end tells nothing";
+  list.EndUpdate();
+  EXPECT_EQ(fChanges, 4);
+  list.SetSelected(TBytes(), true);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(fChanges, 4);
+}
+
+TEST_F(DBGridBookmarksTest, EmptyOrClosedTableSelectsNothing) {
+  nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
+  list.AddItem(FirstBookmarks(1)[0]);
+  Table().Close();
+  EXPECT_EQ(list.Count(), 0) << "closing drops the selection";
+  try {
+    (void)list.CurrentBookmark();
+    ADD_FAILURE() << "no error on a closed dataset";
+  } catch (const EInvalidGridOperation& e) {
+    EXPECT_EQ(e.Message(), u"Cannot perform this operation on a closed dataset");
+  }
+  int index = 7;
+  EXPECT_FALSE(list.FindInArray(TBytes{1, 2}, index));
+  EXPECT_EQ(index, 7);
+  EXPECT_EQ(list.IndexOfInArray(TBytes{1, 2}), -1);
+  Open(0);
+  fChanges = 0;
+  list.SetCurrentRowSelected(true);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.CurrentRowSelected());
+  EXPECT_EQ(fChanges, 0);
+  Table().AppendRecord({Variant(1), Variant(u"Row 1")});
+  list.SetCurrentRowSelected(true);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(DBGridBookmarksTest, ADeleteThatFailsKeepsTheRowsNotYetHandled) {
+  TDataSource source(nullptr);
+  auto table = FiveRowsIn<TRefusingTable>(source);
+  nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
+  for (table->First(); !table->Eof(); table->Next()) list.AddItem(table->GetBookmark());
+  table->RefusedId = 3;
+  fChanges = 0;
+  EXPECT_THROW(list.Delete(), EDatabaseError);
+  EXPECT_FALSE(table->ControlsDisabled());
+  // Every record deleted left the list; every one not deleted is still selected.
+  EXPECT_EQ(table->RecordCount(), list.Count());
+  EXPECT_EQ(fChanges, 5 - list.Count());
+  for (table->First(); !table->Eof(); table->Next())
+    EXPECT_TRUE(list.Find(table->GetBookmark())) << table->FieldByName(u"ID")->AsInteger();
   fGrid.SetDataSource(nullptr);
 }
 
