@@ -223,6 +223,8 @@ void TNxCustomModalDialog::WndProc(TMessage& AMessage) {
 TModalDialog::TModalDialog(TComponent* AOwner) : TNxCustomModalDialog(AOwner) {
   SetText(u"ModalDialog");
   SetBorderStyle(TFormBorderStyle::bsDialog);
+  // The form sees the keys first (F1 for help wherever the focus is).
+  SetKeyPreview(true);
   SetDialogClientSize(this, 320, 308);
 
   pnClient = new TNxPanel(this);

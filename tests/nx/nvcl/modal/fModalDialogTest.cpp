@@ -73,6 +73,7 @@ class ModalDialogTest : public NCLControlsTest {
 TEST_F(ModalDialogTest, TheDialogHasItsBarAndHidesHelpWithoutAContext) {
   TTestModalDialog* dialog = NewDialog();
   EXPECT_EQ(dialog->Text(), u"ModalDialog");
+  EXPECT_TRUE(dialog->KeyPreview()) << "the form sees the keys first";
   EXPECT_EQ(dialog->ClientWidth(), 320);
   EXPECT_EQ(dialog->ClientHeight(), 308);
   EXPECT_EQ(dialog->BorderStyle(), TFormBorderStyle::bsDialog);

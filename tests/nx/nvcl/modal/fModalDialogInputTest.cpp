@@ -1,0 +1,140 @@
+// The modal dialog as its user meets it: shown through the framework's modal road, answered by
+// clicks and keys, kept open by its close hooks, and the only window that takes input while
+// it is up.
+#include "nx/nvcl/modal/fModalDialog.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace modal_dialog_input {
+
+using namespace nx_nvcl;
+using namespace nx_widgets;
+using nvcl_test::ClickMiddle;
+
+// What a test's dialog lets its close hooks answer.
+class TProbeDialog : public TModalDialog {
+ public:
+  using TModalDialog::TModalDialog;
+  bool KeepOpenOnOK = false;
+  bool KeepOpenOnCancel = false;
+  void BeforeOKClose(bool& AKeepOpen) override { AKeepOpen = KeepOpenOnOK; }
+  void BeforeCancelClose(bool& AKeepOpen) override { AKeepOpen = KeepOpenOnCancel; }
+};
+
+// The user's steps in the shown dialog, taken while it stays open (the modal loop asks its
+// hook once). A dialog still open after the last step fails the test and is ended, so that
+// no test hangs; a dialog that closed before the last step fails it too.
+class ModalDialogInput : public nvcl_test::NvclTest {
+ protected:
+  using TStep = std::function<void(TCustomForm&)>;
+  int Run(TCustomForm& ADialog, std::vector<TStep> ASteps, TCustomForm* AParent = nullptr) {
+    size_t next = 0;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      ASSERT_EQ(&AForm, &ADialog);
+      while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
+      if (AForm.ModalResult() == mrNone) {
+        ADD_FAILURE() << "the dialog is still open after the user's last step";
+        AForm.SetModalResult(mrAbort);
+      }
+    });
+    const int result = NCLDialog::ShowModal(&ADialog, AParent);
+    fApp.SetModalHook(nullptr);
+    EXPECT_EQ(next, ASteps.size()) << "the dialog closed before the user's last step";
+    return result;
+  }
+  static TStep Press(Word AKey, TShiftState AShift = 0) {
+    return [=](TCustomForm&) { TUserInput::PressKey(AKey, AShift); };
+  }
+  static TStep Click(TControl* AControl) {
+    return [=](TCustomForm&) { ClickMiddle(*AControl); };
+  }
+  static TStep CloseWindow() {
+    return [](TCustomForm& AForm) { nvcl_test::CloseByUser(AForm); };
+  }
+  // Nothing closed the dialog so far (the loop above runs no step after a close).
+  static TStep StillOpen() {
+    return [](TCustomForm& AForm) { EXPECT_EQ(AForm.ModalResult(), mrNone); };
+  }
+};
+
+// Each way a user answers the dialog, and the modal result it gives.
+TEST_F(ModalDialogInput, TheUsersAnswers) {
+  struct TCase {
+    const char* Name;
+    std::function<std::vector<TStep>(TModalDialog&)> Steps;
+    int Result;
+  };
+  const std::vector<TCase> cases = {
+      {"click OK", [](TModalDialog& d) { return std::vector<TStep>{Click(d.btnOK)}; }, mrOk},
+      {"click Cancel", [](TModalDialog& d) { return std::vector<TStep>{Click(d.btnCancel)}; }, mrCancel},
+      {"Enter", [](TModalDialog&) { return std::vector<TStep>{Press(VK_RETURN)}; }, mrOk},
+      {"Escape", [](TModalDialog&) { return std::vector<TStep>{Press(VK_ESCAPE)}; }, mrCancel},
+      {"Alt+O", [](TModalDialog&) { return std::vector<TStep>{Press('O', ssAlt)}; }, mrOk},
+      {"Tab to Cancel, Enter", [](TModalDialog&) { return std::vector<TStep>{Press(VK_TAB), Press(VK_RETURN)}; },
+       mrCancel},
+      {"Tab to Cancel, Space", [](TModalDialog&) { return std::vector<TStep>{Press(VK_TAB), Press(VK_SPACE)}; },
+       mrCancel},
+      {"close button", [](TModalDialog&) { return std::vector<TStep>{CloseWindow()}; }, mrCancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    EXPECT_EQ(Run(*dialog, c.Steps(*dialog)), c.Result);
+  }
+}
+
+// While the dialog is up, the other windows of the program refuse the user's input.
+TEST_F(ModalDialogInput, OtherWindowsRefuseInputWhileItIsUp) {
+  TForm other(nullptr);
+  other.SetBounds(10, 10, 200, 120);
+  TNCLButton* button = new TNCLButton(&other);
+  button->SetParent(&other);
+  button->SetBounds(10, 10, 80, 25);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  other.Show();
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  EXPECT_EQ(Run(*dialog, {Click(button), StillOpen(), Click(dialog->btnOK)}), mrOk);
+  EXPECT_EQ(clicks, 0);
+}
+
+// Validation and the close hooks keep the dialog open; the user's next answer then counts.
+TEST_F(ModalDialogInput, RefusedClosesKeepTheDialogOpen) {
+  {
+    SCOPED_TRACE("BeforeOKClose keeps it open until it lets go");
+    TOwnedPtr<TProbeDialog> dialog(NxCreate<TProbeDialog>(nullptr));
+    dialog->KeepOpenOnOK = true;
+    TProbeDialog* d = dialog.get();
+    EXPECT_EQ(Run(*dialog, {Click(d->btnOK), StillOpen(), [d](TCustomForm&) { d->KeepOpenOnOK = false; },
+                            Click(d->btnOK)}),
+              mrOk);
+  }
+  {
+    SCOPED_TRACE("BeforeCancelClose keeps it open against Cancel, Escape and the close button");
+    TOwnedPtr<TProbeDialog> dialog(NxCreate<TProbeDialog>(nullptr));
+    dialog->KeepOpenOnCancel = true;
+    TProbeDialog* d = dialog.get();
+    EXPECT_EQ(Run(*dialog, {Click(d->btnCancel), StillOpen(), Press(VK_ESCAPE), StillOpen(), CloseWindow(),
+                            StillOpen(), Click(d->btnOK)}),
+              mrOk);
+  }
+}
+
+// The message parent: the dialog while it is shown, else ParentForm, else nil.
+TEST_F(ModalDialogInput, TheMessageParent) {
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  EXPECT_EQ(dialog->MessageParent(), nullptr);
+  TForm parent(nullptr);
+  dialog->SetParentForm(&parent);
+  EXPECT_EQ(dialog->MessageParent(), &parent);
+  TModalDialog* d = dialog.get();
+  EXPECT_EQ(Run(*dialog, {[d](TCustomForm&) { EXPECT_EQ(d->MessageParent(), d); }, Press(VK_ESCAPE)}), mrCancel);
+}
+
+}  // namespace modal_dialog_input
