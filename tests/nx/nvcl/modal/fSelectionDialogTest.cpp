@@ -182,7 +182,7 @@ TEST_F(FileSelectionDialog, KeysDoubleClickCancelAndAnEmptyList) {
               TUserInput::PressKey(VK_ESCAPE);
             }),
             u"");
-  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.Perform(WM_CLOSE, 0, 0); }), u"");
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { nvcl_test::CloseByUser(D); }), u"");
   // A double click on a row chooses it.
   EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) {
               TNxSelectionGrid& grid = *D.grdList;
