@@ -2,9 +2,13 @@
 // clicks and keys, kept open by its close hooks, and the only window that takes input while
 // it is up.
 #include "nx/nvcl/modal/fModalDialog.h"
+#include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +130,28 @@ TEST_F(ModalDialogInput, RefusedClosesKeepTheDialogOpen) {
   }
 }
 
+// OK first takes the focus: a control that keeps the focus while its value is wrong keeps
+// the dialog open, by the mouse and by Enter alike.
+TEST_F(ModalDialogInput, AControlThatKeepsTheFocusKeepsTheDialogOpen) {
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  auto* field = new TWinControl(dialog.get());
+  field->SetParent(dialog->pnClient);
+  field->SetBounds(10, 10, 100, 21);
+  field->SetTabStop(true);
+  bool valid = false;
+  field->OnExit = [&](TObject*) {
+    if (!valid) field->SetFocus();
+  };
+  dialog->SetActiveControl(field);
+  EXPECT_EQ(Run(*dialog, {Click(dialog->btnOK), StillOpen(), Press(VK_RETURN), StillOpen(),
+                          [&](TCustomForm& AForm) {
+                            EXPECT_EQ(AForm.ActiveControl(), field);
+                            valid = true;
+                          },
+                          Click(dialog->btnOK)}),
+            mrOk);
+}
+
 // The message parent: the dialog while it is shown, else ParentForm, else nil.
 TEST_F(ModalDialogInput, TheMessageParent) {
   TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
@@ -135,6 +161,108 @@ TEST_F(ModalDialogInput, TheMessageParent) {
   EXPECT_EQ(dialog->MessageParent(), &parent);
   TModalDialog* d = dialog.get();
   EXPECT_EQ(Run(*dialog, {[d](TCustomForm&) { EXPECT_EQ(d->MessageParent(), d); }, Press(VK_ESCAPE)}), mrCancel);
+}
+
+// A storage that fails: reading raises, or the dialog's own loading or saving of its
+// settings raises what the test throws.
+class TFailingCache : public nvcl_test::TTestCompanyCache {
+ public:
+  bool FailRead = false;
+  void LoadPropertiesForCompany(const String& ASubKey, TNxParameters* AParams) override {
+    TTestCompanyCache::LoadPropertiesForCompany(ASubKey, AParams);
+    AParams->GetOrCreateParam(dtInteger, u"Mine")->SetAsInteger(1);
+    if (FailRead) throw Exception(u"read");
+  }
+};
+
+class TStorageContext : public TInterfaced<nx_test::TTestContextBase<TInterfacedObject>, INxHostCompanyContext> {
+ public:
+  TFailingCache* Kept = new TFailingCache();
+  TIntfPtr<INxCompanyCache> Cache{Kept};
+  TIntfPtr<INxCompanyCache> GetCompanyCache() override { return Cache; }
+  TIntfPtr<INxContext> Clone(TNxContextLevel) override { return TIntfPtr<INxContext>(this); }
+  void SetContextClass(const TGUID&) override {}
+};
+
+class TFailingDialog : public TModalDialog {
+ public:
+  using TModalDialog::TModalDialog;
+  std::function<void()> OnLoading, OnSaving;
+  bool SawMine = false;
+  void LoadingProperties(TNxParameters& AParams) override {
+    SawMine = AParams.ParamExist(u"Mine");
+    if (OnLoading) OnLoading();
+    TModalDialog::LoadingProperties(AParams);
+  }
+  void SavingProperties(TNxParameters& AParams) override {
+    if (OnSaving) OnSaving();
+    TModalDialog::SavingProperties(AParams);
+  }
+};
+
+// A storage that fails tells the user ("Chyba" with the step's text) and the dialog goes on;
+// a failed read leaves the dialog its defaults without a word; a transport error reaches the
+// caller.
+TEST_F(ModalDialogInput, AFailingStorageIsReportedAndTheDialogGoesOn) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  std::vector<String> boxes;
+  // The dialog answered by the steps; every message box above it noted and answered by Enter.
+  auto run = [&](TFailingDialog& ADialog, std::vector<TStep> ASteps) {
+    size_t next = 0;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        boxes.push_back(box->Text() + u": " + box->MessageLabel()->Caption());
+        TUserInput::PressKey(VK_RETURN);
+        return;
+      }
+      while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
+      if (AForm.ModalResult() == mrNone) {
+        ADD_FAILURE() << "the dialog is still open after the user's last step";
+        AForm.SetModalResult(mrAbort);
+      }
+    });
+    const int result = NCLDialog::ShowModal(&ADialog, static_cast<TCustomForm*>(nullptr));
+    fApp.SetModalHook(nullptr);
+    return result;
+  };
+  auto dialog = [&] {
+    TOwnedPtr<TFailingDialog> d(NxCreate<TFailingDialog>(nullptr));
+    d->SetName(u"Storage");
+    d->InitContext(context);
+    return d;
+  };
+  {
+    SCOPED_TRACE("the read fails: an empty list, no message");
+    context->Kept->FailRead = true;
+    auto d = dialog();
+    EXPECT_EQ(run(*d, {Click(d->btnOK)}), mrOk);
+    EXPECT_FALSE(d->SawMine);
+    EXPECT_TRUE(boxes.empty());
+    context->Kept->FailRead = false;
+  }
+  {
+    SCOPED_TRACE("loading fails: told, the dialog opens");
+    auto d = dialog();
+    d->OnLoading = [] { throw Exception(u"zlé nastavenie"); };
+    EXPECT_EQ(run(*d, {Click(d->btnOK)}), mrOk);
+    EXPECT_EQ(boxes, std::vector<String>{u"Chyba: Nepodarilo sa načítať parametre nastavenia."});
+    boxes.clear();
+  }
+  {
+    SCOPED_TRACE("saving fails: told, the dialog closes");
+    auto d = dialog();
+    d->OnSaving = [] { throw Exception(u"plný disk"); };
+    EXPECT_EQ(run(*d, {Press(VK_ESCAPE)}), mrCancel);
+    EXPECT_EQ(boxes, std::vector<String>{u"Chyba: Nepodarilo sa uložiť parametre nastavenia."});
+    boxes.clear();
+  }
+  {
+    SCOPED_TRACE("a transport error while loading reaches the caller");
+    auto d = dialog();
+    d->OnLoading = [] { throw ETCPError(u"spojenie"); };
+    EXPECT_THROW(run(*d, {}), ETCPError);
+    EXPECT_TRUE(boxes.empty());
+  }
 }
 
 }  // namespace modal_dialog_input
