@@ -124,6 +124,22 @@ TEST_F(ChoiceDialogInput, TheCheckBoxesTickByTheirLetters) {
   EXPECT_TRUE(rec.WarnAtEnd);
 }
 
+// The boxes come before the buttons in the tab order: Tab from the last button reaches the
+// first box, Shift+Tab from the first button the last box; Space ticks the focused box.
+TEST_F(ChoiceDialogInput, TheBoxesComeBeforeTheButtonsInTheTabOrder) {
+  TNxAutoConfirmationRec rec;
+  Steps({[](TCustomForm& AForm) { EXPECT_EQ(AForm.ActiveControl(), Confirmation(AForm).ButtonAt(0)); },
+         Press(VK_TAB), Press(VK_TAB), Press(VK_TAB),
+         [](TCustomForm& AForm) { EXPECT_EQ(AForm.ActiveControl(), Confirmation(AForm).CheckBoxAllInOne()); },
+         Press(VK_SPACE), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB, ssShift),
+         [](TCustomForm& AForm) { EXPECT_EQ(AForm.ActiveControl(), Confirmation(AForm).CheckBoxWarnAtEnd()); },
+         ClickButton(1)});
+  EXPECT_EQ(ShowConfirmationDialog(nullptr, u"C", u"T", 0, &rec, nullptr, true), mrNo);
+  EXPECT_TRUE(AllStepsTaken());
+  EXPECT_TRUE(rec.ApplyToAll);
+  EXPECT_FALSE(rec.WarnAtEnd);
+}
+
 // A record held for all but without an answer yet is no answer: the box is asked.
 TEST_F(ChoiceDialogInput, AnAnswerForAllWithoutAResultIsAsked) {
   TNxAutoConfirmationRec rec;
