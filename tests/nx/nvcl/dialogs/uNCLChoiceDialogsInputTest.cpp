@@ -2,12 +2,14 @@
 // own entry points and answered by clicks and keys in the shown form.
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
+#include "nx/nvcl/buttons/uNCLRadioGroup.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace choice_dialog_input {
@@ -77,6 +79,26 @@ TEST_F(ChoiceDialogInput, KeysAndTheCloseButtonAnswerTheChoice) {
     SCOPED_TRACE(c.Name);
     Steps({c.Step});
     EXPECT_EQ(choice_dialogs::ShowChoiceDialog(nullptr, u"Výber", {u"Prvá", u"", u"Tretia"}, 2, 0, u""), c.Result);
+    EXPECT_TRUE(AllStepsTaken());
+  }
+}
+
+// Defaults at the ends of the integers: the first text for the smallest, and for the largest
+// no text that is not there; the dialog answers as the user chooses.
+TEST_F(ChoiceDialogInput, DefaultsAtTheExtremes) {
+  for (int given : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(given);
+    Steps({[given](TCustomForm& AForm) {
+             auto& form = dynamic_cast<TChoiceDialogForm&>(AForm);
+             const int index = form.rgChoices->ItemIndex();
+             if (given < 0)
+               EXPECT_EQ(index, 0);
+             else
+               EXPECT_TRUE(index >= -1 && index < 2) << index;
+             ClickMiddle(*form.rgChoices->Buttons(1));
+           },
+           Press(VK_RETURN)});
+    EXPECT_EQ(choice_dialogs::ShowChoiceDialog(nullptr, u"Výber", {u"", u"A", u"", u"B"}, given, 0, u""), 3);
     EXPECT_TRUE(AllStepsTaken());
   }
 }
