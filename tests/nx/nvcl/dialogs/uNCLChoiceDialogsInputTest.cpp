@@ -1,6 +1,7 @@
 // The choice and confirmation dialogs as a user answers them: the dialogs are shown by their
 // own entry points and answered by clicks and keys in the shown form.
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
+#include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
 #include "nx/nvcl/controls/uNCLButton.h"
@@ -185,6 +186,23 @@ TEST_F(ChoiceDialogInput, KindsDifferingInLetterCaseAreOne) {
   EXPECT_EQ(master.ShowDialog(nullptr, u"C", u"ZMAZAŤ \"x\"?", 0, nullptr), mrYes);
   EXPECT_EQ(master.ShowDialog(nullptr, u"C", u"zmazať \"y\"?", 0, nullptr), mrYes);
   EXPECT_TRUE(AllStepsTaken());
+}
+
+// The parent sentinels stand for a parent that is not a form: each dialog shows over them
+// and answers as the user chooses.
+TEST_F(ChoiceDialogInput, TheParentSentinelsAreNoForms) {
+  for (TCustomForm* parent : {ShowWithoutPopupFormSentinel(), ShowTopMostFormSentinel()}) {
+    SCOPED_TRACE(reinterpret_cast<uintptr_t>(parent));
+    Steps({Press(VK_RETURN)});
+    EXPECT_EQ(choice_dialogs::ShowChoiceDialog(parent, u"Výber", {u"A", u"B"}, 1, 0, u""), 1);
+    Steps({ClickButton(1)});
+    EXPECT_EQ(ShowConfirmationDialog(parent, u"C", u"T", 0, nullptr, nullptr, false), mrNo);
+    TNxAutoConfirmationMaster master(true);
+    master.AddErrorMsg(u"chyba");
+    Steps({Press(VK_RETURN)});
+    master.ShowResultDialog(parent, u"Výsledok", u"Hotovo.");
+    EXPECT_TRUE(AllStepsTaken());
+  }
 }
 
 }  // namespace choice_dialog_input

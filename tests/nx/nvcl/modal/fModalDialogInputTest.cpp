@@ -2,6 +2,7 @@
 // clicks and keys, kept open by its close hooks, and the only window that takes input while
 // it is up.
 #include "nx/nvcl/modal/fModalDialog.h"
+#include "nx/nvcl/base/CFxShowWindows.h"
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
@@ -150,6 +151,14 @@ TEST_F(ModalDialogInput, AControlThatKeepsTheFocusKeepsTheDialogOpen) {
                           },
                           Click(dialog->btnOK)}),
             mrOk);
+}
+
+// Over a parent sentinel (no form) the dialog shows and answers as over no parent.
+TEST_F(ModalDialogInput, AParentSentinelIsNoForm) {
+  for (TCustomForm* parent : {ShowWithoutPopupFormSentinel(), ShowTopMostFormSentinel()}) {
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    EXPECT_EQ(Run(*dialog, {Click(dialog->btnOK)}, parent), mrOk);
+  }
 }
 
 // The message parent: the dialog while it is shown, else ParentForm, else nil.

@@ -4,6 +4,7 @@
 // the dialog shows), title clicks sorting the list, the module's file selection through the
 // dialog, and its pictures plain and in the own look.
 #include "nx/nvcl/modal/fSelectionDialog.h"
+#include "nx/nvcl/base/CFxShowWindows.h"
 
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -642,6 +643,16 @@ TEST_F(FileSelectionDialog, KeptWidthsAtTheExtremesShowTheDialog) {
                 picture = RenderToSurface(D);
                 TUserInput::PressKey(VK_RETURN);
               }, String(), params.get(), [](const String&, const TNCLFileInfo&) { return String(u"d"); }),
+              Folder() + u"/a.txt");
+  }
+}
+
+// Over a parent sentinel (no form) the dialog shows and answers as over no parent.
+TEST_F(FileSelectionDialog, AParentSentinelIsNoForm) {
+  Make({"a.txt"});
+  for (nx_widgets::TCustomForm* parent : {ShowWithoutPopupFormSentinel(), ShowTopMostFormSentinel()}) {
+    fApp.SetModalHook([](nx_widgets::TCustomForm&) { TUserInput::PressKey(VK_RETURN); });
+    EXPECT_EQ(ShowFileSelectionDialog(parent, u"Výber", Folder(), u"*.txt", nullptr, String(), nullptr),
               Folder() + u"/a.txt");
   }
 }
