@@ -163,7 +163,6 @@ void TNxCustomModalDialog::SaveStoredProperties() {
     SavingProperties(*params);
     if (fLoadPars && IsSameParams(params.get(), fLoadPars.get())) return;
     if (auto cache = fContext->GetCompanyCache()) cache->SavePropertiesForCompany(GetPropertiesKey(), params.get());
-    fLoadPars.reset(params->Clone());
   } catch (...) {
     StorageFailed(SModalDialogSaveFailed);
   }

@@ -111,8 +111,9 @@ TEST_F(ModalDialogTest, OkWithARefusingValidateStaysOpenAndStillSaves) {
   EXPECT_EQ(result, mrOk);
   EXPECT_TRUE(openAfterRefusal);
   EXPECT_EQ(dialog->Validations, 2);
-  EXPECT_EQ(fContext->Storage().Saves, (std::vector<String>{u"CustModalDlg\\dlgTest\\"}))
-      << "saved at the refused close; the second close found nothing changed";
+  // Saved at the refused close and again at the close: what is measured against is the list
+  // as it was loaded, not as it was last written.
+  EXPECT_EQ(fContext->Storage().Saves, (std::vector<String>{u"CustModalDlg\\dlgTest\\", u"CustModalDlg\\dlgTest\\"}));
   TObject::Free(dialog);
 }
 
