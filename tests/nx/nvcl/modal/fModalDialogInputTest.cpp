@@ -8,12 +8,15 @@
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/CompanyCacheFake.h"
+#include "tests/nx/nvcl/FrameTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace modal_dialog_input {
@@ -272,6 +275,32 @@ TEST_F(ModalDialogInput, AFailingStorageIsReportedAndTheDialogGoesOn) {
     EXPECT_THROW(run(*d, {}), ETCPError);
     EXPECT_TRUE(boxes.empty());
   }
+}
+
+// The frames of the dialog's frame controller are told the dialog's context and keep their
+// settings in the dialog's stored list: what a frame saved for one dialog, the frame of the
+// next dialog of that name loads.
+TEST_F(ModalDialogInput, TheFramesShareTheDialogsContextAndStoredList) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  auto log = std::make_shared<frame_test::TLog>();
+  std::vector<String> loaded;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetName(u"Framed");
+    TIntfPtr<frame_test::TTestFrameForm> frame(new frame_test::TTestFrameForm(log, "frame"));
+    frame->SetName(u"Rámec");
+    dialog->FrameController()->Add(TIntfPtr<INxFrame>(frame.get()));
+    log->clear();
+    dialog->InitContext(context);
+    dialog->DialogLoadProperties();
+    loaded.push_back(frame->Loaded);
+    dialog->SaveStoredProperties();
+    EXPECT_EQ(*log, (frame_test::TLog{"frame:InitContext", "frame:ConnectToAppContext", "frame:LoadProperties(" +
+                                                                                              frame_test::Utf8(loaded.back()) + ")",
+                                      "frame:SaveProperties"}));
+  }
+  EXPECT_EQ(loaded, (std::vector<String>{u"", u"saved by Rámec"}));
 }
 
 }  // namespace modal_dialog_input
