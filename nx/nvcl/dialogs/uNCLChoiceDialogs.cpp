@@ -18,6 +18,7 @@
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/zud/uError.h"
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/text/Collation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -430,7 +431,7 @@ void TNxAutoConfirmationMaster::Update() { WaitWinUpdate(); }
 TNxAutoConfirmationMaster::TItem& TNxAutoConfirmationMaster::FindOrAddItem(const TGUID& AType, const String& AKey) {
   const bool byText = AType == TGUID{};
   for (const auto& item : FItems)
-    if (byText ? SameText(item->ConfirmationMessage, AKey) : item->ConfirmationType == AType) return *item;
+    if (byText ? AnsiSameText(item->ConfirmationMessage, AKey) : item->ConfirmationType == AType) return *item;
   FItems.push_back(std::make_unique<TItem>(TItem{AType, AKey, {}}));
   return *FItems.back();
 }

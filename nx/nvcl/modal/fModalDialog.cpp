@@ -163,7 +163,6 @@ void TNxCustomModalDialog::SaveStoredProperties() {
     SavingProperties(*params);
     if (fLoadPars && IsSameParams(params.get(), fLoadPars.get())) return;
     if (auto cache = fContext->GetCompanyCache()) cache->SavePropertiesForCompany(GetPropertiesKey(), params.get());
-    fLoadPars.reset(params->Clone());
   } catch (...) {
     StorageFailed(SModalDialogSaveFailed);
   }
@@ -223,6 +222,8 @@ void TNxCustomModalDialog::WndProc(TMessage& AMessage) {
 TModalDialog::TModalDialog(TComponent* AOwner) : TNxCustomModalDialog(AOwner) {
   SetText(u"ModalDialog");
   SetBorderStyle(TFormBorderStyle::bsDialog);
+  // The form sees the keys first (F1 for help wherever the focus is).
+  SetKeyPreview(true);
   SetDialogClientSize(this, 320, 308);
 
   pnClient = new TNxPanel(this);

@@ -3,9 +3,9 @@
 // controller for the frames placed on it, and keeps its size (sizeable dialogs only) and the
 // extra settings of its roll combo edits in the host's per-user property storage (the company
 // cache of its context, under "CustModalDlg\<name>\"), loaded once before it is first shown and
-// written when it closes, only when something changed. TModalDialog adds the client area and
-// the bottom bar with OK, Cancel and Help, validation before it closes with OK, and hooks that
-// can keep it open.
+// written when it closes, only when they differ from what was loaded. TModalDialog adds the
+// client area and the bottom bar with OK, Cancel and Help, validation before it closes with
+// OK, and hooks that can keep it open.
 //
 // The window layer's modal run ends as soon as a modal result is set. These forms close
 // through CloseModal: the close query (properties saved, validation) and the close hooks run

@@ -1,6 +1,7 @@
 #include "platform/widgets/controls/CheckBoxes.h"
 
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/graphics/TextRender.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
@@ -110,6 +111,17 @@ void TButtonControl::WndProc(TMessage& AMessage) {
       if (clicked) UserClick();
       return;
     }
+    case CM_DIALOGCHAR:
+      // Alt with the caption's underlined letter: the focus comes here and the user's click
+      // follows (a check box toggles, a radio button is checked).
+      if (nx_graphics::IsAccel(static_cast<char16_t>(AMessage.WParam), Text()) && CanFocus()) {
+        if (!Focused()) SetFocus();
+        if (Focused()) UserClick();
+        AMessage.Result = 1;
+        return;
+      }
+      TWinControl::WndProc(AMessage);
+      return;
     default: TWinControl::WndProc(AMessage);
   }
 }

@@ -2,8 +2,9 @@
 //
 // TButtonControl is the base of the two boxed buttons: a caption beside a 13 x 13 box, the
 // box on the left unless the caption is aligned to the left (the button style BS_LEFTTEXT) or
-// the reading order is right-to-left. A click of the left button released inside, or the
-// space key released, is the user's click (UserClick); the program's Click fires OnClick.
+// the reading order is right-to-left. A click of the left button released inside, the
+// space key released, or Alt with the caption's underlined letter (the focus comes first) is
+// the user's click (UserClick); the program's Click fires OnClick.
 // TCustomCheckBox has three states (grayed only when AllowGrayed lets the user reach it);
 // every change of State, by the program or by Toggle, fires Click (a user's click fires
 // it only through that change). TRadioButton checks

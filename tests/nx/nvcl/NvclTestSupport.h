@@ -70,6 +70,16 @@ inline ::testing::AssertionResult MatchesGolden(const nx_graphics::TSurface& APi
 // A user's click in the middle of AControl (a button, a radio button, a check box).
 inline void ClickMiddle(TControl& AControl) { TUserInput::Click(AControl, AControl.Width() / 2, AControl.Height() / 2); }
 
+// The user closes AForm with the window system's close button (the window layer handles the
+// request before this returns).
+inline void CloseByUser(TCustomForm& AForm) {
+  TInputEvent e;
+  e.Kind = TInputKind::ikClose;
+  e.Window = AForm.Handle();
+  Application().DeliverInput(e);
+  Application().ProcessMessages();
+}
+
 // A shown form whose one control has the focus: the user's keys reach that control first,
 // then the pop-up menus of the control and the form's main menu.
 struct TFocusedForm {

@@ -274,7 +274,7 @@ TEST_F(ChoiceDialogTest, TheConfirmationBoxHasItsCheckBoxesAboveTheButtons) {
     EXPECT_TRUE(B.ButtonAt(1)->Default()) << "ADefault 2: No";
     bottomOfChecks = B.BottomControlsPanel()->Top() + B.BottomControlsPanel()->Height();
     topOfButtons = B.BottomPanel()->Top();
-    B.SetModalResult(mrNo);
+    ClickMiddle(*B.ButtonAt(1));  // No
   });
   const TNotifyEvent onShow = [&](TObject* ASender) {
     ++showCalls;
@@ -330,7 +330,7 @@ TEST_F(ChoiceDialogTest, WaitWindowsPauseWhileTheBoxIsShownAndResumeAfterAFailur
   int breaksInside = -1;
   OnForm<TNxConfirmationMessageForm>([&](TNxConfirmationMessageForm& B) {
     breaksInside = manager.Peek()->BreakCount;
-    B.SetModalResult(mrYes);
+    ClickMiddle(*B.ButtonAt(0));  // Yes
   });
   ShowConfirmationDialog(nullptr, u"Q", u"T", 1, nullptr, nullptr, false);
   EXPECT_EQ(breaksInside, 2) << "the dialog's own pause and the modal road's";
@@ -439,7 +439,7 @@ TEST_F(ChoiceDialogTest, ErrorsAreCollectedAndListedInTheResultBox) {
     resultForm = dynamic_cast<TNxConfirmationResultMessageForm*>(&AForm) != nullptr;
     if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
       plain = box->MessageLabel()->Caption();
-      box->SetModalResult(mrOk);
+      TUserInput::PressKey(VK_RETURN);
     }
   });
   master.ShowResultDialog(nullptr, u"Výsledok", u"Počet zmazaných záznamov: 0");
@@ -463,7 +463,7 @@ TEST_F(ChoiceDialogTest, TheDialogsLookRight) {
                    u"Skopíruje doklady do schránky.");
   OnForm<TNxConfirmationMessageForm>([&](TNxConfirmationMessageForm& B) {
     confirmation = RenderToSurface(B);
-    B.SetModalResult(mrNo);
+    ClickMiddle(*B.ButtonAt(1));  // No
   });
   TNxAutoConfirmationRec rec;
   ShowConfirmationDialog(nullptr, u"Mazanie", u"Zmazať záznam \"Faktúra 12\"?", 2, &rec, nullptr, true);

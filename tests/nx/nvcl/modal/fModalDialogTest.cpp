@@ -73,6 +73,7 @@ class ModalDialogTest : public NCLControlsTest {
 TEST_F(ModalDialogTest, TheDialogHasItsBarAndHidesHelpWithoutAContext) {
   TTestModalDialog* dialog = NewDialog();
   EXPECT_EQ(dialog->Text(), u"ModalDialog");
+  EXPECT_TRUE(dialog->KeyPreview()) << "the form sees the keys first";
   EXPECT_EQ(dialog->ClientWidth(), 320);
   EXPECT_EQ(dialog->ClientHeight(), 308);
   EXPECT_EQ(dialog->BorderStyle(), TFormBorderStyle::bsDialog);
@@ -110,8 +111,9 @@ TEST_F(ModalDialogTest, OkWithARefusingValidateStaysOpenAndStillSaves) {
   EXPECT_EQ(result, mrOk);
   EXPECT_TRUE(openAfterRefusal);
   EXPECT_EQ(dialog->Validations, 2);
-  EXPECT_EQ(fContext->Storage().Saves, (std::vector<String>{u"CustModalDlg\\dlgTest\\"}))
-      << "saved at the refused close; the second close found nothing changed";
+  // Saved at the refused close and again at the close: what is measured against is the list
+  // as it was loaded, not as it was last written.
+  EXPECT_EQ(fContext->Storage().Saves, (std::vector<String>{u"CustModalDlg\\dlgTest\\", u"CustModalDlg\\dlgTest\\"}));
   TObject::Free(dialog);
 }
 

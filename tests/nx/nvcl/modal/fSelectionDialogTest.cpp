@@ -4,6 +4,7 @@
 // the dialog shows), title clicks sorting the list, the module's file selection through the
 // dialog, and its pictures plain and in the own look.
 #include "nx/nvcl/modal/fSelectionDialog.h"
+#include "nx/nvcl/base/CFxShowWindows.h"
 
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/kernel/HintWindow.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestContext.h"
 
 #include "platform/graphics/Png.h"
 
@@ -182,7 +184,7 @@ TEST_F(FileSelectionDialog, KeysDoubleClickCancelAndAnEmptyList) {
               TUserInput::PressKey(VK_ESCAPE);
             }),
             u"");
-  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { D.Perform(WM_CLOSE, 0, 0); }), u"");
+  EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) { nvcl_test::CloseByUser(D); }), u"");
   // A double click on a row chooses it.
   EXPECT_EQ(Show(u"*.txt", [](TNxFileSelectionDialog& D) {
               TNxSelectionGrid& grid = *D.grdList;
@@ -559,6 +561,100 @@ TEST_F(FileSelectionDialog, AStyleThatCouldNotBeReadLeavesThePlainLook) {
     nx_graphics::WritePngFile(Utf8ToString(std::string(keep) + "/file_selection_unread_style.png"), unstyled);
   SetGlobalAppContext(before);
   internals->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+}
+
+// Names with letters outside ASCII: sorted with the letter case ignored, and preselected only
+// when the case matches too.
+TEST_F(FileSelectionDialog, LettersOutsideAsciiSortAndPreselect) {
+  Make({"Čučoriedka.txt", "b.txt", "čaj.txt"});
+  for (const char16_t* selected : {u"ČAJ.txt", u"čaj.txt"}) {
+    std::vector<String> listed;
+    String current;
+    Show(u"*.TXT", [&](TNxFileSelectionDialog& D) {
+      listed = Listed(D);
+      current = Current(D);
+      nvcl_test::ClickMiddle(*D.btnCancel);
+    }, selected);
+    EXPECT_EQ(listed, (std::vector<String>{u"b.txt", u"čaj.txt", u"Čučoriedka.txt"}));
+    EXPECT_EQ(current, String(selected) == u"čaj.txt" ? u"čaj.txt" : u"b.txt");
+  }
+}
+
+// The list's double click is OK only while OK may be pressed.
+TEST_F(FileSelectionDialog, ADoubleClickDoesNothingWhileOKIsDisabled) {
+  Make({"one.txt", "two.txt"});
+  bool stayed = false;
+  EXPECT_EQ(Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+              D.btnOK->SetEnabled(false);
+              TNxSelectionGrid& grid = *D.grdList;
+              const TRect r = grid.CellRect(grid.IndicatorOffset(), 2);
+              TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+              TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+              stayed = D.ModalResult() == mrNone;
+              TUserInput::PressKey(VK_ESCAPE);
+            }),
+            u"");
+  EXPECT_TRUE(stayed);
+}
+
+class TDescribingContext
+    : public TInterfaced<nx_test::TTestContextBase<TInterfacedObject>, INxHostCompanyContext> {
+ public:
+  TIntfPtr<INxContext> Clone(TNxContextLevel) override { return TIntfPtr<INxContext>(this); }
+  void SetContextClass(const TGUID&) override {}
+};
+
+// The routine with the context describes the files when no plain routine is given; the plain
+// one wins when both are.
+TEST_F(FileSelectionDialog, TheRoutineWithTheContextDescribesWithoutAPlainOne) {
+  Make({"a.txt"});
+  TIntfPtr<TDescribingContext> context(new TDescribingContext());
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "both" : "only the one with the context");
+    TOwnedPtr<TNxFileSelectionDialog> dialog(NxCreate<TNxFileSelectionDialog>(nullptr));
+    dialog->InitContext(context);
+    dialog->FileIterator->SetRootFolder(Folder());
+    dialog->SetFileMask(u"*.txt");
+    INxContext* seen = nullptr;
+    dialog->SetGetDescriptionWithContextRoutine(
+        [&](const String& AFileName, const TNCLFileInfo&, const TIntfPtr<INxContext>& AContext) {
+          seen = AContext.get();
+          return u"s kontextom " + ExtractFileName(AFileName);
+        });
+    if (plain) dialog->SetGetDescriptionRoutine([](const String&, const TNCLFileInfo&) { return String(u"bez"); });
+    dialog->ListFiles();
+    dialog->dtMain->First();
+    EXPECT_EQ(dialog->dtMain->FieldByName(u"Description")->AsString(), plain ? u"bez" : u"s kontextom a.txt");
+    EXPECT_EQ(seen, plain ? nullptr : dialog->GetContext().get());
+  }
+}
+
+// Kept widths that are out of every sensible range, or more of them than there are columns,
+// show the dialog all the same.
+TEST_F(FileSelectionDialog, KeptWidthsAtTheExtremesShowTheDialog) {
+  Make({"a.txt"});
+  for (const char16_t* widths : {u"-5;2147483647;", u"-2147483648;0;", u"10;20;30;40;"}) {
+    SCOPED_TRACE(nvcl_test::Narrow(widths));
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    params->GetOrCreateParam(dtList, u"FileSelDialogForm")->AsList()->GetOrCreateParam(dtString, u"GridColumns")
+        ->SetAsString(widths);
+    nx_graphics::TSurface picture;
+    EXPECT_EQ(Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+                picture = RenderToSurface(D);
+                TUserInput::PressKey(VK_RETURN);
+              }, String(), params.get(), [](const String&, const TNCLFileInfo&) { return String(u"d"); }),
+              Folder() + u"/a.txt");
+  }
+}
+
+// Over a parent sentinel (no form) the dialog shows and answers as over no parent.
+TEST_F(FileSelectionDialog, AParentSentinelIsNoForm) {
+  Make({"a.txt"});
+  for (nx_widgets::TCustomForm* parent : {ShowWithoutPopupFormSentinel(), ShowTopMostFormSentinel()}) {
+    fApp.SetModalHook([](nx_widgets::TCustomForm&) { TUserInput::PressKey(VK_RETURN); });
+    EXPECT_EQ(ShowFileSelectionDialog(parent, u"Výber", Folder(), u"*.txt", nullptr, String(), nullptr),
+              Folder() + u"/a.txt");
+  }
 }
 
 }  // namespace fselection_dialog_test

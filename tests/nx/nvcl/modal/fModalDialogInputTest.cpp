@@ -1,0 +1,306 @@
+// The modal dialog as its user meets it: shown through the framework's modal road, answered by
+// clicks and keys, kept open by its close hooks, and the only window that takes input while
+// it is up.
+#include "nx/nvcl/modal/fModalDialog.h"
+#include "nx/nvcl/base/CFxShowWindows.h"
+#include "base/lib/Core/backend/iTCPComm.h"
+#include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/controls/uNCLLabel.h"
+#include "platform/runtime/OwnedPtr.h"
+#include "tests/nx/nvcl/CompanyCacheFake.h"
+#include "tests/nx/nvcl/FrameTestSupport.h"
+#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace modal_dialog_input {
+
+using namespace nx_nvcl;
+using namespace nx_widgets;
+using nvcl_test::ClickMiddle;
+
+// What a test's dialog lets its close hooks answer.
+class TProbeDialog : public TModalDialog {
+ public:
+  using TModalDialog::TModalDialog;
+  bool KeepOpenOnOK = false;
+  bool KeepOpenOnCancel = false;
+  void BeforeOKClose(bool& AKeepOpen) override { AKeepOpen = KeepOpenOnOK; }
+  void BeforeCancelClose(bool& AKeepOpen) override { AKeepOpen = KeepOpenOnCancel; }
+};
+
+// The user's steps in the shown dialog, taken while it stays open (the modal loop asks its
+// hook once). A dialog still open after the last step fails the test and is ended, so that
+// no test hangs; a dialog that closed before the last step fails it too.
+class ModalDialogInput : public nvcl_test::NvclTest {
+ protected:
+  using TStep = std::function<void(TCustomForm&)>;
+  int Run(TCustomForm& ADialog, std::vector<TStep> ASteps, TCustomForm* AParent = nullptr) {
+    size_t next = 0;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      ASSERT_EQ(&AForm, &ADialog);
+      while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
+      if (AForm.ModalResult() == mrNone) {
+        ADD_FAILURE() << "the dialog is still open after the user's last step";
+        AForm.SetModalResult(mrAbort);
+      }
+    });
+    const int result = NCLDialog::ShowModal(&ADialog, AParent);
+    fApp.SetModalHook(nullptr);
+    EXPECT_EQ(next, ASteps.size()) << "the dialog closed before the user's last step";
+    return result;
+  }
+  static TStep Press(Word AKey, TShiftState AShift = 0) {
+    return [=](TCustomForm&) { TUserInput::PressKey(AKey, AShift); };
+  }
+  static TStep Click(TControl* AControl) {
+    return [=](TCustomForm&) { ClickMiddle(*AControl); };
+  }
+  static TStep CloseWindow() {
+    return [](TCustomForm& AForm) { nvcl_test::CloseByUser(AForm); };
+  }
+  // Nothing closed the dialog so far (the loop above runs no step after a close).
+  static TStep StillOpen() {
+    return [](TCustomForm& AForm) { EXPECT_EQ(AForm.ModalResult(), mrNone); };
+  }
+};
+
+// Each way a user answers the dialog, and the modal result it gives.
+TEST_F(ModalDialogInput, TheUsersAnswers) {
+  struct TCase {
+    const char* Name;
+    std::function<std::vector<TStep>(TModalDialog&)> Steps;
+    int Result;
+  };
+  const std::vector<TCase> cases = {
+      {"click OK", [](TModalDialog& d) { return std::vector<TStep>{Click(d.btnOK)}; }, mrOk},
+      {"click Cancel", [](TModalDialog& d) { return std::vector<TStep>{Click(d.btnCancel)}; }, mrCancel},
+      {"Enter", [](TModalDialog&) { return std::vector<TStep>{Press(VK_RETURN)}; }, mrOk},
+      {"Escape", [](TModalDialog&) { return std::vector<TStep>{Press(VK_ESCAPE)}; }, mrCancel},
+      {"Alt+O", [](TModalDialog&) { return std::vector<TStep>{Press('O', ssAlt)}; }, mrOk},
+      {"Tab to Cancel, Enter", [](TModalDialog&) { return std::vector<TStep>{Press(VK_TAB), Press(VK_RETURN)}; },
+       mrCancel},
+      {"Tab to Cancel, Space", [](TModalDialog&) { return std::vector<TStep>{Press(VK_TAB), Press(VK_SPACE)}; },
+       mrCancel},
+      {"close button", [](TModalDialog&) { return std::vector<TStep>{CloseWindow()}; }, mrCancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    EXPECT_EQ(Run(*dialog, c.Steps(*dialog)), c.Result);
+  }
+}
+
+// While the dialog is up, the other windows of the program refuse the user's input.
+TEST_F(ModalDialogInput, OtherWindowsRefuseInputWhileItIsUp) {
+  TForm other(nullptr);
+  other.SetBounds(10, 10, 200, 120);
+  TNCLButton* button = new TNCLButton(&other);
+  button->SetParent(&other);
+  button->SetBounds(10, 10, 80, 25);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  other.Show();
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  EXPECT_EQ(Run(*dialog, {Click(button), StillOpen(), Click(dialog->btnOK)}), mrOk);
+  EXPECT_EQ(clicks, 0);
+}
+
+// Validation and the close hooks keep the dialog open; the user's next answer then counts.
+TEST_F(ModalDialogInput, RefusedClosesKeepTheDialogOpen) {
+  {
+    SCOPED_TRACE("BeforeOKClose keeps it open until it lets go");
+    TOwnedPtr<TProbeDialog> dialog(NxCreate<TProbeDialog>(nullptr));
+    dialog->KeepOpenOnOK = true;
+    TProbeDialog* d = dialog.get();
+    EXPECT_EQ(Run(*dialog, {Click(d->btnOK), StillOpen(), [d](TCustomForm&) { d->KeepOpenOnOK = false; },
+                            Click(d->btnOK)}),
+              mrOk);
+  }
+  {
+    SCOPED_TRACE("BeforeCancelClose keeps it open against Cancel, Escape and the close button");
+    TOwnedPtr<TProbeDialog> dialog(NxCreate<TProbeDialog>(nullptr));
+    dialog->KeepOpenOnCancel = true;
+    TProbeDialog* d = dialog.get();
+    EXPECT_EQ(Run(*dialog, {Click(d->btnCancel), StillOpen(), Press(VK_ESCAPE), StillOpen(), CloseWindow(),
+                            StillOpen(), Click(d->btnOK)}),
+              mrOk);
+  }
+}
+
+// OK first takes the focus: a control that keeps the focus while its value is wrong keeps
+// the dialog open, by the mouse and by Enter alike.
+TEST_F(ModalDialogInput, AControlThatKeepsTheFocusKeepsTheDialogOpen) {
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  auto* field = new TWinControl(dialog.get());
+  field->SetParent(dialog->pnClient);
+  field->SetBounds(10, 10, 100, 21);
+  field->SetTabStop(true);
+  bool valid = false;
+  field->OnExit = [&](TObject*) {
+    if (!valid) field->SetFocus();
+  };
+  dialog->SetActiveControl(field);
+  EXPECT_EQ(Run(*dialog, {Click(dialog->btnOK), StillOpen(), Press(VK_RETURN), StillOpen(),
+                          [&](TCustomForm& AForm) {
+                            EXPECT_EQ(AForm.ActiveControl(), field);
+                            valid = true;
+                          },
+                          Click(dialog->btnOK)}),
+            mrOk);
+}
+
+// Over a parent sentinel (no form) the dialog shows and answers as over no parent.
+TEST_F(ModalDialogInput, AParentSentinelIsNoForm) {
+  for (TCustomForm* parent : {ShowWithoutPopupFormSentinel(), ShowTopMostFormSentinel()}) {
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    EXPECT_EQ(Run(*dialog, {Click(dialog->btnOK)}, parent), mrOk);
+  }
+}
+
+// The message parent: the dialog while it is shown, else ParentForm, else nil.
+TEST_F(ModalDialogInput, TheMessageParent) {
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  EXPECT_EQ(dialog->MessageParent(), nullptr);
+  TForm parent(nullptr);
+  dialog->SetParentForm(&parent);
+  EXPECT_EQ(dialog->MessageParent(), &parent);
+  TModalDialog* d = dialog.get();
+  EXPECT_EQ(Run(*dialog, {[d](TCustomForm&) { EXPECT_EQ(d->MessageParent(), d); }, Press(VK_ESCAPE)}), mrCancel);
+}
+
+// A storage that fails: reading raises, or the dialog's own loading or saving of its
+// settings raises what the test throws.
+class TFailingCache : public nvcl_test::TTestCompanyCache {
+ public:
+  bool FailRead = false;
+  void LoadPropertiesForCompany(const String& ASubKey, TNxParameters* AParams) override {
+    TTestCompanyCache::LoadPropertiesForCompany(ASubKey, AParams);
+    AParams->GetOrCreateParam(dtInteger, u"Mine")->SetAsInteger(1);
+    if (FailRead) throw Exception(u"read");
+  }
+};
+
+class TStorageContext : public TInterfaced<nx_test::TTestContextBase<TInterfacedObject>, INxHostCompanyContext> {
+ public:
+  TFailingCache* Kept = new TFailingCache();
+  TIntfPtr<INxCompanyCache> Cache{Kept};
+  TIntfPtr<INxCompanyCache> GetCompanyCache() override { return Cache; }
+  TIntfPtr<INxContext> Clone(TNxContextLevel) override { return TIntfPtr<INxContext>(this); }
+  void SetContextClass(const TGUID&) override {}
+};
+
+class TFailingDialog : public TModalDialog {
+ public:
+  using TModalDialog::TModalDialog;
+  std::function<void()> OnLoading, OnSaving;
+  bool SawMine = false;
+  void LoadingProperties(TNxParameters& AParams) override {
+    SawMine = AParams.ParamExist(u"Mine");
+    if (OnLoading) OnLoading();
+    TModalDialog::LoadingProperties(AParams);
+  }
+  void SavingProperties(TNxParameters& AParams) override {
+    if (OnSaving) OnSaving();
+    TModalDialog::SavingProperties(AParams);
+  }
+};
+
+// A storage that fails tells the user ("Chyba" with the step's text) and the dialog goes on;
+// a failed read leaves the dialog its defaults without a word; a transport error reaches the
+// caller.
+TEST_F(ModalDialogInput, AFailingStorageIsReportedAndTheDialogGoesOn) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  std::vector<String> boxes;
+  // The dialog answered by the steps; every message box above it noted and answered by Enter.
+  auto run = [&](TFailingDialog& ADialog, std::vector<TStep> ASteps) {
+    size_t next = 0;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
+        boxes.push_back(box->Text() + u": " + box->MessageLabel()->Caption());
+        TUserInput::PressKey(VK_RETURN);
+        return;
+      }
+      while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
+      if (AForm.ModalResult() == mrNone) {
+        ADD_FAILURE() << "the dialog is still open after the user's last step";
+        AForm.SetModalResult(mrAbort);
+      }
+    });
+    const int result = NCLDialog::ShowModal(&ADialog, static_cast<TCustomForm*>(nullptr));
+    fApp.SetModalHook(nullptr);
+    return result;
+  };
+  auto dialog = [&] {
+    TOwnedPtr<TFailingDialog> d(NxCreate<TFailingDialog>(nullptr));
+    d->SetName(u"Storage");
+    d->InitContext(context);
+    return d;
+  };
+  {
+    SCOPED_TRACE("the read fails: an empty list, no message");
+    context->Kept->FailRead = true;
+    auto d = dialog();
+    EXPECT_EQ(run(*d, {Click(d->btnOK)}), mrOk);
+    EXPECT_FALSE(d->SawMine);
+    EXPECT_TRUE(boxes.empty());
+    context->Kept->FailRead = false;
+  }
+  {
+    SCOPED_TRACE("loading fails: told, the dialog opens");
+    auto d = dialog();
+    d->OnLoading = [] { throw Exception(u"zlé nastavenie"); };
+    EXPECT_EQ(run(*d, {Click(d->btnOK)}), mrOk);
+    EXPECT_EQ(boxes, std::vector<String>{u"Chyba: Nepodarilo sa načítať parametre nastavenia."});
+    boxes.clear();
+  }
+  {
+    SCOPED_TRACE("saving fails: told, the dialog closes");
+    auto d = dialog();
+    d->OnSaving = [] { throw Exception(u"plný disk"); };
+    EXPECT_EQ(run(*d, {Press(VK_ESCAPE)}), mrCancel);
+    EXPECT_EQ(boxes, std::vector<String>{u"Chyba: Nepodarilo sa uložiť parametre nastavenia."});
+    boxes.clear();
+  }
+  {
+    SCOPED_TRACE("a transport error while loading reaches the caller");
+    auto d = dialog();
+    d->OnLoading = [] { throw ETCPError(u"spojenie"); };
+    EXPECT_THROW(run(*d, {}), ETCPError);
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
+// The frames of the dialog's frame controller are told the dialog's context and keep their
+// settings in the dialog's stored list: what a frame saved for one dialog, the frame of the
+// next dialog of that name loads.
+TEST_F(ModalDialogInput, TheFramesShareTheDialogsContextAndStoredList) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  auto log = std::make_shared<frame_test::TLog>();
+  std::vector<String> loaded;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetName(u"Framed");
+    TIntfPtr<frame_test::TTestFrameForm> frame(new frame_test::TTestFrameForm(log, "frame"));
+    frame->SetName(u"Rámec");
+    dialog->FrameController()->Add(TIntfPtr<INxFrame>(frame.get()));
+    log->clear();
+    dialog->InitContext(context);
+    dialog->DialogLoadProperties();
+    loaded.push_back(frame->Loaded);
+    dialog->SaveStoredProperties();
+    EXPECT_EQ(*log, (frame_test::TLog{"frame:InitContext", "frame:ConnectToAppContext", "frame:LoadProperties(" +
+                                                                                              frame_test::Utf8(loaded.back()) + ")",
+                                      "frame:SaveProperties"}));
+  }
+  EXPECT_EQ(loaded, (std::vector<String>{u"", u"saved by Rámec"}));
+}
+
+}  // namespace modal_dialog_input
