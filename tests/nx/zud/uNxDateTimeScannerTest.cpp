@@ -24,6 +24,17 @@ void WithSlovakLocale(F&& AProc, TFormatSettings fs = SlovakLocaleFormatSettings
   }).join();
 }
 
+// The Slovak settings with month names made up for the test: short "Max", "Mbx", ...,
+// long "Montha", "Monthb", ...
+TFormatSettings MadeUpMonthNames() {
+  TFormatSettings fs = SlovakLocaleFormatSettings();
+  for (int i = 0; i < 12; ++i) {
+    fs.ShortMonthNames[i] = String(u"M") + static_cast<char16_t>(u'a' + i) + u"x";
+    fs.LongMonthNames[i] = String(u"Month") + static_cast<char16_t>(u'a' + i);
+  }
+  return fs;
+}
+
 }  // namespace
 
 TEST(TNxDTFormatTokenizer, EveryCharacterOfAFormatIsAToken) {
@@ -105,11 +116,7 @@ TEST(TNxDateTimeScanner, ConvertDateTimeReadsTheThreadFormatWithMinutes) {
 }
 
 TEST(TNxDateTimeScanner, MonthNames) {
-  TFormatSettings fs = SlovakLocaleFormatSettings();
-  for (int i = 0; i < 12; ++i) {
-    fs.ShortMonthNames[i] = String(u"M") + static_cast<char16_t>(u'a' + i) + u"x";
-    fs.LongMonthNames[i] = String(u"Month") + static_cast<char16_t>(u'a' + i);
-  }
+  TFormatSettings fs = MadeUpMonthNames();
   WithSlovakLocale(
       [] {
         EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Mcx 2024", u"d mmm yyyy", Opt::dtsoExact),
@@ -165,11 +172,7 @@ TEST(TNxDateTimeScanner, WhatEachModeSkipsAndWhereItStops) {
 }
 
 TEST(TNxDateTimeScanner, ThreeLetterMonthsAndTheFirstNameFound) {
-  TFormatSettings fs = SlovakLocaleFormatSettings();
-  for (int i = 0; i < 12; ++i) {
-    fs.ShortMonthNames[i] = String(u"M") + static_cast<char16_t>(u'a' + i) + u"x";
-    fs.LongMonthNames[i] = String(u"Month") + static_cast<char16_t>(u'a' + i);
-  }
+  TFormatSettings fs = MadeUpMonthNames();
   WithSlovakLocale(
       [] {
         // The order mode takes the first month, in calendar order, whose name occurs
