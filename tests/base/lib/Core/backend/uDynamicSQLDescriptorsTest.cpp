@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -340,6 +342,77 @@ TEST(DynSqlItems, Legislatives) {
   TNxDynamicSQLKeyDesc key;
   key.SetLegislatives({L::lkSlovak});
   EXPECT_EQ(key.NationalLocalization, u"SK");
+}
+
+// Legislative codes over random texts of codes, separators and blanks, against the rule
+// written out here: pieces cut at ",", trimmed, the first blank piece ends the scan.
+TEST(DynSqlItems, LegislativesOfRandomTexts) {
+  const std::vector<String> pieces = {u"CZ", u"SK", u"CH", u"sk", u"cH", u" Cz", u"SK\t", u"", u" ", u"\r\n"};
+  std::mt19937 random(117);
+  for (int round = 0; round < 3000; ++round) {
+    String text;
+    const int n = static_cast<int>(random() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) text += u',';
+      text += pieces[random() % pieces.size()];
+    }
+    L::TKindSet expected;
+    if (text.empty()) {
+      expected = {L::lkCzech, L::lkSlovak, L::lkSwitzer};
+    } else {
+      size_t start = 0;
+      for (;;) {
+        const size_t comma = text.find(u',', start);
+        String piece = text.substr(start, comma == String::npos ? String::npos : comma - start);
+        while (!piece.empty() && piece.front() <= u' ') piece.erase(0, 1);
+        while (!piece.empty() && piece.back() <= u' ') piece.pop_back();
+        if (piece.empty()) break;
+        for (char16_t& ch : piece) ch = static_cast<char16_t>(ch >= u'a' && ch <= u'z' ? ch - 32 : ch);
+        expected.Include(piece == u"CZ" ? L::lkCzech : piece == u"SK" ? L::lkSlovak : L::lkSwitzer);
+        if (comma == String::npos) break;
+        start = comma + 1;
+      }
+    }
+    ASSERT_TRUE(LegislativesFromText(text) == expected) << StringToUtf8(text);
+    // Written back, the set gives its codes in the order CZ, SK, CH, or the empty text
+    // for the full and the empty set.
+    String written;
+    if (!(expected == L::TKindSet{L::lkCzech, L::lkSlovak, L::lkSwitzer}))
+      for (auto [kind, code] : {std::pair{L::lkCzech, u"CZ"}, std::pair{L::lkSlovak, u"SK"},
+                                std::pair{L::lkSwitzer, u"CH"}})
+        if (expected.Contains(kind)) written += (written.empty() ? String() : String(u", ")) + code;
+    ASSERT_EQ(LegislativesToText(expected), written) << StringToUtf8(text);
+  }
+}
+
+// Master fields of random texts against the scan written out here: after each ":" the
+// longest run of ASCII letters, digits, "_" and "$" is a name, and the name and the one
+// character after it are dropped.
+TEST(DynSqlItems, MasterFieldsOfRandomTexts) {
+  const String alphabet = u":::Ab9_$ =,'\u010D)\U0001F600";
+  std::mt19937 random(1170);
+  TNxDynamicSQLDatasetDesc d;
+  for (int round = 0; round < 4000; ++round) {
+    String sql;
+    const int n = static_cast<int>(random() % 16);
+    for (int i = 0; i < n; ++i) sql += alphabet[random() % alphabet.size()];
+    std::vector<String> names;
+    String rest = sql;
+    for (size_t colon; (colon = rest.find(u':')) != String::npos;) {
+      rest.erase(0, colon + 1);
+      size_t len = 0;
+      while (len < rest.size() && ((rest[len] >= u'A' && rest[len] <= u'Z') || (rest[len] >= u'a' && rest[len] <= u'z') ||
+                                   (rest[len] >= u'0' && rest[len] <= u'9') || rest[len] == u'_' || rest[len] == u'$'))
+        ++len;
+      const String name = rest.substr(0, len);
+      rest.erase(0, std::min(rest.size(), len + 1));
+      if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    String expected;
+    for (const String& name : names) expected += (expected.empty() ? String() : String(u",")) + name;
+    d.SQL = sql;
+    ASSERT_EQ(d.MasterFields(), expected) << StringToUtf8(sql);
+  }
 }
 
 TEST_P(DynSqlDescriptors, EditingAndLookups) {

@@ -637,6 +637,97 @@ TEST(ParameterLookup, NamesFoldOnlyAsciiLetters) {
   EXPECT_THROW(root->FastFind(), Exception);
 }
 
+// Random trees against the lookup rules written out here: names fold only a–z, a caption
+// follows the first "=", and the recursive search counts equal names in walking order,
+// a deeper level's count not coming back.
+namespace lookup_ref {
+
+const std::vector<String> kNames = {u"a", u"A", u"\u00E1", u"\u00C1", u"a=b", u"A=", u"=x", u"b==c", u"",
+                                    String(1, u'\0'), u"\U0001F600", String(1, char16_t(0xD800)), u"i", u"I"};
+
+bool SameAscii(const String& x, const String& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    if (fold(x[i]) != fold(y[i])) return false;
+  }
+  return true;
+}
+
+TNxParameter* FindRecursive(TNxParameter* ANode, const String& AName, Integer& AOrder) {
+  for (Integer i = 0; i < ANode->Count(); ++i) {
+    TNxParameter* m = ANode->Params(i);
+    if (m->Name() == AName) {
+      if (AOrder == 0) return m;
+      --AOrder;
+    } else {
+      Integer order = AOrder;
+      if (TNxParameter* found = FindRecursive(m, AName, order)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void Grow(TNxParameter* ANode, std::mt19937& ARandom, int ADepth) {
+  if (ADepth > 3) return;
+  const int n = int(ARandom() % 4);
+  for (int i = 0; i < n; ++i) {
+    const String& name = kNames[ARandom() % kNames.size()];
+    TNxParameter* m = ARandom() % 2 || ADepth > 2 ? ANode->NewFromDataType(dtString, name)
+                                                 : ANode->NewFromDataType(dtList, name);
+    if (m->DataType() == dtString) m->SetAsString(kNames[ARandom() % kNames.size()]);
+    Grow(m, ARandom, ADepth + 1);
+  }
+}
+
+String TextOf(TNxParameter* ANode) {
+  String r;
+  for (Integer i = 0; i < ANode->Count(); ++i) {
+    TNxParameter* m = ANode->Params(i);
+    r += m->DataType() == dtList ? m->Name() + u"=(" + TextOf(m) + u")" : m->Name() + u"=" + m->GetAsString() + u";";
+  }
+  return r;
+}
+
+}  // namespace lookup_ref
+
+TEST(ParameterLookup, RandomTreesAgainstTheLookupRules) {
+  using namespace lookup_ref;
+  std::mt19937 random(5107);
+  for (int round = 0; round < 1500; ++round) {
+    auto root = NewRoot();
+    Grow(root.get(), random, 0);
+    ASSERT_EQ(root->Text(), TextOf(root.get())) << round;
+    for (const String& name : kNames) {
+      Integer index = -1;
+      for (Integer i = 0; i < root->Count() && index < 0; ++i)
+        if (SameAscii(root->Params(i)->Name(), name)) index = i;
+      ASSERT_EQ(root->IndexOfName(name), index) << round << " " << StringToUtf8(name);
+      for (Integer order = 0; order < 3; ++order) {
+        Integer left = order;
+        ASSERT_EQ(root->FindParamRecursive(name, order), FindRecursive(root.get(), name, left))
+            << round << " " << StringToUtf8(name) << " " << order;
+      }
+    }
+  }
+  // Name and caption around the first "=", read and written.
+  for (const String& name : kNames) {
+    for (const String& value : {String(u"v"), String(), String(u"x=y")}) {
+      const size_t eq = name.find(u'=');
+      TOwn<TNxParameter> p(NxCreate<TNxStringParameter>());
+      p->SetName(name);
+      EXPECT_EQ(p->ParamNameCap(), eq == String::npos ? name : name.substr(0, eq)) << StringToUtf8(name);
+      EXPECT_EQ(p->Caption(), eq == String::npos ? name : name.substr(eq + 1)) << StringToUtf8(name);
+      p->SetParamNameCap(value);
+      EXPECT_EQ(p->Name(), eq == String::npos ? value : value + name.substr(eq)) << StringToUtf8(name);
+      p->SetName(name);
+      p->SetCaption(value);
+      EXPECT_EQ(p->Name(), eq == String::npos ? name + u"=" + value : name.substr(0, eq + 1) + value)
+          << StringToUtf8(name);
+    }
+  }
+}
+
 TEST(ParameterLookup, GetOrCreateFindsTheMemberOfItsType) {
   auto root = NewRoot();
   TNxParameter* a = root->GetOrCreateParam(dtInteger, u"A");

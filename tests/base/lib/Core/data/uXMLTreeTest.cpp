@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 using nx_test::Utf8;
@@ -195,6 +198,162 @@ TEST(XMLTree, DeletionNeverLeavesDanglingCursors) {
   tree.NewRootElement(u"n");
   other.reset();
   EXPECT_EQ(clone->GetPreviewString(), u"<n/>");
+}
+
+// Random creating, moving and deleting of the children of the root against a plain list:
+// names repeat (the first match wins, letters compared without case), each element's text
+// is its identity, and the children are walked both ways so that both ends and both links
+// of every element are checked.
+TEST(XMLTree, RandomChildOperationsAgainstAList) {
+  const std::vector<String> names = {u"a", u"A", u"b", u"\u00E1"};
+  std::mt19937 random(5116);
+  for (int round = 0; round < 300; ++round) {
+    TNxXMLTree tree;
+    tree.NewRootElement(u"r");
+    std::vector<std::pair<String, String>> list;  // (name, text)
+    int made = 0;
+    int cursor = -1;  // index in list of the cursor element; -1 the root
+    auto first = [&](const String& AName) -> int {
+      for (size_t i = 0; i < list.size(); ++i) {
+        const String& n = list[i].first;
+        bool same = n.size() == AName.size();
+        for (size_t k = 0; same && k < n.size(); ++k) {
+          auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+          same = fold(n[k]) == fold(AName[k]);
+        }
+        if (same) return int(i);
+      }
+      return -1;
+    };
+    for (int step = 0; step < 40; ++step) {
+      const String name = names[random() % names.size()];
+      const String text = IntToStr(made);
+      const int op = int(random() % 12);
+      std::string what = std::to_string(op);
+      if (cursor < 0) {
+        switch (op % 6) {
+          case 0: {
+            const String before = names[random() % names.size()];
+            const int at = first(before);
+            tree.NewChildElementBefore(before, name);
+            tree.SetElementText(text);
+            ++made;
+            list.insert(at < 0 ? list.end() : list.begin() + at, {name, text});
+            cursor = at < 0 ? int(list.size()) - 1 : at;
+            break;
+          }
+          case 1:
+            EXPECT_EQ(tree.DeleteFirstChild(), !list.empty());
+            if (!list.empty()) list.erase(list.begin());
+            break;
+          case 2:
+            EXPECT_EQ(tree.DeleteLastChild(), !list.empty());
+            if (!list.empty()) list.pop_back();
+            break;
+          case 3: {
+            const int at = first(name);
+            EXPECT_EQ(tree.DeleteChildElement(name), at >= 0);
+            if (at >= 0) list.erase(list.begin() + at);
+            break;
+          }
+          case 4: {
+            const int at = first(name);
+            const int how = int(random() % 4);
+            bool moved = false;
+            if (how == 0) moved = tree.MoveChildElementBack(name);
+            if (how == 1) moved = tree.MoveChildElementForth(name);
+            if (how == 2) moved = tree.MoveChildElementToBeginning(name);
+            if (how == 3) moved = tree.MoveChildElementToEnd(name);
+            bool expected = false;
+            if (at >= 0) {
+              const int to = how == 0 ? at + 1 : how == 1 ? at - 1 : how == 2 ? 0 : int(list.size()) - 1;
+              expected = to != at && to >= 0 && to < int(list.size());
+              if (expected) {
+                auto item = list[size_t(at)];
+                list.erase(list.begin() + at);
+                list.insert(list.begin() + to, item);
+              }
+            }
+            EXPECT_EQ(moved, expected) << how;
+            break;
+          }
+          case 5:
+            if (!list.empty()) {
+              const int at = int(random() % list.size());
+              ASSERT_TRUE(tree.GoToFirstChildElement());
+              for (int i = 0; i < at; ++i) ASSERT_TRUE(tree.GoToNextSiblingElement());
+              cursor = at;
+            }
+            break;
+        }
+      } else {
+        switch (op % 6) {
+          case 0: {
+            const int how = int(random() % 4);
+            bool moved = false;
+            if (how == 0) moved = tree.MoveElementBack();
+            if (how == 1) moved = tree.MoveElementForth();
+            if (how == 2) moved = tree.MoveElementToBeginning();
+            if (how == 3) moved = tree.MoveElementToEnd();
+            const int to = how == 0 ? cursor + 1 : how == 1 ? cursor - 1 : how == 2 ? 0 : int(list.size()) - 1;
+            const bool expected = to != cursor && to >= 0 && to < int(list.size());
+            if (expected) {
+              auto item = list[size_t(cursor)];
+              list.erase(list.begin() + cursor);
+              list.insert(list.begin() + to, item);
+              cursor = to;
+            }
+            EXPECT_EQ(moved, expected) << how;
+            break;
+          }
+          case 1:
+            tree.NewSiblingElement(name);
+            tree.SetElementText(text);
+            ++made;
+            list.insert(list.begin() + cursor + 1, {name, text});
+            ++cursor;
+            break;
+          case 2:
+            EXPECT_EQ(tree.DeleteNextSibling(), cursor + 1 < int(list.size()));
+            if (cursor + 1 < int(list.size())) list.erase(list.begin() + cursor + 1);
+            break;
+          case 3:
+            EXPECT_EQ(tree.DeletePreviousSibling(), cursor > 0);
+            if (cursor > 0) list.erase(list.begin() + --cursor);
+            break;
+          case 4:
+            tree.DeleteElement();
+            list.erase(list.begin() + cursor);
+            cursor = -1;
+            break;
+          case 5:
+            EXPECT_TRUE(tree.GoToParentElement(1));
+            cursor = -1;
+            break;
+        }
+      }
+      // The cursor, then both walks over the children.
+      if (cursor < 0) {
+        ASSERT_TRUE(tree.IsRootElement()) << round << " " << step << " op " << what;
+      } else {
+        ASSERT_EQ(tree.ElementText(), list[size_t(cursor)].second) << round << " " << step << " op " << what;
+        tree.PushBookmark();
+      }
+      tree.GoToRootElement();
+      std::vector<std::pair<String, String>> forward, backward;
+      if (tree.GoToFirstChildElement()) do
+          forward.emplace_back(tree.ElementName(), tree.ElementText());
+        while (tree.GoToNextSiblingElement());
+      tree.GoToRootElement();
+      if (tree.GoToLastChildElement()) do
+          backward.insert(backward.begin(), {tree.ElementName(), tree.ElementText()});
+        while (tree.GoToPreviousSiblingElement());
+      ASSERT_EQ(forward, list) << round << " " << step << " op " << what;
+      ASSERT_EQ(backward, list) << round << " " << step << " op " << what;
+      tree.GoToRootElement();
+      if (cursor >= 0) tree.PopBookmark();
+    }
+  }
 }
 
 TEST(XMLTree, AttributesAndFiles) {
