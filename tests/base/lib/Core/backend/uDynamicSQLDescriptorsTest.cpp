@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/backend/uDynamicSQLDescriptorAliasSQLJoin.h"
+#include "base/lib/Core/backend/uSql.h"
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/runtime/IntfCast.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
 
@@ -306,6 +308,60 @@ TEST_P(DynSqlDescriptors, OlderStreamsRead) {
   }
 }
 
+// Kind ordinals beyond the known ones at the extremes of the stored integer: none of them
+// may stand in for a known kind, so the lines of the single-value kind stay its own and only
+// they are written again.
+TEST(DynSqlStream, UnknownKindOrdinalsNeverStandInForKnownOnes) {
+  const TBytes stream = Written([](TNxWriter& w) {
+    w.WriteInteger(72);
+    w.WriteInteger(6);
+    w.WriteBoolean(false);
+    w.WriteString(String());
+    w.WriteString(u"K");
+    WriteGuidRaw(&w, kController);
+    w.WriteBoolean(false);
+    w.WriteInteger(1);  // one condition
+    for (const char16_t* s : {u"ID"}) w.WriteString(s);
+    w.WriteInteger(0);
+    w.WriteString(String());
+    w.WriteInteger(0);
+    w.WriteInteger(0);
+    w.WriteString(u"Id");
+    w.WriteString(String());
+    w.WriteString(String());
+    w.WriteString(u"A");
+    w.WriteString(String());
+    w.WriteListBegin();
+    w.WriteInteger(1);
+    w.WriteString(u"A.ID = {:VALUE}\r\n");
+    for (Integer kind : {257, -255, 7, INT_MAX, INT_MIN}) {
+      w.WriteInteger(kind);
+      w.WriteString(u"wrong\r\n");
+    }
+    w.WriteListEnd();
+    w.WriteInteger(0);  // no data sets
+    w.WriteInteger(0);  // no keys
+  });
+  nx_test::TRepoTestContext context(TStorageKind::Memory, String());
+  context._AddRef();
+  TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  d->LoadFromBytes(stream);
+  ASSERT_EQ(d->ConditionCount(), 1);
+  TNxDynamicSQLConditionDesc* c = d->GetConditions(0);
+  for (Integer kind = ckUnknown; kind <= ckNull; ++kind) {
+    TNxDynamicSQLConditionKindParamDesc* entry = c->GetKindParams(TNxDynSQLConditionKind(kind));
+    if (kind == ckSingle) {
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(nx_test::Items(*entry->SQL()), (std::vector<String>{u"A.ID = {:VALUE}"}));
+    } else {
+      EXPECT_EQ(entry, nullptr) << kind;
+    }
+  }
+  TOwnedPtr<TNxDynamicSQLDescriptor> back(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  back->LoadFromBytes(d->SaveToBytes());
+  EXPECT_EQ(back->GetConditions(0)->KindParamsCount(), 1);
+}
+
 TEST_P(DynSqlDescriptors, ABrokenStreamFailsTheOpen) {
   TBytes stream = OldStream(5);
   stream.resize(stream.size() - 6);
@@ -515,6 +571,115 @@ TEST(DynSqlItems, JoinBinding) {
   EXPECT_EQ(failing.SQLJoinBinding().Alias, u"A");
   failing.JoinSQL = u"JOIN Item B ON B.Parent_ID = C.ID";
   EXPECT_EQ(failing.SQLJoinBinding().Alias, u"A");
+}
+
+// The tokens of a text as (kind, text); false when the tokenizer stops on it.
+bool SqlTokens(const String& AText, std::vector<std::pair<TNxSqlToken, String>>& ATokens) {
+  try {
+    TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(AText);
+    for (; !t->Eof(); t->Next()) ATokens.emplace_back(t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue());
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// Join fragments and data-set texts made at random, against the walks over their tokens
+// written out here: the parent binding of a join and the marks after each top-level FROM.
+TEST(DynSqlItems, JoinBindingAndMarksOfRandomTexts) {
+  const std::vector<String> pieces = {u"A.ID", u"b.Parent_ID", u"B.P", u"=", u"AND", u"OR", u"'s'", u":p", u"x",
+                                      u"(",    u")",           u"C.K", u"?", u"\"Q\".R", u"ON", u"Item"};
+  std::mt19937 random(11170);
+  for (int round = 0; round < 200; ++round) {
+    String fragment = random() % 4 ? String(u"LEFT JOIN Item B ON ") : String();
+    const int n = int(random() % 12);
+    for (int i = 0; i < n; ++i) fragment += pieces[random() % pieces.size()] + u" ";
+    std::vector<std::pair<TNxSqlToken, String>> tokens;
+    const bool read = SqlTokens(fragment, tokens);
+    String joined, found, foundAlias, part[4];
+    int counter = 0;
+    bool on = false, checked = true, stopped = false;
+    auto match = [&] {
+      found.clear();
+      if (AnsiUpperCase(joined) == AnsiUpperCase(part[0])) {
+        found = part[3];
+        foundAlias = part[2];
+      } else if (AnsiUpperCase(joined) == AnsiUpperCase(part[2])) {
+        found = part[1];
+        foundAlias = part[0];
+      }
+    };
+    for (const auto& [kind, text] : tokens) {
+      if (on && kind != nstWhiteSpace) {
+        if (kind == nstAnd || kind == nstOr) {
+          match();
+          counter = 0;
+        } else if (kind == nstIdent || kind == nstString) {
+          if (counter == 4) {
+            found.clear();
+            foundAlias.clear();
+            for (String& p : part) p.clear();
+            stopped = true;  // the tokens after this one are never read
+            break;
+          }
+          if (counter > 4) {
+            checked = false;  // past the fourth part after parameters: left open
+            break;
+          }
+          part[counter++] = text;
+        } else if (kind == nstParameter) {
+          if (counter >= 3) {
+            checked = false;
+            break;
+          }
+          part[counter].clear();
+          part[counter + 1].clear();
+          counter += 2;
+        }
+      } else if (!on && kind == nstIdent) {
+        joined = text;
+      } else if (!on && kind == nstOn) {
+        on = true;
+      }
+    }
+    if (Trim(found).empty()) match();
+    TIntfPtr<INxSQLJoin> join(NxCreate<TNxSQLJoin>());
+    TNxSQLJoinBindingResult r{u"old", u"old"};
+    const bool result = join->FindParentBinding(fragment, r);
+    if (!checked) continue;
+    const bool ok = read || stopped;
+    ASSERT_EQ(result, ok) << StringToUtf8(fragment);
+    ASSERT_EQ(r.Alias, ok ? foundAlias : String()) << StringToUtf8(fragment);
+    ASSERT_EQ(r.FieldName, ok ? found : String()) << StringToUtf8(fragment);
+  }
+
+  const std::vector<String> sqlPieces = {u"SELECT", u"*",       u"FROM",    u"T",      u"{JOIN}", u"{join}",
+                                         u"{WHERE}", u"{AndWhere}", u"{X}",   u"(",      u")",      u"UNION",
+                                         u"WHERE",  u"a",       u"/* FROM */", u"'FROM'", u"{ WHERE}"};
+  TNxDynamicSQLDatasetDesc d;
+  for (int round = 0; round < 200; ++round) {
+    String sql;
+    const int n = int(random() % 14);
+    for (int i = 0; i < n; ++i) sql += sqlPieces[random() % sqlPieces.size()] + u" ";
+    std::vector<std::pair<TNxSqlToken, String>> tokens;
+    ASSERT_TRUE(SqlTokens(sql, tokens)) << StringToUtf8(sql);
+    int depth = 0;
+    std::vector<std::pair<bool, bool>> sets;  // (where, join) after each top-level FROM
+    for (const auto& [kind, text] : tokens) {
+      if (kind == nstLeftParen) ++depth;
+      if (kind == nstRightParen) --depth;
+      if (kind == nstFrom && depth == 0) sets.emplace_back(false, false);
+      if (kind == nstReplacement2 && depth == 0 && !sets.empty()) {
+        const String upper = AnsiUpperCase(text);
+        if (upper == u"{WHERE}" || upper == u"{ANDWHERE}") sets.back().first = true;
+        if (upper == u"{JOIN}") sets.back().second = true;
+      }
+    }
+    bool expected = true;
+    for (const auto& [where, joinMark] : sets) expected = expected && where && joinMark;
+    d.SQL = sql;
+    ASSERT_EQ(d.MatchingJoinWhereMarks(), expected) << StringToUtf8(sql);
+  }
 }
 
 TEST_P(DynSqlDescriptors, IteratorNewAndDelete) {
