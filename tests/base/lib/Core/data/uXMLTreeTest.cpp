@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -353,6 +354,95 @@ TEST(XMLTree, RandomChildOperationsAgainstAList) {
       tree.GoToRootElement();
       if (cursor >= 0) tree.PopBookmark();
     }
+  }
+}
+
+// Random paths over a random tree against the walk written out here: separator characters
+// before a token are skipped, each token names the first child of that name (letters a–z
+// without case), the walk starts at the root element and ends well at the end of the path.
+TEST(XMLTree, RandomPathsAgainstTheWalk) {
+  struct TNode {
+    String Name, Text;
+    std::vector<TNode> Children;
+  };
+  auto same = [](const String& x, const String& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t k = 0; k < x.size(); ++k) {
+      auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+      if (fold(x[k]) != fold(y[k])) return false;
+    }
+    return true;
+  };
+  const std::vector<String> names = {u"a", u"A", u"b", u"\u00E1", u"\u00C1"};
+  std::mt19937 random(51160);
+  for (int round = 0; round < 400; ++round) {
+    TNxXMLTree tree;
+    int made = 0;
+    TNode root{u"r", u"0", {}};
+    tree.NewRootElement(u"r");
+    tree.SetElementText(u"0");
+    std::function<void(TNode&, int)> grow = [&](TNode& ANode, int ADepth) {
+      if (ADepth > 2) return;
+      const int n = int(random() % 4);
+      for (int i = 0; i < n; ++i) {
+        ANode.Children.push_back({names[random() % names.size()], IntToStr(++made), {}});
+        TNode& child = ANode.Children.back();
+        tree.NewChildElement(child.Name);
+        tree.SetElementText(child.Text);
+        grow(child, ADepth + 1);
+        tree.GoToParentElement(1);
+      }
+    };
+    grow(root, 0);
+    // The cursor somewhere: the root or one of its children.
+    tree.GoToRootElement();
+    if (random() % 2) tree.GoToFirstChildElement();
+    const String start = tree.ElementText();
+
+    std::vector<String> tokens;
+    String path;
+    const int n = int(random() % 4);
+    for (int i = 0; i < n; ++i) {
+      const int seps = (i > 0 ? 1 : 0) + int(random() % 2);
+      for (int k = 0; k < seps; ++k) path += random() % 2 ? u'/' : u'\\';
+      tokens.push_back(names[random() % names.size()]);
+      path += tokens.back();
+    }
+    if (random() % 2) path += u'/';
+    const TNode* at = &root;
+    for (const String& token : tokens) {
+      const TNode* next = nullptr;
+      for (const TNode& c : at->Children)
+        if (same(c.Name, token)) {
+          next = &c;
+          break;
+        }
+      at = next;
+      if (!at) break;
+    }
+    const bool moved = tree.GoToElementPath(path, u"/\\");
+    ASSERT_EQ(moved, at != nullptr) << StringToUtf8(path);
+    ASSERT_EQ(tree.ElementText(), at ? at->Text : start) << StringToUtf8(path);
+
+    // Ensured: the missing tail is created, and the path then reads back.
+    tree.GoToRootElement();
+    tree.GoToElementPathEnsureExists(path, u"/\\");
+    String expectedPath = u"/r";
+    at = &root;
+    for (const String& token : tokens) {
+      const TNode* next = nullptr;
+      if (at)
+        for (const TNode& c : at->Children)
+          if (same(c.Name, token)) {
+            next = &c;
+            break;
+          }
+      expectedPath += u"/" + (next ? next->Name : token);
+      at = next;
+    }
+    ASSERT_EQ(tree.GetElementPath(u"/"), expectedPath) << StringToUtf8(path);
+    if (at) ASSERT_EQ(tree.ElementText(), at->Text) << StringToUtf8(path);
+    if (!at) ASSERT_FALSE(tree.HasChildren()) << StringToUtf8(path);
   }
 }
 
