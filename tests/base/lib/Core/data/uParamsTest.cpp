@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -255,6 +256,69 @@ TEST(ParameterRows, GroupsOfEquallyStructuredRows) {
   EXPECT_TRUE(back->Params(2)->ParamAsBoolean(u"Flag", false));
   EXPECT_EQ(back->Params(0)->Name(), u"");
   EXPECT_TRUE(back->Params(0)->IsSame(rows->Params(0), ckBasic));
+}
+
+// Random row sets, values at the extremes of their types, through the switch byte and both
+// forms: every row comes back with its values, under the names of its group's first row.
+TEST(ParameterRows, RandomRowSetsComeBackWhole) {
+  const std::vector<TNxDataType> types = {dtString, dtInteger, dtBoolean, dtFloat, dtCurrency,
+                                          dtDateTime, dtInt64, dtGuid, dtVarBytes, dtMemo};
+  const std::vector<String> names = {u"Id", u"ID", u"Name", u"x", u"\u00E1"};
+  const std::vector<String> texts = {String(), u"a", String(1, u'\0') + u"b", String(1, char16_t(0xDC00)),
+                                     u"\U0001F600", String(300, u'z')};
+  std::mt19937 random(5102);
+  auto fill = [&](TNxParameter* p) {
+    switch (p->DataType()) {
+      case dtString:
+      case dtMemo: p->SetAsString(texts[random() % texts.size()]); break;
+      case dtInteger: p->SetAsInteger(std::vector<Integer>{INT_MIN, -1, 0, INT_MAX}[random() % 4]); break;
+      case dtBoolean: p->SetAsBoolean(random() % 2); break;
+      case dtFloat: p->SetAsFloat(std::vector<double>{-1e308, 0.1, 5e-324, 1e308}[random() % 4]); break;
+      case dtCurrency: p->SetAsCurrency(Currency::FromScaled(std::vector<Int64>{INT64_MIN, -1, 0, INT64_MAX}[random() % 4])); break;
+      case dtDateTime: p->SetAsDateTime(std::vector<double>{-693593.0, 0.0, 2958465.99999}[random() % 3]); break;
+      case dtInt64: p->SetAsInt64(std::vector<Int64>{INT64_MIN, INT32_MIN - Int64(1), 0, INT64_MAX}[random() % 4]); break;
+      case dtGuid: p->SetAsGuid(random() % 2 ? TGUID() : TGUID::Parse("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}")); break;
+      case dtVarBytes: p->SetAsBytes(random() % 2 ? TBytes() : TBytes{0, 0xFF, 0x80}); break;
+      default: break;
+    }
+  };
+  for (int round = 0; round < 400; ++round) {
+    auto rows = NewRoot();
+    // A few structures, the rows drawn from them.
+    std::vector<std::vector<std::pair<TNxDataType, String>>> shapes(1 + random() % 3);
+    for (auto& shape : shapes)
+      for (int c = int(random() % 4); c > 0; --c)
+        shape.emplace_back(types[random() % types.size()], names[random() % names.size()]);
+    for (int r = int(random() % 6); r > 0; --r) {
+      TNxParameter* row = rows->NewFromDataType(dtList, names[random() % names.size()]);
+      for (const auto& [type, name] : shapes[random() % shapes.size()]) fill(row->NewFromDataType(type, name));
+    }
+    TNRLMemoryStream stream;
+    rows->SaveToSuperStream(&stream);
+    const TBytes bytes = stream.ToBytes();
+    const bool rowsForm = rows->Count() >= 2 && rows->Params(0)->Count() >= 1;
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(bytes[0], rowsForm ? 1 : 0) << round;
+    stream.SetPosition(0);
+    auto back = NewRoot();
+    back->LoadFromSuperStream(&stream);
+    ASSERT_EQ(back->Count(), rows->Count()) << round;
+    TNxParameter* pattern = nullptr;
+    for (Integer r = 0; r < rows->Count(); ++r) {
+      TNxParameter* row = rows->Params(r);
+      TNxParameter* got = back->Params(r);
+      // In object form each row keeps its own name and its columns theirs.
+      if (!rowsForm) pattern = row;
+      else if (!pattern || !row->AsList()->IsSameStructure(pattern->AsList(), false)) pattern = row;
+      ASSERT_EQ(got->Name(), rowsForm ? String() : row->Name()) << round << " " << r;
+      ASSERT_EQ(got->Count(), row->Count()) << round << " " << r;
+      for (Integer c = 0; c < row->Count(); ++c) {
+        ASSERT_EQ(got->Params(c)->DataType(), row->Params(c)->DataType()) << round << " " << r << " " << c;
+        ASSERT_TRUE(got->Params(c)->IsSameValue(row->Params(c), ckBasic)) << round << " " << r << " " << c;
+        ASSERT_EQ(got->Params(c)->Name(), pattern->Params(c)->Name()) << round << " " << r << " " << c;
+      }
+    }
+  }
 }
 
 TEST(ParameterRows, BrokenRowsStreamsFailAndKeepTheList) {
