@@ -658,6 +658,23 @@ TEST(ObjectDataSetSort, SortsByKeysOfItsKeysDefinition) {
   EXPECT_EQ(d->GetSortingItemsCount(), 0);
 }
 
+// After a sort: a field that maps to no key changes nothing; a key of the class missing from
+// the keys definition answers False and leaves the collection unsorted.
+TEST(ObjectDataSetSort, AFailedSortAfterASortedOne) {
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  for (auto [id, name, qty] : {std::tuple{u"0000000001", u"cecil", u"2"}, std::tuple{u"0000000002", u"adam", u"3"}})
+    d->AddMoniker(MonikerOf(w.Stored(id, name, qty)));
+  d->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(kItemClass, u"Name", w.SpaceIntf()));
+  d->Open();
+  ASSERT_TRUE(d->SortByField(u"NAME", dssAscending));
+  ASSERT_TRUE(d->Collection()->GetSorted());
+  EXPECT_FALSE(d->SortByField(u"NO_SUCH_FIELD", dssDescending));
+  EXPECT_TRUE(d->Collection()->GetSorted());
+  EXPECT_FALSE(d->SortByField(u"QTY_EXPR", dssAscending));
+  EXPECT_FALSE(d->Collection()->GetSorted());
+}
+
 // ---------------------------------------------------------------------------
 // The rows dataset under a header
 
