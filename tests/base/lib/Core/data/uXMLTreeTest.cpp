@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -444,6 +445,26 @@ TEST(XMLTree, RandomPathsAgainstTheWalk) {
     if (at) ASSERT_EQ(tree.ElementText(), at->Text) << StringToUtf8(path);
     if (!at) ASSERT_FALSE(tree.HasChildren()) << StringToUtf8(path);
   }
+}
+
+// A document nested deeper than any call stack holds: loaded, written and freed without a
+// crash.
+TEST(XMLTree, DeeplyNestedDocument) {
+  const int depth = 60000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<a>";
+  text += "x";
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  auto tree = std::make_unique<TNxXMLTree>();
+  try {
+    Load(*tree, text, u"UTF-8");
+  } catch (const ENxXMLTree&) {
+    return;  // a parser that refuses the depth is an answer too
+  }
+  const std::string saved = Saved(*tree, u"UTF-8");
+  EXPECT_EQ(saved.size(), text.size() + std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size());
+  EXPECT_FALSE(tree->GetPreviewString().empty());
+  tree.reset();
 }
 
 TEST(XMLTree, AttributesAndFiles) {
