@@ -16,6 +16,7 @@
 #include "nx/zud/uVariantARC.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/text/Collation.h"
 
 #include "tests/base/lib/Core/PersistenceTestHelpers.h"
 
@@ -944,6 +945,79 @@ TEST(ParameterCompare, FourKindsOfSameness) {
   auto r2 = Rows({'A', 'B'});
   EXPECT_TRUE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(0)), false));
   EXPECT_FALSE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(1)), true));
+}
+
+// Random pairs of small trees against the four kinds of sameness written out here.
+namespace same_ref {
+
+bool SameValue(TNxParameter* a, TNxParameter* b, TNxCompareKind k) {
+  if (a->DataType() == dtString && k == ckAnsi) return AnsiSameText(a->GetAsString(), b->GetAsString());
+  if (a->DataType() == dtFloat && k == ckNormalized) return a->GetAsNormalizedString() == b->GetAsNormalizedString();
+  if (a->DataType() == dtList) return true;
+  if (k == ckStructure) return a->Name() == b->Name();
+  if (a->DataSize() != b->DataSize()) return false;
+  std::vector<Byte> x(size_t(a->DataSize())), y(size_t(b->DataSize()));
+  a->GetData(x.data(), a->DataSize());
+  b->GetData(y.data(), b->DataSize());
+  return x == y;
+}
+
+bool Same(TNxParameter* a, TNxParameter* b, TNxCompareKind k) {
+  if (!b) return false;
+  if (a->DataType() != b->DataType() && k != ckNormalized) return false;
+  if (!SameValue(a, b, k)) return false;
+  if (a->Count() != b->Count()) return false;
+  for (Integer i = 0; i < a->Count(); ++i) {
+    TNxParameter* m = a->Params(i);
+    TNxParameter* partner = k == ckStructure ? b->Params(i) : b->ParamByName(m->Name());
+    if (!Same(m, partner, k)) return false;
+  }
+  return true;
+}
+
+void Grow(TNxParameter* ANode, std::mt19937& ARandom, int ADepth) {
+  const std::vector<String> names = {u"a", u"A", u"\u00E1", u"\u00C1"};
+  const std::vector<String> texts = {u"a", u"A", u"\u00E1", u"\u00C1", u"1.5", u""};
+  const std::vector<double> floats = {1.5, 1.5000001, 0.0, -0.0};
+  const int n = ADepth > 1 ? 0 : int(ARandom() % 3);
+  for (int i = 0; i < n; ++i) {
+    const String name = names[ARandom() % names.size()];
+    switch (ARandom() % 4) {
+      case 0: ANode->NewFromDataType(dtString, name)->SetAsString(texts[ARandom() % texts.size()]); break;
+      case 1: ANode->NewFromDataType(dtInteger, name)->SetAsInteger(Integer(ARandom() % 2)); break;
+      case 2: ANode->NewFromDataType(dtFloat, name)->SetAsFloat(floats[ARandom() % floats.size()]); break;
+      default: Grow(ANode->NewFromDataType(dtList, name), ARandom, ADepth + 1); break;
+    }
+  }
+}
+
+}  // namespace same_ref
+
+TEST(ParameterCompare, RandomTreesAgainstTheFourKinds) {
+  std::mt19937 random(51070);
+  for (int round = 0; round < 3000; ++round) {
+    auto a = NewRoot();
+    auto b = NewRoot();
+    same_ref::Grow(a.get(), random, 0);
+    if (random() % 3 == 0) {
+      b = TOwn<TNxParameters>(a->Clone());
+      if (b->Count() > 0 && random() % 2) same_ref::Grow(b->Params(0), random, 1);
+    } else {
+      same_ref::Grow(b.get(), random, 0);
+    }
+    // A value a node does not serve (a list's normalized text) raises on both sides alike.
+    auto outcome = [](const std::function<bool()>& AAsk) {
+      try {
+        return AAsk() ? 1 : 0;
+      } catch (const NxError& e) {
+        return e.ErrorCode() == 9 ? 2 : 3;
+      }
+    };
+    for (TNxCompareKind k : {ckBasic, ckAnsi, ckNormalized, ckStructure})
+      ASSERT_EQ(outcome([&] { return a->IsSame(b.get(), k); }),
+                outcome([&] { return same_ref::Same(a.get(), b.get(), k); }))
+          << round << " " << int(k);
+  }
 }
 
 TEST(ParameterTexts, TextTotalTextSqlAndDump) {
