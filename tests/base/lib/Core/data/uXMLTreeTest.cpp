@@ -467,6 +467,70 @@ TEST(XMLTree, DeeplyNestedDocument) {
   tree.reset();
 }
 
+// Random trees written in several encodings and read back: names, attributes and texts
+// come back as they were (texts with CR LF line ends, as loading makes them).
+TEST(XMLTree, RandomTreesRoundTrip) {
+  const std::vector<String> texts = {u"x", u"a<b & c>d", u"\"q\" 'a'", u"\u010Dl\u00E1nok", u"\U0001F600",
+                                     u"r1\r\nr2", u" lead", u"&amp;"};
+  const std::vector<String> values = {u"", u"1", u"a<b", u"\"&'", u"\u017E", u"\U0001F600"};
+  std::mt19937 random(51161);
+  struct TNode {
+    String Name, Text;
+    std::vector<std::pair<String, String>> Attributes;
+    std::vector<TNode> Children;
+  };
+  std::function<void(TNxXMLTree&, TNode&)> read = [&](TNxXMLTree& ATree, TNode& ANode) {
+    ANode.Name = ATree.ElementName();
+    ANode.Text = ATree.ElementText();
+    if (ATree.GoToFirstAttribute()) do
+        ANode.Attributes.emplace_back(ATree.AttributeName(), ATree.AttributeValue());
+      while (ATree.GoToNextAttribute());
+    if (ATree.GoToFirstChildElement()) {
+      do {
+        ANode.Children.emplace_back();
+        read(ATree, ANode.Children.back());
+      } while (ATree.GoToNextSiblingElement());
+      ATree.GoToParentElement(1);
+    }
+  };
+  std::function<bool(const TNode&, const TNode&)> equal = [&](const TNode& x, const TNode& y) {
+    if (x.Name != y.Name || x.Text != y.Text || x.Attributes != y.Attributes || x.Children.size() != y.Children.size())
+      return false;
+    for (size_t i = 0; i < x.Children.size(); ++i)
+      if (!equal(x.Children[i], y.Children[i])) return false;
+    return true;
+  };
+  for (int round = 0; round < 50; ++round) {
+    TNxXMLTree tree;
+    tree.SetIndented(random() % 2);
+    tree.NewRootElement(u"root");
+    // Indented, the line break after the text of an element with children becomes part of
+    // that text when read back, so there only elements without children carry text.
+    std::function<void(int)> grow = [&](int ADepth) {
+      for (int a = int(random() % 3); a > 0; --a)
+        tree.AddAttribute(u"at" + IntToStr(a), values[random() % values.size()]);
+      for (int c = ADepth > 2 ? 0 : int(random() % 3); c > 0; --c) {
+        tree.NewChildElement(u"e" + IntToStr(c));
+        grow(ADepth + 1);
+        tree.GoToParentElement(1);
+      }
+      if (random() % 2 && !(tree.Indented() && tree.HasChildren()))
+        tree.SetElementText(texts[random() % texts.size()]);
+    };
+    grow(0);
+    TNode before;
+    tree.GoToRootElement();
+    read(tree, before);
+    for (const String& encoding : {String(u"UTF-8"), String(u"UTF-16")}) {
+      TNxXMLTree back;
+      Load(back, Saved(tree, encoding), encoding);
+      TNode after;
+      read(back, after);
+      ASSERT_TRUE(equal(before, after)) << round << " " << StringToUtf8(encoding) << "\n" << Saved(tree, u"UTF-8");
+    }
+  }
+}
+
 TEST(XMLTree, AttributesAndFiles) {
   nx_test::TTempFolder folder;
   TNxXMLTree tree;
