@@ -33,6 +33,10 @@ void TNxMemoryDataset::OpenCursor(bool AInfoQuery) {
         u"Pokiaľ sa vracajú len stĺpce, ktoré sú potrebné, pretypujte stĺpce pomocou CAST funkcie na text. typ s "
         u"určenou dĺžkou.");
   } catch (...) {
+    // The second try starts where a table that never opened starts: the fields the failed
+    // try made are dropped again, so that it cannot succeed by leaving out the one field
+    // the table could not make (the field definitions would be rebuilt without it).
+    CloseCursor();
     TNALMemoryDataset::OpenCursor(AInfoQuery);
   }
 }

@@ -325,7 +325,13 @@ void TNxDynamicSQLDescriptor::ReadData(TNxReader* Reader) {
     Reader->ReadListBegin();
     while (!Reader->EndOfList()) {
       const Integer kind = Reader->ReadInteger();
-      ReadLines(Reader, c->NewKindParams(TNxDynSQLConditionKind(kind))->SQL());
+      if (kind >= 0 && kind <= 255) {
+        ReadLines(Reader, c->NewKindParams(TNxDynSQLConditionKind(kind))->SQL());
+      } else {
+        // An ordinal no kind can hold: its lines are read past, so that it never stands in
+        // for the kind its low byte would name.
+        Reader->ReadString();
+      }
     }
     Reader->ReadListEnd();
   }

@@ -207,4 +207,25 @@ TEST(NxMemoryDataset, TheRowSizeOverflowIsExplainedToTheUser) {
   EXPECT_FALSE(t->Active());
 }
 
+// A failure other than the row size: the open is tried once more, from where a table that
+// never opened starts, and its own failure stands; the field the table cannot make is not
+// dropped to let the second try succeed.
+TEST(NxMemoryDataset, AnOpenThatFailsIsTriedAfreshAndStaysClosed) {
+  for (TFieldType type : {ftUnknown, ftCursor, ftADT}) {
+    auto t = NewTable<TNxMemoryDataset>({{u"A", ftInteger}, {u"B", type}}, false);
+    EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->Open(); }, "Field 'B' is of an unknown type")) << int(type);
+    EXPECT_FALSE(t->Active()) << int(type);
+    EXPECT_EQ(t->FieldDefs().Count(), 2) << int(type);
+    EXPECT_EQ(t->FieldCount(), 0) << int(type);
+  }
+  // Once the definition is mended the same dataset opens with both fields.
+  auto t = NewTable<TNxMemoryDataset>({{u"A", ftInteger}, {u"B", ftUnknown}}, false);
+  EXPECT_THROW(t->Open(), EDatabaseError);
+  t->FieldDefs().Clear();
+  t->FieldDefs().Add(u"A", ftInteger);
+  t->FieldDefs().Add(u"B", ftWideString, 5);
+  t->Open();
+  EXPECT_EQ(t->FieldCount(), 2);
+}
+
 }  // namespace

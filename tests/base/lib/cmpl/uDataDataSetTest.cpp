@@ -602,6 +602,52 @@ TEST(DataDataSetCached, DeletionOfANewObjectIsNotSentToTheStore) {
   EXPECT_EQ(d->Deleted()->RecordCount(), 0);
 }
 
+// Appends a record (or edits the current one) with the name given, and posts it.
+void PostName(TDataSetScope& d, bool AAppend, const String& AName) {
+  if (AAppend)
+    d->Append();
+  else
+    d->Edit();
+  d->FieldByName(u"NAME")->SetAsString(AName);
+  d->Post();
+}
+
+// The precedence of a bucket's kinds: applied, a deletion wins; cancelled, a new item wins
+// and then a deletion, which puts the item back without reloading it.
+TEST(DataUpdateStore, ApplyAndCancelFollowThePrecedenceOfTheKinds) {
+  {
+    TDataSetScope d;
+    d->SetCachedUpdates(true);
+    Fill(d, {u"a"});
+    d->Open();
+    PostName(d, true, u"new");
+    PostName(d, false, u"newer");
+    ASSERT_EQ(d->Updates()->Count(), 1);
+    EXPECT_EQ(static_cast<TNxDataUpdateBucket*>(d->Updates()->Items(0))->State(),
+              (TNxDataUpdateOperations{uoNew, uoUpdate}));
+    TIntfPtr<TTestBusinessObject> object = d->Current()->Object;
+    d->ApplyUpdates();
+    EXPECT_EQ(std::count(object->Calls().begin(), object->Calls().end(), u"Save"), 1);
+    EXPECT_EQ(d->Updates()->Count(), 0);
+  }
+  {
+    TDataSetScope d;
+    d->SetCachedUpdates(true);
+    Fill(d, {u"a", u"b"});
+    d->Open();
+    TTestRow* row = d->Current();
+    PostName(d, false, u"a2");
+    d->Delete();
+    ASSERT_EQ(d->Updates()->Count(), 1);
+    d->CancelUpdates();
+    EXPECT_EQ(d->Updates()->Count(), 0);
+    EXPECT_EQ(d->Deleted()->RecordCount(), 0);
+    EXPECT_GE(d->Collection()->IndexOf(row), 0);
+    EXPECT_EQ(std::count(row->Object->Calls().begin(), row->Object->Calls().end(), u"Refresh"), 0);
+    EXPECT_EQ(std::count(row->Object->Calls().begin(), row->Object->Calls().end(), u"Delete"), 0);
+  }
+}
+
 TEST(DataUpdateStore, BucketOfAnotherValueKindRefusesConversion) {
   TNxDataUpdateCollection store(nullptr);
   auto* bucket = new TNxBucket(TNxBucketData::OfVariant(Variant(5)));

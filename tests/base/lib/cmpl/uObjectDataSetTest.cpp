@@ -658,6 +658,23 @@ TEST(ObjectDataSetSort, SortsByKeysOfItsKeysDefinition) {
   EXPECT_EQ(d->GetSortingItemsCount(), 0);
 }
 
+// After a sort: a field that maps to no key changes nothing; a key of the class missing from
+// the keys definition answers False and leaves the collection unsorted.
+TEST(ObjectDataSetSort, AFailedSortAfterASortedOne) {
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  for (auto [id, name, qty] : {std::tuple{u"0000000001", u"cecil", u"2"}, std::tuple{u"0000000002", u"adam", u"3"}})
+    d->AddMoniker(MonikerOf(w.Stored(id, name, qty)));
+  d->SetKeysDefinitionValue(CfxKeysDefinitionFactory::New(kItemClass, u"Name", w.SpaceIntf()));
+  d->Open();
+  ASSERT_TRUE(d->SortByField(u"NAME", dssAscending));
+  ASSERT_TRUE(d->Collection()->GetSorted());
+  EXPECT_FALSE(d->SortByField(u"NO_SUCH_FIELD", dssDescending));
+  EXPECT_TRUE(d->Collection()->GetSorted());
+  EXPECT_FALSE(d->SortByField(u"QTY_EXPR", dssAscending));
+  EXPECT_FALSE(d->Collection()->GetSorted());
+}
+
 // ---------------------------------------------------------------------------
 // The rows dataset under a header
 
@@ -871,6 +888,15 @@ TEST(CFxDatasetTest, AppendCanChangeAndPost) {
   EXPECT_EQ(events.size(), 2u);
 }
 
+// Appends a field to a row-buffer structure being built, at the end of its record.
+void AddStructureField(TNxRowBufferStructure& AStructure, const String& AName, TNxDataType AType, Integer ASize) {
+  PNxRowBufferField f = AStructure.AddNewField();
+  const Integer offset = f->fFieldOffset;
+  f->Init(AName, AType, ASize);
+  f->fFieldOffset = offset;
+  AStructure.IncRecordSize(f->fBufferSize);
+}
+
 TEST(CFxDatasetTest, FillDatasetDefsFromARowBufferStructure) {
   TNxRowBufferStructure structure(nullptr);
   struct TCol {
@@ -885,11 +911,7 @@ TEST(CFxDatasetTest, FillDatasetDefsFromARowBufferStructure) {
                        {u"Created$DATE", dtString, 8, ftDateTime, 0}, {u"BIG", dtInt64, 0, ftLargeint, 0}};
   structure.BeginUpdate();
   for (const auto& c : cols) {
-    PNxRowBufferField f = structure.AddNewField();
-    const Integer offset = f->fFieldOffset;
-    f->Init(c.Name, c.Type, c.Size);
-    f->fFieldOffset = offset;
-    structure.IncRecordSize(f->fBufferSize);
+    AddStructureField(structure, c.Name, c.Type, c.Size);
   }
   structure.EndUpdate();
   TItemWorld w;
@@ -902,6 +924,42 @@ TEST(CFxDatasetTest, FillDatasetDefsFromARowBufferStructure) {
     const Integer size = cols[i].ExpectedSize >= 0 ? cols[i].ExpectedSize : structure.Field(i).GetDataSize();
     EXPECT_EQ(def->Size(), size) << U8(cols[i].Name);
     EXPECT_TRUE(def->Required());
+  }
+}
+
+// Every data type a row buffer holds and the field type and size it gives; a name holding
+// "$DATE" in any case makes a date-time field of size 0.
+TEST(CFxDatasetTest, FillDatasetDefsMapsEveryDataType) {
+  struct TCase {
+    TNxDataType Type;
+    TFieldType Expected;
+    bool Sized;  // size taken from the structure (character length for strings)
+  };
+  const TCase cases[] = {{dtString, ftWideString, true}, {dtInteger, ftInteger, false}, {dtFloat, ftFloat, false},
+                         {dtDate, ftDate, false},        {dtTime, ftTime, false},       {dtDateTime, ftDateTime, false},
+                         {dtInt64, ftLargeint, false},   {dtVarBytes, ftBlob, true},    {dtMemo, ftWideMemo, true}};
+  TNxRowBufferStructure structure(nullptr);
+  structure.BeginUpdate();
+  Integer n = 0;
+  for (const TCase& c : cases) {
+    AddStructureField(structure, u"F" + IntToStr(n++), c.Type, c.Type == dtString ? 7 : 0);
+  }
+  for (const char16_t* name : {u"paid$date", u"X$Date$"}) AddStructureField(structure, name, dtString, 9);
+  structure.EndUpdate();
+  TItemWorld w;
+  TObjectDataSetScope d(w);
+  CFxDataset::FillDatasetDefs(&structure, d.d);
+  ASSERT_EQ(d->FieldDefs().Count(), n + 2);
+  for (Integer i = 0; i < n; ++i) {
+    TFieldDef* def = d->FieldDefs().Items(i);
+    const TCase& c = cases[i];
+    EXPECT_EQ(def->DataType(), c.Expected) << i;
+    const Integer size = !c.Sized ? 0 : c.Type == dtString ? 7 : structure.Field(i).GetDataSize();
+    EXPECT_EQ(def->Size(), size) << i;
+  }
+  for (Integer i = n; i < n + 2; ++i) {
+    EXPECT_EQ(d->FieldDefs().Items(i)->DataType(), ftDateTime) << i;
+    EXPECT_EQ(d->FieldDefs().Items(i)->Size(), 0) << i;
   }
 }
 

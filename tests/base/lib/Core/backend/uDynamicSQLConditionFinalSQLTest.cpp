@@ -338,6 +338,213 @@ TEST(FullText, WordParserWalk) {
   EXPECT_THROW(list.DeleteAndFree(0), EAssertionFailed);
 }
 
+// A reading of the search syntax written out here from its rules: the delimiter points of
+// the word parser, then the automaton over them.
+struct TRefFullText {
+  String Escape, Phrase;
+  bool Upper = false;
+
+  struct TPoint {
+    Integer Pos;
+    Integer Delim;  // index in Words; -1 none; -2 a phrase character
+  };
+  std::vector<std::pair<String, bool>> Words = {{u"AND", true}, {u"OR", true}, {u"NOT", true}, {u"(", false},
+                                                {u")", false},  {u"&&", true}, {u"||", true},  {u"|", true},
+                                                {u"-", true},   {u"+", true},  {u" ", false}};
+  static bool White(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
+  static bool OperatorChar(char16_t c) { return c == u'(' || c == u')' || c == u'+' || c == u'-'; }
+
+  // Points and escaped positions of a text, 1-based.
+  void Parse(const String& t, std::vector<TPoint>& points, std::vector<Integer>& esc) const {
+    const char16_t escape = Escape.empty() ? 0 : Escape[0];
+    const char16_t phrase = Phrase.empty() ? 0 : Phrase[0];
+    const Integer len = Integer(t.size());
+    auto at = [&](Integer i) { return t[size_t(i - 1)]; };
+    auto scan = [&](const String& w, Integer index, bool whiteBefore, bool wordLike) {
+      for (size_t f = t.find(w); f != String::npos; f = t.find(w, f + 1)) {
+        const Integer i = Integer(f) + 1, n = Integer(w.size());
+        if (wordLike && !(i + n > len || White(at(i + n)))) continue;
+        if (i > 1 && escape != 0 && at(i - 1) == escape) {
+          esc.push_back(i - 1);
+          continue;
+        }
+        if (i == 1 || !whiteBefore || White(at(i - 1))) points.push_back({i, index});
+      }
+    };
+    for (Integer k = 0; k < Integer(Words.size()); ++k)
+      scan(Words[size_t(k)].first, k, Words[size_t(k)].second,
+           !White(Words[size_t(k)].first[0]) && !OperatorChar(Words[size_t(k)].first[0]));
+    if (phrase != 0) scan(String(1, phrase), -2, false, false);
+    std::stable_sort(points.begin(), points.end(), [&](const TPoint& a, const TPoint& b) {
+      // Longer words first at one position, as the sorted word list numbers them.
+      auto rank = [&](const TPoint& p) { return p.Delim < 0 ? p.Delim : 100 - Integer(Words[size_t(p.Delim)].first.size()); };
+      return a.Pos != b.Pos ? a.Pos < b.Pos : rank(a) < rank(b);
+    });
+    if (points.empty() || points[0].Pos > 1 || points[0].Delim == -2) points.insert(points.begin(), {1, -1});
+    points.push_back({len + 1, -1});
+    bool inPhrase = false;
+    for (size_t i = 1; i < points.size();) {
+      if (points[i].Delim == -2) {
+        inPhrase = !inPhrase;
+        esc.push_back(points[i].Pos);
+        points.erase(points.begin() + Integer(i));
+      } else if (inPhrase) {
+        if (i + 1 == points.size())
+          ++i;
+        else
+          points.erase(points.begin() + Integer(i));
+      } else if (points[i - 1].Delim >= 0 &&
+                 points[i].Pos < points[i - 1].Pos + Integer(Words[size_t(points[i - 1].Delim)].first.size())) {
+        points.erase(points.begin() + Integer(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  enum TState { sBegin, sEnd, sWord, sBlockIn, sBlockOut, sBinOper, sUnOper, sUnModif, sEmpty, sEmptyWaiting };
+
+  // True and the SQL, or false and the message.
+  bool Process(const String& ATemplate, String cond, String& AOut) const {
+    String prefix, suffix, tpl = ATemplate;
+    const String marker = u"/*FULLTEXT*/";
+    const size_t m1 = ATemplate.find(marker);
+    const size_t m2 = m1 == String::npos ? String::npos : ATemplate.find(marker, m1 + marker.size());
+    if (m2 != String::npos) {
+      prefix = ATemplate.substr(0, m1);
+      suffix = ATemplate.substr(m2 + marker.size());
+      tpl = ATemplate.substr(m1 + marker.size(), m2 - m1 - marker.size());
+    }
+    if (cond.size() > 1 && cond.front() == u'\'' && cond.back() == u'\'') cond = cond.substr(1, cond.size() - 2);
+    AOut.clear();
+    if (cond.empty()) return true;
+    std::vector<TPoint> points;
+    std::vector<Integer> esc;
+    Parse(cond, points, esc);
+    TState state = sBegin;
+    String result, original;
+    Integer level = 0;
+    for (size_t k = 0; k + 1 < points.size(); ++k) {
+      const String token = points[k].Delim >= 0 ? Words[size_t(points[k].Delim)].first : String();
+      const Integer from = points[k].Pos + Integer(token.size()), to = points[k + 1].Pos;
+      String text;
+      for (Integer i = from; i < to; ++i) {
+        const char16_t c = cond[size_t(i - 1)];
+        if (c != u'\u02D9' && std::find(esc.begin(), esc.end(), i) == esc.end()) text += c;
+      }
+      if (Upper) text = AnsiUpperCase(text);
+      String tok = token == u"&&" ? String(u"AND") : token == u"||" || token == u"|" ? String(u"OR") : token;
+      const bool join = tok == u"AND" || tok == u"OR", isNot = tok == u"NOT",
+                 modifier = (tok == u"+" || tok == u"-") && !text.empty(), open = tok == u"(", close = tok == u")",
+                 blank = tok.empty() || tok == u" ";
+      const bool minus = tok == u"-";
+      TState next = sEnd;
+      bool ok = true;
+      auto pick = [&](std::initializer_list<std::pair<bool, TState>> rows) {
+        for (auto [match, to] : rows)
+          if (match) {
+            next = to;
+            return;
+          }
+        ok = false;
+      };
+      switch (state) {
+        case sBegin: pick({{isNot, sUnOper}, {modifier, sUnModif}, {open, sBlockIn}, {blank, sBegin}}); break;
+        case sWord: pick({{join, sBinOper}, {close, sBlockOut}, {blank, sEmpty}}); break;
+        case sBlockIn: pick({{isNot, sUnOper}, {modifier, sUnModif}, {open, sBlockIn}, {blank, sEmptyWaiting}}); break;
+        case sBlockOut: pick({{close, sBlockOut}, {join, sBinOper}, {blank, sEmpty}}); break;
+        case sBinOper: pick({{isNot, sUnOper}, {modifier, sUnModif}, {open, sBlockIn}, {blank, sEmptyWaiting}}); break;
+        case sUnOper: pick({{open, sBlockIn}, {blank, sEmptyWaiting}}); break;
+        case sEmpty:
+          pick({{join, sBinOper}, {isNot, sUnOper}, {modifier, sUnModif}, {open, sBlockIn}, {close, sBlockOut},
+                {blank, sEmpty}});
+          break;
+        case sEmptyWaiting: pick({{isNot, sUnOper}, {modifier, sUnModif}, {open, sBlockIn}, {blank, sEmptyWaiting}}); break;
+        default: ok = false;
+      }
+      auto enter = [&](TState from, TState to) {
+        if (to == sUnModif && (from == sBegin || from == sEmptyWaiting)) tok = minus ? u"NOT " : u"";
+        if (to == sUnModif && (from == sBlockIn || from == sBinOper)) tok = minus ? u" NOT " : u"";
+        // Next to each other, words are joined by AND with blanks around it, so that a
+        // template ending in a name keeps it apart from the operator.
+        if (from == sEmpty && to == sWord) tok = u" AND ";
+        if (from == sEmpty && (to == sBlockIn || to == sUnOper)) tok = u"AND " + tok;
+        if (from == sEmpty && to == sUnModif) tok = minus ? u"AND NOT " : u"AND ";
+        if (to == sBlockIn) ++level;
+        if (to == sBlockOut) --level;
+        state = to;
+      };
+      if (ok) enter(state, next);
+      if (ok && !text.empty()) {
+        if (state == sBlockOut)
+          ok = false;
+        else
+          enter(state, sWord);
+      }
+      if (!ok) {
+        AOut = token == u"+" || token == u"-"
+                   ? u"Chyba vo výraze, za " + token + u" musí nasledovať slovo bez medzier."
+                   : u"Chyba vo výraze, " + token + text + u" nemôže nasledovať za " + original + u".";
+        return false;
+      }
+      String word = text;
+      if (state == sWord) {
+        String quoted;
+        for (char16_t c : text) quoted += c == u'\'' ? String(u"''") : String(1, c);
+        word = tpl;
+        for (size_t at = 0; (at = word.find(u"{:VALUE}", at)) != String::npos;) {
+          word.replace(at, 8, u"'" + quoted + u"'");
+          at += quoted.size() + 2;
+        }
+      }
+      result += tok + word;
+      original += token + text;
+    }
+    if (level != 0 || !(state == sEnd || state == sWord || state == sBlockOut || state == sEmpty)) {
+      AOut = u"Výraz je neúplný alebo nesúhlasí počet zátvoriek";
+      return false;
+    }
+    AOut = prefix + u" ( " + result + u" ) " + suffix;
+    return true;
+  }
+};
+
+TEST(FullText, RandomExpressionsAgainstTheRules) {
+  const std::vector<String> pieces = {u"a",  u"b",   u"\u010Daj", u"AND", u"OR", u"NOT",  u"and", u"&&",
+                                      u"||", u"|",   u"-",        u"+",   u"(",  u")",    u" ",   u"  ",
+                                      u"\"", u"\\",  u"'",        u"\u02D9", u"ANDROID", u"x-y", u"\t", u"\U0001F600"};
+  const std::vector<String> templates = {u"X={:VALUE}", u"{:VALUE} = X OR {:VALUE} = Y",
+                                         u"P /*FULLTEXT*/UPPER(X) LIKE {:VALUE}/*FULLTEXT*/ S"};
+  std::mt19937 rnd(122);
+  for (int round = 0; round < 4000; ++round) {
+    TRefFullText ref;
+    ref.Phrase = rnd() % 2 ? String(u"\"") : String();
+    ref.Escape = rnd() % 2 ? String(u"\\") : String();
+    ref.Upper = rnd() % 2;
+    String expression;
+    const int n = 1 + int(rnd() % 8);
+    for (int i = 0; i < n; ++i) {
+      expression += pieces[rnd() % pieces.size()];
+      if (rnd() % 3) expression += u' ';
+    }
+    if (rnd() % 5 == 0) expression = u"'" + expression + u"'";
+    const String& tpl = templates[rnd() % templates.size()];
+    String expected;
+    const bool expectedOk = ref.Process(tpl, expression, expected);
+    TIntfPtr<INxFullTextConditionFinalSQL> ft = NxCreate<TNxFullTextConditionFinalSQL>();
+    TIntfPtr<INxFullTextConditionOnWord> word = NxCreate<TNxFullTextConditionOnWord>();
+    word->SetReplaceMark(u"{:VALUE}");
+    ft->SetOnWord(word);
+    String parsed, error;
+    const bool ok = ft->Process(tpl, expression, ref.Escape, ref.Phrase, parsed, error, ref.Upper);
+    ASSERT_EQ(ok, expectedOk) << StringToUtf8(expression) << " | " << StringToUtf8(ok ? parsed : error) << " | "
+                              << StringToUtf8(expected);
+    ASSERT_EQ(ok ? parsed : error, expected)
+        << StringToUtf8(expression) << (ref.Upper ? " upper" : "") << " phrase=" << StringToUtf8(ref.Phrase)
+        << " escape=" << StringToUtf8(ref.Escape);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Assembly
 

@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/frame/uAppContext.h"
 #include "base/lib/Core/backend/uDynamicSQLDescriptorAliasSQLJoin.h"
+#include "base/lib/Core/backend/uSql.h"
 #include "base/lib/repos/uRepos.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/runtime/IntfCast.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -304,6 +308,60 @@ TEST_P(DynSqlDescriptors, OlderStreamsRead) {
   }
 }
 
+// Kind ordinals beyond the known ones at the extremes of the stored integer: none of them
+// may stand in for a known kind, so the lines of the single-value kind stay its own and only
+// they are written again.
+TEST(DynSqlStream, UnknownKindOrdinalsNeverStandInForKnownOnes) {
+  const TBytes stream = Written([](TNxWriter& w) {
+    w.WriteInteger(72);
+    w.WriteInteger(6);
+    w.WriteBoolean(false);
+    w.WriteString(String());
+    w.WriteString(u"K");
+    WriteGuidRaw(&w, kController);
+    w.WriteBoolean(false);
+    w.WriteInteger(1);  // one condition
+    for (const char16_t* s : {u"ID"}) w.WriteString(s);
+    w.WriteInteger(0);
+    w.WriteString(String());
+    w.WriteInteger(0);
+    w.WriteInteger(0);
+    w.WriteString(u"Id");
+    w.WriteString(String());
+    w.WriteString(String());
+    w.WriteString(u"A");
+    w.WriteString(String());
+    w.WriteListBegin();
+    w.WriteInteger(1);
+    w.WriteString(u"A.ID = {:VALUE}\r\n");
+    for (Integer kind : {257, -255, 7, INT_MAX, INT_MIN}) {
+      w.WriteInteger(kind);
+      w.WriteString(u"wrong\r\n");
+    }
+    w.WriteListEnd();
+    w.WriteInteger(0);  // no data sets
+    w.WriteInteger(0);  // no keys
+  });
+  nx_test::TRepoTestContext context(TStorageKind::Memory, String());
+  context._AddRef();
+  TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  d->LoadFromBytes(stream);
+  ASSERT_EQ(d->ConditionCount(), 1);
+  TNxDynamicSQLConditionDesc* c = d->GetConditions(0);
+  for (Integer kind = ckUnknown; kind <= ckNull; ++kind) {
+    TNxDynamicSQLConditionKindParamDesc* entry = c->GetKindParams(TNxDynSQLConditionKind(kind));
+    if (kind == ckSingle) {
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(nx_test::Items(*entry->SQL()), (std::vector<String>{u"A.ID = {:VALUE}"}));
+    } else {
+      EXPECT_EQ(entry, nullptr) << kind;
+    }
+  }
+  TOwnedPtr<TNxDynamicSQLDescriptor> back(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  back->LoadFromBytes(d->SaveToBytes());
+  EXPECT_EQ(back->GetConditions(0)->KindParamsCount(), 1);
+}
+
 TEST_P(DynSqlDescriptors, ABrokenStreamFailsTheOpen) {
   TBytes stream = OldStream(5);
   stream.resize(stream.size() - 6);
@@ -340,6 +398,77 @@ TEST(DynSqlItems, Legislatives) {
   TNxDynamicSQLKeyDesc key;
   key.SetLegislatives({L::lkSlovak});
   EXPECT_EQ(key.NationalLocalization, u"SK");
+}
+
+// Legislative codes over random texts of codes, separators and blanks, against the rule
+// written out here: pieces cut at ",", trimmed, the first blank piece ends the scan.
+TEST(DynSqlItems, LegislativesOfRandomTexts) {
+  const std::vector<String> pieces = {u"CZ", u"SK", u"CH", u"sk", u"cH", u" Cz", u"SK\t", u"", u" ", u"\r\n"};
+  std::mt19937 random(117);
+  for (int round = 0; round < 3000; ++round) {
+    String text;
+    const int n = static_cast<int>(random() % 5);
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) text += u',';
+      text += pieces[random() % pieces.size()];
+    }
+    L::TKindSet expected;
+    if (text.empty()) {
+      expected = {L::lkCzech, L::lkSlovak, L::lkSwitzer};
+    } else {
+      size_t start = 0;
+      for (;;) {
+        const size_t comma = text.find(u',', start);
+        String piece = text.substr(start, comma == String::npos ? String::npos : comma - start);
+        while (!piece.empty() && piece.front() <= u' ') piece.erase(0, 1);
+        while (!piece.empty() && piece.back() <= u' ') piece.pop_back();
+        if (piece.empty()) break;
+        for (char16_t& ch : piece) ch = static_cast<char16_t>(ch >= u'a' && ch <= u'z' ? ch - 32 : ch);
+        expected.Include(piece == u"CZ" ? L::lkCzech : piece == u"SK" ? L::lkSlovak : L::lkSwitzer);
+        if (comma == String::npos) break;
+        start = comma + 1;
+      }
+    }
+    ASSERT_TRUE(LegislativesFromText(text) == expected) << StringToUtf8(text);
+    // Written back, the set gives its codes in the order CZ, SK, CH, or the empty text
+    // for the full and the empty set.
+    String written;
+    if (!(expected == L::TKindSet{L::lkCzech, L::lkSlovak, L::lkSwitzer}))
+      for (auto [kind, code] : {std::pair{L::lkCzech, u"CZ"}, std::pair{L::lkSlovak, u"SK"},
+                                std::pair{L::lkSwitzer, u"CH"}})
+        if (expected.Contains(kind)) written += (written.empty() ? String() : String(u", ")) + code;
+    ASSERT_EQ(LegislativesToText(expected), written) << StringToUtf8(text);
+  }
+}
+
+// Master fields of random texts against the scan written out here: after each ":" the
+// longest run of ASCII letters, digits, "_" and "$" is a name, and the name and the one
+// character after it are dropped.
+TEST(DynSqlItems, MasterFieldsOfRandomTexts) {
+  const String alphabet = u":::Ab9_$ =,'\u010D)\U0001F600";
+  std::mt19937 random(1170);
+  TNxDynamicSQLDatasetDesc d;
+  for (int round = 0; round < 4000; ++round) {
+    String sql;
+    const int n = static_cast<int>(random() % 16);
+    for (int i = 0; i < n; ++i) sql += alphabet[random() % alphabet.size()];
+    std::vector<String> names;
+    String rest = sql;
+    for (size_t colon; (colon = rest.find(u':')) != String::npos;) {
+      rest.erase(0, colon + 1);
+      size_t len = 0;
+      while (len < rest.size() && ((rest[len] >= u'A' && rest[len] <= u'Z') || (rest[len] >= u'a' && rest[len] <= u'z') ||
+                                   (rest[len] >= u'0' && rest[len] <= u'9') || rest[len] == u'_' || rest[len] == u'$'))
+        ++len;
+      const String name = rest.substr(0, len);
+      rest.erase(0, std::min(rest.size(), len + 1));
+      if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    String expected;
+    for (const String& name : names) expected += (expected.empty() ? String() : String(u",")) + name;
+    d.SQL = sql;
+    ASSERT_EQ(d.MasterFields(), expected) << StringToUtf8(sql);
+  }
 }
 
 TEST_P(DynSqlDescriptors, EditingAndLookups) {
@@ -442,6 +571,115 @@ TEST(DynSqlItems, JoinBinding) {
   EXPECT_EQ(failing.SQLJoinBinding().Alias, u"A");
   failing.JoinSQL = u"JOIN Item B ON B.Parent_ID = C.ID";
   EXPECT_EQ(failing.SQLJoinBinding().Alias, u"A");
+}
+
+// The tokens of a text as (kind, text); false when the tokenizer stops on it.
+bool SqlTokens(const String& AText, std::vector<std::pair<TNxSqlToken, String>>& ATokens) {
+  try {
+    TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(AText);
+    for (; !t->Eof(); t->Next()) ATokens.emplace_back(t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue());
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// Join fragments and data-set texts made at random, against the walks over their tokens
+// written out here: the parent binding of a join and the marks after each top-level FROM.
+TEST(DynSqlItems, JoinBindingAndMarksOfRandomTexts) {
+  const std::vector<String> pieces = {u"A.ID", u"b.Parent_ID", u"B.P", u"=", u"AND", u"OR", u"'s'", u":p", u"x",
+                                      u"(",    u")",           u"C.K", u"?", u"\"Q\".R", u"ON", u"Item"};
+  std::mt19937 random(11170);
+  for (int round = 0; round < 200; ++round) {
+    String fragment = random() % 4 ? String(u"LEFT JOIN Item B ON ") : String();
+    const int n = int(random() % 12);
+    for (int i = 0; i < n; ++i) fragment += pieces[random() % pieces.size()] + u" ";
+    std::vector<std::pair<TNxSqlToken, String>> tokens;
+    const bool read = SqlTokens(fragment, tokens);
+    String joined, found, foundAlias, part[4];
+    int counter = 0;
+    bool on = false, checked = true, stopped = false;
+    auto match = [&] {
+      found.clear();
+      if (AnsiUpperCase(joined) == AnsiUpperCase(part[0])) {
+        found = part[3];
+        foundAlias = part[2];
+      } else if (AnsiUpperCase(joined) == AnsiUpperCase(part[2])) {
+        found = part[1];
+        foundAlias = part[0];
+      }
+    };
+    for (const auto& [kind, text] : tokens) {
+      if (on && kind != nstWhiteSpace) {
+        if (kind == nstAnd || kind == nstOr) {
+          match();
+          counter = 0;
+        } else if (kind == nstIdent || kind == nstString) {
+          if (counter == 4) {
+            found.clear();
+            foundAlias.clear();
+            for (String& p : part) p.clear();
+            stopped = true;  // the tokens after this one are never read
+            break;
+          }
+          if (counter > 4) {
+            checked = false;  // past the fourth part after parameters: left open
+            break;
+          }
+          part[counter++] = text;
+        } else if (kind == nstParameter) {
+          if (counter >= 3) {
+            checked = false;
+            break;
+          }
+          part[counter].clear();
+          part[counter + 1].clear();
+          counter += 2;
+        }
+      } else if (!on && kind == nstIdent) {
+        joined = text;
+      } else if (!on && kind == nstOn) {
+        on = true;
+      }
+    }
+    if (Trim(found).empty()) match();
+    TIntfPtr<INxSQLJoin> join(NxCreate<TNxSQLJoin>());
+    TNxSQLJoinBindingResult r{u"old", u"old"};
+    const bool result = join->FindParentBinding(fragment, r);
+    if (!checked) continue;
+    const bool ok = read || stopped;
+    ASSERT_EQ(result, ok) << StringToUtf8(fragment);
+    ASSERT_EQ(r.Alias, ok ? foundAlias : String()) << StringToUtf8(fragment);
+    ASSERT_EQ(r.FieldName, ok ? found : String()) << StringToUtf8(fragment);
+  }
+
+  const std::vector<String> sqlPieces = {u"SELECT", u"*",       u"FROM",    u"T",      u"{JOIN}", u"{join}",
+                                         u"{WHERE}", u"{AndWhere}", u"{X}",   u"(",      u")",      u"UNION",
+                                         u"WHERE",  u"a",       u"/* FROM */", u"'FROM'", u"{ WHERE}"};
+  TNxDynamicSQLDatasetDesc d;
+  for (int round = 0; round < 200; ++round) {
+    String sql;
+    const int n = int(random() % 14);
+    for (int i = 0; i < n; ++i) sql += sqlPieces[random() % sqlPieces.size()] + u" ";
+    std::vector<std::pair<TNxSqlToken, String>> tokens;
+    ASSERT_TRUE(SqlTokens(sql, tokens)) << StringToUtf8(sql);
+    int depth = 0;
+    std::vector<std::pair<bool, bool>> sets;  // (where, join) after each top-level FROM
+    for (const auto& [kind, text] : tokens) {
+      if (kind == nstLeftParen) ++depth;
+      if (kind == nstRightParen) --depth;
+      if (kind == nstFrom && depth == 0) sets.emplace_back(false, false);
+      if (kind == nstReplacement2 && depth == 0 && !sets.empty()) {
+        const String upper = AnsiUpperCase(text);
+        if (upper == u"{WHERE}" || upper == u"{ANDWHERE}") sets.back().first = true;
+        if (upper == u"{JOIN}") sets.back().second = true;
+      }
+    }
+    bool expected = true;
+    for (const auto& [where, joinMark] : sets) expected = expected && where && joinMark;
+    d.SQL = sql;
+    ASSERT_EQ(d.MatchingJoinWhereMarks(), expected) << StringToUtf8(sql);
+  }
 }
 
 TEST_P(DynSqlDescriptors, IteratorNewAndDelete) {

@@ -173,6 +173,72 @@ TEST(SqlTokenizer, CharactersNoRuleAcceptsStopTheReading) {
   EXPECT_EQ(t->GetCurrent()->GetToken(), nstSelect);
 }
 
+// Texts outside ASCII and at the edges of the patterns: the rules ignore case, match at the
+// position only and never empty, and read "\s", "\d" and "\b" by Unicode properties.
+TEST(SqlTokenizer, UnicodeAndEdgesOfThePatterns) {
+  struct TCase {
+    String text;
+    TToks tokens;
+  };
+  const std::vector<TCase> cases = {
+      {u"a\u00A0b", {{nstIdent, u"a"}, {nstWhiteSpace, u"\u00A0"}, {nstIdent, u"b"}}},
+      {u"\u0661\u0662", {{nstNumber, u"\u0661\u0662"}}},
+      {u"'x" + String(1, u'\0') + u"y\U0001F600'", {{nstString, u"'x" + String(1, u'\0') + u"y\U0001F600'"}}},
+      {u"\"\u010Dl\u00E1nok\"", {{nstIdent, u"\"\u010Dl\u00E1nok\""}}},
+      {u"%%x%", {{nstReplacement3, u"%%x%"}}},
+      {u"{$}", {{nstReplacement2, u"{$}"}}},
+      {u"{{a}", {{nstReplacement2, u"{{a}"}}},
+      {u"::a", {{nstColon, u":"}, {nstParameter, u":a"}}},
+      {u"END.x", {{nstEnd, u"END"}, {nstDot, u"."}, {nstIdent, u"x"}}},
+      {u"end$", {{nstIdent, u"end$"}}},
+      {u"ON(", {{nstOn, u"ON"}, {nstLeftParen, u"("}}},
+      {u"SELECT_", {{nstIdent, u"SELECT_"}}},
+      {u"1.", {{nstNumber, u"1"}, {nstDot, u"."}}},
+      {u"''''", {{nstString, u"''''"}}},
+      {u"--", {{nstLineComment, u"--"}}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << StringToUtf8(c.text);
+
+  // A character no rule takes, after what was read before it: the letter after SELECT is
+  // a word character, so no keyword ends there.
+  struct TStop {
+    String text;
+    TToks before;
+  };
+  const std::vector<TStop> stops = {
+      {u"SELECTé", {{nstIdent, u"SELECT"}}},
+      {u"a" + String(1, u'\0'), {{nstIdent, u"a"}}},
+      {u"a 😀", {{nstIdent, u"a"}, {nstWhiteSpace, u" "}}},
+      {u":$a", {{nstColon, u":"}}},
+  };
+  for (const TStop& c : stops) {
+    TToks read;
+    EXPECT_THROW(
+        {
+          TIntfPtr<INxSqlTokenizer> t = TNxSqlTokenizer::New(c.text);
+          while (!t->Eof()) {
+            read.push_back({t->GetCurrent()->GetToken(), t->GetCurrent()->GetValue()});
+            t->Next();
+          }
+        },
+        ENotMatched)
+        << StringToUtf8(c.text);
+    EXPECT_EQ(read, c.before) << StringToUtf8(c.text);
+  }
+  // An unpaired surrogate, alone, in a string or in a name: either a clear error or tokens
+  // that give back the text unchanged.
+  for (const String& text : {String(1, char16_t(0xD800)), u"'a" + String(1, char16_t(0xDC00)) + u"'",
+                            u"x = 1 AND y = '" + String(1, char16_t(0xD83D)) + u"'"}) {
+    try {
+      String joined;
+      for (const TTok& t : Tokens(text)) joined += t.text;
+      EXPECT_EQ(joined, text);
+    } catch (const ENotMatched&) {
+    } catch (const ENxRegex&) {
+    }
+  }
+}
+
 TEST(SqlTokenizer, LongUnterminatedQuotesAndCommentsStayNotMatched) {
   // An unterminated quote is a character no rule accepts, however long the rest is.
   for (const String open : {u"'", u"\"", u":\""}) {

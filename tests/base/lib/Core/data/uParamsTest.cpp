@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "nx/zud/uVariantARC.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/text/Collation.h"
 
 #include "tests/base/lib/Core/PersistenceTestHelpers.h"
 
@@ -255,6 +257,69 @@ TEST(ParameterRows, GroupsOfEquallyStructuredRows) {
   EXPECT_TRUE(back->Params(2)->ParamAsBoolean(u"Flag", false));
   EXPECT_EQ(back->Params(0)->Name(), u"");
   EXPECT_TRUE(back->Params(0)->IsSame(rows->Params(0), ckBasic));
+}
+
+// Random row sets, values at the extremes of their types, through the switch byte and both
+// forms: every row comes back with its values, under the names of its group's first row.
+TEST(ParameterRows, RandomRowSetsComeBackWhole) {
+  const std::vector<TNxDataType> types = {dtString, dtInteger, dtBoolean, dtFloat, dtCurrency,
+                                          dtDateTime, dtInt64, dtGuid, dtVarBytes, dtMemo};
+  const std::vector<String> names = {u"Id", u"ID", u"Name", u"x", u"\u00E1"};
+  const std::vector<String> texts = {String(), u"a", String(1, u'\0') + u"b", String(1, char16_t(0xDC00)),
+                                     u"\U0001F600", String(300, u'z')};
+  std::mt19937 random(5102);
+  auto fill = [&](TNxParameter* p) {
+    switch (p->DataType()) {
+      case dtString:
+      case dtMemo: p->SetAsString(texts[random() % texts.size()]); break;
+      case dtInteger: p->SetAsInteger(std::vector<Integer>{INT_MIN, -1, 0, INT_MAX}[random() % 4]); break;
+      case dtBoolean: p->SetAsBoolean(random() % 2); break;
+      case dtFloat: p->SetAsFloat(std::vector<double>{-1e308, 0.1, 5e-324, 1e308}[random() % 4]); break;
+      case dtCurrency: p->SetAsCurrency(Currency::FromScaled(std::vector<Int64>{INT64_MIN, -1, 0, INT64_MAX}[random() % 4])); break;
+      case dtDateTime: p->SetAsDateTime(std::vector<double>{-693593.0, 0.0, 2958465.99999}[random() % 3]); break;
+      case dtInt64: p->SetAsInt64(std::vector<Int64>{INT64_MIN, INT32_MIN - Int64(1), 0, INT64_MAX}[random() % 4]); break;
+      case dtGuid: p->SetAsGuid(random() % 2 ? TGUID() : TGUID::Parse("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}")); break;
+      case dtVarBytes: p->SetAsBytes(random() % 2 ? TBytes() : TBytes{0, 0xFF, 0x80}); break;
+      default: break;
+    }
+  };
+  for (int round = 0; round < 400; ++round) {
+    auto rows = NewRoot();
+    // A few structures, the rows drawn from them.
+    std::vector<std::vector<std::pair<TNxDataType, String>>> shapes(1 + random() % 3);
+    for (auto& shape : shapes)
+      for (int c = int(random() % 4); c > 0; --c)
+        shape.emplace_back(types[random() % types.size()], names[random() % names.size()]);
+    for (int r = int(random() % 6); r > 0; --r) {
+      TNxParameter* row = rows->NewFromDataType(dtList, names[random() % names.size()]);
+      for (const auto& [type, name] : shapes[random() % shapes.size()]) fill(row->NewFromDataType(type, name));
+    }
+    TNRLMemoryStream stream;
+    rows->SaveToSuperStream(&stream);
+    const TBytes bytes = stream.ToBytes();
+    const bool rowsForm = rows->Count() >= 2 && rows->Params(0)->Count() >= 1;
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(bytes[0], rowsForm ? 1 : 0) << round;
+    stream.SetPosition(0);
+    auto back = NewRoot();
+    back->LoadFromSuperStream(&stream);
+    ASSERT_EQ(back->Count(), rows->Count()) << round;
+    TNxParameter* pattern = nullptr;
+    for (Integer r = 0; r < rows->Count(); ++r) {
+      TNxParameter* row = rows->Params(r);
+      TNxParameter* got = back->Params(r);
+      // In object form each row keeps its own name and its columns theirs.
+      if (!rowsForm) pattern = row;
+      else if (!pattern || !row->AsList()->IsSameStructure(pattern->AsList(), false)) pattern = row;
+      ASSERT_EQ(got->Name(), rowsForm ? String() : row->Name()) << round << " " << r;
+      ASSERT_EQ(got->Count(), row->Count()) << round << " " << r;
+      for (Integer c = 0; c < row->Count(); ++c) {
+        ASSERT_EQ(got->Params(c)->DataType(), row->Params(c)->DataType()) << round << " " << r << " " << c;
+        ASSERT_TRUE(got->Params(c)->IsSameValue(row->Params(c), ckBasic)) << round << " " << r << " " << c;
+        ASSERT_EQ(got->Params(c)->Name(), pattern->Params(c)->Name()) << round << " " << r << " " << c;
+      }
+    }
+  }
 }
 
 TEST(ParameterRows, BrokenRowsStreamsFailAndKeepTheList) {
@@ -637,6 +702,97 @@ TEST(ParameterLookup, NamesFoldOnlyAsciiLetters) {
   EXPECT_THROW(root->FastFind(), Exception);
 }
 
+// Random trees against the lookup rules written out here: names fold only a–z, a caption
+// follows the first "=", and the recursive search counts equal names in walking order,
+// a deeper level's count not coming back.
+namespace lookup_ref {
+
+const std::vector<String> kNames = {u"a", u"A", u"\u00E1", u"\u00C1", u"a=b", u"A=", u"=x", u"b==c", u"",
+                                    String(1, u'\0'), u"\U0001F600", String(1, char16_t(0xD800)), u"i", u"I"};
+
+bool SameAscii(const String& x, const String& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    if (fold(x[i]) != fold(y[i])) return false;
+  }
+  return true;
+}
+
+TNxParameter* FindRecursive(TNxParameter* ANode, const String& AName, Integer& AOrder) {
+  for (Integer i = 0; i < ANode->Count(); ++i) {
+    TNxParameter* m = ANode->Params(i);
+    if (m->Name() == AName) {
+      if (AOrder == 0) return m;
+      --AOrder;
+    } else {
+      Integer order = AOrder;
+      if (TNxParameter* found = FindRecursive(m, AName, order)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void Grow(TNxParameter* ANode, std::mt19937& ARandom, int ADepth) {
+  if (ADepth > 3) return;
+  const int n = int(ARandom() % 4);
+  for (int i = 0; i < n; ++i) {
+    const String& name = kNames[ARandom() % kNames.size()];
+    TNxParameter* m = ARandom() % 2 || ADepth > 2 ? ANode->NewFromDataType(dtString, name)
+                                                 : ANode->NewFromDataType(dtList, name);
+    if (m->DataType() == dtString) m->SetAsString(kNames[ARandom() % kNames.size()]);
+    Grow(m, ARandom, ADepth + 1);
+  }
+}
+
+String TextOf(TNxParameter* ANode) {
+  String r;
+  for (Integer i = 0; i < ANode->Count(); ++i) {
+    TNxParameter* m = ANode->Params(i);
+    r += m->DataType() == dtList ? m->Name() + u"=(" + TextOf(m) + u")" : m->Name() + u"=" + m->GetAsString() + u";";
+  }
+  return r;
+}
+
+}  // namespace lookup_ref
+
+TEST(ParameterLookup, RandomTreesAgainstTheLookupRules) {
+  using namespace lookup_ref;
+  std::mt19937 random(5107);
+  for (int round = 0; round < 1500; ++round) {
+    auto root = NewRoot();
+    Grow(root.get(), random, 0);
+    ASSERT_EQ(root->Text(), TextOf(root.get())) << round;
+    for (const String& name : kNames) {
+      Integer index = -1;
+      for (Integer i = 0; i < root->Count() && index < 0; ++i)
+        if (SameAscii(root->Params(i)->Name(), name)) index = i;
+      ASSERT_EQ(root->IndexOfName(name), index) << round << " " << StringToUtf8(name);
+      for (Integer order = 0; order < 3; ++order) {
+        Integer left = order;
+        ASSERT_EQ(root->FindParamRecursive(name, order), FindRecursive(root.get(), name, left))
+            << round << " " << StringToUtf8(name) << " " << order;
+      }
+    }
+  }
+  // Name and caption around the first "=", read and written.
+  for (const String& name : kNames) {
+    for (const String& value : {String(u"v"), String(), String(u"x=y")}) {
+      const size_t eq = name.find(u'=');
+      TOwn<TNxParameter> p(NxCreate<TNxStringParameter>());
+      p->SetName(name);
+      EXPECT_EQ(p->ParamNameCap(), eq == String::npos ? name : name.substr(0, eq)) << StringToUtf8(name);
+      EXPECT_EQ(p->Caption(), eq == String::npos ? name : name.substr(eq + 1)) << StringToUtf8(name);
+      p->SetParamNameCap(value);
+      EXPECT_EQ(p->Name(), eq == String::npos ? value : value + name.substr(eq)) << StringToUtf8(name);
+      p->SetName(name);
+      p->SetCaption(value);
+      EXPECT_EQ(p->Name(), eq == String::npos ? name + u"=" + value : name.substr(0, eq + 1) + value)
+          << StringToUtf8(name);
+    }
+  }
+}
+
 TEST(ParameterLookup, GetOrCreateFindsTheMemberOfItsType) {
   auto root = NewRoot();
   TNxParameter* a = root->GetOrCreateParam(dtInteger, u"A");
@@ -789,6 +945,79 @@ TEST(ParameterCompare, FourKindsOfSameness) {
   auto r2 = Rows({'A', 'B'});
   EXPECT_TRUE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(0)), false));
   EXPECT_FALSE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(1)), true));
+}
+
+// Random pairs of small trees against the four kinds of sameness written out here.
+namespace same_ref {
+
+bool SameValue(TNxParameter* a, TNxParameter* b, TNxCompareKind k) {
+  if (a->DataType() == dtString && k == ckAnsi) return AnsiSameText(a->GetAsString(), b->GetAsString());
+  if (a->DataType() == dtFloat && k == ckNormalized) return a->GetAsNormalizedString() == b->GetAsNormalizedString();
+  if (a->DataType() == dtList) return true;
+  if (k == ckStructure) return a->Name() == b->Name();
+  if (a->DataSize() != b->DataSize()) return false;
+  std::vector<Byte> x(size_t(a->DataSize())), y(size_t(b->DataSize()));
+  a->GetData(x.data(), a->DataSize());
+  b->GetData(y.data(), b->DataSize());
+  return x == y;
+}
+
+bool Same(TNxParameter* a, TNxParameter* b, TNxCompareKind k) {
+  if (!b) return false;
+  if (a->DataType() != b->DataType() && k != ckNormalized) return false;
+  if (!SameValue(a, b, k)) return false;
+  if (a->Count() != b->Count()) return false;
+  for (Integer i = 0; i < a->Count(); ++i) {
+    TNxParameter* m = a->Params(i);
+    TNxParameter* partner = k == ckStructure ? b->Params(i) : b->ParamByName(m->Name());
+    if (!Same(m, partner, k)) return false;
+  }
+  return true;
+}
+
+void Grow(TNxParameter* ANode, std::mt19937& ARandom, int ADepth) {
+  const std::vector<String> names = {u"a", u"A", u"\u00E1", u"\u00C1"};
+  const std::vector<String> texts = {u"a", u"A", u"\u00E1", u"\u00C1", u"1.5", u""};
+  const std::vector<double> floats = {1.5, 1.5000001, 0.0, -0.0};
+  const int n = ADepth > 1 ? 0 : int(ARandom() % 3);
+  for (int i = 0; i < n; ++i) {
+    const String name = names[ARandom() % names.size()];
+    switch (ARandom() % 4) {
+      case 0: ANode->NewFromDataType(dtString, name)->SetAsString(texts[ARandom() % texts.size()]); break;
+      case 1: ANode->NewFromDataType(dtInteger, name)->SetAsInteger(Integer(ARandom() % 2)); break;
+      case 2: ANode->NewFromDataType(dtFloat, name)->SetAsFloat(floats[ARandom() % floats.size()]); break;
+      default: Grow(ANode->NewFromDataType(dtList, name), ARandom, ADepth + 1); break;
+    }
+  }
+}
+
+}  // namespace same_ref
+
+TEST(ParameterCompare, RandomTreesAgainstTheFourKinds) {
+  std::mt19937 random(51070);
+  for (int round = 0; round < 3000; ++round) {
+    auto a = NewRoot();
+    auto b = NewRoot();
+    same_ref::Grow(a.get(), random, 0);
+    if (random() % 3 == 0) {
+      b = TOwn<TNxParameters>(a->Clone());
+      if (b->Count() > 0 && random() % 2) same_ref::Grow(b->Params(0), random, 1);
+    } else {
+      same_ref::Grow(b.get(), random, 0);
+    }
+    // A value a node does not serve (a list's normalized text) raises on both sides alike.
+    auto outcome = [](const std::function<bool()>& AAsk) {
+      try {
+        return AAsk() ? 1 : 0;
+      } catch (const NxError& e) {
+        return e.ErrorCode() == 9 ? 2 : 3;
+      }
+    };
+    for (TNxCompareKind k : {ckBasic, ckAnsi, ckNormalized, ckStructure})
+      ASSERT_EQ(outcome([&] { return a->IsSame(b.get(), k); }),
+                outcome([&] { return same_ref::Same(a.get(), b.get(), k); }))
+          << round << " " << int(k);
+  }
 }
 
 TEST(ParameterTexts, TextTotalTextSqlAndDump) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <iterator>
+#include <limits>
 #include <random>
 
 namespace {
@@ -28,6 +29,18 @@ class TCountingListener : public TInterfaced<TInterfacedObject, INxValueEventLis
   int Count = 0;
   Integer LastCode = 0;
 };
+
+// A value written to a stream and read back into a new value of the type; the stream's size
+// in ASize when asked.
+INxValuePtr StreamedBack(const INxValuePtr& AValue, TNxValueType AType, Int64* ASize = nullptr) {
+  TBytesStream stream;
+  AValue->SaveToStream(&stream);
+  if (ASize) *ASize = stream.Size();
+  stream.SetPosition(0);
+  INxValuePtr back = NewValue(AType);
+  back->LoadFromStream(&stream);
+  return back;
+}
 
 TEST(Values, Conversions) {
   auto i = NewValue(valInteger);
@@ -76,20 +89,69 @@ TEST(Values, ComparisonAndStreams) {
   EXPECT_EQ(NewFloatValue(1.0000001)->CompareWith(NewFloatValue(1.0)), 0);
   EXPECT_THROW(NewIntegerValue(1)->CompareWith(nullptr), EAssertionFailed);
 
-  auto s = NewStringValue(u"abc");
-  TBytesStream stream;
-  s->SaveToStream(&stream);
-  EXPECT_EQ(stream.Size(), 6);
-  stream.SetPosition(0);
-  auto back = NewValue(valString);
-  back->LoadFromStream(&stream);
-  EXPECT_EQ(back->GetAsString(), u"abc");
+  Int64 size = 0;
+  EXPECT_EQ(StreamedBack(NewStringValue(u"abc"), valString, &size)->GetAsString(), u"abc");
+  EXPECT_EQ(size, 6);
   TBytesStream shortStream(TBytes{1, 2});
   EXPECT_THROW(NewValue(valInteger)->LoadFromStream(&shortStream), EReadError);
   TBytesStream guidStream;
   const TGUID guid = ZUDGuid::CreateNew();
   NewGUIDValue(guid)->SaveToStream(&guidStream);
   EXPECT_EQ(guidStream.Size(), 16);
+}
+
+// Numbers at the extremes of their types and streams of odd sizes: the conversions of the
+// table, and never a value read past the stream's bytes.
+TEST(Values, ExtremesAndOddStreams) {
+  std::mt19937 random(5132);
+  std::vector<Integer> ints = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+  for (int k = 0; k < 2000; ++k) ints.push_back(static_cast<Integer>(random()));
+  for (Integer v : ints) {
+    auto i = NewIntegerValue(v);
+    ASSERT_EQ(i->GetAsString(), IntToStr(v));
+    ASSERT_EQ(i->GetAsFloat(), double(v));
+    ASSERT_EQ(i->GetAsBoolean(), v != 0);
+    auto s = NewStringValue(IntToStr(v));
+    ASSERT_EQ(s->GetAsInteger(), v);
+    auto back = NewValue(valInteger);
+    back->SetAsString(IntToStr(v));
+    ASSERT_EQ(back->GetAsInteger(), v);
+    back->SetAsFloat(double(v) + (v < 0 ? -0.75 : 0.75));
+    ASSERT_EQ(back->GetAsInteger(), v) << v;  // toward zero
+    ASSERT_EQ(NewFloatValue(double(v) + (v < 0 ? -0.5 : 0.5))->GetAsInteger(), v);
+    ASSERT_EQ(i->CompareWith(NewIntegerValue(v)), 0);
+    Int64 size = 0;
+    ASSERT_EQ(StreamedBack(i, valInteger, &size)->GetAsInteger(), v);
+    ASSERT_EQ(size, 4);
+  }
+  // Integer texts one past the 32-bit range are no integers.
+  for (const String& text : {u"2147483648", u"-2147483649", u"99999999999999999999", u"", u"-"}) {
+    auto s = NewStringValue(text);
+    EXPECT_EQ(s->GetAsInteger(), 0) << StringToUtf8(text);
+  }
+  // Floats no integer can hold: no undefined conversion, whatever the integer is.
+  for (double f : {1e300, -1e300, 2147483648.0, -2147483649.0, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    auto i = NewValue(valInteger);
+    i->SetAsFloat(f);
+    (void)i->GetAsInteger();
+    (void)NewFloatValue(f)->GetAsInteger();
+    (void)NewFloatValue(f)->GetAsString();
+  }
+  // A string value takes half the stream's size in characters; an odd last byte is not
+  // read past, and a text of any code units comes back whole.
+  for (const String& text : {String(u"ab"), String(1, char16_t(0xD800)) + u"x", String(u"\U0001F600"),
+                            String(3, u'\0'), String()}) {
+    EXPECT_EQ(StreamedBack(NewStringValue(text), valString)->GetAsString(), text);
+  }
+  TBytesStream odd(TBytes{'a', 0, 'b', 0, 'c'});
+  auto s = NewValue(valString);
+  s->LoadFromStream(&odd);
+  EXPECT_EQ(s->GetAsString(), u"ab");
+  TBytesStream bytes(TBytes{1, 2, 3});
+  auto b = NewValue(valBinaryData);
+  b->LoadFromStream(&bytes);
+  EXPECT_EQ(b->GetAsBinary(), (TBytes{1, 2, 3}));
 }
 
 TEST(Values, ListenersAreWeakAndCounted) {

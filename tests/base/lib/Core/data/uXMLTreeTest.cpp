@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
 namespace {
 
 using nx_test::Utf8;
@@ -195,6 +200,335 @@ TEST(XMLTree, DeletionNeverLeavesDanglingCursors) {
   tree.NewRootElement(u"n");
   other.reset();
   EXPECT_EQ(clone->GetPreviewString(), u"<n/>");
+}
+
+// Random creating, moving and deleting of the children of the root against a plain list:
+// names repeat (the first match wins, letters compared without case), each element's text
+// is its identity, and the children are walked both ways so that both ends and both links
+// of every element are checked.
+TEST(XMLTree, RandomChildOperationsAgainstAList) {
+  const std::vector<String> names = {u"a", u"A", u"b", u"\u00E1"};
+  std::mt19937 random(5116);
+  for (int round = 0; round < 300; ++round) {
+    TNxXMLTree tree;
+    tree.NewRootElement(u"r");
+    std::vector<std::pair<String, String>> list;  // (name, text)
+    int made = 0;
+    int cursor = -1;  // index in list of the cursor element; -1 the root
+    auto first = [&](const String& AName) -> int {
+      for (size_t i = 0; i < list.size(); ++i) {
+        const String& n = list[i].first;
+        bool same = n.size() == AName.size();
+        for (size_t k = 0; same && k < n.size(); ++k) {
+          auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+          same = fold(n[k]) == fold(AName[k]);
+        }
+        if (same) return int(i);
+      }
+      return -1;
+    };
+    for (int step = 0; step < 40; ++step) {
+      const String name = names[random() % names.size()];
+      const String text = IntToStr(made);
+      const int op = int(random() % 12);
+      std::string what = std::to_string(op);
+      if (cursor < 0) {
+        switch (op % 6) {
+          case 0: {
+            const String before = names[random() % names.size()];
+            const int at = first(before);
+            tree.NewChildElementBefore(before, name);
+            tree.SetElementText(text);
+            ++made;
+            list.insert(at < 0 ? list.end() : list.begin() + at, {name, text});
+            cursor = at < 0 ? int(list.size()) - 1 : at;
+            break;
+          }
+          case 1:
+            EXPECT_EQ(tree.DeleteFirstChild(), !list.empty());
+            if (!list.empty()) list.erase(list.begin());
+            break;
+          case 2:
+            EXPECT_EQ(tree.DeleteLastChild(), !list.empty());
+            if (!list.empty()) list.pop_back();
+            break;
+          case 3: {
+            const int at = first(name);
+            EXPECT_EQ(tree.DeleteChildElement(name), at >= 0);
+            if (at >= 0) list.erase(list.begin() + at);
+            break;
+          }
+          case 4: {
+            const int at = first(name);
+            const int how = int(random() % 4);
+            bool moved = false;
+            if (how == 0) moved = tree.MoveChildElementBack(name);
+            if (how == 1) moved = tree.MoveChildElementForth(name);
+            if (how == 2) moved = tree.MoveChildElementToBeginning(name);
+            if (how == 3) moved = tree.MoveChildElementToEnd(name);
+            bool expected = false;
+            if (at >= 0) {
+              const int to = how == 0 ? at + 1 : how == 1 ? at - 1 : how == 2 ? 0 : int(list.size()) - 1;
+              expected = to != at && to >= 0 && to < int(list.size());
+              if (expected) {
+                auto item = list[size_t(at)];
+                list.erase(list.begin() + at);
+                list.insert(list.begin() + to, item);
+              }
+            }
+            EXPECT_EQ(moved, expected) << how;
+            break;
+          }
+          case 5:
+            if (!list.empty()) {
+              const int at = int(random() % list.size());
+              ASSERT_TRUE(tree.GoToFirstChildElement());
+              for (int i = 0; i < at; ++i) ASSERT_TRUE(tree.GoToNextSiblingElement());
+              cursor = at;
+            }
+            break;
+        }
+      } else {
+        switch (op % 6) {
+          case 0: {
+            const int how = int(random() % 4);
+            bool moved = false;
+            if (how == 0) moved = tree.MoveElementBack();
+            if (how == 1) moved = tree.MoveElementForth();
+            if (how == 2) moved = tree.MoveElementToBeginning();
+            if (how == 3) moved = tree.MoveElementToEnd();
+            const int to = how == 0 ? cursor + 1 : how == 1 ? cursor - 1 : how == 2 ? 0 : int(list.size()) - 1;
+            const bool expected = to != cursor && to >= 0 && to < int(list.size());
+            if (expected) {
+              auto item = list[size_t(cursor)];
+              list.erase(list.begin() + cursor);
+              list.insert(list.begin() + to, item);
+              cursor = to;
+            }
+            EXPECT_EQ(moved, expected) << how;
+            break;
+          }
+          case 1:
+            tree.NewSiblingElement(name);
+            tree.SetElementText(text);
+            ++made;
+            list.insert(list.begin() + cursor + 1, {name, text});
+            ++cursor;
+            break;
+          case 2:
+            EXPECT_EQ(tree.DeleteNextSibling(), cursor + 1 < int(list.size()));
+            if (cursor + 1 < int(list.size())) list.erase(list.begin() + cursor + 1);
+            break;
+          case 3:
+            EXPECT_EQ(tree.DeletePreviousSibling(), cursor > 0);
+            if (cursor > 0) list.erase(list.begin() + --cursor);
+            break;
+          case 4:
+            tree.DeleteElement();
+            list.erase(list.begin() + cursor);
+            cursor = -1;
+            break;
+          case 5:
+            EXPECT_TRUE(tree.GoToParentElement(1));
+            cursor = -1;
+            break;
+        }
+      }
+      // The cursor, then both walks over the children.
+      if (cursor < 0) {
+        ASSERT_TRUE(tree.IsRootElement()) << round << " " << step << " op " << what;
+      } else {
+        ASSERT_EQ(tree.ElementText(), list[size_t(cursor)].second) << round << " " << step << " op " << what;
+        tree.PushBookmark();
+      }
+      tree.GoToRootElement();
+      std::vector<std::pair<String, String>> forward, backward;
+      if (tree.GoToFirstChildElement()) do
+          forward.emplace_back(tree.ElementName(), tree.ElementText());
+        while (tree.GoToNextSiblingElement());
+      tree.GoToRootElement();
+      if (tree.GoToLastChildElement()) do
+          backward.insert(backward.begin(), {tree.ElementName(), tree.ElementText()});
+        while (tree.GoToPreviousSiblingElement());
+      ASSERT_EQ(forward, list) << round << " " << step << " op " << what;
+      ASSERT_EQ(backward, list) << round << " " << step << " op " << what;
+      tree.GoToRootElement();
+      if (cursor >= 0) tree.PopBookmark();
+    }
+  }
+}
+
+// Random paths over a random tree against the walk written out here: separator characters
+// before a token are skipped, each token names the first child of that name (letters a–z
+// without case), the walk starts at the root element and ends well at the end of the path.
+TEST(XMLTree, RandomPathsAgainstTheWalk) {
+  struct TNode {
+    String Name, Text;
+    std::vector<TNode> Children;
+  };
+  auto same = [](const String& x, const String& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t k = 0; k < x.size(); ++k) {
+      auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+      if (fold(x[k]) != fold(y[k])) return false;
+    }
+    return true;
+  };
+  const std::vector<String> names = {u"a", u"A", u"b", u"\u00E1", u"\u00C1"};
+  std::mt19937 random(51160);
+  for (int round = 0; round < 400; ++round) {
+    TNxXMLTree tree;
+    int made = 0;
+    TNode root{u"r", u"0", {}};
+    tree.NewRootElement(u"r");
+    tree.SetElementText(u"0");
+    std::function<void(TNode&, int)> grow = [&](TNode& ANode, int ADepth) {
+      if (ADepth > 2) return;
+      const int n = int(random() % 4);
+      for (int i = 0; i < n; ++i) {
+        ANode.Children.push_back({names[random() % names.size()], IntToStr(++made), {}});
+        TNode& child = ANode.Children.back();
+        tree.NewChildElement(child.Name);
+        tree.SetElementText(child.Text);
+        grow(child, ADepth + 1);
+        tree.GoToParentElement(1);
+      }
+    };
+    grow(root, 0);
+    // The cursor somewhere: the root or one of its children.
+    tree.GoToRootElement();
+    if (random() % 2) tree.GoToFirstChildElement();
+    const String start = tree.ElementText();
+
+    std::vector<String> tokens;
+    String path;
+    const int n = int(random() % 4);
+    for (int i = 0; i < n; ++i) {
+      const int seps = (i > 0 ? 1 : 0) + int(random() % 2);
+      for (int k = 0; k < seps; ++k) path += random() % 2 ? u'/' : u'\\';
+      tokens.push_back(names[random() % names.size()]);
+      path += tokens.back();
+    }
+    if (random() % 2) path += u'/';
+    const TNode* at = &root;
+    for (const String& token : tokens) {
+      const TNode* next = nullptr;
+      for (const TNode& c : at->Children)
+        if (same(c.Name, token)) {
+          next = &c;
+          break;
+        }
+      at = next;
+      if (!at) break;
+    }
+    const bool moved = tree.GoToElementPath(path, u"/\\");
+    ASSERT_EQ(moved, at != nullptr) << StringToUtf8(path);
+    ASSERT_EQ(tree.ElementText(), at ? at->Text : start) << StringToUtf8(path);
+
+    // Ensured: the missing tail is created, and the path then reads back.
+    tree.GoToRootElement();
+    tree.GoToElementPathEnsureExists(path, u"/\\");
+    String expectedPath = u"/r";
+    at = &root;
+    for (const String& token : tokens) {
+      const TNode* next = nullptr;
+      if (at)
+        for (const TNode& c : at->Children)
+          if (same(c.Name, token)) {
+            next = &c;
+            break;
+          }
+      expectedPath += u"/" + (next ? next->Name : token);
+      at = next;
+    }
+    ASSERT_EQ(tree.GetElementPath(u"/"), expectedPath) << StringToUtf8(path);
+    if (at) ASSERT_EQ(tree.ElementText(), at->Text) << StringToUtf8(path);
+    if (!at) ASSERT_FALSE(tree.HasChildren()) << StringToUtf8(path);
+  }
+}
+
+// A document nested deeper than any call stack holds: loaded, written and freed without a
+// crash.
+TEST(XMLTree, DeeplyNestedDocument) {
+  const int depth = 60000;
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<a>";
+  text += "x";
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  auto tree = std::make_unique<TNxXMLTree>();
+  try {
+    Load(*tree, text, u"UTF-8");
+  } catch (const ENxXMLTree&) {
+    return;  // a parser that refuses the depth is an answer too
+  }
+  const std::string saved = Saved(*tree, u"UTF-8");
+  EXPECT_EQ(saved.size(), text.size() + std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n").size());
+  EXPECT_FALSE(tree->GetPreviewString().empty());
+  tree.reset();
+}
+
+// Random trees written in several encodings and read back: names, attributes and texts
+// come back as they were (texts with CR LF line ends, as loading makes them).
+TEST(XMLTree, RandomTreesRoundTrip) {
+  const std::vector<String> texts = {u"x", u"a<b & c>d", u"\"q\" 'a'", u"\u010Dl\u00E1nok", u"\U0001F600",
+                                     u"r1\r\nr2", u" lead", u"&amp;"};
+  const std::vector<String> values = {u"", u"1", u"a<b", u"\"&'", u"\u017E", u"\U0001F600"};
+  std::mt19937 random(51161);
+  struct TNode {
+    String Name, Text;
+    std::vector<std::pair<String, String>> Attributes;
+    std::vector<TNode> Children;
+  };
+  std::function<void(TNxXMLTree&, TNode&)> read = [&](TNxXMLTree& ATree, TNode& ANode) {
+    ANode.Name = ATree.ElementName();
+    ANode.Text = ATree.ElementText();
+    if (ATree.GoToFirstAttribute()) do
+        ANode.Attributes.emplace_back(ATree.AttributeName(), ATree.AttributeValue());
+      while (ATree.GoToNextAttribute());
+    if (ATree.GoToFirstChildElement()) {
+      do {
+        ANode.Children.emplace_back();
+        read(ATree, ANode.Children.back());
+      } while (ATree.GoToNextSiblingElement());
+      ATree.GoToParentElement(1);
+    }
+  };
+  std::function<bool(const TNode&, const TNode&)> equal = [&](const TNode& x, const TNode& y) {
+    if (x.Name != y.Name || x.Text != y.Text || x.Attributes != y.Attributes || x.Children.size() != y.Children.size())
+      return false;
+    for (size_t i = 0; i < x.Children.size(); ++i)
+      if (!equal(x.Children[i], y.Children[i])) return false;
+    return true;
+  };
+  for (int round = 0; round < 50; ++round) {
+    TNxXMLTree tree;
+    tree.SetIndented(random() % 2);
+    tree.NewRootElement(u"root");
+    // Indented, the line break after the text of an element with children becomes part of
+    // that text when read back, so there only elements without children carry text.
+    std::function<void(int)> grow = [&](int ADepth) {
+      for (int a = int(random() % 3); a > 0; --a)
+        tree.AddAttribute(u"at" + IntToStr(a), values[random() % values.size()]);
+      for (int c = ADepth > 2 ? 0 : int(random() % 3); c > 0; --c) {
+        tree.NewChildElement(u"e" + IntToStr(c));
+        grow(ADepth + 1);
+        tree.GoToParentElement(1);
+      }
+      if (random() % 2 && !(tree.Indented() && tree.HasChildren()))
+        tree.SetElementText(texts[random() % texts.size()]);
+    };
+    grow(0);
+    TNode before;
+    tree.GoToRootElement();
+    read(tree, before);
+    for (const String& encoding : {String(u"UTF-8"), String(u"UTF-16")}) {
+      TNxXMLTree back;
+      Load(back, Saved(tree, encoding), encoding);
+      TNode after;
+      read(back, after);
+      ASSERT_TRUE(equal(before, after)) << round << " " << StringToUtf8(encoding) << "\n" << Saved(tree, u"UTF-8");
+    }
+  }
 }
 
 TEST(XMLTree, AttributesAndFiles) {
