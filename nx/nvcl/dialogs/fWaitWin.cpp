@@ -127,7 +127,8 @@ void TWaitWinForm::ProcessMessages() {
 }
 
 void TWaitWinForm::WndProc(TMessage& AMessage) {
-  if (AMessage.Msg == WM_WAITWINCLOSE) {
+  // Closed by its message or by the user's close button: it goes and tells its board.
+  if (AMessage.Msg == WM_WAITWINCLOSE || AMessage.Msg == WM_CLOSE) {
     SetVisible(false);
     if (fBoard) {
       TIntfPtr<INxWaitWinBoard> board = std::move(fBoard);

@@ -37,8 +37,6 @@ class TWaitWinForm : public TNxIntfControl<TNCLForm, INxWaitWinProcessMessages> 
   void SetBoard(const TIntfPtr<INxWaitWinBoard>& ABoard) { fBoard = ABoard; }
   // Whether the form is in the middle of being shown.
   bool Showing() const { return fShowing; }
-  // The wait window goes when the work ends, never by the user's hand: no close button.
-  bool Closable() const override { return false; }
   // Shows the form without making it modal.
   void ShowWaitForm();
 

@@ -373,6 +373,13 @@ TEST_F(WaitWinTest, TheFormBoardShowsTheFormAndGrowsItForTheBar) {
   ASSERT_NE(formBoard->Form(), nullptr);
   EXPECT_EQ(formBoard->Form()->lblText->Caption(), u"znova");
 
+  // The user closes it with the window's close button: it goes the same way.
+  CloseByUser(*formBoard->Form());
+  EXPECT_EQ(formBoard->Form(), nullptr);
+  fManager->SetText(u"ešte raz");
+  ASSERT_NE(formBoard->Form(), nullptr);
+  EXPECT_EQ(formBoard->Form()->lblText->Caption(), u"ešte raz");
+
   fManager->StopAll();
   EXPECT_EQ(formBoard->Form(), nullptr);  // hiding frees the form
   fManager->SetBoard(nullptr, true);
