@@ -356,8 +356,8 @@ void TNCLCustComboBox::DropDown() {
 // ---- keys
 
 bool TNCLCustComboBox::IsValidChar(WideChar AKey) {
-  (void)AKey;  // the fields of this layer carry no character rule of their own
-  return true;
+  TField* field = Field();
+  return !field || field->IsValidChar(AKey);
 }
 
 void TNCLCustComboBox::KeyDown(Word& AKey, TShiftState AShift) {

@@ -9,6 +9,7 @@
 // bar inside it, double presses and key scrolling under the hook, the colours of the parts,
 // and pictures in both looks.
 #include "nx/nvcl/edits/uNCLComboBox.h"
+#include "platform/widgets/kernel/Beep.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -1022,6 +1023,23 @@ TEST_F(NCLComboBoxTest, WhatIsTypedOrPickedReachesTheRecord) {
     EXPECT_EQ(FieldText(u"COUNTRY"), c.Field) << c.What << " (posted)";
     delete &box;
   }
+}
+
+// A box bound to a whole-number field: a letter the field refuses beeps and is not typed,
+// a digit is.
+TEST_F(NCLComboBoxTest, ACharacterTheBoundFieldRefusesBeepsAndIsNotTyped) {
+  TProbeComboBox& box = Combo(TComboBoxStyle::csDropDown, u"ID");
+  box.SetValues({});
+  box.SetFocus();
+  box.SetSelStart(static_cast<int>(box.Text().size()));
+  const int beeps = BeepCount();
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(box.Text(), u"1");
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  TUserInput::TypeText(u"2");
+  EXPECT_EQ(box.Text(), u"12");
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_EQ(fData->FieldByName(u"ID")->AsInteger(), 12);
 }
 
 }  // namespace
