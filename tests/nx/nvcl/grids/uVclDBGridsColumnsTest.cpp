@@ -403,3 +403,124 @@ TEST_F(DBGridColumnsTest, IndexOutOfRangeIsAListError) {
 
 }  // namespace columns_test
 }  // namespace dbgrid_test
+
+namespace dbgrid_test {
+namespace columns_cases {
+
+class DBGridColumnCasesTest : public DBGridTest {};
+
+// Defaults with and without a grid, the width rules, and what a column change tells the grid.
+TEST_F(DBGridColumnCasesTest, DefaultsWidthsAndTheGridsColumnWidths) {
+  {  // Without a grid: width 64, colours of the system, title caption from the field name.
+    TDBGridColumns loose(nullptr);
+    TColumn* c = loose.Add();
+    EXPECT_EQ(c->Width(), 64);
+    EXPECT_EQ(c->Color(), nx_graphics::clWindow);
+    EXPECT_EQ(c->Title().Color(), nx_graphics::clBtnFace);
+    EXPECT_EQ(c->DropDownRows(), 7u);
+    EXPECT_EQ(c->ButtonStyle(), TColumnButtonStyle::cbsAuto);
+    EXPECT_TRUE(c->Visible());
+    EXPECT_FALSE(c->Expanded()) << "not expandable without an object field";
+    c->SetFieldName(u"NAME");
+    EXPECT_EQ(c->Title().Caption(), u"NAME");
+    EXPECT_EQ(c->Field(), nullptr);
+    c->SetExpanded(false);
+    EXPECT_FALSE(c->ExpandedFlag());
+    EXPECT_FALSE(c->HasPickList());
+    c->PickList().Add(u"a");
+    EXPECT_TRUE(c->HasPickList());
+    c->SetPickList(nullptr);
+    EXPECT_FALSE(c->HasPickList());
+  }
+  Open(3);
+  const int offset = fGrid.Col() - fGrid.SelectedIndex();
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  EXPECT_EQ(fGrid.Columns()[0]->FieldName(), u"ID");
+  EXPECT_EQ(fGrid.Columns()[1]->FieldName(), u"NAME");
+  EXPECT_TRUE(fGrid.Columns()[0]->Stored());
+  TColumn* c = fGrid.Columns().Add();
+  EXPECT_EQ(c->Width(), fGrid.DefaultColWidth()) << "no field: the grid's default width";
+  EXPECT_EQ(c->Title().Color(), fGrid.FixedColor());
+  fGrid.SetDefaultColWidth(77);
+  EXPECT_EQ(c->Width(), 77);
+  c->SetWidth(77);
+  EXPECT_FALSE(c->AssignedValues() & cvWidth) << "the default written stores nothing";
+  c->SetWidth(-1);
+  EXPECT_FALSE(c->AssignedValues() & cvWidth);
+  c->SetWidth(90);
+  EXPECT_EQ(fGrid.GetColWidths(2 + offset), 90) << "a column change sets the grid's column width";
+  c->SetVisible(false);
+  EXPECT_EQ(c->Width(), -1);
+  EXPECT_EQ(c->RealWidth(), 90);
+  EXPECT_EQ(fGrid.GetColWidths(2 + offset), -1);
+  c->SetVisible(true);
+  EXPECT_EQ(fGrid.GetColWidths(2 + offset), 90);
+
+  // A field name the dataset lacks binds nothing; the caption falls back to the name.
+  c->SetFieldName(u"NOSUCH");
+  EXPECT_EQ(c->Field(), nullptr);
+  EXPECT_EQ(c->Title().Caption(), u"NOSUCH");
+  // The field's display label is the default caption.
+  Table().FieldByName(u"NAME")->SetDisplayLabel(u"Názov");
+  EXPECT_EQ(fGrid.Columns()[1]->Title().Caption(), u"Názov");
+
+  // The read-only default: the grid's flag first, then the field's.
+  EXPECT_FALSE(fGrid.Columns()[0]->ReadOnly());
+  fGrid.SetReadOnly(true);
+  EXPECT_TRUE(fGrid.Columns()[0]->ReadOnly());
+  fGrid.SetReadOnly(false);
+
+  // Input-method mode equal to the default stores nothing.
+  fGrid.Columns()[0]->SetImeMode(fGrid.Columns()[0]->DefaultImeMode());
+  EXPECT_FALSE(fGrid.Columns()[0]->AssignedValues() & cvImeMode);
+
+  // Bad indices are errors, not crashes.
+  for (int bad : {-1, 3, INT_MAX, INT_MIN}) {
+    EXPECT_ANY_THROW(fGrid.Columns()[bad]) << bad;
+  }
+
+  fGrid.Columns().SetState(TDBGridColumnsState::csDefault);
+  EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+}
+
+// A stream that breaks off or lies leaves the columns as they were.
+TEST_F(DBGridColumnCasesTest, DamagedStreamsLeaveTheColumns) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  fGrid.Columns()[1]->SetWidth(123);
+  fGrid.Columns()[1]->Title().SetCaption(u"Meno");
+  TMemoryStream saved;
+  fGrid.Columns().SaveToStream(saved);
+  const std::string bytes(static_cast<const char*>(saved.Memory()), size_t(saved.Size()));
+  for (size_t cut : {size_t{0}, size_t{1}, bytes.size() / 2, bytes.size() - 1}) {
+    TMemoryStream s;
+    if (cut) s.WriteBuffer(bytes.data(), static_cast<NativeInt>(cut));
+    s.SetPosition(0);
+    EXPECT_ANY_THROW(fGrid.Columns().LoadFromStream(s)) << cut;
+    ASSERT_EQ(fGrid.Columns().Count(), 2) << cut;
+    EXPECT_EQ(fGrid.Columns()[1]->Width(), 123);
+    EXPECT_EQ(fGrid.Columns()[1]->Title().Caption(), u"Meno");
+  }
+  {  // Every byte flipped in turn: an error or a collection, never a crash.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      std::string b = bytes;
+      b[i] = char(0xFF);
+      TMemoryStream s;
+      s.WriteBuffer(b.data(), static_cast<NativeInt>(b.size()));
+      s.SetPosition(0);
+      try {
+        fGrid.Columns().LoadFromStream(s);
+      } catch (const Exception&) {
+      }
+    }
+  }
+  saved.SetPosition(0);
+  fGrid.Columns().LoadFromStream(saved);
+  EXPECT_EQ(fGrid.Columns()[1]->Width(), 123);
+  EXPECT_EQ(fGrid.Columns()[1]->Title().Caption(), u"Meno");
+  EXPECT_FALSE(fGrid.Columns()[0]->AssignedValues() & cvWidth);
+}
+
+}  // namespace columns_cases
+}  // namespace dbgrid_test

@@ -748,3 +748,253 @@ TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColu
 
 }  // namespace
 }  // namespace grid_test
+
+namespace grid_test {
+namespace {
+
+// A grid that refuses one cell.
+class TRefusingGrid : public TNVclDrawGrid {
+ public:
+  using TNVclDrawGrid::TNVclDrawGrid;
+  TGridCoord Refused{3, 3};
+
+ protected:
+  bool SelectCell(int ACol, int ARow) override { return !(ACol == Refused.X && ARow == Refused.Y); }
+};
+
+std::vector<int> Widths(const TNVclCustomGrid& AGrid) {
+  std::vector<int> w;
+  for (int i = 0; i < AGrid.ColCount(); ++i) w.push_back(AGrid.GetColWidths(i));
+  return w;
+}
+
+std::vector<int> Heights(const TNVclCustomGrid& AGrid) {
+  std::vector<int> h;
+  for (int i = 0; i < AGrid.RowCount(); ++i) h.push_back(AGrid.GetRowHeights(i));
+  return h;
+}
+
+template <class F>
+String GridError(F&& ACall) {
+  try {
+    ACall();
+  } catch (const EInvalidGridOperation& e) {
+    return e.Message();
+  }
+  return u"(none)";
+}
+
+TEST(VclGridModel, DefaultsSettersAndIndexedExtents) {
+  TNVclDrawGrid g(nullptr);
+  EXPECT_EQ(g.Width(), 320);
+  EXPECT_EQ(g.Height(), 120);
+  EXPECT_EQ(g.Options(), GridOpts(goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
+                                  goFixedRowDefAlign));
+  EXPECT_EQ(g.DesignOptionsBoost(), GridOpts(goRowSizing, goColSizing));
+  EXPECT_EQ(g.Selection(), TGridRect(1, 1, 1, 1));
+
+  // DefaultColWidth drops the per-column widths even for an equal value; DefaultRowHeight
+  // does nothing for an equal value.
+  g.SetColWidths(1, 10);
+  g.SetRowHeights(1, 10);
+  g.SetDefaultColWidth(64);
+  g.SetDefaultRowHeight(24);
+  EXPECT_EQ(g.GetColWidths(1), 64);
+  EXPECT_TRUE(g.ColWidthsArray().empty());
+  EXPECT_EQ(g.GetRowHeights(1), 10);
+
+  // Tab stops and alignments: defaults without arrays, indices checked like widths.
+  EXPECT_TRUE(g.GetTabStops(2));
+  g.SetTabStops(2, false);
+  EXPECT_FALSE(g.GetTabStops(2));
+  EXPECT_TRUE(g.GetTabStops(1));
+  g.SetColAlignments(0, TGridAlignment::taRightJustify);
+  EXPECT_EQ(g.GetCellAlignments(0, 0), TGridAlignment::taLeftJustify) << "fixed row takes the default";
+  EXPECT_EQ(g.GetCellAlignments(0, 2), TGridAlignment::taRightJustify) << "fixed column keeps its own";
+  EXPECT_EQ(g.GetCellAlignments(1, 2), TGridAlignment::taLeftJustify);
+  for (int bad : {5, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    EXPECT_EQ(GridError([&] { g.SetColWidths(bad, 3); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(GridError([&] { g.SetRowHeights(bad, 3); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(GridError([&] { g.SetTabStops(bad, true); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(GridError([&] { g.SetColAlignments(bad, TGridAlignment::taCenter); }), u"Grid index out of range")
+        << bad;
+    EXPECT_EQ(GridError([&] { g.MoveCurrentCell(bad, 1, true, true); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(g.GetColWidths(bad), 64) << bad;
+    EXPECT_EQ(g.GetRowHeights(bad), 24) << bad;
+  }
+  EXPECT_EQ(Widths(g), (std::vector<int>{64, 64, 64, 64, 64}));
+
+  // EndUpdate without BeginUpdate does nothing.
+  g.EndUpdate();
+  g.BeginUpdate();
+  EXPECT_TRUE(g.IsUpdating());
+  g.EndUpdate();
+  EXPECT_FALSE(g.IsUpdating());
+}
+
+TEST(VclGridModel, SelectionRowSelectAndRefusedCells) {
+  {  // Selection written: anchor from the top-left, current from the bottom-right, unchecked.
+    TNVclDrawGrid g(nullptr);
+    g.SetSelection(TGridRect(3, 1, 2, 4));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Anchor().X, 3);
+    EXPECT_EQ(g.Selection(), TGridRect(2, 1, 3, 4));
+  }
+  {  // Row select drops the always-shown editor; the current column is the left column.
+    TNVclDrawGrid g(nullptr);
+    g.SetOptions(g.Options() | GridOpts(goRowSelect, goAlwaysShowEditor));
+    EXPECT_FALSE(g.HasOption(goAlwaysShowEditor));
+    g.MoveCurrentCell(3, 2, true, false);
+    EXPECT_EQ(g.Col(), g.LeftCol());
+    EXPECT_EQ(g.Selection(), TGridRect(1, 2, 4, 2));
+    g.SetColCount(8);
+    EXPECT_EQ(g.Selection(), TGridRect(1, 2, 7, 2));
+  }
+  {  // A refused cell leaves everything as it was.
+    TRefusingGrid g(nullptr);
+    g.MoveCurrentCell(2, 2, false, false);
+    const TGridRect before = g.Selection();
+    g.MoveCurrentCell(3, 3, true, false);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Selection(), before);
+  }
+  {  // New fixed counts reset the position; a shrinking count clamps the current cell.
+    TNVclDrawGrid g(nullptr);
+    g.MoveCurrentCell(3, 3, true, false);
+    g.SetFixedCols(2);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.LeftCol(), 2);
+    g.MoveCurrentCell(4, 4, true, false);
+    g.SetRowCount(3);
+    EXPECT_EQ(g.Selection(), TGridRect(4, 2, 4, 2));
+  }
+}
+
+TEST(VclGridModel, MovingDeletingAndInsertingCells) {
+  {  // Moving a column carries its width; the current column follows.
+    struct TCase {
+      int From, To, Current, NewCurrent;
+      std::vector<int> Widths;
+    };
+    const TCase cases[] = {
+        {1, 3, 1, 3, {10, 30, 40, 20, 50}},
+        {1, 3, 2, 1, {10, 30, 40, 20, 50}},
+        {1, 3, 4, 4, {10, 30, 40, 20, 50}},
+        {3, 1, 3, 1, {10, 40, 20, 30, 50}},
+        {3, 1, 1, 2, {10, 40, 20, 30, 50}},
+    };
+    for (const TCase& c : cases) {
+      TNVclDrawGrid g(nullptr);
+      for (int i = 0; i < 5; ++i) g.SetColWidths(i, 10 * (i + 1));
+      g.MoveCurrentCell(c.Current, 1, true, false);
+      g.MoveColumnTo(c.From, c.To);
+      EXPECT_EQ(Widths(g), c.Widths) << c.From << "->" << c.To;
+      EXPECT_EQ(g.Col(), c.NewCurrent) << c.From << "->" << c.To << " from " << c.Current;
+      EXPECT_EQ(g.Anchor().X, c.NewCurrent);
+    }
+  }
+  {  // Rows likewise; deleting a row takes its height with it.
+    TNVclDrawGrid g(nullptr);
+    for (int i = 0; i < 5; ++i) g.SetRowHeights(i, 10 * (i + 1));
+    g.MoveCurrentCell(1, 1, true, false);
+    g.MoveRowTo(1, 3);
+    EXPECT_EQ(Heights(g), (std::vector<int>{10, 30, 40, 20, 50}));
+    EXPECT_EQ(g.Row(), 3);
+    g.DeleteRow(1);
+    EXPECT_EQ(Heights(g), (std::vector<int>{10, 40, 20, 50}));
+    EXPECT_EQ(g.Row(), 2);
+  }
+  {  // Out-of-range moves raise, keep the matrix and do not crash.
+    TNVclDrawGrid g(nullptr);
+    g.SetColWidths(1, 10);
+    for (int bad : {5, -1, std::numeric_limits<int>::max()}) {
+      EXPECT_NE(GridError([&] { g.MoveColumnTo(1, bad); }), u"(none)") << bad;
+      EXPECT_NE(GridError([&] { g.MoveRowTo(bad, 1); }), u"(none)") << bad;
+      EXPECT_NE(GridError([&] { g.DeleteColumn(bad); }), u"(none)") << bad;
+    }
+    EXPECT_EQ(Widths(g), (std::vector<int>{64, 10, 64, 64, 64}));
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.Selection(), TGridRect(1, 1, 1, 1)) << "the current cell stays in the matrix";
+  }
+  {  // Inserting and deleting: the current row moves with its row, a deleted one goes to the index.
+    struct TCase {
+      int Current, Index, Amount, NewCurrent, NewCount;
+    };
+    const TCase cases[] = {
+        {3, 1, 2, 5, 7}, {3, 2, -2, 2, 3}, {4, 2, -2, 2, 3}, {1, 2, -2, 1, 3}, {3, 4, 1, 3, 6},
+    };
+    for (const TCase& c : cases) {
+      TNVclDrawGrid g(nullptr);
+      g.MoveCurrentCell(1, c.Current, true, false);
+      g.AdjustCellCount(c.Index, c.Amount, true);
+      EXPECT_EQ(g.RowCount(), c.NewCount) << c.Index << " " << c.Amount;
+      EXPECT_EQ(g.Row(), c.NewCurrent) << c.Current << " at " << c.Index << " by " << c.Amount;
+    }
+  }
+  {  // Deleting past the end or growing beyond any size raises and keeps the grid.
+    struct TCase {
+      int Index, Amount;
+      const char16_t* Message;
+    };
+    const TCase cases[] = {
+        {7, -1, u"Too many rows or columns deleted"},
+        {5, -6, u"Too many rows or columns deleted"},
+        {2, std::numeric_limits<int>::min(), u"Too many rows or columns deleted"},
+        {5, std::numeric_limits<int>::max(), u"Grid too large for operation"},
+    };
+    for (bool heights : {false, true}) {
+      for (const TCase& c : cases) {
+        TNVclDrawGrid g(nullptr);
+        if (heights) g.SetRowHeights(1, 30);
+        EXPECT_EQ(GridError([&] { g.AdjustCellCount(c.Index, c.Amount, true); }), c.Message)
+            << c.Index << " " << c.Amount << " heights " << heights;
+        EXPECT_EQ(g.RowCount(), 5);
+        EXPECT_EQ(g.GetRowHeights(1), heights ? 30 : 24);
+      }
+    }
+  }
+}
+
+class VclGridGeometryCases : public GridTest {};
+
+TEST_F(VclGridGeometryCases, CellsPointsAndScrollingIntoView) {
+  TNVclDrawGrid g(&fForm);
+  g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+  g.SetScrollBars(TGridScrollBars::ssNone);
+  Place(g, 320, 120);
+  EXPECT_EQ(g.CellRect(0, 0), nx_graphics::Rect(0, 0, 64, 24));
+  EXPECT_EQ(g.CellRect(1, 1), nx_graphics::Rect(65, 25, 129, 49));
+  struct TPointCase {
+    int X, Y, Col, Row;
+  };
+  const TPointCase points[] = {
+      // Before the first cell the walk's first cell already ends past the point.
+      {63, 23, 0, 0}, {64, 24, 0, 0}, {65, 25, 1, 1}, {-1, 10, 0, 0}, {10, -1, 0, 0},
+      {319, 119, 4, 4}, {std::numeric_limits<int>::max(), 5, -1, -1}, {std::numeric_limits<int>::min(), 5, 0, 0},
+  };
+  for (const TPointCase& p : points) {
+    const TGridCoord c = g.MouseCoord(p.X, p.Y);
+    EXPECT_EQ(c.X, p.Col) << p.X << "," << p.Y;
+    EXPECT_EQ(c.Y, p.Row) << p.X << "," << p.Y;
+  }
+  EXPECT_EQ(g.VisibleColCount(), 3);
+  EXPECT_EQ(g.VisibleRowCount(), 3);
+  EXPECT_EQ(g.CellRect(1, 9), nx_graphics::Rect(0, 0, 0, 0)) << "a row that is not there";
+  EXPECT_EQ(g.CellRangeRect(3, 1, 1, 2), nx_graphics::Rect(0, 0, 0, 0)) << "inverted range";
+
+  // Row 4 below the last fully visible row: the smallest top row that shows it fully.
+  g.SetRow(4);
+  EXPECT_EQ(g.TopRow(), 2);
+  g.SetRow(1);
+  EXPECT_EQ(g.TopRow(), 1);
+
+  // Without lines the cells touch.
+  g.SetGridLineWidth(0);
+  EXPECT_EQ(g.CellRect(1, 1), nx_graphics::Rect(64, 24, 128, 48));
+}
+
+}  // namespace
+}  // namespace grid_test
