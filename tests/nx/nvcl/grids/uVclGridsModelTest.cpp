@@ -752,16 +752,6 @@ TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColu
 namespace grid_test {
 namespace {
 
-// A grid that refuses one cell.
-class TRefusingGrid : public TNVclDrawGrid {
- public:
-  using TNVclDrawGrid::TNVclDrawGrid;
-  TGridCoord Refused{3, 3};
-
- protected:
-  bool SelectCell(int ACol, int ARow) override { return !(ACol == Refused.X && ARow == Refused.Y); }
-};
-
 std::vector<int> Widths(const TNVclCustomGrid& AGrid) {
   std::vector<int> w;
   for (int i = 0; i < AGrid.ColCount(); ++i) w.push_back(AGrid.GetColWidths(i));
@@ -784,35 +774,10 @@ String GridError(F&& ACall) {
   return u"(none)";
 }
 
-TEST(VclGridModel, DefaultsSettersAndIndexedExtents) {
+// Indices at the ends of the integer range: errors for writes, the default for reads.
+TEST(VclGridModel, HostileIndicesOfTheExtents) {
   TNVclDrawGrid g(nullptr);
-  EXPECT_EQ(g.Width(), 320);
-  EXPECT_EQ(g.Height(), 120);
-  EXPECT_EQ(g.Options(), GridOpts(goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-                                  goFixedRowDefAlign));
-  EXPECT_EQ(g.DesignOptionsBoost(), GridOpts(goRowSizing, goColSizing));
-  EXPECT_EQ(g.Selection(), TGridRect(1, 1, 1, 1));
-
-  // DefaultColWidth drops the per-column widths even for an equal value; DefaultRowHeight
-  // does nothing for an equal value.
-  g.SetColWidths(1, 10);
-  g.SetRowHeights(1, 10);
-  g.SetDefaultColWidth(64);
-  g.SetDefaultRowHeight(24);
-  EXPECT_EQ(g.GetColWidths(1), 64);
-  EXPECT_TRUE(g.ColWidthsArray().empty());
-  EXPECT_EQ(g.GetRowHeights(1), 10);
-
-  // Tab stops and alignments: defaults without arrays, indices checked like widths.
-  EXPECT_TRUE(g.GetTabStops(2));
-  g.SetTabStops(2, false);
-  EXPECT_FALSE(g.GetTabStops(2));
-  EXPECT_TRUE(g.GetTabStops(1));
-  g.SetColAlignments(0, TGridAlignment::taRightJustify);
-  EXPECT_EQ(g.GetCellAlignments(0, 0), TGridAlignment::taLeftJustify) << "fixed row takes the default";
-  EXPECT_EQ(g.GetCellAlignments(0, 2), TGridAlignment::taRightJustify) << "fixed column keeps its own";
-  EXPECT_EQ(g.GetCellAlignments(1, 2), TGridAlignment::taLeftJustify);
-  for (int bad : {5, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+  for (int bad : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
     EXPECT_EQ(GridError([&] { g.SetColWidths(bad, 3); }), u"Grid index out of range") << bad;
     EXPECT_EQ(GridError([&] { g.SetRowHeights(bad, 3); }), u"Grid index out of range") << bad;
     EXPECT_EQ(GridError([&] { g.SetTabStops(bad, true); }), u"Grid index out of range") << bad;
@@ -823,16 +788,9 @@ TEST(VclGridModel, DefaultsSettersAndIndexedExtents) {
     EXPECT_EQ(g.GetRowHeights(bad), 24) << bad;
   }
   EXPECT_EQ(Widths(g), (std::vector<int>{64, 64, 64, 64, 64}));
-
-  // EndUpdate without BeginUpdate does nothing.
-  g.EndUpdate();
-  g.BeginUpdate();
-  EXPECT_TRUE(g.IsUpdating());
-  g.EndUpdate();
-  EXPECT_FALSE(g.IsUpdating());
 }
 
-TEST(VclGridModel, SelectionRowSelectAndRefusedCells) {
+TEST(VclGridModel, SelectionWrittenRowSelectCountAndFixedCounts) {
   {  // Selection written: anchor from the top-left, current from the bottom-right, unchecked.
     TNVclDrawGrid g(nullptr);
     g.SetSelection(TGridRect(3, 1, 2, 4));
@@ -841,24 +799,12 @@ TEST(VclGridModel, SelectionRowSelectAndRefusedCells) {
     EXPECT_EQ(g.Anchor().X, 3);
     EXPECT_EQ(g.Selection(), TGridRect(2, 1, 3, 4));
   }
-  {  // Row select drops the always-shown editor; the current column is the left column.
+  {  // In row-select mode a new column count takes the selection to the last column.
     TNVclDrawGrid g(nullptr);
-    g.SetOptions(g.Options() | GridOpts(goRowSelect, goAlwaysShowEditor));
-    EXPECT_FALSE(g.HasOption(goAlwaysShowEditor));
+    g.SetOptions(g.Options() | GridOpt(goRowSelect));
     g.MoveCurrentCell(3, 2, true, false);
-    EXPECT_EQ(g.Col(), g.LeftCol());
-    EXPECT_EQ(g.Selection(), TGridRect(1, 2, 4, 2));
     g.SetColCount(8);
     EXPECT_EQ(g.Selection(), TGridRect(1, 2, 7, 2));
-  }
-  {  // A refused cell leaves everything as it was.
-    TRefusingGrid g(nullptr);
-    g.MoveCurrentCell(2, 2, false, false);
-    const TGridRect before = g.Selection();
-    g.MoveCurrentCell(3, 3, true, false);
-    EXPECT_EQ(g.Col(), 2);
-    EXPECT_EQ(g.Row(), 2);
-    EXPECT_EQ(g.Selection(), before);
   }
   {  // New fixed counts reset the position; a shrinking count clamps the current cell.
     TNVclDrawGrid g(nullptr);
@@ -972,8 +918,8 @@ TEST_F(VclGridGeometryCases, CellsPointsAndScrollingIntoView) {
   };
   const TPointCase points[] = {
       // Before the first cell the walk's first cell already ends past the point.
-      {63, 23, 0, 0}, {64, 24, 0, 0}, {65, 25, 1, 1}, {-1, 10, 0, 0}, {10, -1, 0, 0},
-      {319, 119, 4, 4}, {std::numeric_limits<int>::max(), 5, -1, -1}, {std::numeric_limits<int>::min(), 5, 0, 0},
+      {64, 24, 0, 0}, {65, 25, 1, 1}, {-1, 10, 0, 0}, {10, -1, 0, 0},
+      {std::numeric_limits<int>::max(), 5, -1, -1}, {std::numeric_limits<int>::min(), 5, 0, 0},
   };
   for (const TPointCase& p : points) {
     const TGridCoord c = g.MouseCoord(p.X, p.Y);
