@@ -777,6 +777,11 @@ String GridError(F&& ACall) {
 // Indices at the ends of the integer range: errors for writes, the default for reads.
 TEST(VclGridModel, HostileIndicesOfTheExtents) {
   TNVclDrawGrid g(nullptr);
+  // The gradient runs from white to $F0F0F0 25 steps darker on the 240-step scale:
+  // luminance 226 - 25 = 201, grey (201 * 255 + 120) div 240 = 214.
+  EXPECT_EQ(g.GradientStartColor(), nx_graphics::RGB(255, 255, 255));
+  EXPECT_EQ(g.GradientEndColor(), nx_graphics::RGB(214, 214, 214));
+  EXPECT_EQ(g.DrawingStyle(), TGridDrawingStyle::gdsThemed);
   for (int bad : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
     EXPECT_EQ(GridError([&] { g.SetColWidths(bad, 3); }), u"Grid index out of range") << bad;
     EXPECT_EQ(GridError([&] { g.SetRowHeights(bad, 3); }), u"Grid index out of range") << bad;
@@ -940,6 +945,40 @@ TEST_F(VclGridGeometryCases, CellsPointsAndScrollingIntoView) {
   // Without lines the cells touch.
   g.SetGridLineWidth(0);
   EXPECT_EQ(g.CellRect(1, 1), nx_graphics::Rect(64, 24, 128, 48));
+}
+
+}  // namespace
+}  // namespace grid_test
+
+namespace grid_test {
+namespace {
+
+// The largest counts a grid can have: the user goes to the far corner and back, the
+// grid paints, and the current cell stays in the matrix.
+TEST_F(VclGridGeometryCases, LargestCountsReachTheirLastCell) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  TNumberGrid g(&fForm);
+  g.SetColCount(kMax);
+  g.SetRowCount(kMax);
+  Place(g, 300, 150);
+  nx_widgets::TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
+  EXPECT_EQ(g.Col(), kMax - 1);
+  EXPECT_EQ(g.Row(), kMax - 1);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, kMax - 1);
+  EXPECT_EQ(d.Vert.LastFullVisibleCell, kMax - 1);
+  EXPECT_FALSE(g.CellRect(kMax - 1, kMax - 1).IsEmpty());
+  nx_widgets::RenderToSurface(g);
+  nx_widgets::TUserInput::MouseWheel(g, 100, 70, 120);
+  for (Word key : {VK_DOWN, VK_RIGHT, VK_NEXT, VK_PRIOR, VK_UP}) nx_widgets::TUserInput::PressKey(key);
+  nx_widgets::TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
+  EXPECT_EQ(g.Col(), 1);
+  EXPECT_EQ(g.Row(), 1);
+  g.AdjustCellCount(3, -1, true);
+  EXPECT_EQ(g.RowCount(), kMax - 1);
+  EXPECT_EQ(GridError([&] { g.AdjustCellCount(3, 2, true); }), u"Grid too large for operation");
+  nx_widgets::RenderToSurface(g);
 }
 
 }  // namespace
