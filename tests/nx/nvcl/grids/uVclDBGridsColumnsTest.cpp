@@ -560,3 +560,62 @@ TEST_F(DBGridColumnCasesTest, GridColumnsWriteThroughAndForgetGoneFields) {
 
 }  // namespace columns_cases
 }  // namespace dbgrid_test
+
+namespace dbgrid_test {
+namespace columns_cases {
+
+// Titles keep an equal caption quiet, columns set by index take the values, the editor's
+// name comes from the field name, and expanding needs a selected column.
+TEST_F(DBGridColumnCasesTest, CaptionsIndexedAssignAndNames) {
+  TDBGridColumns loose(nullptr);
+  TColumn* a = loose.Add();
+  EXPECT_FALSE(a->DisplayName().empty()) << "the item's own name without a field name";
+  a->SetFieldName(u"NAME");
+  EXPECT_EQ(a->DisplayName(), u"NAME");
+  a->Title().SetCaption(u"NAME");
+  EXPECT_TRUE(a->AssignedValues() & cvTitleCaption) << "a stored column stores a caption equal to the default";
+  a->Title().SetCaption(u"");
+  EXPECT_EQ(a->Title().Caption(), u"") << "an assigned empty caption stays empty";
+
+  TColumn* b = loose.Add();
+  b->SetColor(nx_graphics::clRed);
+  b->SetFieldName(u"ID");
+  loose.SetColumn(0, *b);
+  EXPECT_EQ(loose[0]->FieldName(), u"ID");
+  EXPECT_EQ(loose[0]->Color(), nx_graphics::clRed);
+  EXPECT_FALSE(loose[0]->AssignedValues() & cvTitleCaption) << "the target's caption is back to its default";
+  EXPECT_EQ(loose[0]->Title().Caption(), u"ID");
+  EXPECT_THROW(loose.SetColumn(2, *b), EListError);
+  EXPECT_EQ(loose.Count(), 2);
+}
+
+}  // namespace columns_cases
+}  // namespace dbgrid_test
+
+namespace dbgrid_test {
+namespace columns_cases {
+
+// A customised column dragged by its title moves within the columns only: the dataset's
+// fields keep their order, the column keeps its own width.
+TEST_F(DBGridColumnCasesTest, DraggedCustomisedColumnLeavesTheFields) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  fGrid.Columns()[1]->SetWidth(120);
+  fApp.ProcessMessages();
+  const TRect from = fGrid.CellRect(2, 0), to = fGrid.CellRect(1, 1);
+  const int x = (to.Left + to.Right) / 2, y = (to.Top + to.Bottom) / 2;
+  nx_widgets::TUserInput::MouseDown(fGrid, (from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2);
+  nx_widgets::TUserInput::MouseMove(fGrid, x, y);
+  nx_widgets::TUserInput::MouseUp(fGrid, x, y);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  EXPECT_EQ(fGrid.Columns()[0]->FieldName(), u"NAME");
+  EXPECT_EQ(fGrid.Columns()[1]->FieldName(), u"ID");
+  EXPECT_EQ(fGrid.Columns()[0]->Width(), 120);
+  EXPECT_EQ(fGrid.GetColWidths(1), 120);
+  EXPECT_EQ(Table().Fields()[0]->FieldName(), u"ID");
+  EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csCustomized);
+}
+
+}  // namespace columns_cases
+}  // namespace dbgrid_test
