@@ -619,3 +619,28 @@ TEST_F(DBGridColumnCasesTest, DraggedCustomisedColumnLeavesTheFields) {
 
 }  // namespace columns_cases
 }  // namespace dbgrid_test
+
+namespace dbgrid_test {
+namespace columns_cases {
+
+// A hidden column takes no pixels: the next column starts where it would have, and the
+// user's Right key passes over it.
+TEST_F(DBGridColumnCasesTest, HiddenColumnIsPassedOver) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  ASSERT_EQ(fGrid.Columns().Count(), 3);
+  const int offset = fGrid.Col() - fGrid.SelectedIndex();
+  const int left = fGrid.CellRect(1 + offset, 1).Left;
+  fGrid.Columns()[1]->SetVisible(false);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.CellRect(2 + offset, 1).Left, left);
+  fGrid.SetSelectedIndex(0);
+  nx_widgets::TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fGrid.SelectedIndex(), 2);
+  nx_widgets::TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fGrid.SelectedIndex(), 0);
+}
+
+}  // namespace columns_cases
+}  // namespace dbgrid_test
