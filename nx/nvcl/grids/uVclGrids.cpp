@@ -1080,14 +1080,15 @@ void TNVclCustomGrid::ChangeScale(int AM, int AD) {
   nx_widgets::TScrollingWinControl::ChangeScale(AM, AD);
   DisableAlign();
   try {
-    fDefaultColWidth = static_cast<int>(static_cast<Int64>(AM) * fDefaultColWidth / AD);
+    // An extent scaled past the integer range stays at its end: a wide cell stays wide and
+    // keeps its sign (a negative extent hides the cell).
+    const auto scaled = [&](int AExtent) { return nx_graphics::HeldWithinPlane(Int64{AM} * AExtent / AD); };
+    fDefaultColWidth = scaled(fDefaultColWidth);
     if (!fColWidths.empty())
-      for (int i = 0; i < fColCount; ++i)
-        SetColWidths(i, static_cast<int>(static_cast<Int64>(AM) * GetColWidths(i) / AD));
-    fDefaultRowHeight = static_cast<int>(static_cast<Int64>(AM) * fDefaultRowHeight / AD);
+      for (int i = 0; i < fColCount; ++i) SetColWidths(i, scaled(GetColWidths(i)));
+    fDefaultRowHeight = scaled(fDefaultRowHeight);
     if (!fRowHeights.empty())
-      for (int i = 0; i < fRowCount; ++i)
-        SetRowHeights(i, static_cast<int>(static_cast<Int64>(AM) * GetRowHeights(i) / AD));
+      for (int i = 0; i < fRowCount; ++i) SetRowHeights(i, scaled(GetRowHeights(i)));
     if (fInplaceEdit && fInplaceEdit->EditorVisible()) fInplaceEdit->Move(CellRect(fCurrent.X, fCurrent.Y));
   } catch (...) {
     EnableAlign();

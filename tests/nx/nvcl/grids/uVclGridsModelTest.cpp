@@ -983,3 +983,31 @@ TEST_F(VclGridGeometryCases, LargestCountsReachTheirLastCell) {
 
 }  // namespace
 }  // namespace grid_test
+
+namespace grid_test {
+namespace {
+
+// The form's scaling reaches the grid: default and per-cell extents scale by m/d; extents at
+// the end of the integer range scale without overflowing.
+TEST_F(VclGridGeometryCases, ScalingWithTheForm) {
+  TNVclDrawGrid g(&fForm);
+  Place(g, 300, 150);
+  g.SetColWidths(2, 10);
+  g.SetRowHeights(2, 30);
+  fForm.ChangeScale(3, 2);
+  EXPECT_EQ(g.DefaultColWidth(), 96);
+  EXPECT_EQ(g.DefaultRowHeight(), 36);
+  EXPECT_EQ(g.GetColWidths(2), 15);
+  EXPECT_EQ(g.GetColWidths(1), 96);
+  EXPECT_EQ(g.GetRowHeights(2), 45);
+  g.SetColWidths(3, std::numeric_limits<int>::max());
+  g.SetRowHeights(3, std::numeric_limits<int>::min());
+  fForm.ChangeScale(2, 1);
+  EXPECT_EQ(g.GetColWidths(2), 30);
+  EXPECT_EQ(g.GetColWidths(3), std::numeric_limits<int>::max());
+  EXPECT_EQ(g.GetRowHeights(3), std::numeric_limits<int>::min());
+  nx_widgets::RenderToSurface(g);
+}
+
+}  // namespace
+}  // namespace grid_test
