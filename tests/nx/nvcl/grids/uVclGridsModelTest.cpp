@@ -1011,3 +1011,25 @@ TEST_F(VclGridGeometryCases, ScalingWithTheForm) {
 
 }  // namespace
 }  // namespace grid_test
+
+namespace grid_test {
+namespace {
+
+// An index before the first cell: refused with per-cell extents, and without them the grid
+// still paints a matrix that holds its current cell.
+TEST_F(VclGridGeometryCases, InsertingBeforeTheFirstCell) {
+  TNumberGrid g(&fForm);
+  Place(g, 300, 150);
+  g.SetRowHeights(1, 30);
+  EXPECT_EQ(GridError([&] { g.AdjustCellCount(-3, 2, true); }), u"Grid index out of range");
+  EXPECT_EQ(g.RowCount(), 5);
+  TNumberGrid plain(&fForm);
+  Place(plain, 300, 150);
+  plain.AdjustCellCount(std::numeric_limits<int>::min() + 10, 2, false);
+  EXPECT_GE(plain.Col(), 0);
+  EXPECT_LT(plain.Col(), plain.ColCount());
+  nx_widgets::RenderToSurface(plain);
+}
+
+}  // namespace
+}  // namespace grid_test
