@@ -482,11 +482,6 @@ TEST_F(DBGridColumnCasesTest, DamagedStreamsLeaveTheColumns) {
   EXPECT_FALSE(fGrid.Columns()[0]->AssignedValues() & cvWidth);
 }
 
-}  // namespace columns_cases
-}  // namespace dbgrid_test
-
-namespace dbgrid_test {
-namespace columns_cases {
 
 // Fonts follow the grid until assigned; restoring the defaults drops the column's extras;
 // a file that is not there is an error and leaves the columns.
@@ -531,11 +526,6 @@ TEST_F(DBGridColumnCasesTest, FontsRestoringAndMissingFiles) {
   EXPECT_EQ(c->Width(), 99);
 }
 
-}  // namespace columns_cases
-}  // namespace dbgrid_test
-
-namespace dbgrid_test {
-namespace columns_cases {
 
 // The grid's own columns write through to their fields and store nothing themselves; a
 // field that goes away leaves no reference behind.
@@ -558,11 +548,6 @@ TEST_F(DBGridColumnCasesTest, GridColumnsWriteThroughAndForgetGoneFields) {
   EXPECT_EQ(s->Field(), Table().FieldByName(u"NAME"));
 }
 
-}  // namespace columns_cases
-}  // namespace dbgrid_test
-
-namespace dbgrid_test {
-namespace columns_cases {
 
 // Titles keep an equal caption quiet, columns set by index take the values, the editor's
 // name comes from the field name, and expanding needs a selected column.
@@ -589,11 +574,6 @@ TEST_F(DBGridColumnCasesTest, CaptionsIndexedAssignAndNames) {
   EXPECT_EQ(loose.Count(), 2);
 }
 
-}  // namespace columns_cases
-}  // namespace dbgrid_test
-
-namespace dbgrid_test {
-namespace columns_cases {
 
 // A customised column dragged by its title moves within the columns only: the dataset's
 // fields keep their order, the column keeps its own width.
@@ -617,11 +597,6 @@ TEST_F(DBGridColumnCasesTest, DraggedCustomisedColumnLeavesTheFields) {
   EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csCustomized);
 }
 
-}  // namespace columns_cases
-}  // namespace dbgrid_test
-
-namespace dbgrid_test {
-namespace columns_cases {
 
 // A hidden column takes no pixels: the next column starts where it would have, and the
 // user's Right key passes over it.

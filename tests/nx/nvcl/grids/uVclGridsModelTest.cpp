@@ -746,11 +746,6 @@ TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColu
   EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_column_scroll"));
 }
 
-}  // namespace
-}  // namespace grid_test
-
-namespace grid_test {
-namespace {
 
 std::vector<int> Widths(const TNVclCustomGrid& AGrid) {
   std::vector<int> w;
@@ -947,11 +942,6 @@ TEST_F(VclGridGeometryCases, CellsPointsAndScrollingIntoView) {
   EXPECT_EQ(g.CellRect(1, 1), nx_graphics::Rect(64, 24, 128, 48));
 }
 
-}  // namespace
-}  // namespace grid_test
-
-namespace grid_test {
-namespace {
 
 // The largest counts a grid can have: the user goes to the far corner and back, the
 // grid paints, and the current cell stays in the matrix.
@@ -981,11 +971,6 @@ TEST_F(VclGridGeometryCases, LargestCountsReachTheirLastCell) {
   nx_widgets::RenderToSurface(g);
 }
 
-}  // namespace
-}  // namespace grid_test
-
-namespace grid_test {
-namespace {
 
 // The form's scaling reaches the grid: default and per-cell extents scale by m/d; extents at
 // the end of the integer range scale without overflowing.
@@ -1009,11 +994,6 @@ TEST_F(VclGridGeometryCases, ScalingWithTheForm) {
   nx_widgets::RenderToSurface(g);
 }
 
-}  // namespace
-}  // namespace grid_test
-
-namespace grid_test {
-namespace {
 
 // An index before the first cell: refused with per-cell extents, and without them the grid
 // still paints a matrix that holds its current cell.
