@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nx_nvcl {
 
@@ -42,6 +43,11 @@ void ModifyExtents(TGridExtents& AExtents, int AIndex, int AAmount, int ADefault
 void UpdateExtents(TGridExtents& AExtents, int ANewSize, int ADefault) {
   const int oldSize = AExtents.empty() ? 0 : AExtents[0];
   ModifyExtents(AExtents, oldSize, ANewSize - oldSize, ADefault);
+}
+
+void CheckMoveIndices(int AFromIndex, int AToIndex, int ACount) {
+  if (AFromIndex < 0 || AToIndex < 0 || AFromIndex >= ACount || AToIndex >= ACount)
+    throw EInvalidGridOperation(SGridIndexOutOfRange);
 }
 
 void MoveExtent(TGridExtents& AExtents, int AFromIndex, int AToIndex) {
@@ -882,6 +888,8 @@ void TNVclCustomGrid::AdjustCellCount(int AIndex, int AAmount, bool ARows) {
   TGridRect moving(fFixedCols, fFixedRows, fColCount - 1, fRowCount - 1);
   int& count = ARows ? fRowCount : fColCount;
   if (static_cast<Int64>(count) + AAmount < AIndex) throw EInvalidGridOperation(STooManyDeleted);
+  if (static_cast<Int64>(count) + AAmount > std::numeric_limits<int>::max())
+    throw EInvalidGridOperation(SGridTooLarge);
   TGridExtents& extents = ARows ? fRowHeights : fColWidths;
   const int defaultExtent = ARows ? fDefaultRowHeight : fDefaultColWidth;
   int pixels = GridPixelSum(Int64(AAmount) * GridPixelBound(defaultExtent));
@@ -925,6 +933,8 @@ void TNVclCustomGrid::AdjustCellCount(int AIndex, int AAmount, bool ARows) {
 
 void TNVclCustomGrid::MoveColumnTo(int AFromIndex, int AToIndex) {
   if (AFromIndex == AToIndex) return;
+  // The current cell, the anchor and the editor follow the move: both ends stay in the matrix.
+  CheckMoveIndices(AFromIndex, AToIndex, fColCount);
   const bool hasWidths = !fColWidths.empty();
   if (hasWidths) {
     MoveExtent(fColWidths, AFromIndex, AToIndex);
@@ -949,6 +959,7 @@ void TNVclCustomGrid::MoveColumnTo(int AFromIndex, int AToIndex) {
 }
 
 void TNVclCustomGrid::MoveRowTo(int AFromIndex, int AToIndex) {
+  CheckMoveIndices(AFromIndex, AToIndex, fRowCount);
   const bool hasHeights = !fRowHeights.empty();
   if (hasHeights) MoveExtent(fRowHeights, AFromIndex, AToIndex);
   auto adjust = [&](int& r) {
@@ -1069,14 +1080,15 @@ void TNVclCustomGrid::ChangeScale(int AM, int AD) {
   nx_widgets::TScrollingWinControl::ChangeScale(AM, AD);
   DisableAlign();
   try {
-    fDefaultColWidth = static_cast<int>(static_cast<Int64>(AM) * fDefaultColWidth / AD);
+    // An extent scaled past the integer range stays at its end: a wide cell stays wide and
+    // keeps its sign (a negative extent hides the cell).
+    const auto scaled = [&](int AExtent) { return nx_graphics::HeldWithinPlane(Int64{AM} * AExtent / AD); };
+    fDefaultColWidth = scaled(fDefaultColWidth);
     if (!fColWidths.empty())
-      for (int i = 0; i < fColCount; ++i)
-        SetColWidths(i, static_cast<int>(static_cast<Int64>(AM) * GetColWidths(i) / AD));
-    fDefaultRowHeight = static_cast<int>(static_cast<Int64>(AM) * fDefaultRowHeight / AD);
+      for (int i = 0; i < fColCount; ++i) SetColWidths(i, scaled(GetColWidths(i)));
+    fDefaultRowHeight = scaled(fDefaultRowHeight);
     if (!fRowHeights.empty())
-      for (int i = 0; i < fRowCount; ++i)
-        SetRowHeights(i, static_cast<int>(static_cast<Int64>(AM) * GetRowHeights(i) / AD));
+      for (int i = 0; i < fRowCount; ++i) SetRowHeights(i, scaled(GetRowHeights(i)));
     if (fInplaceEdit && fInplaceEdit->EditorVisible()) fInplaceEdit->Move(CellRect(fCurrent.X, fCurrent.Y));
   } catch (...) {
     EnableAlign();

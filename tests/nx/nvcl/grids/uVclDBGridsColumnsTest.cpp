@@ -403,3 +403,219 @@ TEST_F(DBGridColumnsTest, IndexOutOfRangeIsAListError) {
 
 }  // namespace columns_test
 }  // namespace dbgrid_test
+
+namespace dbgrid_test {
+namespace columns_cases {
+
+class DBGridColumnCasesTest : public DBGridTest {};
+
+// The pick list, a column without a field following the grid's default width, what showing
+// and hiding tells the grid, an unknown field name, the read-only default.
+TEST_F(DBGridColumnCasesTest, DefaultsWidthsAndTheGridsColumnWidths) {
+  {  // The pick list comes on first read and goes when set to none.
+    TDBGridColumns loose(nullptr);
+    TColumn* c = loose.Add();
+    EXPECT_FALSE(c->HasPickList());
+    c->PickList().Add(u"a");
+    EXPECT_TRUE(c->HasPickList());
+    c->SetPickList(nullptr);
+    EXPECT_FALSE(c->HasPickList());
+  }
+  Open(3);
+  const int offset = fGrid.Col() - fGrid.SelectedIndex();
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  TColumn* c = fGrid.Columns().Add();
+  fGrid.SetDefaultColWidth(77);
+  EXPECT_EQ(c->Width(), 77);
+  c->SetWidth(77);
+  EXPECT_FALSE(c->AssignedValues() & cvWidth) << "the default written stores nothing";
+  c->SetWidth(90);
+  c->SetVisible(false);
+  EXPECT_EQ(fGrid.GetColWidths(2 + offset), -1);
+  c->SetVisible(true);
+  EXPECT_EQ(fGrid.GetColWidths(2 + offset), 90);
+
+  // A field name the dataset lacks binds nothing; the caption falls back to the name.
+  c->SetFieldName(u"NOSUCH");
+  EXPECT_EQ(c->Field(), nullptr);
+  EXPECT_EQ(c->Title().Caption(), u"NOSUCH");
+
+  // The read-only default: the grid's flag first, then the field's.
+  EXPECT_FALSE(fGrid.Columns()[0]->ReadOnly());
+  fGrid.SetReadOnly(true);
+  EXPECT_TRUE(fGrid.Columns()[0]->ReadOnly());
+  fGrid.SetReadOnly(false);
+
+  // Input-method mode equal to the default stores nothing.
+  fGrid.Columns()[0]->SetImeMode(fGrid.Columns()[0]->DefaultImeMode());
+  EXPECT_FALSE(fGrid.Columns()[0]->AssignedValues() & cvImeMode);
+
+  for (int bad : {INT_MAX, INT_MIN}) EXPECT_THROW(fGrid.Columns()[bad], EListError) << bad;
+}
+
+// A stream with any one byte spoiled is read or refused, never a crash; the good one still loads.
+TEST_F(DBGridColumnCasesTest, DamagedStreamsLeaveTheColumns) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  fGrid.Columns()[1]->SetWidth(123);
+  fGrid.Columns()[1]->Title().SetCaption(u"Meno");
+  TMemoryStream saved;
+  fGrid.Columns().SaveToStream(saved);
+  const std::string bytes(static_cast<const char*>(saved.Memory()), size_t(saved.Size()));
+  {  // Every byte flipped in turn: an error or a collection, never a crash.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      std::string b = bytes;
+      b[i] = char(0xFF);
+      TMemoryStream s;
+      s.WriteBuffer(b.data(), static_cast<NativeInt>(b.size()));
+      s.SetPosition(0);
+      try {
+        fGrid.Columns().LoadFromStream(s);
+      } catch (const Exception&) {
+      }
+    }
+  }
+  saved.SetPosition(0);
+  fGrid.Columns().LoadFromStream(saved);
+  EXPECT_EQ(fGrid.Columns()[1]->Width(), 123);
+  EXPECT_EQ(fGrid.Columns()[1]->Title().Caption(), u"Meno");
+  EXPECT_FALSE(fGrid.Columns()[0]->AssignedValues() & cvWidth);
+}
+
+
+// Fonts follow the grid until assigned; restoring the defaults drops the column's extras;
+// a file that is not there is an error and leaves the columns.
+TEST_F(DBGridColumnCasesTest, FontsRestoringAndMissingFiles) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  TColumn* c = fGrid.Columns()[1];
+  TFont title = fGrid.TitleFont();
+  title.Height = title.Height + 5;
+  fGrid.SetTitleFont(title);
+  EXPECT_EQ(c->Title().Font(), title) << "the title follows the grid's title font";
+  TFont body = fGrid.Font();
+  body.Color = nx_graphics::clRed;
+  fGrid.SetFont(body);
+  EXPECT_EQ(c->Font().Color, nx_graphics::clRed) << "the column follows the grid's font";
+
+  TFont own = body;
+  own.Style = 1;
+  c->SetFont(own);
+  EXPECT_TRUE(c->AssignedValues() & cvFont);
+  EXPECT_FALSE(c->AssignedValues() & cvTitleFont);
+  body.Color = nx_graphics::clBlue;
+  fGrid.SetFont(body);
+  EXPECT_EQ(c->Font(), own) << "an assigned font stays";
+
+  c->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+  c->PickList().Add(u"jeden");
+  c->Title().SetCaption(u"Meno");
+  c->SetColor(nx_graphics::clAqua);
+  c->RestoreDefaults();
+  EXPECT_EQ(c->AssignedValues(), 0);
+  EXPECT_EQ(c->ButtonStyle(), TColumnButtonStyle::cbsAuto);
+  EXPECT_FALSE(c->HasPickList());
+  EXPECT_EQ(c->Title().Caption(), u"NAME");
+  EXPECT_EQ(c->Font().Color, nx_graphics::clBlue) << "follows the grid again";
+
+  c->SetWidth(99);
+  nx_test::TTempFolder folder("dbgrid_column_cases");
+  EXPECT_ANY_THROW(fGrid.Columns().LoadFromFile(folder.PathOf("missing.bin")));
+  EXPECT_ANY_THROW(fGrid.Columns().SaveToFile(folder.PathOf("no/such/folder/cols.bin")));
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  EXPECT_EQ(c->Width(), 99);
+}
+
+
+// The grid's own columns write through to their fields and store nothing themselves; a
+// field that goes away leaves no reference behind.
+TEST_F(DBGridColumnCasesTest, GridColumnsWriteThroughAndForgetGoneFields) {
+  Open(3);
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  TColumn* c = fGrid.Columns()[1];
+  TField* name = Table().FieldByName(u"NAME");
+  c->SetReadOnly(true);
+  EXPECT_TRUE(name->ReadOnly());
+  EXPECT_FALSE(fGrid.Columns()[1]->AssignedValues() & cvReadOnly);
+
+  // A customised column keeps its field name while the dataset is closed and binds again.
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  TColumn* s = fGrid.Columns()[1];
+  Table().Close();
+  EXPECT_EQ(s->FieldName(), u"NAME");
+  (void)s->Field();
+  Table().Open();
+  EXPECT_EQ(s->Field(), Table().FieldByName(u"NAME"));
+}
+
+
+// Titles keep an equal caption quiet, columns set by index take the values, the editor's
+// name comes from the field name, and expanding needs a selected column.
+TEST_F(DBGridColumnCasesTest, CaptionsIndexedAssignAndNames) {
+  TDBGridColumns loose(nullptr);
+  TColumn* a = loose.Add();
+  EXPECT_FALSE(a->DisplayName().empty()) << "the item's own name without a field name";
+  a->SetFieldName(u"NAME");
+  EXPECT_EQ(a->DisplayName(), u"NAME");
+  a->Title().SetCaption(u"NAME");
+  EXPECT_TRUE(a->AssignedValues() & cvTitleCaption) << "a stored column stores a caption equal to the default";
+  a->Title().SetCaption(u"");
+  EXPECT_EQ(a->Title().Caption(), u"") << "an assigned empty caption stays empty";
+
+  TColumn* b = loose.Add();
+  b->SetColor(nx_graphics::clRed);
+  b->SetFieldName(u"ID");
+  loose.SetColumn(0, *b);
+  EXPECT_EQ(loose[0]->FieldName(), u"ID");
+  EXPECT_EQ(loose[0]->Color(), nx_graphics::clRed);
+  EXPECT_FALSE(loose[0]->AssignedValues() & cvTitleCaption) << "the target's caption is back to its default";
+  EXPECT_EQ(loose[0]->Title().Caption(), u"ID");
+  EXPECT_THROW(loose.SetColumn(2, *b), EListError);
+  EXPECT_EQ(loose.Count(), 2);
+}
+
+
+// A customised column dragged by its title moves within the columns only: the dataset's
+// fields keep their order, the column keeps its own width.
+TEST_F(DBGridColumnCasesTest, DraggedCustomisedColumnLeavesTheFields) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  fGrid.Columns()[1]->SetWidth(120);
+  fApp.ProcessMessages();
+  const TRect from = fGrid.CellRect(2, 0), to = fGrid.CellRect(1, 1);
+  const int x = (to.Left + to.Right) / 2, y = (to.Top + to.Bottom) / 2;
+  nx_widgets::TUserInput::MouseDown(fGrid, (from.Left + from.Right) / 2, (from.Top + from.Bottom) / 2);
+  nx_widgets::TUserInput::MouseMove(fGrid, x, y);
+  nx_widgets::TUserInput::MouseUp(fGrid, x, y);
+  fApp.ProcessMessages();
+  ASSERT_EQ(fGrid.Columns().Count(), 2);
+  EXPECT_EQ(fGrid.Columns()[0]->FieldName(), u"NAME");
+  EXPECT_EQ(fGrid.Columns()[1]->FieldName(), u"ID");
+  EXPECT_EQ(fGrid.Columns()[0]->Width(), 120);
+  EXPECT_EQ(fGrid.GetColWidths(1), 120);
+  EXPECT_EQ(Table().Fields()[0]->FieldName(), u"ID");
+  EXPECT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csCustomized);
+}
+
+
+// A hidden column takes no pixels: the next column starts where it would have, and the
+// user's Right key passes over it.
+TEST_F(DBGridColumnCasesTest, HiddenColumnIsPassedOver) {
+  Open(3);
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  ASSERT_EQ(fGrid.Columns().Count(), 3);
+  const int offset = fGrid.Col() - fGrid.SelectedIndex();
+  const int left = fGrid.CellRect(1 + offset, 1).Left;
+  fGrid.Columns()[1]->SetVisible(false);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.CellRect(2 + offset, 1).Left, left);
+  fGrid.SetSelectedIndex(0);
+  nx_widgets::TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fGrid.SelectedIndex(), 2);
+  nx_widgets::TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fGrid.SelectedIndex(), 0);
+}
+
+}  // namespace columns_cases
+}  // namespace dbgrid_test

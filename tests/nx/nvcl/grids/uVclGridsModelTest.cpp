@@ -746,5 +746,270 @@ TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColu
   EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_column_scroll"));
 }
 
+
+std::vector<int> Widths(const TNVclCustomGrid& AGrid) {
+  std::vector<int> w;
+  for (int i = 0; i < AGrid.ColCount(); ++i) w.push_back(AGrid.GetColWidths(i));
+  return w;
+}
+
+std::vector<int> Heights(const TNVclCustomGrid& AGrid) {
+  std::vector<int> h;
+  for (int i = 0; i < AGrid.RowCount(); ++i) h.push_back(AGrid.GetRowHeights(i));
+  return h;
+}
+
+template <class F>
+String GridError(F&& ACall) {
+  try {
+    ACall();
+  } catch (const EInvalidGridOperation& e) {
+    return e.Message();
+  }
+  return u"(none)";
+}
+
+// Indices at the ends of the integer range: errors for writes, the default for reads.
+TEST(VclGridModel, HostileIndicesOfTheExtents) {
+  TNVclDrawGrid g(nullptr);
+  // The gradient runs from white to $F0F0F0 25 steps darker on the 240-step scale:
+  // luminance 226 - 25 = 201, grey (201 * 255 + 120) div 240 = 214.
+  EXPECT_EQ(g.GradientStartColor(), nx_graphics::RGB(255, 255, 255));
+  EXPECT_EQ(g.GradientEndColor(), nx_graphics::RGB(214, 214, 214));
+  EXPECT_EQ(g.DrawingStyle(), TGridDrawingStyle::gdsThemed);
+  for (int bad : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    EXPECT_EQ(GridError([&] { g.SetColWidths(bad, 3); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(GridError([&] { g.SetRowHeights(bad, 3); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(GridError([&] { g.SetTabStops(bad, true); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(GridError([&] { g.SetColAlignments(bad, TGridAlignment::taCenter); }), u"Grid index out of range")
+        << bad;
+    EXPECT_EQ(GridError([&] { g.MoveCurrentCell(bad, 1, true, true); }), u"Grid index out of range") << bad;
+    EXPECT_EQ(g.GetColWidths(bad), 64) << bad;
+    EXPECT_EQ(g.GetRowHeights(bad), 24) << bad;
+  }
+  EXPECT_EQ(Widths(g), (std::vector<int>{64, 64, 64, 64, 64}));
+}
+
+TEST(VclGridModel, SelectionWrittenRowSelectCountAndFixedCounts) {
+  {  // Selection written: anchor from the top-left, current from the bottom-right, unchecked.
+    TNVclDrawGrid g(nullptr);
+    g.SetSelection(TGridRect(3, 1, 2, 4));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Anchor().X, 3);
+    EXPECT_EQ(g.Selection(), TGridRect(2, 1, 3, 4));
+  }
+  {  // In row-select mode a new column count takes the selection to the last column.
+    TNVclDrawGrid g(nullptr);
+    g.SetOptions(g.Options() | GridOpt(goRowSelect));
+    g.MoveCurrentCell(3, 2, true, false);
+    g.SetColCount(8);
+    EXPECT_EQ(g.Selection(), TGridRect(1, 2, 7, 2));
+  }
+  {  // New fixed counts reset the position; a shrinking count clamps the current cell.
+    TNVclDrawGrid g(nullptr);
+    g.MoveCurrentCell(3, 3, true, false);
+    g.SetFixedCols(2);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.LeftCol(), 2);
+    g.MoveCurrentCell(4, 4, true, false);
+    g.SetRowCount(3);
+    EXPECT_EQ(g.Selection(), TGridRect(4, 2, 4, 2));
+  }
+}
+
+TEST(VclGridModel, MovingDeletingAndInsertingCells) {
+  {  // Moving a column carries its width; the current column follows.
+    struct TCase {
+      int From, To, Current, NewCurrent;
+      std::vector<int> Widths;
+    };
+    const TCase cases[] = {
+        {1, 3, 1, 3, {10, 30, 40, 20, 50}},
+        {1, 3, 2, 1, {10, 30, 40, 20, 50}},
+        {1, 3, 4, 4, {10, 30, 40, 20, 50}},
+        {3, 1, 3, 1, {10, 40, 20, 30, 50}},
+        {3, 1, 1, 2, {10, 40, 20, 30, 50}},
+    };
+    for (const TCase& c : cases) {
+      TNVclDrawGrid g(nullptr);
+      for (int i = 0; i < 5; ++i) g.SetColWidths(i, 10 * (i + 1));
+      g.MoveCurrentCell(c.Current, 1, true, false);
+      g.MoveColumnTo(c.From, c.To);
+      EXPECT_EQ(Widths(g), c.Widths) << c.From << "->" << c.To;
+      EXPECT_EQ(g.Col(), c.NewCurrent) << c.From << "->" << c.To << " from " << c.Current;
+      EXPECT_EQ(g.Anchor().X, c.NewCurrent);
+    }
+  }
+  {  // Rows likewise; deleting a row takes its height with it.
+    TNVclDrawGrid g(nullptr);
+    for (int i = 0; i < 5; ++i) g.SetRowHeights(i, 10 * (i + 1));
+    g.MoveCurrentCell(1, 1, true, false);
+    g.MoveRowTo(1, 3);
+    EXPECT_EQ(Heights(g), (std::vector<int>{10, 30, 40, 20, 50}));
+    EXPECT_EQ(g.Row(), 3);
+    g.DeleteRow(1);
+    EXPECT_EQ(Heights(g), (std::vector<int>{10, 40, 20, 50}));
+    EXPECT_EQ(g.Row(), 2);
+  }
+  {  // Out-of-range moves raise, keep the matrix and do not crash.
+    TNVclDrawGrid g(nullptr);
+    g.SetColWidths(1, 10);
+    for (int bad : {5, -1, std::numeric_limits<int>::max()}) {
+      EXPECT_NE(GridError([&] { g.MoveColumnTo(1, bad); }), u"(none)") << bad;
+      EXPECT_NE(GridError([&] { g.MoveRowTo(bad, 1); }), u"(none)") << bad;
+      EXPECT_NE(GridError([&] { g.DeleteColumn(bad); }), u"(none)") << bad;
+    }
+    EXPECT_EQ(Widths(g), (std::vector<int>{64, 10, 64, 64, 64}));
+    EXPECT_EQ(g.ColCount(), 5);
+    EXPECT_EQ(g.Selection(), TGridRect(1, 1, 1, 1)) << "the current cell stays in the matrix";
+  }
+  {  // Inserting and deleting: the current row moves with its row, a deleted one goes to the index.
+    struct TCase {
+      int Current, Index, Amount, NewCurrent, NewCount;
+    };
+    const TCase cases[] = {
+        {3, 1, 2, 5, 7}, {3, 2, -2, 2, 3}, {4, 2, -2, 2, 3}, {1, 2, -2, 1, 3}, {3, 4, 1, 3, 6},
+    };
+    for (const TCase& c : cases) {
+      TNVclDrawGrid g(nullptr);
+      g.MoveCurrentCell(1, c.Current, true, false);
+      g.AdjustCellCount(c.Index, c.Amount, true);
+      EXPECT_EQ(g.RowCount(), c.NewCount) << c.Index << " " << c.Amount;
+      EXPECT_EQ(g.Row(), c.NewCurrent) << c.Current << " at " << c.Index << " by " << c.Amount;
+    }
+  }
+  {  // Deleting past the end or growing beyond any size raises and keeps the grid.
+    struct TCase {
+      int Index, Amount;
+      const char16_t* Message;
+    };
+    const TCase cases[] = {
+        {7, -1, u"Too many rows or columns deleted"},
+        {5, -6, u"Too many rows or columns deleted"},
+        {2, std::numeric_limits<int>::min(), u"Too many rows or columns deleted"},
+        {5, std::numeric_limits<int>::max(), u"Grid too large for operation"},
+    };
+    for (bool heights : {false, true}) {
+      for (const TCase& c : cases) {
+        TNVclDrawGrid g(nullptr);
+        if (heights) g.SetRowHeights(1, 30);
+        EXPECT_EQ(GridError([&] { g.AdjustCellCount(c.Index, c.Amount, true); }), c.Message)
+            << c.Index << " " << c.Amount << " heights " << heights;
+        EXPECT_EQ(g.RowCount(), 5);
+        EXPECT_EQ(g.GetRowHeights(1), heights ? 30 : 24);
+      }
+    }
+  }
+}
+
+class VclGridGeometryCases : public GridTest {};
+
+TEST_F(VclGridGeometryCases, CellsPointsAndScrollingIntoView) {
+  TNVclDrawGrid g(&fForm);
+  g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+  g.SetScrollBars(TGridScrollBars::ssNone);
+  Place(g, 320, 120);
+  EXPECT_EQ(g.CellRect(0, 0), nx_graphics::Rect(0, 0, 64, 24));
+  EXPECT_EQ(g.CellRect(1, 1), nx_graphics::Rect(65, 25, 129, 49));
+  struct TPointCase {
+    int X, Y, Col, Row;
+  };
+  const TPointCase points[] = {
+      // Before the first cell the walk's first cell already ends past the point.
+      {64, 24, 0, 0}, {65, 25, 1, 1}, {-1, 10, 0, 0}, {10, -1, 0, 0},
+      {std::numeric_limits<int>::max(), 5, -1, -1}, {std::numeric_limits<int>::min(), 5, 0, 0},
+  };
+  for (const TPointCase& p : points) {
+    const TGridCoord c = g.MouseCoord(p.X, p.Y);
+    EXPECT_EQ(c.X, p.Col) << p.X << "," << p.Y;
+    EXPECT_EQ(c.Y, p.Row) << p.X << "," << p.Y;
+  }
+  EXPECT_EQ(g.VisibleColCount(), 3);
+  EXPECT_EQ(g.VisibleRowCount(), 3);
+  EXPECT_EQ(g.CellRect(1, 9), nx_graphics::Rect(0, 0, 0, 0)) << "a row that is not there";
+  EXPECT_EQ(g.CellRangeRect(3, 1, 1, 2), nx_graphics::Rect(0, 0, 0, 0)) << "inverted range";
+
+  // Row 4 below the last fully visible row: the smallest top row that shows it fully.
+  g.SetRow(4);
+  EXPECT_EQ(g.TopRow(), 2);
+  g.SetRow(1);
+  EXPECT_EQ(g.TopRow(), 1);
+
+  // Without lines the cells touch.
+  g.SetGridLineWidth(0);
+  EXPECT_EQ(g.CellRect(1, 1), nx_graphics::Rect(64, 24, 128, 48));
+}
+
+
+// The largest counts a grid can have: the user goes to the far corner and back, the
+// grid paints, and the current cell stays in the matrix.
+TEST_F(VclGridGeometryCases, LargestCountsReachTheirLastCell) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  TNumberGrid g(&fForm);
+  g.SetColCount(kMax);
+  g.SetRowCount(kMax);
+  Place(g, 300, 150);
+  nx_widgets::TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
+  EXPECT_EQ(g.Col(), kMax - 1);
+  EXPECT_EQ(g.Row(), kMax - 1);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  EXPECT_EQ(d.Horz.LastFullVisibleCell, kMax - 1);
+  EXPECT_EQ(d.Vert.LastFullVisibleCell, kMax - 1);
+  EXPECT_FALSE(g.CellRect(kMax - 1, kMax - 1).IsEmpty());
+  nx_widgets::RenderToSurface(g);
+  nx_widgets::TUserInput::MouseWheel(g, 100, 70, 120);
+  for (Word key : {VK_DOWN, VK_RIGHT, VK_NEXT, VK_PRIOR, VK_UP}) nx_widgets::TUserInput::PressKey(key);
+  nx_widgets::TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
+  EXPECT_EQ(g.Col(), 1);
+  EXPECT_EQ(g.Row(), 1);
+  g.AdjustCellCount(3, -1, true);
+  EXPECT_EQ(g.RowCount(), kMax - 1);
+  EXPECT_EQ(GridError([&] { g.AdjustCellCount(3, 2, true); }), u"Grid too large for operation");
+  nx_widgets::RenderToSurface(g);
+}
+
+
+// The form's scaling reaches the grid: default and per-cell extents scale by m/d; extents at
+// the end of the integer range scale without overflowing.
+TEST_F(VclGridGeometryCases, ScalingWithTheForm) {
+  TNVclDrawGrid g(&fForm);
+  Place(g, 300, 150);
+  g.SetColWidths(2, 10);
+  g.SetRowHeights(2, 30);
+  fForm.ChangeScale(3, 2);
+  EXPECT_EQ(g.DefaultColWidth(), 96);
+  EXPECT_EQ(g.DefaultRowHeight(), 36);
+  EXPECT_EQ(g.GetColWidths(2), 15);
+  EXPECT_EQ(g.GetColWidths(1), 96);
+  EXPECT_EQ(g.GetRowHeights(2), 45);
+  g.SetColWidths(3, std::numeric_limits<int>::max());
+  g.SetRowHeights(3, std::numeric_limits<int>::min());
+  fForm.ChangeScale(2, 1);
+  EXPECT_EQ(g.GetColWidths(2), 30);
+  EXPECT_EQ(g.GetColWidths(3), std::numeric_limits<int>::max());
+  EXPECT_EQ(g.GetRowHeights(3), std::numeric_limits<int>::min());
+  nx_widgets::RenderToSurface(g);
+}
+
+
+// An index before the first cell: refused with per-cell extents, and without them the grid
+// still paints a matrix that holds its current cell.
+TEST_F(VclGridGeometryCases, InsertingBeforeTheFirstCell) {
+  TNumberGrid g(&fForm);
+  Place(g, 300, 150);
+  g.SetRowHeights(1, 30);
+  EXPECT_EQ(GridError([&] { g.AdjustCellCount(-3, 2, true); }), u"Grid index out of range");
+  EXPECT_EQ(g.RowCount(), 5);
+  TNumberGrid plain(&fForm);
+  Place(plain, 300, 150);
+  plain.AdjustCellCount(std::numeric_limits<int>::min() + 10, 2, false);
+  EXPECT_GE(plain.Col(), 0);
+  EXPECT_LT(plain.Col(), plain.ColCount());
+  nx_widgets::RenderToSurface(plain);
+}
+
 }  // namespace
 }  // namespace grid_test
