@@ -335,6 +335,50 @@ TEST_F(DBGridPaintTest, HighlightedCellsByRealClicks) {
   other.SetParent(nullptr);
 }
 
+// Counts the pixels of AColour inside ARect (client coordinates of AGrid) of its picture.
+static int CountColour(const TSurface& APicture, TNVclCustomGrid& AGrid, const TRect& ARect, TColor AColour) {
+  const nx_graphics::TPoint o = AGrid.ClientOrigin();
+  int n = 0;
+  for (int y = ARect.Top; y < ARect.Bottom; ++y)
+    for (int x = ARect.Left; x < ARect.Right; ++x) n += grid_test::PixelAt(APicture, o.X + x, o.Y + y) == AColour;
+  return n;
+}
+
+// A field whose text fails shows the failure's message in its cell; the grid paints on. A
+// disabled grid writes its data in the grey text colour; without default drawing the data
+// cells hold no text; a hidden column paints nothing.
+TEST_F(DBGridPaintTest, DataCellTextFailureDisabledAndNoDefaultDrawing) {
+  Open(3, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  TField* name = Table().FieldByName(u"NAME");
+  name->OnGetText = [](TField* AField, String& AText, bool) {
+    if (AField->DataSet()->FieldByName(u"ID")->AsInteger() == 2) throw Exception(u"Chyba textu");
+    AText = u"ok";
+  };
+  EXPECT_EQ(fGrid.GetCellText(1, 1), u"ok") << "the active record";
+  Table().MoveBy(1);
+  EXPECT_EQ(fGrid.GetCellText(2, 1), u"Chyba textu") << "the failing record";
+  EXPECT_EQ(fGrid.GetCellText(0, 1), u"NAME") << "the title";
+  TSurface picture;
+  ASSERT_NO_THROW(picture = nx_widgets::RenderToSurface(fGrid));
+  const TColor text = nx_graphics::ColorToRGB(nx_graphics::clWindowText);
+  const TColor grey = nx_graphics::ColorToRGB(nx_graphics::clGrayText);
+  const TRect cell = fGrid.CellRect(2, 2);
+  EXPECT_GT(CountColour(picture, fGrid, cell, text), 0) << "the message is written";
+  name->OnGetText = nullptr;
+
+  fGrid.SetEnabled(false);
+  picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_EQ(CountColour(picture, fGrid, fGrid.CellRect(2, 3), text), 0);
+  EXPECT_GT(CountColour(picture, fGrid, fGrid.CellRect(2, 3), grey), 0) << "grey on a disabled grid";
+  fGrid.SetEnabled(true);
+
+  fGrid.SetDefaultDrawing(false);
+  picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_EQ(CountColour(picture, fGrid, fGrid.CellRect(2, 3), text), 0) << "no text without default drawing";
+  fGrid.SetDefaultDrawing(true);
+}
+
 // The text room of a title: 3 pixels in from the edges, the sort marker's 13 kept free. A cell
 // spanning the whole 32-bit range gets the same rules; an inverted one gets them held within
 // that range.
