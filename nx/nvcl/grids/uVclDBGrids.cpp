@@ -911,6 +911,14 @@ void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
       }
       break;
     }
+    case CM_FONTCHANGED:
+      // The columns without a font of their own take the new one, and the rows are measured
+      // again in it.
+      TNVclCustomGrid::WndProc(AMessage);
+      BeginLayout();
+      for (int i = 0; i < fColumns->Count(); ++i) fColumns->Items(i)->RefreshDefaultFont();
+      EndLayout();
+      return;
     case CM_BIDIMODECHANGED:
       TNVclCustomGrid::WndProc(AMessage);
       // The forms of the grids popped up read in the same direction.

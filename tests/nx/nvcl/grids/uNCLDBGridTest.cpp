@@ -460,6 +460,27 @@ TEST_F(NCLDBGridTest, NoContextMenuOverTitleButtons) {
   EXPECT_EQ(topLeft, 1);
 }
 
+// A read-only grid opens no editor, whatever its options; a wheel turn of no delta is a
+// turn down.
+TEST_F(NCLDBGridTest, ReadOnlyOpensNoEditorAndAZeroWheelMovesDown) {
+  fGrid.SetOptions((fGrid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+  const auto editorShown = [&] { return fGrid.InplaceEditor() && fGrid.InplaceEditor()->Visible(); };
+  fGrid.SetReadOnly(true);
+  TUserInput::PressKey(VK_F2);
+  EXPECT_FALSE(editorShown());
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Row 1");
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  fGrid.SetReadOnly(false);
+  TUserInput::PressKey(VK_F2);
+  EXPECT_TRUE(editorShown());
+  TUserInput::PressKey(VK_ESCAPE);
+  fGrid.SetFocus();
+  const TRect r = fGrid.CellRect(2, 2);
+  TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, 0);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 2);
+}
+
 // Codes 33 ... 37 by focus: the arrow of the current record, the plain glyphs for edit and
 // insert (no picture in the list), the selection pictures.
 TEST_F(NCLDBGridTest, IndicatorImagesUnderACustomStyle) {

@@ -1,6 +1,7 @@
 // What the data grid paints: the indicator glyph per record state, the titles' text room
 // with and without a sort marker, the title font colour, and the whole grid.
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/ScrollBars.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -377,6 +378,40 @@ TEST_F(DBGridPaintTest, DataCellTextFailureDisabledAndNoDefaultDrawing) {
   picture = nx_widgets::RenderToSurface(fGrid);
   EXPECT_EQ(CountColour(picture, fGrid, fGrid.CellRect(2, 3), text), 0) << "no text without default drawing";
   fGrid.SetDefaultDrawing(true);
+}
+
+// The data text stands a space and two pixels in from its side of the cell: the number at
+// the right, the text at the left.
+TEST_F(DBGridPaintTest, DataTextInsets) {
+  fTable = NumberedTable(4);
+  fTable->FieldByName(u"ID")->SetAlignment(taRightJustify);
+  fSource.SetDataSet(fTable.get());
+  fGrid.SetDataSource(&fSource);
+  Place(fGrid, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  // The ink of the smoothed glyphs: every channel at most half.
+  const auto Dark = [](TColor AColour) {
+    return (AColour & 0xFF) <= 0x80 && ((AColour >> 8) & 0xFF) <= 0x80 && ((AColour >> 16) & 0xFF) <= 0x80;
+  };
+  const int dx = nx_graphics::TFontEngine::Pinned().TextWidth(fGrid.Font(), u" ") + 2;
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  const auto inkColumns = [&](const TRect& ACell) {
+    int first = INT_MAX, last = INT_MIN;
+    for (int y = ACell.Top; y < ACell.Bottom; ++y)
+      for (int x = ACell.Left; x < ACell.Right; ++x)
+        if (Dark(grid_test::PixelAt(picture, o.X + x, o.Y + y))) first = std::min(first, x), last = std::max(last, x);
+    return std::pair{first, last};
+  };
+  const TRect id = fGrid.CellRect(1, 3), name = fGrid.CellRect(2, 3);
+  const auto [idFirst, idLast] = inkColumns(id);
+  const auto [nameFirst, nameLast] = inkColumns(name);
+  ASSERT_NE(idFirst, INT_MAX);
+  ASSERT_NE(nameFirst, INT_MAX);
+  EXPECT_GE(nameFirst, name.Left + dx);
+  EXPECT_LE(nameFirst, name.Left + dx + 2);
+  EXPECT_LE(idLast, id.Right - dx - 3 - 1);
+  EXPECT_GE(idLast, id.Right - dx - 3 - 3);
 }
 
 // The text room of a title: 3 pixels in from the edges, the sort marker's 13 kept free. A cell

@@ -370,6 +370,17 @@ TEST_F(DBGridBaseTest, FieldFocusRequestSelectsItsColumn) {
   other.SetParent(nullptr);
 }
 
+// A new grid font reaches the columns and the row heights.
+TEST_F(DBGridBaseTest, GridFontReachesColumnsAndRows) {
+  Open(3);
+  TFont big = fGrid.Font();
+  big.Height *= 2;
+  fGrid.SetFont(big);
+  auto& engine = nx_graphics::TFontEngine::Pinned();
+  EXPECT_EQ(fGrid.Columns()[1]->Font().Height, big.Height);
+  EXPECT_EQ(fGrid.DefaultRowHeight(), engine.LineHeight(big) + 7 + 1);
+}
+
 // The null columns manager answers nothing and keeps its lists and special layouts.
 TEST(NxDummyGridColumnsManagerTest, AnswersNothingAndKeepsItsLayouts) {
   TIntfPtr<INxGridManager> m(static_cast<INxGridManager*>(NxCreate<TNxDummyGridColumnsManager>()));
