@@ -381,6 +381,25 @@ TEST_F(DBGridBaseTest, GridFontReachesColumnsAndRows) {
   EXPECT_EQ(fGrid.DefaultRowHeight(), engine.LineHeight(big) + 7 + 1);
 }
 
+// The dataset moving under an open editor closes it, unless the editor always shows; then it
+// shows the new record's text.
+TEST_F(DBGridBaseTest, DatasetMoveClosesTheEditorUnlessAlwaysShown) {
+  Open(5);
+  const auto editorShown = [&] { return fGrid.InplaceEditor() && fGrid.InplaceEditor()->Visible(); };
+  nx_widgets::TUserInput::PressKey(VK_F2);
+  ASSERT_TRUE(editorShown());
+  Table().MoveBy(2);
+  EXPECT_EQ(fGrid.Row(), 3);
+  EXPECT_FALSE(editorShown());
+  fGrid.SetOptions(fGrid.Options() | DBGridOpt(dgAlwaysShowEditor));
+  ASSERT_TRUE(editorShown());
+  Table().MoveBy(1);
+  EXPECT_EQ(fGrid.Row(), 4);
+  EXPECT_TRUE(editorShown());
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"4") << "the new record's text";
+}
+
 // The null columns manager answers nothing and keeps its lists and special layouts.
 TEST(NxDummyGridColumnsManagerTest, AnswersNothingAndKeepsItsLayouts) {
   TIntfPtr<INxGridManager> m(static_cast<INxGridManager*>(NxCreate<TNxDummyGridColumnsManager>()));
