@@ -230,7 +230,9 @@ void TNVclCustomDBGrid::SetSelectedField(TField* AValue) {
     if (fColumns->Items(i)->Field() == AValue) MoveToColumn(i + fIndicatorOffset, 0);
 }
 
-void TNVclCustomDBGrid::SetSelectedIndex(int AValue) { MoveToColumn(AValue + fIndicatorOffset, 0); }
+void TNVclCustomDBGrid::SetSelectedIndex(int AValue) {
+  MoveToColumn(nx_graphics::HeldWithinPlane(int64_t{AValue} + fIndicatorOffset), 0);
+}
 
 bool TNVclCustomDBGrid::ValidFieldIndex(int AFieldIndex) const { return fDataLink->GetMappedIndex(AFieldIndex) >= 0; }
 

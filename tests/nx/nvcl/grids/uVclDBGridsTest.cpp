@@ -269,6 +269,15 @@ TEST_F(DBGridBaseTest, HostileColumnIndices) {
   EXPECT_TRUE(fGrid.GetIsColumnFixed(-1)) << "the indicator";
   EXPECT_FALSE(fGrid.GetIsColumnFixed(std::numeric_limits<int>::max()));
   EXPECT_TRUE(fGrid.GetIsColumnFixed(std::numeric_limits<int>::min()));
+  fGrid.SetSelectedIndex(1);
+  for (int i : {-1, 2, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    try {
+      fGrid.SetSelectedIndex(i);
+    } catch (const Exception&) {
+    }
+    EXPECT_GE(fGrid.SelectedIndex(), 0) << i;
+    EXPECT_LE(fGrid.SelectedIndex(), 1) << i;
+  }
 }
 
 // Tab stops: only an editable field's column; a hidden column has no width; an empty table
