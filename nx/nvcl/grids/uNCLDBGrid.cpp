@@ -176,7 +176,7 @@ void TNCLDBGrid::SetTitleButtons(bool AValue) {
 void TNCLDBGrid::SetRowsHeight(int AValue) {
   if (Designing() || AValue == DefaultRowHeight()) return;
   SetDefaultRowHeight(AValue);
-  if (HasDBOption(dgTitles) && RowCount() > 0) SetRowHeights(0, AValue + 2);
+  if (HasDBOption(dgTitles) && RowCount() > 0) SetRowHeights(0, nx_graphics::HeldWithinPlane(int64_t{AValue} + 2));
   if (HandleAllocated()) {
     // The rows are counted again for the client size.
     Resize();

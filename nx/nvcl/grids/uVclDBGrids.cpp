@@ -230,7 +230,9 @@ void TNVclCustomDBGrid::SetSelectedField(TField* AValue) {
     if (fColumns->Items(i)->Field() == AValue) MoveToColumn(i + fIndicatorOffset, 0);
 }
 
-void TNVclCustomDBGrid::SetSelectedIndex(int AValue) { MoveToColumn(AValue + fIndicatorOffset, 0); }
+void TNVclCustomDBGrid::SetSelectedIndex(int AValue) {
+  MoveToColumn(nx_graphics::HeldWithinPlane(int64_t{AValue} + fIndicatorOffset), 0);
+}
 
 bool TNVclCustomDBGrid::ValidFieldIndex(int AFieldIndex) const { return fDataLink->GetMappedIndex(AFieldIndex) >= 0; }
 
@@ -911,6 +913,14 @@ void TNVclCustomDBGrid::WndProc(TMessage& AMessage) {
       }
       break;
     }
+    case CM_FONTCHANGED:
+      // The columns without a font of their own take the new one, and the rows are measured
+      // again in it.
+      TNVclCustomGrid::WndProc(AMessage);
+      BeginLayout();
+      for (int i = 0; i < fColumns->Count(); ++i) fColumns->Items(i)->RefreshDefaultFont();
+      EndLayout();
+      return;
     case CM_BIDIMODECHANGED:
       TNVclCustomGrid::WndProc(AMessage);
       // The forms of the grids popped up read in the same direction.

@@ -495,7 +495,7 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DefaultDrawDataCell(const TRect& ARect, TField* AField, TGridDrawState AState);
   bool ValidFieldIndex(int AFieldIndex) const;
   TField* GetFields(int AFieldIndex) const { return fDataLink->GetFields(AFieldIndex); }
-  bool GetIsColumnFixed(int AColumnIndex) const { return AColumnIndex + fIndicatorOffset < FixedCols(); }
+  bool GetIsColumnFixed(int AColumnIndex) const { return AColumnIndex < FixedCols() - fIndicatorOffset; }
   // For a column of a nested-dataset field: the nested rows in a grid of this grid's class,
   // floating in a dock form at the current cell (or at AX/AY where given); a grid shown for
   // that dataset already is shown and focused again. The grids popped up go when the link's

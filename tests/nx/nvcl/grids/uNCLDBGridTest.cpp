@@ -389,6 +389,98 @@ TEST_F(NCLDBGridTest, CtrlClickTogglesTheRowWithMultiSelect) {
   EXPECT_EQ(fGrid.SelCount(), 0);
 }
 
+// Ctrl+click on a title row toggles the current row only without column sizing; with it the
+// title row is the columns' handle, and without the switch nothing is selected at all.
+TEST_F(NCLDBGridTest, CtrlClickOnATitleAndWithoutTheSwitch) {
+  const auto ctrlClick = [&](int ARow) {
+    const TRect r = fGrid.CellRect(2, ARow);
+    fApp.AdvanceClock(1000);
+    TUserInput::MouseDown(fGrid, r.Left + 4, r.Top + 4, TMouseButton::mbLeft, ssCtrl);
+    TUserInput::MouseUp(fGrid, r.Left + 4, r.Top + 4, TMouseButton::mbLeft, ssCtrl);
+  };
+  ctrlClick(3);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 3);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 0) << "no multi-select";
+  fGrid.SetMultiSelect(true);
+  ctrlClick(0);
+  EXPECT_EQ(fGrid.SelCount(), 0) << "the title row with column sizing";
+  fGrid.SetOptions(fGrid.Options() & ~DBGridOpt(dgColumnResize));
+  ctrlClick(0);
+  EXPECT_EQ(fGrid.SelCount(), 1) << "the title row without column sizing";
+}
+
+// The row height set by the user of the grid: the data rows take it, the title two pixels
+// more, and the rows are counted again; the extremes of the range are taken without harm.
+TEST_F(NCLDBGridTest, RowsHeightSizesTheRows) {
+  const int before = fGrid.VisibleRowCount();
+  fGrid.SetRowsHeight(40);
+  EXPECT_EQ(fGrid.RowsHeight(), 40);
+  EXPECT_EQ(fGrid.DefaultRowHeight(), 40);
+  EXPECT_EQ(fGrid.GetRowHeights(0), 42);
+  EXPECT_LT(fGrid.VisibleRowCount(), before);
+  EXPECT_EQ(fGrid.RowCount(), 1 + std::min(8, fGrid.VisibleRowCount()));
+  EXPECT_GE(fGrid.FixedRowsHeight(), 42);
+  EXPECT_LE(fGrid.FixedRowsHeight(), 42 + fGrid.GridLineWidth());
+  for (int h : {0, -5, INT_MAX, INT_MIN, 25}) {
+    fGrid.SetRowsHeight(h);
+    nx_widgets::RenderToSurface(fGrid);
+  }
+  EXPECT_EQ(fGrid.RowsHeight(), 25);
+  EXPECT_EQ(fGrid.GetRowHeights(0), 27);
+}
+
+// Over the title buttons no context menu opens; over the data it does; the top-left event
+// follows a scroll.
+TEST_F(NCLDBGridTest, NoContextMenuOverTitleButtons) {
+  nx_widgets::TPopupMenu menu(nullptr);
+  int popups = 0;
+  menu.OnPopup = [&](TObject*) { ++popups; };
+  fGrid.SetPopupMenu(&menu);
+  fGrid.SetTitleButtons(true);
+  const auto rightClick = [&](int ARow) {
+    const TRect r = fGrid.CellRect(2, ARow);
+    TUserInput::MouseDown(fGrid, r.Left + 4, r.Top + 4, TMouseButton::mbRight);
+    TUserInput::MouseUp(fGrid, r.Left + 4, r.Top + 4, TMouseButton::mbRight);
+    fApp.ProcessMessages();
+  };
+  rightClick(0);
+  EXPECT_EQ(popups, 0) << "over the title buttons";
+  rightClick(2);
+  EXPECT_EQ(popups, 1) << "over the data";
+  fGrid.SetTitleButtons(false);
+  rightClick(0);
+  EXPECT_EQ(popups, 2) << "titles without buttons";
+  fGrid.SetPopupMenu(nullptr);
+
+  int topLeft = 0;
+  fGrid.OnTopLeftChanged = [&](TObject*) { ++topLeft; };
+  for (int i = 0; i < fGrid.Columns().Count(); ++i) fGrid.Columns().Items(i)->SetWidth(200);
+  const TRect r = fGrid.CellRect(1, 2);
+  TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, -120, ssCtrl);
+  EXPECT_EQ(topLeft, 1);
+}
+
+// A read-only grid opens no editor, whatever its options; a wheel turn of no delta is a
+// turn down.
+TEST_F(NCLDBGridTest, ReadOnlyOpensNoEditorAndAZeroWheelMovesDown) {
+  fGrid.SetOptions((fGrid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+  const auto editorShown = [&] { return fGrid.InplaceEditor() && fGrid.InplaceEditor()->Visible(); };
+  fGrid.SetReadOnly(true);
+  TUserInput::PressKey(VK_F2);
+  EXPECT_FALSE(editorShown());
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Row 1");
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  fGrid.SetReadOnly(false);
+  TUserInput::PressKey(VK_F2);
+  EXPECT_TRUE(editorShown());
+  TUserInput::PressKey(VK_ESCAPE);
+  fGrid.SetFocus();
+  const TRect r = fGrid.CellRect(2, 2);
+  TUserInput::MouseWheel(fGrid, r.Left + 4, r.Top + 4, 0);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 2);
+}
+
 // Codes 33 ... 37 by focus: the arrow of the current record, the plain glyphs for edit and
 // insert (no picture in the list), the selection pictures.
 TEST_F(NCLDBGridTest, IndicatorImagesUnderACustomStyle) {

@@ -1,6 +1,7 @@
 // What the data grid paints: the indicator glyph per record state, the titles' text room
 // with and without a sort marker, the title font colour, and the whole grid.
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/ScrollBars.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -333,6 +334,84 @@ TEST_F(DBGridPaintTest, HighlightedCellsByRealClicks) {
     EXPECT_EQ(grid_test::PixelAt(picture, o.X + cell.Right - 3, o.Y + cell.Top + 2) == highlight, c.Highlighted);
   }
   other.SetParent(nullptr);
+}
+
+// Counts the pixels of AColour inside ARect (client coordinates of AGrid) of its picture.
+static int CountColour(const TSurface& APicture, TNVclCustomGrid& AGrid, const TRect& ARect, TColor AColour) {
+  const nx_graphics::TPoint o = AGrid.ClientOrigin();
+  int n = 0;
+  for (int y = ARect.Top; y < ARect.Bottom; ++y)
+    for (int x = ARect.Left; x < ARect.Right; ++x) n += grid_test::PixelAt(APicture, o.X + x, o.Y + y) == AColour;
+  return n;
+}
+
+// A field whose text fails shows the failure's message in its cell; the grid paints on. A
+// disabled grid writes its data in the grey text colour; without default drawing the data
+// cells hold no text; a hidden column paints nothing.
+TEST_F(DBGridPaintTest, DataCellTextFailureDisabledAndNoDefaultDrawing) {
+  Open(3, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  TField* name = Table().FieldByName(u"NAME");
+  name->OnGetText = [](TField* AField, String& AText, bool) {
+    if (AField->DataSet()->FieldByName(u"ID")->AsInteger() == 2) throw Exception(u"Chyba textu");
+    AText = u"ok";
+  };
+  EXPECT_EQ(fGrid.GetCellText(1, 1), u"ok") << "the active record";
+  Table().MoveBy(1);
+  EXPECT_EQ(fGrid.GetCellText(2, 1), u"Chyba textu") << "the failing record";
+  EXPECT_EQ(fGrid.GetCellText(0, 1), u"NAME") << "the title";
+  TSurface picture;
+  ASSERT_NO_THROW(picture = nx_widgets::RenderToSurface(fGrid));
+  const TColor text = nx_graphics::ColorToRGB(nx_graphics::clWindowText);
+  const TColor grey = nx_graphics::ColorToRGB(nx_graphics::clGrayText);
+  const TRect cell = fGrid.CellRect(2, 2);
+  EXPECT_GT(CountColour(picture, fGrid, cell, text), 0) << "the message is written";
+  name->OnGetText = nullptr;
+
+  fGrid.SetEnabled(false);
+  picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_EQ(CountColour(picture, fGrid, fGrid.CellRect(2, 3), text), 0);
+  EXPECT_GT(CountColour(picture, fGrid, fGrid.CellRect(2, 3), grey), 0) << "grey on a disabled grid";
+  fGrid.SetEnabled(true);
+
+  fGrid.SetDefaultDrawing(false);
+  picture = nx_widgets::RenderToSurface(fGrid);
+  EXPECT_EQ(CountColour(picture, fGrid, fGrid.CellRect(2, 3), text), 0) << "no text without default drawing";
+  fGrid.SetDefaultDrawing(true);
+}
+
+// The data text stands a space and two pixels in from its side of the cell: the number at
+// the right, the text at the left.
+TEST_F(DBGridPaintTest, DataTextInsets) {
+  fTable = NumberedTable(4);
+  fTable->FieldByName(u"ID")->SetAlignment(taRightJustify);
+  fSource.SetDataSet(fTable.get());
+  fGrid.SetDataSource(&fSource);
+  Place(fGrid, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  // The ink of the smoothed glyphs: every channel at most half.
+  const auto Dark = [](TColor AColour) {
+    return (AColour & 0xFF) <= 0x80 && ((AColour >> 8) & 0xFF) <= 0x80 && ((AColour >> 16) & 0xFF) <= 0x80;
+  };
+  const int dx = nx_graphics::TFontEngine::Pinned().TextWidth(fGrid.Font(), u" ") + 2;
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  const auto inkColumns = [&](const TRect& ACell) {
+    int first = INT_MAX, last = INT_MIN;
+    for (int y = ACell.Top; y < ACell.Bottom; ++y)
+      for (int x = ACell.Left; x < ACell.Right; ++x)
+        if (Dark(grid_test::PixelAt(picture, o.X + x, o.Y + y))) first = std::min(first, x), last = std::max(last, x);
+    return std::pair{first, last};
+  };
+  const TRect id = fGrid.CellRect(1, 3), name = fGrid.CellRect(2, 3);
+  const auto [idFirst, idLast] = inkColumns(id);
+  const auto [nameFirst, nameLast] = inkColumns(name);
+  ASSERT_NE(idFirst, INT_MAX);
+  ASSERT_NE(nameFirst, INT_MAX);
+  EXPECT_GE(nameFirst, name.Left + dx);
+  EXPECT_LE(nameFirst, name.Left + dx + 2);
+  EXPECT_LE(idLast, id.Right - dx - 3 - 1);
+  EXPECT_GE(idLast, id.Right - dx - 3 - 3);
 }
 
 // The text room of a title: 3 pixels in from the edges, the sort marker's 13 kept free. A cell

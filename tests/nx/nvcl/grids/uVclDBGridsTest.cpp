@@ -217,6 +217,198 @@ TEST_F(DBGridBaseTest, SelectedRowsNeedAnOpenLink) {
   }
 }
 
+// Each data-grid option switches its grid options, both ways.
+TEST_F(DBGridBaseTest, OptionsDriveTheGridOptions) {
+  Open(3);
+  const struct {
+    TDBGridOption Option;
+    std::vector<TGridOption> Grid;
+  } cases[] = {
+      {dgColLines, {goFixedVertLine, goVertLine}}, {dgRowLines, {goFixedHorzLine, goHorzLine}},
+      {dgColumnResize, {goColSizing, goColMoving}}, {dgTabs, {goTabs}},
+      {dgEditing, {goEditing}},                     {dgAlwaysShowEditor, {goAlwaysShowEditor}},
+      {dgTitleClick, {goFixedRowClick}},            {dgTitleHotTrack, {goFixedHotTrack}},
+      {dgRowSelect, {goRowSelect}},
+  };
+  for (const auto& c : cases) {
+    fGrid.SetOptions(DefaultDBGridOptions | DBGridOpt(c.Option));
+    for (TGridOption o : c.Grid) EXPECT_TRUE(fGrid.HasOption(o)) << c.Option << " on: " << o;
+    fGrid.SetOptions(DefaultDBGridOptions & ~DBGridOpt(c.Option));
+    for (TGridOption o : c.Grid) EXPECT_FALSE(fGrid.HasOption(o)) << c.Option << " off: " << o;
+  }
+}
+
+// Without titles, indicator and row lines: data rows start at row 0, data columns at column 0,
+// and the row is "Wg" + the padding high.
+TEST_F(DBGridBaseTest, NoTitlesNoIndicatorNoRowLines) {
+  Open(3);
+  fGrid.SetOptions(DefaultDBGridOptions & ~(DBGridOpt(dgTitles) | DBGridOpt(dgIndicator) | DBGridOpt(dgRowLines)));
+  const int lineHeight = nx_graphics::TFontEngine::Pinned().LineHeight(fGrid.Font());
+  EXPECT_EQ(fGrid.DefaultRowHeight(), lineHeight + 7);
+  EXPECT_EQ(fGrid.FixedRows(), 0);
+  EXPECT_EQ(fGrid.FixedCols(), 0);
+  EXPECT_EQ(fGrid.ColCount(), 2);
+  EXPECT_EQ(fGrid.RowCount(), 3);
+  EXPECT_EQ(fGrid.GetColWidths(0), fGrid.Columns()[0]->Width());
+  Table().MoveBy(1);
+  EXPECT_EQ(fGrid.Row(), 1);
+  EXPECT_EQ(fGrid.SelectedField(), Table().FieldByName(u"ID"));
+  fGrid.SetOptions(DefaultDBGridOptions);
+  EXPECT_EQ(fGrid.Row(), 2);
+  EXPECT_EQ(fGrid.ColCount(), 3);
+}
+
+// Indices from anywhere in the integer range answer "no field" and "not fixed".
+TEST_F(DBGridBaseTest, HostileColumnIndices) {
+  Open(3);
+  for (int i : {-1, 2, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    EXPECT_EQ(fGrid.GetFields(i), nullptr) << i;
+    EXPECT_FALSE(fGrid.ValidFieldIndex(i)) << i;
+  }
+  EXPECT_FALSE(fGrid.GetIsColumnFixed(0));
+  EXPECT_TRUE(fGrid.GetIsColumnFixed(-1)) << "the indicator";
+  EXPECT_FALSE(fGrid.GetIsColumnFixed(std::numeric_limits<int>::max()));
+  EXPECT_TRUE(fGrid.GetIsColumnFixed(std::numeric_limits<int>::min()));
+  fGrid.SetSelectedIndex(1);
+  for (int i : {-1, 2, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    try {
+      fGrid.SetSelectedIndex(i);
+    } catch (const Exception&) {
+    }
+    EXPECT_GE(fGrid.SelectedIndex(), 0) << i;
+    EXPECT_LE(fGrid.SelectedIndex(), 1) << i;
+  }
+}
+
+// Tab stops: only an editable field's column; a hidden column has no width; an empty table
+// still has its one data row.
+TEST_F(DBGridBaseTest, TabStopsWidthsAndAnEmptyTable) {
+  Open(3);
+  Table().FieldByName(u"ID")->SetReadOnly(true);
+  fGrid.Columns().BeginUpdate();
+  fGrid.Columns().Clear();
+  fGrid.Columns().Add()->SetFieldName(u"ID");
+  fGrid.Columns().Add()->SetFieldName(u"NAME");
+  fGrid.Columns().Add()->SetFieldName(u"NAME");
+  fGrid.Columns().Add()->SetFieldName(u"NAME");
+  fGrid.Columns()[2]->SetVisible(false);
+  fGrid.Columns()[3]->SetReadOnly(true);
+  fGrid.Columns().EndUpdate();
+  EXPECT_FALSE(fGrid.GetTabStops(1)) << "read-only field";
+  EXPECT_TRUE(fGrid.GetTabStops(2));
+  EXPECT_FALSE(fGrid.GetTabStops(3)) << "hidden column";
+  EXPECT_EQ(fGrid.GetColWidths(3), -1);
+  EXPECT_FALSE(fGrid.GetTabStops(4)) << "read-only column";
+  EXPECT_EQ(fGrid.GetColWidths(0), 17);
+  fGrid.EndUpdate();
+  fGrid.EndUpdate();
+  EXPECT_EQ(fGrid.UpdateLock(), 0);
+  while (!Table().IsEmpty()) Table().Delete();
+  EXPECT_EQ(fGrid.RowCount(), 2);
+}
+
+// A title font of its own sizes the title row; a default column is as wide as its title.
+TEST_F(DBGridBaseTest, TitleFontSizesTheTitleRowAndColumns) {
+  fTable = NumberedTable(3);
+  fTable->FieldByName(u"ID")->SetDisplayWidth(1);
+  fTable->FieldByName(u"ID")->SetDisplayLabel(u"Poradové číslo záznamu");
+  fSource.SetDataSet(fTable.get());
+  fGrid.SetDataSource(&fSource);
+  Place(fGrid, 300, 200);
+  TFont big = fGrid.TitleFont();
+  big.Height *= 2;
+  fGrid.SetTitleFont(big);
+  auto& engine = nx_graphics::TFontEngine::Pinned();
+  EXPECT_EQ(fGrid.GetRowHeights(0), engine.LineHeight(fGrid.TitleFont()) + 7 + 1);
+  EXPECT_GT(fGrid.GetRowHeights(0), fGrid.DefaultRowHeight());
+  EXPECT_GE(fGrid.Columns()[0]->Width(),
+            engine.TextWidth(fGrid.TitleFont(), u"Poradové číslo záznamu") + 4);
+}
+
+// The arrows of the bar: a line down from the first record goes one past the window, a line
+// up from the window's last row one before it; the thumb at either end goes to the ends.
+TEST_F(DBGridBaseTest, BarArrowsAndThumbEnds) {
+  Open(50, 300, 200);
+  const int visible = fGrid.VisibleRowCount();
+  grid_test::TScrollBarUser bar{fGrid, nx_widgets::SB_VERT};
+  bar.LineDown();
+  EXPECT_EQ(CurrentId(), visible + 1);
+  EXPECT_EQ(fGrid.Row(), visible) << "the window moved by one";
+  bar.LineUp();
+  EXPECT_EQ(CurrentId(), 1);
+  bar.DragThumbTo(fGrid.ScrollInfo(nx_widgets::SB_VERT).Max);
+  EXPECT_EQ(CurrentId(), 50);
+  bar.DragThumbTo(1);
+  EXPECT_EQ(CurrentId(), 1);
+  // A taller grid buffers more rows.
+  fGrid.SetBounds(0, 0, 300, 400);
+  fApp.ProcessMessages();
+  EXPECT_GT(fGrid.VisibleRowCount(), visible);
+  EXPECT_EQ(fGrid.RowCount(), 1 + fGrid.VisibleRowCount());
+}
+
+// A new data source clears the selection; a data source freed under the grid is let go.
+TEST_F(DBGridBaseTest, DataSourceChangesAndGoes) {
+  Open(5);
+  fGrid.SetOptions(fGrid.Options() | DBGridOpt(dgMultiSelect));
+  fGrid.SelectedRows().SetCurrentRowSelected(true);
+  {
+    TDataSource other(nullptr);
+    other.SetDataSet(fTable.get());
+    fGrid.SetDataSource(&other);
+    EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
+  }
+  EXPECT_EQ(fGrid.DataSource(), nullptr);
+  EXPECT_FALSE(fGrid.DataLink().Active());
+  nx_widgets::RenderToSurface(fGrid);
+}
+
+// A field asking for the focus: the grid takes it, on that field's column, with the editor.
+TEST_F(DBGridBaseTest, FieldFocusRequestSelectsItsColumn) {
+  Open(3);
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 205, 50, 20);
+  nx_widgets::TUserInput::Click(other, 5, 5);
+  ASSERT_FALSE(fGrid.Focused());
+  Table().FieldByName(u"NAME")->FocusControl();
+  ASSERT_NE(fGrid.InplaceEditor(), nullptr);
+  EXPECT_EQ(fApp.FocusedControl(), fGrid.InplaceEditor()) << "the editor of the grid has the focus";
+  EXPECT_EQ(fGrid.SelectedIndex(), 1);
+  EXPECT_TRUE(fGrid.EditorMode());
+  other.SetParent(nullptr);
+}
+
+// A new grid font reaches the columns and the row heights.
+TEST_F(DBGridBaseTest, GridFontReachesColumnsAndRows) {
+  Open(3);
+  TFont big = fGrid.Font();
+  big.Height *= 2;
+  fGrid.SetFont(big);
+  auto& engine = nx_graphics::TFontEngine::Pinned();
+  EXPECT_EQ(fGrid.Columns()[1]->Font().Height, big.Height);
+  EXPECT_EQ(fGrid.DefaultRowHeight(), engine.LineHeight(big) + 7 + 1);
+}
+
+// The dataset moving under an open editor closes it, unless the editor always shows; then it
+// shows the new record's text.
+TEST_F(DBGridBaseTest, DatasetMoveClosesTheEditorUnlessAlwaysShown) {
+  Open(5);
+  const auto editorShown = [&] { return fGrid.InplaceEditor() && fGrid.InplaceEditor()->Visible(); };
+  nx_widgets::TUserInput::PressKey(VK_F2);
+  ASSERT_TRUE(editorShown());
+  Table().MoveBy(2);
+  EXPECT_EQ(fGrid.Row(), 3);
+  EXPECT_FALSE(editorShown());
+  fGrid.SetOptions(fGrid.Options() | DBGridOpt(dgAlwaysShowEditor));
+  ASSERT_TRUE(editorShown());
+  Table().MoveBy(1);
+  EXPECT_EQ(fGrid.Row(), 4);
+  EXPECT_TRUE(editorShown());
+  fApp.ProcessMessages();
+  EXPECT_EQ(fGrid.InplaceEditor()->Text(), u"4") << "the new record's text";
+}
+
 // The null columns manager answers nothing and keeps its lists and special layouts.
 TEST(NxDummyGridColumnsManagerTest, AnswersNothingAndKeepsItsLayouts) {
   TIntfPtr<INxGridManager> m(static_cast<INxGridManager*>(NxCreate<TNxDummyGridColumnsManager>()));
