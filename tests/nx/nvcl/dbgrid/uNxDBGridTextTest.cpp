@@ -640,6 +640,8 @@ TEST(GridTextFormats, DisplayFormatsBecomeSpreadsheetFormats) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"", u"@"},       {u"#,##0.00;-#,##0.00", u"# ##0,00"}, {u"0.0##", u"0,0"}, {u"0.##", u"0"},
       {u".00", u"0,00"}, {u"#,##0", u"# ##0"},                 {u"0", u"0"},
+      // Only the part before the first ";" counts, and only the zeros after its first ".".
+      {u"0.00;x.0000", u"0,00"}, {u"0.", u"0"}, {u"00.0#0", u"0,00"}, {u";", u"0"}, {u",;", u"# ##0"},
   };
   for (const auto& [format, expected] : cases)
     EXPECT_EQ(TNxDBGridText::iConvertDisplayFormatToExcelFormat(format), expected) << StringToUtf8(format);
