@@ -670,6 +670,11 @@ TEST_F(NxDBGridTest, ColumnOperationsByFieldName) {
   EXPECT_EQ(grid.Columns().Items(0)->FieldName(), u"ID");
   grid.DropColumn(u"name");  // no such column: nothing happens
   EXPECT_EQ(grid.Columns().Count(), 1);
+  // Dropping compares as the locale does: letters outside ASCII match ignoring case too.
+  grid.Columns().Add()->SetFieldName(u"ŽIADOSŤ");
+  grid.DropColumn(u"žiadosť");
+  ASSERT_EQ(grid.Columns().Count(), 1);
+  EXPECT_EQ(grid.Columns().Items(0)->FieldName(), u"ID");
 }
 
 TEST_F(NxDBGridTest, ColumnDefinitionChangesAreReportedOutsideTheBracket) {
