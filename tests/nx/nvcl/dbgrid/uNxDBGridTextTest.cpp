@@ -739,6 +739,40 @@ TEST_F(GridExportTest, ExcelImportsTheFileWithTheColumnsFormats) {
   EXPECT_EQ(fGrid.DataSource(), &fSource);
 }
 
+// A user column is text only while its mask is blank; one whose expression names "$DATE" in
+// any case gets no format at all: the application decides.
+TEST_F(GridExportTest, UserColumnsByTheirMaskAndDateExpressions) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  nx_nvcl::TNxColExtender& user = static_cast<nx_nvcl::TNxColumn*>(fGrid.Columns().Items(3))->ColExtender();
+  struct TCase {
+    const char16_t* Expression;
+    const char16_t* Mask;
+    const char16_t* Types;
+    const char16_t* Format;  // nullptr: none set
+  };
+  const TCase cases[] = {
+      {u"", u"0.0", u"[2,1,1,1]", u"0,0"},
+      {u"", u"#,##0", u"[2,1,1,1]", u"# ##0"},
+      {u"$date(D)", u"", u"[2,1,1,1]", nullptr},
+      {u"X + $Date(D)", u"0.00", u"[2,1,1,1]", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Expression) + " " + StringToUtf8(c.Mask));
+    fAuto->Log.clear();
+    user.SetExpression(c.Expression);
+    user.SetDisplayMask(c.Mask);
+    fText.ExportData(false, 0);
+    EXPECT_TRUE(Logged(String(u"set QT.TextFileColumnDataTypes := ") + c.Types));
+    bool formatted = false;
+    for (const String& entry : fAuto->Log)
+      if (entry.rfind(u"set XL.Columns(4).NumberFormat := ", 0) == 0) {
+        formatted = true;
+        if (c.Format) EXPECT_EQ(entry, String(u"set XL.Columns(4).NumberFormat := ") + c.Format);
+      }
+    EXPECT_EQ(formatted, c.Format != nullptr);
+  }
+}
+
 TEST_F(GridExportTest, OfficeSuiteLoadsTheFileByItsUrl) {
   fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxOfficeProgId};
   fText.ExportData(false, 0);
