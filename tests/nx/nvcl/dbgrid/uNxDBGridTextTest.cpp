@@ -122,6 +122,8 @@ class TFakeAutomation : public TInterfaced<TInterfacedObject, INxSpreadsheetAuto
   }
 
   std::set<String> Registered, Startable;
+  // A property the application refuses to take.
+  String Refused;
   std::vector<String> Log;
   std::map<int, double> FittedWidths;  // by column number
   std::string FileBytes;
@@ -141,6 +143,7 @@ Variant TFakeObject::GetProperty(const String& AName, const std::vector<Variant>
 
 void TFakeObject::SetProperty(const String& AName, const std::vector<Variant>& AArgs, const Variant& AValue) {
   fOwner.Log.push_back(u"set " + Path + u"." + AName + u" := " + FakeText(AValue));
+  if (Path + u"." + AName == fOwner.Refused) throw EOleError(u"the application refused " + fOwner.Refused);
   Values[AName] = AValue;
 }
 
@@ -771,6 +774,26 @@ TEST_F(GridExportTest, UserColumnsByTheirMaskAndDateExpressions) {
       }
     EXPECT_EQ(formatted, c.Format != nullptr);
   }
+}
+
+// The dataset's scroll handler is off while the rows are walked and the application takes
+// the file (the grid detached from its source), and back before the grid is attached again,
+// also when the application refuses a call midway.
+TEST_F(GridExportTest, TheScrollHandlerRestsDuringTheExport) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  int walked = 0, attached = 0;
+  fArray->AfterScroll = [&](TDataSet*) { ++(fGrid.DataSource() ? attached : walked); };
+  fText.ExportData(false, 0);
+  EXPECT_EQ(walked, 0);
+  EXPECT_GT(attached, 0);  // the position put back is a scroll the handler sees
+  fAuto->Refused = u"XL.Visible";
+  EXPECT_THROW(fText.ExportData(false, 0), EOleError);
+  EXPECT_EQ(walked, 0);
+  ASSERT_TRUE(static_cast<bool>(fArray->AfterScroll));
+  EXPECT_EQ(fGrid.DataSource(), &fSource);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+  EXPECT_FALSE(EntryExists(fAuto->FilePath));
+  fArray->AfterScroll = nullptr;
 }
 
 TEST_F(GridExportTest, OfficeSuiteLoadsTheFileByItsUrl) {
