@@ -122,7 +122,7 @@ class TFakeAutomation : public TInterfaced<TInterfacedObject, INxSpreadsheetAuto
   }
 
   std::set<String> Registered, Startable;
-  // A property the application refuses to take.
+  // A property the application refuses to take, or a method it refuses to run.
   String Refused;
   std::vector<String> Log;
   std::map<int, double> FittedWidths;  // by column number
@@ -150,6 +150,7 @@ void TFakeObject::SetProperty(const String& AName, const std::vector<Variant>& A
 Variant TFakeObject::CallMethod(const String& AName, const std::vector<Variant>& AArgs) {
   const String member = Path + u"." + AName + u"(" + FakeArgs(AArgs) + u")";
   fOwner.Log.push_back(u"call " + member);
+  if (Path + u"." + AName == fOwner.Refused) throw EOleError(u"the application refused " + fOwner.Refused);
   if (AName == u"Add" && !AArgs.empty()) {
     const String connection = AArgs[0].AsString();
     fOwner.ReadFile(connection.substr(5));
@@ -812,6 +813,24 @@ TEST_F(GridExportTest, OfficeSuiteLoadsTheFileByItsUrl) {
   EXPECT_TRUE(Logged(u"call DOC.getCurrentController().getFrame().getContainerWindow().setVisible(true)"));
   EXPECT_EQ(fAuto->FileBytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_FALSE(EntryExists(fAuto->FilePath));
+}
+
+// The office suite's number format keys: a known format is its key, an unknown one is added;
+// a refused addition gives key 4, a refused query is the caller's error.
+TEST_F(GridExportTest, OfficeNumberFormatKeys) {
+  TIntfPtr<TFakeObject> sm(NxCreate<TFakeObject>(*fAuto, u"SM"));
+  TIntfPtr<TFakeObject> doc(NxCreate<TFakeObject>(*fAuto, u"DOC"));
+  EXPECT_EQ(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"@").AsInteger(), 49);
+  EXPECT_TRUE(Logged(u"call SM.Bridge_GetStruct(com.sun.star.lang.Locale)"));
+  EXPECT_TRUE(Logged(u"set com.sun.star.lang.Locale.Language := "));
+  EXPECT_TRUE(Logged(u"set com.sun.star.lang.Locale.Country := "));
+  EXPECT_FALSE(Logged(u"call DOC.NumberFormats.addNew(@,com.sun.star.lang.Locale)"));
+  EXPECT_EQ(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,00").AsInteger(), 100);
+  EXPECT_TRUE(Logged(u"call DOC.NumberFormats.addNew(0,00,com.sun.star.lang.Locale)"));
+  fAuto->Refused = u"DOC.NumberFormats.addNew";
+  EXPECT_EQ(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,000").AsInteger(), 4);
+  fAuto->Refused = u"DOC.NumberFormats.queryKey";
+  EXPECT_THROW(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,000"), EOleError);
 }
 
 TEST_F(GridExportTest, TheSwitchChoosesTheApplication) {
