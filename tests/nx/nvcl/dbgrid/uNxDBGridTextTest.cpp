@@ -833,6 +833,24 @@ TEST_F(GridExportTest, OfficeNumberFormatKeys) {
   EXPECT_THROW(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,000"), EOleError);
 }
 
+// Above the limit the copy question comes first; declined, no file and no application.
+TEST_F(GridExportTest, DeclinedQuestionExportsNothing) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  fSite.Answer = mrNo;
+  fText.ExportData(true, 1);
+  ASSERT_EQ(fSite.Boxes.size(), 1u);
+  EXPECT_EQ(fSite.Boxes[0], u"Kopírovanie|Je označených 2 záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\n"
+                            u"Naozaj si želáte pokračovať?");
+  EXPECT_TRUE(fAuto->Log.empty());
+  EXPECT_TRUE(fAuto->FilePath.empty());
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+  // At the limit nothing is asked.
+  fSite.Boxes.clear();
+  fText.ExportData(true, 2);
+  EXPECT_TRUE(fSite.Boxes.empty());
+  EXPECT_TRUE(Logged(u"create Excel.Application"));
+}
+
 TEST_F(GridExportTest, TheSwitchChoosesTheApplication) {
   const String excel = nx_nvcl::SNxExcelProgId, office = nx_nvcl::SNxOfficeProgId;
   struct TCase {
