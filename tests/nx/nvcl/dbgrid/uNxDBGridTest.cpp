@@ -576,6 +576,29 @@ TEST_F(NxDBGridTest, TwoFieldCellDrawsBothFieldsRightAligned) {
   EXPECT_TRUE(MatchesGolden(picture, "nx_dbgrid_two_fields"));
 }
 
+// The names after "$" are split at the next "$", doubled "$" counting as one; a name the
+// dataset does not have leaves the cell as the base drew it (blank).
+TEST_F(NxDBGridTest, TwoFieldCellNamesAndMissingFields) {
+  auto& grid = Open({u"$QTY$NAME", u"$$QTY$$NAME", u"$QTY$NOPE"}, 340, 220);
+  fTable->FieldByName(u"NAME")->SetDisplayWidth(6);
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  const TRect a = grid.CellRect(1, 2), b = grid.CellRect(2, 2), c = grid.CellRect(3, 2);
+  ASSERT_EQ(a.Right - a.Left, b.Right - b.Left);
+  int inkA = 0;
+  for (int y = a.Top + 1; y < a.Bottom - 1; ++y)
+    for (int x = 1; x < a.Right - a.Left - 1; ++x) {
+      const TColor pa = PixelAt(picture, o.X + a.Left + x, o.Y + y);
+      EXPECT_EQ(PixelAt(picture, o.X + b.Left + x, o.Y + y), pa) << x << "," << y;
+      if (pa != PixelAt(picture, o.X + a.Left + 1, o.Y + a.Top + 1)) ++inkA;
+      if (x < c.Right - c.Left - 1)
+        EXPECT_EQ(PixelAt(picture, o.X + c.Left + x, o.Y + y), PixelAt(picture, o.X + c.Left + 1, o.Y + c.Top + 1))
+            << x << "," << y;
+    }
+  EXPECT_GT(inkA, 0);
+}
+
 TEST_F(NxDBGridTest, DisplayTexts) {
   auto& grid = Open();
   TField* d = fTable->FieldByName(u"D");
