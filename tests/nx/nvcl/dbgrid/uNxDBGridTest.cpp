@@ -502,6 +502,11 @@ TEST_F(NxDBGridTest, ImageColumnShowsTheImageOfTheFieldsNumber) {
     const TRect r = grid.CellRect(1, row);
     const TColor middle = PixelAt(picture, o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2);
     if (expected[row - 1] == TColor(-1)) {
+      // No image: the cell filled with the fixed colour, or the style's grid colour.
+      ASSERT_FALSE(nx_widgets::TStyleManager::IsCustomStyleActive());
+      EXPECT_EQ(middle, nx_graphics::ColorToRGB(nx_widgets::StyleServices().Enabled()
+                                                    ? nx_widgets::StyleServices().GetStyleColor(nx_widgets::scGrid)
+                                                    : grid.FixedColor()));
       EXPECT_NE(middle, nx_graphics::clRed);
       EXPECT_NE(middle, nx_graphics::clLime);
       EXPECT_NE(middle, nx_graphics::clBlue);
