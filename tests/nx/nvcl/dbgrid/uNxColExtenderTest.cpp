@@ -168,9 +168,11 @@ TEST_F(NxColExtenderTest, DisplayValuesOfLinkedFieldsPerType) {
   t->FieldDefs().Add(u"B", ftBoolean);
   t->FieldDefs().Add(u"F", ftFloat);
   t->FieldDefs().Add(u"D", ftDateTime);
+  t->FieldDefs().Add(u"DA", ftDate);
   t->Open();
-  t->AppendRecord({Variant(String(u"text")), Variant(5), Variant(true), Variant(0.25), Variant(EncodeDate(2024, 3, 9))});
-  t->AppendRecord({Variant(String(u"")), Variant(0), Variant(false), Variant(1234.5), Variant(0.0)});
+  t->AppendRecord({Variant(String(u"text")), Variant(5), Variant(true), Variant(0.25), Variant(EncodeDate(2024, 3, 9)),
+                   Variant(EncodeDate(2024, 3, 9))});
+  t->AppendRecord({Variant(String(u"")), Variant(0), Variant(false), Variant(1234.5), Variant(0.0), Variant(0.0)});
   Bind(t.get());
   TNxColumn* col = AddColumn();
   TNxColExtender& x = col->ColExtender();
@@ -198,6 +200,14 @@ TEST_F(NxColExtenderTest, DisplayValuesOfLinkedFieldsPerType) {
       {2, u"F", DT::uddtDefault, u"0.00", u"1234,50"},
       {2, u"F", DT::uddtDifferenceInQuantity, u"", u"1234,5"},
       {1, u"I", DT::uddtDifferenceInQuantity, u"", u"?????"},
+      // The mask formats number fields only; a percentage takes any number field; the date
+      // kind takes date fields too; a zero date shows empty.
+      {1, u"I", DT::uddtDefault, u"0.00", u"5,00"},
+      {1, u"S", DT::uddtDefault, u"0.00", u"text"},
+      {1, u"I", DT::uddtPercent, u"", u"500%"},
+      {2, u"F", DT::uddtPercent, u"", u"123450%"},
+      {1, u"DA", DT::uddtDateTime, u"dd.mm.yyyy", u"09.03.2024"},
+      {2, u"DA", DT::uddtDefault, u"", u""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << Narrow(c.Field) << static_cast<int>(c.Type) << c.Row);
@@ -266,6 +276,13 @@ TEST_F(NxColExtenderTest, ExpressionsOverTheInMemoryDatasetAndOthers) {
   EXPECT_EQ(x.GetDisplayValueAsString(nullptr), u"6");
   EXPECT_EQ(fGrid.Channels, 1);
   EXPECT_EQ(x.Cache(), nullptr);  // rows of an in-memory dataset are never cached
+  // A check column shows the evaluated truth as "Áno" or "Nie".
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtCheck);
+  x.SetExpression(u"N > 2");
+  EXPECT_EQ(x.GetDisplayValueAsString(nullptr), u"Áno");
+  x.SetExpression(u"N > 5");
+  EXPECT_EQ(x.GetDisplayValueAsString(nullptr), u"Nie");
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtDefault);
   // The evaluator's own error text stands in the cell.
   x.SetExpression(u"N +");
   const TNxEvalDisplayResult failed = x.GetDisplayValue(nullptr);

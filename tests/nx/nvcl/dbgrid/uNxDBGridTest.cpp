@@ -1,6 +1,7 @@
 // The data grid: the sort-marker pictures pixel by pixel, construction, the paint lock and
 // the stop after a lost server connection, the minimum heights by the display setting, the
-// title separators, the image column, two-field cells, display texts, the column
+// title separators and where the markers sit, the indicator kinds, the image column,
+// two-field cells, display texts and fields hidden from the user, the column
 // operations, title-click sorting with its refusal box, the companions (typed string list,
 // data link, utility images), the services without an object space, and pictures in the
 // plain and the program's own look.
@@ -18,10 +19,12 @@
 #include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/GridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
 #include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -65,6 +68,7 @@ class TProbeNxDBGrid : public TNxDBGrid {
   using TNxDBGrid::TNxDBGrid;
   using TNxDBGrid::GetMinRowHeight;
   using TNxDBGrid::GetMinTitleRowHeight;
+  using TNxDBGrid::GetIndicatorKind;
   int Paints = 0;
   // A columns manager of the test's own, when set.
   TIntfPtr<INxGridManager> Manager;
@@ -72,6 +76,13 @@ class TProbeNxDBGrid : public TNxDBGrid {
   void Paint(TCanvas& ACanvas) override {
     ++Paints;
     TNxDBGrid::Paint(ACanvas);
+  }
+  // Where each title cell's caption went when it was last painted with its marker.
+  std::map<int, TRect> TitleTexts;
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override {
+    TNxDBGrid::DrawCell(ACol, ARow, ARect, AState);
+    if (ARow == 0 && ACol >= IndicatorOffset())
+      TitleTexts[ACol] = GetTitleTextRect(ACol - IndicatorOffset(), ARect, AState | gdSortMarker);
   }
 };
 
@@ -195,15 +206,24 @@ TEST_F(NxDBGridTest, SortMarkerPicturesFollowTheirMasks) {
 }
 
 TEST_F(NxDBGridTest, SortMarkerIsCentredAtTheRectanglesLeft) {
+  // The top is Top + (height - 7) div 2, the division truncating toward zero, also for
+  // rectangles lower than the marker, flat or inverted.
+  struct TCase {
+    int Top, Bottom, MarkerTop;
+  };
+  const TCase cases[] = {{4, 16, 6}, {10, 17, 10}, {10, 14, 9}, {10, 10, 7}, {10, 8, 6}};
   TNxDBGridPainter painter;
-  TSurface surface(20, 20, nx_graphics::ColorToPixel(nx_graphics::clWhite));
-  nx_graphics::TRasterCanvas canvas(surface);
-  // Height 12: (12 - 7) div 2 = 2 below the top.
-  painter.DrawSortMarker(TSortMarker::smUp, TRect{3, 4, 13, 16}, canvas);
-  EXPECT_EQ(PixelAt(surface, 3 + 3, 4 + 2 + 1), kSortFont);  // the tip
-  EXPECT_EQ(PixelAt(surface, 3, 4 + 2 + 4), kSortFont);      // the base's left end
-  EXPECT_EQ(PixelAt(surface, 3, 4 + 2 + 3), nx_graphics::clWhite);  // transparent stays
-  EXPECT_EQ(PixelAt(surface, 2, 4 + 2 + 4), nx_graphics::clWhite);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Top << ".." << c.Bottom);
+    TSurface surface(20, 30, nx_graphics::ColorToPixel(nx_graphics::clWhite));
+    nx_graphics::TRasterCanvas canvas(surface);
+    painter.DrawSortMarker(TSortMarker::smUp, TRect{3, c.Top, 13, c.Bottom}, canvas);
+    EXPECT_EQ(PixelAt(surface, 3 + 3, c.MarkerTop + 1), kSortFont);         // the tip
+    EXPECT_EQ(PixelAt(surface, 3 + 3, c.MarkerTop), nx_graphics::clWhite);  // above the tip
+    EXPECT_EQ(PixelAt(surface, 3, c.MarkerTop + 4), kSortFont);             // the base's left end
+    EXPECT_EQ(PixelAt(surface, 3, c.MarkerTop + 3), nx_graphics::clWhite);  // transparent stays
+    EXPECT_EQ(PixelAt(surface, 2, c.MarkerTop + 4), nx_graphics::clWhite);
+  }
 }
 
 // ---- construction and painting control
@@ -321,6 +341,53 @@ TEST_F(NxDBGridTest, SortedTitlesHaveNoSeparator) {
   EXPECT_FALSE(separatorAt(picture, 3));
 }
 
+// The marker sits 3 pixels right of the caption, in the title cell shrunk by the lines and
+// by one pixel, above the grid line; a title with a separator (not sorted) starts from the
+// separator's span, 3 pixels in from the cell's top and bottom.
+TEST_F(NxDBGridTest, SortMarkersSitRightOfTheCaptions) {
+  auto& grid = Open({u"NAME", u"QTY"});
+  grid.SetTitleButtons(true);
+  TIntfPtr<INRLDataSetSort> sorter = SupportsObject<INRLDataSetSort>(fTable.get());
+  ASSERT_TRUE(sorter->SortByField(u"QTY", dssAscending));
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  const int shrink = (grid.HasDBOption(dgColLines) && grid.HasDBOption(dgRowLines)) ? 2 : 1;
+  const TColor headerInk =
+      nx_graphics::ColorToRGB(nx_widgets::StyleServices().GetStyleFontColor(nx_widgets::sfHeaderSectionTextNormal));
+  struct TCase {
+    int Col;
+    bool Sorted;
+  };
+  for (const TCase c : {TCase{1, false}, TCase{2, true}}) {
+    SCOPED_TRACE(c.Col);
+    const TRect cell = grid.CellRect(c.Col, 0);
+    ASSERT_EQ(grid.TitleTexts.count(c.Col), 1u);
+    const TRect caption = grid.TitleTexts[c.Col];
+    ASSERT_LT(caption.Right, cell.Right - 20);  // the caption's own width, not the cell's
+    const int left = caption.Right + 3 + shrink;
+    const int top = (c.Sorted ? cell.Top : cell.Top + 3) + shrink;
+    const int bottom = (c.Sorted ? cell.Bottom + 1 : cell.Bottom - 3) - shrink - grid.GridLineWidth();
+    const int y = top + (bottom - top - 7) / 2;
+    auto at = [&](int dx, int dy) { return PixelAt(picture, o.X + left + dx, o.Y + y + dy); };
+    if (c.Sorted) {  // ascending: the triangle pointing up
+      EXPECT_EQ(at(3, 1), kSortFont);
+      EXPECT_EQ(at(0, 4), kSortFont);
+      EXPECT_EQ(at(6, 4), kSortFont);
+      EXPECT_NE(at(-1, 4), kSortFont);
+      EXPECT_NE(at(3, 5), kSortFont);
+    } else {  // sortable, not sorted: the square outline
+      EXPECT_EQ(at(0, 0), headerInk);
+      EXPECT_EQ(at(6, 0), headerInk);
+      EXPECT_EQ(at(0, 6), headerInk);
+      EXPECT_EQ(at(6, 6), headerInk);
+      EXPECT_NE(at(3, 3), headerInk);
+      EXPECT_NE(at(3, -1), headerInk);
+      EXPECT_NE(at(3, 7), headerInk);
+    }
+  }
+}
+
 TEST_F(NxDBGridTest, TitleCellsAskTheirMarkerFromTheSorter) {
   auto& grid = Open({u"NAME", u"QTY", u""});
   grid.SetTitleButtons(true);
@@ -364,6 +431,42 @@ TEST_F(NxDBGridTest, TitleCellsAskTheirMarkerFromTheSorter) {
   EXPECT_EQ(marker, TSortMarker::smNA);
 }
 
+// The indicator of each row: the current row by the dataset's state (0 browse, 1 edit,
+// 2 insert); a selected row 3, the current selected row 4 while browsing; -1 otherwise.
+TEST_F(NxDBGridTest, IndicatorKindsFollowTheStateAndTheSelection) {
+  auto& grid = Open();
+  grid.SetMultiSelect(true);
+  fApp.ProcessMessages();
+  auto kinds = [&] {
+    std::vector<int> r;
+    for (int row = 1; row <= 5; ++row) {
+      int kind = 99;
+      grid.GetIndicatorKind(row, grid.CellRect(0, row), kind);
+      r.push_back(kind);
+    }
+    return r;
+  };
+  auto ctrlClick = [&](int ARow) {
+    const TRect r = grid.CellRect(1, ARow);
+    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 3, TMouseButton::mbLeft, nx_widgets::ssCtrl);
+    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 3, TMouseButton::mbLeft, nx_widgets::ssCtrl);
+    fApp.ProcessMessages();
+  };
+  EXPECT_EQ(kinds(), (std::vector<int>{0, -1, -1, -1, -1}));
+  ctrlClick(2);
+  ASSERT_EQ(fTable->RecNo(), 2);
+  EXPECT_EQ(kinds(), (std::vector<int>{-1, 4, -1, -1, -1}));
+  ctrlClick(4);
+  EXPECT_EQ(kinds(), (std::vector<int>{-1, 3, -1, 4, -1}));
+  fTable->Edit();
+  EXPECT_EQ(kinds(), (std::vector<int>{-1, 3, -1, 1, -1}));
+  fTable->Cancel();
+  ctrlClick(4);  // the current row deselected
+  EXPECT_EQ(kinds(), (std::vector<int>{-1, 3, -1, 0, -1}));
+  // The active record is what it was before the question.
+  EXPECT_EQ(fTable->RecNo(), 4);
+}
+
 // ---- the image column
 
 class TNxDBGridTestImages {
@@ -399,6 +502,11 @@ TEST_F(NxDBGridTest, ImageColumnShowsTheImageOfTheFieldsNumber) {
     const TRect r = grid.CellRect(1, row);
     const TColor middle = PixelAt(picture, o.X + (r.Left + r.Right) / 2, o.Y + (r.Top + r.Bottom) / 2);
     if (expected[row - 1] == TColor(-1)) {
+      // No image: the cell filled with the fixed colour, or the style's grid colour.
+      ASSERT_FALSE(nx_widgets::TStyleManager::IsCustomStyleActive());
+      EXPECT_EQ(middle, nx_graphics::ColorToRGB(nx_widgets::StyleServices().Enabled()
+                                                    ? nx_widgets::StyleServices().GetStyleColor(nx_widgets::scGrid)
+                                                    : grid.FixedColor()));
       EXPECT_NE(middle, nx_graphics::clRed);
       EXPECT_NE(middle, nx_graphics::clLime);
       EXPECT_NE(middle, nx_graphics::clBlue);
@@ -452,6 +560,11 @@ TEST_F(NxDBGridTest, ImageColumnWithoutItsFieldPaintsOnlyTheBackground) {
   grid.SetImages(images.List.get());
   grid.SetImageFieldName(String());
   EXPECT_EQ(grid.ImageColumn(), nullptr);
+  // Without row lines the column is as wide as an image.
+  grid.SetOptions(grid.Options() & ~DBGridOpt(dgRowLines));
+  grid.SetImageFieldName(u"IMG");
+  ASSERT_NE(grid.ImageColumn(), nullptr);
+  EXPECT_EQ(grid.ImageColumn()->RealWidth(), 16);
 }
 
 // ---- two-field cells and display texts
@@ -468,6 +581,29 @@ TEST_F(NxDBGridTest, TwoFieldCellDrawsBothFieldsRightAligned) {
   EXPECT_TRUE(MatchesGolden(picture, "nx_dbgrid_two_fields"));
 }
 
+// The names after "$" are split at the next "$", doubled "$" counting as one; a name the
+// dataset does not have leaves the cell as the base drew it (blank).
+TEST_F(NxDBGridTest, TwoFieldCellNamesAndMissingFields) {
+  auto& grid = Open({u"$QTY$NAME", u"$$QTY$$NAME", u"$QTY$NOPE"}, 340, 220);
+  fTable->FieldByName(u"NAME")->SetDisplayWidth(6);
+  grid.Invalidate();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  const nx_graphics::TPoint o = grid.ClientOrigin();
+  const TRect a = grid.CellRect(1, 2), b = grid.CellRect(2, 2), c = grid.CellRect(3, 2);
+  ASSERT_EQ(a.Right - a.Left, b.Right - b.Left);
+  int inkA = 0;
+  for (int y = a.Top + 1; y < a.Bottom - 1; ++y)
+    for (int x = 1; x < a.Right - a.Left - 1; ++x) {
+      const TColor pa = PixelAt(picture, o.X + a.Left + x, o.Y + y);
+      EXPECT_EQ(PixelAt(picture, o.X + b.Left + x, o.Y + y), pa) << x << "," << y;
+      if (pa != PixelAt(picture, o.X + a.Left + 1, o.Y + a.Top + 1)) ++inkA;
+      if (x < c.Right - c.Left - 1)
+        EXPECT_EQ(PixelAt(picture, o.X + c.Left + x, o.Y + y), PixelAt(picture, o.X + c.Left + 1, o.Y + c.Top + 1))
+            << x << "," << y;
+    }
+  EXPECT_GT(inkA, 0);
+}
+
 TEST_F(NxDBGridTest, DisplayTexts) {
   auto& grid = Open();
   TField* d = fTable->FieldByName(u"D");
@@ -477,6 +613,45 @@ TEST_F(NxDBGridTest, DisplayTexts) {
   EXPECT_EQ(grid.GetFieldDisplayText(d), String());
   EXPECT_EQ(grid.GetFieldDisplayText(fTable->FieldByName(u"NAME")), u"Gama");
   EXPECT_EQ(grid.GetFieldDisplayText(fTable->FieldByName(u"QTY")), u"7");
+}
+
+// A field the user may not see shows stars and never opens the editor, by F2 or by typing.
+TEST_F(NxDBGridTest, HiddenFieldsShowStarsAndOpenNoEditor) {
+  TOwnedPtr<TProtectedDataSet> data(NxCreate<TProtectedDataSet>(nullptr));
+  data->FieldDefs().Add(u"NAME", ftWideString, 20);
+  data->FieldDefs().Add(u"NOTE", ftWideString, 20);
+  data->Open();
+  data->AppendRecord({Variant(String(u"Alfa")), Variant(String(u"tajné"))});
+  data->First();
+  fSource.SetDataSet(data.get());
+  auto& grid = Open({u"NAME", u"NOTE"});
+  grid.SetOptions((grid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+  EXPECT_EQ(grid.GetFieldDisplayText(data->FieldByName(u"NOTE")), u"*****");
+  EXPECT_EQ(grid.GetFieldDisplayText(data->FieldByName(u"NAME")), u"Alfa");
+  auto editorShown = [&] { return grid.InplaceEditor() && grid.InplaceEditor()->Visible(); };
+  auto clickCell = [&](int ACol) {
+    const TRect r = grid.CellRect(ACol, 1);
+    TUserInput::Click(grid, r.Left + 5, r.Top + 3);
+    fApp.ProcessMessages();
+  };
+  clickCell(1);
+  TUserInput::PressKey(VK_F2);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(editorShown());
+  TUserInput::PressKey(VK_ESCAPE);
+  fApp.ProcessMessages();
+  clickCell(2);
+  ASSERT_EQ(grid.SelectedIndex(), 1);
+  TUserInput::PressKey(VK_F2);
+  fApp.ProcessMessages();
+  EXPECT_FALSE(editorShown());
+  TUserInput::TypeText(u"x");
+  fApp.ProcessMessages();
+  EXPECT_FALSE(editorShown());
+  EXPECT_EQ(data->FieldByName(u"NOTE")->AsString(), u"tajné");
+  EXPECT_EQ(data->State(), dsBrowse);
+  grid.SetDataSource(nullptr);
+  fSource.SetDataSet(fTable.get());
 }
 
 // ---- columns
@@ -501,10 +676,19 @@ TEST_F(NxDBGridTest, ColumnOperationsByFieldName) {
   EXPECT_TRUE(grid.Columns().Items(1)->Visible());
   grid.HideColumnsByFieldNames({u"QTY"});
   EXPECT_FALSE(grid.Columns().Items(1)->Visible());
-  // An extender's field name counts as well.
+  // An extender's field name counts as well, case-sensitively.
   grid.Columns().GetColumn(0)->ColExtender().SetFieldName(u"EXT");
+  grid.HideColumnsByFieldNames({u"ext"});
+  EXPECT_TRUE(grid.Columns().Items(0)->Visible());
   grid.HideColumnsByFieldNames({u"EXT"});
   EXPECT_FALSE(grid.Columns().Items(0)->Visible());
+  grid.Columns().Add()->SetFieldName(u"ID");
+  grid.Columns().GetColumn(2)->ColExtender().SetFieldName(u"LINK");
+  grid.DeleteColumnsByFieldNames({u"link"});
+  ASSERT_EQ(grid.Columns().Count(), 3);
+  grid.DeleteColumnsByFieldNames({u"LINK"});
+  ASSERT_EQ(grid.Columns().Count(), 2);
+  EXPECT_EQ(grid.Columns().Items(1)->FieldName(), u"QTY");
   // Case ignored.
   grid.DeleteColumnByFieldName(u"qty");
   EXPECT_EQ(grid.Columns().Count(), 1);
@@ -514,6 +698,11 @@ TEST_F(NxDBGridTest, ColumnOperationsByFieldName) {
   EXPECT_EQ(grid.Columns().Items(0)->FieldName(), u"ID");
   grid.DropColumn(u"name");  // no such column: nothing happens
   EXPECT_EQ(grid.Columns().Count(), 1);
+  // Dropping compares as the locale does: letters outside ASCII match ignoring case too.
+  grid.Columns().Add()->SetFieldName(u"ŽIADOSŤ");
+  grid.DropColumn(u"žiadosť");
+  ASSERT_EQ(grid.Columns().Count(), 1);
+  EXPECT_EQ(grid.Columns().Items(0)->FieldName(), u"ID");
 }
 
 TEST_F(NxDBGridTest, ColumnDefinitionChangesAreReportedOutsideTheBracket) {

@@ -122,6 +122,8 @@ class TFakeAutomation : public TInterfaced<TInterfacedObject, INxSpreadsheetAuto
   }
 
   std::set<String> Registered, Startable;
+  // A property the application refuses to take, or a method it refuses to run.
+  String Refused;
   std::vector<String> Log;
   std::map<int, double> FittedWidths;  // by column number
   std::string FileBytes;
@@ -141,12 +143,14 @@ Variant TFakeObject::GetProperty(const String& AName, const std::vector<Variant>
 
 void TFakeObject::SetProperty(const String& AName, const std::vector<Variant>& AArgs, const Variant& AValue) {
   fOwner.Log.push_back(u"set " + Path + u"." + AName + u" := " + FakeText(AValue));
+  if (Path + u"." + AName == fOwner.Refused) throw EOleError(u"the application refused " + fOwner.Refused);
   Values[AName] = AValue;
 }
 
 Variant TFakeObject::CallMethod(const String& AName, const std::vector<Variant>& AArgs) {
   const String member = Path + u"." + AName + u"(" + FakeArgs(AArgs) + u")";
   fOwner.Log.push_back(u"call " + member);
+  if (Path + u"." + AName == fOwner.Refused) throw EOleError(u"the application refused " + fOwner.Refused);
   if (AName == u"Add" && !AArgs.empty()) {
     const String connection = AArgs[0].AsString();
     fOwner.ReadFile(connection.substr(5));
@@ -640,6 +644,8 @@ TEST(GridTextFormats, DisplayFormatsBecomeSpreadsheetFormats) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"", u"@"},       {u"#,##0.00;-#,##0.00", u"# ##0,00"}, {u"0.0##", u"0,0"}, {u"0.##", u"0"},
       {u".00", u"0,00"}, {u"#,##0", u"# ##0"},                 {u"0", u"0"},
+      // Only the part before the first ";" counts, and only the zeros after its first ".".
+      {u"0.00;x.0000", u"0,00"}, {u"0.", u"0"}, {u"00.0#0", u"0,00"}, {u";", u"0"}, {u",;", u"# ##0"},
   };
   for (const auto& [format, expected] : cases)
     EXPECT_EQ(TNxDBGridText::iConvertDisplayFormatToExcelFormat(format), expected) << StringToUtf8(format);
@@ -737,6 +743,60 @@ TEST_F(GridExportTest, ExcelImportsTheFileWithTheColumnsFormats) {
   EXPECT_EQ(fGrid.DataSource(), &fSource);
 }
 
+// A user column is text only while its mask is blank; one whose expression names "$DATE" in
+// any case gets no format at all: the application decides.
+TEST_F(GridExportTest, UserColumnsByTheirMaskAndDateExpressions) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  nx_nvcl::TNxColExtender& user = static_cast<nx_nvcl::TNxColumn*>(fGrid.Columns().Items(3))->ColExtender();
+  struct TCase {
+    const char16_t* Expression;
+    const char16_t* Mask;
+    const char16_t* Types;
+    const char16_t* Format;  // nullptr: none set
+  };
+  const TCase cases[] = {
+      {u"", u"0.0", u"[2,1,1,1]", u"0,0"},
+      {u"", u"#,##0", u"[2,1,1,1]", u"# ##0"},
+      {u"$date(D)", u"", u"[2,1,1,1]", nullptr},
+      {u"X + $Date(D)", u"0.00", u"[2,1,1,1]", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Expression) + " " + StringToUtf8(c.Mask));
+    fAuto->Log.clear();
+    user.SetExpression(c.Expression);
+    user.SetDisplayMask(c.Mask);
+    fText.ExportData(false, 0);
+    EXPECT_TRUE(Logged(String(u"set QT.TextFileColumnDataTypes := ") + c.Types));
+    bool formatted = false;
+    for (const String& entry : fAuto->Log)
+      if (entry.rfind(u"set XL.Columns(4).NumberFormat := ", 0) == 0) {
+        formatted = true;
+        if (c.Format) EXPECT_EQ(entry, String(u"set XL.Columns(4).NumberFormat := ") + c.Format);
+      }
+    EXPECT_EQ(formatted, c.Format != nullptr);
+  }
+}
+
+// The dataset's scroll handler is off while the rows are walked and the application takes
+// the file (the grid detached from its source), and back before the grid is attached again,
+// also when the application refuses a call midway.
+TEST_F(GridExportTest, TheScrollHandlerRestsDuringTheExport) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  int walked = 0, attached = 0;
+  fArray->AfterScroll = [&](TDataSet*) { ++(fGrid.DataSource() ? attached : walked); };
+  fText.ExportData(false, 0);
+  EXPECT_EQ(walked, 0);
+  EXPECT_GT(attached, 0);  // the position put back is a scroll the handler sees
+  fAuto->Refused = u"XL.Visible";
+  EXPECT_THROW(fText.ExportData(false, 0), EOleError);
+  EXPECT_EQ(walked, 0);
+  ASSERT_TRUE(static_cast<bool>(fArray->AfterScroll));
+  EXPECT_EQ(fGrid.DataSource(), &fSource);
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+  EXPECT_FALSE(EntryExists(fAuto->FilePath));
+  fArray->AfterScroll = nullptr;
+}
+
 TEST_F(GridExportTest, OfficeSuiteLoadsTheFileByItsUrl) {
   fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxOfficeProgId};
   fText.ExportData(false, 0);
@@ -753,6 +813,42 @@ TEST_F(GridExportTest, OfficeSuiteLoadsTheFileByItsUrl) {
   EXPECT_TRUE(Logged(u"call DOC.getCurrentController().getFrame().getContainerWindow().setVisible(true)"));
   EXPECT_EQ(fAuto->FileBytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_FALSE(EntryExists(fAuto->FilePath));
+}
+
+// The office suite's number format keys: a known format is its key, an unknown one is added;
+// a refused addition gives key 4, a refused query is the caller's error.
+TEST_F(GridExportTest, OfficeNumberFormatKeys) {
+  TIntfPtr<TFakeObject> sm(NxCreate<TFakeObject>(*fAuto, u"SM"));
+  TIntfPtr<TFakeObject> doc(NxCreate<TFakeObject>(*fAuto, u"DOC"));
+  EXPECT_EQ(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"@").AsInteger(), 49);
+  EXPECT_TRUE(Logged(u"call SM.Bridge_GetStruct(com.sun.star.lang.Locale)"));
+  EXPECT_TRUE(Logged(u"set com.sun.star.lang.Locale.Language := "));
+  EXPECT_TRUE(Logged(u"set com.sun.star.lang.Locale.Country := "));
+  EXPECT_FALSE(Logged(u"call DOC.NumberFormats.addNew(@,com.sun.star.lang.Locale)"));
+  EXPECT_EQ(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,00").AsInteger(), 100);
+  EXPECT_TRUE(Logged(u"call DOC.NumberFormats.addNew(0,00,com.sun.star.lang.Locale)"));
+  fAuto->Refused = u"DOC.NumberFormats.addNew";
+  EXPECT_EQ(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,000").AsInteger(), 4);
+  fAuto->Refused = u"DOC.NumberFormats.queryKey";
+  EXPECT_THROW(TNxDBGridText::iGetOONumberFormatId(*sm, *doc, u"0,000"), EOleError);
+}
+
+// Above the limit the copy question comes first; declined, no file and no application.
+TEST_F(GridExportTest, DeclinedQuestionExportsNothing) {
+  fAuto->Registered = fAuto->Startable = {nx_nvcl::SNxExcelProgId};
+  fSite.Answer = mrNo;
+  fText.ExportData(true, 1);
+  ASSERT_EQ(fSite.Boxes.size(), 1u);
+  EXPECT_EQ(fSite.Boxes[0], u"Kopírovanie|Je označených 2 záznamov. Operácia kopírovania môže trvať i dlhšiu dobu.\r\n"
+                            u"Naozaj si želáte pokračovať?");
+  EXPECT_TRUE(fAuto->Log.empty());
+  EXPECT_TRUE(fAuto->FilePath.empty());
+  EXPECT_EQ(fGrid.SelectedRows().Count(), 2);
+  // At the limit nothing is asked.
+  fSite.Boxes.clear();
+  fText.ExportData(true, 2);
+  EXPECT_TRUE(fSite.Boxes.empty());
+  EXPECT_TRUE(Logged(u"create Excel.Application"));
 }
 
 TEST_F(GridExportTest, TheSwitchChoosesTheApplication) {
