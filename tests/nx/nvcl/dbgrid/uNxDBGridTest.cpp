@@ -940,6 +940,75 @@ TEST_F(NxDBGridTest, TitleMenuUsesTheLayoutOfTheChosenItem) {
   grid.Manager = nullptr;
 }
 
+// A manager with every kind of layout: saved ones, the close, unsaved-columns and factory
+// layouts, and volatile ones.
+class TNxDBGridFullManager : public TNxDBGridTestManager {
+ public:
+  TIntfPtr<TNxDBGridTestLayouts> Volatile{NxCreate<TNxDBGridTestLayouts>()};
+  TIntfPtr<INxGridLayout> Close, Unsaved, Factory;
+  TIntfPtr<INxGridLayouts> GetVolatileLayouts() override { return TIntfPtr<INxGridLayouts>(Volatile.get()); }
+  TIntfPtr<INxGridLayout> GetCloseLayout() override { return Close; }
+  TIntfPtr<INxGridLayout> GetFactoryLayout() override { return Factory; }
+  TIntfPtr<INxGridLayout> GetUnsavedColumnsLayout() override { return Unsaved; }
+};
+
+// The column views in full: a layout is checked only where both its name and its scope match
+// the active one, the fixed layouts carry the tag 255, the unsaved columns without columns
+// cannot be chosen, a volatile layout is checked only against a private active layout; with
+// column editing switched off only the close and factory layouts are left; a column without
+// width does not count as a visible one.
+TEST_F(NxDBGridTest, TitleMenuLayoutsInFull) {
+  auto& grid = Open();
+  auto& menu = grid.TitleMenu();
+  grid.SetShowMemorySortingMenu(false);
+  TIntfPtr<TNxDBGridFullManager> manager(NxCreate<TNxDBGridFullManager>());
+  auto layout = [](const String& AName, bool AGlobal) {
+    return TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(AName, AGlobal, false));
+  };
+  manager->Layouts->Items = {layout(u"Moja", false), layout(u"Moja", true)};
+  manager->Volatile->Items = {layout(u"Dočasné", false)};
+  manager->Close = TIntfPtr<INxGridLayout>(layout(u"Zatvorené", false).get());
+  manager->Unsaved = TIntfPtr<INxGridLayout>(layout(u"Neuložené", false).get());
+  manager->Factory = TIntfPtr<INxGridLayout>(layout(u"Výrobné", false).get());
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  menu.SetCurrentCol(grid.Columns().GetColumn(0));
+  const String sorting = u"|-|Triediť vzostupne|Triediť zostupne";
+  struct TCase {
+    TIntfPtr<INxGridLayout> active;
+    const char16_t* views;
+  } cases[] = {
+      {TIntfPtr<INxGridLayout>(manager->Layouts->Items[1].get()),
+       u"Moja ..|Moja (globálna) ..#1*|Zatvorené ..#255|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255"},
+      {TIntfPtr<INxGridLayout>(layout(u"Dočasné", false).get()),
+       u"Moja ..|Moja (globálna) ..#1|Zatvorené ..#255|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255*"},
+      {TIntfPtr<INxGridLayout>(layout(u"Dočasné", true).get()),
+       u"Moja ..|Moja (globálna) ..#1|Zatvorené ..#255|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255"},
+      {TIntfPtr<INxGridLayout>(layout(u"Zatvorené", false).get()),
+       u"Moja ..|Moja (globálna) ..#1|Zatvorené ..#255*|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(String(c.views)));
+    manager->Active = c.active;
+    menu.RebuildMenus(false);
+    EXPECT_EQ(NxDBGridMenuText(menu.Items()),
+              u"Skryť tento stĺpec|Zobrazenie stĺpcov[" + String(c.views) + u"]" + sorting);
+  }
+  nx_widgets::TMenuItem* views = menu.Items()->Items(1);
+  EXPECT_TRUE(views->Items(2)->Enabled());
+  EXPECT_FALSE(views->Items(3)->Enabled());  // the unsaved columns: none
+  // No column editing: the close and factory layouts at the top, then the sorting.
+  grid.SetOptions(grid.Options() | DBGridOpt(dgDisableColumnEditing));
+  manager->Active = nullptr;
+  menu.RebuildMenus(false);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()), u"Zatvorené ..#255|Výrobné ..#255" + sorting);
+  grid.SetOptions(grid.Options() & ~DBGridOpt(dgDisableColumnEditing));
+  // QTY without width: NAME is the only visible column and cannot be hidden.
+  grid.Columns().GetColumn(1)->SetWidth(0);
+  menu.RebuildMenus(false);
+  EXPECT_EQ(menu.Items()->Items(0)->Caption(), u"Zobrazenie stĺpcov");
+  grid.Manager = nullptr;
+}
+
 // ---- companions
 
 TEST_F(NxDBGridTest, TypedStringListSortsByKeyType) {
