@@ -721,4 +721,36 @@ TEST_F(NavigatorTest, EnabledStatesOfAnUnchangeableTableAndOfALinkSwitchedBackOn
   fNav->SetDataSource(nullptr);
 }
 
+// Selected rows away from the end move down nearest-to-the-end first, so that they keep their
+// order; a failing click during the repeat of a held button stops the repeat.
+TEST_F(NavigatorTest, SelectedRowsMoveDownAndAFailingRepeatStops) {
+  Open(6);
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(grid.get());
+  fTable->Locate(u"ID", Variant(5));
+  grid->Selected = {u"1", u"3"};
+  Press(nxnbDown);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1, 4, 3, 5, 6}));
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 3 1"}));
+  EXPECT_EQ(CurrentId(), 5);
+  fNav->SetNxMultiGrid(nullptr);
+
+  fTable->Last();
+  int clicks = 0;
+  fNav->OnClick = [&](TObject*, TNxNavigateBtn) {
+    if (++clicks == 2) throw Exception(u"refused");
+  };
+  TNxNavButton* prior = B(nxnbPrior);
+  TUserInput::MouseDown(*prior, 5, 5);
+  fApp.AdvanceClock(400);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_THROW(fApp.AdvanceClock(100), Exception);
+  const int id = CurrentId();
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(CurrentId(), id);
+  fNav->OnClick = nullptr;
+  TUserInput::MouseUp(*prior, 5, 5);
+}
+
 }  // namespace db_navigator_test
