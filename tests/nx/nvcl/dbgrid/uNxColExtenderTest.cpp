@@ -406,6 +406,72 @@ TEST_F(NxColDrawTest, PercentageBars) {
   EXPECT_EQ(InkColumns(0, 100, 10, nx_graphics::clWhite), 0);
 }
 
+// The bar's right edge is rounded halves to even (37.5 % of 100 leaves 62.5, taken as 62),
+// exactly 100 % is a full bar in the normal colour, a bar thinner than its frame is empty,
+// and the rest of the bar's height takes the back colour up to one pixel before the edge.
+TEST_F(NxColDrawTest, PercentageBarEdges) {
+  const TColor green = nx_graphics::RGB(0, 160, 0), red = nx_graphics::RGB(200, 0, 0),
+               blue = nx_graphics::RGB(0, 0, 230);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(green));
+  x.SetIsOver100Color(true);
+  x.SetOver100Color(static_cast<Integer>(red));
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(blue));
+  struct TCase {
+    double Value;
+    int BarEnd;  // the first column after the bar
+  } cases[] = {{0.375, 37}, {0.5, 49}, {1.0, 99}, {0.01, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    DrawValue(c.Value);
+    if (c.BarEnd > 1) {
+      EXPECT_EQ(At(1, 10), green);
+      EXPECT_EQ(At(c.BarEnd - 1, 10), green);
+    }
+    EXPECT_EQ(InkColumns(0, 100, 10, nx_graphics::clWhite) - InkColumns(c.BarEnd, 100, 10, nx_graphics::clWhite),
+              c.BarEnd - 1);
+    if (c.BarEnd < 99) {
+      EXPECT_EQ(At(c.BarEnd, 10), blue);
+      EXPECT_EQ(At(98, 10), blue);
+    }
+    EXPECT_EQ(At(99, 10), nx_graphics::clWhite);
+    EXPECT_EQ(At(50, 0), nx_graphics::clWhite);
+    EXPECT_EQ(At(50, 19), nx_graphics::clWhite);
+  }
+}
+
+// The check box, 14 pixels square, centred in the height and placed by the column's alignment
+// a blank's width from the edge (or in the middle).
+TEST_F(NxColDrawTest, CheckBoxPlacedByTheAlignment) {
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtCheck);
+  x.SetFieldName(u"OK");
+  const int margin = fCanvas.TextWidth(u" ");
+  struct TCase {
+    TAlignment Alignment;
+    int Left;
+  } cases[] = {{taLeftJustify, margin}, {taRightJustify, 100 - 14 - margin}, {taCenter, (100 - 14) / 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Alignment));
+    fCol->SetAlignment(c.Alignment);
+    fSurface.Fill(0xFF808080);
+    fCanvas.Brush.Color = nx_graphics::clWhite;
+    fCanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    x.Draw(kCell, 0);
+    const TColor ground = At(c.Left - 1, 10);
+    // Ink inside the box's columns and rows only.
+    EXPECT_GT(InkColumns(c.Left, c.Left + 14, 10, ground), 0);
+    EXPECT_EQ(InkColumns(0, c.Left, 10, ground), 0);
+    EXPECT_EQ(InkColumns(c.Left + 14, 100, 10, ground), 0);
+    EXPECT_GT(InkColumns(c.Left, c.Left + 14, 3, ground), 0);
+    EXPECT_EQ(InkColumns(0, 100, 2, ground), 0);
+    EXPECT_EQ(InkColumns(0, 100, 17, ground), 0);
+  }
+}
+
 // Fractions a user's expression can give beyond any cell width (a division by zero, an
 // absurd ratio): a bar past 100 % is the full over-100 % bar, one below 0 % no bar, and a
 // fraction that is not a number draws no bar either.
