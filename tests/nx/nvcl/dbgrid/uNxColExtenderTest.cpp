@@ -443,6 +443,47 @@ TEST_F(NxColDrawTest, PercentageBarEdges) {
   }
 }
 
+// A text cell is the text written into the cell at the column's alignment, a blank's width
+// from the edge (or centred), halfway down; a field the user may not see shows "*****".
+TEST_F(NxColDrawTest, TextPlacedByTheAlignment) {
+  TNxColExtender& x = fCol->ColExtender();
+  TSurface expected{100, 20, 0xFF808080};
+  nx_graphics::TRasterCanvas reference{expected};
+  struct TCase {
+    const char16_t* Field;
+    TAlignment Alignment;
+    const char16_t* Text;
+  } cases[] = {{u"CODE", taLeftJustify, u"KOD"},
+               {u"CODE", taRightJustify, u"KOD"},
+               {u"CODE", taCenter, u"KOD"},
+               {u"PRIVATE", taLeftJustify, u"*****"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(String(c.Text)) + " " + std::to_string(int(c.Alignment)));
+    x.SetFieldName(c.Field);
+    fCol->SetAlignment(c.Alignment);
+    for (nx_graphics::TRasterCanvas* canvas : {&fCanvas, &reference}) {
+      canvas->Font = fGrid.Font();
+      canvas->Brush.Color = nx_graphics::clWhite;
+      canvas->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    }
+    fSurface.Fill(0xFF808080);
+    x.Draw(kCell, 0);
+    expected.Fill(0xFF808080);
+    const int margin = reference.TextWidth(u" "), width = reference.TextWidth(c.Text);
+    const int left = c.Alignment == taLeftJustify    ? margin
+                     : c.Alignment == taRightJustify ? 100 - width - margin
+                                                     : 50 - width / 2;
+    reference.TextRect(kCell, left, (20 - reference.TextHeight(c.Text)) / 2, c.Text);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 20; ++y) {
+      ink += InkColumns(0, 100, y, nx_graphics::clWhite);
+      for (int xx = 0; xx < 100; ++xx) differ += fSurface.Pixel(xx, y) != expected.Pixel(xx, y);
+    }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // The check box, 14 pixels square, centred in the height and placed by the column's alignment
 // a blank's width from the edge (or in the middle).
 TEST_F(NxColDrawTest, CheckBoxPlacedByTheAlignment) {
