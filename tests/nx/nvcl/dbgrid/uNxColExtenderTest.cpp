@@ -484,6 +484,43 @@ TEST_F(NxColDrawTest, TextPlacedByTheAlignment) {
   }
 }
 
+// With the back fill as a rectangle the chosen back colour goes into a rounded rectangle three
+// pixels inside the cell (the rest of the cell stays as it was) and the text takes the fore
+// colour, also in the current row of an unfocused grid.
+TEST_F(NxColDrawTest, BackFillRectangleInsideTheCell) {
+  const TColor blue = nx_graphics::RGB(0, 0, 230), yellow = nx_graphics::RGB(255, 255, 120);
+  const TColor ground = nx_graphics::PixelToColor(0xFF808080);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetFieldName(u"CODE");
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(blue));
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(yellow));
+  x.SetBackFillRectangle(true);
+  ASSERT_EQ(fGrid.GetActiveRecord() + 1, fGrid.GetRow());
+  fSurface.Fill(0xFF808080);
+  fCanvas.Font = fGrid.Font();
+  fCanvas.Brush.Color = nx_graphics::clWhite;
+  fCanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  x.Draw(kCell, 0);
+  EXPECT_EQ(At(2, 10), ground);
+  EXPECT_EQ(At(3, 10), yellow);
+  EXPECT_EQ(At(96, 10), yellow);
+  EXPECT_EQ(At(97, 10), ground);
+  EXPECT_EQ(At(50, 2), ground);
+  EXPECT_EQ(At(50, 3), yellow);
+  EXPECT_EQ(At(50, 16), yellow);
+  EXPECT_EQ(At(50, 17), ground);
+  // The text's strokes in the fore colour (their edges blend into the yellow).
+  int text = 0;
+  for (int y = 4; y < 16; ++y)
+    for (int xx = 4; xx < 96; ++xx) {
+      const TColor p = At(xx, y);
+      text += nx_graphics::GetRValue(p) < 0x20 && nx_graphics::GetGValue(p) < 0x20 && nx_graphics::GetBValue(p) > 0xC0;
+    }
+  EXPECT_GT(text, 0);
+}
+
 // The check box, 14 pixels square, centred in the height and placed by the column's alignment
 // a blank's width from the edge (or in the middle).
 TEST_F(NxColDrawTest, CheckBoxPlacedByTheAlignment) {
