@@ -1009,6 +1009,31 @@ TEST_F(NxDBGridTest, TitleMenuLayoutsInFull) {
   grid.Manager = nullptr;
 }
 
+// Through the user's right clicks: the indicator's title offers the column views only; a
+// layout that left the list while the menu was open does nothing when chosen.
+TEST_F(NxDBGridTest, TitleMenuOfTheIndicatorAndALayoutGoneMeanwhile) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  TIntfPtr<TNxDBGridFullManager> manager(NxCreate<TNxDBGridFullManager>());
+  manager->Layouts->Items = {TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(u"Moja", false, false))};
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  String shown;
+  grid.AfterRebuildTitleMenu = [&](TNxPopupMenu* AMenu, TColumn*) { shown = NxDBGridMenuText(AMenu->Items()); };
+  ChooseFromTitleMenu(fApp, grid, 0, {[] { PressKeys({VK_ESCAPE}); }});
+  EXPECT_EQ(shown, u"Zobrazenie stĺpcov[Moja ..|-|Editor stĺpcov]|-");
+  TIntfPtr<TNxDBGridTestLayout> gone = manager->Layouts->Items[0];
+  ChooseFromTitleMenu(fApp, grid, 1,
+                      {[] { PressKeys({VK_DOWN, VK_DOWN}); }, [] { PressKeys({VK_RIGHT}); },
+                       [&] {
+                         manager->Layouts->Items.clear();
+                         TUserInput::PressKey(VK_RETURN);
+                       }});
+  EXPECT_EQ(gone->Uses, 0);
+  EXPECT_EQ(grid.TitleMenu().CurrentCol(), grid.Columns().GetColumn(0));
+  grid.AfterRebuildTitleMenu = nullptr;
+  grid.Manager = nullptr;
+}
+
 // ---- companions
 
 TEST_F(NxDBGridTest, TypedStringListSortsByKeyType) {
