@@ -1034,6 +1034,23 @@ TEST_F(NxDBGridTest, TitleMenuOfTheIndicatorAndALayoutGoneMeanwhile) {
   grid.Manager = nullptr;
 }
 
+// A field asking for the focus moves the grid to its column only while the user has changed
+// the row in the grid; otherwise the column the user is in stays.
+TEST_F(NxDBGridTest, FieldFocusMovesTheColumnOnlyAfterTheUsersChange) {
+  auto& grid = Open();
+  grid.SetOptions((grid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+  grid.SetSelectedIndex(0);
+  fTable->FieldByName(u"QTY")->FocusControl();
+  EXPECT_EQ(grid.SelectedIndex(), 0);
+  TUserInput::TypeText(u"X");
+  fApp.ProcessMessages();
+  ASSERT_EQ(fTable->State(), dsEdit);
+  fTable->FieldByName(u"QTY")->FocusControl();
+  EXPECT_EQ(grid.SelectedIndex(), 1);
+  TUserInput::PressKey(VK_ESCAPE);
+  TUserInput::PressKey(VK_ESCAPE);
+}
+
 // ---- companions
 
 TEST_F(NxDBGridTest, TypedStringListSortsByKeyType) {
