@@ -1051,6 +1051,40 @@ TEST_F(NxDBGridTest, FieldFocusMovesTheColumnOnlyAfterTheUsersChange) {
   TUserInput::PressKey(VK_ESCAPE);
 }
 
+// A user-defined column in the painted grid: its back colour fills its cells in the rows
+// the user is not on, while the current row of the focused grid keeps the grid's own drawing.
+TEST_F(NxDBGridTest, UserDefinedColumnColoursOnlyTheOtherRows) {
+  const TColor yellow = nx_graphics::RGB(255, 255, 120);
+  auto& grid = Open();
+  auto* column = static_cast<TNxColumn*>(grid.Columns().GetColumn(1));
+  TNxColExtender& x = column->ColExtender();
+  x.SetActive(true);
+  x.SetFieldName(u"QTY");
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(yellow));
+  ASSERT_TRUE(grid.Focused());
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  auto corner = [&](int ARow) {
+    const TRect r = grid.CellRect(2, ARow);
+    return nx_graphics::PixelToColor(picture.Pixel(r.Left + 2, r.Top + 2));
+  };
+  EXPECT_NE(corner(1), yellow);
+  EXPECT_EQ(corner(2), yellow);
+  EXPECT_EQ(corner(3), yellow);
+  // Another control holds the focus: the current row still keeps the grid's colours.
+  auto* other = new TNxDBGrid(&fForm);
+  other->SetParent(&fForm);
+  other->SetBounds(0, 225, 50, 10);
+  other->SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_FALSE(grid.Focused());
+  const TSurface unfocused = nx_widgets::RenderToSurface(grid);
+  for (int row = 1; row <= 3; ++row) {
+    const TRect r = grid.CellRect(2, row);
+    EXPECT_EQ(nx_graphics::PixelToColor(unfocused.Pixel(r.Left + 2, r.Top + 2)) == yellow, row != 1) << row;
+  }
+}
+
 // ---- companions
 
 TEST_F(NxDBGridTest, TypedStringListSortsByKeyType) {
