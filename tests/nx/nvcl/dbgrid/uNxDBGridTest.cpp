@@ -1085,6 +1085,38 @@ TEST_F(NxDBGridTest, UserDefinedColumnColoursOnlyTheOtherRows) {
   }
 }
 
+// A percentage column without colours of its own takes the style's signal colours: green up
+// to 100 %, red beyond; no bar at 0 %.
+TEST_F(NxDBGridTest, PercentageColumnInTheStylesSignalColours) {
+  const TColor green = nx_graphics::RGB(10, 170, 20), red = nx_graphics::RGB(210, 10, 10);
+  fManager->Colors[u"acl_SignalColor_Green"] = green;
+  fManager->Colors[u"acl_SignalColor_Red"] = red;
+  auto& grid = Open();
+  TNxColExtender& x = static_cast<TNxColumn*>(grid.Columns().GetColumn(1))->ColExtender();
+  x.SetActive(true);
+  x.SetFieldName(u"QTY");
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetDisplayPercent(false);
+  const int quantities[] = {1, 2, 0};
+  fTable->First();
+  for (int q : quantities) {
+    fTable->Edit();
+    fTable->FieldByName(u"QTY")->SetAsInteger(q);
+    fTable->Post();
+    fTable->Next();
+  }
+  fTable->First();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  auto inside = [&](int ARow) {
+    const TRect r = grid.CellRect(2, ARow);
+    return nx_graphics::PixelToColor(picture.Pixel(r.Left + 3, r.Top + r.Height() / 2));
+  };
+  EXPECT_EQ(inside(1), green);  // 1: exactly 100 %
+  EXPECT_EQ(inside(2), red);    // 2: 200 %
+  EXPECT_NE(inside(3), green);  // 0
+  EXPECT_NE(inside(3), red);
+}
+
 // ---- companions
 
 TEST_F(NxDBGridTest, TypedStringListSortsByKeyType) {
