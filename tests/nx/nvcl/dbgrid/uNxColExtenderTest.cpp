@@ -443,6 +443,32 @@ TEST_F(NxColDrawTest, PercentageBarEdges) {
   }
 }
 
+// Under a condition that holds, an expression column's bar takes the condition's fore colour, otherwise the
+// column's own.
+TEST_F(NxColDrawTest, PercentageBarInTheConditionsColour) {
+  const TColor green = nx_graphics::RGB(0, 160, 0), purple = nx_graphics::RGB(130, 0, 130);
+  nx_test::TRptChannelScope scope;
+  TNxObjectEvaluator evaluator;
+  evaluator.SetReportChannel(scope.Channel);
+  fGrid.Evaluator = &evaluator;
+  fGrid.Channel = scope.Channel;
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetColumnType(TNxUserDefColType::udtExpression);
+  x.SetExpression(u"F");
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(green));
+  x.SetConditionalFormat(true);
+  x.SetCondition(u"F > 0.4");
+  x.SetIsCondForeColor(true);
+  x.SetCondForeColor(static_cast<Integer>(purple));
+  DrawValue(0.5);
+  EXPECT_EQ(At(10, 10), purple);
+  DrawValue(0.3);
+  EXPECT_EQ(At(10, 10), green);
+  fGrid.Evaluator = nullptr;
+}
+
 // A text cell is the text written into the cell at the column's alignment, a blank's width
 // from the edge (or centred), halfway down; a field the user may not see shows "*****".
 TEST_F(NxColDrawTest, TextPlacedByTheAlignment) {
