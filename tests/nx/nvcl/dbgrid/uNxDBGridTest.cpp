@@ -364,6 +364,32 @@ TEST_F(NxDBGridTest, TitleCellsAskTheirMarkerFromTheSorter) {
   EXPECT_EQ(marker, TSortMarker::smNA);
 }
 
+// While the titles are painted the grid's own event is asked for the marker of every data
+// column's title; not while sorting is switched off or without title buttons.
+TEST_F(NxDBGridTest, TitlePaintingAsksTheEventForTheMarker) {
+  auto& grid = Open();
+  std::vector<String> asked;
+  grid.OnGetBtnParams = [&](TObject*, TField* AField, TFont&, TColor&, TSortMarker& AMarker, bool) {
+    asked.push_back(AField->FieldName());
+    AMarker = TSortMarker::smUp;
+  };
+  struct TCase {
+    bool TitleButtons, DisableSorting;
+    std::vector<String> Asked;
+  } cases[] = {{true, false, {u"NAME", u"QTY"}}, {true, true, {}}, {false, false, {}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.TitleButtons) + std::to_string(c.DisableSorting));
+    grid.SetTitleButtons(c.TitleButtons);
+    grid.SetOptions(c.DisableSorting ? grid.Options() | DBGridOpt(dgDisableSorting)
+                                     : grid.Options() & ~DBGridOpt(dgDisableSorting));
+    asked.clear();
+    nx_widgets::RenderToSurface(grid);
+    std::set<String> distinct(asked.begin(), asked.end());
+    EXPECT_EQ(std::vector<String>(distinct.begin(), distinct.end()), c.Asked);
+  }
+  grid.OnGetBtnParams = nullptr;
+}
+
 // ---- the image column
 
 class TNxDBGridTestImages {
