@@ -733,6 +733,13 @@ TEST_F(NavigatorTest, SelectedRowsMoveDownAndAFailingRepeatStops) {
   EXPECT_EQ(Order(), (std::vector<int>{2, 1, 4, 3, 5, 6}));
   EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 3 1"}));
   EXPECT_EQ(CurrentId(), 5);
+  // An id the table no longer knows (a row deleted meanwhile) moves nothing in its place.
+  grid->Calls.clear();
+  grid->Selected = {u"99", u"4"};
+  Press(nxnbUp);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 4, 1, 3, 5, 6}));
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 4"}));
+  EXPECT_EQ(CurrentId(), 5);
   fNav->SetNxMultiGrid(nullptr);
 
   fTable->Last();
