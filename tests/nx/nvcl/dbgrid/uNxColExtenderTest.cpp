@@ -423,6 +423,176 @@ TEST_F(NxColDrawTest, PercentageBars) {
   EXPECT_EQ(InkColumns(0, 100, 10, nx_graphics::clWhite), 0);
 }
 
+// The bar's right edge is rounded halves to even (37.5 % of 100 leaves 62.5, taken as 62),
+// exactly 100 % is a full bar in the normal colour, a bar thinner than its frame is empty,
+// and the rest of the bar's height takes the back colour up to one pixel before the edge.
+TEST_F(NxColDrawTest, PercentageBarEdges) {
+  const TColor green = nx_graphics::RGB(0, 160, 0), red = nx_graphics::RGB(200, 0, 0),
+               blue = nx_graphics::RGB(0, 0, 230);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(green));
+  x.SetIsOver100Color(true);
+  x.SetOver100Color(static_cast<Integer>(red));
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(blue));
+  struct TCase {
+    double Value;
+    int BarEnd;  // the first column after the bar
+  } cases[] = {{0.375, 37}, {0.5, 49}, {1.0, 99}, {0.01, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    DrawValue(c.Value);
+    if (c.BarEnd > 1) {
+      EXPECT_EQ(At(1, 10), green);
+      EXPECT_EQ(At(c.BarEnd - 1, 10), green);
+    }
+    EXPECT_EQ(InkColumns(0, 100, 10, nx_graphics::clWhite) - InkColumns(c.BarEnd, 100, 10, nx_graphics::clWhite),
+              c.BarEnd - 1);
+    if (c.BarEnd < 99) {
+      EXPECT_EQ(At(c.BarEnd, 10), blue);
+      EXPECT_EQ(At(98, 10), blue);
+    }
+    EXPECT_EQ(At(99, 10), nx_graphics::clWhite);
+    EXPECT_EQ(At(50, 0), nx_graphics::clWhite);
+    EXPECT_EQ(At(50, 19), nx_graphics::clWhite);
+  }
+}
+
+// Under a condition that holds, an expression column's bar takes the condition's fore colour, otherwise the
+// column's own.
+TEST_F(NxColDrawTest, PercentageBarInTheConditionsColour) {
+  const TColor green = nx_graphics::RGB(0, 160, 0), purple = nx_graphics::RGB(130, 0, 130);
+  nx_test::TRptChannelScope scope;
+  TNxObjectEvaluator evaluator;
+  evaluator.SetReportChannel(scope.Channel);
+  fGrid.Evaluator = &evaluator;
+  fGrid.Channel = scope.Channel;
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetColumnType(TNxUserDefColType::udtExpression);
+  x.SetExpression(u"F");
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(green));
+  x.SetConditionalFormat(true);
+  x.SetCondition(u"F > 0.4");
+  x.SetIsCondForeColor(true);
+  x.SetCondForeColor(static_cast<Integer>(purple));
+  DrawValue(0.5);
+  EXPECT_EQ(At(10, 10), purple);
+  DrawValue(0.3);
+  EXPECT_EQ(At(10, 10), green);
+  fGrid.Evaluator = nullptr;
+}
+
+// A text cell is the text written into the cell at the column's alignment, a blank's width
+// from the edge (or centred), halfway down; a field the user may not see shows "*****".
+TEST_F(NxColDrawTest, TextPlacedByTheAlignment) {
+  TNxColExtender& x = fCol->ColExtender();
+  TSurface expected{100, 20, 0xFF808080};
+  nx_graphics::TRasterCanvas reference{expected};
+  struct TCase {
+    const char16_t* Field;
+    TAlignment Alignment;
+    const char16_t* Text;
+  } cases[] = {{u"CODE", taLeftJustify, u"KOD"},
+               {u"CODE", taRightJustify, u"KOD"},
+               {u"CODE", taCenter, u"KOD"},
+               {u"PRIVATE", taLeftJustify, u"*****"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(String(c.Text)) + " " + std::to_string(int(c.Alignment)));
+    x.SetFieldName(c.Field);
+    fCol->SetAlignment(c.Alignment);
+    for (nx_graphics::TRasterCanvas* canvas : {&fCanvas, &reference}) {
+      canvas->Font = fGrid.Font();
+      canvas->Brush.Color = nx_graphics::clWhite;
+      canvas->Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    }
+    fSurface.Fill(0xFF808080);
+    x.Draw(kCell, 0);
+    expected.Fill(0xFF808080);
+    const int margin = reference.TextWidth(u" "), width = reference.TextWidth(c.Text);
+    const int left = c.Alignment == taLeftJustify    ? margin
+                     : c.Alignment == taRightJustify ? 100 - width - margin
+                                                     : 50 - width / 2;
+    reference.TextRect(kCell, left, (20 - reference.TextHeight(c.Text)) / 2, c.Text);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 20; ++y) {
+      ink += InkColumns(0, 100, y, nx_graphics::clWhite);
+      for (int xx = 0; xx < 100; ++xx) differ += fSurface.Pixel(xx, y) != expected.Pixel(xx, y);
+    }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// With the back fill as a rectangle the chosen back colour goes into a rounded rectangle three
+// pixels inside the cell (the rest of the cell stays as it was) and the text takes the fore
+// colour, also in the current row of an unfocused grid.
+TEST_F(NxColDrawTest, BackFillRectangleInsideTheCell) {
+  const TColor blue = nx_graphics::RGB(0, 0, 230), yellow = nx_graphics::RGB(255, 255, 120);
+  const TColor ground = nx_graphics::PixelToColor(0xFF808080);
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetFieldName(u"CODE");
+  x.SetIsForeColor(true);
+  x.SetForeColor(static_cast<Integer>(blue));
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(yellow));
+  x.SetBackFillRectangle(true);
+  ASSERT_EQ(fGrid.GetActiveRecord() + 1, fGrid.GetRow());
+  fSurface.Fill(0xFF808080);
+  fCanvas.Font = fGrid.Font();
+  fCanvas.Brush.Color = nx_graphics::clWhite;
+  fCanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+  x.Draw(kCell, 0);
+  EXPECT_EQ(At(2, 10), ground);
+  EXPECT_EQ(At(3, 10), yellow);
+  EXPECT_EQ(At(96, 10), yellow);
+  EXPECT_EQ(At(97, 10), ground);
+  EXPECT_EQ(At(50, 2), ground);
+  EXPECT_EQ(At(50, 3), yellow);
+  EXPECT_EQ(At(50, 16), yellow);
+  EXPECT_EQ(At(50, 17), ground);
+  // The text's strokes in the fore colour (their edges blend into the yellow).
+  int text = 0;
+  for (int y = 4; y < 16; ++y)
+    for (int xx = 4; xx < 96; ++xx) {
+      const TColor p = At(xx, y);
+      text += nx_graphics::GetRValue(p) < 0x20 && nx_graphics::GetGValue(p) < 0x20 && nx_graphics::GetBValue(p) > 0xC0;
+    }
+  EXPECT_GT(text, 0);
+}
+
+// The check box, 14 pixels square, centred in the height and placed by the column's alignment
+// a blank's width from the edge (or in the middle).
+TEST_F(NxColDrawTest, CheckBoxPlacedByTheAlignment) {
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtCheck);
+  x.SetFieldName(u"OK");
+  const int margin = fCanvas.TextWidth(u" ");
+  struct TCase {
+    TAlignment Alignment;
+    int Left;
+  } cases[] = {{taLeftJustify, margin}, {taRightJustify, 100 - 14 - margin}, {taCenter, (100 - 14) / 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Alignment));
+    fCol->SetAlignment(c.Alignment);
+    fSurface.Fill(0xFF808080);
+    fCanvas.Brush.Color = nx_graphics::clWhite;
+    fCanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    x.Draw(kCell, 0);
+    const TColor ground = At(c.Left - 1, 10);
+    // Ink inside the box's columns and rows only.
+    EXPECT_GT(InkColumns(c.Left, c.Left + 14, 10, ground), 0);
+    EXPECT_EQ(InkColumns(0, c.Left, 10, ground), 0);
+    EXPECT_EQ(InkColumns(c.Left + 14, 100, 10, ground), 0);
+    EXPECT_GT(InkColumns(c.Left, c.Left + 14, 3, ground), 0);
+    EXPECT_EQ(InkColumns(0, 100, 2, ground), 0);
+    EXPECT_EQ(InkColumns(0, 100, 17, ground), 0);
+  }
+}
+
 // Fractions a user's expression can give beyond any cell width (a division by zero, an
 // absurd ratio): a bar past 100 % is the full over-100 % bar, one below 0 % no bar, and a
 // fraction that is not a number draws no bar either.

@@ -467,6 +467,32 @@ TEST_F(NxDBGridTest, IndicatorKindsFollowTheStateAndTheSelection) {
   EXPECT_EQ(fTable->RecNo(), 4);
 }
 
+// While the titles are painted the grid's own event is asked for the marker of every data
+// column's title; not while sorting is switched off or without title buttons.
+TEST_F(NxDBGridTest, TitlePaintingAsksTheEventForTheMarker) {
+  auto& grid = Open();
+  std::vector<String> asked;
+  grid.OnGetBtnParams = [&](TObject*, TField* AField, TFont&, TColor&, TSortMarker& AMarker, bool) {
+    asked.push_back(AField->FieldName());
+    AMarker = TSortMarker::smUp;
+  };
+  struct TCase {
+    bool TitleButtons, DisableSorting;
+    std::vector<String> Asked;
+  } cases[] = {{true, false, {u"NAME", u"QTY"}}, {true, true, {}}, {false, false, {}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.TitleButtons) + std::to_string(c.DisableSorting));
+    grid.SetTitleButtons(c.TitleButtons);
+    grid.SetOptions(c.DisableSorting ? grid.Options() | DBGridOpt(dgDisableSorting)
+                                     : grid.Options() & ~DBGridOpt(dgDisableSorting));
+    asked.clear();
+    nx_widgets::RenderToSurface(grid);
+    std::set<String> distinct(asked.begin(), asked.end());
+    EXPECT_EQ(std::vector<String>(distinct.begin(), distinct.end()), c.Asked);
+  }
+  grid.OnGetBtnParams = nullptr;
+}
+
 // ---- the image column
 
 class TNxDBGridTestImages {
@@ -1127,6 +1153,183 @@ TEST_F(NxDBGridTest, TitleMenuUsesTheLayoutOfTheChosenItem) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->Layouts->Items[size_t(i)]->Uses, i == chosen ? 1 : 0) << i;
   }
   grid.Manager = nullptr;
+}
+
+// A manager with every kind of layout: saved ones, the close, unsaved-columns and factory
+// layouts, and volatile ones.
+class TNxDBGridFullManager : public TNxDBGridTestManager {
+ public:
+  TIntfPtr<TNxDBGridTestLayouts> Volatile{NxCreate<TNxDBGridTestLayouts>()};
+  TIntfPtr<INxGridLayout> Close, Unsaved, Factory;
+  TIntfPtr<INxGridLayouts> GetVolatileLayouts() override { return TIntfPtr<INxGridLayouts>(Volatile.get()); }
+  TIntfPtr<INxGridLayout> GetCloseLayout() override { return Close; }
+  TIntfPtr<INxGridLayout> GetFactoryLayout() override { return Factory; }
+  TIntfPtr<INxGridLayout> GetUnsavedColumnsLayout() override { return Unsaved; }
+};
+
+// The column views in full: a layout is checked only where both its name and its scope match
+// the active one, the fixed layouts carry the tag 255, the unsaved columns without columns
+// cannot be chosen, a volatile layout is checked only against a private active layout; with
+// column editing switched off only the close and factory layouts are left; a column without
+// width does not count as a visible one.
+TEST_F(NxDBGridTest, TitleMenuLayoutsInFull) {
+  auto& grid = Open();
+  auto& menu = grid.TitleMenu();
+  grid.SetShowMemorySortingMenu(false);
+  TIntfPtr<TNxDBGridFullManager> manager(NxCreate<TNxDBGridFullManager>());
+  auto layout = [](const String& AName, bool AGlobal) {
+    return TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(AName, AGlobal, false));
+  };
+  manager->Layouts->Items = {layout(u"Moja", false), layout(u"Moja", true)};
+  manager->Volatile->Items = {layout(u"Dočasné", false)};
+  manager->Close = TIntfPtr<INxGridLayout>(layout(u"Zatvorené", false).get());
+  manager->Unsaved = TIntfPtr<INxGridLayout>(layout(u"Neuložené", false).get());
+  manager->Factory = TIntfPtr<INxGridLayout>(layout(u"Výrobné", false).get());
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  menu.SetCurrentCol(grid.Columns().GetColumn(0));
+  const String sorting = u"|-|Triediť vzostupne|Triediť zostupne";
+  struct TCase {
+    TIntfPtr<INxGridLayout> active;
+    const char16_t* views;
+  } cases[] = {
+      {TIntfPtr<INxGridLayout>(manager->Layouts->Items[1].get()),
+       u"Moja ..|Moja (globálna) ..#1*|Zatvorené ..#255|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255"},
+      {TIntfPtr<INxGridLayout>(layout(u"Dočasné", false).get()),
+       u"Moja ..|Moja (globálna) ..#1|Zatvorené ..#255|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255*"},
+      {TIntfPtr<INxGridLayout>(layout(u"Dočasné", true).get()),
+       u"Moja ..|Moja (globálna) ..#1|Zatvorené ..#255|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255"},
+      {TIntfPtr<INxGridLayout>(layout(u"Zatvorené", false).get()),
+       u"Moja ..|Moja (globálna) ..#1|Zatvorené ..#255*|Neuložené ..#255|Výrobné ..#255|-|Editor stĺpcov|-|Dočasné ..#255"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(String(c.views)));
+    manager->Active = c.active;
+    menu.RebuildMenus(false);
+    EXPECT_EQ(NxDBGridMenuText(menu.Items()),
+              u"Skryť tento stĺpec|Zobrazenie stĺpcov[" + String(c.views) + u"]" + sorting);
+  }
+  nx_widgets::TMenuItem* views = menu.Items()->Items(1);
+  EXPECT_TRUE(views->Items(2)->Enabled());
+  EXPECT_FALSE(views->Items(3)->Enabled());  // the unsaved columns: none
+  // No column editing: the close and factory layouts at the top, then the sorting.
+  grid.SetOptions(grid.Options() | DBGridOpt(dgDisableColumnEditing));
+  manager->Active = nullptr;
+  menu.RebuildMenus(false);
+  EXPECT_EQ(NxDBGridMenuText(menu.Items()), u"Zatvorené ..#255|Výrobné ..#255" + sorting);
+  grid.SetOptions(grid.Options() & ~DBGridOpt(dgDisableColumnEditing));
+  // QTY without width: NAME is the only visible column and cannot be hidden.
+  grid.Columns().GetColumn(1)->SetWidth(0);
+  menu.RebuildMenus(false);
+  EXPECT_EQ(menu.Items()->Items(0)->Caption(), u"Zobrazenie stĺpcov");
+  grid.Manager = nullptr;
+}
+
+// Through the user's right clicks: the indicator's title offers the column views only; a
+// layout that left the list while the menu was open does nothing when chosen.
+TEST_F(NxDBGridTest, TitleMenuOfTheIndicatorAndALayoutGoneMeanwhile) {
+  auto& grid = Open();
+  grid.SetTitleButtons(true);
+  TIntfPtr<TNxDBGridFullManager> manager(NxCreate<TNxDBGridFullManager>());
+  manager->Layouts->Items = {TIntfPtr<TNxDBGridTestLayout>(NxCreate<TNxDBGridTestLayout>(u"Moja", false, false))};
+  grid.Manager = TIntfPtr<INxGridManager>(static_cast<INxGridManager*>(manager.get()));
+  String shown;
+  grid.AfterRebuildTitleMenu = [&](TNxPopupMenu* AMenu, TColumn*) { shown = NxDBGridMenuText(AMenu->Items()); };
+  ChooseFromTitleMenu(fApp, grid, 0, {[] { PressKeys({VK_ESCAPE}); }});
+  EXPECT_EQ(shown, u"Zobrazenie stĺpcov[Moja ..|-|Editor stĺpcov]|-");
+  TIntfPtr<TNxDBGridTestLayout> gone = manager->Layouts->Items[0];
+  ChooseFromTitleMenu(fApp, grid, 1,
+                      {[] { PressKeys({VK_DOWN, VK_DOWN}); }, [] { PressKeys({VK_RIGHT}); },
+                       [&] {
+                         manager->Layouts->Items.clear();
+                         TUserInput::PressKey(VK_RETURN);
+                       }});
+  EXPECT_EQ(gone->Uses, 0);
+  EXPECT_EQ(grid.TitleMenu().CurrentCol(), grid.Columns().GetColumn(0));
+  grid.AfterRebuildTitleMenu = nullptr;
+  grid.Manager = nullptr;
+}
+
+// A field asking for the focus moves the grid to its column only while the user has changed
+// the row in the grid; otherwise the column the user is in stays.
+TEST_F(NxDBGridTest, FieldFocusMovesTheColumnOnlyAfterTheUsersChange) {
+  auto& grid = Open();
+  grid.SetOptions((grid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+  grid.SetSelectedIndex(0);
+  fTable->FieldByName(u"QTY")->FocusControl();
+  EXPECT_EQ(grid.SelectedIndex(), 0);
+  TUserInput::TypeText(u"X");
+  fApp.ProcessMessages();
+  ASSERT_EQ(fTable->State(), dsEdit);
+  fTable->FieldByName(u"QTY")->FocusControl();
+  EXPECT_EQ(grid.SelectedIndex(), 1);
+  TUserInput::PressKey(VK_ESCAPE);
+  TUserInput::PressKey(VK_ESCAPE);
+}
+
+// A user-defined column in the painted grid: its back colour fills its cells in the rows
+// the user is not on, while the current row of the focused grid keeps the grid's own drawing.
+TEST_F(NxDBGridTest, UserDefinedColumnColoursOnlyTheOtherRows) {
+  const TColor yellow = nx_graphics::RGB(255, 255, 120);
+  auto& grid = Open();
+  auto* column = static_cast<TNxColumn*>(grid.Columns().GetColumn(1));
+  TNxColExtender& x = column->ColExtender();
+  x.SetActive(true);
+  x.SetFieldName(u"QTY");
+  x.SetIsBackColor(true);
+  x.SetBackColor(static_cast<Integer>(yellow));
+  ASSERT_TRUE(grid.Focused());
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  auto corner = [&](int ARow) {
+    const TRect r = grid.CellRect(2, ARow);
+    return nx_graphics::PixelToColor(picture.Pixel(r.Left + 2, r.Top + 2));
+  };
+  EXPECT_NE(corner(1), yellow);
+  EXPECT_EQ(corner(2), yellow);
+  EXPECT_EQ(corner(3), yellow);
+  // Another control holds the focus: the current row still keeps the grid's colours.
+  auto* other = new TNxDBGrid(&fForm);
+  other->SetParent(&fForm);
+  other->SetBounds(0, 225, 50, 10);
+  other->SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_FALSE(grid.Focused());
+  const TSurface unfocused = nx_widgets::RenderToSurface(grid);
+  for (int row = 1; row <= 3; ++row) {
+    const TRect r = grid.CellRect(2, row);
+    EXPECT_EQ(nx_graphics::PixelToColor(unfocused.Pixel(r.Left + 2, r.Top + 2)) == yellow, row != 1) << row;
+  }
+}
+
+// A percentage column without colours of its own takes the style's signal colours: green up
+// to 100 %, red beyond; no bar at 0 %.
+TEST_F(NxDBGridTest, PercentageColumnInTheStylesSignalColours) {
+  const TColor green = nx_graphics::RGB(10, 170, 20), red = nx_graphics::RGB(210, 10, 10);
+  fManager->Colors[u"acl_SignalColor_Green"] = green;
+  fManager->Colors[u"acl_SignalColor_Red"] = red;
+  auto& grid = Open();
+  TNxColExtender& x = static_cast<TNxColumn*>(grid.Columns().GetColumn(1))->ColExtender();
+  x.SetActive(true);
+  x.SetFieldName(u"QTY");
+  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
+  x.SetDisplayPercent(false);
+  const int quantities[] = {1, 2, 0};
+  fTable->First();
+  for (int q : quantities) {
+    fTable->Edit();
+    fTable->FieldByName(u"QTY")->SetAsInteger(q);
+    fTable->Post();
+    fTable->Next();
+  }
+  fTable->First();
+  const TSurface picture = nx_widgets::RenderToSurface(grid);
+  auto inside = [&](int ARow) {
+    const TRect r = grid.CellRect(2, ARow);
+    return nx_graphics::PixelToColor(picture.Pixel(r.Left + 3, r.Top + r.Height() / 2));
+  };
+  EXPECT_EQ(inside(1), green);  // 1: exactly 100 %
+  EXPECT_EQ(inside(2), red);    // 2: 200 %
+  EXPECT_NE(inside(3), green);  // 0
+  EXPECT_NE(inside(3), red);
 }
 
 // ---- companions

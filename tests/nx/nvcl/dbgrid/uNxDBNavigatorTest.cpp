@@ -608,4 +608,156 @@ TEST_F(NavigatorTest, GoldenDefaultAndOverflow) {
   EXPECT_TRUE(MatchesGolden(RenderToSurface(*fNav), "nx_db_navigator_overflow"));
 }
 
+// The overflow at its edges: a button stays while it and "Viac" still fit (not beyond), the
+// entries are made anew at every overflow, and a bar with no room at all puts every visible
+// action button into the menu.
+TEST_F(NavigatorTest, OverflowEdgesAndRebuiltEntries) {
+  Open(3);
+  const int start = 7 * 24 + 35;
+  TNxNavButton* drop = fNav->DropDownButton();
+  // A new bar, 241 pixels wide: "Viac" right after the gap, all three action buttons in it.
+  ASSERT_EQ(fNav->Width(), 241);
+  ASSERT_TRUE(drop->Visible());
+  EXPECT_EQ(drop->Left(), start);
+  EXPECT_EQ(drop->Height(), 25);
+  EXPECT_EQ(drop->Width(), drop->GetOptimalWidth());
+  EXPECT_EQ(drop->DropDownMenu()->Items()->Count(), 3);
+  const int insertWidth = B(nxnbInsert)->GetOptimalWidth();
+  const int dropWidth = drop->GetOptimalWidth();
+  struct TCase {
+    int width;
+    bool insertShown;
+    int entries;
+  } cases[] = {
+      {start + insertWidth + dropWidth, true, 2},      // exactly room for Insert and "Viac"
+      {start + insertWidth + dropWidth - 1, false, 3}, // one pixel short
+      {0, false, 3},                                   // no room at all
+      {start + insertWidth + dropWidth, true, 2},      // made anew, not added to
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    fNav->SetWidth(c.width);
+    EXPECT_EQ(B(nxnbInsert)->Visible(), c.insertShown);
+    ASSERT_TRUE(drop->Visible());
+    EXPECT_EQ(drop->Left(), c.insertShown ? start + insertWidth : start);
+    EXPECT_EQ(drop->DropDownMenu()->Items()->Count(), c.entries);
+  }
+  // The entries of earlier overflows are gone; the current ones still follow their buttons.
+  fNav->SetReadOnly(true);
+  nx_widgets::TMenuItem* items = drop->DropDownMenu()->Items();
+  EXPECT_FALSE(items->Items(0)->Enabled());
+  EXPECT_FALSE(items->Items(1)->Enabled());
+  fNav->SetReadOnly(false);
+  EXPECT_TRUE(items->Items(0)->Enabled());
+  // Another moving width shifts the bar and the gap.
+  fNav->SetWidth(800);
+  fNav->SetBtnMoveWidth(30);
+  EXPECT_EQ(B(nxnbNext)->Left(), 30);
+  EXPECT_EQ(B(nxnbFind)->Left(), 180);
+  EXPECT_EQ(B(nxnbInsert)->Left(), 7 * 30 + 35);
+  EXPECT_FALSE(drop->Visible());
+}
+
+// A press on a button gives the bar the focus when it is a tab stop; Space on the focused
+// button clicks it only while it is enabled.
+TEST_F(NavigatorTest, PressTakesTheFocusAndSpaceLeavesADisabledButton) {
+  Open(3);
+  fNav->SetWidth(600);
+  auto* other = new TNxDBNavigator(&fForm);
+  other->SetParent(&fForm);
+  other->SetTop(40);
+  other->SetTabStop(true);
+  other->SetFocus();
+  fNav->SetTabStop(true);
+  ASSERT_FALSE(fNav->Focused());
+  TUserInput::Click(*B(nxnbNext), 5, 5);
+  EXPECT_TRUE(fNav->Focused());
+  EXPECT_EQ(fNav->FocusedButton(), nxnbNext);
+  EXPECT_EQ(CurrentId(), 2);
+  std::vector<int> before;
+  fNav->OnBeforeClick = [&](TObject*, TNxNavigateBtn AButton) { before.push_back(int(AButton)); };
+  TUserInput::Click(*B(nxnbLast), 5, 5);
+  ASSERT_EQ(CurrentId(), 3);
+  ASSERT_FALSE(B(nxnbLast)->Enabled());
+  before.clear();
+  TUserInput::PressKey(VK_SPACE);
+  EXPECT_TRUE(before.empty());
+  EXPECT_EQ(CurrentId(), 3);
+}
+
+// A dataset that cannot be changed: no inserting, appending or deleting, the moves stay.
+class TReadOnlyNavTable : public TNavTable {
+ public:
+  using TNavTable::TNavTable;
+  bool Locked = false;
+  bool GetCanModify() override { return !Locked; }
+};
+
+TEST_F(NavigatorTest, EnabledStatesOfAnUnchangeableTableAndOfALinkSwitchedBackOn) {
+  TOwnedPtr<TReadOnlyNavTable> table(NxCreate<TReadOnlyNavTable>(nullptr));
+  table->FieldDefs().Add(u"ID", ftInteger);
+  table->Open();
+  for (int i = 1; i <= 3; ++i) table->AppendRecord({Variant(i)});
+  table->Locked = true;
+  table->First();
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  fNav->SetDataSource(&source);
+  EXPECT_EQ(EnabledStates(), "..NL.D....");
+  // A move asks only the read-only flag for Insert and Append; a change of editing asks all.
+  table->Next();
+  EXPECT_EQ(EnabledStates(), "FPNLUD.IA.");
+  // A flag for a user button waits for the next change of the data's state.
+  B(nxnbUser4)->SetEnabled(false);
+  fNav->SetAllwaysEnabledUser(nxnbUser4, true);
+  EXPECT_FALSE(B(nxnbUser4)->Enabled());
+  // The link switched off misses the moves; switched on again it takes the state anew.
+  fNav->SetDataLinkEnabled(false);
+  table->Last();
+  fNav->SetDataLinkEnabled(true);
+  EXPECT_EQ(EnabledStates(), "FP..U.....");
+  fNav->SetReadOnly(true);
+  EXPECT_TRUE(B(nxnbUser4)->Enabled());
+  fNav->SetDataSource(nullptr);
+}
+
+// Selected rows away from the end move down nearest-to-the-end first, so that they keep their
+// order; a failing click during the repeat of a held button stops the repeat.
+TEST_F(NavigatorTest, SelectedRowsMoveDownAndAFailingRepeatStops) {
+  Open(6);
+  auto grid = std::make_unique<TFakeNavGrid>(nullptr);
+  fNav->SetNxMultiGrid(grid.get());
+  fTable->Locate(u"ID", Variant(5));
+  grid->Selected = {u"1", u"3"};
+  Press(nxnbDown);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1, 4, 3, 5, 6}));
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 3 1"}));
+  EXPECT_EQ(CurrentId(), 5);
+  // An id the table no longer knows (a row deleted meanwhile) moves nothing in its place.
+  grid->Calls.clear();
+  grid->Selected = {u"99", u"4"};
+  Press(nxnbUp);
+  EXPECT_EQ(Order(), (std::vector<int>{2, 4, 1, 3, 5, 6}));
+  EXPECT_EQ(grid->Calls, (std::vector<std::string>{"Select 4"}));
+  EXPECT_EQ(CurrentId(), 5);
+  fNav->SetNxMultiGrid(nullptr);
+
+  fTable->Last();
+  int clicks = 0;
+  fNav->OnClick = [&](TObject*, TNxNavigateBtn) {
+    if (++clicks == 2) throw Exception(u"refused");
+  };
+  TNxNavButton* prior = B(nxnbPrior);
+  TUserInput::MouseDown(*prior, 5, 5);
+  fApp.AdvanceClock(400);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_THROW(fApp.AdvanceClock(100), Exception);
+  const int id = CurrentId();
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(CurrentId(), id);
+  fNav->OnClick = nullptr;
+  TUserInput::MouseUp(*prior, 5, 5);
+}
+
 }  // namespace db_navigator_test
