@@ -502,6 +502,39 @@ TEST_F(SiteContainerTest, TheRememberedControlIsFoundAgainByItsName) {
   EXPECT_EQ(fApp.FocusedControl(), again);
 }
 
+// Hostile ends: a nil site is refused with an error and the shown site kept; a form that is
+// destroyed while its site stays (the container frozen, or the site refusing to close) does
+// not take the site's menu and controls with it.
+TEST_F(SiteContainerTest, ANilSiteAndAFormDestroyedWhileItsSiteStays) {
+  fForm->InitSite(Site(), String());
+  EXPECT_THROW(fForm->InitSite(nullptr, String()), EArgumentNilException);
+  ASSERT_NE(fForm->Container(), nullptr);
+  EXPECT_EQ(fForm->Container()->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  EXPECT_FALSE(fSite->Called("BeforeContainerUnlink"));
+  TObject::Free(fForm);
+  fForm = nullptr;
+
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "refusing");
+    auto* form = new TSiteContainerForm(nullptr);
+    form->InitSite(Site(), String());
+    const int owned = fSite->SiteForm->ComponentCount();
+    form->ShowForm();
+    if (frozen)
+      form->Container()->Freeze(String(), nullptr);
+    else
+      fSite->CanClose = false;
+    TObject::Free(form);
+    EXPECT_EQ(fSite->SiteForm->ComponentCount(), owned);
+    EXPECT_EQ(fSite->Client->Parent(), fSite->SiteForm);
+    EXPECT_EQ(fSite->Status->Parent(), fSite->SiteForm);
+    EXPECT_EQ(fSite->Menu->Items()->Count(), 1);
+    ASSERT_NE(fSite->Container.get(), nullptr);
+    fSite->CanClose = true;
+    fSite->Container->SetSite(nullptr);
+  }
+}
+
 TEST_F(SiteContainerTest, AFormWithItsSitesControls) {
   fForm->InitSite(Site(), String());
   fSite->Client->SetColor(nx_graphics::RGB(210, 225, 240));
