@@ -381,5 +381,27 @@ TEST_F(ContainerPinsTest, AListOfRealPinsGivesEverythingBack) {
   EXPECT_EQ(status->Parent(), home);
 }
 
+// A control pin pointed at its own host, or at a parent of the host: activating it must not
+// make the host a child of itself.
+TEST_F(ContainerPinsTest, AControlPinOverItsOwnHostMakesNoLoop) {
+  TForm hostForm(nullptr);
+  auto* outer = new TWinControl(&hostForm);
+  outer->SetParent(&hostForm);
+  auto* place = new TWinControl(&hostForm);
+  place->SetParent(outer);
+  for (TWinControl* control : {place, outer}) {
+    TNxControlContainerPin pin(place);
+    pin.SetControl(control);
+    try {
+      pin.SetActive(true);
+    } catch (const Exception&) {
+      // refused: fine
+    }
+    pin.SetActive(false);
+    EXPECT_EQ(place->Parent(), outer);
+    EXPECT_EQ(outer->Parent(), &hostForm);
+  }
+}
+
 }  // namespace container_pins_test
 }  // namespace nvcl_test

@@ -238,6 +238,17 @@ TEST_F(SiteRequestMessengerTest, ExtremeSitesAndMessageNumbersAndTheCancelOrder)
   EXPECT_EQ((std::vector<std::string>{"three", "two", "one"}), fFreed);
 }
 
+// Nil in place of the request or the receiver: no crash; an item without a receiver has no
+// one to handle it and counts as delivered.
+TEST_F(SiteRequestMessengerTest, ANilRequestOrReceiver) {
+  fMessenger->Add(nullptr, kSiteA, NXM_ROLLANSWER, &fReceiver);
+  fMessenger->Add(Request("nobody"), kSiteA, NXM_ROLLANSWER, nullptr);
+  fMessenger->Proceed(kSiteA);
+  EXPECT_EQ((std::vector<std::string>{"?"}), fReceiver.Log);
+  EXPECT_EQ((std::vector<std::string>{"nobody"}), fFreed);
+  EXPECT_FALSE(fMessenger->HasQueue(kSiteA));
+}
+
 TEST_F(SiteRequestMessengerTest, CancelDropsTheQueueWithoutTellingTheRequests) {
   TIntfPtr<INxSiteRequest> held = Request("held");
   fMessenger->Add(held, kSiteA, NXM_ROLLANSWER, &fReceiver);
