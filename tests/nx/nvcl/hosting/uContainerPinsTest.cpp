@@ -403,5 +403,24 @@ TEST_F(ContainerPinsTest, AControlPinOverItsOwnHostMakesNoLoop) {
   }
 }
 
+// What a list cannot own: nil and itself are refused; a pin it holds already keeps its one
+// place (the list frees what it holds, once).
+TEST_F(ContainerPinsTest, APinListRefusesNilItselfAndAPinTwice) {
+  std::vector<std::string> log;
+  {
+    TNxContainerPinList list(false);
+    EXPECT_THROW(list.Add(nullptr), EArgumentNilException);
+    EXPECT_THROW(list.Add(&list), EArgumentException);
+    auto* a = new TRecordingPin(log, "a");
+    EXPECT_EQ(list.Add(a), 0);
+    EXPECT_EQ(list.Add(a), 0);
+    EXPECT_EQ(list.Count(), 1);
+    list.SetActive(true);
+    list.SetActive(false);
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:freed"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:on"), 1);
+}
+
 }  // namespace container_pins_test
 }  // namespace nvcl_test
