@@ -535,6 +535,30 @@ TEST_F(SiteContainerTest, ANilSiteAndAFormDestroyedWhileItsSiteStays) {
   }
 }
 
+// A form without a site: its keys reach the main form's key-up only, the close message
+// closes it, and other codes (the extremes too) do nothing.
+TEST_F(SiteContainerTest, AFormWithoutASite) {
+  fForm->ShowForm();
+  nx_widgets::TForm main(nullptr);
+  std::vector<Word> mainKeys;
+  main.OnKeyUp = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { mainKeys.push_back(AKey); };
+  fApp.SetMainForm(&main);
+  TUserInput::PressKey('Q');
+  TUserInput::TypeText(u"q");
+  TUserInput::PressKey(VK_F1);
+  fApp.SetMainForm(nullptr);
+  EXPECT_EQ(mainKeys, (std::vector<Word>{'Q', VK_F1}));
+  EXPECT_TRUE(fSite->Calls.empty());
+  for (const WPARAM code : {WPARAM(0), WPARAM(2), ~WPARAM(0)}) {
+    fApp.PostMessage(fForm->Handle(), NXM_SITECONTAINER, code, 0);
+    fApp.ProcessMessages();
+    EXPECT_TRUE(fForm->Visible()) << code;
+  }
+  fApp.PostMessage(fForm->Handle(), NXM_SITECONTAINER, 1, 0);
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fForm->Visible());
+}
+
 TEST_F(SiteContainerTest, AFormWithItsSitesControls) {
   fForm->InitSite(Site(), String());
   fSite->Client->SetColor(nx_graphics::RGB(210, 225, 240));
