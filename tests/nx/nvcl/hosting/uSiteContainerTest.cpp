@@ -559,6 +559,30 @@ TEST_F(SiteContainerTest, AFormWithoutASite) {
   EXPECT_FALSE(fForm->Visible());
 }
 
+// An unlink forgets the prepared close answer and the remembered control: a site linked
+// again is asked again before it is closed.
+TEST_F(SiteContainerTest, AnUnlinkForgetsThePreparedAnswerAndTheRememberedControl) {
+  TIntfPtr<INxSiteContainer> keep = fForm->CreateContainer();
+  auto* container = dynamic_cast<TNxFormSiteContainer*>(keep.get());
+  ASSERT_NE(container, nullptr);
+  container->SetSite(Site());
+  container->SetActiveControl(fSite->Edit);
+  EXPECT_EQ(container->GetActiveControl(), fSite->Edit);
+  EXPECT_TRUE(container->CanCloseSiteNow());
+  container->SetSite(nullptr);
+  EXPECT_EQ(container->GetActiveControl(), nullptr);
+
+  fSite->CanClose = false;
+  container->SetSite(Site());
+  fSite->Calls.clear();
+  container->CloseSite();
+  EXPECT_EQ(fSite->CountOf("CloseQuery"), 1);
+  EXPECT_FALSE(fSite->Called("Close"));
+  EXPECT_EQ(container->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  fSite->CanClose = true;
+  container->SetSite(nullptr);
+}
+
 TEST_F(SiteContainerTest, AFormWithItsSitesControls) {
   fForm->InitSite(Site(), String());
   fSite->Client->SetColor(nx_graphics::RGB(210, 225, 240));
