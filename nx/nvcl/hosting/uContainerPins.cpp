@@ -68,6 +68,12 @@ TNxContainerPinList::~TNxContainerPinList() {
 }
 
 int TNxContainerPinList::Add(TNxCustomContainerPin* APin) {
+  // The list frees what it holds: nil and the list itself cannot be held, and a pin held
+  // already keeps its one place (twice in the list it would be freed twice).
+  if (!APin) throw EArgumentNilException(u"Parameter APin must be specified");
+  if (APin == this) throw EArgumentException(u"A pin list cannot hold itself");
+  const auto held = std::find(fPins.begin(), fPins.end(), APin);
+  if (held != fPins.end()) return static_cast<int>(held - fPins.begin());
   fPins.push_back(APin);
   return Count() - 1;
 }

@@ -55,7 +55,8 @@ class TNxContainerPinList : public TNxCustomContainerPin {
   int Count() const { return static_cast<int>(fPins.size()); }
   // An index outside the list raises EArgumentOutOfRangeException.
   TNxCustomContainerPin* Pins(int AIndex) const;
-  // Appends APin (the list owns it from then on); answers its index.
+  // Appends APin (the list owns it from then on); answers its index. Nil and the list itself
+  // are refused; a pin held already is not added again (its index is answered).
   int Add(TNxCustomContainerPin* APin);
   // Takes APin out without freeing it.
   void Release(TNxCustomContainerPin* APin);

@@ -373,11 +373,22 @@ void TSiteContainerForm::CloseLinkedSite() {
   } catch (...) {
     // The form goes in any case.
   }
-  // A site that refused stays linked to a container without a form.
+  // A site that refused (or a frozen container) stays linked to a container without a form,
+  // but its menu and controls go home first: the form's panels would free them with
+  // themselves.
+  if (fContainer && fContainer->GetSite()) {
+    try {
+      fContainer->SetVisible(false);
+    } catch (...) {
+      // The form goes in any case.
+    }
+  }
   fContainer = nullptr;
 }
 
 void TSiteContainerForm::InitSite(const TIntfPtr<INxSite>& ASite, const String& ASiteCommand) {
+  // Refused before the site shown now is let go.
+  if (!ASite) throw EArgumentNilException(u"Parameter ASite must be specified");
   if (fContainer) fContainer->SetSite(nullptr);
   TIntfPtr<INxSiteContainer> container = CreateContainer();
   ASite->SetContainer(container);

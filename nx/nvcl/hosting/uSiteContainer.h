@@ -220,7 +220,8 @@ class TSiteContainerForm : public TNCLForm {
   virtual void LoadingProperties(TNxParameters* AParams) {}
   virtual void SavingProperties(TNxParameters* AParams) {}
   virtual TIntfPtr<INxSiteContainer> CreateContainer();
-  // A new container for ASite; the site links back through its SetContainer.
+  // A new container for ASite; the site links back through its SetContainer. A nil site is
+  // refused (EArgumentNilException) before the site shown now is let go.
   virtual void InitSite(const TIntfPtr<INxSite>& ASite, const String& ASiteCommand);
 
   // The close of the form with the site's consent: the close query, then the close.

@@ -268,5 +268,159 @@ TEST_F(ContainerPinsTest, ControlWithoutParentStaysAloneOnHandBack) {
   EXPECT_EQ(pin.Control(), nullptr);
 }
 
+// A menu pin without a menu leaves the host's merges alone, also the one another pin made.
+TEST_F(ContainerPinsTest, AMenuPinWithoutAMenuLeavesAnotherMergeInPlace) {
+  TComponent form;
+  auto* host = new TNxMainMenu(&form);
+  TMenu site;
+  auto* tools = new TMenuItem();
+  tools->SetName(u"Tools");
+  site.Items()->Add(tools);
+  TNxMenuContainerPin merged(host);
+  merged.SetMenu(&site);
+  merged.SetActive(true);
+  ASSERT_EQ(host->MenuMerger()->MergeCount(), 1);
+  {
+    TNxMenuContainerPin empty(host);
+    empty.SetActive(true);
+    empty.SetActive(false);
+    empty.SetActive(true);
+  }  // freed while active
+  EXPECT_EQ(host->MenuMerger()->MergeCount(), 1);
+  EXPECT_EQ(host->Items()->Count(), 1);
+  merged.SetActive(false);
+  EXPECT_EQ(host->Items()->Count(), 0);
+}
+
+// A list of real pins: it answers for any of its pins; a reset without AutoDelete keeps the
+// pins inactive and empty with the control at home and the merge undone; a pin deleted or a
+// list freed while active gives its control back; the same control set again changes nothing;
+// releasing a pin the list does not hold changes nothing.
+TEST_F(ContainerPinsTest, AListOfRealPinsGivesEverythingBack) {
+  TForm siteForm(nullptr);
+  auto* home = new TWinControl(&siteForm);
+  home->SetParent(&siteForm);
+  auto* client = new TWinControl(&siteForm);
+  client->SetParent(home);
+  auto* inner = new TWinControl(&siteForm);
+  inner->SetParent(client);
+  auto* label = new TGraphicControl(&siteForm);
+  label->SetParent(inner);
+  auto* status = new TWinControl(&siteForm);
+  status->SetParent(home);
+  TMenu siteMenu;
+  auto* tools = new TMenuItem();
+  tools->SetName(u"Tools");
+  siteMenu.Items()->Add(tools);
+
+  TForm hostForm(nullptr);
+  auto* host = new TNxMainMenu(&hostForm);
+  auto* place = new TWinControl(&hostForm);
+  place->SetParent(&hostForm);
+  auto* bar = new TWinControl(&hostForm);
+  bar->SetParent(&hostForm);
+
+  auto list = std::make_unique<TNxContainerPinList>(false);
+  auto* menuPin = new TNxMenuContainerPin(host);
+  auto* clientPin = new TNxControlContainerPin(place);
+  auto* statusPin = new TNxControlContainerPin(bar);
+  list->Add(menuPin);
+  list->Add(clientPin);
+  list->Add(statusPin);
+  menuPin->SetMenu(&siteMenu);
+  clientPin->SetControl(client);
+  statusPin->SetControl(status);
+  list->SetActive(true);
+  EXPECT_EQ(client->Parent(), place);
+  EXPECT_EQ(status->Parent(), bar);
+  EXPECT_EQ(host->Items()->Count(), 1);
+
+  struct Case {
+    const TControl* Control;
+    bool Contained;
+  };
+  for (const Case& c : {Case{client, true}, Case{inner, true}, Case{label, true}, Case{status, true},
+                        Case{home, false}, Case{place, false}, Case{nullptr, false}}) {
+    EXPECT_EQ(list->ContainsControl(c.Control), c.Contained);
+    EXPECT_EQ(list->ContainsObject(c.Control), c.Contained);
+  }
+  EXPECT_TRUE(list->ContainsObject(tools));
+  EXPECT_FALSE(list->ContainsControl(nullptr));
+
+  // The same control again: still active, still in its place.
+  clientPin->SetControl(client);
+  EXPECT_TRUE(clientPin->Active());
+  EXPECT_EQ(client->Parent(), place);
+
+  list->Reset();
+  EXPECT_EQ(list->Count(), 3);
+  EXPECT_FALSE(clientPin->Active());
+  EXPECT_EQ(clientPin->Control(), nullptr);
+  EXPECT_EQ(statusPin->Control(), nullptr);
+  EXPECT_EQ(menuPin->Menu(), nullptr);
+  EXPECT_EQ(client->Parent(), home);
+  EXPECT_EQ(status->Parent(), home);
+  EXPECT_EQ(host->Items()->Count(), 0);
+  EXPECT_FALSE(list->ContainsControl(client));
+
+  // Deleted while active, the pin gives its control back.
+  clientPin->SetControl(client);
+  statusPin->SetControl(status);
+  list->SetActive(true);
+  list->Delete(1);
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(client->Parent(), home);
+  EXPECT_EQ(status->Parent(), bar);
+
+  TNxControlContainerPin stranger(place);
+  list->Release(&stranger);
+  EXPECT_EQ(list->Count(), 2);
+
+  // Freed while active: the status bar goes home too.
+  list.reset();
+  EXPECT_EQ(status->Parent(), home);
+}
+
+// A control pin pointed at its own host, or at a parent of the host: activating it must not
+// make the host a child of itself.
+TEST_F(ContainerPinsTest, AControlPinOverItsOwnHostMakesNoLoop) {
+  TForm hostForm(nullptr);
+  auto* outer = new TWinControl(&hostForm);
+  outer->SetParent(&hostForm);
+  auto* place = new TWinControl(&hostForm);
+  place->SetParent(outer);
+  for (TWinControl* control : {place, outer}) {
+    TNxControlContainerPin pin(place);
+    pin.SetControl(control);
+    try {
+      pin.SetActive(true);
+    } catch (const Exception&) {
+      // refused: fine
+    }
+    pin.SetActive(false);
+    EXPECT_EQ(place->Parent(), outer);
+    EXPECT_EQ(outer->Parent(), &hostForm);
+  }
+}
+
+// What a list cannot own: nil and itself are refused; a pin it holds already keeps its one
+// place (the list frees what it holds, once).
+TEST_F(ContainerPinsTest, APinListRefusesNilItselfAndAPinTwice) {
+  std::vector<std::string> log;
+  {
+    TNxContainerPinList list(false);
+    EXPECT_THROW(list.Add(nullptr), EArgumentNilException);
+    EXPECT_THROW(list.Add(&list), EArgumentException);
+    auto* a = new TRecordingPin(log, "a");
+    EXPECT_EQ(list.Add(a), 0);
+    EXPECT_EQ(list.Add(a), 0);
+    EXPECT_EQ(list.Count(), 1);
+    list.SetActive(true);
+    list.SetActive(false);
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:freed"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:on"), 1);
+}
+
 }  // namespace container_pins_test
 }  // namespace nvcl_test

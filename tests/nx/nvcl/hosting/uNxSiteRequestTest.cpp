@@ -33,7 +33,7 @@ class TNotedRequest : public TNxCustomSiteRequest {
 };
 
 // What the receiver does with one delivery: the Result it answers, or an exception.
-enum class TAct { Handled, Keep, Abort, Fail };
+enum class TAct { Handled, Keep, Abort, KeepAndAbort, Fail };
 
 // A control whose handler for the message logs the request's name and acts as scripted
 // (per request name; Handled when the script says nothing).
@@ -58,6 +58,9 @@ class TReceiverControl : public TControl {
         AMessage.Result = 7;
         break;
       case TAct::Abort:
+        throw EAbort(u"");
+      case TAct::KeepAndAbort:
+        AMessage.Result = 1;
         throw EAbort(u"");
       case TAct::Fail:
         throw Exception(u"handler failed");
@@ -186,6 +189,64 @@ TEST_F(SiteRequestMessengerTest, OtherFailureStopsTheWalkAndKeepsTheRest) {
   fReceiver.Script.clear();
   fMessenger->Proceed(kSiteA);
   EXPECT_EQ((std::vector<std::string>{"fails", "waits"}), fReceiver.Log);  // still in order
+}
+
+// A handler that answers non-zero and then aborts keeps its item, like one that only answers.
+TEST_F(SiteRequestMessengerTest, AnAbortAfterANonZeroAnswerKeepsTheItem) {
+  AddTo(kSiteA, "keeps");
+  AddTo(kSiteA, "next");
+  fReceiver.Script["keeps"] = TAct::KeepAndAbort;
+  EXPECT_THROW(fMessenger->Proceed(kSiteA), EAbort);
+  EXPECT_EQ((std::vector<std::string>{"keeps", "next"}), fReceiver.Log);
+  EXPECT_EQ((std::vector<std::string>{"next"}), fFreed);
+  EXPECT_EQ(1, fMessenger->QueuedCount(kSiteA));
+}
+
+// The extremes of the site identity and of the message number each make their own queue and
+// reach the receiver as queued; a control that has no handler for the number takes it as
+// delivered; a cancel frees the last item first.
+TEST_F(SiteRequestMessengerTest, ExtremeSitesAndMessageNumbersAndTheCancelOrder) {
+  const TGUID zero{};
+  const TGUID ones = TGUID::Parse("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}");
+  TPlainReceiver plain;
+  struct Case {
+    TGUID Site;
+    Cardinal Msg;
+  };
+  const Case cases[] = {{zero, 0}, {ones, 0xFFFFFFFFu}, {kSiteA, 0x80000000u}};
+  for (const Case& c : cases) fMessenger->Add(Request("p"), c.Site, c.Msg, &plain);
+  for (const Case& c : cases) EXPECT_EQ(1, fMessenger->QueuedCount(c.Site));
+  for (const Case& c : cases) {
+    plain.Msgs.clear();
+    fMessenger->Proceed(c.Site);
+    EXPECT_EQ(std::vector<Cardinal>{c.Msg}, plain.Msgs);
+    EXPECT_FALSE(fMessenger->HasQueue(c.Site));
+  }
+
+  fFreed.clear();
+  fMessenger->Add(Request("unhandled"), kSiteB, WM_USER + 1, &fReceiver);
+  fMessenger->Proceed(kSiteB);
+  EXPECT_TRUE(fReceiver.Log.empty());
+  EXPECT_EQ((std::vector<std::string>{"unhandled"}), fFreed);
+  EXPECT_FALSE(fMessenger->HasQueue(kSiteB));
+
+  fFreed.clear();
+  AddTo(kSiteA, "one");
+  AddTo(kSiteA, "two");
+  AddTo(kSiteA, "three");
+  fMessenger->Cancel(kSiteA);
+  EXPECT_EQ((std::vector<std::string>{"three", "two", "one"}), fFreed);
+}
+
+// Nil in place of the request or the receiver: no crash; an item without a receiver has no
+// one to handle it and counts as delivered.
+TEST_F(SiteRequestMessengerTest, ANilRequestOrReceiver) {
+  fMessenger->Add(nullptr, kSiteA, NXM_ROLLANSWER, &fReceiver);
+  fMessenger->Add(Request("nobody"), kSiteA, NXM_ROLLANSWER, nullptr);
+  fMessenger->Proceed(kSiteA);
+  EXPECT_EQ((std::vector<std::string>{"?"}), fReceiver.Log);
+  EXPECT_EQ((std::vector<std::string>{"nobody"}), fFreed);
+  EXPECT_FALSE(fMessenger->HasQueue(kSiteA));
 }
 
 TEST_F(SiteRequestMessengerTest, CancelDropsTheQueueWithoutTellingTheRequests) {

@@ -376,6 +376,213 @@ TEST_F(SiteContainerTest, TheSiteOperationLogFollowsTheLink) {
   }
 }
 
+// A failed link leaves the container able to link again: the failed site stays until a new
+// one replaces it, and then it is unlinked like any other.
+TEST_F(SiteContainerTest, AContainerWhoseLinkFailedTakesTheNextSite) {
+  TIntfPtr<INxSiteContainer> container = fForm->CreateContainer();
+  fSite->FailLink = true;
+  EXPECT_THROW(container->SetSite(Site()), Exception);
+  EXPECT_EQ(container->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  EXPECT_TRUE(fSite->Called("DestroyForm"));
+  fSite->FailLink = false;
+  auto other = TIntfPtr<TTestSite>(NxCreate<TTestSite>(TIntfPtr<INxContext>(static_cast<INxContext*>(fContext.get()))));
+  fSite->Calls.clear();
+  container->SetSite(TIntfPtr<INxSite>(static_cast<INxSite*>(other.get())));
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"BeforeContainerUnlink", "SetContainer(nil)"}));
+  EXPECT_EQ(container->GetSite().get(), static_cast<INxSite*>(other.get()));
+  EXPECT_EQ(other->Container.get(), container.get());
+  EXPECT_TRUE(other->Called("AfterContainerLink"));
+  container->SetSite(nullptr);
+}
+
+// Menu items by name: a hidden container asks the site's menu first, in any case of letters,
+// and falls back on the form's own main menu; a shown one asks the form's menu only.
+TEST_F(SiteContainerTest, AMenuItemIsLookedUpInTheSitesMenuThenTheFormsMenu) {
+  auto* own = new nx_widgets::TMenuItem();
+  own->SetName(u"miFormOwn");
+  fForm->mnuMenu->Items()->Add(own);
+  fForm->InitSite(Site(), String());
+  TNxFormSiteContainer* container = fForm->Container();
+  nx_widgets::TMenuItem* siteFile = fSite->Menu->Items()->Items(0);
+  struct Case {
+    const char16_t* Name;
+    bool Shown;
+    nx_widgets::TMenuItem* Expected;  // nullptr: none, or (for the shown form) the merged copy
+  };
+  for (const Case& c : {Case{u"misitefile", false, siteFile}, Case{u"MIFORMOWN", false, own},
+                        Case{u"miNowhere", false, nullptr}, Case{u"", false, nullptr},
+                        Case{u"miformown", true, own}, Case{u"miNowhere", true, nullptr}}) {
+    if (c.Shown) fForm->ShowForm();
+    EXPECT_EQ(container->MenuItemByName(c.Name), c.Expected) << StringToUtf8(c.Name) << " shown " << c.Shown;
+  }
+  nx_widgets::TMenuItem* merged = container->MenuItemByName(u"MISITEFILE");
+  ASSERT_NE(merged, nullptr);
+  EXPECT_NE(merged, siteFile);
+  fForm->HideForm();
+}
+
+// A form docked in a host: freezing disables the dock site too and the thaw gives each host
+// back the state it had, enabled or not.
+TEST_F(SiteContainerTest, FreezingADockedFormKeepsTheDockSitesState) {
+  nx_widgets::TForm host(nullptr);
+  auto* dock = new nx_widgets::TWinControl(&host);
+  dock->SetParent(&host);
+  for (bool dockEnabled : {true, false}) {
+    TSiteContainerForm* form = new TSiteContainerForm(nullptr);
+    form->SetHostDockSite(dock);
+    dock->SetEnabled(dockEnabled);
+    form->InitSite(Site(), String());
+    form->ShowForm();
+    form->Container()->Freeze(String(), nullptr);
+    EXPECT_FALSE(dock->Enabled());
+    EXPECT_FALSE(form->pnPanel->Enabled());
+    EXPECT_FALSE(form->pnStatusbar->Enabled());
+    form->Container()->UnFreeze();
+    EXPECT_EQ(dock->Enabled(), dockEnabled);
+    EXPECT_TRUE(form->pnPanel->Enabled());
+    EXPECT_TRUE(form->pnStatusbar->Enabled());
+    TObject::Free(form);
+  }
+}
+
+// A container held past its form: it has no site any more and answers without the form.
+TEST_F(SiteContainerTest, AContainerThatOutlivesItsFormAnswersWithoutIt) {
+  fForm->InitSite(Site(), String());
+  fForm->ShowForm();
+  TIntfPtr<INxSiteContainer> container(static_cast<INxSiteContainer*>(fForm->Container()));
+  TObject::Free(fForm);
+  fForm = nullptr;
+  EXPECT_EQ(container->GetSite().get(), nullptr);
+  EXPECT_EQ(container->MenuItemByName(u"miSiteFile"), nullptr);
+  EXPECT_EQ(container->GetActiveControl(), nullptr);
+  container->PostCloseSiteMessage();
+  container->PostNotify(7);
+  fApp.ProcessMessages();
+  container->Freeze(String(), nullptr);
+  EXPECT_TRUE(container->GetFrozen());
+  container->UnFreeze();
+  container->UpdateContainer();
+  auto* custom = dynamic_cast<TNxFormSiteContainer*>(container.get());
+  ASSERT_NE(custom, nullptr);
+  EXPECT_TRUE(custom->CanCloseSiteNow());
+  custom->CloseSite();
+  custom->SetFocused(true);
+  custom->SetFocused(false);
+  custom->SetVisible(false);
+}
+
+// The remembered control: nil changes nothing; a focused container focuses what it is given;
+// a remembered control that went is found again by its name and class.
+TEST_F(SiteContainerTest, TheRememberedControlIsFoundAgainByItsName) {
+  fForm->InitSite(Site(), String());
+  TNxFormSiteContainer* container = fForm->Container();
+  fForm->ShowForm();
+  auto addToClient = [&](const String& AName, Integer ATop) {
+    auto* control = new nx_widgets::TWinControl(fSite->SiteForm);
+    control->SetName(AName);
+    control->SetTabStop(true);
+    control->SetParent(fSite->Client);
+    control->SetBounds(5, ATop, 80, 20);
+    return control;
+  };
+  nx_widgets::TWinControl* second = addToClient(u"SiteSecond", 40);
+  container->SetActiveControl(second);
+  EXPECT_EQ(fApp.FocusedControl(), second);
+  EXPECT_EQ(container->GetActiveControl(), second);
+
+  container->SetActiveControl(fSite->Edit);
+  container->SetFocused(false);
+  container->SetActiveControl(nullptr);
+  EXPECT_EQ(container->GetActiveControl(), fSite->Edit);
+  // The remembered edit goes; another of its name and class takes its place.
+  TObject::Free(fSite->Edit);
+  nx_widgets::TWinControl* again = addToClient(u"SiteEdit", 5);
+  fSite->Edit = again;
+  container->SetFocused(true);
+  EXPECT_EQ(fApp.FocusedControl(), again);
+}
+
+// Hostile ends: a nil site is refused with an error and the shown site kept; a form that is
+// destroyed while its site stays (the container frozen, or the site refusing to close) does
+// not take the site's menu and controls with it.
+TEST_F(SiteContainerTest, ANilSiteAndAFormDestroyedWhileItsSiteStays) {
+  fForm->InitSite(Site(), String());
+  EXPECT_THROW(fForm->InitSite(nullptr, String()), EArgumentNilException);
+  ASSERT_NE(fForm->Container(), nullptr);
+  EXPECT_EQ(fForm->Container()->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  EXPECT_FALSE(fSite->Called("BeforeContainerUnlink"));
+  TObject::Free(fForm);
+  fForm = nullptr;
+
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "refusing");
+    auto* form = new TSiteContainerForm(nullptr);
+    form->InitSite(Site(), String());
+    const int owned = fSite->SiteForm->ComponentCount();
+    form->ShowForm();
+    if (frozen)
+      form->Container()->Freeze(String(), nullptr);
+    else
+      fSite->CanClose = false;
+    TObject::Free(form);
+    EXPECT_EQ(fSite->SiteForm->ComponentCount(), owned);
+    EXPECT_EQ(fSite->Client->Parent(), fSite->SiteForm);
+    EXPECT_EQ(fSite->Status->Parent(), fSite->SiteForm);
+    EXPECT_EQ(fSite->Menu->Items()->Count(), 1);
+    ASSERT_NE(fSite->Container.get(), nullptr);
+    fSite->CanClose = true;
+    fSite->Container->SetSite(nullptr);
+  }
+}
+
+// A form without a site: its keys reach the main form's key-up only, the close message
+// closes it, and other codes (the extremes too) do nothing.
+TEST_F(SiteContainerTest, AFormWithoutASite) {
+  fForm->ShowForm();
+  nx_widgets::TForm main(nullptr);
+  std::vector<Word> mainKeys;
+  main.OnKeyUp = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { mainKeys.push_back(AKey); };
+  fApp.SetMainForm(&main);
+  TUserInput::PressKey('Q');
+  TUserInput::TypeText(u"q");
+  TUserInput::PressKey(VK_F1);
+  fApp.SetMainForm(nullptr);
+  EXPECT_EQ(mainKeys, (std::vector<Word>{'Q', VK_F1}));
+  EXPECT_TRUE(fSite->Calls.empty());
+  for (const WPARAM code : {WPARAM(0), WPARAM(2), ~WPARAM(0)}) {
+    fApp.PostMessage(fForm->Handle(), NXM_SITECONTAINER, code, 0);
+    fApp.ProcessMessages();
+    EXPECT_TRUE(fForm->Visible()) << code;
+  }
+  fApp.PostMessage(fForm->Handle(), NXM_SITECONTAINER, 1, 0);
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fForm->Visible());
+}
+
+// An unlink forgets the prepared close answer and the remembered control: a site linked
+// again is asked again before it is closed.
+TEST_F(SiteContainerTest, AnUnlinkForgetsThePreparedAnswerAndTheRememberedControl) {
+  TIntfPtr<INxSiteContainer> keep = fForm->CreateContainer();
+  auto* container = dynamic_cast<TNxFormSiteContainer*>(keep.get());
+  ASSERT_NE(container, nullptr);
+  container->SetSite(Site());
+  container->SetActiveControl(fSite->Edit);
+  EXPECT_EQ(container->GetActiveControl(), fSite->Edit);
+  EXPECT_TRUE(container->CanCloseSiteNow());
+  container->SetSite(nullptr);
+  EXPECT_EQ(container->GetActiveControl(), nullptr);
+
+  fSite->CanClose = false;
+  container->SetSite(Site());
+  fSite->Calls.clear();
+  container->CloseSite();
+  EXPECT_EQ(fSite->CountOf("CloseQuery"), 1);
+  EXPECT_FALSE(fSite->Called("Close"));
+  EXPECT_EQ(container->GetSite().get(), static_cast<INxSite*>(fSite.get()));
+  fSite->CanClose = true;
+  container->SetSite(nullptr);
+}
+
 TEST_F(SiteContainerTest, AFormWithItsSitesControls) {
   fForm->InitSite(Site(), String());
   fSite->Client->SetColor(nx_graphics::RGB(210, 225, 240));
