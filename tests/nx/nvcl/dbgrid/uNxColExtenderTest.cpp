@@ -398,14 +398,20 @@ class NxColDrawTest : public NxColExtenderTest {
   TNxColumn* fCol = nullptr;
 };
 
-TEST_F(NxColDrawTest, PercentageBars) {
-  const TColor green = nx_graphics::RGB(0, 160, 0), red = nx_graphics::RGB(200, 0, 0);
-  TNxColExtender& x = fCol->ColExtender();
+// The column as a percentage bar in AFore, AOver above 100 %.
+TNxColExtender& PercentageBarIn(TNxColumn& AColumn, TColor AFore, TColor AOver) {
+  TNxColExtender& x = AColumn.ColExtender();
   x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
   x.SetIsForeColor(true);
-  x.SetForeColor(static_cast<Integer>(green));
+  x.SetForeColor(static_cast<Integer>(AFore));
   x.SetIsOver100Color(true);
-  x.SetOver100Color(static_cast<Integer>(red));
+  x.SetOver100Color(static_cast<Integer>(AOver));
+  return x;
+}
+
+TEST_F(NxColDrawTest, PercentageBars) {
+  const TColor green = nx_graphics::RGB(0, 160, 0), red = nx_graphics::RGB(200, 0, 0);
+  PercentageBarIn(*fCol, green, red);
   // Half: the bar to x = 49 inside the 1-pixel frame of grid colour, the rest white.
   DrawValue(0.5);
   EXPECT_EQ(At(0, 10), nx_graphics::clWhite);
@@ -429,12 +435,7 @@ TEST_F(NxColDrawTest, PercentageBars) {
 TEST_F(NxColDrawTest, PercentageBarEdges) {
   const TColor green = nx_graphics::RGB(0, 160, 0), red = nx_graphics::RGB(200, 0, 0),
                blue = nx_graphics::RGB(0, 0, 230);
-  TNxColExtender& x = fCol->ColExtender();
-  x.SetDisplayType(TNxUserDefColDisplayType::uddtPercent);
-  x.SetIsForeColor(true);
-  x.SetForeColor(static_cast<Integer>(green));
-  x.SetIsOver100Color(true);
-  x.SetOver100Color(static_cast<Integer>(red));
+  TNxColExtender& x = PercentageBarIn(*fCol, green, red);
   x.SetIsBackColor(true);
   x.SetBackColor(static_cast<Integer>(blue));
   struct TCase {
