@@ -63,12 +63,6 @@ void TCustomEdit::SetText(const String& AValue) {
   Change();
 }
 
-void TCustomEdit::DestroyWnd() {
-  const String text = fText;
-  TWinControl::DestroyWnd();
-  fText = text;
-}
-
 void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }

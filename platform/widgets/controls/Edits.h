@@ -123,8 +123,6 @@ class TCustomEdit : public TWinControl {
   uint32_t WindowExStyle() const override;
 
  protected:
-  // The text lives in the edit, not in its window: a window made again keeps it.
-  void DestroyWnd() override;
   // Every change of the text: OnChange.
   virtual void Change();
   // Asked before the user's change of the text; false refuses it.

@@ -624,7 +624,9 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::DestroyWnd() {
   TApplication& app = Application();
-  fText = app.Backend().GetWindowText(fHandle);
+  // The text as the control answers it: a control that keeps its text in itself (an edit)
+  // keeps it, the others take it back from their window.
+  fText = Text();
   const HWND h = fHandle;
   fHandle = 0;
   app.UnregisterWindow(h);
