@@ -511,6 +511,17 @@ class TNxDBGridUnsequencedTable : public TNxMemoryDataset {
   bool IsSequenced() override { return false; }
 };
 
+// ARows rows N = 1 .. ARows behind a filter handler that takes every row.
+TOwnedPtr<TNxDBGridUnsequencedTable> UnsequencedTable(int ARows) {
+  TOwnedPtr<TNxDBGridUnsequencedTable> t(NxCreate<TNxDBGridUnsequencedTable>(nullptr));
+  t->FieldDefs().Add(u"N", ftInteger);
+  t->Open();
+  for (int i = 1; i <= ARows; ++i) t->AppendRecord({Variant(i)});
+  t->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  t->First();
+  return t;
+}
+
 TEST_F(NxDBGridSelectTest, ShiftDownThriceThenShiftUpOnBothKinds) {
   const TShiftState shift = nx_widgets::ssShift;
   // A data dataset (sequenced): rows 5-8 selected, then row 8 leaves the range.
@@ -527,12 +538,7 @@ TEST_F(NxDBGridSelectTest, ShiftDownThriceThenShiftUpOnBothKinds) {
     grid.SetDataSource(nullptr);
   }
   // A dataset that is not sequenced: the step back deselects the row left and the new one.
-  TOwnedPtr<TNxDBGridUnsequencedTable> t(NxCreate<TNxDBGridUnsequencedTable>(nullptr));
-  t->FieldDefs().Add(u"N", ftInteger);
-  t->Open();
-  for (int i = 1; i <= 10; ++i) t->AppendRecord({Variant(i)});
-  t->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
-  t->First();
+  TOwnedPtr<TNxDBGridUnsequencedTable> t = UnsequencedTable(10);
   TNxDBGrid grid(nullptr);
   TDataSource source(nullptr);
   source.SetDataSet(t.get());
@@ -946,11 +952,7 @@ TEST_F(NxDBGridSelectTest, KeyTableOnBothKindsOfTable) {
       {"Shift+Left is left to the base grid: the row before (row select)", VK_LEFT, ssShift, false, 4, 0, dsBrowse},
   };
   TOwnedPtr<TNxMemoryDataset> plain = Memory(30);
-  TOwnedPtr<TNxDBGridUnsequencedTable> filtered(NxCreate<TNxDBGridUnsequencedTable>(nullptr));
-  filtered->FieldDefs().Add(u"N", ftInteger);
-  filtered->Open();
-  for (int i = 1; i <= 30; ++i) filtered->AppendRecord({Variant(i)});
-  filtered->SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  TOwnedPtr<TNxDBGridUnsequencedTable> filtered = UnsequencedTable(30);
   for (TNxMemoryDataset* table : {static_cast<TNxMemoryDataset*>(plain.get()), static_cast<TNxMemoryDataset*>(filtered.get())}) {
     auto& grid = Open(table);
     const bool sequenced = grid.IsDataSetSequenced();
@@ -1327,6 +1329,81 @@ TEST_F(NxDBGridSelectTest, BulkSelectionShowsItsProgressInTheWaitWindow) {
   manager.StopAll();
   manager.SetBoard(original, false);
 }
+
+// Ranges broken by a plain move and turned back, Shift+Home then Shift+End from the same
+// anchor, and Down past the last row, which appends a record that Up takes back while it is
+// untouched: on a sequenced table and on one that is not (where the walk also treats the
+// row it arrives at, and a range turned against its first direction deselects what it walks).
+TEST_F(NxDBGridSelectTest, RangesAcrossPlainMovesAndTheRowAppendedAtTheEnd) {
+  const TShiftState shift = nx_widgets::ssShift;
+  struct TStep {
+    Word Key;
+    TShiftState Shift;
+  };
+  struct TCase {
+    const char* Name;
+    int Start;
+    std::vector<TStep> Steps;
+    String Sequenced, NotSequenced;  // selected rows, then "@" and the current row
+  };
+  const TCase cases[] = {
+      {"Shift+Down, Down, Shift+Down, Shift+Up", 2,
+       {{VK_DOWN, shift}, {VK_DOWN, 0}, {VK_DOWN, shift}, {VK_UP, shift}}, u"2,3,4@4", u"2,3@4"},
+      {"Shift+Home, then Shift+End", 5, {{VK_HOME, shift}, {VK_END, shift}}, u"5,6,7,8,9,10@10", u"@10"},
+      {"Shift+Down twice, then Shift+Up twice", 3,
+       {{VK_DOWN, shift}, {VK_DOWN, shift}, {VK_UP, shift}, {VK_UP, shift}}, u"3@3", u"@3"},
+  };
+  TOwnedPtr<TNxMemoryDataset> plain = Memory(10);
+  TOwnedPtr<TNxDBGridUnsequencedTable> filtered = UnsequencedTable(10);
+  for (TNxMemoryDataset* table : {static_cast<TNxMemoryDataset*>(plain.get()), static_cast<TNxMemoryDataset*>(filtered.get())}) {
+    auto& grid = Open(table);
+    const bool sequenced = grid.IsDataSetSequenced();
+    ASSERT_EQ(sequenced, table == plain.get());
+    auto state = [&] {
+      String r;
+      const TBookmark here = table->GetBookmark();
+      for (table->First(); !table->Eof(); table->Next())
+        if (grid.SelectedRows().CurrentRowSelected()) r += (r.empty() ? u"" : u",") + table->FieldByName(u"N")->AsString();
+      table->GotoBookmark(here);
+      return r + u"@" + table->FieldByName(u"N")->AsString();
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (sequenced ? " (sequenced)" : " (not sequenced)"));
+      grid.UnselectAll();
+      table->First();
+      grid.SetFocus();
+      fApp.ProcessMessages();
+      TUserInput::PressKey(VK_HOME);  // a plain move ends any range before
+      for (int i = 1; i < c.Start; ++i) TUserInput::PressKey(VK_DOWN);
+      for (const TStep& step : c.Steps) TUserInput::PressKey(step.Key, step.Shift);
+      fApp.ProcessMessages();
+      EXPECT_EQ(state(), sequenced ? c.Sequenced : c.NotSequenced);
+    }
+    // With editing on, Down on the last row appends; Up on the untouched new row takes it
+    // back; a read-only grid appends nothing.
+    grid.UnselectAll();
+    grid.SetOptions((grid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
+    TUserInput::PressKey(VK_END);
+    TUserInput::PressKey(VK_DOWN);
+    fApp.ProcessMessages();
+    EXPECT_EQ(table->State(), dsInsert);
+    TUserInput::PressKey(VK_UP);
+    fApp.ProcessMessages();
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(table->RecordCount(), 10);
+    EXPECT_EQ(table->FieldByName(u"N")->AsInteger(), 10);
+    grid.SetReadOnly(true);
+    TUserInput::PressKey(VK_DOWN);
+    fApp.ProcessMessages();
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(table->RecordCount(), 10);
+    grid.SetReadOnly(false);
+    grid.SetDataSource(nullptr);
+    TObject::Free(fGrid);
+    fGrid = nullptr;
+  }
+}
+
 
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test

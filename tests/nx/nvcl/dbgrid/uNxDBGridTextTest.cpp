@@ -883,4 +883,29 @@ TEST_F(GridExportTest, TheSwitchChoosesTheApplication) {
   EXPECT_EQ(fSite.Boxes, (std::vector<String>{u"Chyba|Nebol nájdený žiaden tabuľkový procesor."}));
 }
 
+// The null date is day zero to the millisecond: a value inside its first millisecond is an
+// empty cell like day zero itself, noon of that day is a date. Only TABs at the end of the
+// header go; an empty caption in front keeps its cell.
+TEST_F(GridTextTest, NullDatesToTheMillisecondAndEmptyCaptionsAtEitherEnd) {
+  const double kQuarterOfAMillisecond = 0.25 / 86400000.0;
+  OpenArray({{Variant(u"a"), Variant(), Variant(1.0), Variant(TDateTime(kQuarterOfAMillisecond)), Variant()},
+             {Variant(u"b"), Variant(), Variant(2.0), Variant(TDateTime(0.5)), Variant()}});
+  fGrid.Columns().Clear();
+  fGrid.AddColumn(u"D", String());
+  fGrid.AddColumn(u"S", u"Text");
+  fGrid.AddColumn(u"N", String());
+  auto ids = NewStringList();
+  String header;
+  fText.BuildHeaderLine(header, *ids, fArray.get());
+  EXPECT_EQ(header, u"\tText");
+  String row;
+  fText.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"\t\"a\"\t1" + kSep + u"00");
+  fArray->Next();
+  const String noon = fArray->FieldByName(u"D")->Text();
+  ASSERT_FALSE(noon.empty());
+  fText.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"\"" + noon + u"\"\t\"b\"\t2" + kSep + u"00");
+}
+
 }  // namespace uNxDBGridTextTest
