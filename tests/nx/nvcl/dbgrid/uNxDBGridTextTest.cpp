@@ -340,6 +340,9 @@ TEST_F(GridTextTest, TextFilesCarryTheirCodePagesPreamble) {
   const TBytes kamenicky = ZUDEncoding::Convert(u"č", 895);
   EXPECT_EQ(bytes, std::string(kamenicky.begin(), kamenicky.end()));
   EXPECT_THROW(TNxDBGridText::WriteTextFile(name, u"a", 12345), ENRLEncoding);
+  // The refused code page leaves the file as it was.
+  ReadFileContent(name, bytes);
+  EXPECT_EQ(bytes, std::string(kamenicky.begin(), kamenicky.end()));
   // A new file is made only where nothing stands, readable by its owner alone.
   EXPECT_ANY_THROW(TNxDBGridText::WriteNewTextFile(name, u"a", 65001));
   RemoveFile(name);
