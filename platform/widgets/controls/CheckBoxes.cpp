@@ -336,7 +336,8 @@ void TCustomGroupBox::Paint(TCanvas& ACanvas) {
 // TCustomRadioGroup
 
 // A button of a radio group: asks the group before the user checks it, tells the group of
-// its click and hands the keys typed in it on to the group.
+// its click, moves the choice on the arrow keys and hands the keys typed in it on to the
+// group.
 class TCustomRadioGroup::TGroupButton : public TRadioButton {
  public:
   TGroupButton(TCustomRadioGroup* AGroup) : TRadioButton(nullptr), fGroup(AGroup) {
@@ -347,9 +348,21 @@ class TCustomRadioGroup::TGroupButton : public TRadioButton {
     TRadioButton::Click();
     if (Checked()) fGroup->ButtonClicked(this);
   }
+  bool WantsKey(Word AKey) const override {
+    return AKey == VK_UP || AKey == VK_DOWN || AKey == VK_LEFT || AKey == VK_RIGHT;
+  }
 
  protected:
   bool UserMayCheck() override { return fGroup->CanModify(); }
+  void KeyDown(Word& AKey, TShiftState AShift) override {
+    TRadioButton::KeyDown(AKey, AShift);
+    if (AShift & (ssCtrl | ssAlt)) return;
+    if (AKey == VK_DOWN || AKey == VK_RIGHT || AKey == VK_UP || AKey == VK_LEFT) {
+      const int step = AKey == VK_DOWN || AKey == VK_RIGHT ? 1 : -1;
+      AKey = 0;
+      fGroup->MoveChoice(this, step);
+    }
+  }
   void KeyPress(WideChar& AKey) override {
     TRadioButton::KeyPress(AKey);
     fGroup->KeyPress(AKey);
@@ -424,9 +437,42 @@ void TCustomRadioGroup::ButtonClicked(TGroupButton* AButton) {
   Click();
 }
 
+void TCustomRadioGroup::MoveChoice(TGroupButton* AFrom, int AStep) {
+  const auto it = std::find(fButtons.begin(), fButtons.end(), AFrom);
+  if (it == fButtons.end()) return;
+  const int count = ButtonCount();
+  const int from = static_cast<int>(it - fButtons.begin());
+  for (int i = (from + AStep + count) % count; i != from; i = (i + AStep + count) % count) {
+    TRadioButton* button = fButtons[static_cast<size_t>(i)];
+    if (!button->CanFocus()) continue;
+    button->SetFocus();
+    // A group that refuses changes keeps its choice; the focus still moves.
+    if (button->Focused() && CanModify()) button->SetChecked(true);
+    return;
+  }
+}
+
+TWinControl* TCustomRadioGroup::FocusTarget() {
+  if (fItemIndex >= 0 && fButtons[static_cast<size_t>(fItemIndex)]->CanFocus())
+    return fButtons[static_cast<size_t>(fItemIndex)];
+  for (TRadioButton* button : fButtons)
+    if (button->CanFocus()) return button;
+  return this;
+}
+
 void TCustomRadioGroup::KeyPress(WideChar& AKey) { TCustomGroupBox::KeyPress(AKey); }
 
 void TCustomRadioGroup::WndProc(TMessage& AMessage) {
+  if (AMessage.Msg == CM_DIALOGKEY && AMessage.WParam == VK_TAB && !(Application().ShiftState() & (ssCtrl | ssAlt))) {
+    const bool buttonFocused =
+        std::any_of(fButtons.begin(), fButtons.end(), [](TRadioButton* AButton) { return AButton->Focused(); });
+    TCustomForm* form = GetParentForm(this);
+    if (buttonFocused && form) {
+      form->SelectNext(this, !(Application().ShiftState() & ssShift), true);
+      AMessage.Result = 1;
+      return;
+    }
+  }
   TCustomGroupBox::WndProc(AMessage);
   if (AMessage.Msg == CM_ENABLEDCHANGED)
     for (TRadioButton* button : fButtons) button->SetEnabled(Enabled());

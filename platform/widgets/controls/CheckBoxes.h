@@ -183,8 +183,12 @@ class TCustomRadioGroup : public TCustomGroupBox {
   // Asked before a user's choice of a button: True here.
   virtual bool CanModify() { return true; }
   void KeyPress(WideChar& AKey) override;
-  // The group enabled or disabled: its buttons with it.
+  // The group enabled or disabled: its buttons with it. Tab from one of its buttons goes on
+  // from the group, so that Shift+Tab leaves it rather than coming back in.
   void WndProc(TMessage& AMessage) override;
+  // The focus goes to the checked button (the first one that can take it when none is
+  // checked); to the group itself only when no button can take it.
+  TWinControl* FocusTarget() override;
 
  protected:
   void BoundsChanged(bool AResized) override;
@@ -197,6 +201,9 @@ class TCustomRadioGroup : public TCustomGroupBox {
   void UpdateButtons();
   void ArrangeButtons();
   void ButtonClicked(TGroupButton* AButton);
+  // The user's arrow in a button: the next (AStep 1) or previous (-1) button that can take
+  // the focus, round the ends, is focused and chosen.
+  void MoveChoice(TGroupButton* AFrom, int AStep);
 
   std::unique_ptr<TStringList> fItems;
   std::vector<TRadioButton*> fButtons;

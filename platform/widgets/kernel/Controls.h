@@ -408,6 +408,9 @@ class TWinControl : public TControl {
   virtual bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
+  // The control that takes the focus given to this one: itself here (a radio group hands it
+  // to its checked button).
+  virtual TWinControl* FocusTarget() { return this; }
   // The windowed descendants in tab order, depth first.
   void GetTabOrderList(std::vector<TWinControl*>& AList) const;
   // The control after (or before) ACurrent in the tab order that can take the focus, is a

@@ -73,6 +73,7 @@ void TCustomForm::SetActiveControl(TWinControl* AControl) {
 
 void TCustomForm::FocusControl(TWinControl* AControl) {
   if (!AControl->CanFocus()) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  AControl = AControl->FocusTarget();
   fActiveControl = AControl;
   if (Active()) Application().ChangeFocus(AControl);
 }
@@ -147,6 +148,7 @@ void TCustomForm::Activate() {
     Perform(NXM_FORMACTIVITY, 1);
   }
   if (!fActiveControl || !fActiveControl->CanFocus()) fActiveControl = FindNextControl(nullptr, true, true, false);
+  if (fActiveControl) fActiveControl = fActiveControl->FocusTarget();
   app.ChangeFocus(fActiveControl ? fActiveControl : this);
 }
 

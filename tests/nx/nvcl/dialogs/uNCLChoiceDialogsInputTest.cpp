@@ -205,4 +205,26 @@ TEST_F(ChoiceDialogInput, TheParentSentinelsAreNoForms) {
   }
 }
 
+
+// The choice is made from the keyboard: the arrows move the mark among the texts, then
+// Enter takes it.
+TEST_F(ChoiceDialogInput, TheArrowsMoveTheChoice) {
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    int Result;
+  };
+  const TCase cases[] = {
+      {"Down", {Press(VK_DOWN), Press(VK_RETURN)}, 1},
+      {"Down twice", {Press(VK_DOWN), Press(VK_DOWN), Press(VK_RETURN)}, 2},
+      {"Down, then Up", {Press(VK_DOWN), Press(VK_UP), Press(VK_RETURN)}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Steps(c.Steps);
+    EXPECT_EQ(choice_dialogs::ShowChoiceDialog(nullptr, u"Výber", {u"Prvá", u"Druhá", u"Tretia"}, 0, 0, u""), c.Result);
+    EXPECT_TRUE(AllStepsTaken());
+  }
+}
+
 }  // namespace choice_dialog_input

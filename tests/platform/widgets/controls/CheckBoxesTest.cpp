@@ -121,6 +121,61 @@ TEST_F(CheckBoxesTest, RadioButtonsUncheckTheirNeighboursAndTheGroupAsksCanModif
   EXPECT_GT(group.Buttons(0)->Top(), 0);
 }
 
+// A radio group from the keyboard: Tab brings the focus to the checked button (the first
+// when none is checked), the arrows move the focus round the buttons and choose, passing a
+// disabled one; Tab and Shift+Tab leave the group for the controls beside it; a group that
+// refuses changes lets the focus move and keeps its choice.
+TEST_F(CheckBoxesTest, TheKeyboardChoosesInARadioGroupAndTabLeavesIt) {
+  class TGuardedGroup : public TCustomRadioGroup {
+   public:
+    using TCustomRadioGroup::TCustomRadioGroup;
+    bool Allow = true;
+    bool CanModify() override { return Allow; }
+  };
+  TCustomCheckBox before(&fForm), after(&fForm);
+  TGuardedGroup group(&fForm);
+  before.SetParent(&fForm);
+  before.SetBounds(10, 10, 80, 25);
+  group.SetParent(&fForm);
+  group.SetBounds(10, 40, 150, 120);
+  after.SetParent(&fForm);
+  after.SetBounds(10, 170, 80, 25);
+  group.Items().BeginUpdate();
+  for (const char16_t* item : {u"Hore", u"Dole", u"Vľavo", u"Vpravo"}) group.Items().Add(item);
+  group.Items().EndUpdate();
+  int clicks = 0;
+  group.OnClick = [&](TObject*) { ++clicks; };
+  before.SetFocus();
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(group.Buttons(0)->Focused());
+  EXPECT_EQ(group.ItemIndex(), -1);
+  struct TStep {
+    Word Key;
+    int Focused, Chosen;
+  };
+  group.Buttons(2)->SetEnabled(false);
+  const TStep steps[] = {{VK_DOWN, 1, 1}, {VK_DOWN, 3, 3}, {VK_RIGHT, 0, 0}, {VK_UP, 3, 3}, {VK_LEFT, 1, 1}};
+  for (const TStep& step : steps) {
+    TUserInput::PressKey(step.Key);
+    EXPECT_TRUE(group.Buttons(step.Focused)->Focused()) << step.Key << " " << step.Focused;
+    EXPECT_EQ(group.ItemIndex(), step.Chosen) << step.Key;
+  }
+  EXPECT_EQ(clicks, 5);
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(after.Focused());
+  TUserInput::PressKey(VK_TAB, nx_widgets::ssShift);
+  EXPECT_TRUE(group.Buttons(1)->Focused());
+  TUserInput::PressKey(VK_TAB, nx_widgets::ssShift);
+  EXPECT_TRUE(before.Focused());
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(group.Buttons(1)->Focused());
+  group.Allow = false;
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_TRUE(group.Buttons(3)->Focused());
+  EXPECT_EQ(group.ItemIndex(), 1);
+  EXPECT_EQ(clicks, 5);
+}
+
 TEST_F(CheckBoxesTest, TheProgressBarKeepsItsPositionInTheRange) {
   TProgressBar bar(&fForm);
   bar.SetParent(&fForm);
