@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
+#include "XmlParseSupport.h"
+#include "nx/nrtl/uRtlXmlHandlers.h"
+#include "nx/nrtl/uRtlXmlReaders.h"
 #include "nx/nrtl/uRtlXmlSignals.h"
 #include "nx/nrtl/uRtlXmlTokenizers.h"
 #include "platform/runtime/SysUtils.h"
@@ -259,6 +263,319 @@ TEST(XmlSignals, LocatorAndClone) {
   EXPECT_EQ(c->Enumeration, (std::vector<String>{u"a", u"b"}));
   EXPECT_EQ(c->Uri(), u"urn:u");
   EXPECT_EQ(c->Scope(), ssDtd);
+}
+
+
+// --- references written from the rules, for randomised comparison ---
+
+bool RefIsNameStart(char16_t c) {
+  return c == u':' || c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\u010D';
+}
+bool RefIsNameChar(char16_t c) { return RefIsNameStart(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'); }
+// Names over the small alphabet the generator uses; a surrogate pair is one name
+// character in any place, a surrogate on its own none.
+bool RefIsName(const String& s) {
+  if (s.empty()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (!(i == 0 ? RefIsNameStart(c) : RefIsNameChar(c))) return false;
+  }
+  return true;
+}
+bool RefIsXmlUnit(char16_t c) { return c == 9 || c == 10 || c == 13 || (c >= 0x20 && c <= 0xFFFD); }
+// A character reference "#..." (without & and ;) that converts: decimal or "#x" hex
+// digits, a value that is an XML character.
+bool RefCharRefConverts(const String& r) {
+  if (r.size() < 2 || r[0] != u'#') return false;
+  const bool hex = r[1] == u'x';
+  const size_t from = hex ? 2 : 1;
+  if (r.size() <= from) return false;
+  unsigned long long v = 0;
+  for (size_t i = from; i < r.size(); ++i) {
+    const char16_t c = r[i];
+    int d;
+    if (c >= u'0' && c <= u'9') d = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+    else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    else return false;
+    v = v * (hex ? 16 : 10) + d;
+    if (v >= 0x110000) return false;
+  }
+  return v == 9 || v == 10 || v == 13 || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+         v >= 0x10000;
+}
+Result RefScan(const String& v) {
+  bool in = false;
+  String r;
+  for (char16_t c : v) {
+    if (!in) {
+      if (c == u'&') in = true;
+      else if (c == u'<') return {ET_LT_IN_ATTRIBUTE_VALUE, u"<", u""};
+      else if (!RefIsXmlUnit(c)) return {ET_INVALID_ATTRIBUTE_VALUE, String(1, c), u""};
+    } else if (c != u';') {
+      r += c;
+    } else {
+      if (!r.empty() && r[0] == u'#') {
+        if (!RefCharRefConverts(r)) return {ET_INVALID_CHAR_REF, u"&" + r + u";", u""};
+      } else if (!RefIsName(r)) {
+        return {ET_INVALID_ENTITY_NAME, r, u""};
+      }
+      r.clear();
+      in = false;
+    }
+  }
+  if (in) return {!r.empty() && r[0] == u'#' ? ET_UNCLOSED_CHAR_REF : ET_UNCLOSED_ENTITY_REF, v, u""};
+  return {ET_NONE, u"", u""};
+}
+
+TEST(XmlSignals, ReferenceScanAgainstRulesOverRandomValues) {
+  const String pieces[] = {u"&", u";", u"#", u"x", u"a", u"0", u"1", u"6", u"5", u"F", u"-", u".", u":", u"\u010D",
+                           u"<", u" ", u"\t", String(1, char16_t(1)), String(1, char16_t(0)), String(1, char16_t(0xFFFE)),
+                           String(1, char16_t(0xFFFF)), u"\U0001F600", u"&#", u"&#x", u"amp", u"4294967361",
+                           u"1114112", u"110000", u"10FFFF", u"D800", u"FFFE", u"9"};
+  std::mt19937 rng(145);
+  for (int round = 0; round < 6000; ++round) {
+    String v;
+    const int n = static_cast<int>(rng() % 10);
+    for (int i = 0; i < n; ++i) v += pieces[rng() % std::size(pieces)];
+    TXmlAttributeSignal a;
+    a.Name = u"a";
+    a.Value = v;
+    const Result got = Check(a);
+    const Result want = RefScan(v);
+    std::string units;
+    for (char16_t c : v) units += std::to_string(int(c)) + " ";
+    ASSERT_EQ(got.e, want.e) << units;
+    ASSERT_EQ(got.flaw, want.flaw) << units;
+    TXmlAttributeDefinitionSignal d;  // the same scan for a declared default
+    d.AttributeName = u"a";
+    d.ElementName = u"e";
+    d.DefaultValue = v;
+    const Result def = Check(d);
+    ASSERT_EQ(def.e, want.e) << units;
+    ASSERT_EQ(def.flaw, want.flaw) << units;
+  }
+}
+
+// XML 1.0's content specification grammar over a token list ("(", ")", "|", ",", "?",
+// "*", "+", "#PCDATA", "ANY", "EMPTY" and names).
+struct RefContentSpec {
+  const std::vector<String>& t;
+  size_t i = 0;
+  bool At(const char16_t* s) const { return i < t.size() && t[i] == s; }
+  bool IsNameTok() const { return i < t.size() && RefIsName(t[i]); }  // ANY and EMPTY are names inside a group
+  void Freq() {
+    if (At(u"?") || At(u"*") || At(u"+")) ++i;
+  }
+  bool Cp() {
+    if (IsNameTok()) {
+      ++i;
+      Freq();
+      return true;
+    }
+    if (!Group()) return false;
+    Freq();
+    return true;
+  }
+  bool Group() {  // choice or seq, without its frequency
+    if (!At(u"(")) return false;
+    ++i;
+    if (!Cp()) return false;
+    const char16_t* sep = nullptr;
+    while (At(u"|") || At(u",")) {
+      const char16_t* s = At(u"|") ? u"|" : u",";
+      if (sep && String(sep) != s) return false;
+      sep = s;
+      ++i;
+      if (!Cp()) return false;
+    }
+    if (!At(u")")) return false;
+    ++i;
+    return true;
+  }
+  bool Mixed() {
+    if (!At(u"(")) return false;
+    ++i;
+    if (!At(u"#PCDATA")) return false;
+    ++i;
+    int names = 0;
+    while (At(u"|")) {
+      ++i;
+      if (!IsNameTok()) return false;
+      ++i;
+      ++names;
+    }
+    if (!At(u")")) return false;
+    ++i;
+    if (At(u"*")) ++i;
+    else if (names > 0) return false;
+    return i == t.size();
+  }
+  bool Accepts() {
+    if (t.size() == 1 && (t[0] == u"ANY" || t[0] == u"EMPTY")) return true;
+    if (Mixed()) return true;
+    i = 0;
+    if (!Group()) return false;
+    Freq();
+    return i == t.size();
+  }
+};
+
+// Joins tokens as a declaration would hold them: white space may stand between tokens
+// except before a frequency mark.
+String JoinSpec(const std::vector<String>& t, std::mt19937& rng) {
+  String r = rng() % 4 == 0 ? u" " : u"";
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (k > 0) {
+      const bool mark = t[k] == u"?" || t[k] == u"*" || t[k] == u"+";
+      auto word = [](const String& x) { return RefIsName(x) || x == u"#PCDATA"; };
+      const bool wordAfterWord = word(t[k - 1]) && word(t[k]);
+      if (wordAfterWord || (!mark && rng() % 3 == 0)) r += rng() % 2 ? u" " : u"\n\t";
+    }
+    r += t[k];
+  }
+  if (rng() % 4 == 0) r += u" ";
+  return r;
+}
+
+void RandomCp(std::vector<String>& t, std::mt19937& rng, int depth) {
+  if (depth > 3 || rng() % 3 != 0) {
+    t.push_back(rng() % 2 ? u"a" : u"b.c");
+  } else {
+    t.push_back(u"(");
+    const char16_t* sep = rng() % 2 ? u"|" : u",";
+    const int n = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < n; ++k) {
+      if (k) t.push_back(sep);
+      RandomCp(t, rng, depth + 1);
+    }
+    t.push_back(u")");
+  }
+  const char16_t* marks[] = {u"", u"", u"?", u"*", u"+"};
+  if (const char16_t* m = marks[rng() % 5]; *m) t.push_back(m);
+}
+
+TEST(XmlSignals, ContentSpecificationAgainstGrammarOverRandomTokens) {
+  const String soup[] = {u"(", u")", u"|", u",", u"?", u"*", u"+", u"#PCDATA", u"ANY", u"EMPTY", u"a", u"b.c"};
+  std::mt19937 rng(1451);
+  int accepted = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::vector<String> t;
+    switch (rng() % 4) {
+      case 0: {  // children, often mutated
+        t.push_back(u"(");
+        RandomCp(t, rng, 1);
+        t.push_back(u")");
+        if (rng() % 2) t.push_back(rng() % 2 ? u"*" : u"?");
+        break;
+      }
+      case 1: {  // mixed
+        t = {u"(", u"#PCDATA"};
+        const int n = static_cast<int>(rng() % 3);
+        for (int k = 0; k < n; ++k) {
+          t.push_back(u"|");
+          t.push_back(k % 2 ? u"a" : u"b.c");
+        }
+        t.push_back(u")");
+        if (rng() % 3) t.push_back(u"*");
+        break;
+      }
+      default: {
+        const int n = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < n; ++k) t.push_back(soup[rng() % std::size(soup)]);
+      }
+    }
+    for (int m = static_cast<int>(rng() % 3); m > 0 && rng() % 3 == 0; --m) {  // mutate a token
+      t[rng() % t.size()] = soup[rng() % std::size(soup)];
+    }
+    const bool want = RefContentSpec{t}.Accepts();
+    accepted += want;
+    TXmlElementTypeDeclarationSignal e;
+    e.ElementName = u"e";
+    e.Data = JoinSpec(t, rng);
+    const Result got = Check(e);
+    ASSERT_EQ(got.e == ET_NONE, want) << StringToUtf8(e.Data) << " gave " << StringToUtf8(XmlErrorTypeName(got.e));
+    if (!want) ASSERT_TRUE(IsXmlFatalKind(got.e)) << StringToUtf8(e.Data);
+  }
+  EXPECT_GT(accepted, 500);  // the run tried both sides
+}
+
+
+// The last stage of a chain: lists the kinds it receives and may raise at one of them.
+class TKindRecorder : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  std::vector<TXmlSignalKind> kinds;
+  std::vector<bool> withReader;
+  size_t raiseAt = SIZE_MAX;
+  void ProcessSignal(TXmlSignal* s) override {
+    kinds.push_back(s->Kind());
+    withReader.push_back(s->Reader() != nullptr);
+    std::unique_ptr<TXmlSignal> copy(s->CloneSignal(nullptr));  // a copy keeps the place, not the reader
+    EXPECT_EQ(copy->Kind(), s->Kind());
+    EXPECT_EQ(copy->Reader(), nullptr);
+    EXPECT_EQ(copy->StartCharNumber(), s->StartCharNumber());
+    EXPECT_EQ(copy->EndByteNumber(), s->EndByteNumber());
+    EXPECT_EQ(copy->Uri(), s->Uri());
+    EXPECT_EQ(copy->Scope(), s->Scope());
+    if (kinds.size() == raiseAt) throw EAbort(u"stop here");
+  }
+};
+
+// One source gives its start signal, the content in source order and exactly one
+// completion or abort, also when the input is bad or a stage raises.
+TEST(XmlSignals, FlowFromOneSourceStartsAndEndsOnce) {
+  using K = TXmlSignalKind;
+  struct Case {
+    const char* xml;
+    RecordingImpl::Policy policy;
+    size_t raiseAt;
+    K last;
+  } cases[] = {
+      {"<a x='1' y='2'><!--c--><?p d?>t<![CDATA[c]]><b/></a>", RecordingImpl::Policy::BySeverity, SIZE_MAX,
+       K::Completed},
+      {"<a><b></a>", RecordingImpl::Policy::BySeverity, SIZE_MAX, K::Aborted},
+      {"<a>\xC3</a>", RecordingImpl::Policy::BySeverity, SIZE_MAX, K::Aborted},
+      {"<a x='1'><b/></a>", RecordingImpl::Policy::BySeverity, 3, K::Aborted},
+      {"", RecordingImpl::Policy::BySeverity, SIZE_MAX, K::Aborted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    RecordingImpl r;
+    r.policy = c.policy;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDocReader(&owner);
+    auto* wellFormedness = new TXmlWFTestHandler(&owner);
+    auto* rec = new TKindRecorder(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(wellFormedness);
+    wellFormedness->SetNextHandler(rec);
+    rec->raiseAt = c.raiseAt;
+    std::istringstream in(c.xml);
+    try {
+      TXmlInputSource src(&in, String(), u"file:///t.xml", 4096, String(), false);
+      reader->Parse(&src);
+    } catch (const std::exception&) {
+    }
+    ASSERT_GE(rec->kinds.size(), 2u) << Names(r);
+    EXPECT_EQ(rec->kinds.front(), K::StartDocument);
+    EXPECT_EQ(rec->kinds.back(), c.last) << Names(r);
+    int ends = 0;
+    for (K k : rec->kinds) ends += k == K::Completed || k == K::Aborted;
+    EXPECT_EQ(ends, 1);
+    for (bool has : rec->withReader) EXPECT_TRUE(has);
+    if (c.last == K::Completed && c.policy == RecordingImpl::Policy::BySeverity) {
+      const std::vector<K> want{K::StartDocument, K::StartElement, K::Attribute,  K::Attribute,
+                                K::Comment,       K::ProcessingInstruction,       K::PCDATA,
+                                K::CDATA,         K::StartElement, K::EndElement, K::EndElement,
+                                K::Completed};
+      EXPECT_EQ(rec->kinds, want);
+    }
+  }
 }
 
 }  // namespace
