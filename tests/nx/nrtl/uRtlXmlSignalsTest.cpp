@@ -271,7 +271,9 @@ TEST(XmlSignals, LocatorAndClone) {
 bool RefIsNameStart(char16_t c) {
   return c == u':' || c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\u010D';
 }
-bool RefIsNameChar(char16_t c) { return RefIsNameStart(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'); }
+bool RefIsNameChar(char16_t c) {
+  return RefIsNameStart(c) || c == u'-' || c == u'.' || c == u'\u00B7' || (c >= u'0' && c <= u'9');
+}
 // Names over the small alphabet the generator uses; a surrogate pair is one name
 // character in any place, a surrogate on its own none.
 bool RefIsName(const String& s) {
@@ -574,6 +576,142 @@ TEST(XmlSignals, FlowFromOneSourceStartsAndEndsOnce) {
                                 K::CDATA,         K::StartElement, K::EndElement, K::EndElement,
                                 K::Completed};
       EXPECT_EQ(rec->kinds, want);
+    }
+  }
+}
+
+
+bool RefIsText(const String& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (!(c == 9 || c == 10 || c == 13 || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD))) return false;
+  }
+  return true;
+}
+bool RefIsPubid(const String& s) {
+  for (char16_t c : s)
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+          String(u" \r\n-'()+,./:=?;!*#@$_%").find(c) != String::npos))
+      return false;
+  return true;
+}
+// XML characters (as the system literal of every other declaration and XML 1.0 hold
+// it), not both kinds of quotation mark.
+bool RefIsSystemLiteral(const String& s) {
+  return RefIsText(s) && (s.find(u'"') == String::npos || s.find(u'\'') == String::npos);
+}
+bool RefIsPITarget(const String& s) {
+  if (!RefIsName(s)) return false;
+  return !(s.size() == 3 && (s[0] | 0x20) == u'x' && (s[1] | 0x20) == u'm' && (s[2] | 0x20) == u'l');
+}
+bool RefIsEncName(const String& s) {
+  if (s.empty() || !((s[0] | 0x20) >= u'a' && (s[0] | 0x20) <= u'z')) return false;
+  for (char16_t c : s)
+    if (!(((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' ||
+          c == u'-'))
+      return false;
+  return true;
+}
+bool RefIsVersionNum(const String& s) {
+  if (s.size() < 3 || s[0] != u'1' || s[1] != u'.') return false;
+  for (size_t i = 2; i < s.size(); ++i)
+    if (s[i] < u'0' || s[i] > u'9') return false;
+  return true;
+}
+
+// The local checks of the plain text kinds against their rules, over random texts
+// with the pieces that matter to each rule.
+TEST(XmlSignals, TextChecksAgainstRulesOverRandomTexts) {
+  const String pieces[] = {u"a", u"X", u"m", u"L", u"l", u"x", u"M", u"1", u".", u"-", u"_", u":", u" ", u"\t", u"\r",
+                           u"\n", u"?", u">", u"]", u"]]>", u"?>", u"--", u"'", u"\"", u"#", u"%", u"&", u"<", u"{",
+                           u"\u010D", u"\u00B7", u"\U0001F600", String(1, char16_t(0xD800)),
+                           String(1, char16_t(0xDFFF)), String(1, char16_t(0xFFFE)), String(1, char16_t(0)),
+                           String(1, char16_t(0x1F)), u"xml", u"1.0", u"UTF-8"};
+  std::mt19937 rng(1452);
+  auto text = [&] {
+    String v;
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n) v += pieces[rng() % std::size(pieces)];
+    return v;
+  };
+  auto same = [](const Result& got, TXmlErrorType e, const String& flaw, const String& clue, const String& what) {
+    std::string units;
+    for (char16_t c : what) units += std::to_string(int(c)) + " ";
+    EXPECT_EQ(got.e, e) << units;
+    EXPECT_EQ(got.flaw, flaw) << units;
+    EXPECT_EQ(got.clue, clue) << units;
+    return got.e == e && got.flaw == flaw && got.clue == clue;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const String a = text(), b = text(), c = text();
+    {
+      TXmlCommentSignal s;
+      s.Data = a;
+      TXmlErrorType e = ET_NONE;
+      String f, cl;
+      if (!a.empty()) {
+        if (a.find(u"--") != String::npos) e = ET_DOUBLE_HYPHEN_IN_COMMENT, f = u"--", cl = u"-";
+        else if (a.back() == u'-') e = ET_HYPHEN_AT_COMMENT_END, f = u"-";
+        else if (!RefIsText(a)) e = ET_INVALID_CHARACTER, f = a;
+      }
+      if (!same(Check(s), e, f, cl, u"comment " + a)) return;
+    }
+    {
+      TXmlProcessingInstructionSignal s;
+      s.Target = a;
+      s.Data = b;
+      TXmlErrorType e = ET_NONE;
+      String f;
+      if (!RefIsPITarget(a)) e = ET_INVALID_PROCESSING_INSTRUCTION, f = a;
+      else if (b.find(u"?>") != String::npos) e = ET_INVALID_PROCESSING_INSTRUCTION, f = u"?>";
+      else if (!RefIsText(b)) e = ET_INVALID_CHARACTER, f = b;
+      if (!same(Check(s), e, f, u"", u"pi " + a + u"|" + b)) return;
+    }
+    {
+      TXmlPCDATASignal s;
+      s.Data = a;
+      const bool ok = RefIsText(a) && a.find(u"]]>") == String::npos;
+      if (!same(Check(s), ok ? ET_NONE : ET_INVALID_CHARACTER, ok ? u"" : a, u"", u"pcdata " + a)) return;
+      TXmlCDATASignal d;
+      d.Data = a;
+      if (!same(Check(d), ok ? ET_NONE : ET_INVALID_CDATA_SECTION, u"", u"", u"cdata " + a)) return;
+    }
+    {
+      TXmlStartDocumentSignal s;
+      s.EncodingName = a;
+      s.Version = b;
+      TXmlErrorType e = ET_NONE;
+      if (!a.empty() && !RefIsEncName(a)) e = ET_INVALID_ENCODING_NAME;
+      else if (!b.empty() && !RefIsVersionNum(b)) e = ET_INVALID_VERSION_NUMBER;
+      if (!same(Check(s), e, u"", u"", u"start " + a + u"|" + b)) return;
+    }
+    {
+      TXmlDoctypeSignal s;
+      s.DoctypeName = a;
+      s.PublicId = b;
+      s.SystemId = c;
+      s.Data = text();  // never looked at
+      TXmlErrorType e = ET_NONE;
+      String f;
+      if (!RefIsName(a)) e = ET_INVALID_ROOT_ELEMENT_NAME_IN_DOCTYPE_DECL, f = a;
+      else if (!RefIsPubid(b)) e = ET_INVALID_PUBID_LITERAL, f = b;
+      else if (!RefIsSystemLiteral(c)) e = ET_INVALID_SYSTEM_LITERAL, f = c;
+      if (!same(Check(s), e, f, u"", u"doctype " + a + u"|" + b + u"|" + c)) return;
+    }
+    {
+      TXmlNotationDeclarationSignal s;
+      s.NotationName = a;
+      s.PublicId = b;
+      s.SystemId = c;
+      TXmlErrorType e = ET_NONE;
+      String f;
+      if (!RefIsName(a)) e = ET_INVALID_NOTATION_NAME_IN_NOTATION_DECL, f = a;
+      else if (!RefIsSystemLiteral(c)) e = ET_INVALID_SYSTEM_LITERAL, f = c;
+      else if (!RefIsPubid(b)) e = ET_INVALID_PUBID_LITERAL, f = b;
+      if (!same(Check(s), e, f, u"", u"notation " + a + u"|" + b + u"|" + c)) return;
     }
   }
 }
