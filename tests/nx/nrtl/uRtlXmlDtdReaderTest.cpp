@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "XmlParseSupport.h"
@@ -994,6 +995,158 @@ TEST(DtdModelBuilder, SignalsOutOfPlace) {
   TXmlAbortedSignal aborted;
   builder.ProcessSignal(&aborted);
   EXPECT_EQ(builder.ActivityStatus(), asInactive);
+}
+
+
+// The builder's own reading of a content specification, written from its rules: the
+// model as ModelText would print it, or nothing where the text cannot be taken apart.
+bool RefWs(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+String RefTrim(const String& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && RefWs(s[a])) ++a;
+  while (b > a && RefWs(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+bool RefUnwrap(const String& s, String& inner) {
+  const String t = RefTrim(s);
+  if (t.size() <= 1 || t.front() != u'(' || t.back() != u')') return false;
+  inner = RefTrim(t.substr(1, t.size() - 2));
+  return true;
+}
+String RefMark(String& s) {
+  if (!s.empty() && (s.back() == u'?' || s.back() == u'*' || s.back() == u'+')) {
+    const String m(1, s.back());
+    s.pop_back();
+    return m;
+  }
+  return u"";
+}
+bool RefName(const String& s) {
+  if (s.empty()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    const bool start = c == u':' || c == u'_' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (!(start || (i > 0 && (c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'))))) return false;
+  }
+  return true;
+}
+std::optional<String> RefElementGroup(const String& data) {
+  String s = RefTrim(data);
+  if (s.empty()) return std::nullopt;
+  const String mark = RefMark(s);
+  String inner;
+  if (s.empty() || s.back() != u')' || !RefUnwrap(s, inner) || inner.empty()) return std::nullopt;
+  char16_t sep = 0;
+  int depth = 0;
+  for (char16_t c : inner) {
+    if (c == u'(') ++depth;
+    else if (c == u')' && depth-- == 0) return std::nullopt;
+    else if (depth == 0 && !sep && (c == u',' || c == u'|')) sep = c;
+  }
+  if (!sep) sep = u',';
+  std::vector<String> parts{u""};
+  depth = 0;
+  for (char16_t c : inner) {
+    if (c == u'(') ++depth;
+    if (c == u')' && depth-- == 0) return std::nullopt;
+    if (c == sep && depth == 0) parts.emplace_back();
+    else parts.back() += c;
+  }
+  if (depth != 0) return std::nullopt;
+  String r = sep == u'|' ? u"choice(" : u"seq(";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    String part = RefTrim(parts[k]);
+    String item;
+    if (!part.empty() && part[0] == u'(') {
+      auto nested = RefElementGroup(part);
+      if (!nested) return std::nullopt;
+      item = *nested;
+    } else {
+      const String m = RefMark(part);
+      if (!RefName(part)) return std::nullopt;
+      item = part + m;
+    }
+    r += (k ? u" " : u"") + item;
+  }
+  return r + u")" + mark;
+}
+std::optional<String> RefMixed(const String& data) {
+  String s = RefTrim(data);
+  if (s.empty()) return std::nullopt;
+  String mark;
+  if (s.back() == u'*') {
+    mark = u"*";
+    s.pop_back();
+  }
+  String inner;
+  if (s.empty() || s.back() != u')' || !RefUnwrap(s, inner) || inner.empty()) return std::nullopt;
+  String r = u"choice(";
+  if (inner != u"#PCDATA") {
+    const size_t bar = inner.find(u'|');
+    if (mark.empty() || bar == String::npos) return std::nullopt;
+    String rest = RefTrim(inner.substr(bar + 1));
+    bool first = true;
+    while (!rest.empty()) {
+      String name;
+      const size_t next = rest.find(u'|');
+      if (next != String::npos) {
+        name = RefTrim(rest.substr(0, next));
+        rest = RefTrim(rest.substr(next + 1));
+        if (rest.empty()) return std::nullopt;
+      } else {
+        name = rest;
+        rest.clear();
+      }
+      if (!RefName(name)) return std::nullopt;
+      r += (first ? u"" : u" ") + name;
+      first = false;
+    }
+  }
+  return r + u")" + mark;
+}
+
+// Random content specifications handed to the builder bare: it builds what its rules
+// take apart and refuses the rest with a fatal report, the declaration kept.
+TEST(DtdModelBuilder, RandomContentTextAgainstItsRules) {
+  const String pieces[] = {u"(", u")", u"(", u")", u"|", u",", u"?", u"*", u"+", u" ", u"a", u"b1", u"#PCDATA",
+                           u"1", u"-", u"\t"};
+  std::mt19937 rng(1481);
+  int built = 0;
+  for (int round = 0; round < 4000; ++round) {
+    String data;
+    if (rng() % 2) data = u"(#PCDATA";
+    for (int n = static_cast<int>(rng() % 9); n > 0; --n) data += pieces[rng() % std::size(pieces)];
+    if (rng() % 2) data += u")";
+    if (rng() % 3 == 0) data += u"*";
+    const String trimmed = RefTrim(data);
+    if (trimmed == u"EMPTY" || trimmed == u"ANY") continue;
+    const bool mixed = data.find(u"#PCDATA") != String::npos;
+    const std::optional<String> want = mixed ? RefMixed(data) : RefElementGroup(data);
+    TDtdModel model;
+    TXmlDtdModelBuilder builder(nullptr);
+    builder.SetDtdModel(&model);
+    TXmlStartIntDtdSignal start;
+    builder.ProcessSignal(&start);
+    TXmlElementTypeDeclarationSignal decl;
+    decl.ElementName = u"e";
+    decl.Data = data;
+    bool refused = false;
+    try {
+      builder.ProcessSignal(&decl);
+    } catch (const EParserException&) {
+      refused = true;
+    }
+    TDtdElementDecl* e = model.FindElementDecl(u"e");
+    ASSERT_NE(e, nullptr) << StringToUtf8(data);
+    ASSERT_EQ(e->ContentType(), mixed ? DTD_MIXED_CONTENTTYPE : DTD_ELEMENT_CONTENTTYPE);
+    ASSERT_EQ(refused, !want) << StringToUtf8(data);
+    if (want) {
+      ++built;
+      ASSERT_NE(e->ContentModel(), nullptr);
+      ASSERT_EQ(ModelText(e->ContentModel()), *want) << StringToUtf8(data);
+    }
+  }
+  EXPECT_GT(built, 100);
 }
 
 }  // namespace
