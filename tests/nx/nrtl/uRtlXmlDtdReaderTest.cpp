@@ -1149,4 +1149,36 @@ TEST(DtdModelBuilder, RandomContentTextAgainstItsRules) {
   EXPECT_GT(built, 100);
 }
 
+
+// External parameter entities read through a document: texts that refer back to
+// themselves, declarations that do not belong in an entity, versions not supported
+// and bytes that do not decode all end with a report, never a hang.
+TEST(DtdPEExpansion, HostileExternalParameterEntities) {
+  struct Case {
+    const char* subset;
+    TXmlErrorType kind;
+  } cases[] = {
+      {"<!ENTITY % self SYSTEM 'self.ent'>%self;", ET_RECURSIVE_REFERENCE},
+      {"<!ENTITY % a SYSTEM 'a.ent'><!ENTITY % b SYSTEM 'b.ent'>%a;", ET_RECURSIVE_REFERENCE},
+      {"<!ENTITY % t SYSTEM 'standalone.ent'>%t;", ET_INVALID_TEXT_DECL},
+      {"<!ENTITY % t SYSTEM 'v2.ent'>%t;", ET_XML_VERSION_NOT_SUPPORTED},
+      {"<!ENTITY % t SYSTEM 'missing.ent'>%t;%t;", ET_EXT_ENTITY_RESOURCE_NOT_FOUND},
+      {"<!ENTITY % t SYSTEM 'open.ent'>%t;<!ELEMENT z ANY>", ET_PE_BETWEEN_DECLARATIONS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subset);
+    DtdFixture f;
+    f.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    f.resolver->files[u"self.ent"] = "<!ELEMENT s ANY>%self;";
+    f.resolver->files[u"a.ent"] = "%b;";
+    f.resolver->files[u"b.ent"] = "%a;";
+    f.resolver->files[u"standalone.ent"] = "<?xml version='1.0' standalone='yes'?><!ELEMENT s ANY>";
+    f.resolver->files[u"v2.ent"] = "<?xml version='2.0' encoding='UTF-8'?><!ELEMENT s ANY>";
+    f.resolver->files[u"open.ent"] = "<!ELEMENT s (a";
+    f.ModelFromSubset(c.subset);
+    EXPECT_TRUE(f.r.Has(c.kind)) << Names(f.r);
+    EXPECT_LE(f.resolver->requests, 2);
+  }
+}
+
 }  // namespace

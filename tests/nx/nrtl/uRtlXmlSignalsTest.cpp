@@ -716,4 +716,51 @@ TEST(XmlSignals, TextChecksAgainstRulesOverRandomTexts) {
   }
 }
 
+
+class TIdleHandler : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  void ProcessSignal(TXmlSignal*) override {}
+};
+
+// A handler's report over every kind: without a reader only a fatal kind stops; with
+// one the reader's policy decides (its implementation's answer, the severity without
+// an implementation, and with reporting off no error built and only fatal kinds stop).
+TEST(XmlSignals, HandlerReportsOverEveryKind) {
+  TIdleHandler handler(nullptr);
+  TDomImplementation impl;
+  int calls = 0;
+  bool answer = true;
+  impl.OnError = [&](TObject*, TDomError*, bool& go) {
+    ++calls;
+    go = answer;
+  };
+  TXmlStandardDocReader bare(nullptr), withImpl(nullptr), quiet(nullptr);
+  withImpl.SetDOMImpl(&impl);
+  quiet.SetDOMImpl(&impl);
+  quiet.SetErrorReportingEnabled(false);
+  TXmlCommentSignal where;
+  auto stops = [&](TXmlCustomReader* reader, TXmlErrorType kind) {
+    try {
+      handler.SendErrorNotification(reader, kind, &where, u"code", u"clue");
+      return false;
+    } catch (const EParserException& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()), "Signal Processing Exception");
+      return true;
+    }
+  };
+  for (int k = 0; k < XML_ERROR_TYPE_COUNT; ++k) {
+    const auto kind = static_cast<TXmlErrorType>(k);
+    const bool fatal = XmlErrorSeverity(kind) == DOM_SEVERITY_FATAL_ERROR;
+    EXPECT_EQ(stops(nullptr, kind), fatal) << k;
+    EXPECT_EQ(stops(&bare, kind), fatal) << k;
+    calls = 0;
+    EXPECT_EQ(stops(&quiet, kind), fatal) << k;
+    EXPECT_EQ(calls, 0) << k;
+    answer = (k % 2) == 0;
+    EXPECT_EQ(stops(&withImpl, kind), !answer) << k;
+    EXPECT_EQ(calls, 1) << k;
+  }
+}
+
 }  // namespace
