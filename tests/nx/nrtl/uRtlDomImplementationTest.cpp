@@ -295,4 +295,36 @@ TEST(DomImplementation, ResourceAsTextHostileBytes) {
   EXPECT_EQ(text, u"data");
 }
 
+
+// A document that notes, when it is freed, its place in the order and what its
+// implementation still lists.
+class TNotingDocument : public TDomDocument {
+ public:
+  TNotingDocument(TDomImplementation* impl, int id, std::vector<String>& log)
+      : TDomDocument(impl), fImpl(impl), fId(id), fLog(log) {}
+  ~TNotingDocument() override {
+    fLog.push_back(IntToStr(fId) + u":" + IntToStr(fImpl->Documents()->Length()) +
+                   (DomImplementation() ? u":linked" : u":unlinked"));
+  }
+
+ private:
+  TDomImplementation* fImpl;
+  int fId;
+  std::vector<String>& fLog;
+};
+
+TEST(DomImplementation, ClearFreesLastFirstAndUnlinksBeforeFreeing) {
+  std::vector<String> log;
+  {
+    TDomImplementation impl;
+    for (int i = 1; i <= 3; ++i) new TNotingDocument(&impl, i, log);
+    impl.Clear();
+    EXPECT_EQ(log, (std::vector<String>{u"3:2:unlinked", u"2:1:unlinked", u"1:0:unlinked"}));
+    EXPECT_EQ(impl.Documents()->Length(), 0);
+    log.clear();
+    new TNotingDocument(&impl, 4, log);
+  }  // freeing the implementation clears it
+  EXPECT_EQ(log, (std::vector<String>{u"4:0:unlinked"}));
+}
+
 }  // namespace
