@@ -763,4 +763,85 @@ TEST(XmlSignals, HandlerReportsOverEveryKind) {
   }
 }
 
+
+// EntityValue text: no "%", each "&" opens a character or entity reference that ends at
+// the next ";", not both kinds of quotation mark.
+bool RefIsEntityValueText(const String& v) {
+  if (v.find(u'%') != String::npos) return false;
+  if (v.find(u'"') != String::npos && v.find(u'\'') != String::npos) return false;
+  for (size_t i = v.find(u'&'); i != String::npos; i = v.find(u'&', i + 1)) {
+    const size_t end = v.find(u';', i);
+    if (end == String::npos) return false;
+    const String r = v.substr(i + 1, end - i - 1);
+    bool charRef = false;
+    if (r.size() >= 2 && r[0] == u'#') {
+      const bool hex = r[1] == u'x';
+      const size_t from = hex ? 2 : 1;
+      charRef = r.size() > from;
+      for (size_t k = from; k < r.size(); ++k) {
+        const char16_t c = r[k];
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool hexDigit = digit || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!(hex ? hexDigit : digit)) charRef = false;
+      }
+    }
+    if (!charRef && !RefIsName(r)) return false;
+  }
+  return true;
+}
+
+TEST(XmlSignals, EntityDeclarationChecksAgainstRulesOverRandomFields) {
+  const String names[] = {u"e", u"\u010Da", u"1e", u"", u"a b", u"xml"};
+  const String values[] = {u"",      u"plain",  u"&#65;",     u"&#x4a;",  u"&#xZ;",  u"&e;",   u"&1;",
+                           u"&",     u"&e",     u"50%",       u"'\"",     u"'",      u"&#;",   u"a&b;c&#10;",
+                           u"&#x;",  u"&#X41;", u"&#1114112;", u"&\U0001F600;", String(1, char16_t(0))};
+  const String ids[] = {u"", u"", u"p.ent", u"-//P//EN", u"a'b\"", u"{x}", String(1, char16_t(1))};
+  std::mt19937 rng(1453);
+  for (int round = 0; round < 3000; ++round) {
+    const String& name = names[rng() % std::size(names)];
+    const String& value = values[rng() % std::size(values)];
+    const String& pub = ids[rng() % std::size(ids)];
+    const String& sys = ids[rng() % std::size(ids)];
+    const String& notation = rng() % 3 == 0 ? names[rng() % std::size(names)] : String();
+    std::string where = StringToUtf8(name + u"|" + value + u"|" + pub + u"|" + sys + u"|" + notation);
+    {
+      TXmlEntityDeclarationSignal s;
+      s.EntityName = name;
+      s.EntityValue = value;
+      s.PublicId = pub;
+      s.SystemId = sys;
+      s.NotationName = notation;
+      Result want{ET_NONE, u"", u""};
+      if (!RefIsName(name)) want = {ET_INVALID_ENTITY_NAME_IN_ENTITY_DECL, name, u""};
+      else if (!value.empty() && !RefIsEntityValueText(value)) want = {ET_INVALID_ENTITY_VALUE_IN_ENTITY_DECL, value, u""};
+      else if (!value.empty() && !(pub.empty() && sys.empty() && notation.empty()))
+        want = {ET_MISSING_ENTITY_VALUE_IN_ENTITY_DECL, u"", u""};
+      else if (!RefIsSystemLiteral(sys)) want = {ET_INVALID_SYSTEM_LITERAL, sys, u""};
+      else if (!RefIsPubid(pub)) want = {ET_INVALID_PUBID_LITERAL, pub, u""};
+      else if (!notation.empty() && !RefIsName(notation)) want = {ET_INVALID_NOTATION_NAME_IN_ENTITY_DECL, notation, u""};
+      const Result got = Check(s);
+      ASSERT_EQ(got.e, want.e) << where;
+      ASSERT_EQ(got.flaw, want.flaw) << where;
+    }
+    {
+      TXmlParameterEntityDeclarationSignal s;
+      s.EntityName = name;
+      s.EntityValue = value;
+      s.PublicId = pub;
+      s.SystemId = sys;
+      Result want{ET_NONE, u"", u""};
+      if (!RefIsName(name)) want = {ET_INVALID_ENTITY_NAME_IN_PARAMETER_ENTITY_DECL, name, u""};
+      else if (!value.empty() && !RefIsEntityValueText(value))
+        want = {ET_INVALID_ENTITY_VALUE_IN_PARAMETER_ENTITY_DECL, value, u""};
+      else if (!value.empty() && !(pub.empty() && sys.empty()))
+        want = {ET_MISSING_ENTITY_VALUE_IN_PARAMETER_ENTITY_DECL, u"", u""};
+      else if (!RefIsSystemLiteral(sys)) want = {ET_INVALID_SYSTEM_LITERAL, sys, u""};
+      else if (!RefIsPubid(pub)) want = {ET_INVALID_PUBID_LITERAL, pub, u""};
+      const Result got = Check(s);
+      ASSERT_EQ(got.e, want.e) << "parameter " << where;
+      ASSERT_EQ(got.flaw, want.flaw) << "parameter " << where;
+    }
+  }
+}
+
 }  // namespace
