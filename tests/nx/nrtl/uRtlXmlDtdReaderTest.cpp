@@ -1181,4 +1181,114 @@ TEST(DtdPEExpansion, HostileExternalParameterEntities) {
   }
 }
 
+
+// The preparation status and the activity through the signals of one run, step by step.
+TEST(DtdModelBuilder, StatusThroughTheSignalsOfARun) {
+  enum Step { IntNo, IntYes, IntUnspecified, Ext, ExtRef, Done, Abort, Entity, PERef };
+  struct Case {
+    const char* name;
+    TDomPreparationStatus before;
+    std::vector<Step> steps;
+    TDomPreparationStatus after;
+    std::vector<const char16_t*> recorded;  // the entities the model ends with
+  } cases[] = {
+      {"internal only", PS_UNPREPARED, {IntNo, Entity, Done}, PS_INT_SUBSET_COMPLETED, {u"e1"}},
+      {"internal then external", PS_UNPREPARED, {IntNo, Done, Ext, Entity, Done}, PS_COMPLETED, {u"e1"}},
+      {"external only", PS_UNPREPARED, {Ext, Entity, Done}, PS_COMPLETED, {u"e1"}},
+      {"external after completion", PS_COMPLETED, {Ext, Done}, PS_COMPLETED, {}},
+      {"external after none", PS_INEXISTANT, {Ext}, PS_INCOMPLETE, {}},
+      {"external after an abort", PS_INCOMPLETE_ABORTED, {Ext, Entity, Done}, PS_INCOMPLETE_ABORTED, {u"e1"}},
+      {"unread reference, standalone", PS_UNPREPARED, {IntYes, Entity, ExtRef, Entity, Done, Ext, Entity, Done},
+       PS_INCOMPLETE_STANDALONE, {u"e1", u"e2", u"e3"}},
+      {"unread reference, not standalone", PS_UNPREPARED, {IntNo, Entity, ExtRef, Entity, Done, Ext, Entity, Done},
+       PS_INCOMPLETE_NOT_STANDALONE, {u"e1"}},
+      {"unread reference, standalone unspecified", PS_UNPREPARED, {IntUnspecified, ExtRef, Entity, Done},
+       PS_INCOMPLETE_NOT_STANDALONE, {}},
+      {"an abort ends the ignoring", PS_UNPREPARED, {IntNo, ExtRef, Entity, Abort, Ext, Entity, Done},
+       PS_INCOMPLETE_NOT_STANDALONE, {u"e2"}},
+      {"standalone is the run's", PS_UNPREPARED, {IntYes, Done, IntNo, ExtRef, Entity, Done},
+       PS_INCOMPLETE_NOT_STANDALONE, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDtdModel model;
+    model.SetPreparationStatus(c.before);
+    TXmlDtdModelBuilder builder(nullptr);
+    builder.SetDtdModel(&model);
+    int entities = 0;
+    for (Step step : c.steps) {
+      switch (step) {
+        case IntNo:
+        case IntYes:
+        case IntUnspecified: {
+          TXmlStartIntDtdSignal s;
+          s.SystemId = u"file:///doc.xml";
+          s.XmlStandalone = step == IntYes ? STANDALONE_YES : step == IntNo ? STANDALONE_NO : STANDALONE_UNSPECIFIED;
+          builder.ProcessSignal(&s);
+          EXPECT_EQ(builder.ActivityStatus(), asIntDtdActive);
+          EXPECT_EQ(model.IntSubsetSysId(), u"file:///doc.xml");
+          break;
+        }
+        case Ext: {
+          TXmlStartExtDtdSignal s;
+          s.SystemId = u"file:///ext.dtd";
+          builder.ProcessSignal(&s);
+          EXPECT_EQ(builder.ActivityStatus(), asExtDtdActive);
+          EXPECT_EQ(model.ExtSubsetSysId(), u"file:///ext.dtd");
+          break;
+        }
+        case ExtRef: {
+          TXmlExternalPEReferenceSignal s;
+          s.ParameterEntityName = u"pe";
+          builder.ProcessSignal(&s);
+          break;
+        }
+        case Done: {
+          TXmlCompletedSignal s;
+          builder.ProcessSignal(&s);
+          EXPECT_EQ(builder.ActivityStatus(), asInactive);
+          break;
+        }
+        case Abort: {
+          TXmlAbortedSignal s;
+          builder.ProcessSignal(&s);
+          EXPECT_EQ(builder.ActivityStatus(), asInactive);
+          break;
+        }
+        case Entity: {
+          TXmlEntityDeclarationSignal s;
+          s.EntityName = u"e" + IntToStr(++entities);
+          s.EntityValue = u"v";
+          builder.ProcessSignal(&s);
+          break;
+        }
+        case PERef: {
+          TXmlPEReferenceFoundSignal s;
+          builder.ProcessSignal(&s);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(model.PreparationStatus(), c.after);
+    for (int i = 1; i <= entities; ++i) {
+      const String name = u"e" + IntToStr(i);
+      bool expected = false;
+      for (const char16_t* r : c.recorded) expected |= name == r;
+      EXPECT_EQ(model.FindEntityDecl(name) != nullptr, expected) << StringToUtf8(name);
+    }
+  }
+  // parameter-entity references are noted for the internal subset only
+  for (bool internal : {true, false}) {
+    TDtdModel model;
+    TXmlDtdModelBuilder builder(nullptr);
+    builder.SetDtdModel(&model);
+    std::unique_ptr<TXmlSignal> start(internal ? static_cast<TXmlSignal*>(new TXmlStartIntDtdSignal)
+                                               : static_cast<TXmlSignal*>(new TXmlStartExtDtdSignal));
+    builder.ProcessSignal(start.get());
+    TXmlPEReferenceFoundSignal found;
+    builder.ProcessSignal(&found);
+    EXPECT_EQ(model.PEsInIntSubset(), internal);
+  }
+}
+
 }  // namespace
