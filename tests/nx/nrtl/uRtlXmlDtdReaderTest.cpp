@@ -1291,4 +1291,49 @@ TEST(DtdModelBuilder, StatusThroughTheSignalsOfARun) {
   }
 }
 
+
+// Random subsets, sound and broken, through the DTD reader and a well-formedness stage
+// into the model builder: each run starts once and ends once, whatever the policy.
+TEST(DtdReader, RandomSubsetsStartAndEndOnce) {
+  const char* pieces[] = {"<!ELEMENT a (b|c)*>", "<!ELEMENT a ANY>", "<!ATTLIST a x CDATA 'v' y (p|q) #IMPLIED>",
+                          "<!ENTITY e 'v'>", "<!ENTITY % p '<!ELEMENT z ANY>'>", "%p;", "%q;", "<!-- c -->",
+                          "<?pi x?>", "<!NOTATION n SYSTEM 'n'>", "<![INCLUDE[", "]]>", "<![IGNORE[ x ]]>",
+                          "<!ELEMENT", " (a", ">", "'", "\"", "<!ATTLIST a x CDATA #FIXED>", "<!ENTITY % r '&#37;r;'>",
+                          "%r;", "<!ENTITY e '&e;'>", "\xC3", "<?xml version='1.0'?>", "<!FOO>", " ", "]", "%"};
+  std::mt19937 rng(1491);
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(rng() % 7); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+    SCOPED_TRACE(text);
+    RecordingImpl r;
+    r.policy = rng() % 2 ? RecordingImpl::Policy::AlwaysGoOn : RecordingImpl::Policy::BySeverity;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* wf = new TXmlWFTestHandler(&owner);
+    auto* names = new TSignalNames(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(wf);
+    wf->SetNextHandler(names);
+    const bool external = rng() % 2;
+    if (external) {
+      std::istringstream in(text);
+      try {
+        TXmlInputSource src(&in, String(), u"file:///ext.dtd", 4096, String(), false);
+        reader->ParseExtSubset(&src);
+      } catch (const EConvertError&) {
+        continue;  // bytes that do not decode while the declaration is read ahead
+      }
+    } else {
+      TXmlSimpleInputSource src(Utf8ToString(text), String(), u"file:///doc.xml", 4096);
+      reader->ParseIntSubset(&src, STANDALONE_UNSPECIFIED, rng() % 2);
+    }
+    ASSERT_FALSE(names->names.empty());
+    EXPECT_EQ(names->names.front(), external ? "ext" : "int");
+    int ends = 0;
+    for (const std::string& n : names->names) ends += n == "completed" || n == "aborted";
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(names->names.back() == "completed" || names->names.back() == "aborted");
+  }
+}
+
 }  // namespace
