@@ -596,6 +596,15 @@ TEST(DtdPEExpansion, SpacingTreatmentAndErrors) {
     ASSERT_FALSE(run.errors.empty());
     EXPECT_EQ(run.errors[0], ET_PE_BETWEEN_DECLARATIONS);
   }
+  {
+    TExpansionRun run;  // names beyond the BMP are names; "%1;" is no reference
+    run.rep.Add(u"\U0001F600\u010D", u"X");
+    run.Run(u"%\U0001F600\u010D; %1;", true, petResolve);
+    EXPECT_TRUE(run.errors.empty()) << (run.errors.empty() ? "" : StringToUtf8(XmlErrorTypeName(run.errors[0])));
+    EXPECT_EQ(run.Text().substr(0, 4), u" X  ");
+    const String ref(1, char16_t(u'a' + DTD_DETAIL_PARAMETER_ENTITY_REF_TOKEN));
+    for (const String& tok : run.tokens) EXPECT_NE(tok.substr(0, 1), ref) << StringToUtf8(tok);
+  }
   EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([] { TXmlDtdDetailPETokenizer t(nullptr, true); },
                                              "Not supported error."));
 }
