@@ -844,4 +844,52 @@ TEST(XmlSignals, EntityDeclarationChecksAgainstRulesOverRandomFields) {
   }
 }
 
+
+// Names, prefixes and tokens at the edges: surrogate pairs, lone surrogates, empty.
+TEST(XmlSignals, NamesAndTokensAtTheEdges) {
+  const String lone(1, char16_t(0xD800));
+  const String pair = u"\U0001F600";
+  auto prefixEnd = [](const String& p) { return CheckOf<TXmlEndPrefixMappingSignal>([&](auto& s) { s.Prefix = p; }); };
+  EXPECT_RESULT(prefixEnd(u""), ET_NONE, u"");
+  EXPECT_RESULT(prefixEnd(pair), ET_NONE, u"");
+  EXPECT_RESULT(prefixEnd(lone), ET_NONE, u"");  // an NCName is tested unit by unit
+  EXPECT_RESULT(prefixEnd(u"a:b"), ET_INVALID_PREFIX, u"a:b");
+  EXPECT_RESULT(prefixEnd(u"1"), ET_INVALID_PREFIX, u"1");
+  auto peRef = [](const String& n) {
+    return CheckOf<TXmlExternalPEReferenceSignal>([&](auto& s) { s.ParameterEntityName = n; });
+  };
+  EXPECT_RESULT(peRef(u""), ET_INVALID_PARAMETER_ENTITY_NAME, u"");
+  EXPECT_RESULT(peRef(pair), ET_NONE, u"");
+  EXPECT_RESULT(peRef(lone), ET_INVALID_PARAMETER_ENTITY_NAME, lone);
+  EXPECT_RESULT(CheckOf<TXmlEntityRefSignal>([](auto& s) { s.EntityName = u"a b"; }), ET_INVALID_ENTITY_NAME, u"a b");
+  EXPECT_RESULT(CheckOf<TXmlEndElementSignal>([&](auto& s) { s.TagName = pair + lone; }), ET_INVALID_ELEMENT_NAME,
+                pair + lone);
+  auto space = [](const String& v) {
+    return CheckOf<TXmlAttributeSignal>([&](auto& s) {
+      s.Name = u"xml:space";
+      s.Value = v;
+    });
+  };
+  EXPECT_RESULT(space(u"preserve"), ET_NONE, u"");
+  EXPECT_RESULT(space(u"default"), ET_NONE, u"");
+  EXPECT_RESULT(space(u"Preserve"), ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, u"Preserve");
+  EXPECT_RESULT(space(u""), ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED, u"");
+  EXPECT_RESULT(space(u"a<b"), ET_LT_IN_ATTRIBUTE_VALUE, u"<");  // the value is scanned first
+  auto enumeration = [](TXmlDataType type, std::vector<String> items) {
+    return CheckOf<TXmlAttributeDefinitionSignal>([&](auto& s) {
+      s.AttributeName = u"a";
+      s.ElementName = u"e";
+      s.AttributeType = type;
+      s.Enumeration = items;
+      s.DefaultValue = u"xml:space";  // no xml:space rule for a declared default
+    });
+  };
+  EXPECT_RESULT(enumeration(AS_NMTOKEN_DATATYPE, {u"1", u"-x", pair}), ET_NONE, u"");
+  EXPECT_RESULT(enumeration(AS_NMTOKEN_DATATYPE, {u"1", u""}), ET_INVALID_ENUMERATION_TOKEN_IN_ATTRIBUTE_DECL, u"");
+  EXPECT_RESULT(enumeration(AS_NMTOKEN_DATATYPE, {u"a" + lone}), ET_INVALID_ENUMERATION_TOKEN_IN_ATTRIBUTE_DECL,
+                u"a" + lone);
+  EXPECT_RESULT(enumeration(AS_STRING_DATATYPE, {u"a b"}), ET_INVALID_ENUMERATION_TOKEN_IN_ATTRIBUTE_DECL, u"a b");
+  EXPECT_RESULT(enumeration(AS_NOTATION_DATATYPE, {pair, u"-x"}), ET_INVALID_NOTATION_TOKEN_IN_ATTRIBUTE_DECL, u"-x");
+}
+
 }  // namespace
