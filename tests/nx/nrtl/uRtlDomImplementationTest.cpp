@@ -327,4 +327,57 @@ TEST(DomImplementation, ClearFreesLastFirstAndUnlinksBeforeFreeing) {
   EXPECT_EQ(log, (std::vector<String>{u"4:0:unlinked"}));
 }
 
+
+// The tree notifications of a document reach the implementation's event after the
+// document's own, with the implementation as sender and the same arguments, also when
+// the document's handler raises.
+TEST(DomImplementation, TreeNotificationsFollowTheDocuments) {
+  TDomImplementation impl;
+  auto* doc = new TDomDocument(&impl);
+  std::vector<String> log;
+  bool raise = false;
+  auto note = [&](const char16_t* who, TObject* sender, TDomNode* node, const String& more = {}) {
+    const bool fromImpl = sender == &impl;
+    EXPECT_TRUE(fromImpl || sender == doc);
+    log.push_back(String(who) + (fromImpl ? u"@impl:" : u"@doc:") + node->NodeName() + more);
+    if (!fromImpl && raise) throw EAbort(u"stop");
+  };
+  for (TDomNotifyNodeEvent* e : {&doc->OnCharacterDataModified, &impl.OnCharacterDataModified})
+    *e = [&](TObject* s, TDomNode* n) { note(u"data", s, n); };
+  for (TDomNotifyNodeEvent* e : {&doc->OnNodeRemoving, &impl.OnNodeRemoving})
+    *e = [&](TObject* s, TDomNode* n) { note(u"removing", s, n); };
+  for (TDomAttrModifiedEvent* e : {&doc->OnAttrModified, &impl.OnAttrModified})
+    *e = [&](TObject* s, TDomNode* n, TDomAttrChange c, TDomAttr* a) {
+      note(u"attr", s, n, u"," + IntToStr(int(c)) + u"," + (a ? a->NodeName() : u"-"));
+    };
+  TDomElement* root = TDomElement::Create(doc, u"r");
+  doc->AppendChild(root);
+  TDomText* t = NxCreate<TDomText>(doc);
+  root->AppendChild(t);
+  for (bool raising : {false, true}) {
+    raise = raising;
+    log.clear();
+    auto step = [&](const std::function<void()>& f) {
+      if (raising) EXPECT_THROW(f(), EAbort);
+      else f();
+    };
+    step([&] { root->SetAttribute(u"a", u"1"); });
+    step([&] { t->SetData(u"x"); });
+    TDomElement* child = TDomElement::Create(doc, u"c");
+    root->AppendChild(child);  // not watched here
+    step([&] { root->RemoveChild(child); });
+    delete child;
+    ASSERT_EQ(log.size() % 2, 0u) << raising;
+    for (size_t i = 0; i < log.size(); i += 2) {
+      String docSide = log[i], implSide = log[i + 1];
+      ASSERT_NE(docSide.find(u"@doc:"), String::npos) << StringToUtf8(docSide);
+      docSide.replace(docSide.find(u"@doc:"), 5, u"@impl:");
+      EXPECT_EQ(docSide, implSide);
+    }
+    String all;
+    for (const String& l : log) all += l + u" ";
+    EXPECT_EQ(log.size(), 6u) << StringToUtf8(all);
+  }
+}
+
 }  // namespace
