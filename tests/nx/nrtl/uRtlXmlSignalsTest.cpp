@@ -892,4 +892,33 @@ TEST(XmlSignals, NamesAndTokensAtTheEdges) {
   EXPECT_RESULT(enumeration(AS_NOTATION_DATATYPE, {pair, u"-x"}), ET_INVALID_NOTATION_TOKEN_IN_ATTRIBUTE_DECL, u"-x");
 }
 
+
+// Very deep and very long content specifications are checked without recursion
+// running out: the automaton keeps its own stack.
+TEST(XmlSignals, ContentSpecificationAtExtremeSizes) {
+  const int depth = 100000;
+  struct Case {
+    String data;
+    bool sound;
+  } cases[] = {
+      {String(depth, u'(') + u"a" + String(depth, u')'), true},
+      {String(depth, u'(') + u"a" + String(depth - 1, u')'), false},
+      {String(depth, u'(') + u"#PCDATA" + String(depth, u')'), false},
+      {u"(" + String(depth, u'a') + u")", true},
+      {u"(a" + [] {
+         String r;
+         for (int i = 0; i < depth; ++i) r += u"|a";
+         return r;
+       }() + u")*",
+       true},
+  };
+  for (const Case& c : cases) {
+    TXmlElementTypeDeclarationSignal e;
+    e.ElementName = u"e";
+    e.Data = c.data;
+    const Result r = Check(e);
+    EXPECT_EQ(r.e == ET_NONE, c.sound) << c.data.size() << " " << StringToUtf8(XmlErrorTypeName(r.e));
+  }
+}
+
 }  // namespace
