@@ -171,6 +171,7 @@ TEST(DomImplementation, ResourceAsText) {
       {"<?xm", ET_NONE, u"<?xm"},
       {"\xEF\xBB\xBF", ET_NONE, u""},
       {"\xF4\x8F\xBF\xBF", ET_NONE, u"\U0010FFFF"},
+      {std::string("<?xml encoding='UTF-16'?>\x00\x41\x01\x0D", 29), ET_NONE, u"A\u010D"},  // no mark: big-endian
   };
   for (const auto& c : cases) {
     r.bytes = c.bytes;
@@ -180,6 +181,9 @@ TEST(DomImplementation, ResourceAsText) {
     EXPECT_EQ(text, c.text) << c.bytes;
   }
   r.bytes = "\xEF\xBB\xBF<?xml encoding='ISO-8859-1'?>x";
+  EXPECT_TRUE(RaisesWith<EConvertError>([&] { impl.ResolveResourceAsWideString(u"", pub, sys, text, error); },
+                                        "Declared encoding does not match byte order mark."));
+  r.bytes = Utf16LeWithMark("<?xml encoding='UTF-8'?>x");
   EXPECT_TRUE(RaisesWith<EConvertError>([&] { impl.ResolveResourceAsWideString(u"", pub, sys, text, error); },
                                         "Declared encoding does not match byte order mark."));
   r.bytes = "<?xml encoding='x-unknown'?>x";
