@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+
+#include "XmlParseSupport.h"
 
 namespace {
 
@@ -74,6 +77,97 @@ TEST(DomErrors, LocatorAndClone) {
   EXPECT_EQ(clone->Severity(), DOM_SEVERITY_ERROR);
   // the interface query works without reference counting
   EXPECT_TRUE(Supports<IDomLocator>(clone.get()));
+}
+
+
+TEST(DomErrors, ClassificationSetsOverEveryOrdinal) {
+  for (int k = 0; k < 256; ++k) {
+    const auto kind = static_cast<TXmlErrorType>(k);
+    const bool known = k < XML_ERROR_TYPE_COUNT;
+    const bool warning = k <= 11;
+    const bool error = k >= 12 && k <= 49;
+    const bool fatal = known && k >= 50 && k != 94 && k != 115;
+    EXPECT_EQ(IsXmlWarningKind(kind), warning) << k;
+    EXPECT_EQ(IsXmlErrorKind(kind), error) << k;
+    EXPECT_EQ(IsXmlFatalKind(kind), fatal) << k;
+    const TDomSeverity severity = fatal ? DOM_SEVERITY_FATAL_ERROR : error ? DOM_SEVERITY_ERROR : DOM_SEVERITY_WARNING;
+    EXPECT_EQ(XmlErrorSeverity(kind), severity) << k;
+    std::unique_ptr<TDomError> e(TDomError::CreateFromLocator(kind, nullptr, u"", u""));
+    EXPECT_EQ(e->Severity(), severity) << k;
+    EXPECT_EQ(XmlErrorTypeName(kind).empty(), !known) << k;
+  }
+}
+
+TEST(DomErrors, ValuesAtTheExtremesAndRelatedObjectsTravel) {
+  constexpr Int64 lo = std::numeric_limits<Int64>::min(), hi = std::numeric_limits<Int64>::max();
+  TDomImplementation impl;
+  auto* doc = new TDomDocument(&impl);
+  TDomElement* el = TDomElement::Create(doc, u"a");
+  doc->AppendChild(el);
+  const String odd = String(u"\xD800x\0y", 4) + u"\U0001F600";
+  TDomError source(ET_XML_VERSION_NOT_SUPPORTED, lo, hi, 0, -1, lo, hi, lo, hi, 1, 0, odd, nullptr, el, odd, u"");
+  std::unique_ptr<TDomError> copied(TDomError::CreateFromLocator(ET_NONE, &source, u"c", u"k"));
+  std::unique_ptr<TDomError> clone(source.CloneError());
+  for (const TDomError* e : {&source, copied.get(), clone.get()}) {
+    EXPECT_EQ(e->StartByteNumber(), lo);
+    EXPECT_EQ(e->StartCharNumber(), hi);
+    EXPECT_EQ(e->StartColumnNumber(), 0);
+    EXPECT_EQ(e->StartLineNumber(), -1);
+    EXPECT_EQ(e->StartTabsInLine(), lo);
+    EXPECT_EQ(e->EndByteNumber(), hi);
+    EXPECT_EQ(e->EndCharNumber(), lo);
+    EXPECT_EQ(e->EndColumnNumber(), hi);
+    EXPECT_EQ(e->EndLineNumber(), 1);
+    EXPECT_EQ(e->EndTabsInLine(), 0);
+    EXPECT_EQ(e->Uri(), odd);
+    EXPECT_EQ(e->RelatedNode(), el);  // an error made from a locator takes its related node too
+  }
+  EXPECT_EQ(clone->Code(), odd);
+  EXPECT_EQ(copied->Code(), u"c");
+  EXPECT_EQ(copied->Clue(), u"k");
+  EXPECT_EQ(copied->RelatedException(), ET_NONE);
+}
+
+// The reporting protocol driven through a real parse: with reporting off no error is
+// built, a warning is passed over and a fatal kind still ends the parse.
+TEST(DomErrors, ReportingProtocolThroughTheParser) {
+  struct Case {
+    const char* xml;
+    bool reporting;
+    bool handler;
+    bool parses;
+    std::vector<TXmlErrorType> seen;
+  } cases[] = {
+      {"<a xml:space='bogus'/>", true, true, true, {ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_SPECIFIED}},
+      {"<a xml:space='bogus'/>", true, false, true, {}},
+      {"<a xml:space='bogus'/>", false, true, true, {}},
+      {"<a>", true, true, false, {ET_MISSING_END_TAG}},
+      {"<a>", true, false, false, {}},
+      {"<a>", false, true, false, {}},
+      {"<a><b></a>", false, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    RecordingImpl r;
+    if (!c.handler) r.impl->OnError = nullptr;
+    TXmlToDomParser parser(nullptr);
+    parser.SetErrorReportingEnabled(c.reporting);
+    std::unique_ptr<TDomDocument> doc(ParseBytes(r, c.xml, &parser));
+    EXPECT_EQ(doc != nullptr, c.parses) << c.xml << " reporting " << c.reporting;
+    if (c.seen.empty()) EXPECT_TRUE(r.errors.empty()) << c.xml << ": " << Names(r);
+    else if (r.errors.empty()) ADD_FAILURE() << c.xml << ": nothing reported";
+    else EXPECT_EQ(XmlErrorSeverity(r.errors.front()), XmlErrorSeverity(c.seen.front())) << c.xml << ": " << Names(r);
+  }
+
+  // the parser's own version check reports without a location
+  RecordingImpl r;
+  std::unique_ptr<TDomDocument> doc(ParseBytes(r, "<?xml version='2.0'?><a/>"));
+  EXPECT_EQ(doc, nullptr);
+  ASSERT_EQ(r.errors.size(), 1u) << Names(r);
+  EXPECT_EQ(r.errors[0], ET_XML_VERSION_NOT_SUPPORTED);
+  EXPECT_EQ(r.lines[0], -1);
+  EXPECT_EQ(r.columns[0], -1);
+  EXPECT_EQ(r.bytes[0], -1);
+  EXPECT_EQ(r.chars[0], -1);
 }
 
 }  // namespace
