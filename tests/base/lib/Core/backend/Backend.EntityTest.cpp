@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <random>
 
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/model/uStructureManager.h"
@@ -86,6 +89,13 @@ class BackendEntity : public ::testing::TestWithParam<TSQLSessionKind> {
     });
   }
   std::vector<std::string> Table() { return fSession->Rows(u"SELECT ID, NAME, VER FROM PARTNER ORDER BY ID"); }
+  // A table with a column of every row-buffer kind.
+  void CreateKinds() {
+    fSession->Exec(fSession->Sql(
+        u"CREATE TABLE KINDS (ID VARCHAR(10), S VARCHAR(10), I INTEGER, F REAL, B BIGINT, D BLOB, M MEMO)",
+        u"CREATE TABLE KINDS (ID VARCHAR(10), S VARCHAR(10), I INTEGER, F DOUBLE PRECISION, B BIGINT, "
+        u"D BLOB SUB_TYPE 0, M BLOB SUB_TYPE 1)"));
+  }
 
   TIntfPtr<TSQLTestSession> fSession;
   TNxPersistSQLClassDescriptor* fDescriptor = nullptr;
@@ -643,6 +653,374 @@ TEST_P(BackendAction, TheFirebirdSectionsOfTheScriptsRunOnFirebird) {
   EXPECT_EQ(fSession->Rows(u"SELECT TXT FROM NOTE WHERE ID = 'N000000002'"),
             (std::vector<std::string>{"x'); DELETE FROM NOTE; --"}));
   EXPECT_EQ(Table().size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Hostile input and the rules of order, against references worked out here
+
+// An object id is data: a ten-character text that reads like SQL finds nothing, deletes
+// nothing and changes no statement. Macro names in the templates match whatever their
+// capitals, and an update or delete written in small letters that touches no row is the
+// changed-row error all the same.
+TEST_P(BackendEntity, HostileObjectIdsStayDataAndTemplatesIgnoreTheCaseOfTheirMacros) {
+  fSession->AddExtraFields(kPartner, {u"X"});
+  fDescriptor->CmdSelect = u"SELECT ID, NAME, VER{fieldnames} FROM PARTNER WHERE ID = :OBJID";
+  fDescriptor->CmdUpdate = u"update PARTNER SET NAME = :NAME{FIELDSASSIGNMENT} WHERE ID = :OBJID AND VER = :VER";
+  fDescriptor->CmdDelete = u"delete FROM PARTNER WHERE ID = :OBJID AND VER = :OBJVER";
+  fSession->Exec(u"INSERT INTO PARTNER (ID, NAME, VER, X) VALUES ('P000000001', 'Ján', 1, 'x1')");
+
+  const String hostile = u"' OR 1=1--";  // ten characters: a well-formed id by its length
+  ASSERT_EQ(hostile.size(), 10u);
+  EXPECT_FALSE(Send(Op::EntityExists(kPartner, hostile)));
+  EXPECT_TRUE(RaisesWithPart<NxError>([&] { Send(Op::LoadEntity(kPartner, hostile, false)); }, "OID: ' OR 1=1--"));
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::DeleteEntity(kPartner, hostile, 1)); },
+                                 "Záznam bol zmenený iným užívateľom"));
+
+  TIntfPtr<IEntityValues> values = Send(Op::LoadEntity(kPartner, u"P000000001", false));
+  TNxRowBuffer* row = values->GetBuffer()->Get();
+  EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"X")), u"x1");
+  EXPECT_TRUE(Contains(fSession->fPrepared, std::string("SELECT ID, NAME, VER,X FROM PARTNER WHERE ID = :OBJID")));
+
+  auto update = [&](Integer AVer) {
+    return Op::UpdateEntity(kPartner, [&](TNxInputRowBuffer* p) {
+      p->NewStrData(u"OBJID", u"P000000001");
+      p->NewStrData(u"NAME", u"Jana");
+      p->NewIntData(u"VER", AVer);
+      p->NewStrData(u"X", u"x2");
+    });
+  };
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(update(5)); }, "Záznam bol zmenený iným užívateľom"));
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::DeleteEntity(kPartner, u"P000000001", 5)); },
+                                 "Záznam bol zmenený iným užívateľom"));
+  SendVoid(update(1));
+  EXPECT_TRUE(Contains(fSession->fPrepared,
+                       std::string("update PARTNER SET NAME = :NAME,X=:X WHERE ID = :OBJID AND VER = :VER")));
+  EXPECT_EQ(fSession->Rows(u"SELECT ID, NAME, VER, X FROM PARTNER"), (std::vector<std::string>{"P000000001|Jana|1|x2"}));
+}
+
+// A nested command reads the fields of the loaded row through its variable, each by its
+// kind; a field the row lacks is unassigned.
+TEST_P(BackendEntity, ALoadedRowAnswersItsFieldsByTheirKinds) {
+  RegisterTestCommands();
+  const TGUID kKinds = TGUID::Parse("{A1000000-0000-0000-0000-000000000002}");
+  CreateKinds();
+  fSession->Exec(u"INSERT INTO KINDS VALUES ('K000000001', 'abc', -7, 2.5, 1099511627777, x'00FF7F', 'poznámka')");
+  fSession->AddClass(kKinds, u"SELECT ID, S, I, F, B, D, M FROM KINDS WHERE ID = :OBJID", u"", u"", u"", u"");
+  TArray<TCmdPtr> lookups;
+  for (const char16_t* name : {u"V.S", u"V.I", u"V.F", u"V.B", u"V.D", u"V.M", u"V.NOPE"})
+    lookups.push_back(TTestLookupCmd::New(name));
+  const TMsgPtr answer = fService->Execute(
+      TCmdPtr(TNestedCmd::New(u"V", TCmdPtr(TLoadEntityCmd::New(kKinds, u"K000000001", false)),
+                              TCmdPtr(TBatchCmd::New(lookups)))),
+      Maybe::Nothing<TSessionConnectionItem>());
+  const TVec<TMsgPtr> items = IntfCast<IBatchMsg>(IntfCast<INestedMsg>(answer)->Child())->Items();
+  ASSERT_EQ(items.GetCount(), 7);
+  auto value = [&](Integer i) { return IntfCast<IValueMsg>(items.GetItem(i))->Value(); };
+  EXPECT_EQ(value(0).VarType(), varUString);
+  EXPECT_EQ(value(0).AsString(), u"abc");
+  EXPECT_EQ(value(1).VarType(), varInteger);
+  EXPECT_EQ(value(1).AsInteger(), -7);
+  EXPECT_EQ(value(2).VarType(), varDouble);
+  EXPECT_EQ(value(2).AsDouble(), 2.5);
+  EXPECT_EQ(value(3).VarType(), varInt64);
+  EXPECT_EQ(value(3).AsInt64(), int64_t(1099511627777));
+  EXPECT_EQ(value(4).VarType(), varArray | varByte);
+  EXPECT_EQ(value(4).AsBytes(), (TBytes{0x00, 0xFF, 0x7F}));
+  EXPECT_EQ(value(5).VarType(), varUString);
+  EXPECT_EQ(value(5).AsString(), u"poznámka");
+  EXPECT_TRUE(value(6).IsEmpty());
+}
+
+// Parameters whose names begin with "@" fill the action's macros: the name trimmed of
+// "@" at both ends, matched whatever its capitals; a lone "@" is no macro; a macro value
+// must be a text.
+TEST_P(BackendAction, MacroParametersAreNamedByTheirTrimmedNames) {
+  struct TCase {
+    const char16_t* fName;
+    const char16_t* fValue;
+    std::vector<std::string> fIds;
+  };
+  for (const TCase& c : {TCase{u"@{WHO}@", u"Eva", {"P000000002"}}, TCase{u"@{who}", u"Ján", {"P000000001"}},
+                         TCase{u"@@{WHO}", u"", {"P000000003"}}}) {
+    TActionItem item = Item(2);
+    item.WithParams([&](TNxInputRowBuffer* p) { p->NewStrData(c.fName, c.fValue); });
+    EXPECT_EQ(Ids(Send(Op::ExecuteAction(item))), c.fIds) << U8(c.fName);
+  }
+  TActionItem lone = Item(1);
+  lone.WithParams([&](TNxInputRowBuffer* p) { p->NewStrData(u"@", u"{SQL}"); });
+  EXPECT_EQ(Ids(Send(Op::ExecuteAction(lone))).size(), 3u);
+  EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID, NAME FROM PARTNER ORDER BY ID");
+
+  TActionItem number = Item(2);
+  number.WithParams([&](TNxInputRowBuffer* p) { p->NewIntData(u"@{WHO}", 1); });
+  EXPECT_ANY_THROW(Send(Op::ExecuteAction(number)));
+  EXPECT_EQ(Table().size(), 3u);
+}
+
+// A batch carries a field of every kind, and a null stays null.
+TEST_P(BackendAction, ABatchCarriesEveryKindAndItsNulls) {
+  CreateKinds();
+  fDescriptor->SetCmdClassAction(31, u"INSERT INTO KINDS (ID, S, I, F, B, D, M) VALUES (:ID, :S, :I, :F, :B, :D, :M)");
+  TActionItem item = Item(31);
+  TOwnedPtr<TNxParameters> p(NxCreate<TNxParameters>());
+  p->NewFromDataType(dtString, u"ID")->SetAsString(u"K000000001");
+  p->NewFromDataType(dtString, u"S")->SetAsString(u"abc");
+  p->NewFromDataType(dtInteger, u"I")->SetAsInteger(-7);
+  p->NewFromDataType(dtFloat, u"F")->SetAsFloat(2.5);
+  p->NewFromDataType(dtInt64, u"B")->SetAsInt64(1099511627777);
+  p->NewFromDataType(dtVarBytes, u"D")->SetAsBytes(TBytes{0x00, 0xFF, 0x7F});
+  p->NewFromDataType(dtMemo, u"M")->SetAsString(u"poznámka");
+  item.AppendBatchRow(p.get());
+  item.WithBatchRows([](TNxBatchRowsBuffer* b) {
+    b->NewRow();
+    b->SetStrData(0, u"K000000002");
+    b->SetStrDataN(1, Maybe::Nothing<String>());
+    b->SetIntDataN(2, Maybe::Nothing<Integer>());
+    b->SetFloatDataN(3, Maybe::Nothing<double>());
+    b->SetIntDataN(4, Maybe::Nothing<Int64>());
+    b->SetBlobDataN(5, Maybe::Nothing<TBytes>());
+    b->SetMemoDataN(6, Maybe::Nothing<String>());
+  });
+  SendVoid(Op::ExecuteVoidAction(item));
+  EXPECT_EQ(fSession->Rows(fSession->Sql(
+                u"SELECT ID FROM KINDS WHERE S = 'abc' AND I = -7 AND F = 2.5 AND B = 1099511627777 AND "
+                u"M = 'poznámka' AND hex(D) = '00FF7F'",
+                u"SELECT ID FROM KINDS WHERE S = 'abc' AND I = -7 AND F = 2.5 AND B = 1099511627777 AND "
+                u"M = 'poznámka' AND D = x'00FF7F'")),
+            (std::vector<std::string>{"K000000001"}));
+  EXPECT_EQ(fSession->Rows(u"SELECT ID FROM KINDS WHERE S IS NULL AND I IS NULL AND F IS NULL AND B IS NULL AND "
+                           u"D IS NULL AND M IS NULL"),
+            (std::vector<std::string>{"K000000002"}));
+
+  // A batch without rows is refused before anything runs.
+  TActionItem empty = Item(31);
+  empty.WithBatchRows([](TNxBatchRowsBuffer*) {});
+  EXPECT_ANY_THROW(SendVoid(Op::ExecuteVoidAction(empty)));
+  EXPECT_EQ(fSession->Rows(u"SELECT COUNT(*) FROM KINDS"), (std::vector<std::string>{"2"}));
+}
+
+// Pages: a page ends after the row whose data size (the record and its blobs) first
+// takes the running sum beyond a positive limit; the execute reads everything for a
+// limit of 0 or less, a next page everything for 0 and nothing for a negative limit.
+// Compared over random tables, limits and page sequences with that rule.
+TEST_P(BackendAction, PagesEndAfterTheRowThatTakesTheSumBeyondTheLimit) {
+  fSession->Exec(fSession->Sql(u"CREATE TABLE PG (ID VARCHAR(10), DATA BLOB)",
+                               u"CREATE TABLE PG (ID VARCHAR(10), DATA BLOB SUB_TYPE 0)"));
+  fDescriptor->SetCmdClassAction(30, u"SELECT ID, DATA FROM PG ORDER BY ID");
+  std::mt19937 rng(20261216);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  for (int round = 0; round < 40; ++round) {
+    fSession->Exec(u"DELETE FROM PG");
+    const int n = pick(7);
+    std::vector<Integer> blobs;
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; ++i) {
+      const Integer size = pick(3) == 0 ? 0 : 1 + pick(40);
+      String literal = u"NULL";
+      if (size > 0) literal = u"x'" + String(size_t(2 * size), u'A') + u"'";
+      const std::string id = "R00000000" + std::to_string(i);
+      fSession->Exec(u"INSERT INTO PG VALUES ('" + Utf8ToString(id) + u"', " + literal + u")");
+      blobs.push_back(size);
+      ids.push_back(id);
+    }
+    const TActionResult whole = Send(Op::ExecuteAction(Item(30, 0)));
+    ASSERT_EQ(Ids(whole), ids);
+    ASSERT_EQ(whole.HoldSQLCommandID, u"");
+    const Integer record = whole.Rows->Get()->Structure()->RecordSize();
+
+    const Integer limits[] = {std::numeric_limits<Integer>::min(), -1, 0, 1, record - 1, record, record + 1,
+                              2 * record, 2 * record + 40, 1 + pick(5 * record), std::numeric_limits<Integer>::max()};
+    Integer limit = limits[pick(11)];
+    // The reference: the rows of one page from row AFrom under the limit.
+    auto page = [&](size_t AFrom, Integer ALimit) {
+      std::vector<std::string> rows;
+      int64_t sum = 0;
+      for (size_t i = AFrom; i < ids.size(); ++i) {
+        rows.push_back(ids[i]);
+        sum += record + blobs[i];
+        if (ALimit > 0 && sum > ALimit) break;
+      }
+      return rows;
+    };
+    std::string trace = "round " + std::to_string(round) + " limit " + std::to_string(limit);
+    TActionResult got = Send(Op::ExecuteAction(Item(30, limit)));
+    std::vector<std::string> expected = page(0, limit);
+    size_t done = expected.size();
+    ASSERT_EQ(Ids(got), expected) << trace;
+    for (int step = 0; step <= n + 1; ++step) {
+      ASSERT_EQ(got.HoldSQLCommandID.empty(), done == ids.size()) << trace;
+      if (got.HoldSQLCommandID.empty()) break;
+      const int choice = pick(6);
+      if (choice == 0) limit = 0;
+      if (choice == 1) limit = pick(2) ? -1 : std::numeric_limits<Integer>::min();
+      got.DataSizeLimit = limit;
+      trace += " next " + std::to_string(limit);
+      got = Send(Op::ExecuteActionNextData(got));
+      expected = limit < 0 ? std::vector<std::string>{} : page(done, limit);
+      ASSERT_EQ(Ids(got), expected) << trace;
+      if (limit < 0) {
+        ASSERT_EQ(got.HoldSQLCommandID, u"") << trace;
+        break;
+      }
+      done += expected.size();
+    }
+    EXPECT_EQ(fSession->fHeld.Count(), 0) << trace;
+  }
+}
+
+// A link that holds no id loads nothing linked: the field's value is absent and the
+// object itself loads.
+TEST_P(BackendLinkedLoad, AnEmptyLinkLoadsNoLinkedObject) {
+  fSession->Exec(u"INSERT INTO TA VALUES ('A000000003', 'a3', NULL)");
+  fSession->Exec(u"INSERT INTO TA VALUES ('A000000004', 'a4', '')");
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"});
+  for (const char16_t* id : {u"A000000003", u"A000000004"}) {
+    TIntfPtr<IEntityValues> a = Send(Op::LoadEntity(fSpace, q, id));
+    EXPECT_EQ(NameOf(a), id == String(u"A000000003") ? u"a3" : u"a4");
+    ASSERT_EQ(a->GetFields().GetCount(), 1);
+    EXPECT_FALSE(a->GetFields().GetItem(0).fValues.GetIsJust()) << U8(id);
+  }
+}
+
+// First parts group ignoring case in the system's locale, letters outside ASCII too.
+TEST_P(BackendLinkedLoad, PathsGroupByFirstPartsThatDifferOnlyInNationalCapitals) {
+  StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+    auto def = AManager->GetStructureAs<INxStructureDefinition>(kA);
+    TNxBusinessFieldDescRecord link;
+    link.Name = u"ÚČET";
+    link.Code = 90;
+    link.DataType = dtString;
+    link.Kind = TNxBusinessFieldKinds{fkPersistent, fkObjectLink};
+    link.CLSID = kB;
+    def->RegisterField(&link);
+  });
+  // In ordinal order "ÚČET.NAME" (U+00DA) comes right before "účet.C_ID.NAME" (U+00FA).
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"účet.C_ID.NAME", u"ÚČET.NAME"});
+  ASSERT_EQ(q->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fName, u"ÚČET");
+  ASSERT_EQ(q->GetFields().GetItem(0).fQuery->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fQuery->GetFields().GetItem(0).fName, u"C_ID");
+}
+
+// The same object twice in one batch: the server answers the second load by its key;
+// with one shared cache both get the same values, with a cache that lacks the key the
+// object counts as not found.
+TEST_P(BackendLinkedLoad, ACachedAnswerTheClientCacheLacksIsNotFound) {
+  struct TCase {
+    const char* fWhat;
+    TIntfPtr<IEntityQuery> fQuery;
+    const char16_t* fId;
+  };
+  const std::vector<TCase> cases = {
+      {"plain", EntityQuery::Prepare(fSpace, kD, TArray<String>{}), u"D000000001"},
+      {"nested", EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"}), u"A000000001"},
+  };
+  for (const TCase& c : cases) {
+    Op::TEntityCache shared = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+    const TVec<TIntfPtr<IEntityValues>> both = Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+        {Op::LoadEntity(fSpace, c.fQuery, c.fId, shared), Op::LoadEntity(fSpace, c.fQuery, c.fId, shared)})));
+    ASSERT_EQ(both.GetCount(), 2) << c.fWhat;
+    EXPECT_EQ(both.GetItem(0).get(), both.GetItem(1).get()) << c.fWhat;
+
+    Op::TEntityCache other = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+    EXPECT_TRUE(RaisesWithPart<NxError>(
+        [&] {
+          Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+              {Op::LoadEntity(fSpace, c.fQuery, c.fId, CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New()),
+               Op::LoadEntity(fSpace, c.fQuery, c.fId, other)})));
+        },
+        "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(c.fQuery->GetPersistClassId())) + ", OID: " + U8(c.fId)))
+        << c.fWhat;
+  }
+}
+
+// Random lists of field paths against the preparation worked out here: the paths in
+// ordinal order, cut into runs of neighbours whose first parts are equal ignoring case,
+// plain names dropped, each run named by its first remaining path, kept when that name
+// is a persistent link, and prepared again one level down.
+TEST_P(BackendLinkedLoad, RandomPathListsAgainstThePreparationRules) {
+  // The links of the fixture: A.B_ID -> B, B.C_ID -> C, C.D_ID -> D; NAME is no link.
+  auto linkOf = [](const TGUID& AClass, const String& AName) -> TMaybe<TGUID> {
+    const String upper = UpperCase(AName);
+    if (AClass == kA && upper == u"B_ID") return Maybe::Just(kB);
+    if (AClass == kB && upper == u"C_ID") return Maybe::Just(kC);
+    if (AClass == kC && upper == u"D_ID") return Maybe::Just(kD);
+    return Maybe::Nothing<TGUID>();
+  };
+  auto firstPart = [](const String& APath) { return APath.substr(0, APath.find(u'.')); };
+  std::function<String(const TGUID&, std::vector<String>)> reference = [&](const TGUID& AClass,
+                                                                            std::vector<String> APaths) {
+    std::sort(APaths.begin(), APaths.end());
+    std::vector<std::vector<String>> runs;
+    for (size_t i = 0; i < APaths.size(); ++i) {
+      const bool joins = i > 0 && !APaths[i].empty() && !APaths[i - 1].empty() &&
+                         UpperCase(firstPart(APaths[i])) == UpperCase(firstPart(APaths[i - 1]));
+      if (!joins) runs.emplace_back();
+      runs.back().push_back(APaths[i]);
+    }
+    String tree = u"(";
+    for (const std::vector<String>& run : runs) {
+      std::vector<String> dotted;
+      for (const String& p : run)
+        if (p.find(u'.') != String::npos) dotted.push_back(p);
+      if (dotted.empty()) continue;
+      const String name = firstPart(dotted[0]);
+      const TMaybe<TGUID> target = linkOf(AClass, name);
+      if (!target.GetIsJust()) continue;
+      std::vector<String> sub;
+      for (const String& p : dotted) sub.push_back(p.substr(p.find(u'.') + 1));
+      tree += name + reference(target.fValue, sub);
+    }
+    return tree + u")";
+  };
+  std::function<String(const TIntfPtr<IEntityQuery>&)> treeOf = [&](const TIntfPtr<IEntityQuery>& AQuery) {
+    String tree = u"(";
+    for (Integer i = 0; i < AQuery->GetFields().GetCount(); ++i) {
+      const TEntityQueryField f = AQuery->GetFields().GetItem(i);
+      tree += f.fName + treeOf(f.fQuery);
+    }
+    return tree + u")";
+  };
+
+  const std::vector<String> firsts = {u"B_ID", u"b_id", u"B_Id", u"B_IDX", u"NAME", u"name", u"Z", u""};
+  const std::vector<String> seconds = {u"C_ID", u"c_id", u"NAME", u"Q", u""};
+  const std::vector<String> thirds = {u"D_ID", u"d_id", u"NAME", u"D_ID.NAME"};
+  std::mt19937 rng(9120);
+  auto any = [&](const std::vector<String>& AFrom) { return AFrom[rng() % AFrom.size()]; };
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<String> paths;
+    for (int n = int(rng() % 7); n > 0; --n) {
+      String path = any(firsts);
+      if (rng() % 4 != 0) {
+        path += u"." + any(seconds);
+        if (rng() % 2) path += u"." + any(thirds);
+      }
+      paths.push_back(path);
+    }
+    String asked;
+    for (const String& p : paths) asked += p + u" ";
+    const String got = treeOf(EntityQuery::Prepare(fSpace, kA, TArray<String>(paths.begin(), paths.end())));
+    ASSERT_EQ(U8(got), U8(reference(kA, paths))) << U8(asked);
+  }
+}
+
+// A transaction kind outside the enumeration that arrives on the wire is refused there.
+TEST(BackendEntityWire, ATransactionKindOutsideItsRangeIsRefused) {
+  BackendEntityUnitInitialization();
+  for (const Integer ordinal : {6, 99, -1, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()}) {
+    TBytes frame;
+    TIntfPtr<TNxWireWriter> writer(new TNxWireWriter([&](const TBytes& AFrame) { frame = AFrame; }));
+    writer->BeginWrite();
+    TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(writer.get()), TCmdPtr(TStartTransactionCmd::New(taBackup)));
+    writer->Send();
+    // The ordinal is the last item: four bytes before the end tag.
+    const size_t at = frame.size() - 5;
+    ASSERT_EQ(frame[at], Byte(taBackup));
+    for (int i = 0; i < 4; ++i) frame[at + i] = Byte(uint32_t(ordinal) >> (8 * i));
+    TIntfPtr<TNxWireReader> reader = TNxWireReader::OverFrame(frame);
+    reader->BeginRead();
+    EXPECT_THROW(TCmd::DeserializeFrom(TIntfPtr<INxTCPReader>(reader.get())), ETCPError) << ordinal;
+  }
 }
 
 std::string KindName(const ::testing::TestParamInfo<TSQLSessionKind>& AInfo) { return NameOf(AInfo.param); }
