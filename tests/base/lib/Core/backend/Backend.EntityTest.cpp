@@ -698,6 +698,38 @@ TEST_P(BackendEntity, HostileObjectIdsStayDataAndTemplatesIgnoreTheCaseOfTheirMa
   EXPECT_EQ(fSession->Rows(u"SELECT ID, NAME, VER, X FROM PARTNER"), (std::vector<std::string>{"P000000001|Jana|1|x2"}));
 }
 
+// The forms with parameters put the object id in "OBJID", over one the parameters bring.
+TEST_P(BackendEntity, TheParameterFormsWriteTheGivenObjectId) {
+  TOwnedPtr<TNxParameters> p(NxCreate<TNxParameters>());
+  p->NewFromDataType(dtString, u"OBJID")->SetAsString(u"P000000009");
+  p->NewFromDataType(dtString, u"NAME")->SetAsString(u"Ján");
+  p->NewFromDataType(dtInteger, u"VER")->SetAsInteger(1);
+  SendVoid(Op::InsertEntity(kPartner, u"P000000001", p.get()));
+  p->Params(1)->SetAsString(u"Jana");
+  SendVoid(Op::UpdateEntity(kPartner, u"P000000001", p.get()));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Jana|2"}));
+}
+
+// An action's answer binds the current row, the first one, to the variable of a nested
+// command; an empty answer binds nothing, and the reference alone is no object id.
+TEST_P(BackendAction, ANestedLoadReadsTheObjectIdFromTheActionsFirstRow) {
+  for (const Integer code : {1, 6}) {
+    const TMsgPtr answer = fService->Execute(
+        TCmdPtr(TNestedCmd::New(u"V", TCmdPtr(TExecuteActionCmd::New(Item(code))),
+                                TCmdPtr(TLoadEntityCmd::New(kPartner, u"V.ID", false)))),
+        Maybe::Nothing<TSessionConnectionItem>());
+    const TMsgPtr child = IntfCast<INestedMsg>(answer)->Child();
+    if (code == 6) {
+      EXPECT_TRUE(Supports<IEmptyMsg>(child));
+      continue;
+    }
+    TIntfPtr<ILoadEntityMsg> loaded = IntfCast<ILoadEntityMsg>(child);
+    EXPECT_EQ(loaded->Key(), ZUDGuid::Pack(kPartner) + u"P000000001");
+    TNxRowBuffer* row = loaded->Row()->Get();
+    EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"NAME")), u"Ján");
+  }
+}
+
 // A nested command reads the fields of the loaded row through its variable, each by its
 // kind; a field the row lacks is unassigned.
 TEST_P(BackendEntity, ALoadedRowAnswersItsFieldsByTheirKinds) {
@@ -1002,6 +1034,67 @@ TEST_P(BackendLinkedLoad, RandomPathListsAgainstThePreparationRules) {
     const String got = treeOf(EntityQuery::Prepare(fSpace, kA, TArray<String>(paths.begin(), paths.end())));
     ASSERT_EQ(U8(got), U8(reference(kA, paths))) << U8(asked);
   }
+}
+
+// Dummy objects whose classes add loads of their own or stay out of entity loading.
+class TLoadingObject : public nx_test::TTestBusinessObject {
+ public:
+  TLoadingObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace)
+      : nx_test::TTestBusinessObject(ACLSID, std::move(AOID), AObjectSpace), fClass(ACLSID) {}
+  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String& AObjIdExpr) override {
+    fLog->push_back(std::string("loads of ") + (fClass == kA ? "A" : fClass == kB ? "B" : "?") + " for " + U8(AObjIdExpr));
+    if (fClass != kB) return {};
+    std::vector<std::string>* log = fLog;
+    const std::string expr = U8(AObjIdExpr);
+    return TVec<TOp<TProcRef<TIntfPtr<IEntity>>>>::FromArray({TOp<TProcRef<TIntfPtr<IEntity>>>(
+        TCmdPtr(TEntityExistsCmd::New(kD, u"D000000001")), [log, expr](const TMsgPtr& m) {
+          const std::string found = IntfCast<IValueMsg>(m)->Value().AsBoolean() ? "found" : "missing";
+          return TProcRef<TIntfPtr<IEntity>>(
+              [log, expr, found](const TIntfPtr<IEntity>&) { log->push_back("after " + expr + " " + found); });
+        })});
+  }
+  bool GetTakesPartInEntityLoading() override { return fClass != kC; }
+  TGUID fClass;
+  std::vector<std::string>* fLog = nullptr;
+};
+
+class TLoadingSpace : public nx_test::TTestObjectSpaceBase<TNxInterfacedObject> {
+ public:
+  TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override {
+    auto* object = NxCreate<TLoadingObject>(ACLSID, String(), nullptr);
+    object->fLog = &fLog;
+    return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(object));
+  }
+  std::vector<std::string> fLog;
+};
+
+// A class's own loads travel in the child of its load and run as its after-load
+// procedure; a linked class that stays out of entity loading is not loaded.
+TEST_P(BackendLinkedLoad, AdditionalLoadsRunAfterTheLoadAndOutsidersAreLeftOut) {
+  TIntfPtr<TLoadingSpace> space(NxCreate<TLoadingSpace>());
+  const TIntfPtr<INxObjectSpace> os(static_cast<INxObjectSpace*>(space.get()));
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(os, kA, TArray<String>{u"B_ID.C_ID.NAME"});
+  ASSERT_EQ(q->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fQuery->GetFields().GetCount(), 0);  // C stays out
+  space->fLog.clear();
+
+  const int exchanges = fService->fExecutions;
+  TIntfPtr<IEntityValues> a = Send(Op::LoadEntity(os, q, u"A000000001"));
+  EXPECT_EQ(fService->fExecutions, exchanges + 1);
+  EXPECT_EQ(space->fLog, (std::vector<std::string>{"loads of A for A000000001", "loads of B for A000000001.B_ID"}));
+  space->fLog.clear();
+  TIntfPtr<IEntityValues> b = Linked(a);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(NameOf(b), u"b1");
+  EXPECT_EQ(b->GetFields().GetCount(), 0);
+  a->GetAfterLoad()(nullptr);
+  EXPECT_TRUE(space->fLog.empty());
+  b->GetAfterLoad()(nullptr);
+  EXPECT_EQ(space->fLog, (std::vector<std::string>{"after A000000001.B_ID found"}));
+
+  // A class with loads of its own is loaded by a nested command even without fields.
+  EXPECT_EQ(U8(Op::LoadEntity(os, EntityQuery::Prepare(os, kB, TArray<String>{}), u"B000000001").fCmd->GetClassName()),
+            "TNestedCmd");
 }
 
 // A transaction kind outside the enumeration that arrives on the wire is refused there.
