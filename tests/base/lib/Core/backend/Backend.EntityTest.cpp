@@ -831,6 +831,51 @@ TEST_P(BackendAction, ABatchCarriesEveryKindAndItsNulls) {
   EXPECT_EQ(fSession->Rows(u"SELECT COUNT(*) FROM KINDS"), (std::vector<std::string>{"2"}));
 }
 
+// Every command asks the session for its SQL command under its own cache key and runs
+// inside the profiler area of its class and method.
+TEST_P(BackendAction, CommandsUseTheirCacheKeysAndProfilerAreas) {
+  fSession->fProfiler = TIntfPtr<nx_test::TRecordingProfiler>(new nx_test::TRecordingProfiler);
+  fSession->fKeys.clear();
+  const std::string p = U8(ZUDGuid::Pack(kPartner));
+  struct TCase {
+    const char* fWhat;
+    std::function<void()> fRun;
+    std::string fKey, fMethod;
+  };
+  TActionResult page;
+  auto batch = [&] {
+    TActionItem item = Item(4);
+    TOwnedPtr<TNxParameters> row(NxCreate<TNxParameters>());
+    row->NewFromDataType(dtString, u"BID")->SetAsString(u"P000000001");
+    row->NewFromDataType(dtString, u"NEWNAME")->SetAsString(u"a");
+    item.AppendBatchRow(row.get());
+    return item;
+  };
+  TActionItem objectAction = Item(1);
+  objectAction.ObjId = Maybe::Just(String(u"P000000002"));
+  const std::vector<TCase> cases = {
+      {"load", [&] { Send(Op::LoadEntity(kPartner, u"P000000001", false)); }, "Load" + p, "Load"},
+      {"exists", [&] { Send(Op::EntityExists(kPartner, u"P000000001")); }, "Load" + p, "Load"},
+      {"insert", [&] { Insert(u"P000000004", u"Iva"); }, "Insert" + p, "Insert"},
+      {"update", [&] { SendVoid(Update(u"P000000004", u"Ivana", 1)); }, "Update" + p, "Save"},
+      {"delete", [&] { SendVoid(Op::DeleteEntity(kPartner, u"P000000004", 2)); }, "Delete" + p, "Delete"},
+      {"count", [&] { Send(Op::EntityCount(kPartner)); }, "Count" + p, "ObjectCount"},
+      {"class action", [&] { page = Send(Op::ExecuteAction(Item(1, 1))); }, "Action" + p + "01", "Execute?C1"},
+      {"next page", [&] { Send(Op::ExecuteActionNextData(page)); }, "", "ReadNext?C1"},
+      {"object action", [&] { Send(Op::ExecuteAction(objectAction)); }, "Action" + p + "-11", "Execute?O1"},
+      {"batch", [&] { SendVoid(Op::ExecuteVoidAction(batch())); }, "BatchAction" + p + "04", "BatchExecute?C4"},
+  };
+  for (const TCase& c : cases) {
+    fSession->fKeys.clear();
+    fSession->fProfiler->fCalls.clear();
+    c.fRun();
+    EXPECT_EQ(fSession->fKeys, c.fKey.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fKey}) << c.fWhat;
+    EXPECT_EQ(fSession->fProfiler->fCalls,
+              (std::vector<std::string>{"enter " + p + " " + c.fMethod, "exit " + p + " " + c.fMethod}))
+        << c.fWhat;
+  }
+}
+
 // Pages: a page ends after the row whose data size (the record and its blobs) first
 // takes the running sum beyond a positive limit; the execute reads everything for a
 // limit of 0 or less, a next page everything for 0 and nothing for a negative limit.
@@ -1095,6 +1140,56 @@ TEST_P(BackendLinkedLoad, AdditionalLoadsRunAfterTheLoadAndOutsidersAreLeftOut) 
   // A class with loads of its own is loaded by a nested command even without fields.
   EXPECT_EQ(U8(Op::LoadEntity(os, EntityQuery::Prepare(os, kB, TArray<String>{}), u"B000000001").fCmd->GetClassName()),
             "TNestedCmd");
+}
+
+// The wire form of the entity, transaction, object-id and database commands: the class
+// name, then the fields in their order; what is read back writes the same bytes.
+TEST(BackendEntityWire, CommandsWriteTheirFieldsInOrderAndReadBack) {
+  BackendEntityUnitInitialization();
+  const TGUID g = TGUID::Parse("{B2000000-0000-0000-0000-000000000002}");
+  const std::string guid = "guid " + U8(g.ToString());
+  struct TCase {
+    TCmdPtr fCmd;
+    std::vector<std::string> fItems;
+  };
+  const std::vector<TCase> cases = {
+      {TCmdPtr(TLoadEntityCmd::New(g, u"P000000001", true)),
+       {"string TLoadEntityCmd", guid, "string P000000001", "boolean true"}},
+      {TCmdPtr(TEntityExistsCmd::New(g, u"V.ID")), {"string TEntityExistsCmd", guid, "string V.ID"}},
+      {TCmdPtr(TDeleteEntityCmd::New(g, u"P000000001", -7)),
+       {"string TDeleteEntityCmd", guid, "string P000000001", "integer -7"}},
+      {TCmdPtr(TEntityCountCmd::New(g)), {"string TEntityCountCmd", guid}},
+      {TCmdPtr(TStartTransactionCmd::New(taRepeatableRead)), {"string TStartTransactionCmd", "integer 2"}},
+      {TCmdPtr(TCommitTransactionCmd::New()), {"string TCommitTransactionCmd"}},
+      {TCmdPtr(TRollbackTransactionCmd::New()), {"string TRollbackTransactionCmd"}},
+      {TCmdPtr(TCreateOIDCmd::New(g)), {"string TCreateOIDCmd", guid}},
+      {TCmdPtr(TGetDBVersionCmd::New()), {"string TGetDBVersionCmd"}},
+      {TCmdPtr(TSetClientIdentifierCmd::New(u"klient")), {"string TSetClientIdentifierCmd", "string klient"}},
+      {TCmdPtr(TCreateDatabaseCmd::New(g)), {"string TCreateDatabaseCmd", guid}},
+      {TCmdPtr(TDropDatabaseCmd::New(g)), {"string TDropDatabaseCmd", guid}},
+      {TCmdPtr(TSetRunningTestsCmd::New(true)), {"string TSetRunningTestsCmd", "boolean true"}},
+      {TCmdPtr(TTestConnectionCmd::New(u"db=x")), {"string TTestConnectionCmd", "string db=x"}},
+  };
+  for (const TCase& c : cases) {
+    auto* recording = new TRecordingWriter;
+    TIntfPtr<INxTCPWriter> keep(recording);
+    TCmd::SerializeTo(keep, c.fCmd);
+    EXPECT_EQ(recording->fItems, c.fItems);
+
+    TBytes first, second;
+    TIntfPtr<TNxWireWriter> w1(new TNxWireWriter([&](const TBytes& f) { first = f; }));
+    w1->BeginWrite();
+    TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(w1.get()), c.fCmd);
+    w1->Send();
+    TIntfPtr<TNxWireReader> reader = TNxWireReader::OverFrame(first);
+    reader->BeginRead();
+    const TCmdPtr back = TCmd::DeserializeFrom(TIntfPtr<INxTCPReader>(reader.get()));
+    TIntfPtr<TNxWireWriter> w2(new TNxWireWriter([&](const TBytes& f) { second = f; }));
+    w2->BeginWrite();
+    TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(w2.get()), back);
+    w2->Send();
+    EXPECT_EQ(second, first) << c.fItems[0];
+  }
 }
 
 // A transaction kind outside the enumeration that arrives on the wire is refused there.
