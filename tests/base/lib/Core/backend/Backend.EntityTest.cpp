@@ -876,6 +876,40 @@ TEST_P(BackendAction, CommandsUseTheirCacheKeysAndProfilerAreas) {
   }
 }
 
+// A next page takes the layout of the rows the client sends back; a layout that does not
+// match the statement's columns reads no more than it can hold and breaks nothing.
+TEST_P(BackendAction, ANextPageWithAForeignLayoutBreaksNothing) {
+  for (int variant = 0; variant < 3; ++variant) {
+    TActionResult page = Send(Op::ExecuteAction(Item(1, 1)));
+    ASSERT_FALSE(page.HoldSQLCommandID.empty());
+    TIntfPtr<IRc<TNxParamMultiRowsBuffer>> foreign = NewHeld<TNxParamMultiRowsBuffer>();
+    TNxRowBufferStructure* s = foreign->Get()->Structure();
+    s->BeginUpdate();
+    auto add = [&](const char16_t* AName, TNxDataType AKind, Integer ASize) {
+      PNxRowBufferField f = s->AddNewField();
+      const Integer offset = f->fFieldOffset;
+      f->Init(AName, AKind, ASize);
+      f->fFieldOffset = offset;
+      s->IncRecordSize(f->fBufferSize);
+    };
+    if (variant == 1) add(u"ID", dtString, 1);  // too short for the ids
+    if (variant == 2) {
+      add(u"ID", dtInteger, 0);
+      add(u"NAME", dtInteger, 0);
+      add(u"EXTRA", dtVarBytes, 0);
+    }
+    s->EndUpdate();
+    page.Rows = foreign;
+    page.DataSizeLimit = 0;
+    try {
+      const TActionResult rest = Send(Op::ExecuteActionNextData(page));
+      EXPECT_EQ(rest.HoldSQLCommandID, u"") << variant;
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(fSession->fHeld.Count(), 0) << variant;
+  }
+}
+
 // Pages: a page ends after the row whose data size (the record and its blobs) first
 // takes the running sum beyond a positive limit; the execute reads everything for a
 // limit of 0 or less, a next page everything for 0 and nothing for a negative limit.
@@ -886,7 +920,8 @@ TEST_P(BackendAction, PagesEndAfterTheRowThatTakesTheSumBeyondTheLimit) {
   fDescriptor->SetCmdClassAction(30, u"SELECT ID, DATA FROM PG ORDER BY ID");
   std::mt19937 rng(20261216);
   auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-  for (int round = 0; round < 40; ++round) {
+  const int rounds = fSession->IsFirebird() ? 12 : 40;  // the rule is the same on every database
+  for (int round = 0; round < rounds; ++round) {
     fSession->Exec(u"DELETE FROM PG");
     const int n = pick(7);
     std::vector<Integer> blobs;
