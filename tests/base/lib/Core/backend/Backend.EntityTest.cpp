@@ -910,6 +910,21 @@ TEST_P(BackendAction, ANextPageWithAForeignLayoutBreaksNothing) {
   }
 }
 
+// Input parameters that may change their layout make the command forget the positions
+// of its parameters before it runs; stable ones keep them.
+TEST_P(BackendAction, UnstableInputParametersClearTheParameterPositions) {
+  if (fSession->IsFirebird()) GTEST_SKIP() << "the SQLite command of the tests counts the clearings";
+  const String key = u"Action" + ZUDGuid::Pack(kPartner) + u"01";
+  for (const bool unstable : {false, true}) {
+    TActionItem item = Item(1);
+    item.UnstableInputParameters = unstable;
+    Send(Op::ExecuteAction(item));
+    auto* command = dynamic_cast<TSQLiteCommand*>(fSession->fCommands.at(key).get());
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->fIndexCacheClears, unstable ? 1 : 0);
+  }
+}
+
 // Pages: a page ends after the row whose data size (the record and its blobs) first
 // takes the running sum beyond a positive limit; the execute reads everything for a
 // limit of 0 or less, a next page everything for 0 and nothing for a negative limit.
