@@ -761,6 +761,16 @@ TEST_P(BackendEntity, ALoadedRowAnswersItsFieldsByTheirKinds) {
   EXPECT_EQ(value(5).VarType(), varUString);
   EXPECT_EQ(value(5).AsString(), u"poznámka");
   EXPECT_TRUE(value(6).IsEmpty());
+
+  // Values that are no text as object ids: a number is its text, which is no object id
+  // here; a byte array has no text and is refused.
+  auto loadBy = [&](const char16_t* ARef) {
+    const TCmdPtr nested(TNestedCmd::New(u"V", TCmdPtr(TLoadEntityCmd::New(kKinds, u"K000000001", false)),
+                                         TCmdPtr(TLoadEntityCmd::New(kPartner, ARef, false))));
+    return IntfCast<INestedMsg>(fService->Execute(nested, Maybe::Nothing<TSessionConnectionItem>()))->Child();
+  };
+  for (const char16_t* ref : {u"V.I", u"V.F", u"V.B"}) EXPECT_TRUE(Supports<IEmptyMsg>(loadBy(ref))) << U8(ref);
+  EXPECT_THROW(loadBy(u"V.D"), TError);
 }
 
 // Parameters whose names begin with "@" fill the action's macros: the name trimmed of
