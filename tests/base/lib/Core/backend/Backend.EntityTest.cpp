@@ -1208,9 +1208,13 @@ TEST(BackendEntityWire, CommandsWriteTheirFieldsInOrderAndReadBack) {
   BackendEntityUnitInitialization();
   const TGUID g = TGUID::Parse("{B2000000-0000-0000-0000-000000000002}");
   const std::string guid = "guid " + U8(g.ToString());
+  TIntfPtr<IRc<TNxInputRowBuffer>> params = TRc<TNxInputRowBuffer>::New(NxCreate<TNxInputRowBuffer>());
+  params->Get()->NewStrData(u"OBJID", u"P000000001");
+  params->Get()->NewIntData(u"VER", std::numeric_limits<Integer>::min());
   struct TCase {
     TCmdPtr fCmd;
     std::vector<std::string> fItems;
+    bool fThenRowBuffer = false;
   };
   const std::vector<TCase> cases = {
       {TCmdPtr(TLoadEntityCmd::New(g, u"P000000001", true)),
@@ -1229,11 +1233,16 @@ TEST(BackendEntityWire, CommandsWriteTheirFieldsInOrderAndReadBack) {
       {TCmdPtr(TDropDatabaseCmd::New(g)), {"string TDropDatabaseCmd", guid}},
       {TCmdPtr(TSetRunningTestsCmd::New(true)), {"string TSetRunningTestsCmd", "boolean true"}},
       {TCmdPtr(TTestConnectionCmd::New(u"db=x")), {"string TTestConnectionCmd", "string db=x"}},
+      // The parameters follow as a row buffer with its structure (version 0, flag true).
+      {TCmdPtr(TInsertEntityCmd::New(g, params)), {"string TInsertEntityCmd", guid, "integer 0", "boolean true"}, true},
+      {TCmdPtr(TUpdateEntityCmd::New(g, params)), {"string TUpdateEntityCmd", guid, "integer 0", "boolean true"}, true},
   };
   for (const TCase& c : cases) {
     auto* recording = new TRecordingWriter;
     TIntfPtr<INxTCPWriter> keep(recording);
     TCmd::SerializeTo(keep, c.fCmd);
+    // A row buffer's own items follow the ones given for the commands that carry one.
+    if (c.fThenRowBuffer && recording->fItems.size() > c.fItems.size()) recording->fItems.resize(c.fItems.size());
     EXPECT_EQ(recording->fItems, c.fItems);
 
     TBytes first, second;
@@ -1249,6 +1258,25 @@ TEST(BackendEntityWire, CommandsWriteTheirFieldsInOrderAndReadBack) {
     TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(w2.get()), back);
     w2->Send();
     EXPECT_EQ(second, first) << c.fItems[0];
+  }
+}
+
+// The after-load procedure of several additional loads calls each of them, in order,
+// with the loaded object.
+TEST(BackendEntityLoads, JoinedProceduresRunInOrderWithTheirArgument) {
+  for (const int count : {0, 1, 3}) {
+    std::vector<std::string> calls;
+    TArray<TProcRef<TIntfPtr<IEntity>>> procs;
+    for (int i = 0; i < count; ++i)
+      procs.push_back([&calls, i](const TIntfPtr<IEntity>& AEntity) {
+        calls.push_back(std::to_string(i) + (AEntity ? " object" : " nil"));
+      });
+    const TProcRef<TIntfPtr<IEntity>> joined = JoinEntityProcs(TVec<TProcRef<TIntfPtr<IEntity>>>::FromArray(procs));
+    TIntfPtr<IEntity> entity(static_cast<IEntity*>(NxCreate<nx_test::TTestBusinessObject>(kA, String(), nullptr)));
+    joined(entity);
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(std::to_string(i) + " object");
+    EXPECT_EQ(calls, expected) << count;
   }
 }
 
