@@ -17,6 +17,7 @@
 #include "base/lib/repos/uComStorage.h"
 #include "base/lib/repos/uRepObj.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
+#include "tests/support/RecordingProfiler.h"
 #ifdef NX_HAVE_FIREBIRD
 #include "adopted/firebird/FbSQLSession.h"
 #include "base/lib/Core/backend/uDBFunc.h"
@@ -282,19 +283,6 @@ inline std::vector<TSQLSessionKind> SessionKinds() {
 #endif
 }
 
-// Records the profiler areas entered and left.
-class TRecordingProfiler : public TInterfaced<TInterfacedObject, INxProfiler> {
- public:
-  void EnterProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>&) override {
-    fCalls.push_back("enter " + StringToUtf8(AClass) + " " + StringToUtf8(AMethod));
-  }
-  void ExitProc(const String& AClass, const String& AMethod, const TIntfPtr<INxMethodData>&) override {
-    fCalls.push_back("exit " + StringToUtf8(AClass) + " " + StringToUtf8(AMethod));
-  }
-  bool GetEnabled() override { return true; }
-  std::vector<std::string> fCalls;
-};
-
 class TSQLTestSession : public TTestSession {
  public:
   explicit TSQLTestSession(TSQLSessionKind AKind = TSQLSessionKind::SQLite) : fKind(AKind) {
@@ -410,6 +398,7 @@ class TSQLTestSession : public TTestSession {
   TIntfPtr<INxSQLCommand> SQLCommand(const String& AKey, const TFuncRef<TNxSQLText>& AProvider) override {
     const TNxSQLText text = AProvider();
     fPrepared.push_back(StringToUtf8(text.Text));
+    fKeys.push_back(StringToUtf8(AKey));
     auto it = fCommands.find(AKey);
     // A command kept under the key serves again unless a paged result holds it.
     if (!text.DependsOnParams && it != fCommands.end() && it->second->GetSQL() == text.Text &&
@@ -453,11 +442,12 @@ class TSQLTestSession : public TTestSession {
 #endif
   TIntfPtr<TSQLTestConnection> fConnection;
   TIntfPtr<INxComStorage> fStorage;
-  TIntfPtr<TRecordingProfiler> fProfiler;
+  TIntfPtr<nx_test::TRecordingProfiler> fProfiler;
   std::map<TGUID, TNxPersistSQLClassDescriptor*> fDescriptors;
   std::map<TGUID, TNxBOExtraFieldsDescriptor*> fExtra;
   std::map<String, TIntfPtr<INxSQLCommand>> fCommands;
   std::vector<std::string> fPrepared;
+  std::vector<std::string> fKeys;  // the command-cache key of every command asked for
   std::vector<std::string> fCalls;
   TNxHeldSQLCommands fHeld;
   UInt64 fNow = 0;  // the clock of the held commands, moved by the test

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <random>
 
 #include "base/lib/Core/frame/uLogs.h"
 #include "base/lib/Core/model/uStructureManager.h"
@@ -86,6 +89,13 @@ class BackendEntity : public ::testing::TestWithParam<TSQLSessionKind> {
     });
   }
   std::vector<std::string> Table() { return fSession->Rows(u"SELECT ID, NAME, VER FROM PARTNER ORDER BY ID"); }
+  // A table with a column of every row-buffer kind.
+  void CreateKinds() {
+    fSession->Exec(fSession->Sql(
+        u"CREATE TABLE KINDS (ID VARCHAR(10), S VARCHAR(10), I INTEGER, F REAL, B BIGINT, D BLOB, M MEMO)",
+        u"CREATE TABLE KINDS (ID VARCHAR(10), S VARCHAR(10), I INTEGER, F DOUBLE PRECISION, B BIGINT, "
+        u"D BLOB SUB_TYPE 0, M BLOB SUB_TYPE 1)"));
+  }
 
   TIntfPtr<TSQLTestSession> fSession;
   TNxPersistSQLClassDescriptor* fDescriptor = nullptr;
@@ -643,6 +653,650 @@ TEST_P(BackendAction, TheFirebirdSectionsOfTheScriptsRunOnFirebird) {
   EXPECT_EQ(fSession->Rows(u"SELECT TXT FROM NOTE WHERE ID = 'N000000002'"),
             (std::vector<std::string>{"x'); DELETE FROM NOTE; --"}));
   EXPECT_EQ(Table().size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Hostile input and the rules of order, against references worked out here
+
+// An object id is data: a ten-character text that reads like SQL finds nothing, deletes
+// nothing and changes no statement. Macro names in the templates match whatever their
+// capitals, and an update or delete written in small letters that touches no row is the
+// changed-row error all the same.
+TEST_P(BackendEntity, HostileObjectIdsStayDataAndTemplatesIgnoreTheCaseOfTheirMacros) {
+  fSession->AddExtraFields(kPartner, {u"X"});
+  fDescriptor->CmdSelect = u"SELECT ID, NAME, VER{fieldnames} FROM PARTNER WHERE ID = :OBJID";
+  fDescriptor->CmdUpdate = u"update PARTNER SET NAME = :NAME{FIELDSASSIGNMENT} WHERE ID = :OBJID AND VER = :VER";
+  fDescriptor->CmdDelete = u"delete FROM PARTNER WHERE ID = :OBJID AND VER = :OBJVER";
+  fSession->Exec(u"INSERT INTO PARTNER (ID, NAME, VER, X) VALUES ('P000000001', 'Ján', 1, 'x1')");
+
+  const String hostile = u"' OR 1=1--";  // ten characters: a well-formed id by its length
+  ASSERT_EQ(hostile.size(), 10u);
+  EXPECT_FALSE(Send(Op::EntityExists(kPartner, hostile)));
+  EXPECT_TRUE(RaisesWithPart<NxError>([&] { Send(Op::LoadEntity(kPartner, hostile, false)); }, "OID: ' OR 1=1--"));
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::DeleteEntity(kPartner, hostile, 1)); },
+                                 "Záznam bol zmenený iným užívateľom"));
+
+  TIntfPtr<IEntityValues> values = Send(Op::LoadEntity(kPartner, u"P000000001", false));
+  TNxRowBuffer* row = values->GetBuffer()->Get();
+  EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"X")), u"x1");
+  EXPECT_TRUE(Contains(fSession->fPrepared, std::string("SELECT ID, NAME, VER,X FROM PARTNER WHERE ID = :OBJID")));
+
+  auto update = [&](Integer AVer) {
+    return Op::UpdateEntity(kPartner, [&](TNxInputRowBuffer* p) {
+      p->NewStrData(u"OBJID", u"P000000001");
+      p->NewStrData(u"NAME", u"Jana");
+      p->NewIntData(u"VER", AVer);
+      p->NewStrData(u"X", u"x2");
+    });
+  };
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(update(5)); }, "Záznam bol zmenený iným užívateľom"));
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::DeleteEntity(kPartner, u"P000000001", 5)); },
+                                 "Záznam bol zmenený iným užívateľom"));
+  SendVoid(update(1));
+  EXPECT_TRUE(Contains(fSession->fPrepared,
+                       std::string("update PARTNER SET NAME = :NAME,X=:X WHERE ID = :OBJID AND VER = :VER")));
+  EXPECT_EQ(fSession->Rows(u"SELECT ID, NAME, VER, X FROM PARTNER"), (std::vector<std::string>{"P000000001|Jana|1|x2"}));
+}
+
+// The forms with parameters put the object id in "OBJID", over one the parameters bring.
+TEST_P(BackendEntity, TheParameterFormsWriteTheGivenObjectId) {
+  TOwnedPtr<TNxParameters> p(NxCreate<TNxParameters>());
+  p->NewFromDataType(dtString, u"OBJID")->SetAsString(u"P000000009");
+  p->NewFromDataType(dtString, u"NAME")->SetAsString(u"Ján");
+  p->NewFromDataType(dtInteger, u"VER")->SetAsInteger(1);
+  SendVoid(Op::InsertEntity(kPartner, u"P000000001", p.get()));
+  p->Params(1)->SetAsString(u"Jana");
+  SendVoid(Op::UpdateEntity(kPartner, u"P000000001", p.get()));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Jana|2"}));
+}
+
+// An action's answer binds the current row, the first one, to the variable of a nested
+// command; an empty answer binds nothing, and the reference alone is no object id.
+TEST_P(BackendAction, ANestedLoadReadsTheObjectIdFromTheActionsFirstRow) {
+  for (const Integer code : {1, 6}) {
+    const TMsgPtr answer = fService->Execute(
+        TCmdPtr(TNestedCmd::New(u"V", TCmdPtr(TExecuteActionCmd::New(Item(code))),
+                                TCmdPtr(TLoadEntityCmd::New(kPartner, u"V.ID", false)))),
+        Maybe::Nothing<TSessionConnectionItem>());
+    const TMsgPtr child = IntfCast<INestedMsg>(answer)->Child();
+    if (code == 6) {
+      EXPECT_TRUE(Supports<IEmptyMsg>(child));
+      continue;
+    }
+    TIntfPtr<ILoadEntityMsg> loaded = IntfCast<ILoadEntityMsg>(child);
+    EXPECT_EQ(loaded->Key(), ZUDGuid::Pack(kPartner) + u"P000000001");
+    TNxRowBuffer* row = loaded->Row()->Get();
+    EXPECT_EQ(row->GetStrData(row->Structure()->FindField(u"NAME")), u"Ján");
+  }
+}
+
+// A nested command reads the fields of the loaded row through its variable, each by its
+// kind; a field the row lacks is unassigned.
+TEST_P(BackendEntity, ALoadedRowAnswersItsFieldsByTheirKinds) {
+  RegisterTestCommands();
+  const TGUID kKinds = TGUID::Parse("{A1000000-0000-0000-0000-000000000002}");
+  CreateKinds();
+  fSession->Exec(u"INSERT INTO KINDS VALUES ('K000000001', 'abc', -7, 2.5, 1099511627777, x'00FF7F', 'poznámka')");
+  fSession->AddClass(kKinds, u"SELECT ID, S, I, F, B, D, M FROM KINDS WHERE ID = :OBJID", u"", u"", u"", u"");
+  TArray<TCmdPtr> lookups;
+  for (const char16_t* name : {u"V.S", u"V.I", u"V.F", u"V.B", u"V.D", u"V.M", u"V.NOPE"})
+    lookups.push_back(TTestLookupCmd::New(name));
+  const TMsgPtr answer = fService->Execute(
+      TCmdPtr(TNestedCmd::New(u"V", TCmdPtr(TLoadEntityCmd::New(kKinds, u"K000000001", false)),
+                              TCmdPtr(TBatchCmd::New(lookups)))),
+      Maybe::Nothing<TSessionConnectionItem>());
+  const TVec<TMsgPtr> items = IntfCast<IBatchMsg>(IntfCast<INestedMsg>(answer)->Child())->Items();
+  ASSERT_EQ(items.GetCount(), 7);
+  auto value = [&](Integer i) { return IntfCast<IValueMsg>(items.GetItem(i))->Value(); };
+  EXPECT_EQ(value(0).VarType(), varUString);
+  EXPECT_EQ(value(0).AsString(), u"abc");
+  EXPECT_EQ(value(1).VarType(), varInteger);
+  EXPECT_EQ(value(1).AsInteger(), -7);
+  EXPECT_EQ(value(2).VarType(), varDouble);
+  EXPECT_EQ(value(2).AsDouble(), 2.5);
+  EXPECT_EQ(value(3).VarType(), varInt64);
+  EXPECT_EQ(value(3).AsInt64(), int64_t(1099511627777));
+  EXPECT_EQ(value(4).VarType(), varArray | varByte);
+  EXPECT_EQ(value(4).AsBytes(), (TBytes{0x00, 0xFF, 0x7F}));
+  EXPECT_EQ(value(5).VarType(), varUString);
+  EXPECT_EQ(value(5).AsString(), u"poznámka");
+  EXPECT_TRUE(value(6).IsEmpty());
+
+  // Values that are no text as object ids: a number is its text, which is no object id
+  // here; a byte array has no text and is refused.
+  auto loadBy = [&](const char16_t* ARef) {
+    const TCmdPtr nested(TNestedCmd::New(u"V", TCmdPtr(TLoadEntityCmd::New(kKinds, u"K000000001", false)),
+                                         TCmdPtr(TLoadEntityCmd::New(kPartner, ARef, false))));
+    return IntfCast<INestedMsg>(fService->Execute(nested, Maybe::Nothing<TSessionConnectionItem>()))->Child();
+  };
+  for (const char16_t* ref : {u"V.I", u"V.F", u"V.B"}) EXPECT_TRUE(Supports<IEmptyMsg>(loadBy(ref))) << U8(ref);
+  EXPECT_THROW(loadBy(u"V.D"), TError);
+}
+
+// Parameters whose names begin with "@" fill the action's macros: the name trimmed of
+// "@" at both ends, matched whatever its capitals; a lone "@" is no macro; a macro value
+// must be a text.
+TEST_P(BackendAction, MacroParametersAreNamedByTheirTrimmedNames) {
+  struct TCase {
+    const char16_t* fName;
+    const char16_t* fValue;
+    std::vector<std::string> fIds;
+  };
+  for (const TCase& c : {TCase{u"@{WHO}@", u"Eva", {"P000000002"}}, TCase{u"@{who}", u"Ján", {"P000000001"}},
+                         TCase{u"@@{WHO}", u"", {"P000000003"}}}) {
+    TActionItem item = Item(2);
+    item.WithParams([&](TNxInputRowBuffer* p) { p->NewStrData(c.fName, c.fValue); });
+    EXPECT_EQ(Ids(Send(Op::ExecuteAction(item))), c.fIds) << U8(c.fName);
+  }
+  TActionItem lone = Item(1);
+  lone.WithParams([&](TNxInputRowBuffer* p) { p->NewStrData(u"@", u"{SQL}"); });
+  EXPECT_EQ(Ids(Send(Op::ExecuteAction(lone))).size(), 3u);
+  EXPECT_EQ(fSession->fPrepared.back(), "SELECT ID, NAME FROM PARTNER ORDER BY ID");
+
+  TActionItem number = Item(2);
+  number.WithParams([&](TNxInputRowBuffer* p) { p->NewIntData(u"@{WHO}", 1); });
+  EXPECT_ANY_THROW(Send(Op::ExecuteAction(number)));
+  EXPECT_EQ(Table().size(), 3u);
+}
+
+// A batch carries a field of every kind, and a null stays null.
+TEST_P(BackendAction, ABatchCarriesEveryKindAndItsNulls) {
+  CreateKinds();
+  fDescriptor->SetCmdClassAction(31, u"INSERT INTO KINDS (ID, S, I, F, B, D, M) VALUES (:ID, :S, :I, :F, :B, :D, :M)");
+  TActionItem item = Item(31);
+  TOwnedPtr<TNxParameters> p(NxCreate<TNxParameters>());
+  p->NewFromDataType(dtString, u"ID")->SetAsString(u"K000000001");
+  p->NewFromDataType(dtString, u"S")->SetAsString(u"abc");
+  p->NewFromDataType(dtInteger, u"I")->SetAsInteger(-7);
+  p->NewFromDataType(dtFloat, u"F")->SetAsFloat(2.5);
+  p->NewFromDataType(dtInt64, u"B")->SetAsInt64(1099511627777);
+  p->NewFromDataType(dtVarBytes, u"D")->SetAsBytes(TBytes{0x00, 0xFF, 0x7F});
+  p->NewFromDataType(dtMemo, u"M")->SetAsString(u"poznámka");
+  item.AppendBatchRow(p.get());
+  item.WithBatchRows([](TNxBatchRowsBuffer* b) {
+    b->NewRow();
+    b->SetStrData(0, u"K000000002");
+    b->SetStrDataN(1, Maybe::Nothing<String>());
+    b->SetIntDataN(2, Maybe::Nothing<Integer>());
+    b->SetFloatDataN(3, Maybe::Nothing<double>());
+    b->SetIntDataN(4, Maybe::Nothing<Int64>());
+    b->SetBlobDataN(5, Maybe::Nothing<TBytes>());
+    b->SetMemoDataN(6, Maybe::Nothing<String>());
+  });
+  SendVoid(Op::ExecuteVoidAction(item));
+  EXPECT_EQ(fSession->Rows(fSession->Sql(
+                u"SELECT ID FROM KINDS WHERE S = 'abc' AND I = -7 AND F = 2.5 AND B = 1099511627777 AND "
+                u"M = 'poznámka' AND hex(D) = '00FF7F'",
+                u"SELECT ID FROM KINDS WHERE S = 'abc' AND I = -7 AND F = 2.5 AND B = 1099511627777 AND "
+                u"M = 'poznámka' AND D = x'00FF7F'")),
+            (std::vector<std::string>{"K000000001"}));
+  EXPECT_EQ(fSession->Rows(u"SELECT ID FROM KINDS WHERE S IS NULL AND I IS NULL AND F IS NULL AND B IS NULL AND "
+                           u"D IS NULL AND M IS NULL"),
+            (std::vector<std::string>{"K000000002"}));
+
+  // A batch without rows is refused before anything runs.
+  TActionItem empty = Item(31);
+  empty.WithBatchRows([](TNxBatchRowsBuffer*) {});
+  EXPECT_ANY_THROW(SendVoid(Op::ExecuteVoidAction(empty)));
+  EXPECT_EQ(fSession->Rows(u"SELECT COUNT(*) FROM KINDS"), (std::vector<std::string>{"2"}));
+}
+
+// Every command asks the session for its SQL command under its own cache key and runs
+// inside the profiler area of its class and method.
+TEST_P(BackendAction, CommandsUseTheirCacheKeysAndProfilerAreas) {
+  fSession->fProfiler = TIntfPtr<nx_test::TRecordingProfiler>(new nx_test::TRecordingProfiler);
+  fSession->fKeys.clear();
+  const std::string p = U8(ZUDGuid::Pack(kPartner));
+  struct TCase {
+    const char* fWhat;
+    std::function<void()> fRun;
+    std::string fKey, fMethod;
+  };
+  TActionResult page;
+  auto batch = [&] {
+    TActionItem item = Item(4);
+    TOwnedPtr<TNxParameters> row(NxCreate<TNxParameters>());
+    row->NewFromDataType(dtString, u"BID")->SetAsString(u"P000000001");
+    row->NewFromDataType(dtString, u"NEWNAME")->SetAsString(u"a");
+    item.AppendBatchRow(row.get());
+    return item;
+  };
+  TActionItem objectAction = Item(1);
+  objectAction.ObjId = Maybe::Just(String(u"P000000002"));
+  const std::vector<TCase> cases = {
+      {"load", [&] { Send(Op::LoadEntity(kPartner, u"P000000001", false)); }, "Load" + p, "Load"},
+      {"exists", [&] { Send(Op::EntityExists(kPartner, u"P000000001")); }, "Load" + p, "Load"},
+      {"insert", [&] { Insert(u"P000000004", u"Iva"); }, "Insert" + p, "Insert"},
+      {"update", [&] { SendVoid(Update(u"P000000004", u"Ivana", 1)); }, "Update" + p, "Save"},
+      {"delete", [&] { SendVoid(Op::DeleteEntity(kPartner, u"P000000004", 2)); }, "Delete" + p, "Delete"},
+      {"count", [&] { Send(Op::EntityCount(kPartner)); }, "Count" + p, "ObjectCount"},
+      {"class action", [&] { page = Send(Op::ExecuteAction(Item(1, 1))); }, "Action" + p + "01", "Execute?C1"},
+      {"next page", [&] { Send(Op::ExecuteActionNextData(page)); }, "", "ReadNext?C1"},
+      {"object action", [&] { Send(Op::ExecuteAction(objectAction)); }, "Action" + p + "-11", "Execute?O1"},
+      {"batch", [&] { SendVoid(Op::ExecuteVoidAction(batch())); }, "BatchAction" + p + "04", "BatchExecute?C4"},
+  };
+  for (const TCase& c : cases) {
+    fSession->fKeys.clear();
+    fSession->fProfiler->fCalls.clear();
+    c.fRun();
+    EXPECT_EQ(fSession->fKeys, c.fKey.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fKey}) << c.fWhat;
+    EXPECT_EQ(fSession->fProfiler->fCalls,
+              (std::vector<std::string>{"enter " + p + " " + c.fMethod, "exit " + p + " " + c.fMethod}))
+        << c.fWhat;
+  }
+}
+
+// A next page takes the layout of the rows the client sends back; a layout that does not
+// match the statement's columns reads no more than it can hold and breaks nothing.
+TEST_P(BackendAction, ANextPageWithAForeignLayoutBreaksNothing) {
+  for (int variant = 0; variant < 3; ++variant) {
+    TActionResult page = Send(Op::ExecuteAction(Item(1, 1)));
+    ASSERT_FALSE(page.HoldSQLCommandID.empty());
+    TIntfPtr<IRc<TNxParamMultiRowsBuffer>> foreign = NewHeld<TNxParamMultiRowsBuffer>();
+    TNxRowBufferStructure* s = foreign->Get()->Structure();
+    s->BeginUpdate();
+    auto add = [&](const char16_t* AName, TNxDataType AKind, Integer ASize) {
+      PNxRowBufferField f = s->AddNewField();
+      const Integer offset = f->fFieldOffset;
+      f->Init(AName, AKind, ASize);
+      f->fFieldOffset = offset;
+      s->IncRecordSize(f->fBufferSize);
+    };
+    if (variant == 1) add(u"ID", dtString, 1);  // too short for the ids
+    if (variant == 2) {
+      add(u"ID", dtInteger, 0);
+      add(u"NAME", dtInteger, 0);
+      add(u"EXTRA", dtVarBytes, 0);
+    }
+    s->EndUpdate();
+    page.Rows = foreign;
+    page.DataSizeLimit = 0;
+    try {
+      const TActionResult rest = Send(Op::ExecuteActionNextData(page));
+      EXPECT_EQ(rest.HoldSQLCommandID, u"") << variant;
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(fSession->fHeld.Count(), 0) << variant;
+  }
+}
+
+// Input parameters that may change their layout make the command forget the positions
+// of its parameters before it runs; stable ones keep them.
+TEST_P(BackendAction, UnstableInputParametersClearTheParameterPositions) {
+  if (fSession->IsFirebird()) GTEST_SKIP() << "the SQLite command of the tests counts the clearings";
+  const String key = u"Action" + ZUDGuid::Pack(kPartner) + u"01";
+  for (const bool unstable : {false, true}) {
+    TActionItem item = Item(1);
+    item.UnstableInputParameters = unstable;
+    Send(Op::ExecuteAction(item));
+    auto* command = dynamic_cast<TSQLiteCommand*>(fSession->fCommands.at(key).get());
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->fIndexCacheClears, unstable ? 1 : 0);
+  }
+}
+
+// Pages: a page ends after the row whose data size (the record and its blobs) first
+// takes the running sum beyond a positive limit; the execute reads everything for a
+// limit of 0 or less, a next page everything for 0 and nothing for a negative limit.
+// Compared over random tables, limits and page sequences with that rule.
+TEST_P(BackendAction, PagesEndAfterTheRowThatTakesTheSumBeyondTheLimit) {
+  fSession->Exec(fSession->Sql(u"CREATE TABLE PG (ID VARCHAR(10), DATA BLOB)",
+                               u"CREATE TABLE PG (ID VARCHAR(10), DATA BLOB SUB_TYPE 0)"));
+  fDescriptor->SetCmdClassAction(30, u"SELECT ID, DATA FROM PG ORDER BY ID");
+  std::mt19937 rng(20261216);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  const int rounds = fSession->IsFirebird() ? 12 : 40;  // the rule is the same on every database
+  for (int round = 0; round < rounds; ++round) {
+    fSession->Exec(u"DELETE FROM PG");
+    const int n = pick(7);
+    std::vector<Integer> blobs;
+    std::vector<std::string> ids;
+    for (int i = 0; i < n; ++i) {
+      const Integer size = pick(3) == 0 ? 0 : 1 + pick(40);
+      String literal = u"NULL";
+      if (size > 0) literal = u"x'" + String(size_t(2 * size), u'A') + u"'";
+      const std::string id = "R00000000" + std::to_string(i);
+      fSession->Exec(u"INSERT INTO PG VALUES ('" + Utf8ToString(id) + u"', " + literal + u")");
+      blobs.push_back(size);
+      ids.push_back(id);
+    }
+    const TActionResult whole = Send(Op::ExecuteAction(Item(30, 0)));
+    ASSERT_EQ(Ids(whole), ids);
+    ASSERT_EQ(whole.HoldSQLCommandID, u"");
+    const Integer record = whole.Rows->Get()->Structure()->RecordSize();
+
+    const Integer limits[] = {std::numeric_limits<Integer>::min(), -1, 0, 1, record - 1, record, record + 1,
+                              2 * record, 2 * record + 40, 1 + pick(5 * record), std::numeric_limits<Integer>::max()};
+    Integer limit = limits[pick(11)];
+    // The reference: the rows of one page from row AFrom under the limit.
+    auto page = [&](size_t AFrom, Integer ALimit) {
+      std::vector<std::string> rows;
+      int64_t sum = 0;
+      for (size_t i = AFrom; i < ids.size(); ++i) {
+        rows.push_back(ids[i]);
+        sum += record + blobs[i];
+        if (ALimit > 0 && sum > ALimit) break;
+      }
+      return rows;
+    };
+    std::string trace = "round " + std::to_string(round) + " limit " + std::to_string(limit);
+    TActionResult got = Send(Op::ExecuteAction(Item(30, limit)));
+    std::vector<std::string> expected = page(0, limit);
+    size_t done = expected.size();
+    ASSERT_EQ(Ids(got), expected) << trace;
+    for (int step = 0; step <= n + 1; ++step) {
+      ASSERT_EQ(got.HoldSQLCommandID.empty(), done == ids.size()) << trace;
+      if (got.HoldSQLCommandID.empty()) break;
+      const int choice = pick(6);
+      if (choice == 0) limit = 0;
+      if (choice == 1) limit = pick(2) ? -1 : std::numeric_limits<Integer>::min();
+      got.DataSizeLimit = limit;
+      trace += " next " + std::to_string(limit);
+      got = Send(Op::ExecuteActionNextData(got));
+      expected = limit < 0 ? std::vector<std::string>{} : page(done, limit);
+      ASSERT_EQ(Ids(got), expected) << trace;
+      if (limit < 0) {
+        ASSERT_EQ(got.HoldSQLCommandID, u"") << trace;
+        break;
+      }
+      done += expected.size();
+    }
+    EXPECT_EQ(fSession->fHeld.Count(), 0) << trace;
+  }
+}
+
+// A link that holds no id loads nothing linked: the field's value is absent and the
+// object itself loads.
+TEST_P(BackendLinkedLoad, AnEmptyLinkLoadsNoLinkedObject) {
+  fSession->Exec(u"INSERT INTO TA VALUES ('A000000003', 'a3', NULL)");
+  fSession->Exec(u"INSERT INTO TA VALUES ('A000000004', 'a4', '')");
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"});
+  for (const char16_t* id : {u"A000000003", u"A000000004"}) {
+    TIntfPtr<IEntityValues> a = Send(Op::LoadEntity(fSpace, q, id));
+    EXPECT_EQ(NameOf(a), id == String(u"A000000003") ? u"a3" : u"a4");
+    ASSERT_EQ(a->GetFields().GetCount(), 1);
+    EXPECT_FALSE(a->GetFields().GetItem(0).fValues.GetIsJust()) << U8(id);
+  }
+}
+
+// First parts group ignoring case in the system's locale, letters outside ASCII too.
+TEST_P(BackendLinkedLoad, PathsGroupByFirstPartsThatDifferOnlyInNationalCapitals) {
+  StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+    auto def = AManager->GetStructureAs<INxStructureDefinition>(kA);
+    TNxBusinessFieldDescRecord link;
+    link.Name = u"ÚČET";
+    link.Code = 90;
+    link.DataType = dtString;
+    link.Kind = TNxBusinessFieldKinds{fkPersistent, fkObjectLink};
+    link.CLSID = kB;
+    def->RegisterField(&link);
+  });
+  // In ordinal order "ÚČET.NAME" (U+00DA) comes right before "účet.C_ID.NAME" (U+00FA).
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"účet.C_ID.NAME", u"ÚČET.NAME"});
+  ASSERT_EQ(q->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fName, u"ÚČET");
+  ASSERT_EQ(q->GetFields().GetItem(0).fQuery->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fQuery->GetFields().GetItem(0).fName, u"C_ID");
+}
+
+// The same object twice in one batch: the server answers the second load by its key;
+// with one shared cache both get the same values, with a cache that lacks the key the
+// object counts as not found.
+TEST_P(BackendLinkedLoad, ACachedAnswerTheClientCacheLacksIsNotFound) {
+  struct TCase {
+    const char* fWhat;
+    TIntfPtr<IEntityQuery> fQuery;
+    const char16_t* fId;
+  };
+  const std::vector<TCase> cases = {
+      {"plain", EntityQuery::Prepare(fSpace, kD, TArray<String>{}), u"D000000001"},
+      {"nested", EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"}), u"A000000001"},
+  };
+  for (const TCase& c : cases) {
+    Op::TEntityCache shared = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+    const TVec<TIntfPtr<IEntityValues>> both = Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+        {Op::LoadEntity(fSpace, c.fQuery, c.fId, shared), Op::LoadEntity(fSpace, c.fQuery, c.fId, shared)})));
+    ASSERT_EQ(both.GetCount(), 2) << c.fWhat;
+    EXPECT_EQ(both.GetItem(0).get(), both.GetItem(1).get()) << c.fWhat;
+
+    Op::TEntityCache other = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+    EXPECT_TRUE(RaisesWithPart<NxError>(
+        [&] {
+          Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+              {Op::LoadEntity(fSpace, c.fQuery, c.fId, CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New()),
+               Op::LoadEntity(fSpace, c.fQuery, c.fId, other)})));
+        },
+        "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(c.fQuery->GetPersistClassId())) + ", OID: " + U8(c.fId)))
+        << c.fWhat;
+  }
+}
+
+// Random lists of field paths against the preparation worked out here: the paths in
+// ordinal order, cut into runs of neighbours whose first parts are equal ignoring case,
+// plain names dropped, each run named by its first remaining path, kept when that name
+// is a persistent link, and prepared again one level down.
+TEST_P(BackendLinkedLoad, RandomPathListsAgainstThePreparationRules) {
+  // The links of the fixture: A.B_ID -> B, B.C_ID -> C, C.D_ID -> D; NAME is no link.
+  auto linkOf = [](const TGUID& AClass, const String& AName) -> TMaybe<TGUID> {
+    const String upper = UpperCase(AName);
+    if (AClass == kA && upper == u"B_ID") return Maybe::Just(kB);
+    if (AClass == kB && upper == u"C_ID") return Maybe::Just(kC);
+    if (AClass == kC && upper == u"D_ID") return Maybe::Just(kD);
+    return Maybe::Nothing<TGUID>();
+  };
+  auto firstPart = [](const String& APath) { return APath.substr(0, APath.find(u'.')); };
+  std::function<String(const TGUID&, std::vector<String>)> reference = [&](const TGUID& AClass,
+                                                                            std::vector<String> APaths) {
+    std::sort(APaths.begin(), APaths.end());
+    std::vector<std::vector<String>> runs;
+    for (size_t i = 0; i < APaths.size(); ++i) {
+      const bool joins = i > 0 && !APaths[i].empty() && !APaths[i - 1].empty() &&
+                         UpperCase(firstPart(APaths[i])) == UpperCase(firstPart(APaths[i - 1]));
+      if (!joins) runs.emplace_back();
+      runs.back().push_back(APaths[i]);
+    }
+    String tree = u"(";
+    for (const std::vector<String>& run : runs) {
+      std::vector<String> dotted;
+      for (const String& p : run)
+        if (p.find(u'.') != String::npos) dotted.push_back(p);
+      if (dotted.empty()) continue;
+      const String name = firstPart(dotted[0]);
+      const TMaybe<TGUID> target = linkOf(AClass, name);
+      if (!target.GetIsJust()) continue;
+      std::vector<String> sub;
+      for (const String& p : dotted) sub.push_back(p.substr(p.find(u'.') + 1));
+      tree += name + reference(target.fValue, sub);
+    }
+    return tree + u")";
+  };
+  std::function<String(const TIntfPtr<IEntityQuery>&)> treeOf = [&](const TIntfPtr<IEntityQuery>& AQuery) {
+    String tree = u"(";
+    for (Integer i = 0; i < AQuery->GetFields().GetCount(); ++i) {
+      const TEntityQueryField f = AQuery->GetFields().GetItem(i);
+      tree += f.fName + treeOf(f.fQuery);
+    }
+    return tree + u")";
+  };
+
+  const std::vector<String> firsts = {u"B_ID", u"b_id", u"B_Id", u"B_IDX", u"NAME", u"name", u"Z", u""};
+  const std::vector<String> seconds = {u"C_ID", u"c_id", u"NAME", u"Q", u""};
+  const std::vector<String> thirds = {u"D_ID", u"d_id", u"NAME", u"D_ID.NAME"};
+  std::mt19937 rng(9120);
+  auto any = [&](const std::vector<String>& AFrom) { return AFrom[rng() % AFrom.size()]; };
+  for (int round = 0; round < 1500; ++round) {
+    std::vector<String> paths;
+    for (int n = int(rng() % 7); n > 0; --n) {
+      String path = any(firsts);
+      if (rng() % 4 != 0) {
+        path += u"." + any(seconds);
+        if (rng() % 2) path += u"." + any(thirds);
+      }
+      paths.push_back(path);
+    }
+    String asked;
+    for (const String& p : paths) asked += p + u" ";
+    const String got = treeOf(EntityQuery::Prepare(fSpace, kA, TArray<String>(paths.begin(), paths.end())));
+    ASSERT_EQ(U8(got), U8(reference(kA, paths))) << U8(asked);
+  }
+}
+
+// Dummy objects whose classes add loads of their own or stay out of entity loading.
+class TLoadingObject : public nx_test::TTestBusinessObject {
+ public:
+  TLoadingObject(const TGUID& ACLSID, String AOID, const TIntfPtr<INxObjectSpace>& AObjectSpace)
+      : nx_test::TTestBusinessObject(ACLSID, std::move(AOID), AObjectSpace), fClass(ACLSID) {}
+  TVec<TOp<TProcRef<TIntfPtr<IEntity>>>> GetAdditionalLoads(const String& AObjIdExpr) override {
+    fLog->push_back(std::string("loads of ") + (fClass == kA ? "A" : fClass == kB ? "B" : "?") + " for " + U8(AObjIdExpr));
+    if (fClass != kB) return {};
+    std::vector<std::string>* log = fLog;
+    const std::string expr = U8(AObjIdExpr);
+    return TVec<TOp<TProcRef<TIntfPtr<IEntity>>>>::FromArray({TOp<TProcRef<TIntfPtr<IEntity>>>(
+        TCmdPtr(TEntityExistsCmd::New(kD, u"D000000001")), [log, expr](const TMsgPtr& m) {
+          const std::string found = IntfCast<IValueMsg>(m)->Value().AsBoolean() ? "found" : "missing";
+          return TProcRef<TIntfPtr<IEntity>>(
+              [log, expr, found](const TIntfPtr<IEntity>&) { log->push_back("after " + expr + " " + found); });
+        })});
+  }
+  bool GetTakesPartInEntityLoading() override { return fClass != kC; }
+  TGUID fClass;
+  std::vector<std::string>* fLog = nullptr;
+};
+
+class TLoadingSpace : public nx_test::TTestObjectSpaceBase<TNxInterfacedObject> {
+ public:
+  TIntfPtr<INxBusinessObject> GetDummyObject(const TGUID& ACLSID) override {
+    auto* object = NxCreate<TLoadingObject>(ACLSID, String(), nullptr);
+    object->fLog = &fLog;
+    return TIntfPtr<INxBusinessObject>(static_cast<INxBusinessObject*>(object));
+  }
+  std::vector<std::string> fLog;
+};
+
+// A class's own loads travel in the child of its load and run as its after-load
+// procedure; a linked class that stays out of entity loading is not loaded.
+TEST_P(BackendLinkedLoad, AdditionalLoadsRunAfterTheLoadAndOutsidersAreLeftOut) {
+  TIntfPtr<TLoadingSpace> space(NxCreate<TLoadingSpace>());
+  const TIntfPtr<INxObjectSpace> os(static_cast<INxObjectSpace*>(space.get()));
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(os, kA, TArray<String>{u"B_ID.C_ID.NAME"});
+  ASSERT_EQ(q->GetFields().GetCount(), 1);
+  EXPECT_EQ(q->GetFields().GetItem(0).fQuery->GetFields().GetCount(), 0);  // C stays out
+  space->fLog.clear();
+
+  const int exchanges = fService->fExecutions;
+  TIntfPtr<IEntityValues> a = Send(Op::LoadEntity(os, q, u"A000000001"));
+  EXPECT_EQ(fService->fExecutions, exchanges + 1);
+  EXPECT_EQ(space->fLog, (std::vector<std::string>{"loads of A for A000000001", "loads of B for A000000001.B_ID"}));
+  space->fLog.clear();
+  TIntfPtr<IEntityValues> b = Linked(a);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(NameOf(b), u"b1");
+  EXPECT_EQ(b->GetFields().GetCount(), 0);
+  a->GetAfterLoad()(nullptr);
+  EXPECT_TRUE(space->fLog.empty());
+  b->GetAfterLoad()(nullptr);
+  EXPECT_EQ(space->fLog, (std::vector<std::string>{"after A000000001.B_ID found"}));
+
+  // A class with loads of its own is loaded by a nested command even without fields.
+  EXPECT_EQ(U8(Op::LoadEntity(os, EntityQuery::Prepare(os, kB, TArray<String>{}), u"B000000001").fCmd->GetClassName()),
+            "TNestedCmd");
+}
+
+// The wire form of the entity, transaction, object-id and database commands: the class
+// name, then the fields in their order; what is read back writes the same bytes.
+TEST(BackendEntityWire, CommandsWriteTheirFieldsInOrderAndReadBack) {
+  BackendEntityUnitInitialization();
+  const TGUID g = TGUID::Parse("{B2000000-0000-0000-0000-000000000002}");
+  const std::string guid = "guid " + U8(g.ToString());
+  TIntfPtr<IRc<TNxInputRowBuffer>> params = TRc<TNxInputRowBuffer>::New(NxCreate<TNxInputRowBuffer>());
+  params->Get()->NewStrData(u"OBJID", u"P000000001");
+  params->Get()->NewIntData(u"VER", std::numeric_limits<Integer>::min());
+  struct TCase {
+    TCmdPtr fCmd;
+    std::vector<std::string> fItems;
+    bool fThenRowBuffer = false;
+  };
+  const std::vector<TCase> cases = {
+      {TCmdPtr(TLoadEntityCmd::New(g, u"P000000001", true)),
+       {"string TLoadEntityCmd", guid, "string P000000001", "boolean true"}},
+      {TCmdPtr(TEntityExistsCmd::New(g, u"V.ID")), {"string TEntityExistsCmd", guid, "string V.ID"}},
+      {TCmdPtr(TDeleteEntityCmd::New(g, u"P000000001", -7)),
+       {"string TDeleteEntityCmd", guid, "string P000000001", "integer -7"}},
+      {TCmdPtr(TEntityCountCmd::New(g)), {"string TEntityCountCmd", guid}},
+      {TCmdPtr(TStartTransactionCmd::New(taRepeatableRead)), {"string TStartTransactionCmd", "integer 2"}},
+      {TCmdPtr(TCommitTransactionCmd::New()), {"string TCommitTransactionCmd"}},
+      {TCmdPtr(TRollbackTransactionCmd::New()), {"string TRollbackTransactionCmd"}},
+      {TCmdPtr(TCreateOIDCmd::New(g)), {"string TCreateOIDCmd", guid}},
+      {TCmdPtr(TGetDBVersionCmd::New()), {"string TGetDBVersionCmd"}},
+      {TCmdPtr(TSetClientIdentifierCmd::New(u"klient")), {"string TSetClientIdentifierCmd", "string klient"}},
+      {TCmdPtr(TCreateDatabaseCmd::New(g)), {"string TCreateDatabaseCmd", guid}},
+      {TCmdPtr(TDropDatabaseCmd::New(g)), {"string TDropDatabaseCmd", guid}},
+      {TCmdPtr(TSetRunningTestsCmd::New(true)), {"string TSetRunningTestsCmd", "boolean true"}},
+      {TCmdPtr(TTestConnectionCmd::New(u"db=x")), {"string TTestConnectionCmd", "string db=x"}},
+      // The parameters follow as a row buffer with its structure (version 0, flag true).
+      {TCmdPtr(TInsertEntityCmd::New(g, params)), {"string TInsertEntityCmd", guid, "integer 0", "boolean true"}, true},
+      {TCmdPtr(TUpdateEntityCmd::New(g, params)), {"string TUpdateEntityCmd", guid, "integer 0", "boolean true"}, true},
+  };
+  for (const TCase& c : cases) {
+    auto* recording = new TRecordingWriter;
+    TIntfPtr<INxTCPWriter> keep(recording);
+    TCmd::SerializeTo(keep, c.fCmd);
+    // A row buffer's own items follow the ones given for the commands that carry one.
+    if (c.fThenRowBuffer && recording->fItems.size() > c.fItems.size()) recording->fItems.resize(c.fItems.size());
+    EXPECT_EQ(recording->fItems, c.fItems);
+
+    TBytes first, second;
+    TIntfPtr<TNxWireWriter> w1(new TNxWireWriter([&](const TBytes& f) { first = f; }));
+    w1->BeginWrite();
+    TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(w1.get()), c.fCmd);
+    w1->Send();
+    TIntfPtr<TNxWireReader> reader = TNxWireReader::OverFrame(first);
+    reader->BeginRead();
+    const TCmdPtr back = TCmd::DeserializeFrom(TIntfPtr<INxTCPReader>(reader.get()));
+    TIntfPtr<TNxWireWriter> w2(new TNxWireWriter([&](const TBytes& f) { second = f; }));
+    w2->BeginWrite();
+    TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(w2.get()), back);
+    w2->Send();
+    EXPECT_EQ(second, first) << c.fItems[0];
+  }
+}
+
+// The after-load procedure of several additional loads calls each of them, in order,
+// with the loaded object.
+TEST(BackendEntityLoads, JoinedProceduresRunInOrderWithTheirArgument) {
+  for (const int count : {0, 1, 3}) {
+    std::vector<std::string> calls;
+    TArray<TProcRef<TIntfPtr<IEntity>>> procs;
+    for (int i = 0; i < count; ++i)
+      procs.push_back([&calls, i](const TIntfPtr<IEntity>& AEntity) {
+        calls.push_back(std::to_string(i) + (AEntity ? " object" : " nil"));
+      });
+    const TProcRef<TIntfPtr<IEntity>> joined = JoinEntityProcs(TVec<TProcRef<TIntfPtr<IEntity>>>::FromArray(procs));
+    TIntfPtr<IEntity> entity(static_cast<IEntity*>(NxCreate<nx_test::TTestBusinessObject>(kA, String(), nullptr)));
+    joined(entity);
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(std::to_string(i) + " object");
+    EXPECT_EQ(calls, expected) << count;
+  }
+}
+
+// A transaction kind outside the enumeration that arrives on the wire is refused there.
+TEST(BackendEntityWire, ATransactionKindOutsideItsRangeIsRefused) {
+  BackendEntityUnitInitialization();
+  for (const Integer ordinal : {6, 99, -1, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()}) {
+    TBytes frame;
+    TIntfPtr<TNxWireWriter> writer(new TNxWireWriter([&](const TBytes& AFrame) { frame = AFrame; }));
+    writer->BeginWrite();
+    TCmd::SerializeTo(TIntfPtr<INxTCPWriter>(writer.get()), TCmdPtr(TStartTransactionCmd::New(taBackup)));
+    writer->Send();
+    // The ordinal is the last item: four bytes before the end tag.
+    const size_t at = frame.size() - 5;
+    ASSERT_EQ(frame[at], Byte(taBackup));
+    for (int i = 0; i < 4; ++i) frame[at + i] = Byte(uint32_t(ordinal) >> (8 * i));
+    TIntfPtr<TNxWireReader> reader = TNxWireReader::OverFrame(frame);
+    reader->BeginRead();
+    EXPECT_THROW(TCmd::DeserializeFrom(TIntfPtr<INxTCPReader>(reader.get())), ETCPError) << ordinal;
+  }
 }
 
 std::string KindName(const ::testing::TestParamInfo<TSQLSessionKind>& AInfo) { return NameOf(AInfo.param); }

@@ -175,6 +175,22 @@ TEST(BackendSvc, TwoThreadsEachAskTheirOwnPoolReference) {
   EXPECT_EQ(app->fReleases, 6);
 }
 
+// The backend profiler is asked for again while a thread has none, and once found it is
+// kept for the thread's life.
+TEST(BackendSvc, TheProfilerIsLookedForUntilFoundAndThenKept) {
+  TAppContextPtr app(new TTestAppContext);
+  TIntfPtr<TTestProfilerACe> ace(new TTestProfilerACe);
+  OnFreshThread([&] {
+    Run::Cmd(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(), TEmptyCmd::New());
+    app->fProfilerACe = ace;
+    Run::Cmd(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(), TEmptyCmd::New());
+    app->fProfilerACe = nullptr;
+    Run::Cmd(AsApp(app), Maybe::Nothing<TSessionConnectionItem>(), TNopeCmd::New());
+  });
+  EXPECT_EQ(ace->fProfiler->fCalls, (std::vector<std::string>{"enter Run TEmptyCmd", "exit Run TEmptyCmd",
+                                                               "enter Run TNopeCmd", "exit Run TNopeCmd"}));
+}
+
 TEST(BackendSvc, TheObjectSpaceFormsSendUnderTheObjectSpacesConnection) {
   class TConnection : public TInterfaced<TInterfacedObject, IConnectionItem> {
    public:
