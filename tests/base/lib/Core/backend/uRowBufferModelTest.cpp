@@ -127,7 +127,14 @@ TResult Attempt(const std::function<void()>& ACall) {
   return r;
 }
 
+bool RaisesNotSupported(const std::function<void()>& ACall);
+
 bool Refused(const TResult& AResult) { return AResult.fOutcome == TOutcome::kNxError || AResult.fOutcome == TOutcome::kAssertion; }
+
+bool RaisesNotSupported(const std::function<void()>& ACall) {
+  const TResult r = Attempt(ACall);
+  return r.fOutcome == TOutcome::kAssertion && r.fMessage.find(u"NotSupported") != String::npos;
+}
 
 // Random values, the extremes of each type among them.
 class TGen {
@@ -987,6 +994,122 @@ TEST(BatchRowsBufferModel, RowsFromParametersAgreeWithTheReference) {
     for (Integer i = 0; i < n; ++i)
       EXPECT_EQ(batch->Structure()->Field(i).MaxStrSize, fields[size_t(i)].fKind == dtString ? maxStr[size_t(i)] : 0) << where;
     EXPECT_EQ(batch->CurrentRow(), count) << where;
+  }
+}
+
+// Sizes at the edge of 32 bits: a string capacity or a record that does not fit is
+// refused, never wrapped around.
+TEST(RowBufferModel, SizesBeyondThirtyTwoBitsAreRefused) {
+  TNxRowBufferField f;
+  f.Init(u"S", dtString, kIntMax / 2 - 2);  // 2n + 5 = 2147483647: the largest slot
+  EXPECT_EQ(f.fBufferSize, kIntMax);
+  for (Integer size : {kIntMax / 2 - 1, kIntMax / 2, kIntMax, -1, -2, kIntMin})
+    EXPECT_EQ(Attempt([&] { f.Init(u"S", dtString, size); }).fOutcome, TOutcome::kAssertion) << size;
+
+  TOwnedPtr<TNxRowBuffer> buffer(new TNxRowBuffer);
+  TNxRowBufferStructure* s = buffer->Structure();
+  s->BeginUpdate();
+  s->AddNewField()->Init(u"A", dtString, kIntMax / 2 - 2);
+  s->IncRecordSize(kIntMax);
+  PNxRowBufferField second = s->AddNewField();
+  second->Init(u"B", dtString, 10);
+  EXPECT_EQ(Attempt([&] { s->IncRecordSize(second->fBufferSize); }).fOutcome, TOutcome::kAssertion);
+  EXPECT_EQ(Attempt([&] { s->CalculateRecordSize(); }).fOutcome, TOutcome::kAssertion);
+  s->EndUpdate();
+}
+
+// Copying a single row into the current row of a buffer of another structure reads no
+// byte past the source's record and takes no reference from bytes that hold none.
+TEST(MultiRowsBufferModel, AssignFromASingleRowOfAnotherStructureStaysInside) {
+  TOwnedPtr<TNxRowBuffer> small(new TNxRowBuffer);
+  AddField(*small, TRefField{u"N", dtInteger, 0});
+  small->SetIntData(0, -1);
+  TOwnedPtr<TNxMultiRowsBuffer> rows(new TNxMultiRowsBuffer);
+  AddField(*rows, TRefField{u"S", dtString, 40});
+  AddField(*rows, TRefField{u"B", dtVarBytes, 0});
+  AddField(*rows, TRefField{u"M", dtMemo, 0});
+  rows->NewRow();
+  rows->SetBlobData(1, TBytes{1, 2, 3});
+  TResult r = Attempt([&] { rows->AssignFrom(small.get()); });
+  EXPECT_TRUE(r.fOutcome == TOutcome::kValue || Refused(r));
+  // Whatever was taken, every value reads without touching memory outside the buffer.
+  (void)Attempt([&] { rows->GetBlobData(1); });
+  (void)Attempt([&] { rows->GetMemoData(2); });
+  (void)Attempt([&] { rows->GetStrData(0); });
+
+  // The other way: a large single row into a buffer without a current row.
+  TOwnedPtr<TNxRowBuffer> large(new TNxRowBuffer);
+  AddField(*large, TRefField{u"S", dtString, 40});
+  AddField(*large, TRefField{u"B", dtVarBytes, 0});
+  AddField(*large, TRefField{u"M", dtMemo, 0});
+  large->SetBlobData(1, TBytes{9, 9});
+  TOwnedPtr<TNxMultiRowsBuffer> empty(new TNxMultiRowsBuffer);
+  AddField(*empty, TRefField{u"S", dtString, 40});
+  AddField(*empty, TRefField{u"B", dtVarBytes, 0});
+  AddField(*empty, TRefField{u"M", dtMemo, 0});
+  r = Attempt([&] { empty->AssignFrom(large.get()); });
+  EXPECT_TRUE(r.fOutcome == TOutcome::kValue || Refused(r));
+  // A buffer of the plain base class is no row buffer that can be copied from.
+  TOwnedPtr<TNxCustomRowBuffer> custom(new TNxCustomRowBuffer);
+  AddField(*custom, TRefField{u"N", dtInteger, 0});
+  custom->SetIntData(0, 1);
+  EXPECT_EQ(Attempt([&] { rows->AssignFrom(custom.get()); }).fOutcome, TOutcome::kAssertion);
+}
+
+// Batch rows: more parameters than fields, or parameters of a kind no column takes, are
+// refused without writing outside the row.
+TEST(BatchRowsBufferModel, ParameterListsThatDoNotFitAreRefused) {
+  TOwnedPtr<TNxParameters> one = NxCreateOwned<TNxParameters>();
+  one->NewFromDataType(dtString, u"NAME")->SetAsString(u"a");
+  TOwnedPtr<TNxBatchRowsBuffer> batch(new TNxBatchRowsBuffer);
+  batch->NewRowFromParameters(one.get());
+  TOwnedPtr<TNxParameters> more = NxCreateOwned<TNxParameters>();
+  more->NewFromDataType(dtString, u"name")->SetAsString(u"b");  // the name ignores case
+  more->NewFromDataType(dtInteger, u"QTY")->SetAsInteger(1);
+  EXPECT_TRUE(Refused(Attempt([&] { batch->FillFromParameters(more.get()); })));
+  for (TNxDataType t : {dtCurrency, dtGuid, dtList}) {
+    TOwnedPtr<TNxParameters> odd = NxCreateOwned<TNxParameters>();
+    odd->NewFromDataType(t, u"X");
+    TOwnedPtr<TNxBatchRowsBuffer> other(new TNxBatchRowsBuffer);
+    EXPECT_EQ(Attempt([&] { other->CreateStructure(odd.get()); }).fOutcome, TOutcome::kAssertion) << int(t);
+    TOwnedPtr<TNxInputRowBuffer> input(new TNxInputRowBuffer);
+    EXPECT_EQ(Attempt([&] { input->NewFromParam(odd->Params(0)); }).fOutcome, TOutcome::kAssertion) << int(t);
+  }
+  TOwnedPtr<TNxInputRowBuffer> input(new TNxInputRowBuffer);
+  input->NewIntData(u"N", 1);
+  EXPECT_TRUE(RaisesNotSupported([&] { input->NetSave(TIntfPtr<INxTCPWriter>(new TNxWireWriter([](const TBytes&) {}))); }));
+}
+
+// The stream forms of blobs and memos: a stream is taken whole from position 0 wherever it
+// stands, and a stream read into holds exactly the block, positioned after it.
+TEST(RowBufferModel, StreamFormsTakeAndGiveWholeBlocks) {
+  TOwnedPtr<TNxRowBuffer> buffer(new TNxRowBuffer);
+  AddField(*buffer, TRefField{u"RAW", dtVarBytes, 0});
+  AddField(*buffer, TRefField{u"NOTE", dtMemo, 0});
+  EXPECT_EQ(buffer->GetDataSize(), 26);  // no record yet: the record size alone
+  const std::vector<TBytes> cases = {TBytes{}, TBytes{0}, TBytes{1, 2, 3}, TBytes(5000, 0xAB)};
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const TBytes& bytes = cases[c];
+    for (Integer field : {0, 1}) {
+      TMemoryStream in;
+      if (!bytes.empty()) in.WriteBuffer(bytes.data(), NativeInt(bytes.size()));  // left at its end
+      if (field == 0) buffer->SetBlobData(0, &in); else buffer->SetMemoData(1, &in);
+      TMemoryStream out;
+      out.WriteBuffer("left over from before", 21);
+      if (field == 0) buffer->GetBlobData(0, &out); else buffer->GetMemoData(1, &out);
+      EXPECT_EQ(out.Size(), NativeInt(bytes.size())) << c << " field " << field;
+      EXPECT_EQ(out.Position(), NativeInt(bytes.size())) << c << " field " << field;
+      TBytes back(bytes.size());
+      out.SetPosition(0);
+      if (!back.empty()) out.ReadBuffer(back.data(), NativeInt(back.size()));
+      EXPECT_TRUE(back == bytes) << c << " field " << field;
+      EXPECT_EQ(buffer->GetAllocatedSize(field), 12 + Integer(bytes.size())) << c;
+    }
+    const Byte* own = nullptr;
+    EXPECT_EQ(buffer->GetBlobData(0, own), Integer(bytes.size()));
+    EXPECT_EQ(own == nullptr, bytes.empty()) << c;
+    // The memo's text is its bytes as UTF-16LE; an odd last byte reads without harm.
+    EXPECT_EQ(buffer->GetMemoData(1).size(), bytes.size() / 2) << c;
   }
 }
 
