@@ -113,13 +113,19 @@ TEST(ActionItem, RefusedStreamLeavesTheItemAsItWas) {
   EXPECT_EQ(read.Params->Get()->Structure()->FieldCount(), 0);
 }
 
-TEST(ActionResult, RoundTripAndEmpty) {
+// Result rows of one field.
+TIntfPtr<IRc<TNxParamMultiRowsBuffer>> RowsOf(const String& AName, TNxDataType AKind) {
   auto rows = TRc<TNxParamMultiRowsBuffer>::New(NxCreate<TNxParamMultiRowsBuffer>());
   TNxRowBufferStructure* s = rows->Get()->Structure();
   s->BeginUpdate();
-  s->AddNewField()->Init(u"QTY", dtInteger, 0);
+  s->AddNewField()->Init(AName, AKind, 0);
   s->CalculateRecordSize();
   s->EndUpdate();
+  return rows;
+}
+
+TEST(ActionResult, RoundTripAndEmpty) {
+  auto rows = RowsOf(u"QTY", dtInteger);
   rows->Get()->NewRow();
   rows->Get()->SetIntData(0, 11);
   const TActionResult result = TActionResult::Create(rows, 4, true, 1000, u"HOLD1");
@@ -267,6 +273,43 @@ TEST(ActionItem, RandomItemsTravelWholeAndCutFramesAreRefused) {
       EXPECT_FALSE(other.BatchRows);
     }
   }
+}
+
+// Results at the extremes of their numbers travel whole; every cut of the frame is
+// refused and leaves the result as it was; an item without its parameters or a result
+// without rows is refused rather than sent.
+TEST(ActionResult, ExtremesTravelAndHostileFramesAreRefused) {
+  auto rows = RowsOf(u"BIG", dtInt64);
+  for (Int64 v : {std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()}) {
+    rows->Get()->NewRow();
+    rows->Get()->SetIntData(0, v);
+  }
+  const String hold = String(u"H\u0000", 2) + String(1, char16_t(0xDC00));
+  for (Integer n : {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()}) {
+    const TActionResult result = TActionResult::Create(rows, n, n > 0, ~n, hold);
+    const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { result.Serialize(w); });
+    TActionResult read;
+    read.Deserialize(ReaderOver(frame));
+    ASSERT_TRUE(read.Rows);
+    ASSERT_EQ(read.Rows->Get()->RowCount(), 2);
+    read.Rows->Get()->FirstRow();
+    EXPECT_EQ(read.Rows->Get()->GetInt64Data(u"BIG"), std::numeric_limits<Int64>::min());
+    EXPECT_EQ(read.RowsAffected, n);
+    EXPECT_EQ(read.IsSelect, n > 0);
+    EXPECT_EQ(read.DataSizeLimit, ~n);
+    EXPECT_EQ(read.HoldSQLCommandID, hold);
+    for (size_t cut = 0; cut < frame.size(); ++cut) {
+      TActionResult other = TActionResult::Create(nullptr, 5, true, 6, u"X");
+      EXPECT_ANY_THROW(other.Deserialize(ReaderOver(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut))))) << cut;
+      EXPECT_FALSE(other.Rows);
+      EXPECT_EQ(other.RowsAffected, 5);
+      EXPECT_EQ(other.HoldSQLCommandID, u"X");
+    }
+  }
+  TActionItem item = TActionItem::Create(cClass, 1, false);
+  item.Params = nullptr;
+  EXPECT_ANY_THROW(Frame([&](const TIntfPtr<INxTCPWriter>& w) { item.Serialize(w); }));
+  EXPECT_ANY_THROW(Frame([&](const TIntfPtr<INxTCPWriter>& w) { TActionResult::Empty().Serialize(w); }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <random>
@@ -10,6 +11,7 @@
 #include "base/lib/Core/data/uParamValues.h"
 #include "platform/archives/Hashes.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/base/lib/Core/RowBufferTestSupport.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
@@ -406,6 +408,106 @@ TEST_F(BackendRepos, RandomCommandsAgreeWithAReferenceTree) {
         }
         break;
       }
+    }
+  }
+}
+
+// Every command and message of the repository through the wire: the fields come back as
+// they were sent (texts with NUL, lone surrogates and letters beyond the BMP), every cut
+// of a frame and every root outside the four is refused.
+TEST(BackendReposWire, CommandsAndMessagesTravelWholeAndHostileFramesAreRefused) {
+  BackendReposUnitInitialization();
+  using nx_row_buffer_test::Frame;
+  using nx_row_buffer_test::ReaderOver;
+  const String odd = String(u"a\u0000b", 3) + String(1, char16_t(0xD800)) + u"\U0001F600č";
+  const TArray<String> path{odd, u"", String(2000, u'k')};
+  const TArray<String> none;
+  auto reads = [](const TBytes& AFrame) {
+    try {
+      (void)TCmd::DeserializeFrom(nx_row_buffer_test::ReaderOver(AFrame));
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  };
+  for (TNxRootKey root : {ROOT, CLASSES_ROOT, TNxRootKey(0x5A)}) {
+    const std::vector<TCmdPtr> commands{
+        TCmdPtr(TGetReposKeysCmd::New(root, path, true, {odd, u""})), TCmdPtr(TGetReposKeysCmd::New(root, none, false, none)),
+        TCmdPtr(TDeleteReposKeyCmd::New(root, path, odd)),            TCmdPtr(TReposValueExistsCmd::New(root, path, odd)),
+        TCmdPtr(TGetReposValueNamesCmd::New(root, path)),             TCmdPtr(TGetReposValuesCmd::New(root, none)),
+        TCmdPtr(TReadReposValueCmd::New(root, path, odd)),
+        TCmdPtr(TWriteReposValueCmd::New(root, path, odd, OleVariant(std::numeric_limits<int>::min()))),
+        TCmdPtr(TDeleteReposValueCmd::New(root, path, u""))};
+    for (const TCmdPtr& cmd : commands) {
+      const std::string at = StringToUtf8(cmd->GetClassName()) + " root " + std::to_string(int(root));
+      TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { TCmd::SerializeTo(w, cmd); });
+      if (root == TNxRootKey(0x5A)) {
+        // The same frame with the root's ordinal at the extremes: refused.
+        EXPECT_FALSE(reads(frame)) << at;
+        const TBytes marker{0x5A, 0, 0, 0};
+        auto it = std::search(frame.begin(), frame.end(), marker.begin(), marker.end());
+        ASSERT_NE(it, frame.end()) << at;
+        for (const TBytes& ordinal : {TBytes{0xFF, 0xFF, 0xFF, 0x7F}, TBytes{0, 0, 0, 0x80}, TBytes{0xFF, 0xFF, 0xFF, 0xFF},
+                                      TBytes{4, 0, 0, 0}}) {
+          std::copy(ordinal.begin(), ordinal.end(), it);
+          EXPECT_FALSE(reads(frame)) << at;
+        }
+        continue;
+      }
+      const TCmdPtr back = TCmd::DeserializeFrom(ReaderOver(frame));
+      ASSERT_TRUE(back) << at;
+      EXPECT_EQ(back->GetClassName(), cmd->GetClassName());
+      if (auto key = Supports<IReposKeyCmd>(back)) {
+        EXPECT_EQ(key->Root(), root) << at;
+        EXPECT_EQ(key->Path().GetCount(), IntfCast<IReposKeyCmd>(cmd)->Path().GetCount()) << at;
+        for (Integer i = 0; i < key->Path().GetCount(); ++i)
+          EXPECT_TRUE(key->Path().GetItem(i) == IntfCast<IReposKeyCmd>(cmd)->Path().GetItem(i)) << at;
+      }
+      if (auto named = Supports<IReadReposValueCmd>(back)) EXPECT_TRUE(named->Name() == odd) << at;
+      if (auto keys = Supports<IGetReposKeysCmd>(back))
+        EXPECT_EQ(keys->Names().GetCount(), IntfCast<IGetReposKeysCmd>(cmd)->Names().GetCount()) << at;
+      if (auto write = Supports<IWriteReposValueCmd>(back)) {
+        EXPECT_TRUE(write->Name() == odd) << at;
+        EXPECT_EQ(write->Value().AsInteger(), std::numeric_limits<int>::min()) << at;
+      }
+      for (size_t cut = 0; cut < frame.size(); cut += 1 + frame.size() / 200)
+        EXPECT_FALSE(reads(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut)))) << at << " cut " << cut;
+    }
+  }
+  // The password commands and the timestamp.
+  for (const TCmdPtr& cmd : {TCmdPtr(TVerifyPasswordCmd::New(odd)), TCmdPtr(TSetPasswordCmd::New(odd, u"")),
+                             TCmdPtr(TUpdateReposTimestampCmd::New())}) {
+    const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { TCmd::SerializeTo(w, cmd); });
+    const TCmdPtr back = TCmd::DeserializeFrom(ReaderOver(frame));
+    if (auto verify = Supports<IVerifyPasswordCmd>(back)) EXPECT_TRUE(verify->Password() == odd);
+    if (auto set = Supports<ISetPasswordCmd>(back)) EXPECT_TRUE(set->OldPassword() == odd && set->NewPassword().empty());
+    for (size_t cut = 0; cut < frame.size(); ++cut)
+      EXPECT_FALSE(reads(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut)))) << cut;
+  }
+  // The messages.
+  TReposValueItem value{odd, OleVariant(odd)};
+  TReposKeyItem key{odd, TVec<TReposValueItem>(TArray<TReposValueItem>{value, TReposValueItem{u"", OleVariant()}})};
+  const std::vector<TMsgPtr> messages{TMsgPtr(TReposKeysMsg::New({odd, u""})),
+                                      TMsgPtr(TReposKeysWithValuesMsg::New({key, key})),
+                                      TMsgPtr(TReposValuesMsg::New({value}))};
+  for (const TMsgPtr& msg : messages) {
+    const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { TMsg::SerializeTo(w, msg); });
+    const TMsgPtr back = TMsg::DeserializeFrom(ReaderOver(frame));
+    if (auto keys = Supports<IReposKeysMsg>(back)) EXPECT_TRUE(keys->Keys().GetItem(0) == odd);
+    if (auto with = Supports<IReposKeysWithValuesMsg>(back)) {
+      ASSERT_EQ(with->Keys().GetCount(), 2);
+      EXPECT_TRUE(with->Keys().GetItem(1).Values.GetItem(0).Value.AsString() == odd);
+      EXPECT_TRUE(with->Keys().GetItem(1).Values.GetItem(1).Value.IsEmpty());
+    }
+    if (auto values = Supports<IReposValuesMsg>(back)) EXPECT_TRUE(values->Values().GetItem(0).Name == odd);
+    for (size_t cut = 0; cut < frame.size(); cut += 1 + frame.size() / 200) {
+      bool refused = false;
+      try {
+        (void)TMsg::DeserializeFrom(ReaderOver(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut))));
+      } catch (const std::exception&) {
+        refused = true;
+      }
+      EXPECT_TRUE(refused) << cut;
     }
   }
 }
