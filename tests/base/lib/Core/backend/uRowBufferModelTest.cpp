@@ -3,6 +3,7 @@
 // hostile arguments at the extremes of every number type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1111,6 +1112,121 @@ TEST(RowBufferModel, StreamFormsTakeAndGiveWholeBlocks) {
     // The memo's text is its bytes as UTF-16LE; an odd last byte reads without harm.
     EXPECT_EQ(buffer->GetMemoData(1).size(), bytes.size() / 2) << c;
   }
+}
+
+TBytes FrameOf(TNxCustomRowBuffer& ABuffer) {
+  TIntfPtr<TNxWireWriter> writer(new TNxWireWriter([](const TBytes&) {}));
+  ABuffer.NetSaveS(TIntfPtr<INxTCPWriter>(writer.get()));
+  return writer->Frame();
+}
+
+void LoadFrame(TNxCustomRowBuffer& ABuffer, const TBytes& AFrame) {
+  TIntfPtr<TNxWireReader> reader = TNxWireReader::OverFrame(AFrame);
+  reader->BeginRead();
+  ABuffer.NetLoad(TIntfPtr<INxTCPReader>(reader.get()));
+}
+
+// Only the byte "A" marks a null: "N", the 0 of a zeroed record, a lower-case "a" and
+// every other byte mean a value. The flag travels in the record's bytes.
+TEST(RowBufferModel, OnlyTheByteAMarksANull) {
+  TOwnedPtr<TNxRowBuffer> buffer(new TNxRowBuffer);
+  AddField(*buffer, TRefField{u"N", dtInteger, 0});
+  buffer->SetIntData(0, 0x7A5A3A1A);
+  const TBytes frame = FrameOf(*buffer);
+  const TBytes record{0x1A, 0x3A, 0x5A, 0x7A, 'N'};
+  const auto at = std::search(frame.begin(), frame.end(), record.begin(), record.end());
+  ASSERT_NE(at, frame.end());
+  for (Byte flag : {Byte('A'), Byte('N'), Byte('a'), Byte(0), Byte(0xFF), Byte('n')}) {
+    TBytes patched = frame;
+    patched[size_t(at - frame.begin()) + 4] = flag;
+    TOwnedPtr<TNxRowBuffer> loaded(new TNxRowBuffer);
+    LoadFrame(*loaded, patched);
+    EXPECT_EQ(loaded->GetIntDataN(0).fIsJust, flag != 'A') << int(flag);
+    EXPECT_EQ(loaded->GetIntData(0), 0x7A5A3A1A) << int(flag);  // the plain getter ignores the flag
+    EXPECT_EQ(loaded->GetDataAsStringN(0).fIsJust, flag != 'A') << int(flag);
+    EXPECT_EQ(loaded->GetFloatDataN(0).fIsJust, flag != 'A') << int(flag);  // conversions keep it
+  }
+}
+
+// A row into parameters: by the parameter's type, through the plain getters (a null
+// travels as its stored value); a type no field kind serves is refused.
+TEST(RowBufferModel, RowIntoParametersByTheParametersType) {
+  TOwnedPtr<TNxParamRowBuffer> buffer(new TNxParamRowBuffer);
+  AddField(*buffer, TRefField{u"N", dtInteger, 0});
+  AddField(*buffer, TRefField{u"F", dtFloat, 0});
+  AddField(*buffer, TRefField{u"B", dtInt64, 0});
+  buffer->SetIntDataN(0, TMaybe<Integer>(true, kIntMin));
+  buffer->SetFloatData(1, -2.9);
+  buffer->SetIntData(2, kInt64Min);
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  TNxParameter* asInt = params->NewFromDataType(dtInteger, u"X");
+  buffer->GetParamData(0, asInt);
+  EXPECT_EQ(asInt->GetAsInteger(), kIntMin);
+  buffer->GetParamData(1, asInt);  // a float into an integer parameter: truncated
+  EXPECT_EQ(asInt->GetAsInteger(), -2);
+  TNxParameter* asDate = params->NewFromDataType(dtDateTime, u"D");
+  buffer->GetParamData(0, asDate);
+  EXPECT_EQ(asDate->GetAsFloat(), double(kIntMin));
+  TNxParameter* asBig = params->NewFromDataType(dtInt64, u"I");
+  buffer->GetParamData(2, asBig);
+  EXPECT_EQ(asBig->GetAsInt64(), kInt64Min);
+  EXPECT_EQ(Attempt([&] { buffer->GetParamData(2, asInt); }).fOutcome, TOutcome::kNxError);  // too large
+  for (TNxDataType t : {dtBoolean, dtCurrency, dtGuid}) {
+    TNxParameter* other = params->NewFromDataType(t, u"O");
+    EXPECT_EQ(Attempt([&] { buffer->GetParamData(0, other); }).fOutcome, TOutcome::kAssertion) << int(t);
+  }
+  EXPECT_EQ(Attempt([&] { buffer->GetParamData(0, nullptr); }).fOutcome, TOutcome::kAssertion);
+  EXPECT_EQ(Attempt([&] { CFxBufferFunc::GetParam(nullptr, 0, asInt); }).fOutcome, TOutcome::kAssertion);
+}
+
+// The server appends columns to a copy of an action's parameters while UpdateHack is set:
+// the values already there stay, and the new columns take values of any size.
+TEST(InputRowBufferModel, ColumnsAppendedUnderUpdateHackKeepTheValues) {
+  TOwnedPtr<TNxInputRowBuffer> input(new TNxInputRowBuffer);
+  input->NewIntData(u"QTY", 5);
+  input->NewStrData(u"NAME", u"Peter");
+  TOwnedPtr<TNxInputRowBuffer> copy(new TNxInputRowBuffer);
+  copy->AssignFrom(input.get());
+  EXPECT_EQ(copy->DataSize(), 1024);
+  copy->Structure()->UpdateHack = true;
+  AddField(*copy, TRefField{u"LONG", dtString, 600});
+  copy->Structure()->UpdateHack = false;
+  EXPECT_EQ(copy->GetIntData(0), 5);
+  EXPECT_EQ(copy->GetStrData(1), u"Peter");
+  copy->SetStrData(2, String(600, u'ž'));
+  EXPECT_EQ(copy->GetStrData(2), String(600, u'ž'));
+  EXPECT_GE(copy->DataSize(), copy->Structure()->RecordSize());
+  EXPECT_EQ(copy->GetIntData(0), 5);
+  EXPECT_EQ(input->Structure()->FieldCount(), 2);  // the original keeps its own structure
+}
+
+// Rows past the row count that once held blocks: the cursor may stand there, and what is
+// read there is no freed block.
+TEST(MultiRowsBufferModel, RowsPastTheCountHoldNoFreedBlocks) {
+  TOwnedPtr<TNxMultiRowsBuffer> rows(new TNxMultiRowsBuffer);
+  AddField(*rows, TRefField{u"B", dtVarBytes, 0});
+  AddField(*rows, TRefField{u"M", dtMemo, 0});
+  for (Integer i = 0; i < 3; ++i) {
+    rows->NewRow();
+    rows->SetBlobData(0, TBytes(size_t(10 + i), Byte(i)));
+    rows->SetMemoData(1, String(size_t(5 + i), u'm'));
+  }
+  rows->ClearRowsData();
+  EXPECT_EQ(rows->RowCount(), 0);
+  std::vector<Integer> seen;
+  rows->Each([&](TNxCustomRowBuffer*) { seen.push_back(0); });
+  EXPECT_TRUE(seen.empty());
+  for (Integer i = 0; i < 3; ++i, rows->NextRow()) {
+    const TResult blob = Attempt([&] { rows->GetBlobData(0); });
+    const TResult memo = Attempt([&] { rows->GetMemoData(1); });
+    EXPECT_TRUE(blob.fOutcome == TOutcome::kValue || Refused(blob)) << i;
+    EXPECT_TRUE(memo.fOutcome == TOutcome::kValue || Refused(memo)) << i;
+  }
+  (void)rows->GetDataSize();
+  rows->FirstRow();
+  rows->NewRow();
+  EXPECT_EQ(rows->GetBlobData(0), TBytes());
+  EXPECT_EQ(rows->GetMemoData(1), u"");
 }
 
 }  // namespace
