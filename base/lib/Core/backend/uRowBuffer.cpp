@@ -1113,6 +1113,10 @@ void TNxMultiRowsBuffer::ClearRowsData() {
 void TNxMultiRowsBuffer::GuessRowsCount(Integer ACount) {
   NX_ASSERT(ACount > 0, u"GuessRowsCount needs a positive count");
   NX_ASSERT(fRowCount == 0, u"GuessRowsCount on a buffer with rows");
+  // The size of an area is a 32-bit number: a guess beyond it is refused before anything
+  // changes, instead of asking the allocator for the impossible.
+  NX_ASSERT(NativeInt(ACount) * fStructure->RecordSize() <= std::numeric_limits<Integer>::max(),
+            u"GuessRowsCount: the rows do not fit in one area");
   if (ACount == fAvailableRows && fAllocated) return;
   ClearRowsData();
   fAvailableRows = ACount;

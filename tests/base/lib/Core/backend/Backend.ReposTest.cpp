@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/data/uParamValues.h"
 #include "platform/archives/Hashes.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/base/lib/Core/RowBufferTestSupport.h"
 #include "tests/base/lib/Core/SQLSessionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
@@ -254,6 +260,256 @@ TEST_F(BackendRepos, TimestampIsRenewed) {
   Send(TCmdPtr(TUpdateReposTimestampCmd::New()));
   const TGUID after = Storage()->GetTimestamp();
   EXPECT_FALSE(after == before);
+}
+
+// Random commands over the wire against a reference tree of keys and values: what is
+// written is read back whole (numbers at their extremes, texts with NUL, lone surrogates
+// and letters beyond the BMP), lists hold exactly the keys and values of the tree, and a
+// missing path answers empty.
+struct TRefKey {
+  std::map<String, OleVariant> fValues;
+  std::map<String, TRefKey> fKeys;
+};
+
+TEST_F(BackendRepos, RandomCommandsAgreeWithAReferenceTree) {
+  std::mt19937 rnd(143);
+  // Names that differ also without regard to case.
+  static const char16_t* names[] = {u"A", u"Bé", u"čo", u"K1", u"Dlhý názov kľúča", u"\U0001F600x", u"7"};
+  auto randomPath = [&] {
+    TArray<String> path;
+    const size_t n = rnd() % 3;
+    for (size_t i = 0; i < n; ++i) path.push_back(names[rnd() % 4]);
+    return path;
+  };
+  auto randomValue = [&]() -> OleVariant {
+    switch (rnd() % 7) {
+      case 0: return OleVariant(std::numeric_limits<int>::min());
+      case 1: return OleVariant(std::numeric_limits<int>::max());
+      case 2: return OleVariant(String());
+      case 3: return OleVariant(-0.5);
+      case 4: return OleVariant(true);
+      case 5: return OleVariant(String(u"a\u0000b\xD800\U0001F600č"));
+      default: return OleVariant(String(size_t(rnd() % 3000), u'x'));
+    }
+  };
+  static const TNxRootKey roots[] = {CURRENT_USER, CURRENT_MACHINE, CLASSES_ROOT};
+  std::map<int, TRefKey> tree;
+  auto find = [&](TNxRootKey ARoot, const TArray<String>& APath) -> TRefKey* {
+    TRefKey* k = &tree[int(ARoot)];
+    for (const String& p : APath) {
+      auto it = k->fKeys.find(p);
+      if (it == k->fKeys.end()) return nullptr;
+      k = &it->second;
+    }
+    return k;
+  };
+  auto same = [](const OleVariant& A, const OleVariant& B) {
+    return A.VarType() == B.VarType() && A.AsString() == B.AsString();
+  };
+  for (int step = 0; step < 600; ++step) {
+    const TNxRootKey root = roots[rnd() % 3];
+    const TArray<String> path = randomPath();
+    const String name = names[rnd() % 7];
+    TRefKey* key = find(root, path);
+    const std::string at = "step " + std::to_string(step);
+    switch (rnd() % 8) {
+      case 0:
+      case 1: {
+        const OleVariant v = randomValue();
+        Write(path, name, v);  // CURRENT_USER
+        TRefKey* k = &tree[int(CURRENT_USER)];
+        for (const String& p : path) k = &k->fKeys[p];
+        k->fValues[name] = v;
+        break;
+      }
+      case 2: {
+        const OleVariant got = Value(TCmdPtr(TReadReposValueCmd::New(root, path, name)));
+        if (!key)
+          EXPECT_TRUE(got.IsEmpty()) << at;
+        else if (key->fValues.count(name))
+          EXPECT_TRUE(same(got, key->fValues[name])) << at << " " << StringToUtf8(got.AsString());
+        EXPECT_EQ(Value(TCmdPtr(TReposValueExistsCmd::New(root, path, name))).AsBoolean(),
+                  key && key->fValues.count(name) > 0)
+            << at;
+        break;
+      }
+      case 3: {
+        const TVec<String> valueNames =
+            IntfCast<IReposKeysMsg>(Send(TCmdPtr(TGetReposValueNamesCmd::New(root, path))))->Keys();
+        const TVec<TReposValueItem> values =
+            IntfCast<IReposValuesMsg>(Send(TCmdPtr(TGetReposValuesCmd::New(root, path))))->Values();
+        const size_t want = key ? key->fValues.size() : 0;
+        ASSERT_EQ(size_t(valueNames.GetCount()), want) << at;
+        ASSERT_EQ(size_t(values.GetCount()), want) << at;
+        for (Integer i = 0; i < valueNames.GetCount(); ++i) {
+          EXPECT_EQ(values.GetItem(i).Name, valueNames.GetItem(i)) << at;  // in the order of the names
+          ASSERT_TRUE(key->fValues.count(valueNames.GetItem(i))) << at;
+          EXPECT_TRUE(same(values.GetItem(i).Value, key->fValues[valueNames.GetItem(i)])) << at;
+        }
+        break;
+      }
+      case 4: {
+        const bool withValues = rnd() % 2;
+        TArray<String> wanted;
+        if (rnd() % 2) wanted = {names[rnd() % 7], names[rnd() % 7]};
+        const TMsgPtr msg = Send(TCmdPtr(TGetReposKeysCmd::New(root, path, withValues, wanted)));
+        const size_t want = key ? key->fKeys.size() : 0;
+        if (!withValues) {
+          const TVec<String> keys = IntfCast<IReposKeysMsg>(msg)->Keys();
+          ASSERT_EQ(size_t(keys.GetCount()), want) << at;
+          for (const String& k : keys) EXPECT_TRUE(key->fKeys.count(k)) << at;
+          break;
+        }
+        const TVec<TReposKeyItem> items = IntfCast<IReposKeysWithValuesMsg>(msg)->Keys();
+        ASSERT_EQ(size_t(items.GetCount()), want) << at;
+        for (const TReposKeyItem& item : items) {
+          ASSERT_TRUE(key->fKeys.count(item.Key)) << at;
+          const TRefKey& sub = key->fKeys[item.Key];
+          if (!wanted.empty()) {
+            ASSERT_EQ(size_t(item.Values.GetCount()), wanted.size()) << at;
+            for (size_t i = 0; i < wanted.size(); ++i) {
+              EXPECT_EQ(item.Values.GetItem(Integer(i)).Name, wanted[i]) << at;
+              auto it = sub.fValues.find(wanted[i]);
+              if (it != sub.fValues.end()) EXPECT_TRUE(same(item.Values.GetItem(Integer(i)).Value, it->second)) << at;
+            }
+          } else {
+            ASSERT_EQ(size_t(item.Values.GetCount()), sub.fValues.size()) << at;
+            for (const TReposValueItem& v : item.Values) {
+              auto it = sub.fValues.find(v.Name);
+              ASSERT_TRUE(it != sub.fValues.end()) << at;
+              EXPECT_TRUE(same(v.Value, it->second)) << at;
+            }
+          }
+        }
+        break;
+      }
+      case 5: {
+        EXPECT_TRUE(Supports<IEmptyMsg>(Send(TCmdPtr(TDeleteReposValueCmd::New(root, path, name))))) << at;
+        if (key) key->fValues.erase(name);
+        break;
+      }
+      case 6: {
+        if (rnd() % 3) break;
+        EXPECT_TRUE(Supports<IEmptyMsg>(Send(TCmdPtr(TDeleteReposKeyCmd::New(root, path, name))))) << at;
+        if (key) key->fKeys.erase(name);
+        break;
+      }
+      default: {
+        // Hostile names: refused or taken, never a crash, and the tree stays whole.
+        const String hostile[] = {String(), String(u"a\u0000b", 3), String(1, char16_t(0xD800)),
+                                  String(u"\xDFFF\xD800", 2)};
+        const String bad = hostile[rnd() % 4];
+        try {
+          Send(TCmdPtr(TReadReposValueCmd::New(root, path, bad)));
+          Send(TCmdPtr(TReposValueExistsCmd::New(root, path, bad)));
+          Send(TCmdPtr(TGetReposKeysCmd::New(root, TArray<String>{bad}, true, {bad})));
+          Send(TCmdPtr(TDeleteReposValueCmd::New(root, path, bad)));
+        } catch (const std::exception&) {
+        }
+        break;
+      }
+    }
+  }
+}
+
+// Every command and message of the repository through the wire: the fields come back as
+// they were sent (texts with NUL, lone surrogates and letters beyond the BMP), every cut
+// of a frame and every root outside the four is refused.
+TEST(BackendReposWire, CommandsAndMessagesTravelWholeAndHostileFramesAreRefused) {
+  BackendReposUnitInitialization();
+  using nx_row_buffer_test::Frame;
+  using nx_row_buffer_test::ReaderOver;
+  const String odd = String(u"a\u0000b", 3) + String(1, char16_t(0xD800)) + u"\U0001F600č";
+  const TArray<String> path{odd, u"", String(2000, u'k')};
+  const TArray<String> none;
+  auto reads = [](const TBytes& AFrame) {
+    try {
+      (void)TCmd::DeserializeFrom(nx_row_buffer_test::ReaderOver(AFrame));
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  };
+  for (TNxRootKey root : {ROOT, CLASSES_ROOT, TNxRootKey(0x5A)}) {
+    const std::vector<TCmdPtr> commands{
+        TCmdPtr(TGetReposKeysCmd::New(root, path, true, {odd, u""})), TCmdPtr(TGetReposKeysCmd::New(root, none, false, none)),
+        TCmdPtr(TDeleteReposKeyCmd::New(root, path, odd)),            TCmdPtr(TReposValueExistsCmd::New(root, path, odd)),
+        TCmdPtr(TGetReposValueNamesCmd::New(root, path)),             TCmdPtr(TGetReposValuesCmd::New(root, none)),
+        TCmdPtr(TReadReposValueCmd::New(root, path, odd)),
+        TCmdPtr(TWriteReposValueCmd::New(root, path, odd, OleVariant(std::numeric_limits<int>::min()))),
+        TCmdPtr(TDeleteReposValueCmd::New(root, path, u""))};
+    for (const TCmdPtr& cmd : commands) {
+      const std::string at = StringToUtf8(cmd->GetClassName()) + " root " + std::to_string(int(root));
+      TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { TCmd::SerializeTo(w, cmd); });
+      if (root == TNxRootKey(0x5A)) {
+        // The same frame with the root's ordinal at the extremes: refused.
+        EXPECT_FALSE(reads(frame)) << at;
+        const TBytes marker{0x5A, 0, 0, 0};
+        auto it = std::search(frame.begin(), frame.end(), marker.begin(), marker.end());
+        ASSERT_NE(it, frame.end()) << at;
+        for (const TBytes& ordinal : {TBytes{0xFF, 0xFF, 0xFF, 0x7F}, TBytes{0, 0, 0, 0x80}, TBytes{0xFF, 0xFF, 0xFF, 0xFF},
+                                      TBytes{4, 0, 0, 0}}) {
+          std::copy(ordinal.begin(), ordinal.end(), it);
+          EXPECT_FALSE(reads(frame)) << at;
+        }
+        continue;
+      }
+      const TCmdPtr back = TCmd::DeserializeFrom(ReaderOver(frame));
+      ASSERT_TRUE(back) << at;
+      EXPECT_EQ(back->GetClassName(), cmd->GetClassName());
+      if (auto key = Supports<IReposKeyCmd>(back)) {
+        EXPECT_EQ(key->Root(), root) << at;
+        EXPECT_EQ(key->Path().GetCount(), IntfCast<IReposKeyCmd>(cmd)->Path().GetCount()) << at;
+        for (Integer i = 0; i < key->Path().GetCount(); ++i)
+          EXPECT_TRUE(key->Path().GetItem(i) == IntfCast<IReposKeyCmd>(cmd)->Path().GetItem(i)) << at;
+      }
+      if (auto named = Supports<IReadReposValueCmd>(back)) EXPECT_TRUE(named->Name() == odd) << at;
+      if (auto keys = Supports<IGetReposKeysCmd>(back))
+        EXPECT_EQ(keys->Names().GetCount(), IntfCast<IGetReposKeysCmd>(cmd)->Names().GetCount()) << at;
+      if (auto write = Supports<IWriteReposValueCmd>(back)) {
+        EXPECT_TRUE(write->Name() == odd) << at;
+        EXPECT_EQ(write->Value().AsInteger(), std::numeric_limits<int>::min()) << at;
+      }
+      for (size_t cut = 0; cut < frame.size(); cut += 1 + frame.size() / 200)
+        EXPECT_FALSE(reads(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut)))) << at << " cut " << cut;
+    }
+  }
+  // The password commands and the timestamp.
+  for (const TCmdPtr& cmd : {TCmdPtr(TVerifyPasswordCmd::New(odd)), TCmdPtr(TSetPasswordCmd::New(odd, u"")),
+                             TCmdPtr(TUpdateReposTimestampCmd::New())}) {
+    const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { TCmd::SerializeTo(w, cmd); });
+    const TCmdPtr back = TCmd::DeserializeFrom(ReaderOver(frame));
+    if (auto verify = Supports<IVerifyPasswordCmd>(back)) EXPECT_TRUE(verify->Password() == odd);
+    if (auto set = Supports<ISetPasswordCmd>(back)) EXPECT_TRUE(set->OldPassword() == odd && set->NewPassword().empty());
+    for (size_t cut = 0; cut < frame.size(); ++cut)
+      EXPECT_FALSE(reads(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut)))) << cut;
+  }
+  // The messages.
+  TReposValueItem value{odd, OleVariant(odd)};
+  TReposKeyItem key{odd, TVec<TReposValueItem>(TArray<TReposValueItem>{value, TReposValueItem{u"", OleVariant()}})};
+  const std::vector<TMsgPtr> messages{TMsgPtr(TReposKeysMsg::New({odd, u""})),
+                                      TMsgPtr(TReposKeysWithValuesMsg::New({key, key})),
+                                      TMsgPtr(TReposValuesMsg::New({value}))};
+  for (const TMsgPtr& msg : messages) {
+    const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { TMsg::SerializeTo(w, msg); });
+    const TMsgPtr back = TMsg::DeserializeFrom(ReaderOver(frame));
+    if (auto keys = Supports<IReposKeysMsg>(back)) EXPECT_TRUE(keys->Keys().GetItem(0) == odd);
+    if (auto with = Supports<IReposKeysWithValuesMsg>(back)) {
+      ASSERT_EQ(with->Keys().GetCount(), 2);
+      EXPECT_TRUE(with->Keys().GetItem(1).Values.GetItem(0).Value.AsString() == odd);
+      EXPECT_TRUE(with->Keys().GetItem(1).Values.GetItem(1).Value.IsEmpty());
+    }
+    if (auto values = Supports<IReposValuesMsg>(back)) EXPECT_TRUE(values->Values().GetItem(0).Name == odd);
+    for (size_t cut = 0; cut < frame.size(); cut += 1 + frame.size() / 200) {
+      bool refused = false;
+      try {
+        (void)TMsg::DeserializeFrom(ReaderOver(TBytes(frame.begin(), frame.begin() + std::ptrdiff_t(cut))));
+      } catch (const std::exception&) {
+        refused = true;
+      }
+      EXPECT_TRUE(refused) << cut;
+    }
+  }
 }
 
 TEST(NALPasswordHash, SaltedHashesVerifyInConstantTimeAndRefuseOtherTexts) {
