@@ -472,18 +472,16 @@ TEST_F(PopupMenuTest, TheGlyphsOfTheStyledItemsByTheirKind) {
   TMenuItem* tagged = Add(fMenu.Items(), u"Značka");
   tagged->SetTag(255);
   tagged->SetChecked(true);
-  TNCLAction print(nullptr);
-  print.SetCaption(u"Tlačiť");
-  print.SetHint(u"Tlač dokladu~HintNormal~HintSelected");
-  print.SetImageIndex(3);
-  print.SetChecked(true);
-  Add(fMenu.Items(), u"")->SetAction(&print);
-  TNCLAction missing(nullptr);
-  missing.SetCaption(u"Chýba");
-  missing.SetHint(u"Chýba~NoSuchList");
-  missing.SetImageIndex(3);
-  missing.SetChecked(true);
-  Add(fMenu.Items(), u"")->SetAction(&missing);
+  // Checked actions with image 3 whose hints name two registered lists and a missing one.
+  TNCLAction actions[2] = {TNCLAction(nullptr), TNCLAction(nullptr)};
+  const String hints[2] = {u"Tlač dokladu~HintNormal~HintSelected", u"Chýba~NoSuchList"};
+  for (int i = 0; i < 2; ++i) {
+    actions[i].SetCaption(hints[i].substr(0, 5));
+    actions[i].SetHint(hints[i]);
+    actions[i].SetImageIndex(3);
+    actions[i].SetChecked(true);
+    Add(fMenu.Items(), u"")->SetAction(&actions[i]);
+  }
   Add(Add(fMenu.Items(), u"Export"), u"CSV");
   struct TExpected {
     int Normal, Selected;  // index in the pop-up list, or 100 + index in a hint list
