@@ -88,6 +88,20 @@ TEST_F(SelectedRowsTest, ErrorsOfTheList) {
   EXPECT_EQ(nx_test::MessageOf<EListError>([&] { Rows().DeleteItem(TBytes(8, 0xFF)); }), u"List index out of bounds (%d)");
   // The assertion names the unit and does not end the program.
   EXPECT_NE(nx_test::MessageOf<EAssertionFailed>([&] { (void)Rows().SomeOne(); }).find(u"uVclDBGrids"), String::npos);
+  // The list is not changed while it is walked: the change is refused, nothing is lost.
+  for (int id : {1, 2, 3}) Rows().SetSelected(BookmarkOf(id), true);
+  fChanges = 0;
+  EXPECT_ANY_THROW({
+    for (const TBytes& b : Rows()) Rows().SetSelected(b, false);
+  });
+  EXPECT_ANY_THROW({
+    for (const TBytes& b : Rows()) {
+      (void)b;
+      Rows().Clear();
+    }
+  });
+  EXPECT_EQ(Rows().Count(), 3);
+  EXPECT_EQ(fChanges, 0);
 }
 
 // A selected record that went under the list (deleted elsewhere, no refresh between), and
