@@ -115,6 +115,7 @@ TEST_F(PopupMenuInputTest, RightClickOpensAtTheMouseAndKeysAndClicksChoose) {
   Add(fMenu.Items(), u"Skrytá")->SetVisible(false);
   Add(fMenu.Items(), u"&Vypnutá")->SetEnabled(false);
   Add(fMenu.Items(), u"&Uložiť");
+  Add(Add(fMenu.Items(), u"E&xport"), u"CSV");
   Add(fMenu.Items(), u"&Zavrieť")->SetShortCut(nx_widgets::ShortCut('W', nx_widgets::ssCtrl));
 
   struct TCase {
@@ -153,6 +154,25 @@ TEST_F(PopupMenuInputTest, RightClickOpensAtTheMouseAndKeysAndClicksChoose) {
                     },
                     MenuKey(VK_ESCAPE)},
                    {}});
+  // The sub-menu lies over the right edge of its parent: the click is near its left edge.
+  cases.push_back({"a click in the sub-menu its accelerator opened",
+                   {[](TMenuSession& s) {
+                     TUserInput::PressKey('X');
+                     ASSERT_NE(s.Current(), s.Root());
+                     const TRect r = s.Current()->ItemControls(0).ClientBounds();
+                     TUserInput::Click(*s.Current(), r.Left + 5, r.Top + r.Height() / 2);
+                   }},
+                   // The parent's OnClick runs as its sub-menu first opens, to fill it.
+                   {u"E&xport", u"CSV"}});
+  cases.push_back({"Esc closes the sub-menu, a second Esc the menu",
+                   {MenuKey('X'),
+                    [](TMenuSession& s) {
+                      TUserInput::PressKey(VK_ESCAPE);
+                      EXPECT_EQ(s.Current(), s.Root());
+                      EXPECT_FALSE(s.Ended());
+                    },
+                    MenuKey(VK_ESCAPE)},
+                   {u"E&xport"}});
   cases.push_back({"click outside closes", {[&](TMenuSession&) { TUserInput::Click(fForm.Form, 380, 280); }}, {}});
 
   for (TCase& c : cases) {
@@ -166,7 +186,7 @@ TEST_F(PopupMenuInputTest, RightClickOpensAtTheMouseAndKeysAndClicksChoose) {
     EXPECT_FALSE(fMenu.MenuActive());
     EXPECT_EQ(fClicked, c.Clicked);
   }
-  EXPECT_EQ(shown, (std::vector<String>{u"Otvoriť", u"-", u"Vypnutá", u"Uložiť", u"Zavrieť"}));
+  EXPECT_EQ(shown, (std::vector<String>{u"Otvoriť", u"-", u"Vypnutá", u"Uložiť", u"Export", u"Zavrieť"}));
   EXPECT_EQ(at, nx_widgets::ClientToScreen(*fTarget, TPoint{30, 20}));
 }
 
