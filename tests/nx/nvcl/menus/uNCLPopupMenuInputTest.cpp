@@ -190,6 +190,33 @@ TEST_F(PopupMenuInputTest, RightClickOpensAtTheMouseAndKeysAndClicksChoose) {
   EXPECT_EQ(at, nx_widgets::ClientToScreen(*fTarget, TPoint{30, 20}));
 }
 
+// Each item's action updates itself as the menu pops up: what its OnUpdate decides then is
+// what the bar shows and what a choice runs.
+TEST_F(PopupMenuInputTest, ActionsUpdateThemselvesAsTheMenuPopsUp) {
+  TNCLAction send(nullptr);
+  send.SetCaption(u"&Odoslať");
+  bool allowed = false;
+  send.OnUpdate = [&](TObject*) { send.SetEnabled(allowed); };
+  int sent = 0;
+  send.OnExecute = [&](TObject*) { ++sent; };
+  auto* item = new TMenuItem(&fMenu);
+  item->SetAction(&send);
+  fMenu.Items()->Add(item);
+  for (bool allow : {false, true}) {
+    SCOPED_TRACE(allow);
+    allowed = allow;
+    bool shownEnabled = !allow;
+    PlayMenuSteps({[&](TMenuSession& s) {
+                     shownEnabled = s.Root()->ItemControls(0).Entry().IsEnabled();
+                     TUserInput::PressKey('O');
+                   },
+                   MenuKey(VK_ESCAPE)});
+    RightClick(30, 20);
+    EXPECT_EQ(shownEnabled, allow);
+    EXPECT_EQ(sent, allow ? 1 : 0);
+  }
+}
+
 // Every item control, the default one too, is 25 pixels wider than the platform's themed item
 // measures it.
 TEST_F(PopupMenuInputTest, ItemsAreMeasuredWiderThanThePlatformsOwn) {
