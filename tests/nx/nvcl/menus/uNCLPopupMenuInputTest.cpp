@@ -217,6 +217,24 @@ TEST_F(PopupMenuInputTest, ActionsUpdateThemselvesAsTheMenuPopsUp) {
   }
 }
 
+// A menu taller than the monitor breaks into columns; a click on an item of a later column
+// runs that item.
+TEST_F(PopupMenuInputTest, AClickInALaterColumnRunsThatItem) {
+  Headless().SetScreenSize(640, 120);
+  for (int i = 1; i <= 12; ++i) Add(fMenu.Items(), u"Položka " + IntToStr(i));
+  int left = 0;
+  PlayMenuSteps({[&](TMenuSession& s) {
+    TMenuItemControl& last = s.Root()->ItemControls(11);
+    left = last.Bounds.Left;
+    const TRect r = last.ClientBounds();
+    TUserInput::Click(*s.Root(), r.Left + r.Width() / 2, r.Top + r.Height() / 2);
+  }});
+  RightClick(30, 20);
+  EXPECT_GT(left, 0) << "in a later column";
+  ASSERT_EQ(fClicked.size(), 1u);
+  EXPECT_EQ(StripHotkey(fClicked[0]), u"Položka 12");
+}
+
 // Every item control, the default one too, is 25 pixels wider than the platform's themed item
 // measures it.
 TEST_F(PopupMenuInputTest, ItemsAreMeasuredWiderThanThePlatformsOwn) {
