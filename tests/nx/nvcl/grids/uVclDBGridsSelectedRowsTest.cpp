@@ -5,6 +5,8 @@
 #include "tests/support/ExceptionMessage.h"
 
 #include <algorithm>
+#include <random>
+#include <set>
 
 namespace dbgrid_test {
 namespace selected_rows_test {
@@ -102,6 +104,87 @@ TEST_F(SelectedRowsTest, ErrorsOfTheList) {
   });
   EXPECT_EQ(Rows().Count(), 3);
   EXPECT_EQ(fChanges, 0);
+}
+
+// Seeded random operations against a plain set: membership and count after each step, and
+// the notifications the list owes (each add outside a bracket, each removal at once, a clear
+// outside a bracket, the end of the outermost bracket).
+TEST_F(SelectedRowsTest, RandomOperationsAgreeWithAPlainSet) {
+  OpenMulti(8);
+  std::vector<TBytes> marks;
+  for (int id = 1; id <= 8; ++id) marks.push_back(BookmarkOf(id));
+  marks.push_back(TBytes(4, 0xFF));
+  marks.push_back(TBytes{0x01});
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rnd(seed);
+    auto pick = [&](int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(rnd); };
+    Rows().Clear();
+    std::set<TBytes> held;
+    int updates = 0, owed = 0;
+    fChanges = 0;
+    for (int step = 0; step < 300; ++step) {
+      const TBytes& b = marks[static_cast<size_t>(pick(0, static_cast<int>(marks.size()) - 1))];
+      const int op = pick(0, 7);
+      SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+      switch (op) {
+        case 0:
+        case 1: {
+          const bool value = op == 0;
+          Rows().SetSelected(value ? b : TBytes(), true);
+          if (value && !held.count(b)) {
+            held.insert(b);
+            if (updates == 0) ++owed;
+          }
+          break;
+        }
+        case 2:
+          Rows().SetSelected(b, false);
+          if (held.erase(b)) ++owed;
+          break;
+        case 3:
+          if (held.count(b)) {
+            Rows().DeleteItem(b);
+            held.erase(b);
+            ++owed;
+          } else {
+            EXPECT_THROW(Rows().DeleteItem(b), EListError);
+          }
+          break;
+        case 4:
+          if (pick(0, 3) == 0) {
+            Rows().Clear();
+            if (!held.empty() && updates == 0) ++owed;
+            held.clear();
+          }
+          break;
+        case 5:
+          Rows().BeginUpdate();
+          ++updates;
+          break;
+        case 6:
+          Rows().EndUpdate();
+          if (updates > 0 && --updates == 0) ++owed;
+          break;
+        case 7: {
+          int index = -7;
+          const bool found = Rows().FindInArray(b, index);
+          EXPECT_EQ(found, held.count(b) == 1);
+          if (found) EXPECT_TRUE(Rows().ToArray()[static_cast<size_t>(index)] == b);
+          break;
+        }
+      }
+      ASSERT_EQ(Rows().Count(), static_cast<int>(held.size()));
+      for (const TBytes& m : marks) ASSERT_EQ(Rows().Find(m), held.count(m) == 1);
+      ASSERT_EQ(fChanges, owed);
+      ASSERT_EQ(Rows().ToArray().size(), held.size());
+    }
+    while (updates > 0) {
+      Rows().EndUpdate();
+      if (--updates == 0) ++owed;
+    }
+    EXPECT_EQ(fChanges, owed);
+  }
 }
 
 // A selected record that went under the list (deleted elsewhere, no refresh between), and
