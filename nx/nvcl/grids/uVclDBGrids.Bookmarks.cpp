@@ -4,8 +4,6 @@
 #include "nx/zud/iGenericsCollectionsFactory.h"
 #include "platform/runtime/IntfCast.h"
 
-#include <cassert>
-
 namespace nx_nvcl {
 
 TBookmarkList::TBookmarkList(TNVclCustomDBGrid* AGrid) : fList(CFxHashSetFactory<TBytes>::New()), fGrid(AGrid) {}
@@ -107,8 +105,7 @@ int TBookmarkList::IndexOfInArray(const TBytes& AItem) {
 }
 
 TBytes TBookmarkList::SomeOne() const {
-  assert(Count() > 0 && "uVclDBGrids: SomeOne on an empty list");
-  if (Count() == 0) throw EListError(SListIndexOutOfBounds);
+  NX_ASSERT(Count() > 0, u"TBookmarkList.SomeOne on an empty list (uVclDBGrids)");
   for (const TBytes& b : *fList) return b;
   return TBytes();
 }
@@ -148,6 +145,9 @@ void TBookmarkList::Delete() {
   try {
     for (const TBytes& bookmark : Snapshot()) {
       ds->GotoBookmark(bookmark);
+      // A dataset that could not go there (the record is gone or filtered out, or the bytes
+      // were never its bookmark) stays where it was: that record was not selected.
+      if (ds->CompareBookmarks(ds->GetBookmark(), bookmark) != 0) DatabaseError(DBConsts::SRecordNotFound, ds);
       ds->Delete();
       DeleteItem(bookmark);
     }

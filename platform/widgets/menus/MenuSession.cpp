@@ -505,9 +505,13 @@ void TMenuPopup::MouseMove(TShiftState AShift, int AX, int AY) {
 void TMenuPopup::MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) {
   TNoActivatePopup::MouseUp(AButton, AShift, AX, AY);
   if (AButton == TMouseButton::mbMiddle) return;
-  // The release may be over another pop-up of the session than the one pressed.
+  // The release may be over another pop-up of the session than the one pressed. A sub-menu
+  // lies over the edge of its parent, so the deepest one under the point takes it.
   const TPoint screen = ClientToScreen(*this, TPoint{AX, AY});
-  for (TMenuPopup* p = fSession ? fSession->Root() : this; p; p = p->SubMenu()) {
+  std::vector<TMenuPopup*> open;
+  for (TMenuPopup* p = fSession ? fSession->Root() : this; p; p = p->SubMenu()) open.push_back(p);
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    TMenuPopup* p = *it;
     if (!p->BoundsRect().Contains(screen.X, screen.Y)) continue;
     const TPoint origin = ClientToScreen(*p, TPoint{0, 0});
     if (TMenuItemControl* c = p->ItemAtClient(TPoint{screen.X - origin.X, screen.Y - origin.Y})) p->ActivateControl(*c);

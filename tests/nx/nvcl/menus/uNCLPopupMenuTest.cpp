@@ -12,6 +12,7 @@
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/controls/uNCLActions.h"
 #include "nx/nvcl/services/uNCLImageList.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
@@ -413,7 +414,7 @@ TNCLImageList* PopupMenuTestImages() {
 // The kit style with the test's "PopupMenuImages" in the image-list registry, for the scope.
 class TStyledPopupImagesScope {
  public:
-  TStyledPopupImagesScope() : fBefore(GlobalAppContext()) {
+  explicit TStyledPopupImagesScope(TNCLImageList* AImages = PopupMenuTestImages()) : fBefore(GlobalAppContext()) {
     SetGlobalAppContext(RootAppContext());
     IntfCast<INxApplicationContextInternals>(RootAppContext())
         ->RegisterExtension(INxImageListACe::IID,
@@ -421,9 +422,16 @@ class TStyledPopupImagesScope {
     // Taken through the context, which starts it.
     fRegistry = GetExtension<INxImageListACe>(RootAppContext());
     fRegistry->DeleteImageList(u"PopupMenuImages");
-    fRegistry->RegisterImageList(u"PopupMenuImages", PopupMenuTestImages(), 1, nx_graphics::clFuchsia);
+    fRegistry->RegisterImageList(u"PopupMenuImages", AImages, 1, nx_graphics::clFuchsia);
+  }
+  // Another list in the registry for the scope.
+  void Register(const String& AName, TNCLImageList* AImages) {
+    fRegistry->DeleteImageList(AName);
+    fRegistry->RegisterImageList(AName, AImages, 1, nx_graphics::clFuchsia);
+    fNames.push_back(AName);
   }
   ~TStyledPopupImagesScope() {
+    for (const String& name : fNames) fRegistry->DeleteImageList(name);
     fRegistry->DeleteImageList(u"PopupMenuImages");
     fRegistry = nullptr;
     IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxImageListACe::IID, true);
@@ -434,7 +442,80 @@ class TStyledPopupImagesScope {
   TKitStyleScope fKit;
   TIntfPtr<INxApplicationContext> fBefore;
   TIntfPtr<INxImageListACe> fRegistry;
+  std::vector<String> fNames;
 };
+
+// Twelve 20 x 20 images, each one solid colour that tells its index (and AList the list).
+TNCLImageList* SolidTestImages(int AList) {
+  auto* list = new TNCLImageList(20, 20);
+  for (int i = 0; i < 12; ++i) list->Add(TSurface(20, 20, nx_graphics::ColorToPixel(RGB(10 + 20 * i, 40 * AList, 90))));
+  return list;
+}
+TColor SolidTestColor(int AList, int AIndex) { return RGB(10 + 20 * AIndex, 40 * AList, 90); }
+
+// Under a custom style the glyph of each item comes from the pop-up image list: the check
+// mark (4, 6 selected), the radio bullet (8, 10 selected) for " .." items, radio items, a
+// group above 0 or a tag of 255, the image an action's hint names instead (its second list
+// while selected), and the sub-menu arrow (0, 2 selected) at the right. Each is seen by the
+// colour at its place: the glyph centred in a square of the item's height that starts 2
+// pixels in, the arrow 2 pixels from the right edge.
+TEST_F(PopupMenuTest, TheGlyphsOfTheStyledItemsByTheirKind) {
+  TStyledPopupImagesScope styled(SolidTestImages(0));
+  styled.Register(u"HintNormal", SolidTestImages(1));
+  styled.Register(u"HintSelected", SolidTestImages(2));
+  Add(fMenu.Items(), u"Denne ..")->SetChecked(true);
+  Add(fMenu.Items(), u"Zalomiť")->SetChecked(true);
+  TMenuItem* radio = Add(fMenu.Items(), u"Skupina");
+  radio->SetRadioItem(true);
+  radio->SetGroupIndex(3);
+  radio->SetChecked(true);
+  TMenuItem* tagged = Add(fMenu.Items(), u"Značka");
+  tagged->SetTag(255);
+  tagged->SetChecked(true);
+  // Checked actions with image 3 whose hints name two registered lists and a missing one.
+  TNCLAction actions[2] = {TNCLAction(nullptr), TNCLAction(nullptr)};
+  const String hints[2] = {u"Tlač dokladu~HintNormal~HintSelected", u"Chýba~NoSuchList"};
+  for (int i = 0; i < 2; ++i) {
+    actions[i].SetCaption(hints[i].substr(0, 5));
+    actions[i].SetHint(hints[i]);
+    actions[i].SetImageIndex(3);
+    actions[i].SetChecked(true);
+    Add(fMenu.Items(), u"")->SetAction(&actions[i]);
+  }
+  Add(Add(fMenu.Items(), u"Export"), u"CSV");
+  struct TExpected {
+    int Normal, Selected;  // index in the pop-up list, or 100 + index in a hint list
+  };
+  const TExpected glyphs[] = {{8, 10}, {4, 6}, {8, 10}, {8, 10}, {103, 203}, {4, 6}, {0, 2}};
+  constexpr int kCount = 7;
+  std::vector<TColor> normal(kCount), selected(kCount);
+  auto colourAt = [](TMenuSession& s, int AIndex) {
+    TMenuItemControl& c = s.Root()->ItemControls(AIndex);
+    TSurface surface(s.Root()->Width(), s.Root()->Height(), nx_graphics::MakePixel(255, 255, 255));
+    nx_graphics::TRasterCanvas canvas(surface);
+    c.Paint(canvas);
+    const TRect r = c.ClientBounds();
+    const int x = AIndex == kCount - 1 ? r.Left + r.Width() - 20 - 2 + 10
+                                       : r.Left + CFxDPIScaling::ScaleByFontHeight(2) + (r.Height() - 20) / 2 + 10;
+    return nx_graphics::PixelToColor(surface.Pixel(x, r.Top + (r.Height() - 20) / 2 + 10) | nx_graphics::kOpaque);
+  };
+  PlayMenuSteps({[&](TMenuSession& s) {
+                   ASSERT_EQ(s.Root()->ItemCount(), kCount);
+                   for (int i = 0; i < kCount; ++i) {
+                     normal[i] = colourAt(s, i);
+                     TUserInput::PressKey(VK_DOWN);
+                     selected[i] = colourAt(s, i);
+                   }
+                 },
+                 MenuKey(VK_ESCAPE)});
+  fMenu.Popup(10, 10);
+  auto colourOf = [](int ACode) { return SolidTestColor(ACode / 100, ACode % 100); };
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(normal[i], colourOf(glyphs[i].Normal));
+    EXPECT_EQ(selected[i], colourOf(glyphs[i].Selected));
+  }
+}
 
 TEST_F(PopupMenuTest, TheItemsOwnImageGreyedWhileDisabledAndPlacedAsALargeIcon) {
   TStyledPopupImagesScope styled;
