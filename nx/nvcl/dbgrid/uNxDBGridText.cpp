@@ -67,6 +67,13 @@ String GridTextWithoutCommas(const String& AFormat) {
   return result;
 }
 
+// A number in its display format without thousands separators; a missing number stays
+// empty, as the grid shows it (a 0 would be a value the record does not have).
+String GridTextNumber(TNumericField& AField) {
+  if (AField.IsNull()) return String();
+  return ZUDFloat::FormatFloat(GridTextWithoutCommas(AField.DisplayFormat), AField.AsFloat());
+}
+
 // The value in double quotes, its inner quotes doubled.
 String GridTextQuoted(const String& AValue) { return u"\"" + GridTextReplaceAll(AValue, u"\"", u"\"\"") + u"\""; }
 
@@ -379,7 +386,7 @@ String TNxDBGridText::FormatExportValue(TField* AField, TDataSet* ADataSet) {
     return GridTextQuoted(SNxDBGridProtectedValue) + cGridTextTab;
   if (dynamic_cast<TDateTimeField*>(AField) && AField->AsDateTime() == 0) return String(1, cGridTextTab);
   if (auto* number = dynamic_cast<TNumericField*>(AField))
-    return ZUDFloat::FormatFloat(GridTextWithoutCommas(number->DisplayFormat), AField->AsFloat()) + cGridTextTab;
+    return GridTextNumber(*number) + cGridTextTab;
   // Strings and every other value: quoted, inner quotes doubled (a memo's quote too, so the
   // value cannot end early in a reader).
   return GridTextQuoted(AField->Text()) + cGridTextTab;
@@ -632,7 +639,7 @@ void TNxDBGridText::CopyCellContentToClipboard() {
     if (!TComponentHelper::FieldObjectAccessible(data, field))
       value = SNxDBGridProtectedValue;
     else if (auto* number = dynamic_cast<TNumericField*>(field))
-      value = ZUDFloat::FormatFloat(GridTextWithoutCommas(number->DisplayFormat), field->AsFloat());
+      value = GridTextNumber(*number);
     else
       value = field->Text();
   } else if (user) {

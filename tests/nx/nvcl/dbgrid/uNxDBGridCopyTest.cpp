@@ -3,6 +3,7 @@
 // put back, the large-copy question and the refusal without the right shown in the grid's
 // message boxes, the string list's heading modes, the image column left out, one cell of the
 // selected column, and the export's file handed to a spreadsheet application.
+#include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/objects/uSecurityOperations.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
@@ -325,6 +326,112 @@ TEST_F(NxDBGridCopyTest, StringsHeadingModesTheImageColumnAndOneCell) {
   // One cell of the selected column, unquoted.
   grid.CopyCellContentToClipboard();
   EXPECT_EQ(Clip(), u"R2");
+}
+
+// A user's click on the cell of raw column ACol in grid row ARow, with the keys held.
+void ClickCell(TNxDBGrid& AGrid, int ACol, int ARow, TShiftState AShift = 0) {
+  const TRect r = AGrid.CellRect(ACol, ARow);
+  TUserInput::MouseDown(AGrid, r.Left + 4, r.Top + 4, TMouseButton::mbLeft, AShift);
+  TUserInput::MouseUp(AGrid, r.Left + 4, r.Top + 4, TMouseButton::mbLeft, AShift);
+  Application().ProcessMessages();
+}
+
+TEST_F(NxDBGridCopyTest, MarkedRowsKeepEveryCharacterOfTheirValues) {
+  const std::vector<String> names = {u"a\"b", u"x\ty", u"p\r\nq", u"Ľudo Šťastný", u"\U0001F600 úsmev", u""};
+  for (size_t i = 0; i < names.size(); ++i) fData->AddRow(names[i], IntToStr(static_cast<int>(i) + 1));
+  auto& grid = Open(0);
+  grid.SetFocus();
+  // The user marks every row with Ctrl+clicks, out of order.
+  for (int row : {5, 2, 6, 1, 4, 3}) ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+  ASSERT_EQ(grid.SelectedRows().Count(), 6);
+  ASSERT_EQ(Current(), u"p\r\nq");
+  auto line = [&](int ARow, bool AWithQty) {
+    String name = names[ARow - 1];
+    for (size_t at = 0; (at = name.find(u'"', at)) != String::npos; at += 2) name.insert(at, 1, u'"');
+    return u"\"" + name + u"\"\t" + (AWithQty ? IntToStr(ARow) + u"\t" : String()) + u"\t" +
+           Format(u"\"%.10d\"", {ARow}) + u"\r\n";
+  };
+  String expected = kHeader;
+  for (int row = 1; row <= 6; ++row) expected += line(row, true);
+  for (bool byBookmark : {false, true}) {
+    SCOPED_TRACE(byBookmark ? "by bookmark" : "by id");
+    nx_widgets::Clipboard().SetAsText(u"before");
+    if (byBookmark)
+      grid.SaveDataToClipboard2(false, 0);
+    else
+      grid.SaveDataToClipboard(false, 0);
+    EXPECT_EQ(Clip(), expected);
+    EXPECT_EQ(Current(), u"p\r\nq");
+    EXPECT_EQ(grid.SelectedRows().Count(), 6);
+  }
+  // A hidden column gives neither a caption nor a cell.
+  grid.Columns().Items(1)->SetVisible(false);
+  fApp.ProcessMessages();
+  grid.SaveDataToClipboard2(false, 0);
+  expected = u"Meno\tPrázdny\tKód\r\n";
+  for (int row = 1; row <= 6; ++row) expected += line(row, false);
+  EXPECT_EQ(Clip(), expected);
+}
+
+TEST_F(NxDBGridCopyTest, AMissingNumberIsCopiedAsAnEmptyCell) {
+  auto& grid = Open(0);
+  // A table whose first row has no number.
+  TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
+  table->FieldDefs().Add(u"ID", ftWideString, 10);
+  table->FieldDefs().Add(u"NAME", ftWideString, 20);
+  table->FieldDefs().Add(u"QTY", ftFloat);
+  table->Open();
+  table->AppendRecord({Variant(String(u"A1")), Variant(String(u"Bez počtu")), Variant()});
+  table->AppendRecord({Variant(String(u"A2")), Variant(String(u"Nula")), Variant(0.0)});
+  static_cast<TNumericField*>(table->FieldByName(u"QTY"))->DisplayFormat = u"#,##0.00";
+  table->First();
+  fSource.SetDataSet(table.get());
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_TRUE(table->FieldByName(u"QTY")->IsNull());
+  ASSERT_EQ(table->FieldByName(u"QTY")->DisplayText(), u"");
+  grid.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), kHeader + u"\"Bez počtu\"\t\t\t\"A1\"\r\n");
+  // One cell: the user clicks the missing number, then the zero.
+  ClickCell(grid, 2, 1);
+  grid.CopyCellContentToClipboard();
+  EXPECT_EQ(Clip(), u"");
+  ClickCell(grid, 2, 2);
+  grid.CopyCellContentToClipboard();
+  EXPECT_EQ(Clip(), Format(u"0%s00", {String(1, FormatSettings().DecimalSeparator)}));
+  fSource.SetDataSet(nullptr);
+}
+
+TEST_F(NxDBGridCopyTest, OneCellOfTheColumnTheUserPressed) {
+  fData->AddRow(u"Prvý", u"7");
+  fData->AddRow(u"\U0001F600 úsmev", u"1234");
+  auto& grid = Open(0);
+  grid.SetFocus();
+  const struct {
+    int Col, Row;
+    const char16_t* Clip;
+  } cases[] = {
+      {2, 1, u"7"},                   // the number of the first row
+      {1, 2, u"\U0001F600 úsmev"},    // text beyond the basic plane, unquoted
+      {4, 1, u"0000000001"},          // the id
+      {3, 2, u"before"},              // a column without field: the clipboard keeps its text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Col << ":" << c.Row);
+    nx_widgets::Clipboard().SetAsText(u"before");
+    ClickCell(grid, c.Col, c.Row);
+    grid.CopyCellContentToClipboard();
+    EXPECT_EQ(Clip(), c.Clip);
+  }
+  // The pressed column is taken away by the host: the copy falls back to the selected
+  // cell's column of the current row.
+  ClickCell(grid, 2, 1);
+  grid.DeleteColumnByFieldName(u"QTY");
+  fApp.ProcessMessages();
+  nx_widgets::Clipboard().SetAsText(u"before");
+  grid.CopyCellContentToClipboard();
+  EXPECT_NE(Clip(), u"7");
+  EXPECT_TRUE(Clip() == u"Prvý" || Clip() == u"0000000001" || Clip() == u"before") << StringToUtf8(Clip());
 }
 
 TEST_F(NxDBGridCopyTest, ExportHandsTheFileToTheSpreadsheetApplication) {
