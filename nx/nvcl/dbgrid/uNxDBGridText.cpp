@@ -483,7 +483,8 @@ struct TNxDBGridText::TWalk {
 
 bool TNxDBGridText::AskLargeCopy(bool AWithQuestion, int ALimit) {
   const int selected = fSite.Grid().SelectedRows().Count();
-  if (!AWithQuestion || selected <= ALimit) return true;
+  // Only marked rows count: with none marked nothing is asked, whatever the limit.
+  if (!AWithQuestion || selected <= 0 || selected <= ALimit) return true;
   return fSite.ShowMessageBox(SNxDBGridCopyCaption, Format(SNxDBGridCopyQuestion, {selected}), mdConfirm, mdbYesNo,
                               mrYes) != mrNo;
 }

@@ -6,6 +6,7 @@
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/objects/uSecurityOperations.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/files/Files.h"
@@ -16,6 +17,7 @@
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/support/TestContext.h"
 
+#include <limits>
 #include <map>
 
 namespace nvcl_test {
@@ -432,6 +434,58 @@ TEST_F(NxDBGridCopyTest, OneCellOfTheColumnTheUserPressed) {
   grid.CopyCellContentToClipboard();
   EXPECT_NE(Clip(), u"7");
   EXPECT_TRUE(Clip() == u"Prvý" || Clip() == u"0000000001" || Clip() == u"before") << StringToUtf8(Clip());
+}
+
+// A board that notes every wait window shown as "caption|text|maximum".
+class TCopyWaitBoard : public TNxWaitWinManager::TNxWaitWinBoard {
+ public:
+  std::vector<String> Shown;
+
+ protected:
+  void DoShow(TNxWaitWinManager::TNxWaitWinItem* AItem) override {
+    Shown.push_back(AItem->Caption + u"|" + AItem->Text + u"|" + IntToStr(AItem->Max));
+  }
+};
+
+TEST_F(NxDBGridCopyTest, ARowGoneBeforeTheCopyIsSkippedAndNotMarkedAgain) {
+  auto& grid = Open(5);
+  grid.SetFocus();
+  for (int row : {4, 2, 5}) ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+  ASSERT_EQ(SelectedNames(), u"R2,R4,R5");
+  // Someone else deletes R4 behind the grid's back.
+  fData->Collection()->Remove(fData->Row(3));
+  TNxWaitWinManager& manager = WaitWinManager();
+  const TIntfPtr<INxWaitWinBoard> original = manager.ActiveBoard();
+  TIntfPtr<TCopyWaitBoard> board(NxCreate<TCopyWaitBoard>());
+  manager.SetBoard(TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(board.get())), false);
+  grid.SaveDataToClipboard2(false, 0);
+  manager.SetBoard(original, false);
+  EXPECT_EQ(Clip(), kHeader + Line(2) + Line(5));
+  EXPECT_EQ(SelectedNames(), u"R2,R5");
+  EXPECT_EQ(Current(), u"R5");
+  ASSERT_FALSE(board->Shown.empty());
+  // The sorted list walks the rows that are still there: R4 is no longer listed.
+  EXPECT_EQ(board->Shown.front(), u"|Doplňujem dáta do clipboardu|2");
+  grid.SaveDataToClipboard(false, 0);
+  EXPECT_EQ(Clip(), kHeader + Line(2) + Line(5));
+}
+
+TEST_F(NxDBGridCopyTest, WithNothingMarkedNoLimitAsksTheQuestion) {
+  auto& grid = Open(3);
+  GoTo(2);
+  for (int limit : {-1, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(limit);
+    nx_widgets::Clipboard().SetAsText(u"before");
+    fAnswer = mrNo;
+    grid.SaveDataToClipboard(true, limit);
+    EXPECT_TRUE(fBoxes.empty());
+    EXPECT_EQ(Clip(), kHeader + Line(2));
+    auto list = NewStringList();
+    grid.SaveDataToStrings(true, 0, false, false, limit, list.get());
+    EXPECT_TRUE(fBoxes.empty());
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->Get(0), Line(2));
+  }
 }
 
 TEST_F(NxDBGridCopyTest, ExportHandsTheFileToTheSpreadsheetApplication) {
