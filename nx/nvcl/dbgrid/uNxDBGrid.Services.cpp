@@ -255,6 +255,11 @@ void TNxDBGrid::UpdateVertScrollBar() {
   if (HandleAllocated()) Perform(WM_NCCALCSIZE, 0, 0);
 }
 
+void TNxDBGrid::Resize() {
+  TNCLDBGrid::Resize();
+  if (HandleAllocated()) Perform(WM_NCCALCSIZE, 0, 0);
+}
+
 void TNxDBGrid::WndProc(TMessage& AMessage) {
   if (AMessage.Msg == WM_NCCALCSIZE) {
     CalcVertScrollBarStyle();

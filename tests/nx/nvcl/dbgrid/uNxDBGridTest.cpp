@@ -1514,14 +1514,19 @@ TEST_F(NxDBGridTest, ASequencedDatasetGetsTheVerticalBarWhenItsRowsDoNotFit) {
   for (const TGridScrollBars bars : {TGridScrollBars::ssNone, TGridScrollBars::ssHorizontal}) {
     SCOPED_TRACE(static_cast<int>(bars));
     grid.SetScrollBars(bars);
-    grid.Perform(WM_NCCALCSIZE, 0, 0);
+    fApp.ProcessMessages();
     EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
   }
-  // Room for every row: no bar.
+  // The form made taller, room for every row: no bar; shorter again: the bar is back.
   grid.SetBounds(0, 0, 340, 220);
   fApp.ProcessMessages();
-  grid.Perform(WM_NCCALCSIZE, 0, 0);
   ASSERT_GE(grid.VisibleRowCount(), fTable->RecordCount());
+  EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
+  grid.SetBounds(0, 0, 340, 70);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
+  grid.SetBounds(0, 0, 340, 220);
+  fApp.ProcessMessages();
   EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
   // More records than rows again: the bar comes with the data, and goes with it.
   for (int i = 0; i < 10; ++i)
