@@ -46,8 +46,13 @@ class TManagerFactory : public TInterfaced<TNxApplicationContextExtension, INxOb
   void Unlock() override { TNxApplicationContextExtension::Unlock(); }
   std::vector<TGUID> Asked;
   TIntfPtr<TNotingManager> Made;
+  bool Refuse = false;  // the class is unknown: nothing is made
   void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID& ACLSID) override {
     Asked.push_back(ACLSID);
+    if (Refuse) {
+      AObject = nullptr;
+      return;
+    }
     Made = new TNotingManager(fCalls);
     AObject = TIntfPtr<IInterface>(static_cast<INxGridManager*>(Made.get()));
   }
@@ -85,12 +90,16 @@ class NxDBGridServicesTest : public NCLControlsTest {
     NCLControlsTest::SetUp();
     fForm.SetBounds(0, 0, 400, 260);
     fTable.reset(NxCreate<TNxMemoryDataset>(nullptr));
-    fTable->FieldDefs().Add(u"ID", ftInteger);
-    fTable->FieldDefs().Add(u"NAME", ftWideString, 20);
-    fTable->Open();
-    for (int i = 1; i <= 5; ++i) fTable->AppendRecord({Variant(i), Variant(Format(u"Riadok %d", {i}))});
-    fTable->First();
+    Fill(*fTable, 5);
     fSource.SetDataSet(fTable.get());
+  }
+  // ID and NAME, ARows rows "Riadok 1" ..., on the first row.
+  static void Fill(TNxMemoryDataset& ATable, int ARows) {
+    ATable.FieldDefs().Add(u"ID", ftInteger);
+    ATable.FieldDefs().Add(u"NAME", ftWideString, 20);
+    ATable.Open();
+    for (int i = 1; i <= ARows; ++i) ATable.AppendRecord({Variant(i), Variant(Format(u"Riadok %d", {i}))});
+    ATable.First();
   }
   void TearDown() override {
     if (fGrid) fGrid->SetDataSource(nullptr);
@@ -122,11 +131,12 @@ class NxDBGridServicesTest : public NCLControlsTest {
     fApp.ProcessMessages();
   }
 
+  // What the host's services were told; outlives the form, whose grid tells them last.
+  std::vector<std::string> fCalls;
   TForm fForm{nullptr};
   TOwnedPtr<TNxMemoryDataset> fTable;
   TDataSource fSource{nullptr};
   TNxDBGrid* fGrid = nullptr;
-  std::vector<std::string> fCalls;
 };
 
 TEST_F(NxDBGridServicesTest, ColumnsManagerComesFromTheFactoryOnceAnObjectSpaceIsFound) {
@@ -185,6 +195,36 @@ TEST_F(NxDBGridServicesTest, ColumnsManagerComesFromTheFactoryOnceAnObjectSpaceI
   delete fGrid;
   fGrid = nullptr;
   EXPECT_EQ(fCalls, std::vector<std::string>{"Dispose"});
+}
+
+// A host that cannot make the columns manager (no factory, or a factory without the class):
+// the grid keeps the null manager and works on.
+TEST_F(NxDBGridServicesTest, WithoutTheHostsManagerTheNullManagerAnswers) {
+  auto& grid = Open();
+  TIntfPtr<INxObjectSpace> space(new TSpace);
+  grid.OnGetObjectSpace = [&](TObject*) { return space; };
+  TIntfPtr<INxGridManager> manager;
+  EXPECT_NO_THROW(manager = grid.ColumnsMgr());
+  ASSERT_TRUE(manager);
+  EXPECT_TRUE(manager->IsDummy());
+
+  TIntfPtr<TManagerFactory> factory(new TManagerFactory(fCalls));
+  factory->Refuse = true;
+  Internals()->RegisterExtension(INxObjectFactory::IID, TIntfPtr<IInterface>(static_cast<INxObjectFactory*>(factory.get())));
+  struct TUnregister {
+    ~TUnregister() { Internals()->UnregisterExtension(INxObjectFactory::IID, false); }
+  } unregister;
+  EXPECT_NO_THROW(manager = grid.ColumnsMgr());
+  ASSERT_TRUE(manager);
+  EXPECT_TRUE(manager->IsDummy());
+  EXPECT_EQ(factory->Asked.size(), 1u);
+  TNxGridIdentification id{};
+  id.GridID = TGUID::Parse("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+  EXPECT_NO_THROW(grid.SetGridIdentification(id));
+  EXPECT_EQ(grid.GridIdentification().GridID, id.GridID);
+  // The host learns the class later: the next call brings its manager.
+  factory->Refuse = false;
+  EXPECT_FALSE(grid.ColumnsMgr()->IsDummy());
 }
 
 TEST_F(NxDBGridServicesTest, ReportChannelIsOpenedOverTheObjectSpaceAndDroppedWithTheGrid) {
@@ -281,6 +321,49 @@ TEST_F(NxDBGridServicesTest, InformationPanelFollowsTheUsersMovesAndMarks) {
   TUserInput::PressKey(VK_DOWN);
   fApp.ProcessMessages();
   EXPECT_EQ(fTable->RecNo(), 5);
+}
+
+// A table that pages its records from the server: it knows the total and the position only
+// through its counter.
+class TPagingTable : public TNxMemoryDataset, public INxPagingDataSet, public INxPagingRecordCount {
+ public:
+  using TNxMemoryDataset::TNxMemoryDataset;
+  HRESULT QueryInterface(const TGUID& AIID, void** AObj) override {
+    if (AIID == INxPagingDataSet::IID) {
+      *AObj = static_cast<INxPagingDataSet*>(this);
+      return S_OK;
+    }
+    if (AIID == INxPagingRecordCount::IID) {
+      *AObj = static_cast<INxPagingRecordCount*>(this);
+      return S_OK;
+    }
+    return TNxMemoryDataset::QueryInterface(AIID, AObj);
+  }
+  bool IsSequenced() override { return false; }
+  Integer GetRecordCount() override { return 120; }
+  Integer GetRecordPosition() override { return RecNo() + 4; }
+};
+
+TEST_F(NxDBGridServicesTest, APagingDatasetsPanelAsksForTheCountWhenTheUserClicks) {
+  TOwnedPtr<TPagingTable> table(NxCreate<TPagingTable>(nullptr));
+  Fill(*table, 3);
+  fSource.SetDataSet(table.get());
+  auto& grid = Open();
+  auto* panel = new TNxInfoGridPanel(&fForm);
+  panel->SetParent(&fForm);
+  panel->SetTop(205);
+  grid.SetInfoGridPanel(panel);
+  fApp.ProcessMessages();
+  // The total is not known: the button stands in place of the summary.
+  EXPECT_FALSE(panel->SummaryPanel()->Visible());
+  ASSERT_TRUE(panel->RecordCountButton()->Visible());
+  EXPECT_EQ(panel->RecordCountButton()->Caption(), u"Počet záznamov");
+  TUserInput::PressKey(VK_DOWN);
+  fApp.ProcessMessages();
+  ClickMiddle(*panel->RecordCountButton());
+  fApp.ProcessMessages();
+  EXPECT_EQ(panel->RecordCountButton()->Caption(), u"Záznam: 6 z 120");
+  grid.SetDataSource(nullptr);
 }
 
 TEST_F(NxDBGridServicesTest, HintsOfTitlesAndCells) {
