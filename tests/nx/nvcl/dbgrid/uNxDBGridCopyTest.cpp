@@ -488,6 +488,45 @@ TEST_F(NxDBGridCopyTest, WithNothingMarkedNoLimitAsksTheQuestion) {
   }
 }
 
+// A filtered table walks by bookmark and is put back by bookmark: the user's current row,
+// marks and the columns scrolled to the right all stay.
+TEST_F(NxDBGridCopyTest, AFilteredTableComesBackWhereTheUserLeftIt) {
+  auto& grid = Open(0);
+  TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
+  table->FieldDefs().Add(u"ID", ftWideString, 10);
+  table->FieldDefs().Add(u"NAME", ftWideString, 20);
+  table->FieldDefs().Add(u"QTY", ftInteger);
+  table->Open();
+  for (int i = 1; i <= 6; ++i) table->AppendRecord({Variant(IntToStr(i)), Variant(Format(u"R%d", {i})), Variant(i)});
+  table->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) {
+    AAccept = ADataSet->FieldByName(u"QTY")->AsInteger() % 2 == 1;
+  });
+  table->SetFiltered(true);
+  table->First();
+  ASSERT_FALSE(table->IsSequenced());
+  fSource.SetDataSet(table.get());
+  grid.SetBounds(0, 0, 150, 200);
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  ClickCell(grid, 1, 3, nx_widgets::ssCtrl);  // R5
+  ClickCell(grid, 1, 1, nx_widgets::ssCtrl);  // R1
+  TUserInput::PressKey(VK_DOWN);              // R3 current
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);
+  fApp.ProcessMessages();
+  const int left = grid.LeftCol();
+  ASSERT_GT(left, 1);
+  ASSERT_EQ(table->FieldByName(u"NAME")->AsString(), u"R3");
+  grid.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), kHeader + u"\"R1\"\t1\t\t\"1\"\r\n\"R5\"\t5\t\t\"5\"\r\n");
+  EXPECT_EQ(table->FieldByName(u"NAME")->AsString(), u"R3");
+  EXPECT_EQ(grid.LeftCol(), left);
+  EXPECT_EQ(grid.SelectedRows().Count(), 2);
+  EXPECT_EQ(grid.DataSource(), &fSource);
+  EXPECT_EQ(grid.UpdateLock(), 0);
+  fSource.SetDataSet(nullptr);
+}
+
 TEST_F(NxDBGridCopyTest, ExportHandsTheFileToTheSpreadsheetApplication) {
   auto& grid = Open(4);
   Select({4, 2});

@@ -9,6 +9,7 @@
 #include "base/lib/Core/frame/uAppContext.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/base/lib/cmpl/DataDataSet.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/TestContext.h"
 
@@ -249,6 +250,23 @@ TEST_F(NxDBGridServicesTest, ReportChannelIsOpenedOverTheObjectSpaceAndDroppedWi
   delete fGrid;
   fGrid = nullptr;
   EXPECT_EQ(fCalls, (std::vector<std::string>{"open CH1", "drop CH1", "open CH2", "drop CH2"}));
+}
+
+TEST_F(NxDBGridServicesTest, TheEvaluatorsKindIsChosenOnceByTheFirstDataset) {
+  auto& grid = Open();
+  nx_test::TDataSetScope data;
+  data->AddRow(u"a");
+  data->Open();
+  // Over the data dataset the object evaluator; the memory table later does not change it.
+  fSource.SetDataSet(data.d);
+  fApp.ProcessMessages();
+  TNxRptEvaluator* evaluator = grid.Evaluator();
+  EXPECT_NE(dynamic_cast<TNxObjectEvaluator*>(evaluator), nullptr);
+  EXPECT_EQ(dynamic_cast<TNxFieldListEvaluator*>(evaluator), nullptr);
+  fSource.SetDataSet(fTable.get());
+  fApp.ProcessMessages();
+  EXPECT_EQ(grid.Evaluator(), evaluator);
+  fSource.SetDataSet(nullptr);
 }
 
 // The panel's texts as the user sees them: description, current number, divider, total.
