@@ -375,14 +375,20 @@ TEST_F(NxDBGridCopyTest, MarkedRowsKeepEveryCharacterOfTheirValues) {
   EXPECT_EQ(Clip(), expected);
 }
 
-TEST_F(NxDBGridCopyTest, AMissingNumberIsCopiedAsAnEmptyCell) {
-  auto& grid = Open(0);
-  // A table whose first row has no number.
+// An open in-memory table with the grid's fields ID, NAME and QTY (of AQtyType), empty.
+TOwnedPtr<TNxMemoryDataset> MemoryTable(TFieldType AQtyType) {
   TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
   table->FieldDefs().Add(u"ID", ftWideString, 10);
   table->FieldDefs().Add(u"NAME", ftWideString, 20);
-  table->FieldDefs().Add(u"QTY", ftFloat);
+  table->FieldDefs().Add(u"QTY", AQtyType);
   table->Open();
+  return table;
+}
+
+TEST_F(NxDBGridCopyTest, AMissingNumberIsCopiedAsAnEmptyCell) {
+  auto& grid = Open(0);
+  // A table whose first row has no number.
+  TOwnedPtr<TNxMemoryDataset> table = MemoryTable(ftFloat);
   table->AppendRecord({Variant(String(u"A1")), Variant(String(u"Bez počtu")), Variant()});
   table->AppendRecord({Variant(String(u"A2")), Variant(String(u"Nula")), Variant(0.0)});
   static_cast<TNumericField*>(table->FieldByName(u"QTY"))->DisplayFormat = u"#,##0.00";
@@ -492,11 +498,7 @@ TEST_F(NxDBGridCopyTest, WithNothingMarkedNoLimitAsksTheQuestion) {
 // marks and the columns scrolled to the right all stay.
 TEST_F(NxDBGridCopyTest, AFilteredTableComesBackWhereTheUserLeftIt) {
   auto& grid = Open(0);
-  TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
-  table->FieldDefs().Add(u"ID", ftWideString, 10);
-  table->FieldDefs().Add(u"NAME", ftWideString, 20);
-  table->FieldDefs().Add(u"QTY", ftInteger);
-  table->Open();
+  TOwnedPtr<TNxMemoryDataset> table = MemoryTable(ftInteger);
   for (int i = 1; i <= 6; ++i) table->AppendRecord({Variant(IntToStr(i)), Variant(Format(u"R%d", {i})), Variant(i)});
   table->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) {
     AAccept = ADataSet->FieldByName(u"QTY")->AsInteger() % 2 == 1;
