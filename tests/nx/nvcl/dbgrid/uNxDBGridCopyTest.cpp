@@ -529,6 +529,35 @@ TEST_F(NxDBGridCopyTest, AFilteredTableComesBackWhereTheUserLeftIt) {
   fSource.SetDataSet(nullptr);
 }
 
+// A value that cannot be read in the middle of the copy: the failure comes out, the
+// clipboard keeps its text, and the grid is attached, marked, placed and unlocked as before.
+TEST_F(NxDBGridCopyTest, AFailingValueLeavesTheClipboardAndTheGridAsTheyWere) {
+  auto& grid = Open(4);
+  grid.SetFocus();
+  for (int row : {1, 3, 4}) ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+  TUserInput::PressKey(VK_UP);
+  fApp.ProcessMessages();
+  ASSERT_EQ(Current(), u"R3");
+  bool failing = true;
+  fData->FieldByName(u"NAME")->OnGetText = [&](TField* AField, String& AText, bool) {
+    AText = AField->AsString();
+    if (failing && AText == u"R3") throw Exception(u"Hodnotu nemožno prečítať");
+  };
+  for (bool byBookmark : {false, true}) {
+    SCOPED_TRACE(byBookmark ? "by bookmark" : "by id");
+    nx_widgets::Clipboard().SetAsText(u"before");
+    failing = true;
+    EXPECT_THROW(byBookmark ? grid.SaveDataToClipboard2(false, 0) : grid.SaveDataToClipboard(false, 0), Exception);
+    failing = false;
+    EXPECT_EQ(Clip(), u"before");
+    EXPECT_EQ(grid.DataSource(), &fSource);
+    EXPECT_EQ(grid.UpdateLock(), 0);
+    EXPECT_EQ(Current(), u"R3");
+    EXPECT_EQ(SelectedNames(), u"R1,R3,R4");
+  }
+  fData->FieldByName(u"NAME")->OnGetText = nullptr;
+}
+
 TEST_F(NxDBGridCopyTest, ExportHandsTheFileToTheSpreadsheetApplication) {
   auto& grid = Open(4);
   Select({4, 2});
