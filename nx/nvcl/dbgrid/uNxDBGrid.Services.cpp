@@ -76,15 +76,16 @@ void TNxDBGrid::DropChannel() {
 
 TIntfPtr<INxGridManager> TNxDBGrid::NewColumnsManager() {
   TIntfPtr<INxGridManager> manager;
-  if (ObjectSpace()) {
-    auto factory = GetExtension<INxObjectFactory>(GetAppContext());
-    TIntfPtr<IInterface> object;
-    factory->CreateByCLSID(object, CLSID_NxGridColumnsManager);
-    manager = Supports<INxGridManager>(object);
-    if (!manager) throw EIntfCastError(u"Interface not supported");
-  } else {
-    manager = TIntfPtr<INxGridManager>(new TNxDummyGridColumnsManager());
-  }
+  if (ObjectSpace())
+    if (auto factory = TryGetExtension<INxObjectFactory>(GetAppContext())) {
+      TIntfPtr<IInterface> object;
+      factory->CreateByCLSID(object, CLSID_NxGridColumnsManager);
+      manager = Supports<INxGridManager>(object);
+      if (object && !manager) throw EIntfCastError(u"Interface not supported");
+    }
+  // A host that makes no manager (no object space, no factory, the class unknown to it):
+  // the null manager answers, and a later call asks the host again.
+  if (!manager) manager = TIntfPtr<INxGridManager>(new TNxDummyGridColumnsManager());
   manager->Init(TIntfPtr<INxGrid>(static_cast<INxGrid*>(this)));
   return manager;
 }
@@ -252,6 +253,11 @@ void TNxDBGrid::CalcVertScrollBarStyle() {
 void TNxDBGrid::UpdateVertScrollBar() {
   TNCLDBGrid::UpdateVertScrollBar();
   // The frame is calculated again, as after a change of the bar's style.
+  if (HandleAllocated()) Perform(WM_NCCALCSIZE, 0, 0);
+}
+
+void TNxDBGrid::Resize() {
+  TNCLDBGrid::Resize();
   if (HandleAllocated()) Perform(WM_NCCALCSIZE, 0, 0);
 }
 

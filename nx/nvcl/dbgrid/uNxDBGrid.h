@@ -532,6 +532,9 @@ class TNxDBGrid : public TNxIntfControl<TNCLDBGrid, INxAppContext2, INxAppContex
   void TitleClick(TColumn* AColumn) override;
   void MouseUp(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
   void MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int AY) override;
+  // The frame is calculated again after a change of size, as the window system does:
+  // the vertical bar of a sequenced dataset follows the rows that now fit.
+  void Resize() override;
 
  private:
   friend class TNxDBGridDataLink;

@@ -67,6 +67,13 @@ String GridTextWithoutCommas(const String& AFormat) {
   return result;
 }
 
+// A number in its display format without thousands separators; a missing number stays
+// empty, as the grid shows it (a 0 would be a value the record does not have).
+String GridTextNumber(TNumericField& AField) {
+  if (AField.IsNull()) return String();
+  return ZUDFloat::FormatFloat(GridTextWithoutCommas(AField.DisplayFormat), AField.AsFloat());
+}
+
 // The value in double quotes, its inner quotes doubled.
 String GridTextQuoted(const String& AValue) { return u"\"" + GridTextReplaceAll(AValue, u"\"", u"\"\"") + u"\""; }
 
@@ -379,7 +386,7 @@ String TNxDBGridText::FormatExportValue(TField* AField, TDataSet* ADataSet) {
     return GridTextQuoted(SNxDBGridProtectedValue) + cGridTextTab;
   if (dynamic_cast<TDateTimeField*>(AField) && AField->AsDateTime() == 0) return String(1, cGridTextTab);
   if (auto* number = dynamic_cast<TNumericField*>(AField))
-    return ZUDFloat::FormatFloat(GridTextWithoutCommas(number->DisplayFormat), AField->AsFloat()) + cGridTextTab;
+    return GridTextNumber(*number) + cGridTextTab;
   // Strings and every other value: quoted, inner quotes doubled (a memo's quote too, so the
   // value cannot end early in a reader).
   return GridTextQuoted(AField->Text()) + cGridTextTab;
@@ -476,7 +483,8 @@ struct TNxDBGridText::TWalk {
 
 bool TNxDBGridText::AskLargeCopy(bool AWithQuestion, int ALimit) {
   const int selected = fSite.Grid().SelectedRows().Count();
-  if (!AWithQuestion || selected <= ALimit) return true;
+  // Only marked rows count: with none marked nothing is asked, whatever the limit.
+  if (!AWithQuestion || selected <= 0 || selected <= ALimit) return true;
   return fSite.ShowMessageBox(SNxDBGridCopyCaption, Format(SNxDBGridCopyQuestion, {selected}), mdConfirm, mdbYesNo,
                               mrYes) != mrNo;
 }
@@ -632,7 +640,7 @@ void TNxDBGridText::CopyCellContentToClipboard() {
     if (!TComponentHelper::FieldObjectAccessible(data, field))
       value = SNxDBGridProtectedValue;
     else if (auto* number = dynamic_cast<TNumericField*>(field))
-      value = ZUDFloat::FormatFloat(GridTextWithoutCommas(number->DisplayFormat), field->AsFloat());
+      value = GridTextNumber(*number);
     else
       value = field->Text();
   } else if (user) {

@@ -130,6 +130,10 @@ class TNCLDBGrid : public TNVclCustomDBGrid {
   // A title button is held down (on fPressedCol).
   bool Pressed() const { return fPressed; }
   void SetPressedColumn(TColumn* AColumn) { fPressedCol = AColumn; }
+  // The pressed column freed (the host took it away): no column is pressed.
+  void ColumnFreeing(TColumn* AColumn) override {
+    if (AColumn == fPressedCol) fPressedCol = nullptr;
+  }
   // The trace log "GridPaintMsg" while active, else nil.
   virtual TNxMonitorLog* TraceLog();
 

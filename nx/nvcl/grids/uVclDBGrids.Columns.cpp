@@ -116,6 +116,7 @@ TColumn::TColumn(TDBGridColumns* ACollection) : fCollection(ACollection) {
 
 TColumn::~TColumn() {
   if (TNVclCustomDBGrid* grid = Grid()) {
+    grid->ColumnFreeing(this);
     if (fField) fField->RemoveFreeNotification(grid);
     if (fPopupMenu) fPopupMenu->RemoveFreeNotification(grid);
   }

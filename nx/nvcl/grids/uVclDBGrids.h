@@ -591,6 +591,8 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   friend class TDBGridInplaceEdit;
 
   virtual void DoCellClick(TColumn* AColumn);
+  // A column of the grid is being freed: a descendant forgets what it kept of it.
+  virtual void ColumnFreeing(TColumn* AColumn) {}
   virtual void DoColEnter();
   virtual void DoColExit();
   virtual TDBGridColumns* CreateColumns();

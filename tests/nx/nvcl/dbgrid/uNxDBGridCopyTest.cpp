@@ -3,8 +3,10 @@
 // put back, the large-copy question and the refusal without the right shown in the grid's
 // message boxes, the string list's heading modes, the image column left out, one cell of the
 // selected column, and the export's file handed to a spreadsheet application.
+#include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/objects/uSecurityOperations.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "nx/zud/iZUDGuid.h"
 #include "platform/files/Files.h"
@@ -15,6 +17,7 @@
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/support/TestContext.h"
 
+#include <limits>
 #include <map>
 
 namespace nvcl_test {
@@ -325,6 +328,234 @@ TEST_F(NxDBGridCopyTest, StringsHeadingModesTheImageColumnAndOneCell) {
   // One cell of the selected column, unquoted.
   grid.CopyCellContentToClipboard();
   EXPECT_EQ(Clip(), u"R2");
+}
+
+// A user's click on the cell of raw column ACol in grid row ARow, with the keys held.
+void ClickCell(TNxDBGrid& AGrid, int ACol, int ARow, TShiftState AShift = 0) {
+  const TRect r = AGrid.CellRect(ACol, ARow);
+  TUserInput::MouseDown(AGrid, r.Left + 4, r.Top + 4, TMouseButton::mbLeft, AShift);
+  TUserInput::MouseUp(AGrid, r.Left + 4, r.Top + 4, TMouseButton::mbLeft, AShift);
+  Application().ProcessMessages();
+}
+
+TEST_F(NxDBGridCopyTest, MarkedRowsKeepEveryCharacterOfTheirValues) {
+  const std::vector<String> names = {u"a\"b", u"x\ty", u"p\r\nq", u"Ľudo Šťastný", u"\U0001F600 úsmev", u""};
+  for (size_t i = 0; i < names.size(); ++i) fData->AddRow(names[i], IntToStr(static_cast<int>(i) + 1));
+  auto& grid = Open(0);
+  grid.SetFocus();
+  // The user marks every row with Ctrl+clicks, out of order.
+  for (int row : {5, 2, 6, 1, 4, 3}) ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+  ASSERT_EQ(grid.SelectedRows().Count(), 6);
+  ASSERT_EQ(Current(), u"p\r\nq");
+  auto line = [&](int ARow, bool AWithQty) {
+    String name = names[ARow - 1];
+    for (size_t at = 0; (at = name.find(u'"', at)) != String::npos; at += 2) name.insert(at, 1, u'"');
+    return u"\"" + name + u"\"\t" + (AWithQty ? IntToStr(ARow) + u"\t" : String()) + u"\t" +
+           Format(u"\"%.10d\"", {ARow}) + u"\r\n";
+  };
+  String expected = kHeader;
+  for (int row = 1; row <= 6; ++row) expected += line(row, true);
+  for (bool byBookmark : {false, true}) {
+    SCOPED_TRACE(byBookmark ? "by bookmark" : "by id");
+    nx_widgets::Clipboard().SetAsText(u"before");
+    if (byBookmark)
+      grid.SaveDataToClipboard2(false, 0);
+    else
+      grid.SaveDataToClipboard(false, 0);
+    EXPECT_EQ(Clip(), expected);
+    EXPECT_EQ(Current(), u"p\r\nq");
+    EXPECT_EQ(grid.SelectedRows().Count(), 6);
+  }
+  // A hidden column gives neither a caption nor a cell.
+  grid.Columns().Items(1)->SetVisible(false);
+  fApp.ProcessMessages();
+  grid.SaveDataToClipboard2(false, 0);
+  expected = u"Meno\tPrázdny\tKód\r\n";
+  for (int row = 1; row <= 6; ++row) expected += line(row, false);
+  EXPECT_EQ(Clip(), expected);
+}
+
+// An open in-memory table with the grid's fields ID, NAME and QTY (of AQtyType), empty.
+TOwnedPtr<TNxMemoryDataset> MemoryTable(TFieldType AQtyType) {
+  TOwnedPtr<TNxMemoryDataset> table(NxCreate<TNxMemoryDataset>(nullptr));
+  table->FieldDefs().Add(u"ID", ftWideString, 10);
+  table->FieldDefs().Add(u"NAME", ftWideString, 20);
+  table->FieldDefs().Add(u"QTY", AQtyType);
+  table->Open();
+  return table;
+}
+
+TEST_F(NxDBGridCopyTest, AMissingNumberIsCopiedAsAnEmptyCell) {
+  auto& grid = Open(0);
+  // A table whose first row has no number.
+  TOwnedPtr<TNxMemoryDataset> table = MemoryTable(ftFloat);
+  table->AppendRecord({Variant(String(u"A1")), Variant(String(u"Bez počtu")), Variant()});
+  table->AppendRecord({Variant(String(u"A2")), Variant(String(u"Nula")), Variant(0.0)});
+  static_cast<TNumericField*>(table->FieldByName(u"QTY"))->DisplayFormat = u"#,##0.00";
+  table->First();
+  fSource.SetDataSet(table.get());
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_TRUE(table->FieldByName(u"QTY")->IsNull());
+  ASSERT_EQ(table->FieldByName(u"QTY")->DisplayText(), u"");
+  grid.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), kHeader + u"\"Bez počtu\"\t\t\t\"A1\"\r\n");
+  // One cell: the user clicks the missing number, then the zero.
+  ClickCell(grid, 2, 1);
+  grid.CopyCellContentToClipboard();
+  EXPECT_EQ(Clip(), u"");
+  ClickCell(grid, 2, 2);
+  grid.CopyCellContentToClipboard();
+  EXPECT_EQ(Clip(), Format(u"0%s00", {String(1, FormatSettings().DecimalSeparator)}));
+  fSource.SetDataSet(nullptr);
+}
+
+TEST_F(NxDBGridCopyTest, OneCellOfTheColumnTheUserPressed) {
+  fData->AddRow(u"Prvý", u"7");
+  fData->AddRow(u"\U0001F600 úsmev", u"1234");
+  auto& grid = Open(0);
+  grid.SetFocus();
+  const struct {
+    int Col, Row;
+    const char16_t* Clip;
+  } cases[] = {
+      {2, 1, u"7"},                   // the number of the first row
+      {1, 2, u"\U0001F600 úsmev"},    // text beyond the basic plane, unquoted
+      {4, 1, u"0000000001"},          // the id
+      {3, 2, u"before"},              // a column without field: the clipboard keeps its text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Col << ":" << c.Row);
+    nx_widgets::Clipboard().SetAsText(u"before");
+    ClickCell(grid, c.Col, c.Row);
+    grid.CopyCellContentToClipboard();
+    EXPECT_EQ(Clip(), c.Clip);
+  }
+  // The pressed column is taken away by the host: the copy falls back to the selected
+  // cell's column of the current row.
+  ClickCell(grid, 2, 1);
+  grid.DeleteColumnByFieldName(u"QTY");
+  fApp.ProcessMessages();
+  nx_widgets::Clipboard().SetAsText(u"before");
+  grid.CopyCellContentToClipboard();
+  EXPECT_NE(Clip(), u"7");
+  EXPECT_TRUE(Clip() == u"Prvý" || Clip() == u"0000000001" || Clip() == u"before") << StringToUtf8(Clip());
+}
+
+// A board that notes every wait window shown as "caption|text|maximum".
+class TCopyWaitBoard : public TNxWaitWinManager::TNxWaitWinBoard {
+ public:
+  std::vector<String> Shown;
+
+ protected:
+  void DoShow(TNxWaitWinManager::TNxWaitWinItem* AItem) override {
+    Shown.push_back(AItem->Caption + u"|" + AItem->Text + u"|" + IntToStr(AItem->Max));
+  }
+};
+
+TEST_F(NxDBGridCopyTest, ARowGoneBeforeTheCopyIsSkippedAndNotMarkedAgain) {
+  auto& grid = Open(5);
+  grid.SetFocus();
+  for (int row : {4, 2, 5}) ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+  ASSERT_EQ(SelectedNames(), u"R2,R4,R5");
+  // Someone else deletes R4 behind the grid's back.
+  fData->Collection()->Remove(fData->Row(3));
+  TNxWaitWinManager& manager = WaitWinManager();
+  const TIntfPtr<INxWaitWinBoard> original = manager.ActiveBoard();
+  TIntfPtr<TCopyWaitBoard> board(NxCreate<TCopyWaitBoard>());
+  manager.SetBoard(TIntfPtr<INxWaitWinBoard>(static_cast<INxWaitWinBoard*>(board.get())), false);
+  grid.SaveDataToClipboard2(false, 0);
+  manager.SetBoard(original, false);
+  EXPECT_EQ(Clip(), kHeader + Line(2) + Line(5));
+  EXPECT_EQ(SelectedNames(), u"R2,R5");
+  EXPECT_EQ(Current(), u"R5");
+  ASSERT_FALSE(board->Shown.empty());
+  // The sorted list walks the rows that are still there: R4 is no longer listed.
+  EXPECT_EQ(board->Shown.front(), u"|Doplňujem dáta do clipboardu|2");
+  grid.SaveDataToClipboard(false, 0);
+  EXPECT_EQ(Clip(), kHeader + Line(2) + Line(5));
+}
+
+TEST_F(NxDBGridCopyTest, WithNothingMarkedNoLimitAsksTheQuestion) {
+  auto& grid = Open(3);
+  GoTo(2);
+  for (int limit : {-1, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(limit);
+    nx_widgets::Clipboard().SetAsText(u"before");
+    fAnswer = mrNo;
+    grid.SaveDataToClipboard(true, limit);
+    EXPECT_TRUE(fBoxes.empty());
+    EXPECT_EQ(Clip(), kHeader + Line(2));
+    auto list = NewStringList();
+    grid.SaveDataToStrings(true, 0, false, false, limit, list.get());
+    EXPECT_TRUE(fBoxes.empty());
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->Get(0), Line(2));
+  }
+}
+
+// A filtered table walks by bookmark and is put back by bookmark: the user's current row,
+// marks and the columns scrolled to the right all stay.
+TEST_F(NxDBGridCopyTest, AFilteredTableComesBackWhereTheUserLeftIt) {
+  auto& grid = Open(0);
+  TOwnedPtr<TNxMemoryDataset> table = MemoryTable(ftInteger);
+  for (int i = 1; i <= 6; ++i) table->AppendRecord({Variant(IntToStr(i)), Variant(Format(u"R%d", {i})), Variant(i)});
+  table->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) {
+    AAccept = ADataSet->FieldByName(u"QTY")->AsInteger() % 2 == 1;
+  });
+  table->SetFiltered(true);
+  table->First();
+  ASSERT_FALSE(table->IsSequenced());
+  fSource.SetDataSet(table.get());
+  grid.SetBounds(0, 0, 150, 200);
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  ClickCell(grid, 1, 3, nx_widgets::ssCtrl);  // R5
+  ClickCell(grid, 1, 1, nx_widgets::ssCtrl);  // R1
+  TUserInput::PressKey(VK_DOWN);              // R3 current
+  TUserInput::PressKey(VK_RIGHT);
+  TUserInput::PressKey(VK_RIGHT);
+  fApp.ProcessMessages();
+  const int left = grid.LeftCol();
+  ASSERT_GT(left, 1);
+  ASSERT_EQ(table->FieldByName(u"NAME")->AsString(), u"R3");
+  grid.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), kHeader + u"\"R1\"\t1\t\t\"1\"\r\n\"R5\"\t5\t\t\"5\"\r\n");
+  EXPECT_EQ(table->FieldByName(u"NAME")->AsString(), u"R3");
+  EXPECT_EQ(grid.LeftCol(), left);
+  EXPECT_EQ(grid.SelectedRows().Count(), 2);
+  EXPECT_EQ(grid.DataSource(), &fSource);
+  EXPECT_EQ(grid.UpdateLock(), 0);
+  fSource.SetDataSet(nullptr);
+}
+
+// A value that cannot be read in the middle of the copy: the failure comes out, the
+// clipboard keeps its text, and the grid is attached, marked, placed and unlocked as before.
+TEST_F(NxDBGridCopyTest, AFailingValueLeavesTheClipboardAndTheGridAsTheyWere) {
+  auto& grid = Open(4);
+  grid.SetFocus();
+  for (int row : {1, 3, 4}) ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+  TUserInput::PressKey(VK_UP);
+  fApp.ProcessMessages();
+  ASSERT_EQ(Current(), u"R3");
+  bool failing = true;
+  fData->FieldByName(u"NAME")->OnGetText = [&](TField* AField, String& AText, bool) {
+    AText = AField->AsString();
+    if (failing && AText == u"R3") throw Exception(u"Hodnotu nemožno prečítať");
+  };
+  for (bool byBookmark : {false, true}) {
+    SCOPED_TRACE(byBookmark ? "by bookmark" : "by id");
+    nx_widgets::Clipboard().SetAsText(u"before");
+    failing = true;
+    EXPECT_THROW(byBookmark ? grid.SaveDataToClipboard2(false, 0) : grid.SaveDataToClipboard(false, 0), Exception);
+    failing = false;
+    EXPECT_EQ(Clip(), u"before");
+    EXPECT_EQ(grid.DataSource(), &fSource);
+    EXPECT_EQ(grid.UpdateLock(), 0);
+    EXPECT_EQ(Current(), u"R3");
+    EXPECT_EQ(SelectedNames(), u"R1,R3,R4");
+  }
+  fData->FieldByName(u"NAME")->OnGetText = nullptr;
 }
 
 TEST_F(NxDBGridCopyTest, ExportHandsTheFileToTheSpreadsheetApplication) {

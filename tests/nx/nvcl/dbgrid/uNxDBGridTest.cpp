@@ -1406,20 +1406,26 @@ TEST_F(NxDBGridTest, InformationPanelIsFedByTheGrid) {
   grid.SetMultiSelect(true);
   grid.SetInfoGridPanel(panel);
   EXPECT_TRUE(panel->MultiSelect());
-  fTable->RecNo();
-  fTable->MoveBy(2);
-  grid.Invalidate();
+  // The user moves two rows down and marks the row with a Ctrl+click.
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_DOWN);
+  fApp.ProcessMessages();
   EXPECT_EQ(panel->AllCount(), 5);
   EXPECT_EQ(panel->Actual(), 3);
   EXPECT_FALSE(panel->OnIsPagingDataSet());
   EXPECT_EQ(panel->OnRecordCount(), 5);
   EXPECT_EQ(panel->OnRecordPosition(), 3);
-  grid.SelectedRows().SetCurrentRowSelected(true);
-  grid.Invalidate();
+  const TRect third = grid.CellRect(1, 3);
+  auto ctrlClick = [&] {
+    TUserInput::MouseDown(grid, third.Left + 4, third.Top + 4, TMouseButton::mbLeft, nx_widgets::ssCtrl);
+    TUserInput::MouseUp(grid, third.Left + 4, third.Top + 4, TMouseButton::mbLeft, nx_widgets::ssCtrl);
+    fApp.ProcessMessages();
+  };
+  ctrlClick();
   EXPECT_EQ(panel->SelectedCount(), 1);
   grid.SetSuppressSelectedCountRefresh(true);
-  grid.SelectedRows().Clear();
-  grid.Invalidate();
+  ctrlClick();
+  ASSERT_EQ(grid.SelectedRows().Count(), 0);
   EXPECT_EQ(panel->SelectedCount(), 1);
   // A filtered table counts nothing; a closed one shows no counts.
   grid.SetSuppressSelectedCountRefresh(false);
@@ -1514,14 +1520,19 @@ TEST_F(NxDBGridTest, ASequencedDatasetGetsTheVerticalBarWhenItsRowsDoNotFit) {
   for (const TGridScrollBars bars : {TGridScrollBars::ssNone, TGridScrollBars::ssHorizontal}) {
     SCOPED_TRACE(static_cast<int>(bars));
     grid.SetScrollBars(bars);
-    grid.Perform(WM_NCCALCSIZE, 0, 0);
+    fApp.ProcessMessages();
     EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
   }
-  // Room for every row: no bar.
+  // The form made taller, room for every row: no bar; shorter again: the bar is back.
   grid.SetBounds(0, 0, 340, 220);
   fApp.ProcessMessages();
-  grid.Perform(WM_NCCALCSIZE, 0, 0);
   ASSERT_GE(grid.VisibleRowCount(), fTable->RecordCount());
+  EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
+  grid.SetBounds(0, 0, 340, 70);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(grid.ScrollBarVerticalIsVisible());
+  grid.SetBounds(0, 0, 340, 220);
+  fApp.ProcessMessages();
   EXPECT_FALSE(grid.ScrollBarVerticalIsVisible());
   // More records than rows again: the bar comes with the data, and goes with it.
   for (int i = 0; i < 10; ++i)
