@@ -244,8 +244,11 @@ void TNxRepository::WriteString(const String& AName, const String& AValue) {
 }
 
 void TNxRepository::WriteBinaryData(const String& AName, const void* ABuffer, Integer ASize) {
+  // A negative size is a caller's error: writing it as no bytes would replace the stored
+  // value with an empty one and report success.
+  if (ASize < 0) throw ERangeError(u"WriteBinaryData: the size " + IntToStr(ASize) + u" is negative");
   const Byte* p = static_cast<const Byte*>(ABuffer);
-  TBytes bytes(p, p + std::max(ASize, 0));
+  TBytes bytes(p, p + ASize);
   fStorage->WriteData(AName, Variant::FromBytes(bytes, 0));
 }
 

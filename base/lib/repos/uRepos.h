@@ -76,6 +76,7 @@ class TNxRepository : public TObject {
   void WriteFloat(const String& AName, double AValue);
   void WriteInteger(const String& AName, Integer AValue);
   void WriteString(const String& AName, const String& AValue);
+  // ERangeError for a negative size; nothing is written then.
   void WriteBinaryData(const String& AName, const void* ABuffer, Integer ASize);
   bool DeleteValue(const String& AName);
   bool ValueExists(const String& AName);
