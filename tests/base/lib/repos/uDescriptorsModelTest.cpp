@@ -388,6 +388,37 @@ TEST_P(DescriptorModel, LoadingKeepsWhatAnOlderVersionLacks) {
   }
 }
 
+TEST_P(DescriptorModel, RepositoryBracketsCountTheirUses) {
+  auto d = New<TNxPersistModuleDescriptor>();
+  // A direct GetRepository makes one that lives on, across inner brackets and loads.
+  TNxRepository* held = d->GetRepository();
+  EXPECT_EQ(fContext->fAcquired, 1);
+  EXPECT_TRUE(d->BeginRepository());
+  EXPECT_EQ(d->GetRepository(), held);
+  d->EndRepository();
+  EXPECT_FALSE(d->Open(kClass, toReadOnly));  // no key: closed, but the repository stays
+  EXPECT_EQ(fContext->fAcquired, 1);
+  EXPECT_EQ(fContext->fReleased, 0);
+  // The End that brings the count to 0 frees it; further Ends do nothing.
+  d->EndRepository();
+  EXPECT_EQ(fContext->fReleased, 1);
+  d->EndRepository();
+  d->EndRepository();
+  EXPECT_EQ(fContext->fReleased, 1);
+  // A bracket begun after that makes a new one, freed by its own End.
+  EXPECT_TRUE(d->BeginRepository());
+  EXPECT_EQ(fContext->fAcquired, 2);
+  d->EndRepository();
+  EXPECT_EQ(fContext->fReleased, 2);
+  // Without an outer bracket every operation has a repository of its own.
+  ASSERT_TRUE(d->Open(kClass, toWriteOnly));
+  d->Flush();
+  ASSERT_TRUE(d->Open(kClass, toReadOnly));
+  EXPECT_TRUE(d->Delete(kClass));
+  EXPECT_EQ(fContext->fAcquired, fContext->fReleased);
+  EXPECT_EQ(fContext->fAcquired, 5);
+}
+
 TEST_P(DescriptorModel, SqlActionsFollowTheirModelOverRandomRuns) {
   // Per index: whether the action exists, its text and its name.
   struct TAction {
@@ -545,6 +576,30 @@ TEST_P(DescriptorModel, IteratorNamesFollowTheirModelOverRandomRuns) {
   }
   // Indices outside the list are the list's error.
   for (Integer bad : {-1, it->Count(), kMin, kMax}) EXPECT_ANY_THROW(it->GetItems(bad)) << bad;
+}
+
+TEST_P(DescriptorModel, TableLookupsOfHostileIdTexts) {
+  {
+    auto d = New<TNxPersistSQLClassDescriptor>();
+    ASSERT_TRUE(d->Open(kClass, toWriteOnly));
+    d->TableName = u"T";
+    d->TableConstraint = u"C";
+    d->Flush();
+  }
+  String table = u"old", constraint = u"old";
+  EXPECT_TRUE(TNxPersistSQLClassIterator::GetPersistTableAndConstraint(App(), ZUDGuid::Pack(kClass), table, constraint));
+  EXPECT_EQ(table, u"T");
+  EXPECT_EQ(constraint, u"C");
+  // Texts that are no packed id are the empty id: nothing is loaded, nothing is kept.
+  for (const String& text : {String(), String(26, u'Z'), String(26, u'z'), String(27, u'1'), String(25, u'1'),
+                             String(26, u'\xD800'), String(u"0000000000000000000000000\0", 26),
+                             String(u"\U0001F600") + String(24, u'0'), String(u"-") + String(25, u'0')}) {
+    table = u"old";
+    constraint = u"old";
+    TNxPersistSQLClassIterator::GetPersistTableAndConstraint(App(), text, table, constraint);
+    EXPECT_EQ(table, u"") << StringToUtf8(text);
+    EXPECT_EQ(constraint, u"") << StringToUtf8(text);
+  }
 }
 
 TEST_P(DescriptorModel, DataProtectionKeyTextsThatAreNoFormat) {

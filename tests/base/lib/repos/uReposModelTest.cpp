@@ -302,6 +302,15 @@ TEST_P(RepositoryModel, HostileDatesAndFloatsDumpWithoutFault) {
   EXPECT_EQ(r->CurrentPath(), u"\\H");
 }
 
+TEST_P(RepositoryModel, TextDumpIntoAPlaceThatCannotBeWritten) {
+  TOwnedPtr<TNxRepository> r = NewRepository();
+  ASSERT_TRUE(r->OpenKey(u"\\K", true));
+  r->WriteInteger(u"N", 1);
+  EXPECT_THROW(r->SaveKeyToText(fFolder.PathOf("missing") + u"/dump.txt"), Exception);
+  EXPECT_EQ(r->CurrentPath(), u"\\K");
+  EXPECT_EQ(r->Storage()->Get_CurrentPath(), u"\\K");
+}
+
 TEST_P(RepositoryModel, BinaryValuesOfEverySize) {
   TOwnedPtr<TNxRepository> r = NewRepository();
   ASSERT_TRUE(r->OpenKey(u"\\Bin", true));
