@@ -419,6 +419,20 @@ TEST_P(DescriptorModel, RepositoryBracketsCountTheirUses) {
   EXPECT_EQ(fContext->fAcquired, 5);
 }
 
+TEST_P(DescriptorModel, ParameterNamesThatCannotStandInTheNamesText) {
+  // The names travel as one text with ";" after each: a name holding ";" would put the
+  // values under other names. It is refused and nothing is written.
+  auto d = New<TNxClassDescriptor>();
+  ASSERT_TRUE(d->OpenParams(toWriteOnly, ROOT, u"\\Params"));
+  d->Params()->NewFromDataType(dtInteger, u"A;B")->SetAsInteger(1);
+  d->Params()->NewFromDataType(dtInteger, u"C")->SetAsInteger(2);
+  EXPECT_THROW(d->TNxCustomDescriptor::Flush(), EDescriptor);
+  TOwnedPtr<TNxRepository> r = Repo();
+  EXPECT_FALSE(r->KeyExists(u"\\Params"));
+  r->OpenKey(u"\\Params", true);
+  for (const char16_t* name : {u"A", u"B", u"C", u"A;B"}) EXPECT_FALSE(r->ValueExists(name)) << StringToUtf8(name);
+}
+
 TEST_P(DescriptorModel, SqlActionsFollowTheirModelOverRandomRuns) {
   // Per index: whether the action exists, its text and its name.
   struct TAction {
