@@ -9,9 +9,12 @@
 #include "platform/text/Collation.h"
 #include "platform/data/DB.h"  // VarArrayOf
 #include "platform/os/DebugOutput.h"
+#include "platform/runtime/Utf16.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -907,16 +910,36 @@ const char16_t* const kSQLiteSchema =
 const char16_t* const kSubtree =
     u"WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM nx_keys k JOIN t ON k.parent = t.id) ";
 
-// Binds the value's data to parameter AIndex.
+// Binds the value's data to parameter AIndex. SQLite keeps a NaN as NULL and a text as
+// well-formed Unicode only: a NaN goes as the eight bytes of the double and a text with
+// an unpaired surrogate as its UTF-16 code units, both in a blob, which ColumnStored
+// tells apart by the column's storage class.
 void BindStored(TSQLite3Statement& AStmt, Integer AIndex, const TNxStoredValue& AValue) {
   switch (AValue.Type) {
     case nxInteger: AStmt.BindInteger(AIndex, AValue.Value.AsInteger()); break;
     case nxBoolean: AStmt.BindInteger(AIndex, AValue.Value.AsBoolean() ? 1 : 0); break;
     case nxFloat:
-    case nxDateTime: AStmt.BindDouble(AIndex, AValue.Value.AsDouble()); break;
+    case nxDateTime: {
+      const double value = AValue.Value.AsDouble();
+      if (std::isnan(value)) {
+        TBytes bits(sizeof value);
+        std::memcpy(bits.data(), &value, sizeof value);
+        AStmt.BindBlobAsBytes(AIndex, bits);
+      } else {
+        AStmt.BindDouble(AIndex, value);
+      }
+      break;
+    }
     case nxCurrency: AStmt.BindInt64(AIndex, AValue.Value.Data().VCurrency); break;
     case nxString:
-    case nxAnsiString: AStmt.BindText(AIndex, AValue.Value.AsString()); break;
+    case nxAnsiString: {
+      const String text = AValue.Value.AsString();
+      if (HasUnpairedSurrogate(text))
+        AStmt.BindBlobAsWideString(AIndex, text);
+      else
+        AStmt.BindText(AIndex, text);
+      break;
+    }
     case nxBinary: AStmt.BindBlobAsBytes(AIndex, AValue.Value.AsBytes()); break;
     case nxUnknown: AStmt.BindNull(AIndex); break;
   }
@@ -929,14 +952,24 @@ TNxStoredValue ColumnStored(TSQLite3Statement& AStmt, Integer ATypeColumn) {
   if (type < 0 || type >= cNxStorageDataTypeCount) throw ENxComStorage(u"Neznámy typ hodnoty v repository.");
   v.Type = static_cast<TNxStorageDataType>(type);
   const Integer data = ATypeColumn + 1;
+  const bool blob = AStmt.ColumnType(data) == sqdtBlob;
+  auto storedDouble = [&] {
+    if (!blob) return AStmt.ColumnAsDouble(data);
+    const TBytes bits = AStmt.ColumnAsBlobBytes(data);
+    double value = 0;
+    if (bits.size() != sizeof value) throw ENxComStorage(u"Poškodená hodnota v repository.");
+    std::memcpy(&value, bits.data(), sizeof value);
+    return value;
+  };
+  auto storedText = [&] { return blob ? AStmt.ColumnAsBlobWideString(data) : AStmt.ColumnAsText(data); };
   switch (v.Type) {
     case nxInteger: v.Value = OleVariant(AStmt.ColumnAsInteger(data)); break;
     case nxBoolean: v.Value = OleVariant(AStmt.ColumnAsInteger(data) != 0); break;
-    case nxFloat: v.Value = OleVariant(AStmt.ColumnAsDouble(data)); break;
-    case nxDateTime: v.Value = Variant::FromDate(AStmt.ColumnAsDouble(data)); break;
+    case nxFloat: v.Value = OleVariant(storedDouble()); break;
+    case nxDateTime: v.Value = Variant::FromDate(storedDouble()); break;
     case nxCurrency: v.Value = CurrencyVariant(AStmt.ColumnAsInt64(data)); break;
-    case nxString: v.Value = OleVariant(AStmt.ColumnAsText(data)); break;
-    case nxAnsiString: v.Value = AnsiStringVariant(AStmt.ColumnAsText(data)); break;
+    case nxString: v.Value = OleVariant(storedText()); break;
+    case nxAnsiString: v.Value = AnsiStringVariant(storedText()); break;
     case nxBinary: v.Value = Variant::FromBytes(AStmt.ColumnAsBlobBytes(data), 0); break;
     case nxUnknown: break;
   }

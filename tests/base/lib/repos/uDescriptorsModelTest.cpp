@@ -380,8 +380,8 @@ TEST_P(DescriptorModel, LoadingKeepsWhatAnOlderVersionLacks) {
   // Extra fields load only for a connection id and a table name that is not blank.
   for (const auto& [connection, table] : {std::pair<TGUID, String>{TGUID(), u"T"}, {kConnection, u"  "}}) {
     auto e = New<TNxBOExtraFieldsDescriptor>();
-    StoreData(u"\\PERSISTENCE\\CONNECTIONS\\" + ZUDGuid::Pack(connection) + u"\\EXTRAFIELDS\\" + table,
-              OleVariant(1), false);
+    StoreData(u"\\PERSISTENCE\\CONNECTIONS\\" + ZUDGuid::Pack(connection) + u"\\EXTRAFIELDS\\" + table, OleVariant(1),
+              false);
     e->BOExtraFields()->NewFromDataType(dtString, u"A");
     EXPECT_TRUE(e->Open(connection, table, toReadOnly));
     EXPECT_EQ(e->BOExtraFields()->Count(), 1) << "loaded without a connection or a table";
@@ -491,9 +491,8 @@ TEST_P(DescriptorModel, SqlActionsFollowTheirModelOverRandomRuns) {
 
 TEST(ClassDescriptorModel, RelativePathOverRandomFolders) {
   // Folder names with their other spellings (the same folder ignoring case).
-  const std::vector<std::vector<String>> folders = {{u"opt", u"OPT", u"Opt"},    {u"app", u"App"},
-                                                    {u"application"},           {u"Účty", u"úČTY", u"ÚČTY"},
-                                                    {u"ëx", u"ËX"},             {u"lib"},
+  const std::vector<std::vector<String>> folders = {{u"opt", u"OPT", u"Opt"},    {u"app", u"App"}, {u"application"},
+                                                    {u"Účty", u"úČTY", u"ÚČTY"}, {u"ëx", u"ËX"},   {u"lib"},
                                                     {u"Ωmega", u"ωMEGA"}};
   TIntfPtr<nx_test::TRepoTestContext> context(new nx_test::TRepoTestContext(TStorageKind::Memory, u""));
   TOwnedPtr<TNxClassDescriptor> d(NxCreate<TNxClassDescriptor>(context->AsApp()));
@@ -505,7 +504,8 @@ TEST(ClassDescriptorModel, RelativePathOverRandomFolders) {
     };
     std::vector<size_t> baseIds, fullIds;
     randomPath(baseIds);
-    if (rng() % 2) fullIds.assign(baseIds.begin(), baseIds.begin() + static_cast<ptrdiff_t>(rng() % (baseIds.size() + 1)));
+    if (rng() % 2)
+      fullIds.assign(baseIds.begin(), baseIds.begin() + static_cast<ptrdiff_t>(rng() % (baseIds.size() + 1)));
     randomPath(fullIds);
     auto spell = [&](size_t AId) { return folders[AId][rng() % folders[AId].size()]; };
     String base = u"/", full = u"/";
@@ -530,8 +530,8 @@ TEST(ClassDescriptorModel, RelativePathOverRandomFolders) {
 TEST_P(DescriptorModel, IteratorNamesFollowTheirModelOverRandomRuns) {
   // Spellings of one name are one key in the storage; the name list keeps each spelling
   // it was given and finds a name ignoring case.
-  const std::vector<std::vector<String>> names = {{u"ALFA", u"alfa", u"Alfa"}, {u"Účet", u"účet", u"ÚČET"},
-                                                  {u"beta"}, {u"\U0001F600"}};
+  const std::vector<std::vector<String>> names = {
+      {u"ALFA", u"alfa", u"Alfa"}, {u"Účet", u"účet", u"ÚČET"}, {u"beta"}, {u"\U0001F600"}};
   std::mt19937 rng(9163);
   TOwnedPtr<TNxPersistSQLClassIterator> it(NxCreate<TNxPersistSQLClassIterator>(App()));
   std::vector<std::pair<size_t, String>> model;  // the list: name id and spelling
@@ -601,7 +601,8 @@ TEST_P(DescriptorModel, TableLookupsOfHostileIdTexts) {
     d->Flush();
   }
   String table = u"old", constraint = u"old";
-  EXPECT_TRUE(TNxPersistSQLClassIterator::GetPersistTableAndConstraint(App(), ZUDGuid::Pack(kClass), table, constraint));
+  EXPECT_TRUE(
+      TNxPersistSQLClassIterator::GetPersistTableAndConstraint(App(), ZUDGuid::Pack(kClass), table, constraint));
   EXPECT_EQ(table, u"T");
   EXPECT_EQ(constraint, u"C");
   // Texts that are no packed id are the empty id: nothing is loaded, nothing is kept.
@@ -632,7 +633,6 @@ TEST_P(DescriptorModel, DataProtectionKeyTextsThatAreNoFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, DescriptorModel, ::testing::Values(TStorageKind::Memory),
-                         nx_test::StorageKindName);
+INSTANTIATE_TEST_SUITE_P(Storages, DescriptorModel, ::testing::Values(TStorageKind::Memory), nx_test::StorageKindName);
 
 }  // namespace descriptors_model_test

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -69,9 +70,9 @@ struct TPathModel {
 TEST_P(RepositoryModel, CachedPathFollowsItsRulesOverRandomRuns) {
   fContext->fRecord = true;
   TOwnedPtr<TNxRepository> r = NewRepository();
-  const std::vector<String> keys = {u"\\A",      u"\\A\\B",  u"B",       u"b",    u"\\a\\",  u"C\\D",
-                                    u"\\",       u"\\Účty",  u"účty",    u"\\A\\\\B", u"D\\", u"\\Z\\Y\\X",
-                                    u"\U0001F600", u"\\A\\B\\"};
+  const std::vector<String> keys = {u"\\A",  u"\\A\\B",    u"B",          u"b",       u"\\a\\",
+                                    u"C\\D", u"\\",        u"\\Účty",     u"účty",    u"\\A\\\\B",
+                                    u"D\\",  u"\\Z\\Y\\X", u"\U0001F600", u"\\A\\B\\"};
   std::mt19937 rng(160);
   TPathModel model;
   for (int step = 0; step < 3000; ++step) {
@@ -124,9 +125,7 @@ TEST_P(RepositoryModel, CachedPathFollowsItsRulesOverRandomRuns) {
         model.fPath.clear();
         model.fKnown = true;
         break;
-      case 6:
-        r->CreateKey(key);
-        break;
+      case 6: r->CreateKey(key); break;
       case 7: {
         OleVariant values;
         const bool stay = rng() % 2 != 0;
@@ -186,16 +185,33 @@ String HexText(const TBytes& ABytes) {
 
 TEST_P(RepositoryModel, TextDumpOfRandomTreesAtTheExtremes) {
   const std::vector<String> nameParts = {u"a", u"Ú", u"ž=", u"\"q\"", u"中", u"\U0001F600", u"x y", u"]"};
-  const std::vector<int64_t> money = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                                      0, -1, 1, 10000, -10000, 123456789, -5, 99999999999999};
+  const std::vector<int64_t> money = {std::numeric_limits<int64_t>::min(),
+                                      std::numeric_limits<int64_t>::max(),
+                                      0,
+                                      -1,
+                                      1,
+                                      10000,
+                                      -10000,
+                                      123456789,
+                                      -5,
+                                      99999999999999};
   const std::vector<Integer> integers = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), 0,
                                          -1, 7};
-  const std::vector<double> floats = {0.0, -0.0, 2.5, 1e-5, 0.0001, 1e15, 1e14, 123456789012345678.0, 1.0 / 3,
-                                      std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+  const std::vector<double> floats = {0.0,
+                                      -0.0,
+                                      2.5,
+                                      1e-5,
+                                      0.0001,
+                                      1e15,
+                                      1e14,
+                                      123456789012345678.0,
+                                      1.0 / 3,
+                                      std::numeric_limits<double>::max(),
+                                      std::numeric_limits<double>::denorm_min(),
                                       -2.675};
   const std::vector<double> dates = {0, 1, -1, 45000.75, -693593, 2958465.99, 36526.5};
-  const std::vector<String> strings = {u"", u"a\"b", u"Žltý kôň", u"中文", u"\U0001F600", String(1, u'\xD800'),
-                                       String(u"nul\0in", 6), u"x\r\ny"};
+  const std::vector<String> strings = {
+      u"", u"a\"b", u"Žltý kôň", u"中文", u"\U0001F600", String(1, u'\xD800'), String(u"nul\0in", 6), u"x\r\ny"};
   std::mt19937 rng(9160);
   for (int round = 0; round < 40; ++round) {
     TOwnedPtr<TNxRepository> r = NewRepository();
@@ -342,7 +358,60 @@ TEST_P(RepositoryModel, BinaryValuesOfEverySize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, RepositoryModel, ::testing::Values(TStorageKind::Memory),
+// Typed values at the extremes of their types come back as written, from either storage.
+class RepositoryValues : public RepositoryModel {};
+
+TEST_P(RepositoryValues, TypedValuesAtTheExtremesComeBackAsWritten) {
+  TOwnedPtr<TNxRepository> r = NewRepository();
+  ASSERT_TRUE(r->OpenKey(u"\\Extremes", true));
+  const std::vector<Integer> integers = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
+  const std::vector<int64_t> money = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+  const std::vector<double> floats = {-0.0,
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::denorm_min(),
+                                      std::numeric_limits<double>::max(),
+                                      std::numeric_limits<double>::lowest()};
+  const std::vector<String> strings = {
+      u"",           String(u"a\0b", 3), String(1, u'\xD800'), String(1, u'\xDFFF'), String(u"\xDC00\xD800", 2),
+      u"\U0001F600", u"Žltý kôň"};
+  for (size_t i = 0; i < integers.size(); ++i) r->WriteInteger(u"I" + IntToStr(Integer(i)), integers[i]);
+  for (size_t i = 0; i < money.size(); ++i)
+    r->WriteCurrency(u"C" + IntToStr(Integer(i)), Currency::FromScaled(money[i]));
+  for (size_t i = 0; i < floats.size(); ++i) {
+    r->WriteFloat(u"F" + IntToStr(Integer(i)), floats[i]);
+    r->WriteDateTime(u"D" + IntToStr(Integer(i)), floats[i]);
+  }
+  for (size_t i = 0; i < strings.size(); ++i) r->WriteString(u"S" + IntToStr(Integer(i)), strings[i]);
+  // Also through the key file of SaveKey and LoadKey.
+  ASSERT_TRUE(r->SaveKey(fFolder.PathOf("extremes.stf")));
+  ASSERT_TRUE(r->OpenKey(u"\\Loaded", true));
+  ASSERT_TRUE(r->LoadKey(fFolder.PathOf("extremes.stf")));
+  for (const char16_t* key : {u"\\Extremes", u"\\Loaded"}) {
+    SCOPED_TRACE(StringToUtf8(key));
+    TOwnedPtr<TNxRepository> again = NewRepository();
+    ASSERT_TRUE(again->OpenKey(key, false));
+    for (size_t i = 0; i < integers.size(); ++i)
+      EXPECT_EQ(again->ReadInteger(u"I" + IntToStr(Integer(i))), integers[i]);
+    for (size_t i = 0; i < money.size(); ++i)
+      EXPECT_EQ(again->ReadCurrency(u"C" + IntToStr(Integer(i))).Scaled, money[i]);
+    for (size_t i = 0; i < floats.size(); ++i) {
+      for (const char16_t* kind : {u"F", u"D"}) {
+        const double got = kind[0] == u'F' ? again->ReadFloat(kind + IntToStr(Integer(i)))
+                                           : again->ReadDateTime(kind + IntToStr(Integer(i)));
+        EXPECT_EQ(std::memcmp(&got, &floats[i], sizeof got), 0)
+            << StringToUtf8(kind) << " " << floats[i] << " read " << got;
+      }
+    }
+    for (size_t i = 0; i < strings.size(); ++i)
+      EXPECT_EQ(again->ReadString(u"S" + IntToStr(Integer(i))), strings[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, RepositoryValues, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite),
                          nx_test::StorageKindName);
+
+INSTANTIATE_TEST_SUITE_P(Storages, RepositoryModel, ::testing::Values(TStorageKind::Memory), nx_test::StorageKindName);
 
 }  // namespace repos_model_test

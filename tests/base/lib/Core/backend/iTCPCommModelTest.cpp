@@ -27,8 +27,8 @@ TBytes VariantBytes(const Variant& AValue) {
 }
 
 std::vector<TItem> RandomItems(std::mt19937& ARng, int ACount) {
-  const std::vector<Integer> integers = {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), 0,
-                                         -1, 255, 65536};
+  const std::vector<Integer> integers = {
+      std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), 0, -1, 255, 65536};
   const std::vector<int64_t> bigs = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 0, -1,
                                      int64_t(1) << 40};
   const std::vector<double> floats = {0.0,
@@ -39,21 +39,22 @@ std::vector<TItem> RandomItems(std::mt19937& ARng, int ACount) {
                                       std::numeric_limits<double>::denorm_min(),
                                       std::numeric_limits<double>::max(),
                                       -2.675};
-  const std::vector<String> strings = {u"",   u"Žltý kôň", String(u"a\0b", 3), String(1, u'\xD800'),
-                                       String(1, u'\xDFFF'), u"\U0001F600", String(1000, u'x')};
+  const std::vector<String> strings = {
+      u"",           u"Žltý kôň",       String(u"a\0b", 3), String(1, u'\xD800'), String(1, u'\xDFFF'),
+      u"\U0001F600", String(1000, u'x')};
   std::vector<TItem> items;
   for (int i = 0; i < ACount; ++i) {
     switch (ARng() % 9) {
       case 0: {
         const Integer v = integers[ARng() % integers.size()];
-        items.push_back({[v](INxTCPWriter* w) { w->WriteInteger(v); },
-                         [v](INxTCPReader* r) { EXPECT_EQ(r->ReadInteger(), v); }});
+        items.push_back(
+            {[v](INxTCPWriter* w) { w->WriteInteger(v); }, [v](INxTCPReader* r) { EXPECT_EQ(r->ReadInteger(), v); }});
         break;
       }
       case 1: {
         const int64_t v = bigs[ARng() % bigs.size()];
-        items.push_back({[v](INxTCPWriter* w) { w->WriteInt64(v); },
-                         [v](INxTCPReader* r) { EXPECT_EQ(r->ReadInt64(), v); }});
+        items.push_back(
+            {[v](INxTCPWriter* w) { w->WriteInt64(v); }, [v](INxTCPReader* r) { EXPECT_EQ(r->ReadInt64(), v); }});
         break;
       }
       case 2: {
@@ -67,8 +68,8 @@ std::vector<TItem> RandomItems(std::mt19937& ARng, int ACount) {
       }
       case 3: {
         const String v = strings[ARng() % strings.size()];
-        items.push_back({[v](INxTCPWriter* w) { w->WriteString(v); },
-                         [v](INxTCPReader* r) { EXPECT_EQ(r->ReadString(), v); }});
+        items.push_back(
+            {[v](INxTCPWriter* w) { w->WriteString(v); }, [v](INxTCPReader* r) { EXPECT_EQ(r->ReadString(), v); }});
         break;
       }
       case 4: {
@@ -85,8 +86,8 @@ std::vector<TItem> RandomItems(std::mt19937& ARng, int ACount) {
       }
       case 5: {
         const bool v = ARng() % 2 != 0;
-        items.push_back({[v](INxTCPWriter* w) { w->WriteBoolean(v); },
-                         [v](INxTCPReader* r) { EXPECT_EQ(r->ReadBoolean(), v); }});
+        items.push_back(
+            {[v](INxTCPWriter* w) { w->WriteBoolean(v); }, [v](INxTCPReader* r) { EXPECT_EQ(r->ReadBoolean(), v); }});
         break;
       }
       case 6: {
@@ -94,15 +95,15 @@ std::vector<TItem> RandomItems(std::mt19937& ARng, int ACount) {
         Byte raw[16];
         for (Byte& b : raw) b = static_cast<Byte>(ARng());
         std::memcpy(&v, raw, sizeof raw);
-        items.push_back({[v](INxTCPWriter* w) { w->WriteGuid(v); },
-                         [v](INxTCPReader* r) { EXPECT_TRUE(r->ReadGuid() == v); }});
+        items.push_back(
+            {[v](INxTCPWriter* w) { w->WriteGuid(v); }, [v](INxTCPReader* r) { EXPECT_TRUE(r->ReadGuid() == v); }});
         break;
       }
       case 7: {
         TBytes v(ARng() % 6);
         for (Byte& b : v) b = static_cast<Byte>(ARng());
-        items.push_back({[v](INxTCPWriter* w) { w->WriteBytes(v); },
-                         [v](INxTCPReader* r) { EXPECT_EQ(r->ReadBytes(), v); }});
+        items.push_back(
+            {[v](INxTCPWriter* w) { w->WriteBytes(v); }, [v](INxTCPReader* r) { EXPECT_EQ(r->ReadBytes(), v); }});
         break;
       }
       default: {
@@ -154,7 +155,8 @@ TEST(BackendWireModel, RandomItemsComeBackInOrderAndCutFramesFailCleanly) {
     if (HasFailure()) return;
     // Every shorter frame: the items before the cut read, then the transport error.
     for (size_t cut = 0; cut < frame.size(); ++cut) {
-      TIntfPtr<TNxWireReader> r = TNxWireReader::OverFrame(TBytes(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(cut)));
+      TIntfPtr<TNxWireReader> r =
+          TNxWireReader::OverFrame(TBytes(frame.begin(), frame.begin() + static_cast<ptrdiff_t>(cut)));
       bool failed = false;
       try {
         r->BeginRead();
