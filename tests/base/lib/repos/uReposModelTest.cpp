@@ -409,6 +409,34 @@ TEST_P(RepositoryValues, TypedValuesAtTheExtremesComeBackAsWritten) {
   }
 }
 
+TEST_P(RepositoryValues, NamesWithUnpairedSurrogatesStayApart) {
+  TOwnedPtr<TNxRepository> r = NewRepository();
+  const std::vector<String> names = {String(1, u'\xD800'), String(1, u'\xDFFF'), u"\xFFFD", String(u"\xDC00\xD800", 2),
+                                     u"\U0001F600"};
+  ASSERT_TRUE(r->OpenKey(u"\\Names", true));
+  for (size_t i = 0; i < names.size(); ++i) {
+    r->WriteInteger(names[i], static_cast<Integer>(i));
+    EXPECT_TRUE(r->CreateKey(names[i])) << i;
+  }
+  TOwnedPtr<TNxRepository> again = NewRepository();
+  ASSERT_TRUE(again->OpenKey(u"\\Names", false));
+  TStringList values, keys;
+  again->GetValueNames(&values);
+  again->GetKeyNames(&keys);
+  EXPECT_EQ(nx_test::Items(values), names);
+  EXPECT_EQ(nx_test::Items(keys), names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(again->ReadInteger(names[i]), static_cast<Integer>(i)) << i;
+    EXPECT_TRUE(again->KeyExists(names[i])) << i;
+  }
+  EXPECT_TRUE(again->RenameValue(names[0], String(1, u'\xDBFF')));
+  EXPECT_FALSE(again->ValueExists(names[0]));
+  EXPECT_EQ(again->ReadInteger(String(1, u'\xDBFF')), 0);
+  EXPECT_TRUE(again->DeleteKey(names[1]));
+  EXPECT_FALSE(again->KeyExists(names[1]));
+  EXPECT_TRUE(again->KeyExists(names[2]));
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, RepositoryValues, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite),
                          nx_test::StorageKindName);
 
