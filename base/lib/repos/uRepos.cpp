@@ -48,7 +48,10 @@ TNxRepository::TNxRepository(const TIntfPtr<INxApplicationContext>& AAppContext,
 void TNxRepository::AfterConstruction() {
   TObject::AfterConstruction();
   fStorage = CreateStorage();
-  if (fStorage) fStorage->Open(ZUDSystem::GetMachineName(), ZUDSystem::GetUserName());
+  // Every operation goes to the storage: a context that gives none fails the creation
+  // here, as one whose objects lack the storage's interface does.
+  if (!fStorage) throw EIntfCastError(u"TNxRepository: the application context gave no repository storage.");
+  fStorage->Open(ZUDSystem::GetMachineName(), ZUDSystem::GetUserName());
 }
 
 TNxRepository::~TNxRepository() {

@@ -24,7 +24,8 @@ class TNxRepository : public TObject {
   // Asserts that the context is given.
   TNxRepository(const TIntfPtr<INxApplicationContext>& AAppContext, bool AUseLocalStorage);
   ~TNxRepository() override;
-  // Obtains the storage and opens it with the machine and user names of the process.
+  // Obtains the storage and opens it with the machine and user names of the process;
+  // EIntfCastError when the context gives none.
   void AfterConstruction() override;
 
   // Asked from the storage on every read.

@@ -437,6 +437,29 @@ TEST_P(RepositoryValues, NamesWithUnpairedSurrogatesStayApart) {
   EXPECT_TRUE(again->KeyExists(names[2]));
 }
 
+// A context whose provider and factory have no storage to give.
+class TNoStorageContext
+    : public TInterfaced<TInterfacedObject, INxApplicationContext, INxLocalStorageProviderACe, INxObjectFactory> {
+ public:
+  void GetExtension(const TGUID& aIID, void** aObj) override {
+    if (!TryGetExtension(aIID, aObj)) throw EIntfCastError(u"no such extension");
+  }
+  bool TryGetExtension(const TGUID& aIID, void** aObj) override { return QueryInterface(aIID, aObj) == S_OK; }
+  HRESULT QueryExtension(const TGUID& aIID, void** aObj) override { return QueryInterface(aIID, aObj); }
+  TIntfPtr<INxComStorageProvider> GetProvider() override { return nullptr; }
+  void CreateByCLSID(TIntfPtr<IInterface>& AObject, const TGUID&) override { AObject = nullptr; }
+};
+
+TEST(RepositoryWithoutStorage, CreationFailsWhenNoStorageComes) {
+  TIntfPtr<TNoStorageContext> context(new TNoStorageContext);
+  const TIntfPtr<INxApplicationContext> app(static_cast<INxApplicationContext*>(context.get()));
+  for (bool local : {true, false}) {
+    TNxRepository* made = nullptr;
+    EXPECT_THROW(made = NxCreate<TNxRepository>(app, local), Exception) << local;
+    if (made) TObject::Free(made);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, RepositoryValues, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite),
                          nx_test::StorageKindName);
 
