@@ -9,9 +9,12 @@
 #include "platform/text/Collation.h"
 #include "platform/data/DB.h"  // VarArrayOf
 #include "platform/os/DebugOutput.h"
+#include "platform/runtime/Utf16.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -907,16 +910,41 @@ const char16_t* const kSQLiteSchema =
 const char16_t* const kSubtree =
     u"WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM nx_keys k JOIN t ON k.parent = t.id) ";
 
-// Binds the value's data to parameter AIndex.
+// SQLite keeps a text as well-formed Unicode only: a name or a text value with an unpaired
+// surrogate goes as its UTF-16 code units in a blob, told apart on reading by the
+// column's storage class. Lookups bind the same way, so they meet what was stored.
+void BindTextKept(TSQLite3Statement& AStmt, Integer AIndex, const String& AText) {
+  if (HasUnpairedSurrogate(AText))
+    AStmt.BindBlobAsWideString(AIndex, AText);
+  else
+    AStmt.BindText(AIndex, AText);
+}
+
+String ColumnTextKept(TSQLite3Statement& AStmt, Integer AIndex) {
+  return AStmt.ColumnType(AIndex) == sqdtBlob ? AStmt.ColumnAsBlobWideString(AIndex) : AStmt.ColumnAsText(AIndex);
+}
+
+// Binds the value's data to parameter AIndex. SQLite keeps a NaN as NULL: it goes as the
+// eight bytes of the double in a blob, which ColumnStored tells apart likewise.
 void BindStored(TSQLite3Statement& AStmt, Integer AIndex, const TNxStoredValue& AValue) {
   switch (AValue.Type) {
     case nxInteger: AStmt.BindInteger(AIndex, AValue.Value.AsInteger()); break;
     case nxBoolean: AStmt.BindInteger(AIndex, AValue.Value.AsBoolean() ? 1 : 0); break;
     case nxFloat:
-    case nxDateTime: AStmt.BindDouble(AIndex, AValue.Value.AsDouble()); break;
+    case nxDateTime: {
+      const double value = AValue.Value.AsDouble();
+      if (std::isnan(value)) {
+        TBytes bits(sizeof value);
+        std::memcpy(bits.data(), &value, sizeof value);
+        AStmt.BindBlobAsBytes(AIndex, bits);
+      } else {
+        AStmt.BindDouble(AIndex, value);
+      }
+      break;
+    }
     case nxCurrency: AStmt.BindInt64(AIndex, AValue.Value.Data().VCurrency); break;
     case nxString:
-    case nxAnsiString: AStmt.BindText(AIndex, AValue.Value.AsString()); break;
+    case nxAnsiString: BindTextKept(AStmt, AIndex, AValue.Value.AsString()); break;
     case nxBinary: AStmt.BindBlobAsBytes(AIndex, AValue.Value.AsBytes()); break;
     case nxUnknown: AStmt.BindNull(AIndex); break;
   }
@@ -929,14 +957,23 @@ TNxStoredValue ColumnStored(TSQLite3Statement& AStmt, Integer ATypeColumn) {
   if (type < 0 || type >= cNxStorageDataTypeCount) throw ENxComStorage(u"Neznámy typ hodnoty v repository.");
   v.Type = static_cast<TNxStorageDataType>(type);
   const Integer data = ATypeColumn + 1;
+  const bool blob = AStmt.ColumnType(data) == sqdtBlob;
+  auto storedDouble = [&] {
+    if (!blob) return AStmt.ColumnAsDouble(data);
+    const TBytes bits = AStmt.ColumnAsBlobBytes(data);
+    double value = 0;
+    if (bits.size() != sizeof value) throw ENxComStorage(u"Poškodená hodnota v repository.");
+    std::memcpy(&value, bits.data(), sizeof value);
+    return value;
+  };
   switch (v.Type) {
     case nxInteger: v.Value = OleVariant(AStmt.ColumnAsInteger(data)); break;
     case nxBoolean: v.Value = OleVariant(AStmt.ColumnAsInteger(data) != 0); break;
-    case nxFloat: v.Value = OleVariant(AStmt.ColumnAsDouble(data)); break;
-    case nxDateTime: v.Value = Variant::FromDate(AStmt.ColumnAsDouble(data)); break;
+    case nxFloat: v.Value = OleVariant(storedDouble()); break;
+    case nxDateTime: v.Value = Variant::FromDate(storedDouble()); break;
     case nxCurrency: v.Value = CurrencyVariant(AStmt.ColumnAsInt64(data)); break;
-    case nxString: v.Value = OleVariant(AStmt.ColumnAsText(data)); break;
-    case nxAnsiString: v.Value = AnsiStringVariant(AStmt.ColumnAsText(data)); break;
+    case nxString: v.Value = OleVariant(ColumnTextKept(AStmt, data)); break;
+    case nxAnsiString: v.Value = AnsiStringVariant(ColumnTextKept(AStmt, data)); break;
     case nxBinary: v.Value = Variant::FromBytes(AStmt.ColumnAsBlobBytes(data), 0); break;
     case nxUnknown: break;
   }
@@ -977,18 +1014,18 @@ void TNxSQLiteComStorage::DoClose() {
 bool TNxSQLiteComStorage::FindSubKey(TKeyId AParent, const String& AName, TKeyId& AId, String& AStoredName) {
   auto stmt = Db()->CreateStatement(u"SELECT id, name FROM nx_keys WHERE parent = ?1 AND fold = ?2");
   stmt->BindInt64(1, AParent);
-  stmt->BindText(2, FoldName(AName));
+  BindTextKept(*stmt, 2, FoldName(AName));
   if (!stmt->Step()) return false;
   AId = stmt->ColumnAsInt64(0);
-  AStoredName = stmt->ColumnAsText(1);
+  AStoredName = ColumnTextKept(*stmt, 1);
   return true;
 }
 
 TNxSQLiteComStorage::TKeyId TNxSQLiteComStorage::AddSubKey(TKeyId AParent, const String& AName) {
   auto stmt = Db()->CreateStatement(u"INSERT INTO nx_keys(parent, name, fold) VALUES (?1, ?2, ?3)");
   stmt->BindInt64(1, AParent);
-  stmt->BindText(2, AName);
-  stmt->BindText(3, FoldName(AName));
+  BindTextKept(*stmt, 2, AName);
+  BindTextKept(*stmt, 3, FoldName(AName));
   stmt->Step();
   return Db()->LastInsertRowID();
 }
@@ -997,7 +1034,7 @@ std::vector<std::pair<String, TNxSQLiteComStorage::TKeyId>> TNxSQLiteComStorage:
   std::vector<std::pair<String, TKeyId>> r;
   auto stmt = Db()->CreateStatement(u"SELECT name, id FROM nx_keys WHERE parent = ?1 ORDER BY id");
   stmt->BindInt64(1, AKey);
-  while (stmt->Step()) r.emplace_back(stmt->ColumnAsText(0), stmt->ColumnAsInt64(1));
+  while (stmt->Step()) r.emplace_back(ColumnTextKept(*stmt, 0), stmt->ColumnAsInt64(1));
   return r;
 }
 
@@ -1013,8 +1050,8 @@ void TNxSQLiteComStorage::RemoveKey(TKeyId AKey) {
 void TNxSQLiteComStorage::RelinkKey(TKeyId AKey, TKeyId ANewParent, const String& ANewName) {
   auto stmt = Db()->CreateStatement(u"UPDATE nx_keys SET parent = ?1, name = ?2, fold = ?3 WHERE id = ?4");
   stmt->BindInt64(1, ANewParent);
-  stmt->BindText(2, ANewName);
-  stmt->BindText(3, FoldName(ANewName));
+  BindTextKept(*stmt, 2, ANewName);
+  BindTextKept(*stmt, 3, FoldName(ANewName));
   stmt->BindInt64(4, AKey);
   stmt->Step();
 }
@@ -1023,14 +1060,14 @@ std::vector<std::pair<String, TNxStoredValue>> TNxSQLiteComStorage::Values(TKeyI
   std::vector<std::pair<String, TNxStoredValue>> r;
   auto stmt = Db()->CreateStatement(u"SELECT name, type, data FROM nx_values WHERE key_id = ?1 ORDER BY id");
   stmt->BindInt64(1, AKey);
-  while (stmt->Step()) r.emplace_back(stmt->ColumnAsText(0), ColumnStored(*stmt, 1));
+  while (stmt->Step()) r.emplace_back(ColumnTextKept(*stmt, 0), ColumnStored(*stmt, 1));
   return r;
 }
 
 bool TNxSQLiteComStorage::FindValue(TKeyId AKey, const String& AName, TNxStoredValue& AValue) {
   auto stmt = Db()->CreateStatement(u"SELECT type, data FROM nx_values WHERE key_id = ?1 AND fold = ?2");
   stmt->BindInt64(1, AKey);
-  stmt->BindText(2, FoldName(AName));
+  BindTextKept(*stmt, 2, FoldName(AName));
   if (!stmt->Step()) return false;
   AValue = ColumnStored(*stmt, 0);
   return true;
@@ -1041,7 +1078,7 @@ void TNxSQLiteComStorage::PutValue(TKeyId AKey, const String& AName, const TNxSt
   update->BindInteger(1, AValue.Type);
   BindStored(*update, 2, AValue);
   update->BindInt64(3, AKey);
-  update->BindText(4, FoldName(AName));
+  BindTextKept(*update, 4, FoldName(AName));
   update->Step();
   auto changes = Db()->CreateStatement(u"SELECT changes()");
   changes->Step();
@@ -1049,8 +1086,8 @@ void TNxSQLiteComStorage::PutValue(TKeyId AKey, const String& AName, const TNxSt
   auto insert =
       Db()->CreateStatement(u"INSERT INTO nx_values(key_id, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5)");
   insert->BindInt64(1, AKey);
-  insert->BindText(2, AName);
-  insert->BindText(3, FoldName(AName));
+  BindTextKept(*insert, 2, AName);
+  BindTextKept(*insert, 3, FoldName(AName));
   insert->BindInteger(4, AValue.Type);
   BindStored(*insert, 5, AValue);
   insert->Step();
@@ -1059,7 +1096,7 @@ void TNxSQLiteComStorage::PutValue(TKeyId AKey, const String& AName, const TNxSt
 bool TNxSQLiteComStorage::RemoveValue(TKeyId AKey, const String& AName) {
   auto stmt = Db()->CreateStatement(u"DELETE FROM nx_values WHERE key_id = ?1 AND fold = ?2");
   stmt->BindInt64(1, AKey);
-  stmt->BindText(2, FoldName(AName));
+  BindTextKept(*stmt, 2, FoldName(AName));
   stmt->Step();
   auto changes = Db()->CreateStatement(u"SELECT changes()");
   changes->Step();
@@ -1068,10 +1105,10 @@ bool TNxSQLiteComStorage::RemoveValue(TKeyId AKey, const String& AName) {
 
 void TNxSQLiteComStorage::RenameValueRow(TKeyId AKey, const String& AOldName, const String& ANewName) {
   auto stmt = Db()->CreateStatement(u"UPDATE nx_values SET name = ?1, fold = ?2 WHERE key_id = ?3 AND fold = ?4");
-  stmt->BindText(1, ANewName);
-  stmt->BindText(2, FoldName(ANewName));
+  BindTextKept(*stmt, 1, ANewName);
+  BindTextKept(*stmt, 2, FoldName(ANewName));
   stmt->BindInt64(3, AKey);
-  stmt->BindText(4, FoldName(AOldName));
+  BindTextKept(*stmt, 4, FoldName(AOldName));
   stmt->Step();
 }
 

@@ -140,6 +140,12 @@ void TNxCustomDescriptor::EndUpdate() {
 
 void TNxCustomDescriptor::Flush() {
   if (fParams->Count() == 0) return;
+  // The names travel as one text with ";" after each name: a name that holds ";" would
+  // put every later value under another name. Refused before anything is written.
+  for (Integer i = 0; i < fParams->Count(); ++i)
+    if (fParams->Params(i)->Name().find(u';') != String::npos)
+      throw EDescriptor(Format(u"The parameter %s cannot be written as a value: its name holds \";\".",
+                               {fParams->Params(i)->Name()}));
   TNxRepositoryBracket bracket(this);
   String names;
   std::vector<Variant> values;

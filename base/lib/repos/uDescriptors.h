@@ -66,7 +66,8 @@ class TNxCustomDescriptor : public TNxPersistent {
   virtual bool BeginRepository();
   virtual void EndRepository();
   virtual void DoRefresh() {}
-  // Writes the parameter tree as named values of the key.
+  // Writes the parameter tree as named values of the key; EDescriptor (nothing written)
+  // for a parameter whose name holds ";".
   virtual void Flush();
   // Places the descriptor and opens it; a failure becomes NxError 1805 (except NxError
   // 1711 and exceptions outside the framework's class).

@@ -48,7 +48,10 @@ TNxRepository::TNxRepository(const TIntfPtr<INxApplicationContext>& AAppContext,
 void TNxRepository::AfterConstruction() {
   TObject::AfterConstruction();
   fStorage = CreateStorage();
-  if (fStorage) fStorage->Open(ZUDSystem::GetMachineName(), ZUDSystem::GetUserName());
+  // Every operation goes to the storage: a context that gives none fails the creation
+  // here, as one whose objects lack the storage's interface does.
+  if (!fStorage) throw EIntfCastError(u"TNxRepository: the application context gave no repository storage.");
+  fStorage->Open(ZUDSystem::GetMachineName(), ZUDSystem::GetUserName());
 }
 
 TNxRepository::~TNxRepository() {
@@ -244,8 +247,11 @@ void TNxRepository::WriteString(const String& AName, const String& AValue) {
 }
 
 void TNxRepository::WriteBinaryData(const String& AName, const void* ABuffer, Integer ASize) {
+  // A negative size is a caller's error: writing it as no bytes would replace the stored
+  // value with an empty one and report success.
+  if (ASize < 0) throw ERangeError(u"WriteBinaryData: the size " + IntToStr(ASize) + u" is negative");
   const Byte* p = static_cast<const Byte*>(ABuffer);
-  TBytes bytes(p, p + std::max(ASize, 0));
+  TBytes bytes(p, p + ASize);
   fStorage->WriteData(AName, Variant::FromBytes(bytes, 0));
 }
 

@@ -24,7 +24,8 @@ class TNxRepository : public TObject {
   // Asserts that the context is given.
   TNxRepository(const TIntfPtr<INxApplicationContext>& AAppContext, bool AUseLocalStorage);
   ~TNxRepository() override;
-  // Obtains the storage and opens it with the machine and user names of the process.
+  // Obtains the storage and opens it with the machine and user names of the process;
+  // EIntfCastError when the context gives none.
   void AfterConstruction() override;
 
   // Asked from the storage on every read.
@@ -76,6 +77,7 @@ class TNxRepository : public TObject {
   void WriteFloat(const String& AName, double AValue);
   void WriteInteger(const String& AName, Integer AValue);
   void WriteString(const String& AName, const String& AValue);
+  // ERangeError for a negative size; nothing is written then.
   void WriteBinaryData(const String& AName, const void* ABuffer, Integer ASize);
   bool DeleteValue(const String& AName);
   bool ValueExists(const String& AName);
