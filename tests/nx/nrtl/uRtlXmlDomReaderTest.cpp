@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DomTestSupport.h"
+#include "XPathTestSupport.h"
+#include "nx/nrtl/uRtlXPathExpression.h"
 
 namespace {
 
@@ -180,6 +182,57 @@ TEST_F(DomReaderTest, DeepTreesAreWalkedWithoutRecursion) {
   EXPECT_TRUE(reader->Parse(doc));
   EXPECT_EQ(handler->seen.size(), static_cast<size_t>(2 * depth + 3));
   EXPECT_EQ(handler->seen[handler->seen.size() - 2], "/e");
+}
+
+
+// Parsed trees through the walk: an entity reference is sent as the reference only,
+// whatever its expansion holds; the document's standalone value reaches the start
+// signal; a text, comment or instruction alone is a fragment of one signal; an XPath
+// namespace node cannot be walked.
+TEST(DomReaderParsedTrees, ReferencesFragmentsAndNamespaceNodes) {
+  TXPathDoc d("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>"
+              "<!DOCTYPE r [<!ENTITY e '<k>in</k>t'>]><r xmlns:p='urn:p'>&e;<!--c--><?t d?>x</r>",
+              true);
+  TXmlStandardDomReader reader(nullptr);
+  RecordingHandler handler(nullptr);
+  reader.SetNextHandler(&handler);
+  struct StandaloneSeen : TXmlCustomHandler {
+    using TXmlCustomHandler::TXmlCustomHandler;
+    TDomStandalone seen = STANDALONE_UNSPECIFIED;
+    void ProcessSignal(TXmlSignal* s) override {
+      if (auto* x = dynamic_cast<TXmlStartDocumentSignal*>(s)) seen = x->StandaloneDecl;
+    }
+  } standalone(nullptr);
+  reader.SetNextHandler(&standalone);
+  EXPECT_TRUE(reader.Parse(d.doc));
+  EXPECT_EQ(standalone.seen, STANDALONE_YES);
+  reader.SetNextHandler(&handler);
+
+  TDomNode* r = d.Node(u"/r");
+  ASSERT_EQ(r->FirstChild()->NodeType(), ntEntity_Reference_Node);
+  ASSERT_NE(r->FirstChild()->FirstChild(), nullptr);  // the expansion is there
+  EXPECT_TRUE(reader.Parse(r));
+  EXPECT_EQ(handler.Joined(), "frag(UTF-8) <r @xmlns:p=urn:p &e !c ?t d t:x /r completed");
+
+  const std::pair<TDomNode*, const char*> single[] = {{d.Node(u"/r/comment()"), "frag(UTF-8) !c completed"},
+                                                     {d.Node(u"/r/processing-instruction()"), "frag(UTF-8) ?t d completed"},
+                                                     {r->LastChild(), "frag(UTF-8) t:x completed"}};
+  for (auto& c : single) {
+    handler.seen.clear();
+    EXPECT_TRUE(reader.Parse(c.first));
+    EXPECT_EQ(handler.Joined(), c.second);
+  }
+
+  TXPathExpression x(nullptr);
+  x.SetContextNode(r);
+  x.SetExpression(u"namespace::*[1]");  // p, before xml
+  ASSERT_TRUE(x.Evaluate());
+  ASSERT_EQ(x.ResultLength(), 1);
+  ASSERT_EQ(x.ResultNode(0)->NodeType(), ntXPath_Namespace_Node);
+  handler.seen.clear();
+  EXPECT_FALSE(reader.Parse(x.ResultNode(0)));
+  EXPECT_EQ(handler.Joined(), "frag(UTF-8) aborted");
+  EXPECT_EQ(reader.ContextNode(), nullptr);
 }
 
 }  // namespace
