@@ -497,4 +497,89 @@ TEST_F(TarvoPropertiesForm, TabShowsTheFocusWhereItIsAndOnlyThere) {
   });
 }
 
+
+// The user's own road through the statement page: clicks into the fields, typed text, the
+// action chosen by keys, Enter for OK and Esc for Storno. The checks before OK ask with a
+// warning of their own buttons and texts; what OK saves is what was typed (the folder and the
+// default name trimmed, the bank's strings as typed).
+TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
+  struct TCase {
+    const char* Case;
+    const char16_t* DefaultFile;
+    const char16_t* Folder;
+    int Downs;  // presses of Down in the action combo box
+    std::vector<int32_t> Answers;
+    Word CloseKey;
+    int Result;  // after the close key (a refused OK is followed by Esc)
+    const char16_t* Message;
+    TNxMsgDlgButtons Buttons;
+  } cases[] = {
+      {"dotless name, Yes", u"vypis", u"", 0, {mrYes}, VK_RETURN, mrOk, u"Meno defaultného importného súboru neobsahuje príponu. Želáte si napriek tomu parametre uložiť?", mdbYesNo},
+      {"dotless name, No", u"vypis", u"", 0, {mrNo}, VK_RETURN, mrCancel, u"Meno defaultného importného súboru neobsahuje príponu. Želáte si napriek tomu parametre uložiť?", mdbYesNo},
+      {"move without a folder", u" a.abo ", u"   ", 1, {}, VK_RETURN, mrCancel, u"Nie je vyplnená zložka na presunutie súboru výpisu po spracovaní. ", mdbOk},
+      {"move with a folder", u" a.abo ", u"  /kam ", 1, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"delete", u"", u"", 2, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"blank name", u"   ", u"", 0, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"a point anywhere", u" .x", u"", 0, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"escape", u"x.abo", u"/kam", 1, {}, VK_ESCAPE, mrCancel, nullptr, mdbOk},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fServices->Calls.clear();
+    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    fParams->Clear();
+    fModel->LoadingProperties(*fParams);
+    String focused;
+    fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+      if (done) return;
+      done = true;
+      auto& F = dynamic_cast<TNxTarvoBankaPropertiesForm&>(AForm);
+      TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);  // the statement page
+      ASSERT_EQ(F.pgcMain->ActivePage(), F.tabImport);
+      TUserInput::Click(*F.edRunBeforeImport, 5, 5);
+      TUserInput::TypeText(u" pred %2 ");
+      TUserInput::Click(*F.chkRecogniseBankAccount, 6, 6);
+      TUserInput::Click(*F.chkTrimZeros, 6, 6);
+      TUserInput::Click(*F.edDefaultImportFileName, 5, 5);
+      TUserInput::TypeText(c.DefaultFile);
+      TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+      if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+      for (int i = 0; i < c.Downs; ++i) TUserInput::PressKey(VK_DOWN);
+      TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+      TUserInput::TypeText(c.Folder);
+      TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+      TUserInput::PressKey(c.CloseKey);
+      if (F.ModalResult() == mrNone) {
+        if (F.ActiveControl()) focused = F.ActiveControl()->Name();
+        TUserInput::PressKey(VK_ESCAPE);
+      }
+    });
+    const int result = ShowTarvoBankaPropertiesForm(*fModel);
+    EXPECT_EQ(result, c.Result);
+    if (c.Message) {
+      ASSERT_EQ(fServices->Calls.size(), 1u);
+      EXPECT_EQ(fServices->Calls[0].Text, c.Message);
+      EXPECT_EQ(fServices->Calls[0].Caption, u"Upozornenie");
+      EXPECT_EQ(fServices->Calls[0].Type, mdWarning);
+      EXPECT_EQ(fServices->Calls[0].Buttons, c.Buttons);
+      if (c.Result != mrOk)
+        EXPECT_EQ(focused, c.Buttons == mdbYesNo ? u"edDefaultImportFileName" : u"edStatementFileMoveToDirectory");
+    } else {
+      EXPECT_TRUE(fServices->Calls.empty());
+    }
+    // What OK hands to the driver's save (Storno hands nothing: the driver saves only
+    // after OK).
+    if (result != mrOk) continue;
+    auto saved = NxCreateOwned<TNxParameters>();
+    fModel->SavingProperties(*saved);
+    EXPECT_EQ(saved->ParamAsString(u"RunBeforeImport", u"?"), u" pred %2 ");
+    EXPECT_EQ(saved->ParamAsString(u"DefaultImportFileName", u"?"), Trim(String(c.DefaultFile)));
+    EXPECT_EQ(saved->ParamAsString(u"StatementFileMoveToDirectory", u"?"), c.Downs == 1 ? Trim(String(c.Folder)) : String());
+    EXPECT_EQ(saved->ParamAsInteger(u"StatementFileAfterProcess", -2), c.Downs);
+    EXPECT_TRUE(saved->ParamAsBoolean(u"RecogniseOwnBankAccount", false));
+    EXPECT_FALSE(saved->ParamAsBoolean(u"TrimZeros", true));
+  }
+}
+
 }  // namespace tarvo_properties_form_test
