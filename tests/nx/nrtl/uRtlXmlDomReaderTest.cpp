@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "DomTestSupport.h"
 #include "XPathTestSupport.h"
 #include "nx/nrtl/uRtlXPathExpression.h"
@@ -233,6 +236,73 @@ TEST(DomReaderParsedTrees, ReferencesFragmentsAndNamespaceNodes) {
   EXPECT_FALSE(reader.Parse(x.ResultNode(0)));
   EXPECT_EQ(handler.Joined(), "frag(UTF-8) aborted");
   EXPECT_EQ(reader.ContextNode(), nullptr);
+}
+
+
+// Random parsed documents walked by the reader, compared with the signals written down
+// while the document was generated: elements with their attributes in order (their values
+// as written, references kept), text (with
+// characters beyond the BMP and markup characters), CDATA sections, comments and
+// instructions, in document order and each once (fixed seed).
+TEST(DomReaderParsedTrees, RandomDocumentsGiveTheSignalsOfTheirText) {
+  std::mt19937 rng(0x6162);
+  auto R = [&](int m) { return int(rng() % uint32_t(m)); };
+  const std::vector<std::pair<std::string, std::string>> chars = {
+      {"a", "a"}, {"\xC5\xBE", "\xC5\xBE"}, {"\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"}, {"&lt;", "<"}, {"&amp;", "&"}, {" ", " "}};
+  auto text = [&](std::string& xml, std::string& data) {
+    int n = 1 + R(4);
+    for (int i = 0; i < n; ++i) {
+      auto& c = chars[size_t(R(int(chars.size())))];
+      xml += c.first;
+      data += c.second;
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string xml, want;
+    int count = 0;
+    std::function<void(int)> element = [&](int depth) {
+      std::string name = std::string(1, "abc"[R(3)]) + std::to_string(count++);
+      xml += "<" + name;
+      want += " <" + name;
+      if (R(2)) {
+        std::string v, d;
+        text(v, d);
+        xml += " n=\"" + v + "\"";
+        want += " @n=" + v;  // an attribute's node value keeps its references as written
+        if (R(2)) xml += " x='1'", want += " @x=1";
+      }
+      xml += ">";
+      int kids = depth > 3 ? 0 : R(5);
+      bool lastText = false;
+      for (int k = 0; k < kids; ++k) {
+        switch (R(5)) {
+          case 0: element(depth + 1); lastText = false; break;
+          case 1:
+            if (lastText) break;
+            {
+              std::string d;
+              text(xml, d);
+              want += " t:" + d;
+            }
+            lastText = true;
+            break;
+          case 2: xml += "<![CDATA[x<y]]>", want += " cdata:x<y"; lastText = false; break;
+          case 3: xml += "<!--k\xC3\xA1-->", want += " !k\xC3\xA1"; lastText = false; break;
+          case 4: xml += "<?t d?>", want += " ?t d"; lastText = false; break;
+        }
+      }
+      xml += "</" + name + ">";
+      want += " /" + name;
+    };
+    element(0);
+    TXPathDoc d(xml);
+    TXmlStandardDomReader reader(nullptr);
+    RecordingHandler handler(nullptr);
+    reader.SetNextHandler(&handler);
+    ASSERT_TRUE(reader.Parse(d.doc->DocumentElement()));
+    std::string got = handler.Joined();
+    ASSERT_EQ(got.substr(got.find(' ')), want + " completed") << "round " << round << " document " << xml;
+  }
 }
 
 }  // namespace

@@ -559,6 +559,49 @@ TEST(DtdReader, TruncatedInternalSubsets) {
   }
 }
 
+// An external subset cut after every byte (inside a text declaration, a multi-byte
+// character, a conditional section, an instruction): one start and one end signal each
+// time, the end is reached when the handler goes on, and only whole declarations pass.
+TEST(DtdReader, TruncatedExternalSubsets) {
+  const std::vector<std::string> pieces = {"<?xml version='1.0' encoding='UTF-8'?>", "<!ELEMENT a ANY>", "\n",
+                                           "<![INCLUDE[<!ENTITY e '\xC5\xBE\xF0\x9D\x84\x9E'>]]>", " ",
+                                           "<![IGNORE[<!ELEMENT b ANY>]]>", "<?pi x?>", "<!-- \xC3\xA1 -->"};
+  std::string whole;
+  std::vector<bool> boundary{true};
+  for (const auto& p : pieces) {
+    bool blank = p.find_first_not_of(" \n") == std::string::npos;
+    for (size_t i = 1; i <= p.size(); ++i) boundary.push_back(blank || i == p.size());
+    whole += p;
+  }
+  for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
+    RecordingImpl r;
+    r.policy = policy;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* log = new TSignalNames(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(log);
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+      reader->Prepare();
+      log->names.clear();
+      r.errors.clear();
+      std::istringstream in(whole.substr(0, cut));
+      TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+      bool ok = reader->ParseExtSubset(&src);
+      std::string where = "cut " + std::to_string(cut) + " policy " + std::to_string(int(policy)) + " errors " +
+                          StringToUtf8(r.Names());
+      EXPECT_EQ(ok, bool(boundary[cut])) << where;
+      ASSERT_GE(log->names.size(), 2u) << where;
+      EXPECT_EQ(log->names.front(), "ext") << where;
+      if (policy == RecordingImpl::Policy::AlwaysGoOn) EXPECT_EQ(log->names.back(), "completed") << where;
+      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "completed") +
+                    std::count(log->names.begin(), log->names.end(), "aborted"),
+                1)
+          << where;
+    }
+  }
+}
+
 // Hostile subsets: surrogate halves without their pair, markup the internal subset does
 // not allow, and external subsets as bytes in several encodings, whole and truncated.
 // (Characters outside XML's range in values, comments and instructions are judged by the
