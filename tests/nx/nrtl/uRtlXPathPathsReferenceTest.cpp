@@ -287,7 +287,22 @@ TEST(XPathPathsReference, ExtremePositionsAndErrors) {
     if (name == u"nan") value = new TDomXPathNumberResult(std::nan(""));
     if (name == u"two") value = new TDomXPathStringResult(u"2");
   };
+  // Extension functions get the position and size of the call they answer, and their
+  // arguments unevaluated; a function's name in a namespace reaches the hook with it.
+  d.impl->OnRequestXPathFunctionResult = [](const String& ns, const String& name, TDomNode* ctx, int pos, int size,
+                                            const std::vector<TDomXPathSyntaxNode*>& args,
+                                            TDomXPathCustomResult*& value) {
+    if (name == u"pos" && args.empty()) value = new TDomXPathNumberResult(pos);
+    if (name == u"size" && args.empty()) value = new TDomXPathNumberResult(size);
+    if (name == u"arity") value = new TDomXPathNumberResult(double(args.size()));
+    if (name == u"ns") value = new TDomXPathStringResult(ns + u"|" + ctx->NodeName());
+  };
   const char16_t* const cases[][2] = {
+      {u"a[pos()]", u"[a#1,a#2,a#3]"},
+      {u"a[size()]", u"[a#3]"},
+      {u"a[size() - 1]", u"[a#2]"},
+      {u"a[arity(1, 'x', a)]", u"[a#3]"},
+      {u"ns()", u"s:|r"},
       {u"a[4294967297]", u"[]"},
       {u"a[4294967298]", u"[]"},
       {u"a[2147483649]", u"[]"},
