@@ -559,6 +559,32 @@ TEST(DtdReader, TruncatedInternalSubsets) {
   }
 }
 
+// An external subset whose head the tokenizer refuses: the error is reported, nothing of
+// that source is read, and the completed signal follows when the handler goes on.
+TEST(DtdReader, RefusedExternalSubsetHeadsReadNothing) {
+  const std::pair<const char*, TXmlErrorType> cases[] = {
+      {"<?xml version='1.0' standalone='yes'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL},
+      {"<?xml version='1.0' encoding='UTF-8' standalone='no'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL},
+      {"<?xml encoding='UTF-8' version='1.0'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL},
+      {"<?xml version='2.0' encoding='UTF-8'?><!ELEMENT a ANY>", ET_XML_VERSION_NOT_SUPPORTED},
+  };
+  for (const auto& c : cases) {
+    RecordingImpl r;
+    r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* log = new TSignalNames(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(log);
+    std::istringstream in(c.first);
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    EXPECT_FALSE(reader->ParseExtSubset(&src)) << c.first;
+    EXPECT_EQ(log->names, (std::vector<std::string>{"ext", "completed"})) << c.first;
+    ASSERT_EQ(r.errors.size(), 1u) << c.first << " " << StringToUtf8(r.Names());
+    EXPECT_EQ(r.errors[0], c.second) << c.first;
+  }
+}
+
 // An external subset cut after every byte (inside a text declaration, a multi-byte
 // character, a conditional section, an instruction): one start and one end signal each
 // time, the end is reached when the handler goes on, and only whole declarations pass.
