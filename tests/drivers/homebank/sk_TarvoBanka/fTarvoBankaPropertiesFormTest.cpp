@@ -275,55 +275,6 @@ TEST_F(TarvoPropertiesForm, TheExtensionsTakeOnlyTheirLengthAndTheActionSwitches
   TObject::Free(form);
 }
 
-TEST_F(TarvoPropertiesForm, TheChecksBeforeOkAskAndFocusTheControlTheyName) {
-  struct TCase {
-    const char* Case;
-    const char16_t* DefaultFile;
-    int Action;
-    const char16_t* Folder;
-    std::vector<int32_t> Answers;
-    bool Closes;
-    const char16_t* Message;
-    const char16_t* Focused;
-  } cases[] = {
-      {"dotless name, No", u"import", 0, u"", {mrNo}, false, SHBNoDefaultFileExtension, u"edDefaultImportFileName"},
-      {"dotless name, Yes", u"import", 0, u"", {mrYes}, true, SHBNoDefaultFileExtension, nullptr},
-      {"move without a folder", u"", 1, u"  ", {}, false, SHBNoMoveFolder, u"edStatementFileMoveToDirectory"},
-      {"move with a folder", u"", 1, u"/m", {}, true, nullptr, nullptr},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Case);
-    fServices->Calls.clear();
-    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
-    TNxTarvoBankaPropertiesForm* form = NewForm();
-    bool open = false;
-    String focused, page;
-    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
-      F.edDefaultImportFileName->SetText(c.DefaultFile);
-      F.cbStatementFileAfterProcess->SetItemIndex(c.Action);
-      F.edStatementFileMoveToDirectory->SetText(c.Folder);
-      F.btnOK->Click();
-      open = F.ModalResult() == mrNone;
-      if (F.ActiveControl()) focused = F.ActiveControl()->Name();
-      page = F.pgcMain->ActivePage()->Name();
-      if (open) F.btnCancel->Click();
-    });
-    EXPECT_EQ(open, !c.Closes);
-    if (c.Message) {
-      ASSERT_EQ(fServices->Calls.size(), 1u);
-      EXPECT_EQ(fServices->Calls[0].Text, c.Message);
-      EXPECT_EQ(fServices->Calls[0].Caption, u"Upozornenie");
-    } else {
-      EXPECT_TRUE(fServices->Calls.empty());
-    }
-    if (c.Focused) {
-      EXPECT_EQ(focused, c.Focused);
-      EXPECT_EQ(page, u"tabImport");
-    }
-    TObject::Free(form);
-  }
-}
-
 // The form shows hints: the mouse resting on a control with a hint shows it (the labels', and
 // the default file name's edit, which takes its label's); a control without one shows none.
 TEST_F(TarvoPropertiesForm, TheMouseRestingOnAControlShowsItsHint) {
@@ -355,23 +306,34 @@ TEST_F(TarvoPropertiesForm, TheMouseRestingOnAControlShowsItsHint) {
 TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing) {
   TNxTarvoBankaPropertiesForm* form = NewForm();
   bool open = false;
-  Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
-    F.edExportPath->SetText(u"/x");
-    F.edExportFileNaming->SetText(u"TXT");
-    F.chkTrimZeros->SetChecked(false);
-    F.chkRecogniseBankAccount->SetChecked(true);
-    F.cbStatementFileAfterProcess->SetItemIndex(2);
-    F.btnDefault->Click();
+  const int result = Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+    TUserInput::Click(*F.edExportPath, 5, 5);
+    TUserInput::TypeText(u"/x");
+    TUserInput::Click(*F.edExportFileNaming, 5, 5);
+    TUserInput::PressKey(VK_END);
+    for (int i = 0; i < 3; ++i) TUserInput::PressKey(VK_BACK);
+    TUserInput::TypeText(u"TXT");
+    TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+    TUserInput::Click(*F.chkTrimZeros, 6, 6);
+    TUserInput::Click(*F.chkRecogniseBankAccount, 6, 6);
+    TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+    if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_EQ(F.edExportFileNaming->Text(), u"TXT");
+    EXPECT_FALSE(F.chkTrimZeros->Checked());
+    EXPECT_FALSE(F.edStatementFileMoveToDirectory->ReadOnly());
+    TUserInput::Click(*F.btnDefault, 5, 5);
     open = F.ModalResult() == mrNone;
-    F.btnCancel->Click();
+    EXPECT_EQ(F.edExportPath->Text(), u"");
+    EXPECT_EQ(F.edExportFileNaming->Text(), u"DEX");
+    EXPECT_TRUE(F.chkTrimZeros->Checked());
+    EXPECT_FALSE(F.chkRecogniseBankAccount->Checked());
+    EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 0);
+    EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    TUserInput::Click(*F.btnCancel, 5, 5);
   });
   EXPECT_TRUE(open);
-  EXPECT_EQ(form->edExportPath->Text(), u"");
-  EXPECT_EQ(form->edExportFileNaming->Text(), u"DEX");
-  EXPECT_TRUE(form->chkTrimZeros->Checked());
-  EXPECT_FALSE(form->chkRecogniseBankAccount->Checked());
-  EXPECT_EQ(form->cbStatementFileAfterProcess->ItemIndex(), 0);
-  EXPECT_TRUE(form->edStatementFileMoveToDirectory->ReadOnly());
+  EXPECT_EQ(result, mrCancel);
   TObject::Free(form);
 }
 
@@ -530,7 +492,7 @@ TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
     fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
     fParams->Clear();
     fModel->LoadingProperties(*fParams);
-    String focused;
+    String focused, page;
     fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
       if (done) return;
       done = true;
@@ -552,6 +514,7 @@ TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
       TUserInput::PressKey(c.CloseKey);
       if (F.ModalResult() == mrNone) {
         if (F.ActiveControl()) focused = F.ActiveControl()->Name();
+        page = F.pgcMain->ActivePage()->Name();
         TUserInput::PressKey(VK_ESCAPE);
       }
     });
@@ -563,8 +526,10 @@ TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
       EXPECT_EQ(fServices->Calls[0].Caption, u"Upozornenie");
       EXPECT_EQ(fServices->Calls[0].Type, mdWarning);
       EXPECT_EQ(fServices->Calls[0].Buttons, c.Buttons);
-      if (c.Result != mrOk)
+      if (c.Result != mrOk) {
         EXPECT_EQ(focused, c.Buttons == mdbYesNo ? u"edDefaultImportFileName" : u"edStatementFileMoveToDirectory");
+        EXPECT_EQ(page, u"tabImport");
+      }
     } else {
       EXPECT_TRUE(fServices->Calls.empty());
     }
