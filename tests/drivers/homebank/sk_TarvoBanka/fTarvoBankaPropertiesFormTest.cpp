@@ -252,22 +252,35 @@ TEST_F(TarvoPropertiesForm, EveryControlStandsAtItsPlaceWithItsText) {
 TEST_F(TarvoPropertiesForm, TheExtensionsTakeOnlyTheirLengthAndTheActionSwitchesTheFolderEdit) {
   TNxTarvoBankaPropertiesForm* form = NewForm();
   int result = Run(form, [](TNxTarvoBankaPropertiesForm& F) {
-    F.FocusControl(F.edExportFileNaming);
-    F.edExportFileNaming->SetText(u"");
+    auto clear = [](nx_widgets::TControl& AEdit) {
+      TUserInput::Click(AEdit, 5, 5);
+      TUserInput::PressKey(VK_END);
+      for (int i = 0; i < 4; ++i) TUserInput::PressKey(VK_BACK);
+    };
+    auto chooseNext = [&F] {
+      TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+      if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+      TUserInput::PressKey(VK_DOWN);
+    };
+    clear(*F.edExportFileNaming);
     TUserInput::TypeText(u"ABCDEF");
-    F.pgcMain->SetActivePage(F.tabImport);
-    F.FocusControl(F.edImportFileNaming);
-    F.edImportFileNaming->SetText(u"");
+    TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+    clear(*F.edImportFileNaming);
     TUserInput::TypeText(u"WXYZ");
-    F.edStatementFileMoveToDirectory->SetText(u"/kept");
-    F.FocusControl(F.cbStatementFileAfterProcess);
-    TUserInput::PressKey(VK_DOWN);
+    // Read-only until the move is chosen: typing there changes nothing.
+    TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+    TUserInput::TypeText(u"/no");
+    EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"");
+    chooseNext();
     EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 1);
     EXPECT_FALSE(F.edStatementFileMoveToDirectory->ReadOnly());
-    TUserInput::PressKey(VK_DOWN);
+    TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+    TUserInput::TypeText(u"/kept");
+    chooseNext();
+    EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 2);
     EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
     EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"/kept");
-    F.btnCancel->Click();
+    TUserInput::PressKey(VK_ESCAPE);
   });
   EXPECT_EQ(result, mrCancel);
   EXPECT_EQ(form->edExportFileNaming->Text(), u"ABCD");
@@ -340,14 +353,21 @@ TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing)
 TEST_F(TarvoPropertiesForm, ANoChangeOkSavesTheSameBytesAndATypedValueIsSaved) {
   // A blob with a value in every key, and a key the dialog does not show.
   TNxTarvoBankaPropertiesForm* first = NewForm();
-  Run(first, [](TNxTarvoBankaPropertiesForm& F) {
-    F.edExportPath->SetText(u" /a b ");
-    F.edDefaultImportFileName->SetText(u"x.abo");
-    F.cbStatementFileAfterProcess->SetItemIndex(1);
-    F.edStatementFileMoveToDirectory->SetText(u"/moved");
-    F.chkRecogniseBankAccount->SetChecked(true);
-    F.btnOK->Click();
-  });
+  EXPECT_EQ(Run(first, [](TNxTarvoBankaPropertiesForm& F) {
+              TUserInput::Click(*F.edExportPath, 5, 5);
+              TUserInput::TypeText(u" /a b ");
+              TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+              TUserInput::Click(*F.edDefaultImportFileName, 5, 5);
+              TUserInput::TypeText(u"x.abo");
+              TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+              if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+              TUserInput::PressKey(VK_DOWN);
+              TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+              TUserInput::TypeText(u"/moved");
+              TUserInput::Click(*F.chkRecogniseBankAccount, 6, 6);
+              TUserInput::Click(*F.btnOK, 5, 5);
+            }),
+            mrOk);
   TObject::Free(first);
   fParams->Clear();
   fModel->SavingProperties(*fParams);
@@ -359,7 +379,7 @@ TEST_F(TarvoPropertiesForm, ANoChangeOkSavesTheSameBytesAndATypedValueIsSaved) {
   fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
   fModel->LoadingProperties(*loaded);
   TNxTarvoBankaPropertiesForm* second = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *fModel);
-  EXPECT_EQ(Run(second, [](TNxTarvoBankaPropertiesForm& F) { F.btnOK->Click(); }), mrOk);
+  EXPECT_EQ(Run(second, [](TNxTarvoBankaPropertiesForm&) { TUserInput::PressKey(VK_RETURN); }), mrOk);
   TObject::Free(second);
   loaded->Clear();
   fModel->SavingProperties(*loaded);
