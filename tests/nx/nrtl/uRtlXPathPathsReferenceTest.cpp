@@ -280,8 +280,16 @@ TEST(XPathPathsReference, RandomPathsAndPredicatesOverRandomDocuments) {
 // a predicate, and the errors of variables and extension functions.
 TEST(XPathPathsReference, ExtremePositionsAndErrors) {
   TXPathDoc d("<r><a id=\"1\"/><a id=\"2\"/><a id=\"3\"/></r>");
-  d.impl->OnRequestXPathVariable = [](TXPathExpression*, const String&, const String& name,
-                                      TDomXPathCustomResult*& value) {
+  std::vector<TDomNode*> as;
+  for (const char16_t* path : {u"/r/a[1]", u"/r/a[2]", u"/r/a[3]"}) as.push_back(d.Node(path));
+  d.impl->OnRequestXPathVariable = [&as](TXPathExpression*, const String&, const String& name,
+                                         TDomXPathCustomResult*& value) {
+    if (name == u"rev") {  // a node set in reverse document order, as a reverse axis gives it
+      auto* set = new TDomXPathNodeSetResult();
+      set->SetAxisType(XPATH_REVERSE_AXIS);
+      for (auto it = as.rbegin(); it != as.rend(); ++it) set->Add(*it);
+      value = set;
+    }
     if (name == u"big") value = new TDomXPathNumberResult(4294967298.0);
     if (name == u"wrap") value = new TDomXPathNumberResult(-4294967294.0);
     if (name == u"nan") value = new TDomXPathNumberResult(std::nan(""));
@@ -316,6 +324,11 @@ TEST(XPathPathsReference, ExtremePositionsAndErrors) {
       {u"a[1.0000001]", u"[]"},
       {u"a[-0]", u"[]"},
       {u"a[2.0]", u"[a#2]"},
+      {u"$rev[1]", u"[a#1]"},  // a filter counts in document order
+      {u"$rev[last()]", u"[a#3]"},
+      {u"$rev[2][1]", u"[a#2]"},
+      {u"$rev/self::a[1]", u"[a#1,a#2,a#3]"},
+      {u"count($rev)", u"n:3"},
       {u"a[$big]", u"[]"},
       {u"a[$wrap]", u"[]"},
       {u"a[$nan]", u"[]"},
