@@ -557,7 +557,13 @@ bool IsDtdDelimiter(uint32_t c, bool withQuestionMark) {
 }  // namespace
 
 void TXmlDtdDetailTokenizer::Next() {
-  if (fTokenType == DTD_DETAIL_END_OF_SOURCE_TOKEN) return;
+  if (fTokenType == DTD_DETAIL_END_OF_SOURCE_TOKEN) {
+    // An error found at the end (an instruction left open) went with the token that
+    // reached it; asking again gives the plain end, so that a reader told to go on stops.
+    fErrorType = ET_NONE;
+    fClue.clear();
+    return;
+  }
   GuardedStep();
 }
 

@@ -1,10 +1,12 @@
 #include "adopted/sqlite3/libsqlite3Wrapper.h"
 
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -90,6 +92,28 @@ TEST_F(SQLite3Loader, VariableArgumentEntryPointsForwardTheirArguments) {
   char buffer[8];
   W::sqlite3_snprintf(sizeof buffer, buffer, "%s", "abcdefghij");
   EXPECT_STREQ(buffer, "abcdefg");
+}
+
+
+// A file that is there but is no loadable library, a folder and an empty name after a
+// path are all "cannot be loaded", named in the message; nothing of them is remembered.
+TEST_F(SQLite3Loader, WrongLibraryFilesAreReportedAsNotLoaded) {
+  nx_test::TTempFolder temp("sqlite3wrong");
+  std::ofstream(temp.Root() / "text.so.0") << "not a library";
+  std::ofstream(temp.Root() / "empty.so.0");
+  const std::string cases[] = {(temp.Root() / "text.so.0").string(), (temp.Root() / "empty.so.0").string(),
+                               temp.Root().string(), temp.Native() + "missing.so.0"};
+  for (const std::string& file : cases) {
+    Use(file);
+    EXPECT_TRUE(RaisesWith<W::ESQLite3WrapperLoadLibrary>([] { W::sqlite3_libversion_number(); },
+                                                          "Knižnicu " + file + " sa nepodarilo nahrať."))
+        << file;
+    EXPECT_TRUE(RaisesWith<W::ESQLite3WrapperLoadLibrary>([] { W::sqlite3_sourceid(); },
+                                                          "Knižnicu " + file + " sa nepodarilo nahrať."))
+        << file;
+  }
+  Restore();
+  EXPECT_GT(W::sqlite3_libversion_number(), 3000000);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include "DomTestSupport.h"
+#include "XPathTestSupport.h"
+#include "nx/nrtl/uRtlXPathExpression.h"
 
 namespace {
 
@@ -180,6 +185,124 @@ TEST_F(DomReaderTest, DeepTreesAreWalkedWithoutRecursion) {
   EXPECT_TRUE(reader->Parse(doc));
   EXPECT_EQ(handler->seen.size(), static_cast<size_t>(2 * depth + 3));
   EXPECT_EQ(handler->seen[handler->seen.size() - 2], "/e");
+}
+
+
+// Parsed trees through the walk: an entity reference is sent as the reference only,
+// whatever its expansion holds; the document's standalone value reaches the start
+// signal; a text, comment or instruction alone is a fragment of one signal; an XPath
+// namespace node cannot be walked.
+TEST(DomReaderParsedTrees, ReferencesFragmentsAndNamespaceNodes) {
+  TXPathDoc d("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>"
+              "<!DOCTYPE r [<!ENTITY e '<k>in</k>t'>]><r xmlns:p='urn:p'>&e;<!--c--><?t d?>x</r>",
+              true);
+  TXmlStandardDomReader reader(nullptr);
+  RecordingHandler handler(nullptr);
+  reader.SetNextHandler(&handler);
+  struct StandaloneSeen : TXmlCustomHandler {
+    using TXmlCustomHandler::TXmlCustomHandler;
+    TDomStandalone seen = STANDALONE_UNSPECIFIED;
+    void ProcessSignal(TXmlSignal* s) override {
+      if (auto* x = dynamic_cast<TXmlStartDocumentSignal*>(s)) seen = x->StandaloneDecl;
+    }
+  } standalone(nullptr);
+  reader.SetNextHandler(&standalone);
+  EXPECT_TRUE(reader.Parse(d.doc));
+  EXPECT_EQ(standalone.seen, STANDALONE_YES);
+  reader.SetNextHandler(&handler);
+
+  TDomNode* r = d.Node(u"/r");
+  ASSERT_EQ(r->FirstChild()->NodeType(), ntEntity_Reference_Node);
+  ASSERT_NE(r->FirstChild()->FirstChild(), nullptr);  // the expansion is there
+  EXPECT_TRUE(reader.Parse(r));
+  EXPECT_EQ(handler.Joined(), "frag(UTF-8) <r @xmlns:p=urn:p &e !c ?t d t:x /r completed");
+
+  const std::pair<TDomNode*, const char*> single[] = {{d.Node(u"/r/comment()"), "frag(UTF-8) !c completed"},
+                                                     {d.Node(u"/r/processing-instruction()"), "frag(UTF-8) ?t d completed"},
+                                                     {r->LastChild(), "frag(UTF-8) t:x completed"}};
+  for (auto& c : single) {
+    handler.seen.clear();
+    EXPECT_TRUE(reader.Parse(c.first));
+    EXPECT_EQ(handler.Joined(), c.second);
+  }
+
+  TXPathExpression x(nullptr);
+  x.SetContextNode(r);
+  x.SetExpression(u"namespace::*[1]");  // p, before xml
+  ASSERT_TRUE(x.Evaluate());
+  ASSERT_EQ(x.ResultLength(), 1);
+  ASSERT_EQ(x.ResultNode(0)->NodeType(), ntXPath_Namespace_Node);
+  handler.seen.clear();
+  EXPECT_FALSE(reader.Parse(x.ResultNode(0)));
+  EXPECT_EQ(handler.Joined(), "frag(UTF-8) aborted");
+  EXPECT_EQ(reader.ContextNode(), nullptr);
+}
+
+
+// Random parsed documents walked by the reader, compared with the signals written down
+// while the document was generated: elements with their attributes in order (their values
+// as written, references kept), text (with
+// characters beyond the BMP and markup characters), CDATA sections, comments and
+// instructions, in document order and each once (fixed seed).
+TEST(DomReaderParsedTrees, RandomDocumentsGiveTheSignalsOfTheirText) {
+  std::mt19937 rng(0x6162);
+  auto R = [&](int m) { return int(rng() % uint32_t(m)); };
+  const std::vector<std::pair<std::string, std::string>> chars = {
+      {"a", "a"}, {"\xC5\xBE", "\xC5\xBE"}, {"\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"}, {"&lt;", "<"}, {"&amp;", "&"}, {" ", " "}};
+  auto text = [&](std::string& xml, std::string& data) {
+    int n = 1 + R(4);
+    for (int i = 0; i < n; ++i) {
+      auto& c = chars[size_t(R(int(chars.size())))];
+      xml += c.first;
+      data += c.second;
+    }
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string xml, want;
+    int count = 0;
+    std::function<void(int)> element = [&](int depth) {
+      std::string name = std::string(1, "abc"[R(3)]) + std::to_string(count++);
+      xml += "<" + name;
+      want += " <" + name;
+      if (R(2)) {
+        std::string v, d;
+        text(v, d);
+        xml += " n=\"" + v + "\"";
+        want += " @n=" + v;  // an attribute's node value keeps its references as written
+        if (R(2)) xml += " x='1'", want += " @x=1";
+      }
+      xml += ">";
+      int kids = depth > 3 ? 0 : R(5);
+      bool lastText = false;
+      for (int k = 0; k < kids; ++k) {
+        switch (R(5)) {
+          case 0: element(depth + 1); lastText = false; break;
+          case 1:
+            if (lastText) break;
+            {
+              std::string d;
+              text(xml, d);
+              want += " t:" + d;
+            }
+            lastText = true;
+            break;
+          case 2: xml += "<![CDATA[x<y]]>", want += " cdata:x<y"; lastText = false; break;
+          case 3: xml += "<!--k\xC3\xA1-->", want += " !k\xC3\xA1"; lastText = false; break;
+          case 4: xml += "<?t d?>", want += " ?t d"; lastText = false; break;
+        }
+      }
+      xml += "</" + name + ">";
+      want += " /" + name;
+    };
+    element(0);
+    TXPathDoc d(xml);
+    TXmlStandardDomReader reader(nullptr);
+    RecordingHandler handler(nullptr);
+    reader.SetNextHandler(&handler);
+    ASSERT_TRUE(reader.Parse(d.doc->DocumentElement()));
+    std::string got = handler.Joined();
+    ASSERT_EQ(got.substr(got.find(' ')), want + " completed") << "round " << round << " document " << xml;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -1342,6 +1343,183 @@ TEST(DtdReader, RandomSubsetsStartAndEndOnce) {
     for (const std::string& n : names->names) ends += n == "completed" || n == "aborted";
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(names->names.back() == "completed" || names->names.back() == "aborted");
+  }
+}
+
+// Every run sends one start signal and then one completed or aborted signal; its result
+// is true exactly when the subset read to a declaration boundary without an error. The
+// subset is cut after every code unit (inside a surrogate pair too), once under the
+// default policy and once with an implementation that always goes on.
+TEST(DtdReader, TruncatedInternalSubsets) {
+  const std::vector<std::u16string> pieces = {
+      u"<!ENTITY % t 'CDATA'>", u" ", u"<!ELEMENT a (b|c)*>", u"\n", u"<!ATTLIST a x CDATA #IMPLIED>",
+      u"<!-- c -->", u"<?pi d?>", u"<!ENTITY % d '<!ELEMENT d EMPTY>'>", u"%d;", u"\t",
+      u"<!NOTATION n SYSTEM 'n'>", u"<!ENTITY e '\u00FC\u20AC\U0001D11E'>"};
+  std::u16string whole;
+  std::vector<bool> boundary{true};
+  for (const auto& p : pieces) {
+    bool blank = p.find_first_not_of(u" \t\n") == std::u16string::npos;
+    for (size_t i = 1; i <= p.size(); ++i) boundary.push_back(blank || i == p.size());
+    whole += p;
+  }
+  for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
+    RecordingImpl r;
+    r.policy = policy;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* log = new TSignalNames(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(log);
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+      reader->Prepare();
+      log->names.clear();
+      r.errors.clear();
+
+      TXmlSimpleInputSource src{String(whole.substr(0, cut)), String(), String(), 4096};
+      bool ok = reader->ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false);
+      std::string where = "cut " + std::to_string(cut) + " policy " + std::to_string(int(policy)) + " errors " +
+                          StringToUtf8(r.Names());
+      EXPECT_EQ(ok, bool(boundary[cut])) << where;
+      EXPECT_EQ(ok, !reader->XmlErrorDetected() && !reader->XmlFatalErrorDetected()) << where;
+      ASSERT_GE(log->names.size(), 2u) << where;
+      EXPECT_EQ(log->names.front(), "int") << where;
+      const std::string& last = log->names.back();
+      EXPECT_TRUE(last == "completed" || last == "aborted") << where;
+      if (policy == RecordingImpl::Policy::AlwaysGoOn) EXPECT_EQ(last, "completed") << where;
+      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "int"), 1) << where;
+      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "completed") +
+                    std::count(log->names.begin(), log->names.end(), "aborted"),
+                1)
+          << where;
+    }
+  }
+}
+
+// An external subset whose head the tokenizer refuses: the error is reported, nothing of
+// that source is read, and the completed signal follows when the handler goes on.
+TEST(DtdReader, RefusedExternalSubsetHeadsReadNothing) {
+  const std::pair<const char*, TXmlErrorType> cases[] = {
+      {"<?xml version='1.0' standalone='yes'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL},
+      {"<?xml version='1.0' encoding='UTF-8' standalone='no'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL},
+      {"<?xml encoding='UTF-8' version='1.0'?><!ELEMENT a ANY>", ET_INVALID_TEXT_DECL},
+      {"<?xml version='2.0' encoding='UTF-8'?><!ELEMENT a ANY>", ET_XML_VERSION_NOT_SUPPORTED},
+  };
+  for (const auto& c : cases) {
+    RecordingImpl r;
+    r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* log = new TSignalNames(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(log);
+    std::istringstream in(c.first);
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    EXPECT_FALSE(reader->ParseExtSubset(&src)) << c.first;
+    EXPECT_EQ(log->names, (std::vector<std::string>{"ext", "completed"})) << c.first;
+    ASSERT_EQ(r.errors.size(), 1u) << c.first << " " << StringToUtf8(r.Names());
+    EXPECT_EQ(r.errors[0], c.second) << c.first;
+  }
+}
+
+// An external subset cut after every byte (inside a text declaration, a multi-byte
+// character, a conditional section, an instruction): one start and one end signal each
+// time, the end is reached when the handler goes on, and only whole declarations pass.
+TEST(DtdReader, TruncatedExternalSubsets) {
+  const std::vector<std::string> pieces = {"<?xml version='1.0' encoding='UTF-8'?>", "<!ELEMENT a ANY>", "\n",
+                                           "<![INCLUDE[<!ENTITY e '\xC5\xBE\xF0\x9D\x84\x9E'>]]>", " ",
+                                           "<![IGNORE[<!ELEMENT b ANY>]]>", "<?pi x?>", "<!-- \xC3\xA1 -->"};
+  std::string whole;
+  std::vector<bool> boundary{true};
+  for (const auto& p : pieces) {
+    bool blank = p.find_first_not_of(" \n") == std::string::npos;
+    for (size_t i = 1; i <= p.size(); ++i) boundary.push_back(blank || i == p.size());
+    whole += p;
+  }
+  for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
+    RecordingImpl r;
+    r.policy = policy;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* log = new TSignalNames(&owner);
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(log);
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+      reader->Prepare();
+      log->names.clear();
+      r.errors.clear();
+      std::istringstream in(whole.substr(0, cut));
+      TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+      bool ok = reader->ParseExtSubset(&src);
+      std::string where = "cut " + std::to_string(cut) + " policy " + std::to_string(int(policy)) + " errors " +
+                          StringToUtf8(r.Names());
+      EXPECT_EQ(ok, bool(boundary[cut])) << where;
+      ASSERT_GE(log->names.size(), 2u) << where;
+      EXPECT_EQ(log->names.front(), "ext") << where;
+      if (policy == RecordingImpl::Policy::AlwaysGoOn) EXPECT_EQ(log->names.back(), "completed") << where;
+      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "completed") +
+                    std::count(log->names.begin(), log->names.end(), "aborted"),
+                1)
+          << where;
+    }
+  }
+}
+
+// Hostile subsets: surrogate halves without their pair, markup the internal subset does
+// not allow, and external subsets as bytes in several encodings, whole and truncated.
+// (Characters outside XML's range in values, comments and instructions are judged by the
+// well-formedness test after the reader.)
+TEST(DtdReader, HostileSubsetsFailCleanly) {
+  struct Case {
+    std::u16string text;
+    bool ok;
+  };
+  const Case intCases[] = {
+      {u"<!ENTITY e '\xD800'>", false},
+      {u"<!ENTITY e 'x\xDC00'>", false},
+      {u"<!ATTLIST a x CDATA '\xDBFF'>", false},
+      {u"<!ENTITY e '\U0010FFFD'>", true},
+      {u"]]>", false},
+      {u"<![INCLUDE[<!ELEMENT a ANY>]]>", false},
+      {u"<!ELEMENT a ANY", false},
+      {u"<!", false},
+      {u"%", false},
+      {u"<!ENTITY % p '<!ELEMENT'>%p; a ANY>", false},
+  };
+  for (const Case& c : intCases) {
+    RecordingImpl r;
+    TXmlStandardDtdReader reader(nullptr);
+    reader.SetDOMImpl(r.impl.get());
+    TXmlSimpleInputSource src{String(c.text), String(), String(), 4096};
+    EXPECT_EQ(reader.ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false), c.ok) << StringToUtf8(c.text);
+  }
+  struct ByteCase {
+    std::string bytes;
+    bool ok;
+  };
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : std::string("<!ELEMENT a ANY>")) utf16 += std::string{ch, '\0'};
+  const ByteCase extCases[] = {
+      {"<?xml encoding='UTF-8'?><!ELEMENT a ANY>", true},
+      {"\xEF\xBB\xBF<!ELEMENT a ANY><!ENTITY e '\xC5\xBE'>", true},
+      {utf16, true},
+      {utf16.substr(0, utf16.size() - 1), false},  // half a code unit at the end
+      {"<?xml encoding='ISO-8859-2'?><!ENTITY e '\xB5'>", true},
+      {"<!ENTITY e '\xC3'>", false},            // a UTF-8 sequence cut short
+      {"<!ENTITY e '\xED\xA0\x80'>", false},    // an encoded surrogate
+      {"<!ENTITY e '\xF4\x90\x80\x80'>", false},  // beyond U+10FFFF
+      {"<?xml version='1.0'?><!ELEMENT a ANY>", false},  // a text declaration needs its encoding
+      {"<?xml encoding='UTF-8'", false},
+      {"<![INCLUDE[<!ELEMENT a ANY>]]><![IGNORE[<!ELEMENT", false},
+      {"<![INCLUDE[<!ELEMENT a ANY>]]><![IGNORE[ x <![ y ]]> ]]>", true},
+      {"", true},
+  };
+  for (const ByteCase& c : extCases) {
+    RecordingImpl r;
+    TXmlStandardDtdReader reader(nullptr);
+    reader.SetDOMImpl(r.impl.get());
+    std::istringstream in(c.bytes);
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    EXPECT_EQ(reader.ParseExtSubset(&src), c.ok) << c.bytes << " errors " << StringToUtf8(r.Names());
   }
 }
 

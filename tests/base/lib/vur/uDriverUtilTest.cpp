@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 
@@ -184,6 +186,108 @@ TEST_F(DriverUtilTest, ExistsDefaultImportFileName) {
   params->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"vypis.abo");
   EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
   EXPECT_EQ(name, u"unchanged");
+}
+
+
+// The symbol and account rules compared with their definitions over random texts of
+// zeros, digits, blanks, slashes and characters beyond the BMP (fixed seed).
+TEST(VURUtil, SymbolAndAccountRulesOverRandomTexts) {
+  std::mt19937 rng(0x7109);
+  const std::u16string alphabet[] = {u"0", u"1", u"9", u" ", u"/", u"\U0001F600", u"\u00E1"};
+  for (int round = 0; round < 4000; ++round) {
+    std::u16string t;
+    int n = int(rng() % 14);
+    for (int i = 0; i < n; ++i) t += alphabet[rng() % (sizeof alphabet / sizeof alphabet[0])];
+    std::u16string head = t.substr(0, 10);
+    bool zeros = head.find_first_not_of(u'0') == std::u16string::npos;
+    EXPECT_EQ(CFxVURUtil::CorrectSpecSymbol(t), zeros ? std::u16string() : head) << StringToUtf8(t);
+    size_t b = t.find_first_not_of(u' '), e = t.find_last_not_of(u' ');
+    std::u16string trimmed = b == std::u16string::npos ? std::u16string() : t.substr(b, e - b + 1);
+    EXPECT_EQ(CFxVURUtil::BankAccountIsEmpty(t), trimmed.empty() || trimmed == u"/") << StringToUtf8(t);
+  }
+}
+
+// Capacities and sizes at the extremes: an empty text fits any capacity from zero up,
+// a negative capacity holds nothing, and the copy never writes past the capacity.
+TEST(CharBuffers, CapacitiesAtTheExtremes) {
+  char16_t* buf = NRLPCharStringBuff::MakeBuffer(0);
+  ASSERT_NE(buf, nullptr);
+  EXPECT_EQ(buf[0], u'\0');
+  EXPECT_EQ(NRLPCharStringBuff::CopyStringToBuffer(u"", buf, 0), 0);
+  EXPECT_THROW(NRLPCharStringBuff::CopyStringToBuffer(u"a", buf, 0), NRLPCharStringBuff::ENRLTooSmallBuffer);
+  EXPECT_THROW(NRLPCharStringBuff::CopyStringToBuffer(u"", buf, -1), NRLPCharStringBuff::ENRLTooSmallBuffer);
+  EXPECT_THROW(NRLPCharStringBuff::CopyStringToBuffer(u"a", buf, INT_MIN), NRLPCharStringBuff::ENRLTooSmallBuffer);
+  NRLPCharStringBuff::FreeBuffer(buf);
+
+  // A text beyond the BMP counts its UTF-16 units; the zero after it stays.
+  buf = NRLPCharStringBuff::MakeBuffer(3);
+  EXPECT_EQ(NRLPCharStringBuff::CopyStringToBuffer(u"\U0001F600a", buf, 3), 3);
+  EXPECT_EQ(NRLPCharStringBuff::GetStringFormBuffer(buf), u"\U0001F600a");
+  EXPECT_THROW(NRLPCharStringBuff::CopyStringToBuffer(u"\U0001F600ab", buf, 3), NRLPCharStringBuff::ENRLTooSmallBuffer);
+  EXPECT_EQ(NRLPCharStringBuff::GetStringFormBuffer(buf), u"\U0001F600a");
+  NRLPCharStringBuff::FreeBuffer(buf);
+  char16_t* none = nullptr;
+  NRLPCharStringBuff::FreeBuffer(none);  // nothing to free
+}
+
+// A blank default name would make the folder itself the file: a folder is no file.
+TEST_F(DriverUtilTest, DefaultImportFileNameThatNamesTheFolder) {
+  TNxVURParametersPtr params = NewVURParameters();
+  params->GetOrCreateParam(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+  params->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"   ");
+  params->GetOrCreateParam(dtString, u"ImportPath")->SetAsString(P(""));
+  String name = u"unchanged";
+  EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, u"");
+  fs::create_directory(fDir / "sub");
+  params->GetOrCreateParam(dtString, u"DefaultImportFileName")->SetAsString(u"sub");
+  name = u"unchanged";
+  EXPECT_FALSE(CFxVURUtil::ExistsDefaultImportFileName(params.get(), u"ImportPath", name));
+  EXPECT_EQ(name, u"");
+}
+
+
+// Action types outside the three do nothing; a missing statement file is not deleted; a
+// deleted statement takes its archive along only when the archive holds it alone and the
+// call is not automatic.
+TEST_F(DriverUtilTest, DeleteOnlyWhatTheActionNamesAndTheArchiveOnlyWhenHandled) {
+  auto zip = [this](const std::string& AName, int AFiles) {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P(AName), zfomWrite);
+    for (int i = 0; i < AFiles; ++i) z->AddBytes(TBytes{'x'}, u"vypis" + IntToStr(i) + u".abo");
+  };
+  TNxStatementFileAction a;
+  a.ProcessedAll = true;
+  a.StatementFileName = P("vypis.abo");
+  a.StatementMoveFolder = P("archiv");
+  Touch("vypis.abo");
+  for (int type : {3, -1, INT_MIN, INT_MAX}) {
+    a.ActionType = type;
+    EXPECT_FALSE(CFxVURUtil::ManageStatementFileAfterProcesing(a, false)) << type;
+    EXPECT_TRUE(fs::exists(fDir / "vypis.abo")) << type;
+  }
+  a.ActionType = 2;
+  a.StatementFileName = P("chyba.abo");
+  EXPECT_FALSE(CFxVURUtil::ManageStatementFileAfterProcesing(a, false));
+
+  struct TCase {
+    const char* Case;
+    int Files;
+    bool Automatic;
+    bool ArchiveGoes;
+  } cases[] = {{"one file", 1, false, true}, {"two files", 2, false, false}, {"automatic", 1, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    Touch("vypis.abo");
+    zip("vypis.zip", c.Files);
+    a.StatementFileName = P("vypis.abo");
+    a.Zipped = true;
+    a.ZippedFileName = P("vypis.zip");
+    EXPECT_TRUE(CFxVURUtil::ManageStatementFileAfterProcesing(a, c.Automatic));
+    EXPECT_FALSE(fs::exists(fDir / "vypis.abo"));
+    EXPECT_EQ(fs::exists(fDir / "vypis.zip"), !c.ArchiveGoes);
+    fs::remove(fDir / "vypis.zip");
+  }
 }
 
 }  // namespace

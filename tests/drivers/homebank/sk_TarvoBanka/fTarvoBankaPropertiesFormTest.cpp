@@ -252,76 +252,40 @@ TEST_F(TarvoPropertiesForm, EveryControlStandsAtItsPlaceWithItsText) {
 TEST_F(TarvoPropertiesForm, TheExtensionsTakeOnlyTheirLengthAndTheActionSwitchesTheFolderEdit) {
   TNxTarvoBankaPropertiesForm* form = NewForm();
   int result = Run(form, [](TNxTarvoBankaPropertiesForm& F) {
-    F.FocusControl(F.edExportFileNaming);
-    F.edExportFileNaming->SetText(u"");
+    auto clear = [](nx_widgets::TControl& AEdit) {
+      TUserInput::Click(AEdit, 5, 5);
+      TUserInput::PressKey(VK_END);
+      for (int i = 0; i < 4; ++i) TUserInput::PressKey(VK_BACK);
+    };
+    auto chooseNext = [&F] {
+      TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+      if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+      TUserInput::PressKey(VK_DOWN);
+    };
+    clear(*F.edExportFileNaming);
     TUserInput::TypeText(u"ABCDEF");
-    F.pgcMain->SetActivePage(F.tabImport);
-    F.FocusControl(F.edImportFileNaming);
-    F.edImportFileNaming->SetText(u"");
+    TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+    clear(*F.edImportFileNaming);
     TUserInput::TypeText(u"WXYZ");
-    F.edStatementFileMoveToDirectory->SetText(u"/kept");
-    F.FocusControl(F.cbStatementFileAfterProcess);
-    TUserInput::PressKey(VK_DOWN);
+    // Read-only until the move is chosen: typing there changes nothing.
+    TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+    TUserInput::TypeText(u"/no");
+    EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"");
+    chooseNext();
     EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 1);
     EXPECT_FALSE(F.edStatementFileMoveToDirectory->ReadOnly());
-    TUserInput::PressKey(VK_DOWN);
+    TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+    TUserInput::TypeText(u"/kept");
+    chooseNext();
+    EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 2);
     EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
     EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"/kept");
-    F.btnCancel->Click();
+    TUserInput::PressKey(VK_ESCAPE);
   });
   EXPECT_EQ(result, mrCancel);
   EXPECT_EQ(form->edExportFileNaming->Text(), u"ABCD");
   EXPECT_EQ(form->edImportFileNaming->Text(), u"WXY");
   TObject::Free(form);
-}
-
-TEST_F(TarvoPropertiesForm, TheChecksBeforeOkAskAndFocusTheControlTheyName) {
-  struct TCase {
-    const char* Case;
-    const char16_t* DefaultFile;
-    int Action;
-    const char16_t* Folder;
-    std::vector<int32_t> Answers;
-    bool Closes;
-    const char16_t* Message;
-    const char16_t* Focused;
-  } cases[] = {
-      {"dotless name, No", u"import", 0, u"", {mrNo}, false, SHBNoDefaultFileExtension, u"edDefaultImportFileName"},
-      {"dotless name, Yes", u"import", 0, u"", {mrYes}, true, SHBNoDefaultFileExtension, nullptr},
-      {"move without a folder", u"", 1, u"  ", {}, false, SHBNoMoveFolder, u"edStatementFileMoveToDirectory"},
-      {"move with a folder", u"", 1, u"/m", {}, true, nullptr, nullptr},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Case);
-    fServices->Calls.clear();
-    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
-    TNxTarvoBankaPropertiesForm* form = NewForm();
-    bool open = false;
-    String focused, page;
-    Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
-      F.edDefaultImportFileName->SetText(c.DefaultFile);
-      F.cbStatementFileAfterProcess->SetItemIndex(c.Action);
-      F.edStatementFileMoveToDirectory->SetText(c.Folder);
-      F.btnOK->Click();
-      open = F.ModalResult() == mrNone;
-      if (F.ActiveControl()) focused = F.ActiveControl()->Name();
-      page = F.pgcMain->ActivePage()->Name();
-      if (open) F.btnCancel->Click();
-    });
-    EXPECT_EQ(open, !c.Closes);
-    if (c.Message) {
-      ASSERT_EQ(fServices->Calls.size(), 1u);
-      EXPECT_EQ(fServices->Calls[0].Text, c.Message);
-      EXPECT_EQ(fServices->Calls[0].Caption, u"Upozornenie");
-    } else {
-      EXPECT_TRUE(fServices->Calls.empty());
-    }
-    if (c.Focused) {
-      EXPECT_EQ(focused, c.Focused);
-      EXPECT_EQ(page, u"tabImport");
-    }
-    TObject::Free(form);
-  }
 }
 
 // The form shows hints: the mouse resting on a control with a hint shows it (the labels', and
@@ -355,37 +319,55 @@ TEST_F(TarvoPropertiesForm, TheMouseRestingOnAControlShowsItsHint) {
 TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing) {
   TNxTarvoBankaPropertiesForm* form = NewForm();
   bool open = false;
-  Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
-    F.edExportPath->SetText(u"/x");
-    F.edExportFileNaming->SetText(u"TXT");
-    F.chkTrimZeros->SetChecked(false);
-    F.chkRecogniseBankAccount->SetChecked(true);
-    F.cbStatementFileAfterProcess->SetItemIndex(2);
-    F.btnDefault->Click();
+  const int result = Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
+    TUserInput::Click(*F.edExportPath, 5, 5);
+    TUserInput::TypeText(u"/x");
+    TUserInput::Click(*F.edExportFileNaming, 5, 5);
+    TUserInput::PressKey(VK_END);
+    for (int i = 0; i < 3; ++i) TUserInput::PressKey(VK_BACK);
+    TUserInput::TypeText(u"TXT");
+    TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+    TUserInput::Click(*F.chkTrimZeros, 6, 6);
+    TUserInput::Click(*F.chkRecogniseBankAccount, 6, 6);
+    TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+    if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+    TUserInput::PressKey(VK_DOWN);
+    EXPECT_EQ(F.edExportFileNaming->Text(), u"TXT");
+    EXPECT_FALSE(F.chkTrimZeros->Checked());
+    EXPECT_FALSE(F.edStatementFileMoveToDirectory->ReadOnly());
+    TUserInput::Click(*F.btnDefault, 5, 5);
     open = F.ModalResult() == mrNone;
-    F.btnCancel->Click();
+    EXPECT_EQ(F.edExportPath->Text(), u"");
+    EXPECT_EQ(F.edExportFileNaming->Text(), u"DEX");
+    EXPECT_TRUE(F.chkTrimZeros->Checked());
+    EXPECT_FALSE(F.chkRecogniseBankAccount->Checked());
+    EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 0);
+    EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    TUserInput::Click(*F.btnCancel, 5, 5);
   });
   EXPECT_TRUE(open);
-  EXPECT_EQ(form->edExportPath->Text(), u"");
-  EXPECT_EQ(form->edExportFileNaming->Text(), u"DEX");
-  EXPECT_TRUE(form->chkTrimZeros->Checked());
-  EXPECT_FALSE(form->chkRecogniseBankAccount->Checked());
-  EXPECT_EQ(form->cbStatementFileAfterProcess->ItemIndex(), 0);
-  EXPECT_TRUE(form->edStatementFileMoveToDirectory->ReadOnly());
+  EXPECT_EQ(result, mrCancel);
   TObject::Free(form);
 }
 
 TEST_F(TarvoPropertiesForm, ANoChangeOkSavesTheSameBytesAndATypedValueIsSaved) {
   // A blob with a value in every key, and a key the dialog does not show.
   TNxTarvoBankaPropertiesForm* first = NewForm();
-  Run(first, [](TNxTarvoBankaPropertiesForm& F) {
-    F.edExportPath->SetText(u" /a b ");
-    F.edDefaultImportFileName->SetText(u"x.abo");
-    F.cbStatementFileAfterProcess->SetItemIndex(1);
-    F.edStatementFileMoveToDirectory->SetText(u"/moved");
-    F.chkRecogniseBankAccount->SetChecked(true);
-    F.btnOK->Click();
-  });
+  EXPECT_EQ(Run(first, [](TNxTarvoBankaPropertiesForm& F) {
+              TUserInput::Click(*F.edExportPath, 5, 5);
+              TUserInput::TypeText(u" /a b ");
+              TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+              TUserInput::Click(*F.edDefaultImportFileName, 5, 5);
+              TUserInput::TypeText(u"x.abo");
+              TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+              if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+              TUserInput::PressKey(VK_DOWN);
+              TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+              TUserInput::TypeText(u"/moved");
+              TUserInput::Click(*F.chkRecogniseBankAccount, 6, 6);
+              TUserInput::Click(*F.btnOK, 5, 5);
+            }),
+            mrOk);
   TObject::Free(first);
   fParams->Clear();
   fModel->SavingProperties(*fParams);
@@ -397,7 +379,7 @@ TEST_F(TarvoPropertiesForm, ANoChangeOkSavesTheSameBytesAndATypedValueIsSaved) {
   fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
   fModel->LoadingProperties(*loaded);
   TNxTarvoBankaPropertiesForm* second = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *fModel);
-  EXPECT_EQ(Run(second, [](TNxTarvoBankaPropertiesForm& F) { F.btnOK->Click(); }), mrOk);
+  EXPECT_EQ(Run(second, [](TNxTarvoBankaPropertiesForm&) { TUserInput::PressKey(VK_RETURN); }), mrOk);
   TObject::Free(second);
   loaded->Clear();
   fModel->SavingProperties(*loaded);
@@ -495,6 +477,94 @@ TEST_F(TarvoPropertiesForm, TabShowsTheFocusWhereItIsAndOnlyThere) {
     EXPECT_EQ(reached.front(), "edImportPath");
     EXPECT_EQ(reached.back(), "pgcMain");
   });
+}
+
+
+// The user's own road through the statement page: clicks into the fields, typed text, the
+// action chosen by keys, Enter for OK and Esc for Storno. The checks before OK ask with a
+// warning of their own buttons and texts; what OK saves is what was typed (the folder and the
+// default name trimmed, the bank's strings as typed).
+TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
+  struct TCase {
+    const char* Case;
+    const char16_t* DefaultFile;
+    const char16_t* Folder;
+    int Downs;  // presses of Down in the action combo box
+    std::vector<int32_t> Answers;
+    Word CloseKey;
+    int Result;  // after the close key (a refused OK is followed by Esc)
+    const char16_t* Message;
+    TNxMsgDlgButtons Buttons;
+  } cases[] = {
+      {"dotless name, Yes", u"vypis", u"", 0, {mrYes}, VK_RETURN, mrOk, u"Meno defaultného importného súboru neobsahuje príponu. Želáte si napriek tomu parametre uložiť?", mdbYesNo},
+      {"dotless name, No", u"vypis", u"", 0, {mrNo}, VK_RETURN, mrCancel, u"Meno defaultného importného súboru neobsahuje príponu. Želáte si napriek tomu parametre uložiť?", mdbYesNo},
+      {"move without a folder", u" a.abo ", u"   ", 1, {}, VK_RETURN, mrCancel, u"Nie je vyplnená zložka na presunutie súboru výpisu po spracovaní. ", mdbOk},
+      {"move with a folder", u" a.abo ", u"  /kam ", 1, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"delete", u"", u"", 2, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"blank name", u"   ", u"", 0, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"a point anywhere", u" .x", u"", 0, {}, VK_RETURN, mrOk, nullptr, mdbOk},
+      {"escape", u"x.abo", u"/kam", 1, {}, VK_ESCAPE, mrCancel, nullptr, mdbOk},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fServices->Calls.clear();
+    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    fParams->Clear();
+    fModel->LoadingProperties(*fParams);
+    String focused, page;
+    fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+      if (done) return;
+      done = true;
+      auto& F = dynamic_cast<TNxTarvoBankaPropertiesForm&>(AForm);
+      TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);  // the statement page
+      ASSERT_EQ(F.pgcMain->ActivePage(), F.tabImport);
+      TUserInput::Click(*F.edRunBeforeImport, 5, 5);
+      TUserInput::TypeText(u" pred %2 ");
+      TUserInput::Click(*F.chkRecogniseBankAccount, 6, 6);
+      TUserInput::Click(*F.chkTrimZeros, 6, 6);
+      TUserInput::Click(*F.edDefaultImportFileName, 5, 5);
+      TUserInput::TypeText(c.DefaultFile);
+      TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+      if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+      for (int i = 0; i < c.Downs; ++i) TUserInput::PressKey(VK_DOWN);
+      TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+      TUserInput::TypeText(c.Folder);
+      TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+      TUserInput::PressKey(c.CloseKey);
+      if (F.ModalResult() == mrNone) {
+        if (F.ActiveControl()) focused = F.ActiveControl()->Name();
+        page = F.pgcMain->ActivePage()->Name();
+        TUserInput::PressKey(VK_ESCAPE);
+      }
+    });
+    const int result = ShowTarvoBankaPropertiesForm(*fModel);
+    EXPECT_EQ(result, c.Result);
+    if (c.Message) {
+      ASSERT_EQ(fServices->Calls.size(), 1u);
+      EXPECT_EQ(fServices->Calls[0].Text, c.Message);
+      EXPECT_EQ(fServices->Calls[0].Caption, u"Upozornenie");
+      EXPECT_EQ(fServices->Calls[0].Type, mdWarning);
+      EXPECT_EQ(fServices->Calls[0].Buttons, c.Buttons);
+      if (c.Result != mrOk) {
+        EXPECT_EQ(focused, c.Buttons == mdbYesNo ? u"edDefaultImportFileName" : u"edStatementFileMoveToDirectory");
+        EXPECT_EQ(page, u"tabImport");
+      }
+    } else {
+      EXPECT_TRUE(fServices->Calls.empty());
+    }
+    // What OK hands to the driver's save (Storno hands nothing: the driver saves only
+    // after OK).
+    if (result != mrOk) continue;
+    auto saved = NxCreateOwned<TNxParameters>();
+    fModel->SavingProperties(*saved);
+    EXPECT_EQ(saved->ParamAsString(u"RunBeforeImport", u"?"), u" pred %2 ");
+    EXPECT_EQ(saved->ParamAsString(u"DefaultImportFileName", u"?"), Trim(String(c.DefaultFile)));
+    EXPECT_EQ(saved->ParamAsString(u"StatementFileMoveToDirectory", u"?"), c.Downs == 1 ? Trim(String(c.Folder)) : String());
+    EXPECT_EQ(saved->ParamAsInteger(u"StatementFileAfterProcess", -2), c.Downs);
+    EXPECT_TRUE(saved->ParamAsBoolean(u"RecogniseOwnBankAccount", false));
+    EXPECT_FALSE(saved->ParamAsBoolean(u"TrimZeros", true));
+  }
 }
 
 }  // namespace tarvo_properties_form_test
