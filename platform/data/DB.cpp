@@ -168,6 +168,7 @@ void TFieldDefs::Update() {
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
+  if (fParentField) SetParentField(nullptr);
   if (fDataSet) fDataSet->fFields.Remove(this);
 }
 
@@ -176,7 +177,7 @@ void TField::SetDataSet(TDataSet* ADataSet) {
   if (fDataSet) fDataSet->CheckInactive();
   if (ADataSet) {
     ADataSet->CheckInactive();
-    if (ADataSet->FindField(fFieldName)) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {DisplayName()}, ADataSet);
+    if (ADataSet->FindField(FullName())) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {DisplayName()}, ADataSet);
   }
   if (fDataSet) fDataSet->fFields.Remove(this);
   if (ADataSet) ADataSet->fFields.Add(this);
@@ -185,8 +186,11 @@ void TField::SetDataSet(TDataSet* ADataSet) {
 void TField::SetFieldName(const String& AValue) {
   if (fDataSet) {
     fDataSet->CheckInactive();
-    TField* other = fDataSet->FindField(AValue);
-    if (other && other != this) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {AValue}, fDataSet);
+    // The parents' part of the full name stays.
+    const String own = FullName();
+    const String full = own.substr(0, own.size() - fFieldName.size()) + AValue;
+    TField* other = fDataSet->FindField(full);
+    if (other && other != this) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {full}, fDataSet);
   }
   fFieldName = AValue;
 }
@@ -315,13 +319,13 @@ void TField::SetText(const String& AValue) {
 // TFields
 
 TField* TFields::Fields(Integer AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) DatabaseError(u"Field index out of range", fDataSet);
+  if (AIndex < 0 || AIndex >= Count()) DatabaseError(DBConsts::SFieldIndexError, fDataSet);
   return fList[static_cast<size_t>(AIndex)];
 }
 
 TField* TFields::FindField(const String& AName) const {
   for (TField* f : fList)
-    if (AnsiSameText(f->FieldName(), AName)) return f;
+    if (AnsiSameText(f->FullName(), AName)) return f;
   return nullptr;
 }
 
@@ -468,6 +472,11 @@ void TDataSet::CheckActive() const {
   if (fState == dsInactive) DatabaseError(DBConsts::SDataSetClosed, this);
 }
 
+void TDataSet::SetObjectView(bool AValue) {
+  CheckInactive();
+  fObjectView = AValue;
+}
+
 void TDataSet::CheckInactive() const {
   if (fState != dsInactive) DatabaseError(DBConsts::SDataSetOpen, this);
 }
@@ -544,7 +553,7 @@ void TDataSet::InitFieldDefsFromFields() {
   if (fFieldDefs.Count() != 0) return;
   for (TField* f : fFields)
     if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc)
-      fFieldDefs.Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
+      fFieldDefs.Add(f->FullName(), f->DataType(), f->Size(), f->Required());
 }
 
 void TDataSet::BindFields(bool ABinding) {

@@ -829,7 +829,7 @@ TEST(DataSetFields, DefinitionsFieldsAndBinding) {
   TOwnedPtr<TArrayDataSet> ds{NxCreate<TArrayDataSet>(nullptr)};
   ds->FieldDefs().Add(u"A", ftInteger);
   ds->FieldDefs().Add(u"B", ftGuid);
-  ds->FieldDefs().Add(u"C", ftADT);
+  ds->FieldDefs().Add(u"C", ftReference);
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->Open(); }), u"Field 'C' is of an unknown type");
   EXPECT_FALSE(ds->Active());
   EXPECT_EQ(ds->FieldCount(), 0);  // the default fields went with the failed open
@@ -848,6 +848,72 @@ TEST(DataSetFields, DefinitionsFieldsAndBinding) {
   delete a;  // leaves the field list
   EXPECT_EQ(ds->FieldCount(), 0);
   EXPECT_EQ(ds->FindField(u"a"), nullptr);
+}
+
+// Object and array fields: the children are fields of the same dataset, found by their full
+// names and stored like any other field; the parent is NULL while every child is.
+TEST(DataSetObjectFields, ChildrenAreFieldsOfTheDataSetUnderTheirFullNames) {
+  TOwnedPtr<TArrayDataSet> ds(NxCreate<TArrayDataSet>(nullptr));
+  auto add = [&](TField* AField, const String& AName, TObjectField* AParent) {
+    AField->SetFieldName(AName);
+    AField->SetParentField(AParent);
+    AField->SetDataSet(ds.get());
+    return AField;
+  };
+  auto* addr = static_cast<TObjectField*>(add(CreateDefaultField(ftADT), u"ADDR", nullptr));
+  add(new TIntegerField, u"NO", addr);
+  auto* geo = static_cast<TObjectField*>(add(CreateDefaultField(ftADT), u"GEO", addr));
+  add(new TIntegerField, u"LAT", geo);
+  auto* tags = static_cast<TObjectField*>(add(CreateDefaultField(ftArray), u"TAGS", nullptr));
+  add(new TIntegerField, u"NO", tags);  // the same name under another parent
+  EXPECT_EQ(addr->DataType(), ftADT);
+  EXPECT_EQ(tags->DataType(), ftArray);
+  EXPECT_EQ(ds->FieldCount(), 6);
+  EXPECT_EQ(ds->FindField(u"ADDR.GEO.LAT")->FieldName(), u"LAT");
+  EXPECT_EQ(ds->FindField(u"addr.geo.lat")->FullName(), u"ADDR.GEO.LAT");
+  EXPECT_EQ(ds->FindField(u"TAGS.NO")->ParentField(), tags);
+  EXPECT_EQ(ds->FindField(u"LAT"), nullptr);
+  ASSERT_EQ(addr->FieldCount(), 2);
+  EXPECT_EQ(addr->Fields(1), geo);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { addr->Fields(2); }), u"Field index out of range");
+  // Names stay unique by their full names.
+  auto* twin = new TIntegerField;
+  twin->SetFieldName(u"NO");
+  twin->SetDataSet(ds.get());
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { twin->SetParentField(addr); }),
+            u"Duplicate field name 'NO'");
+  EXPECT_EQ(twin->ParentField(), nullptr);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { addr->SetParentField(geo); }),
+            u"Field 'ADDR' cannot be a part of itself");
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->FindField(u"ADDR.NO")->SetFieldName(u"GEO"); }),
+            u"Duplicate field name 'ADDR.GEO'");
+  TObject::Free(twin);
+
+  ds->SetObjectView(true);
+  ds->Open();
+  EXPECT_TRUE(ds->ObjectView());
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->SetObjectView(false); }),
+            DBConsts::SDataSetOpen);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->FindField(u"TAGS.NO")->SetParentField(nullptr); }),
+            DBConsts::SDataSetOpen);
+  ds->Append();
+  EXPECT_TRUE(addr->IsNull());
+  ds->FieldByName(u"ADDR.GEO.LAT")->SetAsInteger(48);
+  ds->FieldByName(u"TAGS.NO")->SetAsInteger(7);
+  ds->Post();
+  EXPECT_FALSE(addr->IsNull());
+  EXPECT_EQ(ds->FieldByName(u"ADDR.NO")->IsNull(), true);
+  EXPECT_EQ(ds->FieldByName(u"ADDR.GEO.LAT")->AsInteger(), 48);
+  EXPECT_EQ(ds->FieldByName(u"TAGS.NO")->AsInteger(), 7);
+  EXPECT_EQ(addr->DisplayText(), u"(, (48))");
+  ds->Close();
+  // A child freed leaves its parent; a parent freed lets its children go.
+  TObject::Free(ds->FindField(u"ADDR.GEO.LAT"));
+  EXPECT_EQ(geo->FieldCount(), 0);
+  TField* no = ds->FindField(u"ADDR.NO");
+  TObject::Free(addr);
+  EXPECT_EQ(no->ParentField(), nullptr);
+  EXPECT_EQ(no->FullName(), u"NO");
 }
 
 }  // namespace
