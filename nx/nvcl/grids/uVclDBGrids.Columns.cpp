@@ -1,6 +1,7 @@
 // The data grid's columns: titles, columns, the collection and its stream.
 #include "nx/nvcl/grids/uVclDBGrids.h"
 
+#include "platform/data/DBFields.h"
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
 
@@ -364,8 +365,14 @@ void TColumn::SetVisible(bool AValue) {
   Changed(true);
 }
 
-// The dataset base has no object fields with child fields: a column never has a parent.
-TColumn* TColumn::ParentColumn() const { return nullptr; }
+TColumn* TColumn::ParentColumn() const {
+  TField* field = Field();
+  TField* parent = field ? field->ParentField() : nullptr;
+  if (!parent || !fCollection) return nullptr;
+  for (int i = Index() - 1; i >= 0; --i)
+    if (fCollection->Items(i)->Field() == parent) return fCollection->Items(i);
+  return nullptr;
+}
 
 int TColumn::Depth() const {
   TColumn* parent = ParentColumn();
@@ -602,7 +609,15 @@ void TDBGridColumns::RebuildColumns() {
   fGrid->BeginLayout();
   try {
     Clear();
-    for (TField* field : ds->Fields()) Add()->SetFieldName(field->FullName());
+    // The child fields of an object or array field stand in the dataset's list too: they are
+    // reached through their parent, whose column they follow at once.
+    const std::function<void(TField*)> addColumn = [&](TField* AField) {
+      Add()->SetFieldName(AField->FullName());
+      if (auto* object = dynamic_cast<TObjectField*>(AField))
+        for (Integer i = 0; i < object->FieldCount(); ++i) addColumn(object->Fields(i));
+    };
+    for (TField* field : ds->Fields())
+      if (!field->ParentField()) addColumn(field);
   } catch (...) {
     fGrid->EndLayout();
     throw;
@@ -661,6 +676,9 @@ void TDBGridColumns::Update(TColumn* AItem) {
     const int raw = AItem->Index() + fGrid->IndicatorOffset();
     if (raw >= 0 && raw < fGrid->ColCount()) {
       fGrid->InvalidateColumn(raw);
+      // An open object's title stands over its children's columns, not over its own.
+      if (AItem->Expanded() && fGrid->TitleOffset() > 0)
+        fGrid->InvalidateRowsFullWidth(TGridRect(0, 0, fGrid->ColCount() - 1, fGrid->TitleOffset() - 1));
       fGrid->SetColWidths(raw, AItem->Width());
     }
   } else {

@@ -347,6 +347,27 @@ void TNVclCustomDBGrid::MouseDown(TMouseButton AButton, TShiftState AShift, int 
     TNVclCustomGrid::MouseDown(AButton, AShift, AX, AY);
     return;
   }
+  if (cell.Y < fTitleOffset && cell.X >= fIndicatorOffset && cell.X - fIndicatorOffset < fColumns->Count()) {
+    // The expand button of an object's title: the strip its painting gives the button, at
+    // the title's right (at its left where the grid lays out right to left unmirrored).
+    TColumn* master = nullptr;
+    TRect title = CalcTitleCellRect(fColumns->Items(cell.X - fIndicatorOffset), cell.Y, master);
+    const int buttonWidth = nx_widgets::ScrollBarSize();
+    if (HasDBOption(dgRowLines) && HasDBOption(dgColLines)) {
+      ++title.Left;
+      --title.Right;
+    }
+    if (master && master->Expandable() && title.Width() > buttonWidth) {
+      const bool leftward = UseRightToLeftAlignment() && !CanvasMirrored();
+      const bool onButton = leftward ? AX >= title.Left && AX < title.Left + buttonWidth
+                                     : AX >= title.Right - buttonWidth && AX < title.Right;
+      if (onButton) {
+        master->SetExpanded(!master->Expanded());
+        if (Application().Capture() == this) Application().ReleaseCapture();
+        return;
+      }
+    }
+  }
   if (cell.Y < fTitleOffset) {
     if (Designing() || HasDBOption(dgColumnResize) || HasDBOption(dgTitleClick)) {
       fDataLink->PostData();

@@ -547,6 +547,9 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DrawCellText(TCanvas& ACanvas, const TRect& ARect, int ADX, int ADY, const String& AText,
                     TAlignment AAlignment, bool ARightToLeft, int ARightClip);
   TRect CalcTitleCellRect(TColumn* AColumn, int ARow, TColumn*& AMasterColumn);
+  // With several title rows a title cell stands for every cell its title covers (the
+  // indicator's corner is one piece).
+  TGridRect CellToGridRect(TGridCoord ACell) override;
   // The title text's place in a header cell (3 pixels in, room for a sort marker); the string
   // grid's headers share it.
   static TRect CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState, const String& AText,
