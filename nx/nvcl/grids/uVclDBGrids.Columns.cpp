@@ -416,9 +416,15 @@ void TColumn::SetIndex(int AValue) {
   }
   if (grid) grid->BeginLayout();
   try {
-    // The columns of child fields follow their parent.
+    // The columns of child fields follow their parent, and theirs follow them: the run of
+    // columns after this one that descend from it moves along.
+    auto descends = [this](TColumn* AColumn) {
+      for (TColumn* p = AColumn->ParentColumn(); p; p = p->ParentColumn())
+        if (p == this) return true;
+      return false;
+    };
     int children = 0;
-    for (int i = old + 1; i < fCollection->Count() && fCollection->Items(i)->ParentColumn() == this; ++i) ++children;
+    for (int i = old + 1; i < fCollection->Count() && descends(fCollection->Items(i)); ++i) ++children;
     if (AValue < old) {
       for (int k = children; k >= 1; --k) fCollection->Move(old + children, AValue);
       fCollection->Move(Index(), AValue);

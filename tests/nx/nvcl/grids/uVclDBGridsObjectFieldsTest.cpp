@@ -332,6 +332,43 @@ TEST_F(DBGridObjectFieldsTest, TitlesPaintOnTheirLevels) {
   EXPECT_GT(differing, 0) << "pointing the other way when closed";
 }
 
+// A user's column moved takes every column under it along, grandchildren included, in order.
+TEST_F(DBGridObjectFieldsTest, AMovedObjectColumnTakesItsWholeTreeAlong) {
+  Show();
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  Column(u"ADDR")->SetIndex(10);
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR",
+                                               u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON",
+                                               u"ADDR.CITY"}));
+  EXPECT_EQ(Column(u"ADDR.GEO.LON")->ParentColumn(), Column(u"ADDR.GEO"));
+  Column(u"ADDR")->SetIndex(0);
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ADDR", u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT",
+                                               u"ADDR.GEO.LON", u"ADDR.CITY", u"ID", u"TAGS", u"TAGS.TAG1",
+                                               u"TAGS.TAG2", u"NAME"}));
+  EXPECT_EQ(fGrid.TitleOffset(), 3);
+}
+
+// Tab stops only on the columns that show; an object's cell takes no typing.
+TEST_F(DBGridObjectFieldsTest, TabAndTypingOverObjectColumns) {
+  Show();
+  const std::vector<const char16_t*> tabs = {u"ADDR.STREET", u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY",
+                                             u"TAGS.TAG1", u"TAGS.TAG2", u"NAME"};
+  for (const char16_t* next : tabs) {
+    TUserInput::PressKey(VK_TAB);
+    EXPECT_EQ(fGrid.SelectedField(), fData->FindField(next)) << StringToUtf8(next);
+  }
+  TUserInput::PressKey(VK_HOME);
+  Column(u"ADDR")->SetExpanded(false);
+  TUserInput::PressKey(VK_TAB);
+  ASSERT_EQ(fGrid.SelectedField(), fAddr) << "the closed object shows and takes the tab";
+  TUserInput::TypeText(u"x");
+  TUserInput::PressKey(VK_F2);
+  TUserInput::TypeText(u"y");
+  EXPECT_EQ(fData->State(), dsBrowse) << "an object's value is not typed";
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_EQ(fGrid.SelectedField(), fTags->Fields(0)) << "the open array's first child";
+}
+
 // An object's title over its children shows the object's own caption, not a child's.
 TEST_F(DBGridObjectFieldsTest, AnObjectsTitleShowsItsOwnCaption) {
   Show();
