@@ -340,13 +340,25 @@ Integer TFields::IndexOf(const TField* AField) const {
   return it == fList.end() ? -1 : static_cast<Integer>(it - fList.begin());
 }
 
+Integer TFields::RunLength(Integer AIndex) const {
+  Integer end = AIndex + 1;
+  while (end < Count() && fList[static_cast<size_t>(end)]->IsPartOf(fList[static_cast<size_t>(AIndex)])) ++end;
+  return end - AIndex;
+}
+
 void TFields::Move(TField* AField, Integer AIndex) {
   const Integer from = IndexOf(AField);
   if (from < 0) return;
   const Integer to = std::clamp<Integer>(AIndex, 0, Count() - 1);
-  if (to == from) return;
-  fList.erase(fList.begin() + from);
-  fList.insert(fList.begin() + to, AField);
+  // An object field moves with the fields under it, and goes past the whole of an object
+  // field it moves over to the right, so that child fields stay after their parents.
+  const Integer length = RunLength(from);
+  if (to >= from && to < from + length) return;
+  Integer at = to;
+  if (to > from) at = to + RunLength(to) - length;
+  std::vector<TField*> run(fList.begin() + from, fList.begin() + from + length);
+  fList.erase(fList.begin() + from, fList.begin() + from + length);
+  fList.insert(fList.begin() + at, run.begin(), run.end());
 }
 
 void TFields::Add(TField* AField) {

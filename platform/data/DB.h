@@ -292,6 +292,8 @@ class TField : public TComponent {
   String FullName() const;
   // The object or array field this field is a part of (nullptr: a field of its own).
   TObjectField* ParentField() const { return fParentField; }
+  // Whether the field lies under AField (its parent, the parent's parent, ...).
+  bool IsPartOf(const TField* AField) const;
   // Makes the field a child of AValue (nullptr: of none); the dataset must be closed and the
   // full name must stay unique in it ("Duplicate field name '%s'").
   void SetParentField(TObjectField* AValue);
@@ -465,7 +467,8 @@ class TFields {
   TField* FindField(const String& AName) const;
   TField* FieldByName(const String& AName) const;
   Integer IndexOf(const TField* AField) const;
-  // Moves AField to AIndex, kept within the list.
+  // Moves AField to AIndex, kept within the list; an object field takes the fields under it
+  // along, and one moved over an object field to the right goes past the fields under that.
   void Move(TField* AField, Integer AIndex);
   void Add(TField* AField);
   void Remove(TField* AField);
@@ -476,6 +479,9 @@ class TFields {
 
  private:
   TDataSet* fDataSet;
+  // The field at AIndex and the fields under it that follow it at once.
+  Integer RunLength(Integer AIndex) const;
+
   std::vector<TField*> fList;
 };
 

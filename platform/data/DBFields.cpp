@@ -91,8 +91,6 @@ TField* CreateDefaultField(TFieldType AType) {
     case ftWideMemo: return new TWideMemoField;
     case ftGraphic: return new TGraphicField;
     case ftDataSet: return new TDataSetField;
-    case ftADT: return new TADTField;
-    case ftArray: return new TArrayField;
     default: return nullptr;
   }
 }
@@ -613,11 +611,17 @@ void TMemoField::GetText(String& AText, bool ADisplayText) {
 
 String TField::FullName() const { return fParentField ? fParentField->FullName() + u"." + fFieldName : fFieldName; }
 
+bool TField::IsPartOf(const TField* AField) const {
+  for (const TObjectField* p = fParentField; p; p = p->ParentField())
+    if (p == AField) return true;
+  return false;
+}
+
 void TField::SetParentField(TObjectField* AValue) {
   if (AValue == fParentField) return;
   if (AValue) {
-    for (TObjectField* p = AValue; p; p = p->ParentField())
-      if (p == this) DatabaseErrorFmt(DBConsts::SCircularParentField, {DisplayName()}, fDataSet);
+    if (AValue == this || AValue->IsPartOf(this))
+      DatabaseErrorFmt(DBConsts::SCircularParentField, {DisplayName()}, fDataSet);
     TDataSet* ds = fDataSet ? fDataSet : AValue->DataSet();
     if (ds) {
       ds->CheckInactive();

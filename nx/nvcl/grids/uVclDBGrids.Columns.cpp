@@ -394,6 +394,7 @@ void TColumn::SetIndex(int AValue) {
   AValue = std::clamp(AValue, 0, fCollection->Count() - 1);
   TNVclCustomDBGrid* grid = Grid();
   if (!fStored) {
+    bool fieldMoved = false;
     // A column the grid made follows its field: the field moves first, to where the field of
     // the column now at AValue (or of its ancestor at this column's depth) stands, so that the
     // grid's own columns keep the new order when they are built again.
@@ -403,7 +404,12 @@ void TColumn::SetIndex(int AValue) {
         const int depth = Depth();
         while (target && target->Depth() > depth) target = target->ParentColumn();
         TField* field = Field();
-        if (target && field && target->Field()) field->SetIndex(target->Field()->Index());
+        if (target && field && target->Field()) {
+          field->SetIndex(target->Field()->Index());
+          // The grid's own columns are built again in the fields' new order, an object's
+          // with the columns under it.
+          fieldMoved = true;
+        }
       } catch (...) {
         grid->EndLayout();
         throw;
@@ -411,7 +417,7 @@ void TColumn::SetIndex(int AValue) {
       grid->EndLayout();
     }
     const int now = Index();
-    if (now >= 0 && now != AValue) fCollection->Move(now, AValue);
+    if (!fieldMoved && now >= 0 && now != AValue) fCollection->Move(now, AValue);
     return;
   }
   if (grid) grid->BeginLayout();

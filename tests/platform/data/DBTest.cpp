@@ -829,7 +829,7 @@ TEST(DataSetFields, DefinitionsFieldsAndBinding) {
   TOwnedPtr<TArrayDataSet> ds{NxCreate<TArrayDataSet>(nullptr)};
   ds->FieldDefs().Add(u"A", ftInteger);
   ds->FieldDefs().Add(u"B", ftGuid);
-  ds->FieldDefs().Add(u"C", ftReference);
+  ds->FieldDefs().Add(u"C", ftADT);
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->Open(); }), u"Field 'C' is of an unknown type");
   EXPECT_FALSE(ds->Active());
   EXPECT_EQ(ds->FieldCount(), 0);  // the default fields went with the failed open
@@ -860,11 +860,11 @@ TEST(DataSetObjectFields, ChildrenAreFieldsOfTheDataSetUnderTheirFullNames) {
     AField->SetDataSet(ds.get());
     return AField;
   };
-  auto* addr = static_cast<TObjectField*>(add(CreateDefaultField(ftADT), u"ADDR", nullptr));
+  auto* addr = static_cast<TObjectField*>(add(new TADTField, u"ADDR", nullptr));
   add(new TIntegerField, u"NO", addr);
-  auto* geo = static_cast<TObjectField*>(add(CreateDefaultField(ftADT), u"GEO", addr));
+  auto* geo = static_cast<TObjectField*>(add(new TADTField, u"GEO", addr));
   add(new TIntegerField, u"LAT", geo);
-  auto* tags = static_cast<TObjectField*>(add(CreateDefaultField(ftArray), u"TAGS", nullptr));
+  auto* tags = static_cast<TObjectField*>(add(new TArrayField, u"TAGS", nullptr));
   add(new TIntegerField, u"NO", tags);  // the same name under another parent
   EXPECT_EQ(addr->DataType(), ftADT);
   EXPECT_EQ(tags->DataType(), ftArray);
@@ -907,6 +907,23 @@ TEST(DataSetObjectFields, ChildrenAreFieldsOfTheDataSetUnderTheirFullNames) {
   EXPECT_EQ(ds->FieldByName(u"TAGS.NO")->AsInteger(), 7);
   EXPECT_EQ(addr->DisplayText(), u"(, (48))");
   ds->Close();
+  // An object field moves with the fields under it; a field moved right over an object goes
+  // past the object's fields.
+  auto names = [&] {
+    std::vector<String> out;
+    for (TField* f : ds->Fields()) out.push_back(f->FullName());
+    return out;
+  };
+  using TNames = std::vector<String>;
+  ASSERT_EQ(names(), (TNames{u"ADDR", u"ADDR.NO", u"ADDR.GEO", u"ADDR.GEO.LAT", u"TAGS", u"TAGS.NO"}));
+  addr->SetIndex(5);
+  EXPECT_EQ(names(), (TNames{u"TAGS", u"TAGS.NO", u"ADDR", u"ADDR.NO", u"ADDR.GEO", u"ADDR.GEO.LAT"}));
+  geo->SetIndex(3);  // among its own parent's fields
+  EXPECT_EQ(names(), (TNames{u"TAGS", u"TAGS.NO", u"ADDR", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.NO"}));
+  tags->SetIndex(2);
+  EXPECT_EQ(names(), (TNames{u"ADDR", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.NO", u"TAGS", u"TAGS.NO"}));
+  addr->SetIndex(2);  // into its own fields: stays
+  EXPECT_EQ(names()[0], u"ADDR");
   // A child freed leaves its parent; a parent freed lets its children go.
   TObject::Free(ds->FindField(u"ADDR.GEO.LAT"));
   EXPECT_EQ(geo->FieldCount(), 0);

@@ -348,6 +348,27 @@ TEST_F(DBGridObjectFieldsTest, AMovedObjectColumnTakesItsWholeTreeAlong) {
   EXPECT_EQ(fGrid.TitleOffset(), 3);
 }
 
+// The grid's own columns follow the fields: moving an object's column moves the object's
+// fields, the fields under it with them, and the columns are built again in that order.
+TEST_F(DBGridObjectFieldsTest, AMovedDefaultObjectColumnMovesTheFieldsUnderIt) {
+  Show();
+  ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
+  Column(u"ADDR")->SetIndex(10);
+  const std::vector<String> moved = {u"ID",     u"TAGS",        u"TAGS.TAG1", u"TAGS.TAG2",
+                                     u"NAME",   u"ADDR",        u"ADDR.STREET", u"ADDR.GEO",
+                                     u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY"};
+  EXPECT_EQ(FieldNames(), moved);
+  std::vector<String> fields;
+  for (TField* f : fData->Fields()) fields.push_back(f->FullName());
+  EXPECT_EQ(fields, moved);
+  EXPECT_EQ(Column(u"ADDR.CITY")->ParentColumn(), Column(u"ADDR"));
+  // A plain column moved right over an object goes past the object's children.
+  Column(u"ID")->SetIndex(1);
+  EXPECT_EQ(FieldNames()[0], u"TAGS");
+  EXPECT_EQ(FieldNames()[3], u"ID");
+  EXPECT_EQ(Column(u"TAGS.TAG2")->ParentColumn(), Column(u"TAGS"));
+}
+
 // Tab stops only on the columns that show; an object's cell takes no typing.
 TEST_F(DBGridObjectFieldsTest, TabAndTypingOverObjectColumns) {
   Show();
