@@ -457,6 +457,65 @@ void TNVclCustomDBGrid::DoColumnMoved(int AFromIndex, int AToIndex) {
   if (OnColumnMoved) OnColumnMoved(this, from, to);
 }
 
+bool TNVclCustomDBGrid::ObjectView() const {
+  TDataSet* ds = fDataLink->DataSet();
+  return ds && ds->ObjectView();
+}
+
+void TNVclCustomDBGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIndex, int& ASizingPos,
+                                      int& ASizingOfs, TGridDrawInfo& ADrawInfo) {
+  TNVclCustomGrid::HitTestSizing(AX, AY, AState, AIndex, ASizingPos, ASizingOfs, ADrawInfo);
+  if (AState != TGridState::gsColSizing || !ObjectView()) return;
+  const int row = MouseCoord(AX, AY).Y;
+  const int index = AIndex - fIndicatorOffset;
+  if (row >= 0 && row < fTitleOffset && index >= 0 && index < fColumns->Count() &&
+      row < fColumns->Items(index)->Depth())
+    AState = TGridState::gsNormal;
+}
+
+bool TNVclCustomDBGrid::StartColDrag(int& AOrigin, int& ADestination, TPoint AMousePt) {
+  fDragCol = nullptr;
+  const int index = AOrigin - fIndicatorOffset;
+  if (!ObjectView() || index < 0 || index >= fColumns->Count()) return TNVclCustomGrid::StartColDrag(AOrigin, ADestination, AMousePt);
+  const int row = MouseCoord(AMousePt.X, AMousePt.Y).Y;
+  fDragCol = TitleOwnerAt(fColumns->Items(index), row >= 0 ? row : fTitleOffset);
+  AOrigin = fDragCol->Index() + fIndicatorOffset;
+  ADestination = AOrigin;
+  return TNVclCustomGrid::StartColDrag(AOrigin, ADestination, AMousePt);
+}
+
+bool TNVclCustomDBGrid::AcceptColDrag(int AOrigin, int& ADestination, TPoint AMousePt) {
+  if (!fDragCol || fColumns->Count() == 0) return TNVclCustomGrid::AcceptColDrag(AOrigin, ADestination, AMousePt);
+  // The last column of AColumn's group: the column itself and the columns under it.
+  auto lastOfGroup = [this](TColumn* AColumn) {
+    int last = AColumn->Index();
+    while (last + 1 < fColumns->Count()) {
+      TColumn* p = fColumns->Items(last + 1)->ParentColumn();
+      while (p && p != AColumn) p = p->ParentColumn();
+      if (!p) break;
+      ++last;
+    }
+    return last;
+  };
+  TColumn* parent = fDragCol->ParentColumn();
+  const int index = std::clamp(ADestination - fIndicatorOffset, 0, fColumns->Count() - 1);
+  TColumn* sibling = fColumns->Items(index);
+  while (sibling && sibling->ParentColumn() != parent) sibling = sibling->ParentColumn();
+  const bool rightward = ADestination > AOrigin;
+  int to;
+  if (!sibling)
+    to = rightward ? lastOfGroup(parent) : parent->Index() + 1;
+  else
+    to = rightward ? lastOfGroup(sibling) : sibling->Index();
+  ADestination = to + fIndicatorOffset;
+  return TNVclCustomGrid::AcceptColDrag(AOrigin, ADestination, AMousePt);
+}
+
+bool TNVclCustomDBGrid::FinishColDrag(int AOrigin, int& ADestination, TPoint AMousePt) {
+  fDragCol = nullptr;
+  return TNVclCustomGrid::FinishColDrag(AOrigin, ADestination, AMousePt);
+}
+
 void TNVclCustomDBGrid::ColWidthsChanged() {
   TNVclCustomGrid::ColWidthsChanged();
   if (IsLoading() || (!fDataLink->Active() && fColumns->State() == TDBGridColumnsState::csDefault) ||

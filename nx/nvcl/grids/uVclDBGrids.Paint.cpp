@@ -272,15 +272,10 @@ TRect TNVclCustomDBGrid::GetTitleTextRect(int AIndex, const TRect& ARect, TGridD
   return ARect;
 }
 
-namespace {
-
-// The ancestor of a column (or the column itself) that owns the title level ARow.
-TColumn* TitleOwnerAt(TColumn* AColumn, int ARow) {
+TColumn* TNVclCustomDBGrid::TitleOwnerAt(TColumn* AColumn, int ARow) {
   while (AColumn && AColumn->Depth() > ARow) AColumn = AColumn->ParentColumn();
   return AColumn;
 }
-
-}  // namespace
 
 TGridRect TNVclCustomDBGrid::CellToGridRect(TGridCoord ACell) {
   if (fTitleOffset < 2 || ACell.Y < 0 || ACell.Y >= fTitleOffset || ACell.X < 0)

@@ -369,6 +369,56 @@ TEST_F(DBGridObjectFieldsTest, AMovedDefaultObjectColumnMovesTheFieldsUnderIt) {
   EXPECT_EQ(Column(u"TAGS.TAG2")->ParentColumn(), Column(u"TAGS"));
 }
 
+// A title dragged by the user: on an object's level the whole object moves, and a column
+// stays among the columns of its own parent.
+TEST_F(DBGridObjectFieldsTest, DraggedTitlesMoveWholeObjectsWithinTheirParent) {
+  Show();
+  fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
+  auto drag = [this](TRect AFrom, TRect ATo) {
+    const int y = (AFrom.Top + AFrom.Bottom) / 2;
+    const int x = AFrom.Left + 6;
+    TUserInput::MouseDown(fGrid, x, y);
+    for (int step = 1; step <= 4; ++step) {
+      TUserInput::MouseMove(fGrid, x + (ATo.Left + ATo.Width() / 2 - x) * step / 4, y);
+      fApp.AdvanceClock(60);
+    }
+    TUserInput::MouseUp(fGrid, ATo.Left + ATo.Width() / 2, y);
+    fApp.AdvanceClock(1000);
+    fApp.ProcessMessages();
+  };
+  // ADDR's title over its children, dropped on NAME: the whole address goes after NAME.
+  drag(TitleRect(u"ADDR.STREET", 0), fGrid.CellRect(RawCol(u"NAME"), 0));
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR",
+                                               u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON",
+                                               u"ADDR.CITY"}));
+  // LAT dragged far right stays within GEO: it goes after LON, not past CITY.
+  drag(fGrid.CellRect(RawCol(u"ADDR.GEO.LAT"), 2), fGrid.CellRect(RawCol(u"ADDR.CITY"), 2));
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR",
+                                               u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LON", u"ADDR.GEO.LAT",
+                                               u"ADDR.CITY"}));
+  EXPECT_EQ(Column(u"ADDR.GEO.LAT")->ParentColumn(), Column(u"ADDR.GEO"));
+}
+
+// A column's width is taken from its own title levels, not from an object's title above it.
+TEST_F(DBGridObjectFieldsTest, SizingOnlyBelowAnObjectsTitle) {
+  Show();
+  const int street = RawCol(u"ADDR.STREET");
+  const int width = fGrid.GetColWidths(street);
+  auto dragDivider = [&](int ARow) {
+    const TRect cell = fGrid.CellRect(street, ARow);
+    const int y = (cell.Top + cell.Bottom) / 2;
+    TUserInput::MouseDown(fGrid, cell.Right, y);
+    TUserInput::MouseMove(fGrid, cell.Right + 15, y);
+    TUserInput::MouseMove(fGrid, cell.Right + 30, y);
+    TUserInput::MouseUp(fGrid, cell.Right + 30, y);
+    fApp.AdvanceClock(1000);
+  };
+  dragDivider(0);  // inside ADDR's title
+  EXPECT_EQ(fGrid.GetColWidths(street), width);
+  dragDivider(1);  // STREET's own title
+  EXPECT_EQ(fGrid.GetColWidths(street), width + 30);
+}
+
 // Tab stops only on the columns that show; an object's cell takes no typing.
 TEST_F(DBGridObjectFieldsTest, TabAndTypingOverObjectColumns) {
   Show();
