@@ -462,8 +462,8 @@ bool TNVclCustomDBGrid::ObjectView() const {
   return ds && ds->ObjectView();
 }
 
-void TNVclCustomDBGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIndex, int& ASizingPos,
-                                      int& ASizingOfs, TGridDrawInfo& ADrawInfo) {
+void TNVclCustomDBGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIndex, int& ASizingPos, int& ASizingOfs,
+                                      TGridDrawInfo& ADrawInfo) {
   TNVclCustomGrid::HitTestSizing(AX, AY, AState, AIndex, ASizingPos, ASizingOfs, ADrawInfo);
   if (AState != TGridState::gsColSizing || !ObjectView()) return;
   const int row = MouseCoord(AX, AY).Y;
@@ -476,7 +476,8 @@ void TNVclCustomDBGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& A
 bool TNVclCustomDBGrid::StartColDrag(int& AOrigin, int& ADestination, TPoint AMousePt) {
   fDragCol = nullptr;
   const int index = AOrigin - fIndicatorOffset;
-  if (!ObjectView() || index < 0 || index >= fColumns->Count()) return TNVclCustomGrid::StartColDrag(AOrigin, ADestination, AMousePt);
+  if (!ObjectView() || index < 0 || index >= fColumns->Count())
+    return TNVclCustomGrid::StartColDrag(AOrigin, ADestination, AMousePt);
   const int row = MouseCoord(AMousePt.X, AMousePt.Y).Y;
   fDragCol = TitleOwnerAt(fColumns->Items(index), row >= 0 ? row : fTitleOffset);
   AOrigin = fDragCol->Index() + fIndicatorOffset;

@@ -880,8 +880,7 @@ TEST(DataSetObjectFields, ChildrenAreFieldsOfTheDataSetUnderTheirFullNames) {
   auto* twin = new TIntegerField;
   twin->SetFieldName(u"NO");
   twin->SetDataSet(ds.get());
-  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { twin->SetParentField(addr); }),
-            u"Duplicate field name 'NO'");
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { twin->SetParentField(addr); }), u"Duplicate field name 'NO'");
   EXPECT_EQ(twin->ParentField(), nullptr);
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { addr->SetParentField(geo); }),
             u"Field 'ADDR' cannot be a part of itself");
@@ -892,8 +891,7 @@ TEST(DataSetObjectFields, ChildrenAreFieldsOfTheDataSetUnderTheirFullNames) {
   ds->SetObjectView(true);
   ds->Open();
   EXPECT_TRUE(ds->ObjectView());
-  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->SetObjectView(false); }),
-            DBConsts::SDataSetOpen);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->SetObjectView(false); }), DBConsts::SDataSetOpen);
   EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->FindField(u"TAGS.NO")->SetParentField(nullptr); }),
             DBConsts::SDataSetOpen);
   ds->Append();

@@ -41,8 +41,8 @@ class DBGridObjectFieldsTest : public grid_test::GridTest {
     fData->SetObjectView(true);
     fData->Open();
     fData->AppendRecord({Variant(1), Variant(), Variant(String(u"Hlavná")), Variant(), Variant(48), Variant(21),
-                        Variant(String(u"Košice")), Variant(), Variant(String(u"a")), Variant(String(u"b")),
-                        Variant(String(u"Anna"))});
+                         Variant(String(u"Košice")), Variant(), Variant(String(u"a")), Variant(String(u"b")),
+                         Variant(String(u"Anna"))});
     fData->First();
   }
   void TearDown() override {
@@ -102,9 +102,9 @@ class DBGridObjectFieldsTest : public grid_test::GridTest {
   TObjectViewGrid fGrid{nullptr};
 };
 
-const std::vector<String> kAllColumns = {u"ID",         u"ADDR",      u"ADDR.STREET", u"ADDR.GEO",
-                                         u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY", u"TAGS",
-                                         u"TAGS.TAG1",  u"TAGS.TAG2", u"NAME"};
+const std::vector<String> kAllColumns = {u"ID",           u"ADDR",         u"ADDR.STREET", u"ADDR.GEO",
+                                         u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY",   u"TAGS",
+                                         u"TAGS.TAG1",    u"TAGS.TAG2",    u"NAME"};
 
 // Each object or array field is followed at once by the columns of its children, in the grid's
 // own columns and in columns rebuilt for the user; the columns know their parents and depths.
@@ -113,8 +113,7 @@ TEST_F(DBGridObjectFieldsTest, ChildColumnsFollowTheirParentAtEveryDepth) {
   for (bool customised : {false, true}) {
     SCOPED_TRACE(customised ? "customised" : "default");
     if (customised) fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
-    EXPECT_EQ(fGrid.Columns().State(),
-              customised ? TDBGridColumnsState::csCustomized : TDBGridColumnsState::csDefault);
+    EXPECT_EQ(fGrid.Columns().State(), customised ? TDBGridColumnsState::csCustomized : TDBGridColumnsState::csDefault);
     ASSERT_EQ(FieldNames(), kAllColumns);
     struct {
       const char16_t* Name;
@@ -122,10 +121,14 @@ TEST_F(DBGridObjectFieldsTest, ChildColumnsFollowTheirParentAtEveryDepth) {
       int Depth;
       bool Expandable;
     } const cases[] = {
-        {u"ID", nullptr, 0, false},          {u"ADDR", nullptr, 0, true},
-        {u"ADDR.STREET", u"ADDR", 1, false}, {u"ADDR.GEO", u"ADDR", 1, true},
-        {u"ADDR.GEO.LAT", u"ADDR.GEO", 2, false}, {u"ADDR.CITY", u"ADDR", 1, false},
-        {u"TAGS", nullptr, 0, true},         {u"TAGS.TAG2", u"TAGS", 1, false},
+        {u"ID", nullptr, 0, false},
+        {u"ADDR", nullptr, 0, true},
+        {u"ADDR.STREET", u"ADDR", 1, false},
+        {u"ADDR.GEO", u"ADDR", 1, true},
+        {u"ADDR.GEO.LAT", u"ADDR.GEO", 2, false},
+        {u"ADDR.CITY", u"ADDR", 1, false},
+        {u"TAGS", nullptr, 0, true},
+        {u"TAGS.TAG2", u"TAGS", 1, false},
         {u"NAME", nullptr, 0, false},
     };
     for (const auto& c : cases) {
@@ -226,20 +229,19 @@ TEST_F(DBGridObjectFieldsTest, TitleCellsCoverTheirWholeTitle) {
     int Col, Row;
     TGridRect Expected;
   } const cases[] = {
-      {0, 1, TGridRect(0, 0, 0, 2)},                   // the indicator corner
-      {street, 0, TGridRect(street, 0, city, 0)},      // ADDR over its children
-      {lat, 1, TGridRect(lat, 1, lon, 1)},             // GEO over LAT and LON
-      {id, 2, TGridRect(id, 0, id, 2)},                // a leaf title through every row
-      {street, 2, TGridRect(street, 1, street, 2)},    // down from its own depth
+      {0, 1, TGridRect(0, 0, 0, 2)},                 // the indicator corner
+      {street, 0, TGridRect(street, 0, city, 0)},    // ADDR over its children
+      {lat, 1, TGridRect(lat, 1, lon, 1)},           // GEO over LAT and LON
+      {id, 2, TGridRect(id, 0, id, 2)},              // a leaf title through every row
+      {street, 2, TGridRect(street, 1, street, 2)},  // down from its own depth
       {lat, 2, TGridRect(lat, 2, lat, 2)},
-      {id, 3, TGridRect(id, 3, id, 3)},                // a data cell is itself
+      {id, 3, TGridRect(id, 3, id, 3)},  // a data cell is itself
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Col << "," << c.Row);
     TGridRect got = fGrid.CellToGridRect(TGridCoord{c.Col, c.Row});
     // An open object's own column takes no room; its title may start at it or at its first child.
-    if (got.Left == c.Expected.Left - 1 && !fGrid.Columns()[got.Left - fGrid.IndicatorOffset()]->Showing())
-      ++got.Left;
+    if (got.Left == c.Expected.Left - 1 && !fGrid.Columns()[got.Left - fGrid.IndicatorOffset()]->Showing()) ++got.Left;
     EXPECT_EQ(got, c.Expected);
   }
   // One title row: every cell is itself.
@@ -337,14 +339,13 @@ TEST_F(DBGridObjectFieldsTest, AMovedObjectColumnTakesItsWholeTreeAlong) {
   Show();
   fGrid.Columns().SetState(TDBGridColumnsState::csCustomized);
   Column(u"ADDR")->SetIndex(10);
-  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR",
-                                               u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON",
-                                               u"ADDR.CITY"}));
+  EXPECT_EQ(FieldNames(),
+            (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR", u"ADDR.STREET",
+                                 u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY"}));
   EXPECT_EQ(Column(u"ADDR.GEO.LON")->ParentColumn(), Column(u"ADDR.GEO"));
   Column(u"ADDR")->SetIndex(0);
-  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ADDR", u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT",
-                                               u"ADDR.GEO.LON", u"ADDR.CITY", u"ID", u"TAGS", u"TAGS.TAG1",
-                                               u"TAGS.TAG2", u"NAME"}));
+  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ADDR", u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON",
+                                               u"ADDR.CITY", u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME"}));
   EXPECT_EQ(fGrid.TitleOffset(), 3);
 }
 
@@ -354,8 +355,8 @@ TEST_F(DBGridObjectFieldsTest, AMovedDefaultObjectColumnMovesTheFieldsUnderIt) {
   Show();
   ASSERT_EQ(fGrid.Columns().State(), TDBGridColumnsState::csDefault);
   Column(u"ADDR")->SetIndex(10);
-  const std::vector<String> moved = {u"ID",     u"TAGS",        u"TAGS.TAG1", u"TAGS.TAG2",
-                                     u"NAME",   u"ADDR",        u"ADDR.STREET", u"ADDR.GEO",
+  const std::vector<String> moved = {u"ID",           u"TAGS",         u"TAGS.TAG1",   u"TAGS.TAG2",
+                                     u"NAME",         u"ADDR",         u"ADDR.STREET", u"ADDR.GEO",
                                      u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY"};
   EXPECT_EQ(FieldNames(), moved);
   std::vector<String> fields;
@@ -388,14 +389,14 @@ TEST_F(DBGridObjectFieldsTest, DraggedTitlesMoveWholeObjectsWithinTheirParent) {
   };
   // ADDR's title over its children, dropped on NAME: the whole address goes after NAME.
   drag(TitleRect(u"ADDR.STREET", 0), fGrid.CellRect(RawCol(u"NAME"), 0));
-  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR",
-                                               u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON",
-                                               u"ADDR.CITY"}));
+  EXPECT_EQ(FieldNames(),
+            (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR", u"ADDR.STREET",
+                                 u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY"}));
   // LAT dragged far right stays within GEO: it goes after LON, not past CITY.
   drag(fGrid.CellRect(RawCol(u"ADDR.GEO.LAT"), 2), fGrid.CellRect(RawCol(u"ADDR.CITY"), 2));
-  EXPECT_EQ(FieldNames(), (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR",
-                                               u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LON", u"ADDR.GEO.LAT",
-                                               u"ADDR.CITY"}));
+  EXPECT_EQ(FieldNames(),
+            (std::vector<String>{u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME", u"ADDR", u"ADDR.STREET",
+                                 u"ADDR.GEO", u"ADDR.GEO.LON", u"ADDR.GEO.LAT", u"ADDR.CITY"}));
   EXPECT_EQ(Column(u"ADDR.GEO.LAT")->ParentColumn(), Column(u"ADDR.GEO"));
 }
 
@@ -423,7 +424,7 @@ TEST_F(DBGridObjectFieldsTest, SizingOnlyBelowAnObjectsTitle) {
 TEST_F(DBGridObjectFieldsTest, TabAndTypingOverObjectColumns) {
   Show();
   const std::vector<const char16_t*> tabs = {u"ADDR.STREET", u"ADDR.GEO.LAT", u"ADDR.GEO.LON", u"ADDR.CITY",
-                                             u"TAGS.TAG1", u"TAGS.TAG2", u"NAME"};
+                                             u"TAGS.TAG1",   u"TAGS.TAG2",    u"NAME"};
   for (const char16_t* next : tabs) {
     TUserInput::PressKey(VK_TAB);
     EXPECT_EQ(fGrid.SelectedField(), fData->FindField(next)) << StringToUtf8(next);
