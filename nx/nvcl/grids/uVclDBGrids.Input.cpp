@@ -486,7 +486,9 @@ bool TNVclCustomDBGrid::StartColDrag(int& AOrigin, int& ADestination, TPoint AMo
 }
 
 bool TNVclCustomDBGrid::AcceptColDrag(int AOrigin, int& ADestination, TPoint AMousePt) {
-  if (!fDragCol || fColumns->Count() == 0) return TNVclCustomGrid::AcceptColDrag(AOrigin, ADestination, AMousePt);
+  // A column that a layout change took away during the drag is no longer followed.
+  if (fDragCol && fColumns->IndexOf(fDragCol) < 0) fDragCol = nullptr;
+  if (!fDragCol) return TNVclCustomGrid::AcceptColDrag(AOrigin, ADestination, AMousePt);
   // The last column of AColumn's group: the column itself and the columns under it.
   auto lastOfGroup = [this](TColumn* AColumn) {
     int last = AColumn->Index();
