@@ -347,6 +347,13 @@ TEST_F(DBGridObjectFieldsTest, AMovedObjectColumnTakesItsWholeTreeAlong) {
   EXPECT_EQ(FieldNames(), (std::vector<String>{u"ADDR", u"ADDR.STREET", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.GEO.LON",
                                                u"ADDR.CITY", u"ID", u"TAGS", u"TAGS.TAG1", u"TAGS.TAG2", u"NAME"}));
   EXPECT_EQ(fGrid.TitleOffset(), 3);
+  // The open object's own column takes no room: Home and Ctrl+Left go to its first child.
+  TUserInput::PressKey(VK_END);
+  TUserInput::PressKey(VK_HOME);
+  EXPECT_EQ(fGrid.SelectedField(), fData->FindField(u"ADDR.STREET"));
+  TUserInput::PressKey(VK_END);
+  TUserInput::PressKey(VK_LEFT, nx_widgets::ssCtrl);
+  EXPECT_EQ(fGrid.SelectedField(), fData->FindField(u"ADDR.STREET"));
 }
 
 // The grid's own columns follow the fields: moving an object's column moves the object's
