@@ -168,6 +168,7 @@ void TFieldDefs::Update() {
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
 TField::~TField() {
+  if (fParentField) SetParentField(nullptr);
   if (fDataSet) fDataSet->fFields.Remove(this);
 }
 
@@ -176,7 +177,7 @@ void TField::SetDataSet(TDataSet* ADataSet) {
   if (fDataSet) fDataSet->CheckInactive();
   if (ADataSet) {
     ADataSet->CheckInactive();
-    if (ADataSet->FindField(fFieldName)) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {DisplayName()}, ADataSet);
+    if (ADataSet->FindField(FullName())) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {DisplayName()}, ADataSet);
   }
   if (fDataSet) fDataSet->fFields.Remove(this);
   if (ADataSet) ADataSet->fFields.Add(this);
@@ -185,8 +186,11 @@ void TField::SetDataSet(TDataSet* ADataSet) {
 void TField::SetFieldName(const String& AValue) {
   if (fDataSet) {
     fDataSet->CheckInactive();
-    TField* other = fDataSet->FindField(AValue);
-    if (other && other != this) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {AValue}, fDataSet);
+    // The parents' part of the full name stays.
+    const String own = FullName();
+    const String full = own.substr(0, own.size() - fFieldName.size()) + AValue;
+    TField* other = fDataSet->FindField(full);
+    if (other && other != this) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {full}, fDataSet);
   }
   fFieldName = AValue;
 }
@@ -315,13 +319,13 @@ void TField::SetText(const String& AValue) {
 // TFields
 
 TField* TFields::Fields(Integer AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) DatabaseError(u"Field index out of range", fDataSet);
+  if (AIndex < 0 || AIndex >= Count()) DatabaseError(DBConsts::SFieldIndexError, fDataSet);
   return fList[static_cast<size_t>(AIndex)];
 }
 
 TField* TFields::FindField(const String& AName) const {
   for (TField* f : fList)
-    if (AnsiSameText(f->FieldName(), AName)) return f;
+    if (AnsiSameText(f->FullName(), AName)) return f;
   return nullptr;
 }
 
@@ -336,13 +340,25 @@ Integer TFields::IndexOf(const TField* AField) const {
   return it == fList.end() ? -1 : static_cast<Integer>(it - fList.begin());
 }
 
+Integer TFields::RunLength(Integer AIndex) const {
+  Integer end = AIndex + 1;
+  while (end < Count() && fList[static_cast<size_t>(end)]->IsPartOf(fList[static_cast<size_t>(AIndex)])) ++end;
+  return end - AIndex;
+}
+
 void TFields::Move(TField* AField, Integer AIndex) {
   const Integer from = IndexOf(AField);
   if (from < 0) return;
   const Integer to = std::clamp<Integer>(AIndex, 0, Count() - 1);
-  if (to == from) return;
-  fList.erase(fList.begin() + from);
-  fList.insert(fList.begin() + to, AField);
+  // An object field moves with the fields under it, and goes past the whole of an object
+  // field it moves over to the right, so that child fields stay after their parents.
+  const Integer length = RunLength(from);
+  if (to >= from && to < from + length) return;
+  Integer at = to;
+  if (to > from) at = to + RunLength(to) - length;
+  std::vector<TField*> run(fList.begin() + from, fList.begin() + from + length);
+  fList.erase(fList.begin() + from, fList.begin() + from + length);
+  fList.insert(fList.begin() + at, run.begin(), run.end());
 }
 
 void TFields::Add(TField* AField) {
@@ -468,6 +484,11 @@ void TDataSet::CheckActive() const {
   if (fState == dsInactive) DatabaseError(DBConsts::SDataSetClosed, this);
 }
 
+void TDataSet::SetObjectView(bool AValue) {
+  CheckInactive();
+  fObjectView = AValue;
+}
+
 void TDataSet::CheckInactive() const {
   if (fState != dsInactive) DatabaseError(DBConsts::SDataSetOpen, this);
 }
@@ -544,7 +565,7 @@ void TDataSet::InitFieldDefsFromFields() {
   if (fFieldDefs.Count() != 0) return;
   for (TField* f : fFields)
     if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc)
-      fFieldDefs.Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
+      fFieldDefs.Add(f->FullName(), f->DataType(), f->Size(), f->Required());
 }
 
 void TDataSet::BindFields(bool ABinding) {

@@ -35,6 +35,7 @@ class TDataLink;
 class TField;
 class TFields;
 class TFieldDefs;
+class TObjectField;
 
 // ---------------------------------------------------------------------------
 // Errors
@@ -73,6 +74,8 @@ inline constexpr const char16_t* SDuplicateFieldName = u"Duplicate field name '%
 inline constexpr const char16_t* SFieldNameMissing = u"Field name missing";
 inline constexpr const char16_t* SDataSetMissing = u"Field '%s' has no dataset";
 inline constexpr const char16_t* SCircularDataLink = u"Circular datalinks are not allowed";
+inline constexpr const char16_t* SFieldIndexError = u"Field index out of range";
+inline constexpr const char16_t* SCircularParentField = u"Field '%s' cannot be a part of itself";
 inline constexpr const char16_t* SRecordNotFound = u"Record not found";
 inline constexpr const char16_t* SNoDataFound = u"No data found";
 inline constexpr const char16_t* SLookupInfoError = u"Lookup information for field '%s' is incomplete";
@@ -284,7 +287,16 @@ class TField : public TComponent {
 
   const String& FieldName() const { return fFieldName; }
   void SetFieldName(const String& AValue);
-  String FullName() const { return fFieldName; }
+  // The name qualified by the parent fields ("Address.City"); the field name for a field
+  // without a parent. Datasets find their fields by this name.
+  String FullName() const;
+  // The object or array field this field is a part of (nullptr: a field of its own).
+  TObjectField* ParentField() const { return fParentField; }
+  // Whether the field lies under AField (its parent, the parent's parent, ...).
+  bool IsPartOf(const TField* AField) const;
+  // Makes the field a child of AValue (nullptr: of none); the dataset must be closed and the
+  // full name must stay unique in it ("Duplicate field name '%s'").
+  void SetParentField(TObjectField* AValue);
   // The label if set, else the field name.
   String DisplayName() const { return fDisplayLabel.empty() ? fFieldName : fDisplayLabel; }
   const String& DisplayLabel() const { return fDisplayLabel; }
@@ -391,6 +403,7 @@ class TField : public TComponent {
   friend class TDataSet;
   friend class TFields;
   friend class TFieldDef;
+  friend class TObjectField;
   friend TField* CreateDefaultField(TFieldType AType);
   void SetDataType(TFieldType AValue) { fDataType = AValue; }
   // Hands a blob changed through a stream back to the dataset.
@@ -422,6 +435,7 @@ class TField : public TComponent {
   virtual void Bind(bool ABinding) {}
 
   TDataSet* fDataSet = nullptr;
+  TObjectField* fParentField = nullptr;
   String fFieldName;
   String fDisplayLabel;
   TFieldType fDataType = ftUnknown;
@@ -453,7 +467,8 @@ class TFields {
   TField* FindField(const String& AName) const;
   TField* FieldByName(const String& AName) const;
   Integer IndexOf(const TField* AField) const;
-  // Moves AField to AIndex, kept within the list.
+  // Moves AField to AIndex, kept within the list; an object field takes the fields under it
+  // along, and one moved over an object field to the right goes past the fields under that.
   void Move(TField* AField, Integer AIndex);
   void Add(TField* AField);
   void Remove(TField* AField);
@@ -464,6 +479,9 @@ class TFields {
 
  private:
   TDataSet* fDataSet;
+  // The field at AIndex and the fields under it that follow it at once.
+  Integer RunLength(Integer AIndex) const;
+
   std::vector<TField*> fList;
 };
 
@@ -544,6 +562,10 @@ class TDataSet : public TComponent {
   // Field values by names; several names give an array of variants.
   Variant FieldValues(const String& AFieldNames);
   bool DefaultFields() const { return fDefaultFields; }
+  // Whether the controls show object and array fields as trees of their child fields; set
+  // while the dataset is closed.
+  bool ObjectView() const { return fObjectView; }
+  void SetObjectView(bool AValue);
   Integer CalcFieldsSize() const { return fCalcFieldsSize; }
   Integer BlobFieldCount() const { return fBlobFieldCount; }
   bool AutoCalcFields() const { return fAutoCalcFields; }
@@ -744,6 +766,7 @@ class TDataSet : public TComponent {
   bool fFiltered = false;
   bool fAutoCalcFields = true;
   bool fDefaultFields = false;
+  bool fObjectView = false;
   bool fInternalOpenComplete = false;
   bool fInternalCalcFields = false;
   bool fDestroying = false;

@@ -606,6 +606,67 @@ void TMemoField::GetText(String& AText, bool ADisplayText) {
 // ---------------------------------------------------------------------------
 // Nested datasets
 
+// ---------------------------------------------------------------------------
+// Object and array fields
+
+String TField::FullName() const { return fParentField ? fParentField->FullName() + u"." + fFieldName : fFieldName; }
+
+bool TField::IsPartOf(const TField* AField) const {
+  for (const TObjectField* p = fParentField; p; p = p->ParentField())
+    if (p == AField) return true;
+  return false;
+}
+
+void TField::SetParentField(TObjectField* AValue) {
+  if (AValue == fParentField) return;
+  if (AValue) {
+    if (AValue == this || AValue->IsPartOf(this))
+      DatabaseErrorFmt(DBConsts::SCircularParentField, {DisplayName()}, fDataSet);
+    TDataSet* ds = fDataSet ? fDataSet : AValue->DataSet();
+    if (ds) {
+      ds->CheckInactive();
+      TField* other = ds->FindField(AValue->FullName() + u"." + fFieldName);
+      if (other && other != this) DatabaseErrorFmt(DBConsts::SDuplicateFieldName, {fFieldName}, ds);
+    }
+  } else if (fDataSet) {
+    fDataSet->CheckInactive();
+  }
+  if (fParentField) {
+    auto& list = fParentField->fFields;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  fParentField = AValue;
+  if (AValue) AValue->fFields.push_back(this);
+}
+
+TObjectField::~TObjectField() {
+  for (TField* f : fFields) f->fParentField = nullptr;
+}
+
+TField* TObjectField::Fields(Integer AIndex) const {
+  if (AIndex < 0 || AIndex >= FieldCount()) DatabaseError(DBConsts::SFieldIndexError, fDataSet);
+  return fFields[static_cast<size_t>(AIndex)];
+}
+
+bool TObjectField::GetIsNull() {
+  for (TField* f : fFields)
+    if (!f->IsNull()) return false;
+  return true;
+}
+
+String TObjectField::GetAsString() {
+  String text = u"(";
+  for (size_t i = 0; i < fFields.size(); ++i) {
+    if (i) text += u", ";
+    text += fFields[i]->DisplayText();
+  }
+  return text + u")";
+}
+
+TADTField::TADTField(TComponent* AOwner) : TObjectField(AOwner) { SetDataType(ftADT); }
+
+TArrayField::TArrayField(TComponent* AOwner) : TObjectField(AOwner) { SetDataType(ftArray); }
+
 TDataSetField::TDataSetField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftDataSet); }
 
 TDataSetField::~TDataSetField() { SetNestedDataSet(nullptr); }

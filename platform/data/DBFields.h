@@ -290,6 +290,39 @@ class TGraphicField : public TBlobField {
   explicit TGraphicField(TComponent* AOwner = nullptr);
 };
 
+// ftADT and ftArray: a field made of child fields. The children are fields of the same
+// dataset (its list owns them, each after its parent), joined by TField::SetParentField;
+// their full names are "Parent.Child". The object field holds nothing in the record
+// itself: it is NULL when every child is, and its text lists the children's display texts.
+class TObjectField : public TField {
+ public:
+  // Lets the children go (they stay fields of the dataset, without a parent).
+  ~TObjectField() override;
+  // The child fields in the order they joined.
+  Integer FieldCount() const { return static_cast<Integer>(fFields.size()); }
+  TField* Fields(Integer AIndex) const;  // "Field index out of range" for a bad index
+  Integer GetDataSize() const override { return 0; }
+
+ protected:
+  explicit TObjectField(TComponent* AOwner) : TField(AOwner) {}
+  bool GetIsNull() override;
+  String GetAsString() override;
+
+ private:
+  friend class TField;
+  std::vector<TField*> fFields;
+};
+
+class TADTField : public TObjectField {
+ public:
+  explicit TADTField(TComponent* AOwner = nullptr);
+};
+
+class TArrayField : public TObjectField {
+ public:
+  explicit TArrayField(TComponent* AOwner = nullptr);
+};
+
 // ftDataSet: a field whose value is a dataset of detail rows. The dataset that owns the field
 // gives it the nested dataset and keeps that in step with its current record; the field holds
 // nothing in the record itself (it reads as NULL while it has no nested dataset) and lets go of

@@ -1,6 +1,7 @@
 // The data grid's columns: titles, columns, the collection and its stream.
 #include "nx/nvcl/grids/uVclDBGrids.h"
 
+#include "platform/data/DBFields.h"
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
 
@@ -365,8 +366,14 @@ void TColumn::SetVisible(bool AValue) {
   Changed(true);
 }
 
-// The dataset base has no object fields with child fields: a column never has a parent.
-TColumn* TColumn::ParentColumn() const { return nullptr; }
+TColumn* TColumn::ParentColumn() const {
+  TField* field = Field();
+  TField* parent = field ? field->ParentField() : nullptr;
+  if (!parent || !fCollection) return nullptr;
+  for (int i = Index() - 1; i >= 0; --i)
+    if (fCollection->Items(i)->Field() == parent) return fCollection->Items(i);
+  return nullptr;
+}
 
 int TColumn::Depth() const {
   TColumn* parent = ParentColumn();
@@ -388,6 +395,7 @@ void TColumn::SetIndex(int AValue) {
   AValue = std::clamp(AValue, 0, fCollection->Count() - 1);
   TNVclCustomDBGrid* grid = Grid();
   if (!fStored) {
+    bool fieldMoved = false;
     // A column the grid made follows its field: the field moves first, to where the field of
     // the column now at AValue (or of its ancestor at this column's depth) stands, so that the
     // grid's own columns keep the new order when they are built again.
@@ -397,7 +405,12 @@ void TColumn::SetIndex(int AValue) {
         const int depth = Depth();
         while (target && target->Depth() > depth) target = target->ParentColumn();
         TField* field = Field();
-        if (target && field && target->Field()) field->SetIndex(target->Field()->Index());
+        if (target && field && target->Field()) {
+          field->SetIndex(target->Field()->Index());
+          // The grid's own columns are built again in the fields' new order, an object's
+          // with the columns under it.
+          fieldMoved = true;
+        }
       } catch (...) {
         grid->EndLayout();
         throw;
@@ -405,14 +418,20 @@ void TColumn::SetIndex(int AValue) {
       grid->EndLayout();
     }
     const int now = Index();
-    if (now >= 0 && now != AValue) fCollection->Move(now, AValue);
+    if (!fieldMoved && now >= 0 && now != AValue) fCollection->Move(now, AValue);
     return;
   }
   if (grid) grid->BeginLayout();
   try {
-    // The columns of child fields follow their parent.
+    // The columns of child fields follow their parent, and theirs follow them: the run of
+    // columns after this one that descend from it moves along.
+    auto descends = [this](TColumn* AColumn) {
+      for (TColumn* p = AColumn->ParentColumn(); p; p = p->ParentColumn())
+        if (p == this) return true;
+      return false;
+    };
     int children = 0;
-    for (int i = old + 1; i < fCollection->Count() && fCollection->Items(i)->ParentColumn() == this; ++i) ++children;
+    for (int i = old + 1; i < fCollection->Count() && descends(fCollection->Items(i)); ++i) ++children;
     if (AValue < old) {
       for (int k = children; k >= 1; --k) fCollection->Move(old + children, AValue);
       fCollection->Move(Index(), AValue);
@@ -603,7 +622,15 @@ void TDBGridColumns::RebuildColumns() {
   fGrid->BeginLayout();
   try {
     Clear();
-    for (TField* field : ds->Fields()) Add()->SetFieldName(field->FullName());
+    // The child fields of an object or array field stand in the dataset's list too: they are
+    // reached through their parent, whose column they follow at once.
+    const std::function<void(TField*)> addColumn = [&](TField* AField) {
+      Add()->SetFieldName(AField->FullName());
+      if (auto* object = dynamic_cast<TObjectField*>(AField))
+        for (Integer i = 0; i < object->FieldCount(); ++i) addColumn(object->Fields(i));
+    };
+    for (TField* field : ds->Fields())
+      if (!field->ParentField()) addColumn(field);
   } catch (...) {
     fGrid->EndLayout();
     throw;
@@ -662,6 +689,9 @@ void TDBGridColumns::Update(TColumn* AItem) {
     const int raw = AItem->Index() + fGrid->IndicatorOffset();
     if (raw >= 0 && raw < fGrid->ColCount()) {
       fGrid->InvalidateColumn(raw);
+      // An open object's title stands over its children's columns, not over its own.
+      if (AItem->Expanded() && fGrid->TitleOffset() > 0)
+        fGrid->InvalidateRowsFullWidth(TGridRect(0, 0, fGrid->ColCount() - 1, fGrid->TitleOffset() - 1));
       fGrid->SetColWidths(raw, AItem->Width());
     }
   } else {

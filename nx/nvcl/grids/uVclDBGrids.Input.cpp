@@ -347,6 +347,27 @@ void TNVclCustomDBGrid::MouseDown(TMouseButton AButton, TShiftState AShift, int 
     TNVclCustomGrid::MouseDown(AButton, AShift, AX, AY);
     return;
   }
+  if (cell.Y < fTitleOffset && cell.X >= fIndicatorOffset && cell.X - fIndicatorOffset < fColumns->Count()) {
+    // The expand button of an object's title: the strip its painting gives the button, at
+    // the title's right (at its left where the grid lays out right to left unmirrored).
+    TColumn* master = nullptr;
+    TRect title = CalcTitleCellRect(fColumns->Items(cell.X - fIndicatorOffset), cell.Y, master);
+    const int buttonWidth = nx_widgets::ScrollBarSize();
+    if (HasDBOption(dgRowLines) && HasDBOption(dgColLines)) {
+      ++title.Left;
+      --title.Right;
+    }
+    if (master && master->Expandable() && title.Width() > buttonWidth) {
+      const bool leftward = UseRightToLeftAlignment() && !CanvasMirrored();
+      const bool onButton = leftward ? AX >= title.Left && AX < title.Left + buttonWidth
+                                     : AX >= title.Right - buttonWidth && AX < title.Right;
+      if (onButton) {
+        master->SetExpanded(!master->Expanded());
+        if (Application().Capture() == this) Application().ReleaseCapture();
+        return;
+      }
+    }
+  }
   if (cell.Y < fTitleOffset) {
     if (Designing() || HasDBOption(dgColumnResize) || HasDBOption(dgTitleClick)) {
       fDataLink->PostData();
@@ -434,6 +455,68 @@ void TNVclCustomDBGrid::DoColumnMoved(int AFromIndex, int AToIndex) {
   const int from = AFromIndex - fIndicatorOffset, to = AToIndex - fIndicatorOffset;
   if (from >= 0 && from < fColumns->Count()) fColumns->Items(from)->SetIndex(to);
   if (OnColumnMoved) OnColumnMoved(this, from, to);
+}
+
+bool TNVclCustomDBGrid::ObjectView() const {
+  TDataSet* ds = fDataLink->DataSet();
+  return ds && ds->ObjectView();
+}
+
+void TNVclCustomDBGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIndex, int& ASizingPos, int& ASizingOfs,
+                                      TGridDrawInfo& ADrawInfo) {
+  TNVclCustomGrid::HitTestSizing(AX, AY, AState, AIndex, ASizingPos, ASizingOfs, ADrawInfo);
+  if (AState != TGridState::gsColSizing || !ObjectView()) return;
+  const int row = MouseCoord(AX, AY).Y;
+  const int index = AIndex - fIndicatorOffset;
+  if (row >= 0 && row < fTitleOffset && index >= 0 && index < fColumns->Count() &&
+      row < fColumns->Items(index)->Depth())
+    AState = TGridState::gsNormal;
+}
+
+bool TNVclCustomDBGrid::StartColDrag(int& AOrigin, int& ADestination, TPoint AMousePt) {
+  fDragCol = nullptr;
+  const int index = AOrigin - fIndicatorOffset;
+  if (!ObjectView() || index < 0 || index >= fColumns->Count())
+    return TNVclCustomGrid::StartColDrag(AOrigin, ADestination, AMousePt);
+  const int row = MouseCoord(AMousePt.X, AMousePt.Y).Y;
+  fDragCol = TitleOwnerAt(fColumns->Items(index), row >= 0 ? row : fTitleOffset);
+  AOrigin = fDragCol->Index() + fIndicatorOffset;
+  ADestination = AOrigin;
+  return TNVclCustomGrid::StartColDrag(AOrigin, ADestination, AMousePt);
+}
+
+bool TNVclCustomDBGrid::AcceptColDrag(int AOrigin, int& ADestination, TPoint AMousePt) {
+  // A column that a layout change took away during the drag is no longer followed.
+  if (fDragCol && fColumns->IndexOf(fDragCol) < 0) fDragCol = nullptr;
+  if (!fDragCol) return TNVclCustomGrid::AcceptColDrag(AOrigin, ADestination, AMousePt);
+  // The last column of AColumn's group: the column itself and the columns under it.
+  auto lastOfGroup = [this](TColumn* AColumn) {
+    int last = AColumn->Index();
+    while (last + 1 < fColumns->Count()) {
+      TColumn* p = fColumns->Items(last + 1)->ParentColumn();
+      while (p && p != AColumn) p = p->ParentColumn();
+      if (!p) break;
+      ++last;
+    }
+    return last;
+  };
+  TColumn* parent = fDragCol->ParentColumn();
+  const int index = std::clamp(ADestination - fIndicatorOffset, 0, fColumns->Count() - 1);
+  TColumn* sibling = fColumns->Items(index);
+  while (sibling && sibling->ParentColumn() != parent) sibling = sibling->ParentColumn();
+  const bool rightward = ADestination > AOrigin;
+  int to;
+  if (!sibling)
+    to = rightward ? lastOfGroup(parent) : parent->Index() + 1;
+  else
+    to = rightward ? lastOfGroup(sibling) : sibling->Index();
+  ADestination = to + fIndicatorOffset;
+  return TNVclCustomGrid::AcceptColDrag(AOrigin, ADestination, AMousePt);
+}
+
+bool TNVclCustomDBGrid::FinishColDrag(int AOrigin, int& ADestination, TPoint AMousePt) {
+  fDragCol = nullptr;
+  return TNVclCustomGrid::FinishColDrag(AOrigin, ADestination, AMousePt);
 }
 
 void TNVclCustomDBGrid::ColWidthsChanged() {

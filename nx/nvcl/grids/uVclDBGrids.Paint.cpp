@@ -272,12 +272,37 @@ TRect TNVclCustomDBGrid::GetTitleTextRect(int AIndex, const TRect& ARect, TGridD
   return ARect;
 }
 
+TColumn* TNVclCustomDBGrid::TitleOwnerAt(TColumn* AColumn, int ARow) {
+  while (AColumn && AColumn->Depth() > ARow) AColumn = AColumn->ParentColumn();
+  return AColumn;
+}
+
+TGridRect TNVclCustomDBGrid::CellToGridRect(TGridCoord ACell) {
+  if (fTitleOffset < 2 || ACell.Y < 0 || ACell.Y >= fTitleOffset || ACell.X < 0)
+    return TNVclCustomGrid::CellToGridRect(ACell);
+  if (ACell.X < fIndicatorOffset) return TGridRect(0, 0, fIndicatorOffset - 1, fTitleOffset - 1);
+  const int index = ACell.X - fIndicatorOffset;
+  if (index >= fColumns->Count()) return TNVclCustomGrid::CellToGridRect(ACell);
+  // The cells under the title that CalcTitleCellRect paints: from the owner's column (or the
+  // first scrolling one) over the following columns of the same owner, and down through the
+  // rows below a column's own depth.
+  TColumn* column = fColumns->Items(index);
+  TColumn* master = TitleOwnerAt(column, ACell.Y);
+  if (!master) return TNVclCustomGrid::CellToGridRect(ACell);
+  const int firstShown = fColumns->Count() - (ColCount() - FixedCols());
+  const int masterRaw = master->Index() + fIndicatorOffset;
+  const bool scrolled = masterRaw < firstShown;
+  const int left = scrolled ? firstShown : masterRaw;
+  const int top = scrolled ? std::min(ACell.Y, column->Depth()) : master->Depth();
+  TGridRect r(left, top, left, top);
+  for (int i = index; i < fColumns->Count() && TitleOwnerAt(fColumns->Items(i), ACell.Y) == master; ++i)
+    r.Right = std::max(r.Right, i + fIndicatorOffset);
+  if (ACell.Y >= column->Depth() && column->Depth() < fTitleOffset - 1) r.Bottom = fTitleOffset - 1;
+  return r;
+}
+
 TRect TNVclCustomDBGrid::CalcTitleCellRect(TColumn* AColumn, int ARow, TColumn*& AMasterColumn) {
-  // The ancestor of a column that owns the title level ARow.
-  auto ancestorAt = [ARow](TColumn* AOf) {
-    while (AOf && AOf->Depth() > ARow) AOf = AOf->ParentColumn();
-    return AOf;
-  };
+  auto ancestorAt = [ARow](TColumn* AOf) { return TitleOwnerAt(AOf, ARow); };
   AMasterColumn = ancestorAt(AColumn);
   TRect r = CellRect(AColumn->Index() + fIndicatorOffset, ARow);
   if (!AMasterColumn) return r;
@@ -342,7 +367,9 @@ void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, cons
   }
   DrawStyledCell(titleRect, FixedColor(), AState, ACol, ARow - fTitleOffset, sstNxNone);
   const int offset = (AState & gdPressed) ? 1 : 0;
-  const TRect textRect = GetTitleTextRect(ACol, titleRect, AState);
+  // An object's title over its children's columns shows the object's caption.
+  const int owner = master->Index();
+  const TRect textRect = GetTitleTextRect(owner, titleRect, AState);
   if (StyleServices().Enabled()) {
     TColor fontColor = GetTitleFontColor(AColumn);
     // Only "no colour" (and the like above the RGB range) turns black; system colours are
@@ -359,15 +386,15 @@ void TNVclCustomDBGrid::DrawTitleCell(int ACol, int ARow, TColumn* AColumn, cons
     canvas.FillRect(back);
     unsigned format = nx_graphics::DT_END_ELLIPSIS | nx_graphics::DT_SINGLELINE | nx_graphics::DT_VCENTER |
                       nx_graphics::DT_NOPREFIX;
-    const TAlignment a = ColumnAlignment(ACol);
+    const TAlignment a = ColumnAlignment(owner);
     if (a == taRightJustify)
       format |= nx_graphics::DT_RIGHT;
     else if (a == taCenter)
       format |= nx_graphics::DT_CENTER;
-    DrawStyleCellText(canvas, textRect, GetCellText(ARow, ACol), true, format);
+    DrawStyleCellText(canvas, textRect, GetCellText(ARow, owner), true, format);
   } else {
-    DrawCellText(canvas, textRect, offset + canvas.TextWidth(u" "), offset, AColumn->Title().Caption(),
-                 AColumn->Title().Alignment(), UseRightToLeftAlignment(), ClientWidth() - GetHorzEdgeWidth());
+    DrawCellText(canvas, textRect, offset + canvas.TextWidth(u" "), offset, master->Title().Caption(),
+                 master->Title().Alignment(), UseRightToLeftAlignment(), ClientWidth() - GetHorzEdgeWidth());
   }
   if (lines && InternalDrawingStyle() == TGridDrawingStyle::gdsClassic && !(AState & gdPressed)) {
     --titleRect.Left;

@@ -455,6 +455,10 @@ void TNVclCustomDBGrid::RebuildLayout() {
   SetColCount(fColumns->Count() + fIndicatorOffset);
   SetFixedCols(GetFixedColumnCount());
   fTitleOffset = HasDBOption(dgTitles) ? 1 : 0;
+  // An object view shows a title row for each level of the showing columns.
+  TDataSet* dataSet = fDataLink->DataSet();
+  if (fTitleOffset && dataSet && dataSet->ObjectView())
+    for (TColumn* c : fVisibleColumns) fTitleOffset = std::max(fTitleOffset, c->Depth() + 1);
   UpdateRowCount();
 
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
@@ -465,17 +469,19 @@ void TNVclCustomDBGrid::RebuildLayout() {
   SetDefaultRowHeight(rowHeight);
   SetDefaultRowHeight(std::max(rowHeight, GetMinRowHeight()));
   if (HasDBOption(dgTitles)) {
-    int title = 0;
+    // Each title level is as high as the title fonts of the columns at its depth need.
+    std::vector<int> level(fTitleOffset + 1, 0);
     for (int i = 0; i < fColumns->Count(); ++i) {
       TColumn* c = fColumns->Items(i);
-      if (c->Depth() != 0) continue;
+      const int depth = c->Depth();
+      if (depth >= static_cast<int>(level.size())) continue;
       int h = engine.LineHeight(c->Title().Font()) + padding + 1;
       if (c->Expandable()) h = std::max(h, nx_widgets::ScrollBarSize());
-      title = std::max(title, h);
+      level[depth] = std::max(level[depth], h);
     }
-    if (title == 0) title = engine.LineHeight(fTitleFont) + padding + 1;
-    title = std::max(title, GetMinTitleRowHeight());
-    for (int r = 0; r < fTitleOffset && r < RowCount(); ++r) SetRowHeights(r, title);
+    if (level[0] == 0) level[0] = engine.LineHeight(fTitleFont) + padding + 1;
+    level[0] = std::max(level[0], GetMinTitleRowHeight());
+    for (int r = 0; r < fTitleOffset && r < RowCount(); ++r) SetRowHeights(r, level[r]);
   }
   ApplyColumnAttributes();
   SyncActiveRow();
@@ -527,7 +533,13 @@ int TNVclCustomDBGrid::RowPixels() const {
 void TNVclCustomDBGrid::UpdateRowCount() {
   const int old = RowCount();
   if (RowCount() <= fTitleOffset) SetRowCount(fTitleOffset + 1);
-  SetFixedRows(fTitleOffset);
+  if (FixedRows() != fTitleOffset) {
+    // New fixed rows put the grid back to its first cell; the current column stays (an object
+    // opened or closed in the titles changes their rows under the user).
+    const int col = Col();
+    SetFixedRows(fTitleOffset);
+    if (col != Col() && col < ColCount()) MoveCurrentCell(col, Row(), true, true);
+  }
   if (fDataLink->Active() && fDataLink->RecordCount() > 0 && HandleAllocated()) {
     SetRowCount(1000);
     fDataLink->SetBufferCount(std::max(1, VisibleRowCount()));

@@ -547,6 +547,9 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DrawCellText(TCanvas& ACanvas, const TRect& ARect, int ADX, int ADY, const String& AText,
                     TAlignment AAlignment, bool ARightToLeft, int ARightClip);
   TRect CalcTitleCellRect(TColumn* AColumn, int ARow, TColumn*& AMasterColumn);
+  // With several title rows a title cell stands for every cell its title covers (the
+  // indicator's corner is one piece).
+  TGridRect CellToGridRect(TGridCoord ACell) override;
   // The title text's place in a header cell (3 pixels in, room for a sort marker); the string
   // grid's headers share it.
   static TRect CalcTitleTextRect(TCanvas& ACanvas, const TRect& ARect, TGridDrawState AState, const String& AText,
@@ -666,6 +669,17 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void Tab(bool AGoForward);
   void DeleteData();
   void DrawTitleCell(int ACol, int ARow, TColumn* AColumn, const TRect& ACellRect, TGridDrawState& AState);
+  // The ancestor of AColumn (or AColumn itself) that owns the title level ARow.
+  static TColumn* TitleOwnerAt(TColumn* AColumn, int ARow);
+  // Whether the dataset shows its object fields as trees of columns.
+  bool ObjectView() const;
+  // Object views: no sizing from an object's title above the column; a dragged title moves its
+  // object, among the columns of the object's own parent.
+  void HitTestSizing(int AX, int AY, TGridState& AState, int& AIndex, int& ASizingPos, int& ASizingOfs,
+                     TGridDrawInfo& ADrawInfo) override;
+  bool StartColDrag(int& AOrigin, int& ADestination, TPoint AMousePt) override;
+  bool AcceptColDrag(int AOrigin, int& ADestination, TPoint AMousePt) override;
+  bool FinishColDrag(int AOrigin, int& ADestination, TPoint AMousePt) override;
   // A title or data cell of a column (data coordinates; ARawRow the grid's row).
   void PaintColumnCell(int ACol, int ARow, int ARawRow, const TRect& ARect, TGridDrawState& AState);
   int RowPixels() const;
@@ -685,6 +699,8 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   bool fDefaultDrawingDB = true;
   bool fSelfChangingTitleFont = false;
   bool fSelecting = false;
+  // The column whose title the user drags in an object view.
+  TColumn* fDragCol = nullptr;
   int fSelRow = 0;
   std::unique_ptr<TGridDataLink> fDataLink;
   String fEditText;

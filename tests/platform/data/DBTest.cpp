@@ -850,4 +850,85 @@ TEST(DataSetFields, DefinitionsFieldsAndBinding) {
   EXPECT_EQ(ds->FindField(u"a"), nullptr);
 }
 
+// Object and array fields: the children are fields of the same dataset, found by their full
+// names and stored like any other field; the parent is NULL while every child is.
+TEST(DataSetObjectFields, ChildrenAreFieldsOfTheDataSetUnderTheirFullNames) {
+  TOwnedPtr<TArrayDataSet> ds(NxCreate<TArrayDataSet>(nullptr));
+  auto add = [&](TField* AField, const String& AName, TObjectField* AParent) {
+    AField->SetFieldName(AName);
+    AField->SetParentField(AParent);
+    AField->SetDataSet(ds.get());
+    return AField;
+  };
+  auto* addr = static_cast<TObjectField*>(add(new TADTField, u"ADDR", nullptr));
+  add(new TIntegerField, u"NO", addr);
+  auto* geo = static_cast<TObjectField*>(add(new TADTField, u"GEO", addr));
+  add(new TIntegerField, u"LAT", geo);
+  auto* tags = static_cast<TObjectField*>(add(new TArrayField, u"TAGS", nullptr));
+  add(new TIntegerField, u"NO", tags);  // the same name under another parent
+  EXPECT_EQ(addr->DataType(), ftADT);
+  EXPECT_EQ(tags->DataType(), ftArray);
+  EXPECT_EQ(ds->FieldCount(), 6);
+  EXPECT_EQ(ds->FindField(u"ADDR.GEO.LAT")->FieldName(), u"LAT");
+  EXPECT_EQ(ds->FindField(u"addr.geo.lat")->FullName(), u"ADDR.GEO.LAT");
+  EXPECT_EQ(ds->FindField(u"TAGS.NO")->ParentField(), tags);
+  EXPECT_EQ(ds->FindField(u"LAT"), nullptr);
+  ASSERT_EQ(addr->FieldCount(), 2);
+  EXPECT_EQ(addr->Fields(1), geo);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { addr->Fields(2); }), u"Field index out of range");
+  // Names stay unique by their full names.
+  auto* twin = new TIntegerField;
+  twin->SetFieldName(u"NO");
+  twin->SetDataSet(ds.get());
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { twin->SetParentField(addr); }), u"Duplicate field name 'NO'");
+  EXPECT_EQ(twin->ParentField(), nullptr);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { addr->SetParentField(geo); }),
+            u"Field 'ADDR' cannot be a part of itself");
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->FindField(u"ADDR.NO")->SetFieldName(u"GEO"); }),
+            u"Duplicate field name 'ADDR.GEO'");
+  TObject::Free(twin);
+
+  ds->SetObjectView(true);
+  ds->Open();
+  EXPECT_TRUE(ds->ObjectView());
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->SetObjectView(false); }), DBConsts::SDataSetOpen);
+  EXPECT_EQ(nx_test::MessageOf<EDatabaseError>([&] { ds->FindField(u"TAGS.NO")->SetParentField(nullptr); }),
+            DBConsts::SDataSetOpen);
+  ds->Append();
+  EXPECT_TRUE(addr->IsNull());
+  ds->FieldByName(u"ADDR.GEO.LAT")->SetAsInteger(48);
+  ds->FieldByName(u"TAGS.NO")->SetAsInteger(7);
+  ds->Post();
+  EXPECT_FALSE(addr->IsNull());
+  EXPECT_EQ(ds->FieldByName(u"ADDR.NO")->IsNull(), true);
+  EXPECT_EQ(ds->FieldByName(u"ADDR.GEO.LAT")->AsInteger(), 48);
+  EXPECT_EQ(ds->FieldByName(u"TAGS.NO")->AsInteger(), 7);
+  EXPECT_EQ(addr->DisplayText(), u"(, (48))");
+  ds->Close();
+  // An object field moves with the fields under it; a field moved right over an object goes
+  // past the object's fields.
+  auto names = [&] {
+    std::vector<String> out;
+    for (TField* f : ds->Fields()) out.push_back(f->FullName());
+    return out;
+  };
+  using TNames = std::vector<String>;
+  ASSERT_EQ(names(), (TNames{u"ADDR", u"ADDR.NO", u"ADDR.GEO", u"ADDR.GEO.LAT", u"TAGS", u"TAGS.NO"}));
+  addr->SetIndex(5);
+  EXPECT_EQ(names(), (TNames{u"TAGS", u"TAGS.NO", u"ADDR", u"ADDR.NO", u"ADDR.GEO", u"ADDR.GEO.LAT"}));
+  geo->SetIndex(3);  // among its own parent's fields
+  EXPECT_EQ(names(), (TNames{u"TAGS", u"TAGS.NO", u"ADDR", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.NO"}));
+  tags->SetIndex(2);
+  EXPECT_EQ(names(), (TNames{u"ADDR", u"ADDR.GEO", u"ADDR.GEO.LAT", u"ADDR.NO", u"TAGS", u"TAGS.NO"}));
+  addr->SetIndex(2);  // into its own fields: stays
+  EXPECT_EQ(names()[0], u"ADDR");
+  // A child freed leaves its parent; a parent freed lets its children go.
+  TObject::Free(ds->FindField(u"ADDR.GEO.LAT"));
+  EXPECT_EQ(geo->FieldCount(), 0);
+  TField* no = ds->FindField(u"ADDR.NO");
+  TObject::Free(addr);
+  EXPECT_EQ(no->ParentField(), nullptr);
+  EXPECT_EQ(no->FullName(), u"NO");
+}
+
 }  // namespace

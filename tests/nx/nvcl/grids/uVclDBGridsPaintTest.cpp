@@ -210,12 +210,6 @@ TEST_F(DBGridPaintTest, PressedTitleCaption) {
   }
 }
 
-// A field of an object type: its column can show the columns of its child fields.
-class TObjectTypeField : public TField {
- public:
-  TObjectTypeField() { SetDataType(ftADT); }
-};
-
 // The title of a collapsed object column keeps a button at its right with an arrow pointing
 // right. Other titles have no button.
 TEST_F(DBGridPaintTest, CollapsedObjectColumnTitleShowsItsExpandButton) {
@@ -223,7 +217,7 @@ TEST_F(DBGridPaintTest, CollapsedObjectColumnTitleShowsItsExpandButton) {
   auto* id = new TIntegerField;
   id->SetFieldName(u"ID");
   id->SetDataSet(table.get());
-  auto* object = new TObjectTypeField;
+  auto* object = new TADTField;
   object->SetFieldName(u"ADDRESS");
   object->SetDataSet(table.get());
   table->Open();
