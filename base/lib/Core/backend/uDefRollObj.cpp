@@ -98,6 +98,9 @@ void TNxDefRollDescriptor::Flush() {
 }
 
 bool TNxDefRollDescriptor::Delete() {
+  // Without an identity (never opened, or the opening failed) there is no stored definition
+  // to delete; the key under an empty identity is the folder of every definition.
+  if (ID().empty()) return false;
   DeleteRelated();
   return TNxPersistCustomDescriptor::Delete(ID());
 }

@@ -18,7 +18,8 @@ class TNxDefRollDescriptor : public TNxPersistCustomDescriptor {
   String GetDescriptorKey() override { return u"\\DEFROLLS"; }
   void ClearData() override;
   using TNxPersistCustomDescriptor::Delete;
-  // Removes the related items, then the descriptor itself under its own id.
+  // Removes the related items, then the descriptor itself under its own id; False, with
+  // nothing removed, when the descriptor holds no id.
   bool Delete();
 
   String BOCLSIDPacked() const;
