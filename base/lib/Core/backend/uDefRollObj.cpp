@@ -93,6 +93,9 @@ String TNxDefRollDescriptor::DynSQLIDPacked() const { return ZUDGuid::Pack(DynSQ
 String TNxDefRollDescriptor::BitmapIDPacked() const { return ZUDGuid::Pack(BitmapID); }
 
 void TNxDefRollDescriptor::Flush() {
+  // A definition not opened has no key of its own to be stored under, and its SQL, program
+  // point and relation would belong to no stored definition.
+  if (!IsOpen()) throw EDescriptor(u"The roll definition is not open, so it cannot be saved.");
   TNxPersistCustomDescriptor::Flush();
   SaveRelated();
 }

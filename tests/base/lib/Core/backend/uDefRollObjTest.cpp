@@ -568,6 +568,19 @@ TEST_P(DefRollDescriptor, DeleteWithoutAnIdentityKeepsEveryDefinition) {
   }
 }
 
+// Saving a definition that was never opened is refused with an error: nothing is stored, and
+// no SQL, program point or relation is made for a definition that is not there.
+TEST_P(DefRollDescriptor, SavingADefinitionNotOpenIsRefused) {
+  auto d = New();
+  Fill(*d, kSql, kPoint);
+  EXPECT_THROW(d->Flush(), EDescriptor);
+  TOwnedPtr<TNxDynamicSQLIterator> sqls(NxCreate<TNxDynamicSQLIterator>(App()));
+  EXPECT_EQ(0, sqls->Count());
+  TOwnedPtr<TNxProgPointIterator> points(NxCreate<TNxProgPointIterator>(App()));
+  EXPECT_EQ(0, points->Count());
+  EXPECT_FALSE(New()->Open(kRoll, toReadOnly));
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, DefRollDescriptor, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite));
 
 }  // namespace def_roll_test
