@@ -93,11 +93,17 @@ String TNxDefRollDescriptor::DynSQLIDPacked() const { return ZUDGuid::Pack(DynSQ
 String TNxDefRollDescriptor::BitmapIDPacked() const { return ZUDGuid::Pack(BitmapID); }
 
 void TNxDefRollDescriptor::Flush() {
+  // A definition not opened has no key of its own to be stored under, and its SQL, program
+  // point and relation would belong to no stored definition.
+  if (!IsOpen()) throw EDescriptor(u"The roll definition is not open, so it cannot be saved.");
   TNxPersistCustomDescriptor::Flush();
   SaveRelated();
 }
 
 bool TNxDefRollDescriptor::Delete() {
+  // Without an identity (never opened, or the opening failed) there is no stored definition
+  // to delete; the key under an empty identity is the folder of every definition.
+  if (ID().empty()) return false;
   DeleteRelated();
   return TNxPersistCustomDescriptor::Delete(ID());
 }

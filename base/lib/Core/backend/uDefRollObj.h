@@ -12,13 +12,15 @@ class TNxDefRollDescriptor : public TNxPersistCustomDescriptor {
   using TNxPersistCustomDescriptor::TNxPersistCustomDescriptor;
   void ReadData(TNxReader* Reader) override;
   void WriteData(TNxWriter* Writer) override;
-  // The inherited saving, then the related SQL, program point and relation.
+  // The inherited saving, then the related SQL, program point and relation; EDescriptor,
+  // with nothing saved, when the descriptor is not open.
   void Flush() override;
   Integer GetVersion() override { return 4; }
   String GetDescriptorKey() override { return u"\\DEFROLLS"; }
   void ClearData() override;
   using TNxPersistCustomDescriptor::Delete;
-  // Removes the related items, then the descriptor itself under its own id.
+  // Removes the related items, then the descriptor itself under its own id; False, with
+  // nothing removed, when the descriptor holds no id.
   bool Delete();
 
   String BOCLSIDPacked() const;

@@ -7,6 +7,8 @@
 #include "platform/runtime/IntfCast.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <limits>
+
 namespace nvcl_test {
 namespace highlight_colors_test {
 
@@ -80,6 +82,34 @@ TEST_F(HighlightColorsTest, AContextWithoutTheStyleManagerRaisesTheCastError) {
   // The fixture unregisters it again at the end.
   IntfCast<INxApplicationContextInternals>(RootAppContext())
       ->RegisterExtension(INxWexoStyleManagerACe::IID, TIntfPtr<IInterface>(keep.get()));
+}
+
+// Under a style of its own the validation colour is that style's highlight from its system
+// colour table, not the system's; no named colour is read, so a context without the style
+// manager answers it too. Supplier signals outside 0..2 are white at every extreme.
+TEST_F(HighlightColorsTest, ValidationUnderAStyleOfItsOwnAndSignalsAtTheExtremes) {
+  constexpr nx_graphics::TColor kStyleHighlight = RGB(12, 200, 34);
+  TKitStyleScope kit;
+  kit.Kit().Style->GetStyleSource()->SysColors().SetColor(nx_graphics::clHighlight, kStyleHighlight);
+  fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = RGB(1, 2, 3);
+  EXPECT_EQ(CFxHighlightColors::Validation(), kStyleHighlight);
+
+  const TIntfPtr<INxWexoStyleManagerACe> keep(fManager);
+  IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  EXPECT_EQ(CFxHighlightColors::Validation(), kStyleHighlight);
+  for (int kind : {std::numeric_limits<int>::min(), -2, 3, std::numeric_limits<int>::max()})
+    EXPECT_EQ(CFxHighlightColors::SCMSuppliersColors(kind), 0xFFFFFFu) << kind;
+  EXPECT_THROW(CFxHighlightColors::GroupingColor(), EIntfCastError);
+  EXPECT_THROW(CFxHighlightColors::GridDynamicGroupingColor(), EIntfCastError);
+  IntfCast<INxApplicationContextInternals>(RootAppContext())
+      ->RegisterExtension(INxWexoStyleManagerACe::IID, TIntfPtr<IInterface>(keep.get()));
+  EXPECT_FALSE(fManager->WasAsked(u"acl_ActiveRecordHavingFocusBack"));
+
+  // No global context at all, as before the program has started or after it has ended.
+  SetGlobalAppContext(nullptr);
+  EXPECT_THROW(CFxHighlightColors::Highlight(), EIntfCastError);
+  EXPECT_EQ(CFxHighlightColors::Validation(), kStyleHighlight);
+  EXPECT_EQ(CFxHighlightColors::SCMSuppliersColors(9), 0xFFFFFFu);
 }
 
 }  // namespace highlight_colors_test
