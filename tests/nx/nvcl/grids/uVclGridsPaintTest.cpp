@@ -8,6 +8,8 @@
 namespace grid_test {
 namespace {
 
+using nvcl_test::TUserInput;
+
 // A descendant with edge margins, row edge strips and a frame around the focused row.
 class TEdgeGrid : public TNVclStringGrid {
  public:
