@@ -15,8 +15,12 @@ namespace {
 [[noreturn]] void RaiseHierarchy() { throw EHierarchy_Request_Err(u"Hierarchy request error."); }
 }  // namespace
 
-String FilenameToFileUri(const String& Filename) {
+String FilenameToFileUri(const String& AFilename) {
   static const char16_t* hex = u"0123456789ABCDEF";
+  // A name relative to the working folder is made whole first: the URI's path starts at the
+  // root, where a relative name would point somewhere else.
+  const String Filename =
+      !AFilename.empty() && AFilename[0] != u'/' && AFilename[0] != u'\\' ? ExpandFileName(AFilename) : AFilename;
   String out = u"file://";
   if (Filename.empty() || (Filename[0] != u'/' && Filename[0] != u'\\')) out += u'/';
   auto keep = [](char16_t c) {

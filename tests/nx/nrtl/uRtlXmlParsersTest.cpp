@@ -328,6 +328,13 @@ TEST(XmlToDomParser, ParseFile) {
   EXPECT_EQ(d->DocumentElement()->NodeName(), u"a");
   EXPECT_TRUE(d->DocumentUri().starts_with(u"file:///"));
   EXPECT_NE(d->DocumentUri().find(u"doc%201.xml"), String::npos);
+  // A name relative to the working folder names the same file: the same system id, so that
+  // the document's external subset and entities are looked for beside it.
+  const String relative = Utf8ToString(std::filesystem::relative(file).string());
+  ASSERT_NE(relative[0], u'/');
+  TDomDocument* again = p.ParseFile(relative, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->DocumentUri(), d->DocumentUri());
 }
 
 // Names, values and attributes of a subtree, in document order.
