@@ -220,4 +220,41 @@ TEST(NonNativeClient, AKeyItDidNotGetIsNotReleased) {
   other->Release(ZUDSystem::GetMachineName());
 }
 
+
+// Filling the language branch is written to the "NonNativeClients" log at level 4, once.
+TEST(NonNativeClient, InstrumentingIsLogged) {
+  nx_test::TRootLockFactoryScope locks;
+  TFrameSandbox box("nonnative-instrument");  // the package folder
+  TLogCapture capture(box, "[Log.NonNativeClients]\nEnabled=1\nLevel=4\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  TIntfPtr<nx_test::TRepoTestContext> context(new nx_test::TRepoTestContext(nx_test::TStorageKind::Memory, u""));
+  {
+    TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(context->AsApp(), true));
+    r->SetRootKey(ROOT);
+    ASSERT_TRUE(r->OpenKey(u"\\Source", true));
+    r->WriteString(u"Caption", u"Faktúra");
+    ASSERT_TRUE(r->SaveKey(box.Path("Storage.stf")));
+  }
+  auto run = [&] {
+    String text;
+    std::thread t([&] {
+      MonitorList()->Remove();
+      CFxNonNativeClient::SetClientLanguage(u"en");
+      CFxNonNativeClient::TestInstrumentedStorage(context->AsApp());
+      CFxNonNativeClient::DeleteClient();
+      text = MonitorList()->Get()->Summary();
+      MonitorList()->Remove();
+    });
+    t.join();
+    return text;
+  };
+  const String first = run();
+  EXPECT_NE(first.find(u"Inštrumentácia repository"), String::npos) << StringToUtf8(first);
+  const String second = run();
+  EXPECT_EQ(second.find(u"Inštrumentácia repository"), String::npos) << StringToUtf8(second);
+  TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(context->AsApp(), true));
+  r->SetRootKey(ROOT);
+  ASSERT_TRUE(r->OpenKey(u"\\LANG\\" + CFxUserLang::UserLanguage(), false));
+  EXPECT_EQ(r->ReadString(u"Caption"), u"Faktúra");
+}
+
 }  // namespace
