@@ -529,4 +529,44 @@ TEST(RowBufferWireReference, CountsAndSizesAtTheExtremesAreRefused) {
   }
 }
 
+
+// A single row with fields but no record cannot be written.
+TEST(RowBufferWireReference, ASingleRowWithFieldsNeedsItsRecord) {
+  TOwnedPtr<TNxRowBuffer> buffer = NxCreateOwned<TNxRowBuffer>();
+  Build(*buffer, {TField{u"Q", dtInteger, 0, 5, 0}});
+  ASSERT_TRUE(buffer->IsRowBufferNil());
+  EXPECT_THROW(Record([&](const TIntfPtr<INxTCPWriter>& w) { buffer->NetSaveS(w); }), EAssertionFailed);
+  EXPECT_THROW(Record([&](const TIntfPtr<INxTCPWriter>& w) { buffer->NetSave(w); }), EAssertionFailed);
+}
+
+
+// A batch keeps its strings in blocks: random texts, empty, NUL, lone surrogates and
+// characters beyond the basic plane among them, come back as they went.
+TEST(RowBufferWireReference, BatchRowsTravelWithTheirStrings) {
+  std::mt19937 random(4401);
+  for (int round = 0; round < 300; ++round) {
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    params->NewFromDataType(dtString, u"NÁZOV");
+    params->NewFromDataType(dtInteger, u"QTY");
+    TOwnedPtr<TNxBatchRowsBuffer> buffer = NxCreateOwned<TNxBatchRowsBuffer>();
+    std::vector<std::pair<String, Integer>> rows(1 + random() % 5);
+    for (auto& [text, qty] : rows) {
+      text = RandomText(random, random() % 4 ? 12 : 3000);
+      qty = Integer(RandomInt64(random));
+      params->Params(0)->SetAsString(text);
+      params->Params(1)->SetAsInteger(qty);
+      buffer->NewRowFromParameters(params.get());
+    }
+    const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) { buffer->NetSaveS(w); });
+    TOwnedPtr<TNxBatchRowsBuffer> loaded = NxCreateOwned<TNxBatchRowsBuffer>();
+    const std::string where = "round " + std::to_string(round);
+    ASSERT_NO_THROW(loaded->NetLoad(ReaderOver(frame))) << where;
+    ASSERT_EQ(loaded->RowCount(), Integer(rows.size())) << where;
+    loaded->Each([&](TNxCustomRowBuffer* b, Integer r) {
+      EXPECT_EQ(b->GetStrData(0), rows[size_t(r)].first) << where << " row " << r;
+      EXPECT_EQ(b->GetIntData(1), rows[size_t(r)].second) << where << " row " << r;
+    });
+  }
+}
+
 }  // namespace
