@@ -46,4 +46,25 @@ inline TIntfPtr<INxTCPReader> ReaderOver(const TBytes& AFrame) {
   return TIntfPtr<INxTCPReader>(r.get());
 }
 
+// A single-row frame with its structure: one dtVarBytes field "RAW" (signature "SIG"),
+// the 13 record bytes given and a block length; no block bytes follow.
+inline TBytes OneBlockFieldFrame(const Byte (&ARecord)[13], Integer ABlockLength) {
+  return Frame([&](const TIntfPtr<INxTCPWriter>& w) {
+    w->WriteInteger(0);
+    w->WriteBoolean(true);
+    w->WriteInteger(1);
+    w->WriteString(u"RAW");
+    w->WriteInteger(dtVarBytes);
+    w->WriteInteger(13);
+    w->WriteInteger(0);
+    w->WriteInteger(0);
+    w->WriteInteger(13);
+    w->WriteString(u"SIG");
+    w->WriteInteger(13);
+    w->WriteBinary(ARecord, 13);
+    w->WriteBoolean(true);
+    w->WriteInteger(ABlockLength);
+  });
+}
+
 }  // namespace nx_row_buffer_test

@@ -785,23 +785,8 @@ TEST(RowBufferWire, ABadRowAmongManyIsRefusedForItsFault) {
 }
 
 TEST(RowBufferWire, TheWritersReferenceBytesAreNeverUsed) {
-  Byte record[13] = {0, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0xEF, 0xBE, 0xAD, 0xDE, 'N'};
-  const TBytes frame = Frame([&](const TIntfPtr<INxTCPWriter>& w) {
-    w->WriteInteger(0);
-    w->WriteBoolean(true);
-    w->WriteInteger(1);
-    w->WriteString(u"RAW");
-    w->WriteInteger(dtVarBytes);
-    w->WriteInteger(13);
-    w->WriteInteger(0);
-    w->WriteInteger(0);
-    w->WriteInteger(13);
-    w->WriteString(u"SIG");
-    w->WriteInteger(13);
-    w->WriteBinary(record, 13);
-    w->WriteBoolean(true);
-    w->WriteInteger(0);
-  });
+  const Byte record[13] = {0, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0xEF, 0xBE, 0xAD, 0xDE, 'N'};
+  const TBytes frame = nx_row_buffer_test::OneBlockFieldFrame(record, 0);
   {
     TOwnedPtr<TNxRowBuffer> buffer = NxCreateOwned<TNxRowBuffer>();
     buffer->NetLoad(ReaderOver(frame));
