@@ -193,11 +193,14 @@ void ApplyModifiers(const std::string& AList, bool APattern, TModifiers& AMods, 
         {"no_start_optimize", roNoStartOptimize}, {"ucp", roUCP},
         {"utf", roUTF8},                 {"notbol", roNotBOL},
         {"noteol", roNotEOL},            {"notempty", roNotEmpty},
-        {"notempty_atstart", roNotEmptyAtStart}};
+        {"notempty_atstart", roNotEmptyAtStart}, {"ps", roPartial},
+        {"partial_soft", roPartial},     {"ph", roPartialHard},
+        {"partial_hard", roPartialHard}};
     static const std::map<std::string, TJclRegExOption> kNewline = {
         {"cr", roNewLineCR}, {"lf", roNewLineLF}, {"crlf", roNewLineCRLF}, {"any", roNewLineAny}};
     static const std::map<std::string, TJclRegExOption> kBsr = {{"anycrlf", roBSRAnyCRLF}, {"unicode", roBSRUnicode}};
-    const bool runTimeOnly = name == "notbol" || name == "noteol" || name == "notempty" || name == "notempty_atstart";
+    const bool runTimeOnly = name == "notbol" || name == "noteol" || name == "notempty" ||
+                             name == "notempty_atstart" || name[0] == 'p';
     if (kLong.count(name) && !(APattern && runTimeOnly)) {
       set(kLong.at(name));
     } else if (name == "newline" && APattern && kNewline.count(value)) {
@@ -234,6 +237,8 @@ void ApplyModifiers(const std::string& AList, bool APattern, TModifiers& AMods, 
 // shows only these.
 constexpr Integer kOvectorPairs = 15;
 const std::string kTooMany = "Matched, but too many substrings";
+// The framework's error code of a partial match (PcreErrorText: "Partial").
+constexpr Integer kPartialMatchCode = -12;
 
 bool IsComparedLine(const std::string& l) {
   if (l.rfind("No match", 0) == 0 || l.rfind("Failed: error", 0) == 0 || l == kTooMany) return true;
@@ -299,15 +304,16 @@ std::vector<std::string> RunSubject(TJclWideRegEx& re, const String& subject, In
       pos = r.LastPos + 1;
     }
     if (!any) out.push_back("No match");
-  } catch (const EPCREError&) {
-    out.push_back("Failed: error");
+  } catch (const EPCREError& e) {
+    // A partial match is told by its error code; where it lies the wrapper does not say.
+    out.push_back(e.ErrorCode() == kPartialMatchCode ? "Partial match" : "Failed: error");
   }
   return out;
 }
 
 struct TTally {
   int patterns = 0, compileFailures = 0, compileDiffering = 0, equal = 0, differing = 0;
-  int markLines = 0;
+  int markLines = 0, partialTexts = 0;
   std::map<std::string, int> skippedPatterns, skippedSubjects;
   std::vector<std::string> differences;
 };
@@ -332,6 +338,9 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
       if (out[j].rfind("No match, mark = ", 0) == 0) {
         ++t.markLines;  // the failure is compared, its mark not
         r.push_back("No match");
+      } else if (out[j].rfind("Partial match", 0) == 0) {
+        ++t.partialTexts;  // the partial match is compared, the text it covers not
+        r.push_back("Partial match");
       } else if (out[j].rfind("Failed: error", 0) == 0) {
         r.push_back("Failed: error");  // the code and its text are the library's, not compared
       } else if (out[j].rfind("** ", 0) == 0) {
@@ -472,7 +481,7 @@ int main(int argc, char** argv) {
                 t.patterns, skippedPatterns, t.compileFailures, t.compileDiffering);
     std::printf("  subjects %d: equal to the output %d, differing %d, skipped %d\n",
                 t.equal + t.differing + skippedSubjects, t.equal, t.differing, skippedSubjects);
-    std::printf("  mark lines not compared: %d\n", t.markLines);
+    std::printf("  not compared: %d marks, %d texts of partial matches\n", t.markLines, t.partialTexts);
     for (const auto& [reason, n] : t.skippedPatterns) std::printf("  skipped patterns: %4d  %s\n", n, reason.c_str());
     for (const auto& [reason, n] : t.skippedSubjects) std::printf("  skipped subjects: %4d  %s\n", n, reason.c_str());
     for (const std::string& d : t.differences) std::printf("  DIFF %s\n", d.c_str());
