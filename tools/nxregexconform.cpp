@@ -385,6 +385,8 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
       ApplyModifiers(defaultPattern, true, mods, nullptr);
       ApplyModifiers(close == std::string::npos ? "" : text.substr(close + 1), true, mods, nullptr);
       patternSkip = !skipAll.empty() ? std::optional<std::string>(skipAll) : mods.unsupported;
+      // The wrapper refuses an empty pattern by its own rule (EPCREError, code -2).
+      if (!patternSkip && close == 0) patternSkip = "empty pattern, refused by the wrapper";
       if (patternSkip) {
         ++t.skippedPatterns[*patternSkip];
         continue;
