@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs PCRE2's own test data (testinput1/testoutput1, testinput2/testoutput2) through the
-# framework's regular expressions and prints what agrees, what differs and what was skipped.
+# Runs PCRE2's own test data through the framework's regular expressions and prints what
+# agrees, what differs and what was skipped: the Perl-compatible tests (1, and 4 in UTF mode),
+# the library's own (2, and 5 in UTF mode) and those of its 16-bit build (11 and 12, with the
+# output the 16-bit library gives).
 # The data come from the Debian source package of the PCRE2 the machine has, fetched into
 # the build tree at run time (a private deb-src list beside the machine's own; the machine's
 # apt configuration is not changed). Nothing fetched is kept in the repository.
@@ -27,7 +29,9 @@ apt_opts=(-o Dir::Etc::sourcelist="$PWD/$work/sources.list" -o Dir::Etc::sourcep
 
 version=$(dpkg-query -W -f '${source:Version}' libpcre2-16-0 2>/dev/null || true)
 data="$work/testdata"
-if [ ! -f "$data/testoutput2" ]; then
+pairs=(testinput1 testoutput1 testinput2 testoutput2 testinput4 testoutput4 testinput5 testoutput5
+  testinput11 testoutput11-16 testinput12 testoutput12-16)
+if [ ! -f "$data/testoutput12-16" ]; then
   apt-get "${apt_opts[@]}" -qq update
   # Only the upstream tarball is needed; a missing Debian diff of a security update is no loss.
   ( cd "$work" && { apt-get "${apt_opts[@]}" -qq source --download-only "pcre2=$version" ||
@@ -38,11 +42,10 @@ if [ ! -f "$data/testoutput2" ]; then
     exit 2
   fi
   mkdir -p "$data"
-  tar -xf "$tarball" -C "$data" --strip-components=2 --wildcards \
-    '*/testdata/testinput1' '*/testdata/testoutput1' '*/testdata/testinput2' '*/testdata/testoutput2'
+  tar -xf "$tarball" -C "$data" --strip-components=2 --wildcards "${pairs[@]/#/*/testdata/}"
 fi
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target nxregexconform -j "${JOBS:-2}" >/dev/null
 echo "PCRE2 ${version:-(version unknown)}, test data of $(basename "$(ls "$work"/pcre2_*.orig.tar.* | head -n 1)")"
-"$build/tools/nxregexconform" "$data/testinput1" "$data/testoutput1" "$data/testinput2" "$data/testoutput2"
+"$build/tools/nxregexconform" "${pairs[@]/#/$data/}"

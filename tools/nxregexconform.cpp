@@ -43,13 +43,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The files are bytes; outside UTF mode each byte is one code unit.
-String Widen(const std::string& s) {
-  String w;
-  for (unsigned char c : s) w += char16_t(c);
-  return w;
-}
-
 void AppendCodePoint(String& s, uint32_t c, bool AUtf) {
   if (AUtf && c > 0xFFFF) {
     c -= 0x10000;
@@ -60,6 +53,23 @@ void AppendCodePoint(String& s, uint32_t c, bool AUtf) {
   }
 }
 
+// The character of the file at AIndex, which moves past it: in UTF mode the files are
+// UTF-8, outside it each byte is one code unit.
+uint32_t ReadChar(const std::string& s, size_t& AIndex, bool AUtf) {
+  const unsigned char c = s[AIndex++];
+  if (!AUtf || c < 0xC0) return c;
+  const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+  uint32_t v = c & (0x3F >> more);
+  for (int n = 0; n < more && AIndex < s.size(); ++n) v = (v << 6) | (static_cast<unsigned char>(s[AIndex++]) & 0x3F);
+  return v;
+}
+
+String Widen(const std::string& s, bool AUtf) {
+  String w;
+  for (size_t i = 0; i < s.size();) AppendCodePoint(w, ReadChar(s, i, AUtf), AUtf);
+  return w;
+}
+
 // A subject line's escapes: \a \b \e \f \n \r \t \v, octal \ddd and \o{...}, \xhh and
 // \x{...}, \[text]{count}; any other escaped character stands for itself. The text after
 // "\=" is the subject's modifiers.
@@ -67,10 +77,8 @@ String ParseSubject(const std::string& s, bool AUtf, std::string& AModifiers) {
   String out;
   size_t i = 0;
   while (i < s.size()) {
-    const unsigned char c = s[i];
-    if (c != '\\') {
-      out += char16_t(c);
-      ++i;
+    if (s[i] != '\\') {
+      AppendCodePoint(out, ReadChar(s, i, AUtf), AUtf);
       continue;
     }
     if (++i >= s.size()) break;  // a backslash at the end is dropped
@@ -90,7 +98,10 @@ String ParseSubject(const std::string& s, bool AUtf, std::string& AModifiers) {
         uint32_t v = 0;
         if (i < s.size() && s[i] == '{') {
           size_t close = s.find('}', i);
-          v = uint32_t(std::stoul(s.substr(i + 1, close - i - 1), nullptr, 16));
+          const std::string digits = s.substr(i + 1, close - i - 1);
+          if (close == std::string::npos || digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            throw std::invalid_argument(digits);
+          v = uint32_t(std::stoul(digits, nullptr, 16));
           i = close + 1;
         } else {
           for (int n = 0; n < 2 && i < s.size() && hex(s[i]); ++n) v = v * 16 + uint32_t(std::stoul(std::string(1, s[i++]), nullptr, 16));
@@ -240,6 +251,17 @@ const std::string kTooMany = "Matched, but too many substrings";
 // The framework's error code of a partial match (PcreErrorText: "Partial").
 constexpr Integer kPartialMatchCode = -12;
 
+// Whether the pattern's leading (*...) settings include AVerb.
+bool StartsWithVerb(const String& APattern, const String& AVerb) {
+  for (size_t i = 0; APattern.compare(i, 2, u"(*") == 0;) {
+    if (APattern.compare(i, AVerb.size(), AVerb) == 0) return true;
+    const size_t close = APattern.find(u')', i);
+    if (close == String::npos) break;
+    i = close + 1;
+  }
+  return false;
+}
+
 bool IsComparedLine(const std::string& l) {
   if (l.rfind("No match", 0) == 0 || l.rfind("Failed: error", 0) == 0 || l == kTooMany) return true;
   return l.size() >= 4 && (l[0] == ' ' || std::isdigit(static_cast<unsigned char>(l[0]))) &&
@@ -266,9 +288,9 @@ void AddGroups(TJclWideRegEx& re, const String& subject, bool AUtf, bool AAfter,
 
 // The lines the test program prints for one subject, as far as they are compared.
 std::vector<std::string> RunSubject(TJclWideRegEx& re, const String& subject, Integer start, const TModifiers& mods,
-                                    bool ACrlfIsNewline) {
+                                    bool AUtf, bool ACrlfIsNewline) {
   std::vector<std::string> out;
-  const bool utf = mods.options.Contains(roUTF8);
+  const bool utf = AUtf;
   re.SetOptions(mods.options);
   try {
     if (!mods.global) {
@@ -341,7 +363,7 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
       } else if (out[j].rfind("Partial match", 0) == 0) {
         ++t.partialTexts;  // the partial match is compared, the text it covers not
         r.push_back("Partial match");
-      } else if (out[j].rfind("Failed: error", 0) == 0) {
+      } else if (out[j].rfind("Failed: error", 0) == 0 || out[j].rfind("Error -", 0) == 0) {
         r.push_back("Failed: error");  // the code and its text are the library's, not compared
       } else if (out[j].rfind("** ", 0) == 0) {
         r.push_back("**");  // the test program refused the line
@@ -355,7 +377,7 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
   std::string defaultPattern, defaultSubject, skipAll;
   TJclWideRegEx re;
   TModifiers mods;
-  bool inSubjects = false, compiled = false, crlfNewline = false;
+  bool inSubjects = false, compiled = false, crlfNewline = false, utfSubjects = false;
   std::optional<std::string> patternSkip;
   for (size_t i = 0; i < in.size(); ++i) {
     const std::string line = in[i];
@@ -391,11 +413,14 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
         ++t.skippedPatterns[*patternSkip];
         continue;
       }
-      const String pattern = Widen(text.substr(0, close));
+      const String pattern = Widen(text.substr(0, close), mods.options.Contains(roUTF8));
       // Where CR LF is a newline, a global search steps over it as one.
       crlfNewline = mods.options.Contains(roNewLineCRLF) || mods.options.Contains(roNewLineAny) ||
-                    pattern.rfind(u"(*CRLF)", 0) == 0 || pattern.rfind(u"(*ANY)", 0) == 0 ||
-                    pattern.rfind(u"(*ANYCRLF)", 0) == 0;
+                    StartsWithVerb(pattern, u"(*CRLF)") || StartsWithVerb(pattern, u"(*ANY)") ||
+                    StartsWithVerb(pattern, u"(*ANYCRLF)");
+      // A pattern that turns UTF on itself has its subjects read as UTF too.
+      utfSubjects = mods.options.Contains(roUTF8) || StartsWithVerb(pattern, u"(*UTF)") ||
+                    StartsWithVerb(pattern, u"(*UTF16)");
       re.SetOptions(mods.options);
       compiled = false;
       std::vector<std::string> got;
@@ -406,6 +431,11 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
         got.push_back("Failed: error");
       }
       std::vector<std::string> want = resultOf(i);
+      if (std::find(want.begin(), want.end(), "**") != want.end()) {
+        ++t.skippedPatterns["refused by the test program itself"];
+        patternSkip = "refused by the test program itself";
+        continue;
+      }
       if (!compiled || !want.empty()) {
         if (got == want) ++t.compileFailures;
         else {
@@ -435,12 +465,15 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
     Integer start = 1;
     String subject;
     try {
-      subject = ParseSubject(trimmed, mods.options.Contains(roUTF8), subjectMods);
+      subject = ParseSubject(trimmed, utfSubjects, subjectMods);
       ApplyModifiers(defaultSubject, false, smods, &start);
       ApplyModifiers(subjectMods, false, smods, &start);
     } catch (const std::logic_error&) {  // a number the runner cannot read (std::stoul)
       smods.unsupported = "subject escape or modifier value not read";
     }
+    // In UTF mode the wrapper clamps a start past the end to the end, by its own rule.
+    if (!smods.unsupported && utfSubjects && start > Integer(subject.size()) + 1)
+      smods.unsupported = "start past the end in UTF mode, clamped by the wrapper";
     if (smods.unsupported) {
       ++t.skippedSubjects[*smods.unsupported];
       continue;
@@ -450,7 +483,7 @@ void RunPair(const char* AInput, const char* AOutput, TTally& t) {
       ++t.skippedSubjects["refused by the test program itself"];
       continue;
     }
-    const std::vector<std::string> got = RunSubject(re, subject, start, smods, crlfNewline);
+    const std::vector<std::string> got = RunSubject(re, subject, start, smods, utfSubjects, crlfNewline);
     if (got == want) {
       ++t.equal;
       continue;
@@ -471,7 +504,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s INPUT OUTPUT [INPUT OUTPUT ...]\n", argv[0]);
     return 2;
   }
-  int differing = 0;
+  int differing = 0, patterns = 0, subjects = 0, equal = 0, skipped = 0;
   for (int a = 1; a + 1 < argc; a += 2) {
     TTally t;
     RunPair(argv[a], argv[a + 1], t);
@@ -488,6 +521,12 @@ int main(int argc, char** argv) {
     for (const auto& [reason, n] : t.skippedSubjects) std::printf("  skipped subjects: %4d  %s\n", n, reason.c_str());
     for (const std::string& d : t.differences) std::printf("  DIFF %s\n", d.c_str());
     differing += t.differing + t.compileDiffering;
+    patterns += t.patterns;
+    subjects += t.equal + t.differing + skippedSubjects;
+    equal += t.equal;
+    skipped += skippedSubjects;
   }
+  std::printf("== all: patterns %d, subjects %d: equal to the output %d, differing %d, skipped %d\n", patterns,
+              subjects, equal, differing, skipped);
   return differing ? 1 : 0;
 }
