@@ -1346,6 +1346,31 @@ TEST(DtdReader, RandomSubsetsStartAndEndOnce) {
   }
 }
 
+// A DTD reader owned by a component, its signals named in order by the handler after it.
+struct TLoggedDtdReader {
+  TComponent owner{nullptr};
+  TXmlStandardDtdReader* reader = new TXmlStandardDtdReader(&owner);
+  TSignalNames* log = new TSignalNames(&owner);
+  explicit TLoggedDtdReader(RecordingImpl& ARecorder) {
+    reader->SetDOMImpl(ARecorder.impl.get());
+    reader->SetNextHandler(log);
+  }
+};
+
+// The pieces joined, and for every length of a cut (0 .. the whole) whether the cut falls at
+// the end of a piece or inside a run of blanks.
+template <class S>
+std::pair<S, std::vector<bool>> JoinedAtBoundaries(const std::vector<S>& APieces) {
+  S whole;
+  std::vector<bool> boundary{true};
+  for (const S& p : APieces) {
+    const bool blank = std::all_of(p.begin(), p.end(), [](auto c) { return c == ' ' || c == '\t' || c == '\n'; });
+    for (size_t i = 1; i <= p.size(); ++i) boundary.push_back(blank || i == p.size());
+    whole += p;
+  }
+  return {whole, boundary};
+}
+
 // Every run sends one start signal and then one completed or aborted signal; its result
 // is true exactly when the subset read to a declaration boundary without an error. The
 // subset is cut after every code unit (inside a surrogate pair too), once under the
@@ -1355,21 +1380,13 @@ TEST(DtdReader, TruncatedInternalSubsets) {
       u"<!ENTITY % t 'CDATA'>", u" ", u"<!ELEMENT a (b|c)*>", u"\n", u"<!ATTLIST a x CDATA #IMPLIED>",
       u"<!-- c -->", u"<?pi d?>", u"<!ENTITY % d '<!ELEMENT d EMPTY>'>", u"%d;", u"\t",
       u"<!NOTATION n SYSTEM 'n'>", u"<!ENTITY e '\u00FC\u20AC\U0001D11E'>"};
-  std::u16string whole;
-  std::vector<bool> boundary{true};
-  for (const auto& p : pieces) {
-    bool blank = p.find_first_not_of(u" \t\n") == std::u16string::npos;
-    for (size_t i = 1; i <= p.size(); ++i) boundary.push_back(blank || i == p.size());
-    whole += p;
-  }
+  const auto [whole, boundary] = JoinedAtBoundaries(pieces);
   for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
     RecordingImpl r;
     r.policy = policy;
-    TComponent owner(nullptr);
-    auto* reader = new TXmlStandardDtdReader(&owner);
-    auto* log = new TSignalNames(&owner);
-    reader->SetDOMImpl(r.impl.get());
-    reader->SetNextHandler(log);
+    TLoggedDtdReader logged(r);
+    TXmlStandardDtdReader* reader = logged.reader;
+    TSignalNames* log = logged.log;
     for (size_t cut = 0; cut <= whole.size(); ++cut) {
       reader->Prepare();
       log->names.clear();
@@ -1407,11 +1424,9 @@ TEST(DtdReader, RefusedExternalSubsetHeadsReadNothing) {
   for (const auto& c : cases) {
     RecordingImpl r;
     r.policy = RecordingImpl::Policy::AlwaysGoOn;
-    TComponent owner(nullptr);
-    auto* reader = new TXmlStandardDtdReader(&owner);
-    auto* log = new TSignalNames(&owner);
-    reader->SetDOMImpl(r.impl.get());
-    reader->SetNextHandler(log);
+    TLoggedDtdReader logged(r);
+    TXmlStandardDtdReader* reader = logged.reader;
+    TSignalNames* log = logged.log;
     std::istringstream in(c.first);
     TXmlInputSource src(&in, String(), String(), 4096, String(), true);
     EXPECT_FALSE(reader->ParseExtSubset(&src)) << c.first;
@@ -1428,21 +1443,13 @@ TEST(DtdReader, TruncatedExternalSubsets) {
   const std::vector<std::string> pieces = {"<?xml version='1.0' encoding='UTF-8'?>", "<!ELEMENT a ANY>", "\n",
                                            "<![INCLUDE[<!ENTITY e '\xC5\xBE\xF0\x9D\x84\x9E'>]]>", " ",
                                            "<![IGNORE[<!ELEMENT b ANY>]]>", "<?pi x?>", "<!-- \xC3\xA1 -->"};
-  std::string whole;
-  std::vector<bool> boundary{true};
-  for (const auto& p : pieces) {
-    bool blank = p.find_first_not_of(" \n") == std::string::npos;
-    for (size_t i = 1; i <= p.size(); ++i) boundary.push_back(blank || i == p.size());
-    whole += p;
-  }
+  const auto [whole, boundary] = JoinedAtBoundaries(pieces);
   for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
     RecordingImpl r;
     r.policy = policy;
-    TComponent owner(nullptr);
-    auto* reader = new TXmlStandardDtdReader(&owner);
-    auto* log = new TSignalNames(&owner);
-    reader->SetDOMImpl(r.impl.get());
-    reader->SetNextHandler(log);
+    TLoggedDtdReader logged(r);
+    TXmlStandardDtdReader* reader = logged.reader;
+    TSignalNames* log = logged.log;
     for (size_t cut = 0; cut <= whole.size(); ++cut) {
       reader->Prepare();
       log->names.clear();
