@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -1375,41 +1376,48 @@ std::pair<S, std::vector<bool>> JoinedAtBoundaries(const std::vector<S>& APieces
 // is true exactly when the subset read to a declaration boundary without an error. The
 // subset is cut after every code unit (inside a surrogate pair too), once under the
 // default policy and once with an implementation that always goes on.
+// Every cut of a subset read under both error policies: the answer is true exactly at a
+// boundary, one start signal (AStart) and one end signal come, and the end is "completed"
+// when the handler always goes on.
+void ReadEveryCut(size_t ALength, const std::vector<bool>& ABoundary, const std::string& AStart,
+                  const std::function<bool(TXmlStandardDtdReader&, size_t)>& ARead) {
+  for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
+    RecordingImpl r;
+    r.policy = policy;
+    TLoggedDtdReader logged(r);
+    const std::vector<std::string>& names = logged.log->names;
+    for (size_t cut = 0; cut <= ALength; ++cut) {
+      logged.reader->Prepare();
+      logged.log->names.clear();
+      r.errors.clear();
+      const bool ok = ARead(*logged.reader, cut);
+      const std::string where = "cut " + std::to_string(cut) + " policy " + std::to_string(int(policy)) +
+                                " errors " + StringToUtf8(r.Names());
+      EXPECT_EQ(ok, bool(ABoundary[cut])) << where;
+      ASSERT_GE(names.size(), 2u) << where;
+      EXPECT_EQ(names.front(), AStart) << where;
+      EXPECT_TRUE(names.back() == "completed" || names.back() == "aborted") << where;
+      if (policy == RecordingImpl::Policy::AlwaysGoOn) EXPECT_EQ(names.back(), "completed") << where;
+      EXPECT_EQ(std::count(names.begin(), names.end(), AStart), 1) << where;
+      EXPECT_EQ(std::count(names.begin(), names.end(), "completed") + std::count(names.begin(), names.end(), "aborted"), 1)
+          << where;
+    }
+  }
+}
+
 TEST(DtdReader, TruncatedInternalSubsets) {
   const std::vector<std::u16string> pieces = {
       u"<!ENTITY % t 'CDATA'>", u" ", u"<!ELEMENT a (b|c)*>", u"\n", u"<!ATTLIST a x CDATA #IMPLIED>",
       u"<!-- c -->", u"<?pi d?>", u"<!ENTITY % d '<!ELEMENT d EMPTY>'>", u"%d;", u"\t",
       u"<!NOTATION n SYSTEM 'n'>", u"<!ENTITY e '\u00FC\u20AC\U0001D11E'>"};
-  const auto [whole, boundary] = JoinedAtBoundaries(pieces);
-  for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
-    RecordingImpl r;
-    r.policy = policy;
-    TLoggedDtdReader logged(r);
-    TXmlStandardDtdReader* reader = logged.reader;
-    TSignalNames* log = logged.log;
-    for (size_t cut = 0; cut <= whole.size(); ++cut) {
-      reader->Prepare();
-      log->names.clear();
-      r.errors.clear();
-
-      TXmlSimpleInputSource src{String(whole.substr(0, cut)), String(), String(), 4096};
-      bool ok = reader->ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false);
-      std::string where = "cut " + std::to_string(cut) + " policy " + std::to_string(int(policy)) + " errors " +
-                          StringToUtf8(r.Names());
-      EXPECT_EQ(ok, bool(boundary[cut])) << where;
-      EXPECT_EQ(ok, !reader->XmlErrorDetected() && !reader->XmlFatalErrorDetected()) << where;
-      ASSERT_GE(log->names.size(), 2u) << where;
-      EXPECT_EQ(log->names.front(), "int") << where;
-      const std::string& last = log->names.back();
-      EXPECT_TRUE(last == "completed" || last == "aborted") << where;
-      if (policy == RecordingImpl::Policy::AlwaysGoOn) EXPECT_EQ(last, "completed") << where;
-      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "int"), 1) << where;
-      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "completed") +
-                    std::count(log->names.begin(), log->names.end(), "aborted"),
-                1)
-          << where;
-    }
-  }
+  const auto joined = JoinedAtBoundaries(pieces);
+  const auto& whole = joined.first;
+  ReadEveryCut(whole.size(), joined.second, "int", [&](TXmlStandardDtdReader& AReader, size_t ACut) {
+    TXmlSimpleInputSource src{String(whole.substr(0, ACut)), String(), String(), 4096};
+    const bool ok = AReader.ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false);
+    EXPECT_EQ(ok, !AReader.XmlErrorDetected() && !AReader.XmlFatalErrorDetected()) << "cut " << ACut;
+    return ok;
+  });
 }
 
 // An external subset whose head the tokenizer refuses: the error is reported, nothing of
@@ -1443,32 +1451,13 @@ TEST(DtdReader, TruncatedExternalSubsets) {
   const std::vector<std::string> pieces = {"<?xml version='1.0' encoding='UTF-8'?>", "<!ELEMENT a ANY>", "\n",
                                            "<![INCLUDE[<!ENTITY e '\xC5\xBE\xF0\x9D\x84\x9E'>]]>", " ",
                                            "<![IGNORE[<!ELEMENT b ANY>]]>", "<?pi x?>", "<!-- \xC3\xA1 -->"};
-  const auto [whole, boundary] = JoinedAtBoundaries(pieces);
-  for (auto policy : {RecordingImpl::Policy::BySeverity, RecordingImpl::Policy::AlwaysGoOn}) {
-    RecordingImpl r;
-    r.policy = policy;
-    TLoggedDtdReader logged(r);
-    TXmlStandardDtdReader* reader = logged.reader;
-    TSignalNames* log = logged.log;
-    for (size_t cut = 0; cut <= whole.size(); ++cut) {
-      reader->Prepare();
-      log->names.clear();
-      r.errors.clear();
-      std::istringstream in(whole.substr(0, cut));
-      TXmlInputSource src(&in, String(), String(), 4096, String(), true);
-      bool ok = reader->ParseExtSubset(&src);
-      std::string where = "cut " + std::to_string(cut) + " policy " + std::to_string(int(policy)) + " errors " +
-                          StringToUtf8(r.Names());
-      EXPECT_EQ(ok, bool(boundary[cut])) << where;
-      ASSERT_GE(log->names.size(), 2u) << where;
-      EXPECT_EQ(log->names.front(), "ext") << where;
-      if (policy == RecordingImpl::Policy::AlwaysGoOn) EXPECT_EQ(log->names.back(), "completed") << where;
-      EXPECT_EQ(std::count(log->names.begin(), log->names.end(), "completed") +
-                    std::count(log->names.begin(), log->names.end(), "aborted"),
-                1)
-          << where;
-    }
-  }
+  const auto joined = JoinedAtBoundaries(pieces);
+  const auto& whole = joined.first;
+  ReadEveryCut(whole.size(), joined.second, "ext", [&](TXmlStandardDtdReader& AReader, size_t ACut) {
+    std::istringstream in(whole.substr(0, ACut));
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    return AReader.ParseExtSubset(&src);
+  });
 }
 
 // Hostile subsets: surrogate halves without their pair, markup the internal subset does
