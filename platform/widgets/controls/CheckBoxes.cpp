@@ -351,6 +351,8 @@ class TCustomRadioGroup::TGroupButton : public TRadioButton {
   bool WantsKey(Word AKey) const override {
     return AKey == VK_UP || AKey == VK_DOWN || AKey == VK_LEFT || AKey == VK_RIGHT;
   }
+  // The user's choice of this button, as a click makes it (the group may refuse).
+  void Choose() { UserClick(); }
 
  protected:
   bool UserMayCheck() override { return fGroup->CanModify(); }
@@ -447,7 +449,7 @@ void TCustomRadioGroup::MoveChoice(TGroupButton* AFrom, int AStep) {
     if (!button->CanFocus()) continue;
     button->SetFocus();
     // A group that refuses changes keeps its choice; the focus still moves.
-    if (button->Focused() && CanModify()) button->SetChecked(true);
+    if (button->Focused()) static_cast<TGroupButton*>(button)->Choose();
     return;
   }
 }
