@@ -324,8 +324,10 @@ TField* TFields::Fields(Integer AIndex) const {
 }
 
 TField* TFields::FindField(const String& AName) const {
-  for (TField* f : fList)
-    if (AnsiSameText(f->FullName(), AName)) return f;
+  // A field of the top level is its own name: no full name is built for it.
+  for (TField* f : fList) {
+    if (f->ParentField() ? AnsiSameText(f->FullName(), AName) : AnsiSameText(f->FieldName(), AName)) return f;
+  }
   return nullptr;
 }
 
