@@ -171,35 +171,64 @@ std::string Figure(double v) {
 
 void AddRatio(const TRatioRow& aRow) { Rows().push_back(aRow); }
 
+namespace {
+// The bound of a goal written "<= x", or a negative number when the goal has none.
+double GoalBound(const std::string& aTarget) {
+  if (aTarget.rfind("<=", 0) != 0) return -1;
+  char* end = nullptr;
+  const double bound = std::strtod(aTarget.c_str() + 2, &end);
+  return end != aTarget.c_str() + 2 && bound > 0 ? bound : -1;
+}
+
+bool OptionGiven(int argc, char** argv, const char* aOption) {
+  const size_t length = std::strlen(aOption);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], aOption, length) == 0) return true;
+  return false;
+}
+
+// The rows this run prints: times without the meter, heap figures with it; the guard only
+// the rows that have a goal.
+bool RowInRun(const TRatioRow& aRow) {
+  if (aRow.heap ? gMode == THeapMeterMode::kOff : gMode == THeapMeterMode::kOnly) return false;
+  return !GuardMode() || GoalBound(aRow.target) > 0;
+}
+}  // namespace
+
+bool GuardMode() {
+  const char* v = std::getenv("NX_BENCH_GUARD");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
 int Main(int argc, char** argv, const char* aTitle) {
   // glibc keeps what is freed, so returning pages does not count for either side.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, 64 << 20);
 
+  const bool guard = GuardMode();
   std::vector<char*> args(argv, argv + argc);
-  bool repetitionsGiven = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitionsGiven = true;
+  // The guard's short form: one repetition, each benchmark timed for a tenth of a second
+  // (the untimed first pass of every body stays).
   static char repetitions[] = "--benchmark_repetitions=3";
-  if (!repetitionsGiven) args.push_back(repetitions);
-  // A run for the heap rows runs only the benchmarks those rows read.
+  static char oneRepetition[] = "--benchmark_repetitions=1";
+  static char shortTime[] = "--benchmark_min_time=0.1";
+  if (!OptionGiven(argc, argv, "--benchmark_repetitions")) args.push_back(guard ? oneRepetition : repetitions);
+  if (guard && !OptionGiven(argc, argv, "--benchmark_min_time")) args.push_back(shortTime);
+  // A run for the heap rows, and the guard, run only the benchmarks their rows read.
   std::string filter;
-  if (gMode == THeapMeterMode::kOnly) {
-    bool filterGiven = false;
-    for (int i = 1; i < argc; ++i)
-      if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) filterGiven = true;
+  if (gMode == THeapMeterMode::kOnly || guard) {
     std::string names;
     for (const TRatioRow& row : Rows()) {
-      if (!row.heap) continue;
+      if (!RowInRun(row)) continue;
       for (const std::string* n : {&row.ours, &row.peer})
         if (!n->empty()) names += (names.empty() ? "^(" : "|") + *n;
     }
     if (names.empty()) {
-      std::printf("%s: no rows read the heap meter\n", aTitle);
+      std::printf("%s: no rows %s\n", aTitle, guard ? "with a goal in this run" : "read the heap meter");
       return 0;
     }
-    if (!filterGiven) {
+    if (!OptionGiven(argc, argv, "--benchmark_filter")) {
       // Names are matched whole: "A/1" does not also run "A/10".
       for (size_t p = 0; (p = names.find_first_of(".+*?[]{}\\", p)) != std::string::npos; p += 2) names.insert(p, "\\");
       filter = "--benchmark_filter=" + names + ")$";
@@ -215,37 +244,56 @@ int Main(int argc, char** argv, const char* aTitle) {
   std::FILE* table = nullptr;
   if (const char* path = std::getenv("NX_BENCH_TABLE"); path && *path) table = std::fopen(path, "a");
   std::printf("\n%s: ratios over every repetition (CPU time per iteration)\n", aTitle);
+  int failures = 0;
   for (const TRatioRow& row : Rows()) {
-    // Times come from a run without the meter, heap figures from a run with it.
-    if (row.heap ? gMode == THeapMeterMode::kOff : gMode == THeapMeterMode::kOnly) continue;
-    auto ours = reporter.totals.find(row.ours);
-    if (ours == reporter.totals.end()) continue;
+    if (!RowInRun(row)) continue;
+    const double bound = GoalBound(row.target);
     std::string oursText, peerText, value;
-    if (row.kind == TRatioRow::kTime) {
-      auto peer = reporter.totals.find(row.peer);
-      if (peer == reporter.totals.end() || peer->second.MeanCpu() <= 0) continue;
-      oursText = Figure(ours->second.MeanCpu() * 1e3) + " ms";
-      peerText = Figure(peer->second.MeanCpu() * 1e3) + " ms";
-      value = Fixed(ours->second.MeanCpu() / peer->second.MeanCpu(), 2);
-    } else if (row.kind == TRatioRow::kValue && row.counter.empty()) {
-      oursText = Figure(ours->second.MeanCpu()) + " s";
-      value = Figure(ours->second.MeanCpu());
-    } else {
-      if (!ours->second.Has(row.counter)) continue;
-      double mine = ours->second.Counter(row.counter);
-      double theirs = row.divisor;
-      if (row.kind == TRatioRow::kCounter && !row.peer.empty()) {
+    double number = -1;
+    auto ours = reporter.totals.find(row.ours);
+    if (ours != reporter.totals.end()) {
+      if (row.kind == TRatioRow::kTime) {
         auto peer = reporter.totals.find(row.peer);
-        if (peer == reporter.totals.end() || !peer->second.Has(row.counter)) continue;
-        theirs = peer->second.Counter(row.counter);
+        if (peer != reporter.totals.end() && peer->second.MeanCpu() > 0) {
+          oursText = Figure(ours->second.MeanCpu() * 1e3) + " ms";
+          peerText = Figure(peer->second.MeanCpu() * 1e3) + " ms";
+          number = ours->second.MeanCpu() / peer->second.MeanCpu();
+          value = Fixed(number, 2);
+        }
+      } else if (row.kind == TRatioRow::kValue && row.counter.empty()) {
+        number = ours->second.MeanCpu();
+        oursText = Figure(number) + " s";
+        value = Figure(number);
+      } else if (ours->second.Has(row.counter)) {
+        const double mine = ours->second.Counter(row.counter);
+        double theirs = row.divisor;
+        bool havePeer = true;
+        if (row.kind == TRatioRow::kCounter && !row.peer.empty()) {
+          auto peer = reporter.totals.find(row.peer);
+          havePeer = peer != reporter.totals.end() && peer->second.Has(row.counter);
+          if (havePeer) theirs = peer->second.Counter(row.counter);
+        }
+        if (havePeer) {
+          oursText = Figure(mine);
+          if (row.kind == TRatioRow::kValue) {
+            number = mine;
+            value = Figure(mine);
+          } else {
+            peerText = Figure(theirs);
+            if (theirs > 0) number = mine / theirs;
+            value = theirs > 0 ? Fixed(number, 2) : "-";
+          }
+        }
       }
-      oursText = Figure(mine);
-      if (row.kind == TRatioRow::kValue) {
-        value = Figure(mine);
-      } else {
-        peerText = Figure(theirs);
-        value = theirs > 0 ? Fixed(mine / theirs, 2) : "-";
+    }
+    if (value.empty()) {
+      // A row whose benchmarks did not run is left out; the guard counts it as failed,
+      // since a benchmark that stopped running would otherwise hide its fall.
+      if (guard) {
+        std::printf("  GUARD FAILED  %-52s did not run (%s)\n", row.measure.c_str(), row.ours.c_str());
+        ++failures;
       }
+      continue;
     }
     std::string peerName = row.peer.empty() ? "-" : row.peer;
     std::printf("  %-12s %-52s %8s  (%s; %s %s)  target %s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
@@ -253,10 +301,16 @@ int Main(int argc, char** argv, const char* aTitle) {
     if (table)
       std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
                    row.target.c_str(), oursText.c_str(), peerText.empty() ? "-" : peerText.c_str());
+    if (guard && bound > 0 && !(number >= 0 && number <= 2 * bound)) {
+      std::printf("  GUARD FAILED  %-52s %s is more than twice its goal %s\n", row.measure.c_str(), value.c_str(),
+                  row.target.c_str());
+      ++failures;
+    }
   }
   if (table) std::fclose(table);
   benchmark::Shutdown();
-  return 0;
+  if (guard) std::printf("%s: guard %s\n", aTitle, failures ? "FAILED" : "passed");
+  return failures ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
