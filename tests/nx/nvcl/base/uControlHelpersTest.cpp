@@ -9,10 +9,16 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/widgets/controls/Edits.h"
 #include "platform/widgets/kernel/ActnList.h"
+#include "nx/nvcl/edits/uNCLListBox.h"
+#include "nx/styles/uVclStyles.Engine.h"
+#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/TestPageControls.h"
 
+#include <limits>
 #include <mutex>
 
 namespace nvcl_test {
@@ -413,6 +419,45 @@ TEST_F(ControlHelpersTest, DragModeAndButtonWordWrap) {
   EXPECT_FALSE(TButtonControlHelper::GetWordWrap(&button));
   button.SetWordWrap(true);
   EXPECT_TRUE(TButtonControlHelper::GetWordWrap(&button));
+}
+
+// Scroll information at the ends of the integer range is kept inside its range and the bar
+// is laid out and painted without overflowing.
+TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  nx_widgets::TScrollingWinControl bars(&form);
+  bars.SetParent(&form);
+  bars.SetBounds(0, 0, 150, 150);
+  bars.SetScrollBarsShown(true, true);
+  form.ShowForm();
+  struct TCase {
+    int Min, Max, Page, Pos;
+    nx_widgets::TScrollInfo Kept;
+  } cases[] = {
+      {10, 5, -3, 99, {10, 10, 0, 10, 10}},
+      {0, 100, 10, 95, {0, 100, 10, 91, 91}},
+      {lo, hi, hi, hi, {lo, hi, hi, 1, 1}},
+      {lo, hi, 0, hi, {lo, hi, 0, hi, hi}},
+      {lo, hi, 1, lo, {lo, hi, 1, lo, lo}},
+      {lo, 0, hi, hi, {lo, 0, hi, 1 - hi, 1 - hi}},
+      {hi, hi, 5, lo, {hi, hi, 1, hi, hi}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.Min << " " << t.Max << " " << t.Page << " " << t.Pos);
+    for (int bar : {nx_widgets::SB_HORZ, nx_widgets::SB_VERT}) {
+      bars.SetScrollInfo(bar, t.Min, t.Max, t.Page, t.Pos, true);
+      EXPECT_EQ(bars.ScrollInfo(bar), t.Kept);
+      const nx_widgets::TScrollBarParts parts = bars.ScrollBarParts(bar);
+      if (!parts.Thumb.IsEmpty()) {
+        EXPECT_TRUE(parts.Track.Contains(parts.Thumb.Left, parts.Thumb.Top));
+        EXPECT_LE(parts.Thumb.Right, parts.Track.Right);
+        EXPECT_LE(parts.Thumb.Bottom, parts.Track.Bottom);
+      }
+    }
+    nx_widgets::RenderToSurface(form);
+  }
 }
 
 }  // namespace
