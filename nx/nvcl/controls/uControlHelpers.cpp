@@ -7,7 +7,6 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/Forms.h"
 
-#include <set>
 
 using namespace nx_widgets;
 
@@ -17,8 +16,6 @@ TIntfPtr<I> Intf(const TControl* AControl) {
   return SupportsObject<I>(const_cast<TControl*>(AControl));
 }
 
-// The windows being re-created now.
-thread_local std::set<const TWinControl*> tRecreating;
 }  // namespace
 
 bool TControlHelper::CanFocusInForm(const TControl* AControl) {
@@ -93,15 +90,10 @@ bool TWinControlHelper::ContainsControlDeep(const TWinControl* AOwner, const TCo
 }
 
 void TWinControlHelper::RecreateWndKeepState(TWinControl* AControl) {
-  if (!AControl || !AControl->HandleAllocated() || tRecreating.count(AControl)) return;
-  tRecreating.insert(AControl);
-  try {
-    AControl->RecreateWnd();
-  } catch (...) {
-    tRecreating.erase(AControl);
-    throw;
-  }
-  tRecreating.erase(AControl);
+  // The control's own re-creating flag: set while its window is made again (by this or by
+  // the window layer itself) and cleared again also when that fails.
+  if (!AControl || !AControl->HandleAllocated() || AControl->Recreating()) return;
+  AControl->RecreateWnd();
 }
 
 namespace {

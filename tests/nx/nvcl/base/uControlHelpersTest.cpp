@@ -460,5 +460,62 @@ TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
   }
 }
 
+// A window whose destruction can fail once, or can ask for its own re-creation while it is
+// being made again.
+class TTroubledWindow : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  bool FailOnce = false;
+  bool AskAgainOnce = false;
+  int Destroyed = 0;
+
+ protected:
+  void DestroyWnd() override {
+    if (FailOnce) {
+      FailOnce = false;
+      throw Exception(u"the window could not be destroyed");
+    }
+    if (AskAgainOnce) {
+      AskAgainOnce = false;
+      TWinControlHelper::RecreateWndKeepState(this);
+    }
+    ++Destroyed;
+    TWinControl::DestroyWnd();
+  }
+};
+
+// Re-creation in place: a failure on the way leaves the control able to be made again, and a
+// control that is being made again already is not made again inside that.
+TEST_F(ControlHelpersTest, RecreationAfterAFailureAndWhileRecreating) {
+  TTroubledWindow w(&fForm);
+  w.SetParent(&fS);
+  w.SetBounds(5, 60, 50, 20);
+  w.HandleNeeded();
+  HWND before = w.Handle();
+  w.FailOnce = true;
+  EXPECT_THROW(TWinControlHelper::RecreateWndKeepState(&w), Exception);
+  EXPECT_FALSE(w.Recreating());
+  before = w.Handle();
+  ASSERT_NE(before, HWND(0));
+  TWinControlHelper::RecreateWndKeepState(&w);
+  EXPECT_NE(w.Handle(), before);
+  EXPECT_EQ(w.Destroyed, 1);
+
+  for (bool throughTheHelper : {true, false}) {
+    SCOPED_TRACE(throughTheHelper);
+    w.Destroyed = 0;
+    w.AskAgainOnce = true;
+    before = w.Handle();
+    if (throughTheHelper)
+      TWinControlHelper::RecreateWndKeepState(&w);
+    else
+      w.RecreateWnd();
+    EXPECT_EQ(w.Destroyed, 1);
+    EXPECT_TRUE(w.HandleAllocated());
+    EXPECT_NE(w.Handle(), before);
+    EXPECT_FALSE(w.Recreating());
+  }
+}
+
 }  // namespace
 }  // namespace nvcl_test
