@@ -5,6 +5,7 @@
 // dialog, and its pictures plain and in the own look.
 #include "nx/nvcl/modal/fSelectionDialog.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
+#include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -655,6 +656,22 @@ TEST_F(FileSelectionDialog, AParentSentinelIsNoForm) {
     EXPECT_EQ(ShowFileSelectionDialog(parent, u"Výber", Folder(), u"*.txt", nullptr, String(), nullptr),
               Folder() + u"/a.txt");
   }
+}
+
+// A name longer than the list's field is wide comes back whole: the chosen path names the
+// file that is there (a long description beside it shows no harm).
+TEST_F(FileSelectionDialog, LongNamesAndDescriptionsComeBackWhole) {
+  const std::string longName = std::string(150, 'n') + ".txt";
+  Make({longName.c_str(), "a.txt"});
+  const String description(140, u'd');
+  String shown;
+  const String chosen = Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+    shown = D.dtMain->FieldByName(u"Description")->AsString();
+    TUserInput::PressKey(VK_RETURN);
+  }, Utf8ToString(longName), nullptr, [&](const String&, const TNCLFileInfo&) { return description; });
+  EXPECT_EQ(chosen, Folder() + u"/" + Utf8ToString(longName));
+  EXPECT_TRUE(FileExists(chosen));
+  EXPECT_EQ(shown.substr(0, 100), description.substr(0, 100));
 }
 
 }  // namespace fselection_dialog_test
