@@ -421,6 +421,47 @@ TEST_F(ControlHelpersTest, DragModeAndButtonWordWrap) {
   EXPECT_TRUE(TButtonControlHelper::GetWordWrap(&button));
 }
 
+// The tab-order step: forward and back, round the ends, tab stops checked or not, from no
+// control or from one of another form; a form with nothing to focus stays as it is.
+TEST_F(ControlHelpersTest, SelectNextStepsThroughTheTabOrder) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  TWinControl a(&form), b(&form), c(&form);
+  int left = 0;
+  for (TWinControl* w : {&a, &b, &c}) {
+    w->SetParent(&form);
+    w->SetBounds(left += 10, 5, 10, 10);
+    w->SetTabStop(w != &b);
+  }
+  form.ShowForm();
+  struct TCase {
+    TWinControl* From;
+    bool Forward, CheckTabStop;
+    TWinControl* To;
+  } cases[] = {
+      {&a, true, true, &c},        {&a, true, false, &b},       {&a, false, true, &c},
+      {&c, true, true, &a},        {&c, false, false, &b},      {nullptr, true, true, &a},
+      {nullptr, false, true, &c},  {&fEdit, true, true, &a},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << (t.From == &a ? "a" : t.From == &c ? "c" : t.From ? "other" : "nil") << " "
+                                    << t.Forward << t.CheckTabStop);
+    (t.From == &c ? a : c).SetFocus();
+    TWinControlHelper::SelectNext(&form, t.From, t.Forward, t.CheckTabStop);
+    EXPECT_EQ(fApp.FocusedControl(), t.To);
+  }
+  // The only other tab stop disabled: nothing to go to, the focus stays.
+  c.SetEnabled(false);
+  a.SetFocus();
+  TWinControlHelper::SelectNext(&form, &a, true, true);
+  EXPECT_EQ(fApp.FocusedControl(), &a);
+  TForm empty(nullptr);
+  empty.SetBounds(0, 0, 50, 50);
+  empty.ShowForm();
+  TWinControlHelper::SelectNext(&empty, nullptr, true, true);
+  TWinControlHelper::SelectNext(&empty, &a, false, false);
+}
+
 // Scroll information at the ends of the integer range is kept inside its range and the bar
 // is laid out and painted without overflowing.
 TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
@@ -458,6 +499,35 @@ TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
     }
     nx_widgets::RenderToSurface(form);
   }
+}
+
+// Under the own look a list that scrolls by the keyboard shows its styled bar at the new
+// place at once: the frame the window paints then is the one a window made anew paints.
+TEST_F(ControlHelpersTest, AStyledScrollBarShowsTheNewPlaceAtOnce) {
+  TOwnStyleScope own;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  auto* list = new nx_nvcl::TNCLListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(0, 0, 150, 150);
+  for (int i = 0; i < 100; ++i) list->AddItem(IntToStr(i));
+  form.ShowForm();
+  list->SetFocus();
+  Application().ProcessMessages();
+  auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(list));
+  ASSERT_NE(hook, nullptr);
+  const TRect bar = hook->VertScrollRect();
+  ASSERT_FALSE(bar.IsEmpty());
+  const nx_graphics::TSurface atTop = nx_widgets::RenderToSurface(*list).Part(bar);
+  TUserInput::PressKey(VK_END);
+  Application().ProcessMessages();
+  ASSERT_GT(list->TopIndex(), 0);
+  const nx_graphics::TSurface shown = nx_widgets::RenderToSurface(*list).Part(bar);
+  list->RecreateWnd();
+  Application().ProcessMessages();
+  const nx_graphics::TSurface fresh = nx_widgets::RenderToSurface(*list).Part(bar);
+  EXPECT_FALSE(shown == atTop);
+  EXPECT_TRUE(shown == fresh);
 }
 
 // A window whose destruction can fail once, or can ask for its own re-creation while it is
@@ -515,6 +585,27 @@ TEST_F(ControlHelpersTest, RecreationAfterAFailureAndWhileRecreating) {
     EXPECT_NE(w.Handle(), before);
     EXPECT_FALSE(w.Recreating());
   }
+}
+
+// The active-window question makes the windows it needs; a sheet whose page control has no
+// active page is not on a visible page.
+TEST_F(ControlHelpersTest, ActiveWindowMakesMissingWindowsAndAPageControlWithoutActivePage) {
+  TWinControl late(&fForm);
+  late.SetParent(&fFirst);
+  late.SetBounds(0, 0, 5, 5);
+  late.DestroyHandle();
+  fFirst.DestroyHandle();
+  ASSERT_FALSE(late.HandleAllocated());
+  EXPECT_TRUE(TWinControlHelper::IsInActiveWindow(&late));
+  EXPECT_TRUE(late.HandleAllocated());
+  EXPECT_TRUE(fFirst.HandleAllocated());
+
+  TTestPageControl pc(&fForm, &fS, u"P");
+  TTestTabSheet sheet(&fForm, &pc, u"Q");
+  ASSERT_TRUE(TWinControlHelper::IsOnVisiblePage(&sheet));
+  pc.SetActivePage(nullptr);
+  sheet.SetVisible(true);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&sheet));
 }
 
 }  // namespace
