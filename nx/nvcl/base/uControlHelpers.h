@@ -7,6 +7,7 @@
 #include "nx/nvcl/base/iNxWinControl.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 
 #include <type_traits>
 #include <vector>
@@ -135,6 +136,18 @@ class TWinControlHelper {
                          bool ACheckTabStop) {
     AControl->SelectNext(ACurControl, AGoForward, ACheckTabStop);
   }
+  // The key-press dispatch of the WM_CHAR message AMessage on AControl (its form's preview,
+  // then the control's own); the character they leave is written back. True when they used
+  // it up; False for no control.
+  static bool DoKeyPress(nx_widgets::TWinControl* AControl, TMessage& AMessage) {
+    return AControl && AControl->DoKeyPress(AMessage);
+  }
+  // Shows the scroll bar ABar (SB_HORZ or SB_VERT) of the window AHandle when ARedraw and
+  // hides it otherwise, then sets its range, page and position (painted anew when ARedraw);
+  // under a custom style the frame is painted again in any case, so the styled bar shows
+  // the new place. Answers the bar's position; 0 for a window without scroll bars or
+  // another bar.
+  static int SetScrollInfo(HWND AHandle, int ABar, const nx_widgets::TScrollInfo& AScrollInfo, bool ARedraw);
 };
 
 class TButtonControlHelper {

@@ -96,6 +96,16 @@ void TWinControlHelper::RecreateWndKeepState(TWinControl* AControl) {
   AControl->RecreateWnd();
 }
 
+int TWinControlHelper::SetScrollInfo(HWND AHandle, int ABar, const TScrollInfo& AScrollInfo, bool ARedraw) {
+  auto* control = dynamic_cast<TScrollingWinControl*>(Application().FindControl(AHandle));
+  if (!control || (ABar != SB_HORZ && ABar != SB_VERT)) return 0;
+  control->SetScrollBarsShown(ABar == SB_HORZ ? ARedraw : control->HasScrollBar(SB_HORZ),
+                             ABar == SB_VERT ? ARedraw : control->HasScrollBar(SB_VERT));
+  control->SetScrollInfo(ABar, AScrollInfo.Min, AScrollInfo.Max, AScrollInfo.Page, AScrollInfo.Pos, ARedraw);
+  if (TStyleManager::IsCustomStyleActive()) control->InvalidateFrame();
+  return control->ScrollPos(ABar);
+}
+
 namespace {
 // Opens the link's protected question.
 struct TActionLinkOpener : nx_widgets::TControlActionLink {

@@ -19,6 +19,7 @@
 #include "tests/nx/nvcl/TestPageControls.h"
 
 #include <limits>
+#include <optional>
 #include <mutex>
 
 namespace nvcl_test {
@@ -606,6 +607,105 @@ TEST_F(ControlHelpersTest, ActiveWindowMakesMissingWindowsAndAPageControlWithout
   pc.SetActivePage(nullptr);
   sheet.SetVisible(true);
   EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&sheet));
+}
+
+// A scrolling window that counts how often its frame is painted.
+class TFramePaintCounter : public nx_widgets::TScrollingWinControl {
+ public:
+  using TScrollingWinControl::TScrollingWinControl;
+  int FramePaints = 0;
+
+ protected:
+  void PaintNonClient(TCanvas& ACanvas) override {
+    ++FramePaints;
+    TScrollingWinControl::PaintNonClient(ACanvas);
+  }
+};
+
+// The scroll bar named by the window: shown when the bar is to be drawn and hidden otherwise,
+// its information kept within its range and the position answered; under a custom style the
+// frame is painted again even when nothing in it changed. Windows without scroll bars and
+// other bars are left alone.
+TEST_F(ControlHelpersTest, SetScrollInfoShowsOrHidesTheBarAndPaintsTheStyledFrame) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  TFramePaintCounter bars(&form);
+  bars.SetParent(&form);
+  bars.SetBounds(0, 0, 150, 150);
+  form.ShowForm();
+  const nx_widgets::TScrollInfo info{0, 99, 10, 95, 0};
+  EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true), 90);
+  EXPECT_TRUE(bars.HasScrollBar(nx_widgets::SB_VERT));
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_HORZ));
+  EXPECT_EQ(bars.ScrollInfo(nx_widgets::SB_VERT), (nx_widgets::TScrollInfo{0, 99, 10, 90, 90}));
+  EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_HORZ, {0, 50, 0, 20, 0}, false), 20);
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_HORZ));
+  EXPECT_TRUE(bars.HasScrollBar(nx_widgets::SB_VERT));
+  EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, false), 90);
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_VERT));
+  TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true);
+
+  for (HWND window : {HWND(0), HWND(0x7FFFFFFF), fFirst.Handle()})
+    EXPECT_EQ(TWinControlHelper::SetScrollInfo(window, nx_widgets::SB_VERT, info, true), 0);
+  for (int bar : {2, 3, -1, std::numeric_limits<int>::max()})
+    EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), bar, {0, 5, 0, 1, 0}, true), 0);
+  EXPECT_EQ(bars.ScrollInfo(nx_widgets::SB_VERT), (nx_widgets::TScrollInfo{0, 99, 10, 90, 90}));
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_HORZ));
+
+  // The same information again: the frame is painted again only under a custom style.
+  for (bool styled : {false, true}) {
+    SCOPED_TRACE(styled);
+    std::optional<TOwnStyleScope> own;
+    if (styled) own.emplace();
+    bars.Update();
+    const int before = bars.FramePaints;
+    TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true);
+    bars.Update();
+    EXPECT_EQ(bars.FramePaints - before, styled ? 1 : 0);
+  }
+}
+
+// The key-press dispatch: the previewing form hears the character first and may change or
+// take it; the control then hears what is left; the message carries the result back.
+TEST_F(ControlHelpersTest, DoKeyPressGoesThroughThePreviewThenTheControl) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  TWinControl target(&form);
+  target.SetParent(&form);
+  target.SetBounds(5, 5, 100, 21);
+  form.ShowForm();
+  std::vector<WideChar> heard;
+  target.OnKeyPress = [&](TObject*, WideChar& AKey) { heard.push_back(AKey); };
+  form.OnKeyPress = [](TObject*, WideChar& AKey) {
+    if (AKey == u'x') AKey = 0;
+    if (AKey == u'a') AKey = u'b';
+  };
+  struct TCase {
+    bool Preview;
+    WideChar Typed;
+    bool UsedUp;
+    WideChar Left;
+    std::vector<WideChar> Heard;
+  } cases[] = {
+      {true, u'a', false, u'b', {u'b'}},
+      {true, u'x', true, 0, {}},
+      {true, u'ň', false, u'ň', {u'ň'}},
+      {false, u'x', false, u'x', {u'x'}},
+      {false, 0, true, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Preview << " " << static_cast<int>(c.Typed));
+    form.SetKeyPreview(c.Preview);
+    heard.clear();
+    TMessage message{WM_CHAR, static_cast<WPARAM>(c.Typed) | 0xABCD0000u, 0x1E0001, 0};
+    EXPECT_EQ(TWinControlHelper::DoKeyPress(&target, message), c.UsedUp);
+    EXPECT_EQ(static_cast<TWMKey&>(message).CharCode(), c.Left);
+    EXPECT_EQ(message.WParam >> 16, 0xABCDu);
+    EXPECT_EQ(heard, c.Heard);
+  }
+  TMessage message{WM_CHAR, u'a', 0, 0};
+  EXPECT_FALSE(TWinControlHelper::DoKeyPress(nullptr, message));
+  EXPECT_EQ(message.WParam, WPARAM(u'a'));
 }
 
 }  // namespace
