@@ -68,6 +68,14 @@ class ControlHelpersTest : public NvclTest {
   TWinControl fEdit{&fForm};
 };
 
+// A form of the test's own, 200 by 200, shown with AChild at its top left, AWidth by AHeight.
+void ShowWith(TForm& AForm, TWinControl& AChild, int AWidth, int AHeight) {
+  AForm.SetBounds(0, 0, 200, 200);
+  AChild.SetParent(&AForm);
+  AChild.SetBounds(0, 0, AWidth, AHeight);
+  AForm.ShowForm();
+}
+
 TEST_F(ControlHelpersTest, FocusControlActivatesTheTabSheetChainAndFocuses) {
   ASSERT_EQ(fC.GetActivePage()->GetControl(), &fS);
   ASSERT_EQ(fD.GetActivePage()->GetControl(), &fU);
@@ -468,12 +476,9 @@ TEST_F(ControlHelpersTest, SelectNextStepsThroughTheTabOrder) {
 TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
   constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
   nx_widgets::TScrollingWinControl bars(&form);
-  bars.SetParent(&form);
-  bars.SetBounds(0, 0, 150, 150);
+  ShowWith(form, bars, 150, 150);
   bars.SetScrollBarsShown(true, true);
-  form.ShowForm();
   struct TCase {
     int Min, Max, Page, Pos;
     nx_widgets::TScrollInfo Kept;
@@ -507,12 +512,9 @@ TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
 TEST_F(ControlHelpersTest, AStyledScrollBarShowsTheNewPlaceAtOnce) {
   TOwnStyleScope own;
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
   auto* list = new nx_nvcl::TNCLListBox(&form);
-  list->SetParent(&form);
-  list->SetBounds(0, 0, 150, 150);
   for (int i = 0; i < 100; ++i) list->AddItem(IntToStr(i));
-  form.ShowForm();
+  ShowWith(form, *list, 150, 150);
   list->SetFocus();
   Application().ProcessMessages();
   auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(list));
@@ -628,11 +630,8 @@ class TFramePaintCounter : public nx_widgets::TScrollingWinControl {
 // other bars are left alone.
 TEST_F(ControlHelpersTest, SetScrollInfoShowsOrHidesTheBarAndPaintsTheStyledFrame) {
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
   TFramePaintCounter bars(&form);
-  bars.SetParent(&form);
-  bars.SetBounds(0, 0, 150, 150);
-  form.ShowForm();
+  ShowWith(form, bars, 150, 150);
   const nx_widgets::TScrollInfo info{0, 99, 10, 95, 0};
   EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true), 90);
   EXPECT_TRUE(bars.HasScrollBar(nx_widgets::SB_VERT));
@@ -669,11 +668,8 @@ TEST_F(ControlHelpersTest, SetScrollInfoShowsOrHidesTheBarAndPaintsTheStyledFram
 // take it; the control then hears what is left; the message carries the result back.
 TEST_F(ControlHelpersTest, DoKeyPressGoesThroughThePreviewThenTheControl) {
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 100);
   TWinControl target(&form);
-  target.SetParent(&form);
-  target.SetBounds(5, 5, 100, 21);
-  form.ShowForm();
+  ShowWith(form, target, 100, 21);
   std::vector<WideChar> heard;
   target.OnKeyPress = [&](TObject*, WideChar& AKey) { heard.push_back(AKey); };
   form.OnKeyPress = [](TObject*, WideChar& AKey) {
