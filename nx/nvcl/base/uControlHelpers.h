@@ -1,7 +1,8 @@
 // Operations the framework's controls, page controls, grids and dialogs share on the
 // window layer's controls: focusing a control that may sit on a hidden tab sheet or panel,
 // asking whether a control is really on screen, the dotted path of the tab sheets above a
-// control, and re-creating a window in place.
+// control, scroll-bar updates that paint the styled frame again, the tab-order step and the
+// key-press dispatch made callable, and re-creating a window in place.
 #pragma once
 
 #include "nx/nvcl/base/iNxWinControl.h"
