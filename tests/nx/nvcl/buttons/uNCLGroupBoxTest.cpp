@@ -307,6 +307,169 @@ TEST_F(ExtControlsTest, DraggingARightOrBottomSplitterToAndPastItsLimits) {
   }
 }
 
+// A splitter under a top-aligned control: dragging down grows the control, up shrinks it
+// down to MinSize; with AutoSnap a size under MinSize snaps it shut, and a drag from the
+// splitter, now at the top, opens it again.
+TEST_F(ExtControlsTest, DraggingATopSplitterAndSnappingItShut) {
+  struct TCase {
+    const char* What;
+    bool AutoSnap;
+    int By;
+    int Height;
+  } cases[] = {
+      {"lower", false, 50, 150},         {"higher", false, -40, 60},  {"past the least", false, -90, 30},
+      {"snap: above the least", true, -69, 31}, {"snap: under the least", true, -71, 0}, {"snap: far up", true, -500, 0},
+      {"snap: lower", true, 50, 150},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 400);
+    TWinControl top(&form), rest(&form);
+    TNCLSplitter splitter(&form);
+    top.SetParent(&form);
+    top.SetHeight(100);
+    top.SetAlign(TAlign::alTop);
+    splitter.SetParent(&form);
+    splitter.SetTop(100);
+    splitter.SetSplitterAlign(TAlign::alTop);
+    splitter.SetAutoSnap(c.AutoSnap);
+    rest.SetParent(&form);
+    rest.SetAlign(TAlign::alClient);
+    form.Show();
+    const int room = form.ClientHeight();
+    ASSERT_EQ(splitter.Top(), 100);
+    ASSERT_EQ(splitter.Height(), 5);
+    auto drag = [&](int ABy) {
+      TUserInput::MouseMove(splitter, 10, 2);
+      TUserInput::MouseDown(splitter, 10, 2);
+      TUserInput::MouseMove(splitter, 10, 2 + ABy / 2);
+      TUserInput::MouseMove(splitter, 10, 2 + ABy);
+      TUserInput::MouseUp(splitter, 10, 2 + ABy);
+    };
+    drag(c.By);
+    EXPECT_EQ(top.Height(), c.Height);
+    EXPECT_EQ(splitter.Top(), c.Height);
+    EXPECT_EQ(rest.Top(), c.Height + 5);
+    EXPECT_EQ(rest.Height(), room - c.Height - 5);
+    if (c.Height == 0) {
+      drag(100);
+      EXPECT_EQ(top.Height(), 100) << "opened again";
+      EXPECT_EQ(rest.Top(), 105);
+    }
+  }
+}
+
+// OnMoved follows every change of the neighbour's size, after the change: once at the
+// release for the styles that resize then, once per move for rsUpdate; a click, a drag with
+// the right button and a move after the release change nothing and fire nothing.
+TEST_F(ExtControlsTest, OnMovedFollowsEachResizeAndOnlyAResize) {
+  TLeftSplit split(fForm);
+  TWinControl& left = split.Left;
+  TNCLSplitter& splitter = split.Splitter;
+  TWinControl rest(&fForm);
+  rest.SetParent(&fForm);
+  rest.SetAlign(TAlign::alClient);
+  std::vector<int> moved;  // the neighbour's width at each OnMoved
+  splitter.OnMoved = [&](TObject* ASender) {
+    EXPECT_EQ(ASender, &splitter);
+    moved.push_back(left.Width());
+  };
+  // The mouse at AX pixels right of where the splitter was when the button went down.
+  int origin = 0;
+  auto at = [&](int AX) { return origin + AX - splitter.Left(); };
+  auto press = [&](TMouseButton AButton) {
+    origin = splitter.Left();
+    TUserInput::MouseMove(splitter, 2, 40);
+    TUserInput::MouseDown(splitter, 2, 40, AButton);
+  };
+
+  for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsLine, TResizeStyle::rsNone}) {
+    splitter.SetResizeStyle(style);
+    const int before = left.Width();
+    press(TMouseButton::mbLeft);
+    TUserInput::MouseMove(splitter, at(22), 40);
+    TUserInput::MouseMove(splitter, at(42), 40);
+    EXPECT_EQ(moved, std::vector<int>{}) << static_cast<int>(style);
+    TUserInput::MouseUp(splitter, at(42), 40);
+    EXPECT_EQ(moved, std::vector<int>{before + 40}) << static_cast<int>(style);
+    moved.clear();
+  }
+
+  splitter.SetResizeStyle(TResizeStyle::rsUpdate);
+  int before = left.Width();
+  press(TMouseButton::mbLeft);
+  TUserInput::MouseMove(splitter, at(22), 40);
+  TUserInput::MouseMove(splitter, at(22), 40);  // no change: nothing fired
+  TUserInput::MouseMove(splitter, at(-18), 40);
+  TUserInput::MouseUp(splitter, at(-18), 40);
+  EXPECT_EQ(moved, (std::vector<int>{before + 20, before - 20}));
+  moved.clear();
+
+  before = left.Width();
+  press(TMouseButton::mbLeft);
+  TUserInput::MouseUp(splitter, 2, 40);
+  press(TMouseButton::mbRight);
+  TUserInput::MouseMove(splitter, at(52), 40);
+  TUserInput::MouseUp(splitter, at(52), 40, TMouseButton::mbRight);
+  TUserInput::MouseMove(splitter, 30, 40);
+  EXPECT_EQ(left.Width(), before);
+  EXPECT_EQ(moved, std::vector<int>{});
+}
+
+// Without a client-aligned control the neighbour grows only as far as leaves MinSize
+// before the controls aligned to the other side: it never covers them.
+TEST_F(ExtControlsTest, DraggingTowardsAControlAlignedToTheOtherSide) {
+  struct TCase {
+    TAlign Align, Other;
+  } cases[] = {{TAlign::alLeft, TAlign::alRight}, {TAlign::alRight, TAlign::alLeft},
+               {TAlign::alTop, TAlign::alBottom}, {TAlign::alBottom, TAlign::alTop}};
+  for (const TCase& c : cases) {
+    const bool rows = c.Align == TAlign::alTop || c.Align == TAlign::alBottom;
+    const bool far = c.Align == TAlign::alRight || c.Align == TAlign::alBottom;
+    SCOPED_TRACE(static_cast<int>(c.Align));
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 400);
+    TWinControl side(&form), other(&form);
+    TNCLSplitter splitter(&form);
+    const int room = rows ? form.ClientHeight() : form.ClientWidth();
+    for (TWinControl* control : {&side, &other}) {
+      control->SetParent(&form);
+      if (rows)
+        control->SetHeight(100);
+      else
+        control->SetWidth(100);
+    }
+    // The order in the parent puts the splitter next to its neighbour.
+    if (rows) {
+      side.SetTop(far ? room - 100 : 0);
+      other.SetTop(far ? 0 : room - 100);
+    } else {
+      side.SetLeft(far ? room - 100 : 0);
+      other.SetLeft(far ? 0 : room - 100);
+    }
+    side.SetAlign(c.Align);
+    other.SetAlign(c.Other);
+    splitter.SetParent(&form);
+    if (rows)
+      splitter.SetTop(far ? room - 105 : 100);
+    else
+      splitter.SetLeft(far ? room - 105 : 100);
+    splitter.SetSplitterAlign(c.Align);
+    form.Show();
+    ASSERT_EQ(splitter.FindControl(), &side);
+    const int by = far ? -1000 : 1000;
+    TUserInput::MouseDown(splitter, 2, 2);
+    TUserInput::MouseMove(splitter, rows ? 2 : 2 + by, rows ? 2 + by : 2);
+    TUserInput::MouseUp(splitter, rows ? 2 : 2 + by, rows ? 2 + by : 2);
+    EXPECT_EQ(rows ? side.Height() : side.Width(), room - 100 - 5 - 30);
+    EXPECT_EQ(rows ? other.Height() : other.Width(), 100);
+    const TRect s = splitter.BoundsRect(), o = other.BoundsRect();
+    EXPECT_FALSE(s.Left < o.Right && o.Left < s.Right && s.Top < o.Bottom && o.Top < s.Bottom)
+        << "the splitter lies over the control on the other side";
+  }
+}
+
 TEST_F(ExtControlsTest, TheBevelDrawsItsShapeInOneColour) {
   TNxBevel bevel(&fForm);
   bevel.SetParent(&fForm);
