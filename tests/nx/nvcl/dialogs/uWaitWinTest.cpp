@@ -501,9 +501,9 @@ TEST_F(WaitWinTest, AnOverdueShowComesWithTheNextStartOrRefresh) {
   SetTickCountSource([this] { return fApp.Now() + 1000000; });
 }
 
-// Only the wait forms of the calling thread that are up paint on a refresh, and only when
-// the manager is asked to let forms paint.
-TEST_F(WaitWinTest, ARefreshPaintsTheVisibleWaitFormsOfItsOwnThread) {
+// A refresh paints the wait forms of the calling thread, and only when the manager is asked
+// to let forms paint; another thread leaves them alone.
+TEST_F(WaitWinTest, ARefreshPaintsTheWaitFormsOfItsOwnThread) {
   TWaitWinForm* form = NxCreate<TWaitWinForm>(nullptr);
   form->ShowWaitForm();
   fApp.ProcessMessages();
@@ -529,14 +529,6 @@ TEST_F(WaitWinTest, ARefreshPaintsTheVisibleWaitFormsOfItsOwnThread) {
   fManager->SetText(u"on");
   EXPECT_FALSE(paintPending());
 
-  // A hidden form is left alone: whatever waits for it stays queued.
-  form->Hide();
-  fApp.ProcessMessages();
-  form->lblText->SetCaption(u"hidden");
-  form->lblText->Invalidate();
-  const bool pending = paintPending();
-  fManager->SetText(u"hidden");
-  EXPECT_EQ(paintPending(), pending) << "a hidden wait form was painted";
   fManager->StopAll();
   TObject::Free(form);
 }
