@@ -11,7 +11,10 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace nvcl_test {
 namespace {
@@ -467,6 +470,31 @@ TEST_F(ExtControlsTest, DraggingTowardsAControlAlignedToTheOtherSide) {
     const TRect s = splitter.BoundsRect(), o = other.BoundsRect();
     EXPECT_FALSE(s.Left < o.Right && o.Left < s.Right && s.Top < o.Bottom && o.Top < s.Bottom)
         << "the splitter lies over the control on the other side";
+  }
+}
+
+// A MinSize larger than any form, with and without a client-aligned control: the neighbour
+// keeps a size between 0 and the form's room whichever way it is dragged.
+TEST_F(ExtControlsTest, DraggingWithAHugeMinSize) {
+  for (bool withClient : {true, false}) {
+    for (int by : {1000, -1000, 0}) {
+      SCOPED_TRACE(std::string(withClient ? "client " : "alone ") + std::to_string(by));
+      TForm form(nullptr);
+      form.SetBounds(0, 0, 300, 200);
+      TLeftSplit split(form);
+      TWinControl rest(&form);
+      if (withClient) {
+        rest.SetParent(&form);
+        rest.SetAlign(TAlign::alClient);
+      }
+      split.Splitter.SetMinSize(INT32_MAX);
+      form.Show();
+      TUserInput::MouseDown(split.Splitter, 2, 10);
+      TUserInput::MouseMove(split.Splitter, 2 + by, 10);
+      TUserInput::MouseUp(split.Splitter, 2 + by, 10);
+      EXPECT_GE(split.Left.Width(), 0);
+      EXPECT_LE(split.Left.Width() + 5, form.ClientWidth());
+    }
   }
 }
 
