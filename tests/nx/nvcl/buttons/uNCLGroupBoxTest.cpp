@@ -30,17 +30,34 @@ constexpr nx_graphics::TColor kDividerLineOver = RGB(240, 160, 20);
 constexpr nx_graphics::TColor kBevelRaised = RGB(120, 30, 30);
 constexpr nx_graphics::TColor kBevelLowered = RGB(30, 120, 30);
 
-// A control 100 pixels wide aligned left on the form, and a splitter right of it.
+// A control 100 pixels wide (or high) aligned left (or top) on the form, and a splitter
+// right of (or under) it.
 struct TLeftSplit {
   TWinControl Left;
   TNCLSplitter Splitter;
-  explicit TLeftSplit(TForm& AForm) : Left(&AForm), Splitter(&AForm) {
+  explicit TLeftSplit(TForm& AForm, TAlign AAlign = TAlign::alLeft) : Left(&AForm), Splitter(&AForm) {
+    const bool rows = AAlign == TAlign::alTop;
     Left.SetParent(&AForm);
-    Left.SetWidth(100);
-    Left.SetAlign(TAlign::alLeft);
+    if (rows)
+      Left.SetHeight(100);
+    else
+      Left.SetWidth(100);
+    Left.SetAlign(AAlign);
     Splitter.SetParent(&AForm);
-    Splitter.SetLeft(100);
-    Splitter.SetSplitterAlign(TAlign::alLeft);
+    if (rows)
+      Splitter.SetTop(100);
+    else
+      Splitter.SetLeft(100);
+    Splitter.SetSplitterAlign(AAlign);
+  }
+};
+
+// The same with a client-aligned control taking the rest of the form.
+struct TLeftClientSplit : TLeftSplit {
+  TWinControl Rest;
+  explicit TLeftClientSplit(TForm& AForm, TAlign AAlign = TAlign::alLeft) : TLeftSplit(AForm, AAlign), Rest(&AForm) {
+    Rest.SetParent(&AForm);
+    Rest.SetAlign(TAlign::alClient);
   }
 };
 
@@ -185,12 +202,10 @@ TEST_F(ExtControlsTest, TheSplitterLineOfOtherWidths) {
 // below MinSize (30) and never so far that the client control keeps less than MinSize; with
 // AutoSnap off it does not snap shut.
 TEST_F(ExtControlsTest, DraggingTheSplitterToAndPastItsLimits) {
-  TLeftSplit split(fForm);
+  TLeftClientSplit split(fForm);
   TWinControl& left = split.Left;
   TNCLSplitter& splitter = split.Splitter;
-  TWinControl rest(&fForm);
-  rest.SetParent(&fForm);
-  rest.SetAlign(TAlign::alClient);
+  TWinControl& rest = split.Rest;
   const TNCLCustSplitter bare(nullptr);
   EXPECT_EQ(bare.Height(), 3);
   EXPECT_EQ(bare.Color(), nx_graphics::clBtnFace);
@@ -328,17 +343,11 @@ TEST_F(ExtControlsTest, DraggingATopSplitterAndSnappingItShut) {
     SCOPED_TRACE(c.What);
     TForm form(nullptr);
     form.SetBounds(0, 0, 300, 400);
-    TWinControl top(&form), rest(&form);
-    TNCLSplitter splitter(&form);
-    top.SetParent(&form);
-    top.SetHeight(100);
-    top.SetAlign(TAlign::alTop);
-    splitter.SetParent(&form);
-    splitter.SetTop(100);
-    splitter.SetSplitterAlign(TAlign::alTop);
+    TLeftClientSplit split(form, TAlign::alTop);
+    TWinControl& top = split.Left;
+    TNCLSplitter& splitter = split.Splitter;
+    TWinControl& rest = split.Rest;
     splitter.SetAutoSnap(c.AutoSnap);
-    rest.SetParent(&form);
-    rest.SetAlign(TAlign::alClient);
     form.Show();
     const int room = form.ClientHeight();
     ASSERT_EQ(splitter.Top(), 100);
@@ -367,12 +376,9 @@ TEST_F(ExtControlsTest, DraggingATopSplitterAndSnappingItShut) {
 // release for the styles that resize then, once per move for rsUpdate; a click, a drag with
 // the right button and a move after the release change nothing and fire nothing.
 TEST_F(ExtControlsTest, OnMovedFollowsEachResizeAndOnlyAResize) {
-  TLeftSplit split(fForm);
+  TLeftClientSplit split(fForm);
   TWinControl& left = split.Left;
   TNCLSplitter& splitter = split.Splitter;
-  TWinControl rest(&fForm);
-  rest.SetParent(&fForm);
-  rest.SetAlign(TAlign::alClient);
   std::vector<int> moved;  // the neighbour's width at each OnMoved
   splitter.OnMoved = [&](TObject* ASender) {
     EXPECT_EQ(ASender, &splitter);
