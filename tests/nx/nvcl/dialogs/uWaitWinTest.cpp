@@ -569,5 +569,28 @@ TEST_F(WaitWinTest, AModuleThreadsManagerAndNullBoardGoWhenTheThreadEnds) {
   SetTickCountSource([this] { return fApp.Now() + 1000000; });
 }
 
+// New managers take ProcessFormsMessages from their maker; the embedded board comes before
+// the default board and after a board set; a manager that goes hides its embedded board.
+TEST_F(WaitWinTest, NewManagersCopyTheirMakersSettingsAndHideTheirEmbeddedBoardWhenTheyGo) {
+  fManager->SetProcessFormsMessages(true);
+  EXPECT_TRUE(fManager->New(nullptr)->ProcessFormsMessages());
+  nx_widgets::TForm form(nullptr);
+  auto* label = new TNCLLabel(&form);
+  label->SetParent(&form);
+  auto embedded = fManager->NewEmbedded(label, nullptr, fBoard);
+  EXPECT_TRUE(embedded->ProcessFormsMessages());
+  EXPECT_EQ(embedded->ActiveBoard().get(), embedded->EmbeddedBoard().get());
+  embedded->Start(u"c", u"Načítavam", -1, 0);
+  EXPECT_EQ(label->Caption(), u"Načítavam");
+  EXPECT_EQ(TakeCalls(), Calls{});  // the default board stays idle
+  embedded.reset();
+  EXPECT_EQ(label->Caption(), u"");
+
+  embedded = TNxWaitWinManager::CreateEmbedded(label, nullptr, nullptr);
+  embedded->SetBoard(fBoard, true);
+  EXPECT_EQ(embedded->ActiveBoard().get(), fBoard.get());
+  fManager->SetProcessFormsMessages(false);
+}
+
 }  // namespace wait_win_test
 }  // namespace nvcl_test
