@@ -198,6 +198,43 @@ TEST_F(ExtControlsTest, TheSplitterLineOfOtherWidths) {
   }
 }
 
+// What the user sees of a 5-pixel splitter in each look as the mouse comes and goes: the
+// line's colour and columns at rest, hovered and after the mouse has left.
+TEST_F(ExtControlsTest, TheSplitterLineAsTheMouseComesAndGoes) {
+  TLeftSplit split(fForm);
+  TNCLSplitter& splitter = split.Splitter;
+  const uint32_t back = ColorToPixel(kPaperBack), line = ColorToPixel(kPaperLine),
+                 over = ColorToPixel(kPaperLineOver), dBack = ColorToPixel(kDividerBack),
+                 dLine = ColorToPixel(kDividerLine), dOver = ColorToPixel(kDividerLineOver);
+  using TRow = std::vector<uint32_t>;
+  struct TCase {
+    TNCLSplitterColor Kind;
+    TResizeStyle Style;
+    TRow Rest, Hovered;
+  } cases[] = {
+      {TNCLSplitterColor::scInvisible, TResizeStyle::rsPattern, {back, back, line, back, back}, {back, over, over, over, back}},
+      {TNCLSplitterColor::scInvisible, TResizeStyle::rsNone, {back, back, line, back, back}, {back, back, over, back, back}},
+      {TNCLSplitterColor::scDivider, TResizeStyle::rsUpdate, {dBack, dBack, dLine, dBack, dBack}, {dBack, dOver, dOver, dOver, dBack}},
+  };
+  auto row = [&] {
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    TRow r;
+    for (int x = 100; x < 105; ++x) r.push_back(s.Pixel(x, 50));
+    return r;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Kind) * 10 + static_cast<int>(c.Style));
+    splitter.SetSplitterColor(c.Kind);  // stored without a repaint: the program asks for one
+    splitter.SetResizeStyle(c.Style);
+    splitter.Invalidate();
+    EXPECT_EQ(row(), c.Rest);
+    TUserInput::MouseMove(splitter, 2, 50);
+    EXPECT_EQ(row(), c.Hovered);
+    TUserInput::MouseMove(split.Left, 50, 50);
+    EXPECT_EQ(row(), c.Rest);
+  }
+}
+
 // Dragged by the mouse the splitter resizes its neighbour when the button is let go, never
 // below MinSize (30) and never so far that the client control keeps less than MinSize; with
 // AutoSnap off it does not snap shut.
