@@ -1,12 +1,14 @@
 // Operations the framework's controls, page controls, grids and dialogs share on the
 // window layer's controls: focusing a control that may sit on a hidden tab sheet or panel,
 // asking whether a control is really on screen, the dotted path of the tab sheets above a
-// control, and re-creating a window in place.
+// control, scroll-bar updates that paint the styled frame again, the tab-order step and the
+// key-press dispatch made callable, and re-creating a window in place.
 #pragma once
 
 #include "nx/nvcl/base/iNxWinControl.h"
 #include "nx/zud/iAppContext.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/ScrollBars.h"
 
 #include <type_traits>
 #include <vector>
@@ -135,6 +137,18 @@ class TWinControlHelper {
                          bool ACheckTabStop) {
     AControl->SelectNext(ACurControl, AGoForward, ACheckTabStop);
   }
+  // The key-press dispatch of the WM_CHAR message AMessage on AControl (its form's preview,
+  // then the control's own); the character they leave is written back. True when they used
+  // it up; False for no control.
+  static bool DoKeyPress(nx_widgets::TWinControl* AControl, TMessage& AMessage) {
+    return AControl && AControl->DoKeyPress(AMessage);
+  }
+  // Shows the scroll bar ABar (SB_HORZ or SB_VERT) of the window AHandle when ARedraw and
+  // hides it otherwise, then sets its range, page and position (painted anew when ARedraw);
+  // under a custom style the frame is painted again in any case, so the styled bar shows
+  // the new place. Answers the bar's position; 0 for a window without scroll bars or
+  // another bar.
+  static int SetScrollInfo(HWND AHandle, int ABar, const nx_widgets::TScrollInfo& AScrollInfo, bool ARedraw);
 };
 
 class TButtonControlHelper {

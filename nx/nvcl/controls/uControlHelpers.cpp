@@ -7,7 +7,6 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/Forms.h"
 
-#include <set>
 
 using namespace nx_widgets;
 
@@ -17,8 +16,6 @@ TIntfPtr<I> Intf(const TControl* AControl) {
   return SupportsObject<I>(const_cast<TControl*>(AControl));
 }
 
-// The windows being re-created now.
-thread_local std::set<const TWinControl*> tRecreating;
 }  // namespace
 
 bool TControlHelper::CanFocusInForm(const TControl* AControl) {
@@ -93,15 +90,20 @@ bool TWinControlHelper::ContainsControlDeep(const TWinControl* AOwner, const TCo
 }
 
 void TWinControlHelper::RecreateWndKeepState(TWinControl* AControl) {
-  if (!AControl || !AControl->HandleAllocated() || tRecreating.count(AControl)) return;
-  tRecreating.insert(AControl);
-  try {
-    AControl->RecreateWnd();
-  } catch (...) {
-    tRecreating.erase(AControl);
-    throw;
-  }
-  tRecreating.erase(AControl);
+  // The control's own re-creating flag: set while its window is made again (by this or by
+  // the window layer itself) and cleared again also when that fails.
+  if (!AControl || !AControl->HandleAllocated() || AControl->Recreating()) return;
+  AControl->RecreateWnd();
+}
+
+int TWinControlHelper::SetScrollInfo(HWND AHandle, int ABar, const TScrollInfo& AScrollInfo, bool ARedraw) {
+  auto* control = dynamic_cast<TScrollingWinControl*>(Application().FindControl(AHandle));
+  if (!control || (ABar != SB_HORZ && ABar != SB_VERT)) return 0;
+  control->SetScrollBarsShown(ABar == SB_HORZ ? ARedraw : control->HasScrollBar(SB_HORZ),
+                             ABar == SB_VERT ? ARedraw : control->HasScrollBar(SB_VERT));
+  control->SetScrollInfo(ABar, AScrollInfo.Min, AScrollInfo.Max, AScrollInfo.Page, AScrollInfo.Pos, ARedraw);
+  if (TStyleManager::IsCustomStyleActive()) control->InvalidateFrame();
+  return control->ScrollPos(ABar);
 }
 
 namespace {

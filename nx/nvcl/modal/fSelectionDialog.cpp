@@ -102,6 +102,9 @@ TNxFileSelectionDialog::TNxFileSelectionDialog(TComponent* AOwner) : TNxMemorySe
     return f;
   };
   dtMainFileName = field(u"dtMainFileName", u"FileName", u"Názov súboru");
+  // The field holds the longest name a file system allows: a shortened name would be
+  // answered as a path that names no file.
+  dtMainFileName->SetSize(255);
   dtMainFileName->SetDisplayWidth(30);
   dtMainDescription = field(u"dtMainDescription", u"Description", u"Popis");
   grdList->Columns().Add()->SetFieldName(u"FileName");

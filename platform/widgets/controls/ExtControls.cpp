@@ -4,6 +4,7 @@
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace nx_widgets {
 
@@ -155,13 +156,21 @@ void TSplitter::MouseDown(TMouseButton AButton, TShiftState AShift, int AX, int 
     }
   }
   if (fMaxSize < 0) {
+    // Without one: the parent's room less MinSize and less what every control aligned along
+    // the same edges takes (the splitter and the neighbour among them), so the neighbour
+    // never grows over the controls aligned to the other side.
     const TRect area = parent->ClientRect();
-    switch (Align()) {
-      case TAlign::alLeft: fMaxSize = area.Right - fControl->Left() - Width(); break;
-      case TAlign::alRight: fMaxSize = fControl->Left() + fControl->Width() - Width() - area.Left; break;
-      case TAlign::alTop: fMaxSize = area.Bottom - fControl->Top() - Height(); break;
-      default: fMaxSize = fControl->Top() + fControl->Height() - Height() - area.Top; break;
+    int64_t room = static_cast<int64_t>(Horizontal() ? area.Height() : area.Width()) - fMinSize + fStartSize;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Visible()) continue;
+      const TAlign a = c->Align();
+      if (Horizontal() && (a == TAlign::alTop || a == TAlign::alBottom))
+        room -= c->Height();
+      else if (!Horizontal() && (a == TAlign::alLeft || a == TAlign::alRight))
+        room -= c->Width();
     }
+    fMaxSize = static_cast<int>(std::clamp<int64_t>(room, 0, INT32_MAX));
   }
   fMaxSize = std::max(fMaxSize, 0);
 }

@@ -8,7 +8,8 @@
 // TSplitter lies between an aligned control and the rest of its parent: dragging it with the
 // left button resizes the control before it (the sibling aligned to the same side whose edge
 // touches the splitter). The new size is kept at MinSize or above, and at most what leaves
-// MinSize to a client-aligned sibling; with AutoSnap a size under MinSize snaps to 0.
+// MinSize to a client-aligned sibling (without one, MinSize of free room beside the controls
+// aligned to either edge); with AutoSnap a size under MinSize snaps to 0.
 // ResizeStyle rsUpdate resizes while dragging, the others when the button is released
 // (rsNone resizes when released too, it only shows nothing meanwhile). OnMoved follows a
 // resize, OnPaint the painting.

@@ -992,18 +992,24 @@ static TCustomForm* WinControlKeyPreviewForm(const TWinControl* AControl) {
   return nullptr;
 }
 
+bool TWinControl::DoKeyPress(TMessage& AMessage) {
+  TWMKey& m = static_cast<TWMKey&>(AMessage);
+  WideChar ch = static_cast<WideChar>(m.CharCode());
+  if (TWinControl* preview = WinControlKeyPreviewForm(this)) preview->KeyPress(ch);
+  if (ch != 0 && !fGone) KeyPress(ch);
+  m.SetCharCode(ch);
+  return ch == 0;
+}
+
 void TWinControl::KeyMessage(TMessage& AMessage) {
+  if (AMessage.Msg == WM_CHAR) {
+    DoKeyPress(AMessage);
+    return;
+  }
   TWMKey& m = static_cast<TWMKey&>(AMessage);
   const TShiftState shift = Application().ShiftState();
   // A previewing form takes the key first; what it sets to 0 the control never sees.
   TWinControl* preview = WinControlKeyPreviewForm(this);
-  if (AMessage.Msg == WM_CHAR) {
-    WideChar ch = static_cast<WideChar>(m.CharCode());
-    if (preview) preview->KeyPress(ch);
-    if (ch != 0 && !fGone) KeyPress(ch);
-    m.SetCharCode(ch);
-    return;
-  }
   Word key = m.CharCode();
   if (AMessage.Msg == WM_KEYUP || AMessage.Msg == WM_SYSKEYUP) {
     if (preview) preview->KeyUp(key, shift);

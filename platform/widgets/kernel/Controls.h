@@ -418,6 +418,10 @@ class TWinControl : public TControl {
   // end. Nil when there is none.
   TWinControl* FindNextControl(TWinControl* ACurrent, bool AGoForward, bool ACheckTabStop, bool ACheckParent) const;
   void SelectNext(TWinControl* ACurrent, bool AGoForward, bool ACheckTabStop);
+  // The key-press dispatch of a WM_CHAR message: a form that previews its controls' keys
+  // hears the character first, then the control (KeyPress); what they make of the character
+  // is written back into the message. True when they used it up (made it 0).
+  bool DoKeyPress(TMessage& AMessage);
   // Keys the control uses itself instead of the form (Tab, Enter, Escape, arrows); none by
   // default.
   virtual bool WantsKey(Word AKey) const { return false; }

@@ -31,8 +31,8 @@ TSpacing TScrollingWinControl::NonClientWidths() const {
 
 int TScrollingWinControl::MaxScrollPos(int ABar) const {
   const TScrollInfo& i = fInfo[ABar & 1];
-  const int top = i.Page > 0 ? i.Max - i.Page + 1 : i.Max;
-  return std::max(i.Min, top);
+  const int64_t top = i.Page > 0 ? int64_t{i.Max} - i.Page + 1 : i.Max;
+  return static_cast<int>(std::max<int64_t>(i.Min, top));
 }
 
 void TScrollingWinControl::SetScrollInfo(int ABar, int AMin, int AMax, int APage, int APos, bool ARedraw) {
@@ -40,7 +40,8 @@ void TScrollingWinControl::SetScrollInfo(int ABar, int AMin, int AMax, int APage
   const TScrollInfo old = i;
   i.Min = AMin;
   i.Max = std::max(AMin, AMax);
-  i.Page = std::clamp(APage, 0, i.Max - i.Min + 1);
+  // The range counted in 64 bits: from the least to the greatest integer it holds 2^32 values.
+  i.Page = static_cast<int>(std::clamp<int64_t>(APage, 0, int64_t{i.Max} - i.Min + 1));
   i.Pos = std::clamp(APos, i.Min, MaxScrollPos(ABar));
   if (fDragBar != (ABar & 1)) i.TrackPos = i.Pos;
   if (i.Min != old.Min || i.Max != old.Max) fDragEnd[ABar & 1] = -1;
@@ -111,14 +112,15 @@ TScrollBarParts TScrollingWinControl::ScrollBarParts(int ABar) const {
     p.Track = TRect{p.Bar.Left, p.FirstArrow.Bottom, p.Bar.Right, p.SecondArrow.Top};
   }
   const TScrollInfo& i = fInfo[bar];
-  const int span = i.Max - i.Min + 1;
+  const int64_t span = int64_t{i.Max} - i.Min + 1;
   const int trackLength = horz ? p.Track.Width() : p.Track.Height();
   const int maxPos = MaxScrollPos(bar);
   if (maxPos <= i.Min || trackLength < MinThumbSize || !Enabled()) return p;
   int thumb = i.Page > 0 ? static_cast<int>(static_cast<int64_t>(trackLength) * i.Page / span) : 0;
   thumb = std::clamp(thumb, MinThumbSize, trackLength);
   const int pos = fDragBar == bar ? i.TrackPos : i.Pos;
-  const int start = static_cast<int>(static_cast<int64_t>(trackLength - thumb) * (pos - i.Min) / (maxPos - i.Min));
+  const int start =
+      static_cast<int>(static_cast<int64_t>(trackLength - thumb) * (int64_t{pos} - i.Min) / (int64_t{maxPos} - i.Min));
   if (horz)
     p.Thumb = TRect{p.Track.Left + start, p.Bar.Top, p.Track.Left + start + thumb, p.Bar.Bottom};
   else
@@ -142,7 +144,8 @@ int TScrollingWinControl::ThumbPosFromPoint(int ABar, int AX, int AY) const {
   const int maxPos = MaxScrollPos(ABar);
   if (free <= 0) return i.Min;
   const int start = (horz ? AX - p.Track.Left : AY - p.Track.Top) - fDragOffset;
-  const int64_t pos = i.Min + (static_cast<int64_t>(std::clamp(start, 0, free)) * (maxPos - i.Min) + free / 2) / free;
+  const int64_t pos =
+      i.Min + (static_cast<int64_t>(std::clamp(start, 0, free)) * (int64_t{maxPos} - i.Min) + free / 2) / free;
   return static_cast<int>(pos);
 }
 

@@ -9,10 +9,17 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/widgets/controls/Edits.h"
 #include "platform/widgets/kernel/ActnList.h"
+#include "nx/nvcl/edits/uNCLListBox.h"
+#include "nx/styles/uVclStyles.Engine.h"
+#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/TestPageControls.h"
 
+#include <limits>
+#include <optional>
 #include <mutex>
 
 namespace nvcl_test {
@@ -60,6 +67,14 @@ class ControlHelpersTest : public NvclTest {
   TTestTabSheet fV{&fForm, &fD, u"V"};
   TWinControl fEdit{&fForm};
 };
+
+// A form of the test's own, 200 by 200, shown with AChild at its top left, AWidth by AHeight.
+void ShowWith(TForm& AForm, TWinControl& AChild, int AWidth, int AHeight) {
+  AForm.SetBounds(0, 0, 200, 200);
+  AChild.SetParent(&AForm);
+  AChild.SetBounds(0, 0, AWidth, AHeight);
+  AForm.ShowForm();
+}
 
 TEST_F(ControlHelpersTest, FocusControlActivatesTheTabSheetChainAndFocuses) {
   ASSERT_EQ(fC.GetActivePage()->GetControl(), &fS);
@@ -413,6 +428,280 @@ TEST_F(ControlHelpersTest, DragModeAndButtonWordWrap) {
   EXPECT_FALSE(TButtonControlHelper::GetWordWrap(&button));
   button.SetWordWrap(true);
   EXPECT_TRUE(TButtonControlHelper::GetWordWrap(&button));
+}
+
+// The tab-order step: forward and back, round the ends, tab stops checked or not, from no
+// control or from one of another form; a form with nothing to focus stays as it is.
+TEST_F(ControlHelpersTest, SelectNextStepsThroughTheTabOrder) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  TWinControl a(&form), b(&form), c(&form);
+  int left = 0;
+  for (TWinControl* w : {&a, &b, &c}) {
+    w->SetParent(&form);
+    w->SetBounds(left += 10, 5, 10, 10);
+    w->SetTabStop(w != &b);
+  }
+  form.ShowForm();
+  struct TCase {
+    TWinControl* From;
+    bool Forward, CheckTabStop;
+    TWinControl* To;
+  } cases[] = {
+      {&a, true, true, &c},        {&a, true, false, &b},       {&a, false, true, &c},
+      {&c, true, true, &a},        {&c, false, false, &b},      {nullptr, true, true, &a},
+      {nullptr, false, true, &c},  {&fEdit, true, true, &a},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << (t.From == &a ? "a" : t.From == &c ? "c" : t.From ? "other" : "nil") << " "
+                                    << t.Forward << t.CheckTabStop);
+    (t.From == &c ? a : c).SetFocus();
+    TWinControlHelper::SelectNext(&form, t.From, t.Forward, t.CheckTabStop);
+    EXPECT_EQ(fApp.FocusedControl(), t.To);
+  }
+  // The only other tab stop disabled: nothing to go to, the focus stays.
+  c.SetEnabled(false);
+  a.SetFocus();
+  TWinControlHelper::SelectNext(&form, &a, true, true);
+  EXPECT_EQ(fApp.FocusedControl(), &a);
+  TForm empty(nullptr);
+  empty.SetBounds(0, 0, 50, 50);
+  empty.ShowForm();
+  TWinControlHelper::SelectNext(&empty, nullptr, true, true);
+  TWinControlHelper::SelectNext(&empty, &a, false, false);
+}
+
+// Scroll information at the ends of the integer range is kept inside its range and the bar
+// is laid out and painted without overflowing.
+TEST_F(ControlHelpersTest, ScrollInfoAtTheEndsOfTheIntegerRange) {
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  TForm form(nullptr);
+  nx_widgets::TScrollingWinControl bars(&form);
+  ShowWith(form, bars, 150, 150);
+  bars.SetScrollBarsShown(true, true);
+  struct TCase {
+    int Min, Max, Page, Pos;
+    nx_widgets::TScrollInfo Kept;
+  } cases[] = {
+      {10, 5, -3, 99, {10, 10, 0, 10, 10}},
+      {0, 100, 10, 95, {0, 100, 10, 91, 91}},
+      {lo, hi, hi, hi, {lo, hi, hi, 1, 1}},
+      {lo, hi, 0, hi, {lo, hi, 0, hi, hi}},
+      {lo, hi, 1, lo, {lo, hi, 1, lo, lo}},
+      {lo, 0, hi, hi, {lo, 0, hi, 1 - hi, 1 - hi}},
+      {hi, hi, 5, lo, {hi, hi, 1, hi, hi}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.Min << " " << t.Max << " " << t.Page << " " << t.Pos);
+    for (int bar : {nx_widgets::SB_HORZ, nx_widgets::SB_VERT}) {
+      bars.SetScrollInfo(bar, t.Min, t.Max, t.Page, t.Pos, true);
+      EXPECT_EQ(bars.ScrollInfo(bar), t.Kept);
+      const nx_widgets::TScrollBarParts parts = bars.ScrollBarParts(bar);
+      if (!parts.Thumb.IsEmpty()) {
+        EXPECT_TRUE(parts.Track.Contains(parts.Thumb.Left, parts.Thumb.Top));
+        EXPECT_LE(parts.Thumb.Right, parts.Track.Right);
+        EXPECT_LE(parts.Thumb.Bottom, parts.Track.Bottom);
+      }
+    }
+    nx_widgets::RenderToSurface(form);
+  }
+}
+
+// Under the own look a list that scrolls by the keyboard shows its styled bar at the new
+// place at once: the frame the window paints then is the one a window made anew paints.
+TEST_F(ControlHelpersTest, AStyledScrollBarShowsTheNewPlaceAtOnce) {
+  TOwnStyleScope own;
+  TForm form(nullptr);
+  auto* list = new nx_nvcl::TNCLListBox(&form);
+  for (int i = 0; i < 100; ++i) list->AddItem(IntToStr(i));
+  ShowWith(form, *list, 150, 150);
+  list->SetFocus();
+  Application().ProcessMessages();
+  auto* hook = dynamic_cast<nx_widgets::TScrollingStyleHook*>(nx_styles::TStyleEngine::HookOf(list));
+  ASSERT_NE(hook, nullptr);
+  const TRect bar = hook->VertScrollRect();
+  ASSERT_FALSE(bar.IsEmpty());
+  const nx_graphics::TSurface atTop = nx_widgets::RenderToSurface(*list).Part(bar);
+  TUserInput::PressKey(VK_END);
+  Application().ProcessMessages();
+  ASSERT_GT(list->TopIndex(), 0);
+  const nx_graphics::TSurface shown = nx_widgets::RenderToSurface(*list).Part(bar);
+  list->RecreateWnd();
+  Application().ProcessMessages();
+  const nx_graphics::TSurface fresh = nx_widgets::RenderToSurface(*list).Part(bar);
+  EXPECT_FALSE(shown == atTop);
+  EXPECT_TRUE(shown == fresh);
+}
+
+// A window whose destruction can fail once, or can ask for its own re-creation while it is
+// being made again.
+class TTroubledWindow : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  bool FailOnce = false;
+  bool AskAgainOnce = false;
+  int Destroyed = 0;
+
+ protected:
+  void DestroyWnd() override {
+    if (FailOnce) {
+      FailOnce = false;
+      throw Exception(u"the window could not be destroyed");
+    }
+    if (AskAgainOnce) {
+      AskAgainOnce = false;
+      TWinControlHelper::RecreateWndKeepState(this);
+    }
+    ++Destroyed;
+    TWinControl::DestroyWnd();
+  }
+};
+
+// Re-creation in place: a failure on the way leaves the control able to be made again, and a
+// control that is being made again already is not made again inside that.
+TEST_F(ControlHelpersTest, RecreationAfterAFailureAndWhileRecreating) {
+  TTroubledWindow w(&fForm);
+  w.SetParent(&fS);
+  w.SetBounds(5, 60, 50, 20);
+  w.HandleNeeded();
+  HWND before = w.Handle();
+  w.FailOnce = true;
+  EXPECT_THROW(TWinControlHelper::RecreateWndKeepState(&w), Exception);
+  EXPECT_FALSE(w.Recreating());
+  before = w.Handle();
+  ASSERT_NE(before, HWND(0));
+  TWinControlHelper::RecreateWndKeepState(&w);
+  EXPECT_NE(w.Handle(), before);
+  EXPECT_EQ(w.Destroyed, 1);
+
+  for (bool throughTheHelper : {true, false}) {
+    SCOPED_TRACE(throughTheHelper);
+    w.Destroyed = 0;
+    w.AskAgainOnce = true;
+    before = w.Handle();
+    if (throughTheHelper)
+      TWinControlHelper::RecreateWndKeepState(&w);
+    else
+      w.RecreateWnd();
+    EXPECT_EQ(w.Destroyed, 1);
+    EXPECT_TRUE(w.HandleAllocated());
+    EXPECT_NE(w.Handle(), before);
+    EXPECT_FALSE(w.Recreating());
+  }
+}
+
+// The active-window question makes the windows it needs; a sheet whose page control has no
+// active page is not on a visible page.
+TEST_F(ControlHelpersTest, ActiveWindowMakesMissingWindowsAndAPageControlWithoutActivePage) {
+  TWinControl late(&fForm);
+  late.SetParent(&fFirst);
+  late.SetBounds(0, 0, 5, 5);
+  late.DestroyHandle();
+  fFirst.DestroyHandle();
+  ASSERT_FALSE(late.HandleAllocated());
+  EXPECT_TRUE(TWinControlHelper::IsInActiveWindow(&late));
+  EXPECT_TRUE(late.HandleAllocated());
+  EXPECT_TRUE(fFirst.HandleAllocated());
+
+  TTestPageControl pc(&fForm, &fS, u"P");
+  TTestTabSheet sheet(&fForm, &pc, u"Q");
+  ASSERT_TRUE(TWinControlHelper::IsOnVisiblePage(&sheet));
+  pc.SetActivePage(nullptr);
+  sheet.SetVisible(true);
+  EXPECT_FALSE(TWinControlHelper::IsOnVisiblePage(&sheet));
+}
+
+// A scrolling window that counts how often its frame is painted.
+class TFramePaintCounter : public nx_widgets::TScrollingWinControl {
+ public:
+  using TScrollingWinControl::TScrollingWinControl;
+  int FramePaints = 0;
+
+ protected:
+  void PaintNonClient(TCanvas& ACanvas) override {
+    ++FramePaints;
+    TScrollingWinControl::PaintNonClient(ACanvas);
+  }
+};
+
+// The scroll bar named by the window: shown when the bar is to be drawn and hidden otherwise,
+// its information kept within its range and the position answered; under a custom style the
+// frame is painted again even when nothing in it changed. Windows without scroll bars and
+// other bars are left alone.
+TEST_F(ControlHelpersTest, SetScrollInfoShowsOrHidesTheBarAndPaintsTheStyledFrame) {
+  TForm form(nullptr);
+  TFramePaintCounter bars(&form);
+  ShowWith(form, bars, 150, 150);
+  const nx_widgets::TScrollInfo info{0, 99, 10, 95, 0};
+  EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true), 90);
+  EXPECT_TRUE(bars.HasScrollBar(nx_widgets::SB_VERT));
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_HORZ));
+  EXPECT_EQ(bars.ScrollInfo(nx_widgets::SB_VERT), (nx_widgets::TScrollInfo{0, 99, 10, 90, 90}));
+  EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_HORZ, {0, 50, 0, 20, 0}, false), 20);
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_HORZ));
+  EXPECT_TRUE(bars.HasScrollBar(nx_widgets::SB_VERT));
+  EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, false), 90);
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_VERT));
+  TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true);
+
+  for (HWND window : {HWND(0), HWND(0x7FFFFFFF), fFirst.Handle()})
+    EXPECT_EQ(TWinControlHelper::SetScrollInfo(window, nx_widgets::SB_VERT, info, true), 0);
+  for (int bar : {2, 3, -1, std::numeric_limits<int>::max()})
+    EXPECT_EQ(TWinControlHelper::SetScrollInfo(bars.Handle(), bar, {0, 5, 0, 1, 0}, true), 0);
+  EXPECT_EQ(bars.ScrollInfo(nx_widgets::SB_VERT), (nx_widgets::TScrollInfo{0, 99, 10, 90, 90}));
+  EXPECT_FALSE(bars.HasScrollBar(nx_widgets::SB_HORZ));
+
+  // The same information again: the frame is painted again only under a custom style.
+  for (bool styled : {false, true}) {
+    SCOPED_TRACE(styled);
+    std::optional<TOwnStyleScope> own;
+    if (styled) own.emplace();
+    bars.Update();
+    const int before = bars.FramePaints;
+    TWinControlHelper::SetScrollInfo(bars.Handle(), nx_widgets::SB_VERT, info, true);
+    bars.Update();
+    EXPECT_EQ(bars.FramePaints - before, styled ? 1 : 0);
+  }
+}
+
+// The key-press dispatch: the previewing form hears the character first and may change or
+// take it; the control then hears what is left; the message carries the result back.
+TEST_F(ControlHelpersTest, DoKeyPressGoesThroughThePreviewThenTheControl) {
+  TForm form(nullptr);
+  TWinControl target(&form);
+  ShowWith(form, target, 100, 21);
+  std::vector<WideChar> heard;
+  target.OnKeyPress = [&](TObject*, WideChar& AKey) { heard.push_back(AKey); };
+  form.OnKeyPress = [](TObject*, WideChar& AKey) {
+    if (AKey == u'x') AKey = 0;
+    if (AKey == u'a') AKey = u'b';
+  };
+  struct TCase {
+    bool Preview;
+    WideChar Typed;
+    bool UsedUp;
+    WideChar Left;
+    std::vector<WideChar> Heard;
+  } cases[] = {
+      {true, u'a', false, u'b', {u'b'}},
+      {true, u'x', true, 0, {}},
+      {true, u'ň', false, u'ň', {u'ň'}},
+      {false, u'x', false, u'x', {u'x'}},
+      {false, 0, true, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Preview << " " << static_cast<int>(c.Typed));
+    form.SetKeyPreview(c.Preview);
+    heard.clear();
+    TMessage message{WM_CHAR, static_cast<WPARAM>(c.Typed) | 0xABCD0000u, 0x1E0001, 0};
+    EXPECT_EQ(TWinControlHelper::DoKeyPress(&target, message), c.UsedUp);
+    EXPECT_EQ(static_cast<TWMKey&>(message).CharCode(), c.Left);
+    EXPECT_EQ(message.WParam >> 16, 0xABCDu);
+    EXPECT_EQ(heard, c.Heard);
+  }
+  TMessage message{WM_CHAR, u'a', 0, 0};
+  EXPECT_FALSE(TWinControlHelper::DoKeyPress(nullptr, message));
+  EXPECT_EQ(message.WParam, WPARAM(u'a'));
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace nvcl_test {
 namespace {
@@ -27,17 +30,34 @@ constexpr nx_graphics::TColor kDividerLineOver = RGB(240, 160, 20);
 constexpr nx_graphics::TColor kBevelRaised = RGB(120, 30, 30);
 constexpr nx_graphics::TColor kBevelLowered = RGB(30, 120, 30);
 
-// A control 100 pixels wide aligned left on the form, and a splitter right of it.
+// A control 100 pixels wide (or high) aligned left (or top) on the form, and a splitter
+// right of (or under) it.
 struct TLeftSplit {
   TWinControl Left;
   TNCLSplitter Splitter;
-  explicit TLeftSplit(TForm& AForm) : Left(&AForm), Splitter(&AForm) {
+  explicit TLeftSplit(TForm& AForm, TAlign AAlign = TAlign::alLeft) : Left(&AForm), Splitter(&AForm) {
+    const bool rows = AAlign == TAlign::alTop;
     Left.SetParent(&AForm);
-    Left.SetWidth(100);
-    Left.SetAlign(TAlign::alLeft);
+    if (rows)
+      Left.SetHeight(100);
+    else
+      Left.SetWidth(100);
+    Left.SetAlign(AAlign);
     Splitter.SetParent(&AForm);
-    Splitter.SetLeft(100);
-    Splitter.SetSplitterAlign(TAlign::alLeft);
+    if (rows)
+      Splitter.SetTop(100);
+    else
+      Splitter.SetLeft(100);
+    Splitter.SetSplitterAlign(AAlign);
+  }
+};
+
+// The same with a client-aligned control taking the rest of the form.
+struct TLeftClientSplit : TLeftSplit {
+  TWinControl Rest;
+  explicit TLeftClientSplit(TForm& AForm, TAlign AAlign = TAlign::alLeft) : TLeftSplit(AForm, AAlign), Rest(&AForm) {
+    Rest.SetParent(&AForm);
+    Rest.SetAlign(TAlign::alClient);
   }
 };
 
@@ -178,16 +198,51 @@ TEST_F(ExtControlsTest, TheSplitterLineOfOtherWidths) {
   }
 }
 
+// What the user sees of a 5-pixel splitter in each look as the mouse comes and goes: the
+// line's colour and columns at rest, hovered and after the mouse has left.
+TEST_F(ExtControlsTest, TheSplitterLineAsTheMouseComesAndGoes) {
+  TLeftSplit split(fForm);
+  TNCLSplitter& splitter = split.Splitter;
+  const uint32_t back = ColorToPixel(kPaperBack), line = ColorToPixel(kPaperLine),
+                 over = ColorToPixel(kPaperLineOver), dBack = ColorToPixel(kDividerBack),
+                 dLine = ColorToPixel(kDividerLine), dOver = ColorToPixel(kDividerLineOver);
+  using TRow = std::vector<uint32_t>;
+  struct TCase {
+    TNCLSplitterColor Kind;
+    TResizeStyle Style;
+    TRow Rest, Hovered;
+  } cases[] = {
+      {TNCLSplitterColor::scInvisible, TResizeStyle::rsPattern, {back, back, line, back, back}, {back, over, over, over, back}},
+      {TNCLSplitterColor::scInvisible, TResizeStyle::rsNone, {back, back, line, back, back}, {back, back, over, back, back}},
+      {TNCLSplitterColor::scDivider, TResizeStyle::rsUpdate, {dBack, dBack, dLine, dBack, dBack}, {dBack, dOver, dOver, dOver, dBack}},
+  };
+  auto row = [&] {
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    TRow r;
+    for (int x = 100; x < 105; ++x) r.push_back(s.Pixel(x, 50));
+    return r;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Kind) * 10 + static_cast<int>(c.Style));
+    splitter.SetSplitterColor(c.Kind);  // stored without a repaint: the program asks for one
+    splitter.SetResizeStyle(c.Style);
+    splitter.Invalidate();
+    EXPECT_EQ(row(), c.Rest);
+    TUserInput::MouseMove(splitter, 2, 50);
+    EXPECT_EQ(row(), c.Hovered);
+    TUserInput::MouseMove(split.Left, 50, 50);
+    EXPECT_EQ(row(), c.Rest);
+  }
+}
+
 // Dragged by the mouse the splitter resizes its neighbour when the button is let go, never
 // below MinSize (30) and never so far that the client control keeps less than MinSize; with
 // AutoSnap off it does not snap shut.
 TEST_F(ExtControlsTest, DraggingTheSplitterToAndPastItsLimits) {
-  TLeftSplit split(fForm);
+  TLeftClientSplit split(fForm);
   TWinControl& left = split.Left;
   TNCLSplitter& splitter = split.Splitter;
-  TWinControl rest(&fForm);
-  rest.SetParent(&fForm);
-  rest.SetAlign(TAlign::alClient);
+  TWinControl& rest = split.Rest;
   const TNCLCustSplitter bare(nullptr);
   EXPECT_EQ(bare.Height(), 3);
   EXPECT_EQ(bare.Color(), nx_graphics::clBtnFace);
@@ -304,6 +359,185 @@ TEST_F(ExtControlsTest, DraggingARightOrBottomSplitterToAndPastItsLimits) {
     TUserInput::MouseUp(split.Splitter, 2 + by, 10);
     EXPECT_GE(split.Left.Width(), 0) << by;
     EXPECT_LE(split.Left.Width() + 5, fForm.ClientWidth()) << by;
+  }
+}
+
+// A splitter under a top-aligned control: dragging down grows the control, up shrinks it
+// down to MinSize; with AutoSnap a size under MinSize snaps it shut, and a drag from the
+// splitter, now at the top, opens it again.
+TEST_F(ExtControlsTest, DraggingATopSplitterAndSnappingItShut) {
+  struct TCase {
+    const char* What;
+    bool AutoSnap;
+    int By;
+    int Height;
+  } cases[] = {
+      {"lower", false, 50, 150},         {"higher", false, -40, 60},  {"past the least", false, -90, 30},
+      {"snap: above the least", true, -69, 31}, {"snap: under the least", true, -71, 0}, {"snap: far up", true, -500, 0},
+      {"snap: lower", true, 50, 150},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 400);
+    TLeftClientSplit split(form, TAlign::alTop);
+    TWinControl& top = split.Left;
+    TNCLSplitter& splitter = split.Splitter;
+    TWinControl& rest = split.Rest;
+    splitter.SetAutoSnap(c.AutoSnap);
+    form.Show();
+    const int room = form.ClientHeight();
+    ASSERT_EQ(splitter.Top(), 100);
+    ASSERT_EQ(splitter.Height(), 5);
+    auto drag = [&](int ABy) {
+      TUserInput::MouseMove(splitter, 10, 2);
+      TUserInput::MouseDown(splitter, 10, 2);
+      TUserInput::MouseMove(splitter, 10, 2 + ABy / 2);
+      TUserInput::MouseMove(splitter, 10, 2 + ABy);
+      TUserInput::MouseUp(splitter, 10, 2 + ABy);
+    };
+    drag(c.By);
+    EXPECT_EQ(top.Height(), c.Height);
+    EXPECT_EQ(splitter.Top(), c.Height);
+    EXPECT_EQ(rest.Top(), c.Height + 5);
+    EXPECT_EQ(rest.Height(), room - c.Height - 5);
+    if (c.Height == 0) {
+      drag(100);
+      EXPECT_EQ(top.Height(), 100) << "opened again";
+      EXPECT_EQ(rest.Top(), 105);
+    }
+  }
+}
+
+// OnMoved follows every change of the neighbour's size, after the change: once at the
+// release for the styles that resize then, once per move for rsUpdate; a click, a drag with
+// the right button and a move after the release change nothing and fire nothing.
+TEST_F(ExtControlsTest, OnMovedFollowsEachResizeAndOnlyAResize) {
+  TLeftClientSplit split(fForm);
+  TWinControl& left = split.Left;
+  TNCLSplitter& splitter = split.Splitter;
+  std::vector<int> moved;  // the neighbour's width at each OnMoved
+  splitter.OnMoved = [&](TObject* ASender) {
+    EXPECT_EQ(ASender, &splitter);
+    moved.push_back(left.Width());
+  };
+  // The mouse at AX pixels right of where the splitter was when the button went down.
+  int origin = 0;
+  auto at = [&](int AX) { return origin + AX - splitter.Left(); };
+  auto press = [&](TMouseButton AButton) {
+    origin = splitter.Left();
+    TUserInput::MouseMove(splitter, 2, 40);
+    TUserInput::MouseDown(splitter, 2, 40, AButton);
+  };
+
+  for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsLine, TResizeStyle::rsNone}) {
+    splitter.SetResizeStyle(style);
+    const int before = left.Width();
+    press(TMouseButton::mbLeft);
+    TUserInput::MouseMove(splitter, at(22), 40);
+    TUserInput::MouseMove(splitter, at(42), 40);
+    EXPECT_EQ(moved, std::vector<int>{}) << static_cast<int>(style);
+    TUserInput::MouseUp(splitter, at(42), 40);
+    EXPECT_EQ(moved, std::vector<int>{before + 40}) << static_cast<int>(style);
+    moved.clear();
+  }
+
+  splitter.SetResizeStyle(TResizeStyle::rsUpdate);
+  int before = left.Width();
+  press(TMouseButton::mbLeft);
+  TUserInput::MouseMove(splitter, at(22), 40);
+  TUserInput::MouseMove(splitter, at(22), 40);  // no change: nothing fired
+  TUserInput::MouseMove(splitter, at(-18), 40);
+  TUserInput::MouseUp(splitter, at(-18), 40);
+  EXPECT_EQ(moved, (std::vector<int>{before + 20, before - 20}));
+  moved.clear();
+
+  before = left.Width();
+  press(TMouseButton::mbLeft);
+  TUserInput::MouseUp(splitter, 2, 40);
+  press(TMouseButton::mbRight);
+  TUserInput::MouseMove(splitter, at(52), 40);
+  TUserInput::MouseUp(splitter, at(52), 40, TMouseButton::mbRight);
+  TUserInput::MouseMove(splitter, 30, 40);
+  EXPECT_EQ(left.Width(), before);
+  EXPECT_EQ(moved, std::vector<int>{});
+}
+
+// Without a client-aligned control the neighbour grows only as far as leaves MinSize
+// before the controls aligned to the other side: it never covers them.
+TEST_F(ExtControlsTest, DraggingTowardsAControlAlignedToTheOtherSide) {
+  struct TCase {
+    TAlign Align, Other;
+  } cases[] = {{TAlign::alLeft, TAlign::alRight}, {TAlign::alRight, TAlign::alLeft},
+               {TAlign::alTop, TAlign::alBottom}, {TAlign::alBottom, TAlign::alTop}};
+  for (const TCase& c : cases) {
+    const bool rows = c.Align == TAlign::alTop || c.Align == TAlign::alBottom;
+    const bool far = c.Align == TAlign::alRight || c.Align == TAlign::alBottom;
+    SCOPED_TRACE(static_cast<int>(c.Align));
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 400);
+    TWinControl side(&form), other(&form);
+    TNCLSplitter splitter(&form);
+    const int room = rows ? form.ClientHeight() : form.ClientWidth();
+    for (TWinControl* control : {&side, &other}) {
+      control->SetParent(&form);
+      if (rows)
+        control->SetHeight(100);
+      else
+        control->SetWidth(100);
+    }
+    // The order in the parent puts the splitter next to its neighbour.
+    if (rows) {
+      side.SetTop(far ? room - 100 : 0);
+      other.SetTop(far ? 0 : room - 100);
+    } else {
+      side.SetLeft(far ? room - 100 : 0);
+      other.SetLeft(far ? 0 : room - 100);
+    }
+    side.SetAlign(c.Align);
+    other.SetAlign(c.Other);
+    splitter.SetParent(&form);
+    if (rows)
+      splitter.SetTop(far ? room - 105 : 100);
+    else
+      splitter.SetLeft(far ? room - 105 : 100);
+    splitter.SetSplitterAlign(c.Align);
+    form.Show();
+    ASSERT_EQ(splitter.FindControl(), &side);
+    const int by = far ? -1000 : 1000;
+    TUserInput::MouseDown(splitter, 2, 2);
+    TUserInput::MouseMove(splitter, rows ? 2 : 2 + by, rows ? 2 + by : 2);
+    TUserInput::MouseUp(splitter, rows ? 2 : 2 + by, rows ? 2 + by : 2);
+    EXPECT_EQ(rows ? side.Height() : side.Width(), room - 100 - 5 - 30);
+    EXPECT_EQ(rows ? other.Height() : other.Width(), 100);
+    const TRect s = splitter.BoundsRect(), o = other.BoundsRect();
+    EXPECT_FALSE(s.Left < o.Right && o.Left < s.Right && s.Top < o.Bottom && o.Top < s.Bottom)
+        << "the splitter lies over the control on the other side";
+  }
+}
+
+// A MinSize larger than any form, with and without a client-aligned control: the neighbour
+// keeps a size between 0 and the form's room whichever way it is dragged.
+TEST_F(ExtControlsTest, DraggingWithAHugeMinSize) {
+  for (bool withClient : {true, false}) {
+    for (int by : {1000, -1000, 0}) {
+      SCOPED_TRACE(std::string(withClient ? "client " : "alone ") + std::to_string(by));
+      TForm form(nullptr);
+      form.SetBounds(0, 0, 300, 200);
+      TLeftSplit split(form);
+      TWinControl rest(&form);
+      if (withClient) {
+        rest.SetParent(&form);
+        rest.SetAlign(TAlign::alClient);
+      }
+      split.Splitter.SetMinSize(INT32_MAX);
+      form.Show();
+      TUserInput::MouseDown(split.Splitter, 2, 10);
+      TUserInput::MouseMove(split.Splitter, 2 + by, 10);
+      TUserInput::MouseUp(split.Splitter, 2 + by, 10);
+      EXPECT_GE(split.Left.Width(), 0);
+      EXPECT_LE(split.Left.Width() + 5, form.ClientWidth());
+    }
   }
 }
 

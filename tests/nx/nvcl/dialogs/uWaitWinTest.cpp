@@ -3,10 +3,17 @@
 #include "nx/nvcl/dialogs/uDialogWaitWinBoard.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/services/uWinTaskBarACe.h"
+#include "nx/zud/uTimer.h"
+#include "platform/os/Threads.h"
 #include "platform/os/Ticks.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace nvcl_test {
@@ -438,6 +445,151 @@ TEST_F(WaitWinTest, EachThreadHasItsOwnManagerAndMessageBoxesPauseIt) {
   EXPECT_EQ(TakeCalls(), (Calls{"hide", "show C/ 0/-1"}));
   nx_nvcl::WaitWinStop(0);
   nx_nvcl::WaitWinSetBoard(nullptr);
+}
+
+// A delayed show whose timer never ran because the thread was busy (the tick counter moved,
+// no messages were dispatched): the next Start or refresh after the due tick shows at once;
+// up to the due tick itself it keeps waiting, and the timer brings no second show later.
+TEST_F(WaitWinTest, AnOverdueShowComesWithTheNextStartOrRefresh) {
+  UInt64 busy = 0;  // time spent without dispatching messages
+  SetTickCountSource([this, &busy] { return fApp.Now() + 1000000 + busy; });
+
+  // A refresh: not at the due tick, one millisecond later yes.
+  fManager->Start(u"A", u"T", -1, 500);
+  busy += 500;
+  fManager->SetText(u"x");
+  EXPECT_EQ(TakeCalls(), Calls{});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShowing);
+  busy += 1;
+  fManager->SetText(u"y");
+  EXPECT_EQ(TakeCalls(), Calls{"show A/y 0/-1"});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShown);
+  EXPECT_FALSE(fManager->TimerEnabled());
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  fManager->StopAll();
+  TakeCalls();
+
+  // A nested Start with a long delay of its own shows the new item at once.
+  fManager->Start(u"A", u"", -1, 500);
+  busy += 600;
+  fManager->Start(u"B", u"", 10, 5000);
+  EXPECT_EQ(TakeCalls(), Calls{"show B/ 0/10"});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShown);
+  EXPECT_FALSE(fManager->TimerEnabled());
+  fManager->StopAll();
+  TakeCalls();
+
+  // A step of the progress is a refresh too (the debounce lets it through after a second).
+  fManager->Start(u"P", u"", 5, 500);
+  busy += 1000;
+  EXPECT_TRUE(fManager->StepIt());
+  EXPECT_EQ(TakeCalls(), Calls{"show P/ 1/5"});
+  fManager->StopAll();
+  TakeCalls();
+
+  // A show still pending when the last item went with a delay: a Start after its due tick
+  // shows at once although the display is on its way down.
+  fManager->Start(u"A", u"", -1, 500);
+  fManager->Stop(300);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHiding);
+  busy += 600;
+  fManager->Start(u"C", u"", -1, 5000);
+  EXPECT_EQ(TakeCalls(), Calls{"show C/ 0/-1"});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwShown);
+  fManager->StopAll();
+  SetTickCountSource([this] { return fApp.Now() + 1000000; });
+}
+
+// A refresh paints the wait forms of the calling thread, and only when the manager is asked
+// to let forms paint; another thread leaves them alone.
+TEST_F(WaitWinTest, ARefreshPaintsTheWaitFormsOfItsOwnThread) {
+  TWaitWinForm* form = NxCreate<TWaitWinForm>(nullptr);
+  form->ShowWaitForm();
+  fApp.ProcessMessages();
+  auto paintPending = [&] {
+    TWindowMsg msg;
+    return fApp.PeekMessage(msg, form->Handle(), WM_PAINT, WM_PAINT, 0);
+  };
+  auto dirty = [&] {
+    form->lblText->SetCaption(form->lblText->Caption() + u".");
+    form->lblText->Invalidate();
+    ASSERT_TRUE(paintPending());
+  };
+  fManager->Start(u"C", u"T", -1, 0);
+
+  dirty();
+  fManager->SetText(u"off");  // ProcessFormsMessages is off at creation
+  EXPECT_TRUE(paintPending());
+
+  fManager->SetProcessFormsMessages(true);
+  std::thread other([] { TNxWaitWinManager::TNxProcessMessages::ProcessMessages(); });
+  other.join();
+  EXPECT_TRUE(paintPending()) << "another thread's wait form was painted";
+  fManager->SetText(u"on");
+  EXPECT_FALSE(paintPending());
+
+  fManager->StopAll();
+  TObject::Free(form);
+}
+
+// A thread of the module ends: its manager goes (what it showed is hidden) and so does its
+// null board (a leak otherwise).
+TEST_F(WaitWinTest, AModuleThreadsManagerAndNullBoardGoWhenTheThreadEnds) {
+  std::atomic<UInt64> ticks{5000000};
+  SetTickCountSource([&ticks] { return ticks.load(); });
+  std::mutex lock;
+  std::condition_variable changed;
+  bool done = false;
+  Cardinal workerId = 0;
+  auto timer = NxCreateOwned<TNxTimer>(u"WaitWinWorker");
+  timer->SetInterval(1);
+  timer->StartTimer([&](TObject*) {
+    std::lock_guard<std::mutex> g(lock);
+    if (done) return;
+    workerId = nx_os::CurrentThreadId();
+    (void)nx_nvcl::NullWaitWinBoard();
+    nx_nvcl::WaitWinSetBoard(fBoard);
+    nx_nvcl::WaitWinStart(u"W", u"", 0);
+    done = true;
+    changed.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> g(lock);
+    for (int i = 0; i < 1000 && !done; ++i) {
+      ticks += 10;
+      changed.wait_for(g, std::chrono::milliseconds(10), [&] { return done; });
+    }
+    ASSERT_TRUE(done);
+  }
+  EXPECT_EQ(TakeCalls(), (Calls{"show W/ 0/-1"}));
+  timer->StopTimer(false);
+  EXPECT_NE(workerId, nx_os::CurrentThreadId());
+  EXPECT_EQ(TakeCalls(), (Calls{"hide"})) << "the worker's manager outlived its thread";
+  SetTickCountSource([this] { return fApp.Now() + 1000000; });
+}
+
+// New managers take ProcessFormsMessages from their maker; the embedded board comes before
+// the default board and after a board set; a manager that goes hides its embedded board.
+TEST_F(WaitWinTest, NewManagersCopyTheirMakersSettingsAndHideTheirEmbeddedBoardWhenTheyGo) {
+  fManager->SetProcessFormsMessages(true);
+  EXPECT_TRUE(fManager->New(nullptr)->ProcessFormsMessages());
+  nx_widgets::TForm form(nullptr);
+  auto* label = new TNCLLabel(&form);
+  label->SetParent(&form);
+  auto embedded = fManager->NewEmbedded(label, nullptr, fBoard);
+  EXPECT_TRUE(embedded->ProcessFormsMessages());
+  EXPECT_EQ(embedded->ActiveBoard().get(), embedded->EmbeddedBoard().get());
+  embedded->Start(u"c", u"Načítavam", -1, 0);
+  EXPECT_EQ(label->Caption(), u"Načítavam");
+  EXPECT_EQ(TakeCalls(), Calls{});  // the default board stays idle
+  embedded.reset();
+  EXPECT_EQ(label->Caption(), u"");
+
+  embedded = TNxWaitWinManager::CreateEmbedded(label, nullptr, nullptr);
+  embedded->SetBoard(fBoard, true);
+  EXPECT_EQ(embedded->ActiveBoard().get(), fBoard.get());
+  fManager->SetProcessFormsMessages(false);
 }
 
 }  // namespace wait_win_test

@@ -5,6 +5,7 @@
 // dialog, and its pictures plain and in the own look.
 #include "nx/nvcl/modal/fSelectionDialog.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
+#include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -655,6 +656,135 @@ TEST_F(FileSelectionDialog, AParentSentinelIsNoForm) {
     EXPECT_EQ(ShowFileSelectionDialog(parent, u"Výber", Folder(), u"*.txt", nullptr, String(), nullptr),
               Folder() + u"/a.txt");
   }
+}
+
+// Without kept settings the last shown column is counted as 100 pixels and takes what the
+// grid leaves free; when the columns are wider than the grid it is 100 pixels wide.
+TEST_F(FileSelectionDialog, ColumnsWiderThanANarrowGridLeaveTheLastOneAtAHundred) {
+  Make({"a.txt"});
+  for (bool withDescription : {false, true}) {
+    SCOPED_TRACE(withDescription);
+    TNxGetFileDescriptionRoutine describe;
+    if (withDescription) describe = [](const String&, const TNCLFileInfo&) { return String(u"d"); };
+    TOwnedPtr<TNxFileSelectionDialog> dialog(
+        PrepareFileSelectionDialog(u"Výber", Folder(), u"*.txt", describe, String(), nullptr));
+    dialog->SetBounds(dialog->Left(), dialog->Top(), 120, dialog->Height());
+    int last = -1, others = 0, client = 0;
+    fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm&) mutable {
+      if (done) return;
+      done = true;
+      TNxSelectionGrid& grid = *dialog->grdList;
+      client = grid.ClientWidth();
+      last = grid.Columns().Items(withDescription ? 1 : 0)->Width();
+      others = withDescription ? grid.Columns().Items(0)->Width() : 0;
+      TUserInput::PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(ShowModalDialog(dialog.get(), nullptr), mrCancel);
+    // The indicator, the columns and a line after each are wider than the grid.
+    ASSERT_GT(10 + others + 100 + (withDescription ? 2 : 1), client);
+    EXPECT_EQ(last, 100);
+  }
+}
+
+// The list dialog over a data source and the one over its own in-memory table, as their
+// forms make them; a double click on a row of the read-only list chooses it, and typed
+// characters leave the records as they are.
+TEST_F(FileSelectionDialog, TheListDialogsAndTheirDoubleClick) {
+  TOwnedPtr<TNxCustomSelectionDialog> custom(NxCreate<TNxCustomSelectionDialog>(nullptr));
+  EXPECT_EQ(custom->Text(), u"NxCustomSelectionDialog");
+  EXPECT_EQ(custom->ClientWidth(), 440);
+  EXPECT_EQ(custom->ClientHeight(), 255);
+  EXPECT_EQ(custom->grdList->Align(), nx_widgets::TAlign::alClient);
+  EXPECT_EQ(custom->grdList->DataSource(), custom->dsMain);
+  EXPECT_FALSE(custom->grdList->ReadOnly());
+  EXPECT_EQ(custom->dbNavigator->Align(), nx_widgets::TAlign::alBottom);
+  EXPECT_EQ(custom->dbNavigator->Height(), 28);
+  EXPECT_EQ(custom->dbNavigator->VisibleButtons(), NavBtnBit(nxnbFirst) | NavBtnBit(nxnbPrior) | NavBtnBit(nxnbNext) |
+                                                       NavBtnBit(nxnbLast) | NavBtnBit(nxnbFind));
+  EXPECT_FALSE(custom->dbNavigator->ReadOnly());
+
+  TOwnedPtr<TNxMemorySelectionDialog> memory(NxCreate<TNxMemorySelectionDialog>(nullptr));
+  EXPECT_EQ(memory->Text(), u"NxMemorySelectionDialog");
+  EXPECT_TRUE(memory->grdList->ReadOnly());
+  EXPECT_EQ(memory->dsMain->DataSet(), memory->dtMain);
+  auto* name = new TWideStringField;
+  name->SetFieldName(u"Name");
+  name->SetSize(20);
+  name->SetDataSet(memory->dtMain);
+  memory->dtMain->Open();
+  for (const char16_t* n : {u"prvý", u"druhý", u"tretí"}) {
+    memory->dtMain->Append();
+    name->SetAsString(n);
+    memory->dtMain->Post();
+  }
+  memory->dtMain->First();
+  bool stayedBrowsing = false;
+  fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm&) mutable {
+    if (done) return;
+    done = true;
+    TNxSelectionGrid& grid = *memory->grdList;
+    grid.SetFocus();
+    TUserInput::TypeText(u"xy");
+    stayedBrowsing = memory->dtMain->State() == dsBrowse;
+    const TRect r = grid.CellRect(grid.IndicatorOffset(), 2);
+    TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    TUserInput::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  });
+  EXPECT_EQ(ShowModalDialog(memory.get(), nullptr), mrOk);
+  EXPECT_TRUE(stayedBrowsing);
+  EXPECT_EQ(name->AsString(), u"druhý");
+  std::vector<String> names;
+  for (memory->dtMain->First(); !memory->dtMain->Eof(); memory->dtMain->Next()) names.push_back(name->AsString());
+  EXPECT_EQ(names, (std::vector<String>{u"prvý", u"druhý", u"tretí"}));
+}
+
+// A kept settings entry of the dialog's name that is not a list, and kept widths with an
+// empty entry among them.
+TEST_F(FileSelectionDialog, KeptSettingsOfTheWrongShape) {
+  Make({"a.txt"});
+  {
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    params->GetOrCreateParam(dtString, u"FileSelDialogForm")->SetAsString(u"150;");
+    String chosen;
+    EXPECT_NO_FATAL_FAILURE(chosen = Show(u"*.txt", [](TNxFileSelectionDialog&) { TUserInput::PressKey(VK_RETURN); },
+                                          String(), params.get()));
+    EXPECT_EQ(chosen, Folder() + u"/a.txt");
+  }
+  TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+  params->GetOrCreateParam(dtList, u"FileSelDialogForm")->AsList()->GetOrCreateParam(dtString, u"GridColumns")
+      ->SetAsString(u"150;;200;");
+  EXPECT_THROW(Show(u"*.txt", [](TNxFileSelectionDialog&) { TUserInput::PressKey(VK_RETURN); }, String(), params.get()),
+               EConvertError);
+}
+
+// A name longer than the list's field is wide comes back whole: the chosen path names the
+// file that is there (a long description beside it shows no harm).
+TEST_F(FileSelectionDialog, LongNamesAndDescriptionsComeBackWhole) {
+  const std::string longName = std::string(150, 'n') + ".txt";
+  Make({longName.c_str(), "a.txt"});
+  const String description(140, u'd');
+  String shown;
+  const String chosen = Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
+    shown = D.dtMain->FieldByName(u"Description")->AsString();
+    TUserInput::PressKey(VK_RETURN);
+  }, Utf8ToString(longName), nullptr, [&](const String&, const TNCLFileInfo&) { return description; });
+  EXPECT_EQ(chosen, Folder() + u"/" + Utf8ToString(longName));
+  EXPECT_TRUE(FileExists(chosen));
+  EXPECT_EQ(shown.substr(0, 100), description.substr(0, 100));
+}
+
+// A description routine that fails ends the call with its error: the wait window is gone and
+// no dialog stays behind.
+TEST_F(FileSelectionDialog, AFailingDescriptionEndsTheCallCleanly) {
+  Make({"a.txt", "b.txt"});
+  const size_t formsBefore = fApp.Forms().size();
+  bool shown = false;
+  EXPECT_THROW(Show(u"*.txt", [&](TNxFileSelectionDialog&) { shown = true; }, String(), nullptr,
+                    [](const String&, const TNCLFileInfo&) -> String { throw Exception(u"popis zlyhal"); }),
+               Exception);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(fServices->WaitWinDepth, 0);
+  EXPECT_EQ(fApp.Forms().size(), formsBefore);
 }
 
 }  // namespace fselection_dialog_test
