@@ -303,4 +303,55 @@ TEST_F(ModalDialogInput, TheFramesShareTheDialogsContextAndStoredList) {
   EXPECT_EQ(loaded, (std::vector<String>{u"", u"saved by Rámec"}));
 }
 
+// A validation or an OK close hook that raises: DoValidate counts a raising validation as
+// failed; on the user's OK the dialog's run tells the user what was raised and goes on, the
+// dialog stays open (it must not close with OK when its check failed), and the next OK, with
+// the check passing, closes it.
+class TRaisingDialog : public TModalDialog {
+ public:
+  using TModalDialog::TModalDialog;
+  bool RaiseInValidate = false;
+  bool RaiseInHook = false;
+  bool Validate() override {
+    if (RaiseInValidate) throw Exception(u"zlá hodnota");
+    return true;
+  }
+  void BeforeOKClose(bool&) override {
+    if (RaiseInHook) throw Exception(u"zlá hodnota");
+  }
+};
+
+TEST_F(ModalDialogInput, ARaisingCheckKeepsTheDialogOpen) {
+  {
+    TOwnedPtr<TRaisingDialog> dialog(NxCreate<TRaisingDialog>(nullptr));
+    dialog->RaiseInValidate = true;
+    EXPECT_FALSE(dialog->DoValidate());
+    dialog->RaiseInValidate = false;
+    EXPECT_TRUE(dialog->DoValidate());
+  }
+  for (bool inHook : {false, true}) {
+    SCOPED_TRACE(inHook ? "BeforeOKClose raises" : "Validate raises");
+    TOwnedPtr<TRaisingDialog> dialog(NxCreate<TRaisingDialog>(nullptr));
+    TRaisingDialog* d = dialog.get();
+    (inHook ? d->RaiseInHook : d->RaiseInValidate) = true;
+    std::vector<TStep> steps{Click(d->btnOK), StillOpen(),
+                             [d](TCustomForm&) { d->RaiseInHook = d->RaiseInValidate = false; }, Click(d->btnOK)};
+    size_t next = 0;
+    fApp.SetModalHook([&](TCustomForm& AForm) {
+      if (&AForm != d) {  // a box that tells the user: answered
+        TUserInput::PressKey(VK_RETURN);
+        return;
+      }
+      while (next < steps.size() && AForm.ModalResult() == mrNone) steps[next++](AForm);
+      if (AForm.ModalResult() == mrNone) {
+        ADD_FAILURE() << "the dialog is still open after the user's last step";
+        AForm.SetModalResult(mrAbort);
+      }
+    });
+    EXPECT_EQ(NCLDialog::ShowModal(d, static_cast<TCustomForm*>(nullptr)), mrOk);
+    fApp.SetModalHook(nullptr);
+    EXPECT_EQ(next, steps.size()) << "the dialog closed on the raising check";
+  }
+}
+
 }  // namespace modal_dialog_input
