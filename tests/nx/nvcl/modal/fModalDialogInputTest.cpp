@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -303,6 +304,103 @@ TEST_F(ModalDialogInput, TheFramesShareTheDialogsContextAndStoredList) {
   EXPECT_EQ(loaded, (std::vector<String>{u"", u"saved by Rámec"}));
 }
 
+// The button row as the user sees it, worked out from the layout rule of a dialog's bottom bar:
+// each visible button Scale(75) wide and Scale(25) high, the button panel at the right edge as
+// wide as its buttons and a 6-pixel gap after each, the first button at its left edge, the
+// buttons centred in the bar of Scale(33); a hidden button takes no room. Read where the user
+// sees them: a click at the computed middle of the rightmost visible button answers it.
+TEST_F(ModalDialogInput, TheButtonRowIsLaidOutByTheBottomBarsRule) {
+  struct TCase {
+    const char* Name;
+    int Dpi;
+    int HelpContext;
+    bool HideCancel;
+    int Result;  // the rightmost visible button's answer
+  };
+  const TCase cases[] = {
+      {"96 dpi, Help hidden", 96, -1, false, mrCancel},
+      {"96 dpi, Help shown", 96, 0, false, mrNone},
+      {"96 dpi, Cancel hidden", 96, -1, true, mrOk},
+      {"144 dpi, Help hidden", 144, -1, false, mrCancel},
+      {"144 dpi, Help shown for the largest context", 144, INT_MAX, false, mrNone},
+      {"144 dpi, the smallest context hides Help", 144, INT_MIN, false, mrCancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    nvcl_test::TDpiGuard dpi(c.Dpi);
+    // Scale: value x dpi / 96, halves away from zero.
+    auto scale = [&](int AValue) { return (AValue * c.Dpi * 2 + 96) / (2 * 96); };
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetHelpContext(c.HelpContext);
+    if (c.HideCancel) dialog->HideCancel();
+    std::vector<TNxButton*> visible;
+    for (TNxButton* b : {dialog->btnOK, dialog->btnCancel, dialog->btnHelp})
+      if (b->Visible()) visible.push_back(b);
+    const int step = scale(75) + 6;
+    TModalDialog* d = dialog.get();
+    auto check = [&, d](TCustomForm&) {
+      EXPECT_EQ(d->pnBottom->Height(), scale(33));
+      EXPECT_EQ(d->pnButtons->Width(), static_cast<int>(visible.size()) * step);
+      EXPECT_EQ(d->pnButtons->Left() + d->pnButtons->Width(), d->pnBottom->ClientWidth());
+      for (size_t i = 0; i < visible.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(visible[i]->Left(), static_cast<int>(i) * step);
+        EXPECT_EQ(visible[i]->Width(), scale(75));
+        EXPECT_EQ(visible[i]->Height(), scale(25));
+        EXPECT_EQ(visible[i]->Top(), (scale(33) - scale(25)) / 2);
+      }
+      // The user's click in the middle of where the rule puts the rightmost button.
+      const int x = d->pnBottom->ClientWidth() - step + scale(75) / 2;
+      TUserInput::Click(*d->pnBottom, x, scale(33) / 2);
+    };
+    std::vector<TStep> steps{check};
+    if (c.Result == mrNone) steps.push_back(Press(VK_ESCAPE));  // Help shows nothing: still open
+    EXPECT_EQ(Run(*dialog, steps), c.Result == mrNone ? mrCancel : c.Result);
+  }
+}
+
+// Every way of closing runs the close query, which writes changed settings once: Cancel,
+// Escape and the close button as well as OK.
+TEST_F(ModalDialogInput, EveryCloseWritesChangedSettings) {
+  struct TCase {
+    const char* Name;
+    std::function<TStep(TModalDialog&)> Step;
+    int Result;
+  };
+  const std::vector<TCase> cases = {
+      {"OK", [](TModalDialog& d) { return Click(d.btnOK); }, mrOk},
+      {"Cancel", [](TModalDialog& d) { return Click(d.btnCancel); }, mrCancel},
+      {"Escape", [](TModalDialog&) { return Press(VK_ESCAPE); }, mrCancel},
+      {"the close button", [](TModalDialog&) { return CloseWindow(); }, mrCancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIntfPtr<TStorageContext> context(new TStorageContext());
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetName(u"Zatvor");
+    dialog->SetBorderStyle(TFormBorderStyle::bsSizeable);
+    dialog->InitContext(context);
+    EXPECT_EQ(Run(*dialog, {c.Step(*dialog)}), c.Result);
+    EXPECT_EQ(context->Kept->Saves, std::vector<String>{u"CustModalDlg\\Zatvor\\"});
+    TNxParameters* stored = context->Kept->Stored[u"CustModalDlg\\Zatvor\\"];
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->ParamExist(u"FH"));
+    EXPECT_TRUE(stored->ParamExist(u"FW"));
+    EXPECT_TRUE(stored->ParamExist(u"RollComboEdits"));
+  }
+}
+
+// The settings load once per dialog: shown twice, the storage is read once.
+TEST_F(ModalDialogInput, TheSettingsLoadOncePerDialog) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  dialog->SetName(u"Dvakrat");
+  dialog->InitContext(context);
+  EXPECT_EQ(Run(*dialog, {Press(VK_ESCAPE)}), mrCancel);
+  EXPECT_EQ(Run(*dialog, {Press(VK_RETURN)}), mrOk);
+  EXPECT_EQ(context->Kept->Loads, std::vector<String>{u"CustModalDlg\\Dvakrat\\"});
+}
+
 // A validation or an OK close hook that raises: DoValidate counts a raising validation as
 // failed; on the user's OK the dialog's run tells the user what was raised and goes on, the
 // dialog stays open (it must not close with OK when its check failed), and the next OK, with
@@ -352,6 +450,58 @@ TEST_F(ModalDialogInput, ARaisingCheckKeepsTheDialogOpen) {
     fApp.SetModalHook(nullptr);
     EXPECT_EQ(next, steps.size()) << "the dialog closed on the raising check";
   }
+}
+
+// The message parent of a hidden dialog without ParentForm: the form its owner redirects to.
+class TRedirectingOwner : public TNxIntfControl<TForm, INxRedirectParentForm> {
+ public:
+  explicit TRedirectingOwner(TCustomForm* ATarget) : TNxIntfControl(nullptr), fTarget(ATarget) {}
+  TCustomForm* GetRedirectedForm(bool) override { return fTarget; }
+
+ private:
+  TCustomForm* fTarget;
+};
+
+TEST_F(ModalDialogInput, AHiddenDialogsMessagesGoWhereItsOwnerRedirects) {
+  TForm target(nullptr);
+  TRedirectingOwner owner(&target);
+  auto* dialog = NxCreate<TModalDialog>(&owner);
+  EXPECT_EQ(dialog->MessageParent(), &target);
+  TForm parent(nullptr);
+  dialog->SetParentForm(&parent);
+  EXPECT_EQ(dialog->MessageParent(), &parent);
+}
+
+// Hostile captions: an empty and a very long one show and answer as any other.
+TEST_F(ModalDialogInput, EmptyAndHugeCaptions) {
+  for (const String& caption : {String(), String(20000, u'Ž')}) {
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetText(caption);
+    EXPECT_EQ(Run(*dialog, {Press(VK_RETURN)}), mrOk);
+  }
+}
+
+// A sizeable dialog maximised by the window system keeps its normal size in the settings.
+TEST_F(ModalDialogInput, AMaximisedDialogStoresItsNormalSize) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  dialog->SetName(u"Velky");
+  dialog->SetBorderStyle(TFormBorderStyle::bsSizeable);
+  dialog->InitContext(context);
+  int normalHeight = 0, normalWidth = 0, maxHeight = 0;
+  EXPECT_EQ(Run(*dialog, {[&](TCustomForm& AForm) {
+                            normalHeight = AForm.Height();
+                            normalWidth = AForm.Width();
+                            static_cast<TForm&>(AForm).SetWindowState(TWindowState::wsMaximized);
+                            maxHeight = AForm.Height();
+                          },
+                          Press(VK_ESCAPE)}),
+            mrCancel);
+  EXPECT_GT(maxHeight, normalHeight);
+  TNxParameters* stored = context->Kept->Stored[u"CustModalDlg\\Velky\\"];
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->ParamAsInteger(u"FH", 0), normalHeight);
+  EXPECT_EQ(stored->ParamAsInteger(u"FW", 0), normalWidth);
 }
 
 }  // namespace modal_dialog_input
