@@ -412,6 +412,9 @@ void TNxAutoConfirmationMaster::Start(const String& AWaitWinCaption, const Strin
   FErrorMsgList.clear();
   FStarted = true;
   if (!AWaitWinCaption.empty() && !AWaitWinText.empty()) {
+    // A batch started again before it was stopped: its wait window gives way to the new one,
+    // so that none is left behind when the batch ends.
+    if (FWait) WaitWinStop(0);
     WaitWinStart(AWaitWinCaption, AWaitWinText, 0);
     FWait = true;
   }

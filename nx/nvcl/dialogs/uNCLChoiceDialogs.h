@@ -142,7 +142,7 @@ class TNxAutoConfirmationMaster : public TObject {
   ~TNxAutoConfirmationMaster() override;
 
   // A new batch: remembered answers and errors cleared; with both texts a wait window is
-  // shown at once until Stop.
+  // shown at once until Stop (in place of the one a batch started before still shows).
   void Start(const String& AWaitWinCaption, const String& AWaitWinText);
   void Stop();
   void Update();

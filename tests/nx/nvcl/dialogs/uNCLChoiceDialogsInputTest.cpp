@@ -8,6 +8,7 @@
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/controls/uNxPanel.h"
+#include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
@@ -438,6 +439,24 @@ TEST_F(ChoiceDialogInput, TheResultBoxListsManyErrors) {
          Press(VK_RETURN)});
   master.ShowResultDialog(nullptr, u"Hromadné mazanie", u"Hotovo.");
   EXPECT_TRUE(AllStepsTaken());
+}
+
+// A batch started again before it was stopped keeps one wait window, the new one; when the
+// batch ends, no wait window of it stays.
+TEST_F(ChoiceDialogInput, ABatchStartedAgainLeavesNoWaitWindowBehind) {
+  TNxWaitWinManager& manager = WaitWinManager();
+  const int depth = manager.Count();
+  {
+    TNxAutoConfirmationMaster master(false);
+    master.Start(u"Mazanie", u"Okamih");
+    master.Start(u"Mazanie", u"Znova");
+    EXPECT_EQ(manager.Count(), depth + 1);
+    master.Stop();
+    EXPECT_EQ(manager.Count(), depth);
+    master.Start(u"Mazanie", u"Ešte raz");
+    master.Start(u"Mazanie", u"Naposledy");
+  }  // the master's end stops the batch
+  EXPECT_EQ(manager.Count(), depth);
 }
 
 }  // namespace choice_dialog_input
