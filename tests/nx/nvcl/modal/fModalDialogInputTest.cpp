@@ -6,6 +6,7 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/FrameTestSupport.h"
@@ -502,6 +503,21 @@ TEST_F(ModalDialogInput, AMaximisedDialogStoresItsNormalSize) {
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->ParamAsInteger(u"FH", 0), normalHeight);
   EXPECT_EQ(stored->ParamAsInteger(u"FW", 0), normalWidth);
+}
+
+// FillComboBox: the texts into the combo box with the one named selected, as the user then
+// sees it; no combo box, or an index beyond the texts, does no harm.
+TEST_F(ModalDialogInput, FillComboBoxSelectsTheNamedText) {
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  auto* combo = new nx_nvcl::TNxComboBox(dialog.get());
+  combo->SetParent(dialog->pnClient);
+  combo->SetBounds(10, 10, 150, 21);
+  dialog->FillComboBox(nullptr, {u"A"}, 0);
+  dialog->FillComboBox(combo, {u"Domáca", u"Zahraničná"}, 1);
+  EXPECT_EQ(combo->Items(), (std::vector<String>{u"Domáca", u"Zahraničná"}));
+  EXPECT_EQ(Run(*dialog, {[&](TCustomForm&) { EXPECT_EQ(combo->Text(), u"Zahraničná"); }, Press(VK_RETURN)}), mrOk);
+  dialog->FillComboBox(combo, {u"Jediná"}, 99);
+  EXPECT_TRUE(combo->ItemIndex() == -1 || combo->ItemIndex() == 0) << combo->ItemIndex();
 }
 
 }  // namespace modal_dialog_input
