@@ -292,6 +292,25 @@ TEST_F(ChoiceDialogInput, TheDialogIsSizedAndPlacedByItsRule) {
              }
              EXPECT_EQ(f.pnInfo->Visible(), !c.Hints.empty());
              EXPECT_EQ(f.pnHelp->Visible(), c.HelpContext >= 1);
+             // The button row by the bottom bar's rule: buttons 75 x 25 centred in the bar of
+             // 33, each panel as wide as its buttons and a gap of 6 after each, Help's panel
+             // at the right edge.
+             for (TNCLButton* b : {f.btnOK, f.btnCancel, f.btnHelp}) {
+               EXPECT_EQ(b->Width(), 75);
+               EXPECT_EQ(b->Height(), 25);
+               EXPECT_EQ(b->Top(), (33 - 25) / 2);
+             }
+             EXPECT_EQ(f.pnBottom->Height(), 33);
+             EXPECT_EQ(f.btnOK->Left(), 0);
+             EXPECT_EQ(f.btnCancel->Left(), 81);
+             EXPECT_EQ(f.pnButtons->Width(), 162);
+             const int rightOfButtons = c.HelpContext >= 1 ? f.pnHelp->Left() : f.pnBottom->ClientWidth();
+             EXPECT_EQ(f.pnButtons->Left() + f.pnButtons->Width(), rightOfButtons);
+             if (c.HelpContext >= 1) {
+               EXPECT_EQ(f.pnHelp->Width(), 81);
+               EXPECT_EQ(f.btnHelp->Left(), 0);
+               EXPECT_EQ(f.pnHelp->Left() + f.pnHelp->Width(), f.pnBottom->ClientWidth());
+             }
              EXPECT_EQ(f.ClientWidth(), clientWidth);
              EXPECT_EQ(f.ClientHeight(), clientHeight);
              EXPECT_EQ(f.Text(), c.Caption);

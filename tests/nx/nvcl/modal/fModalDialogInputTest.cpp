@@ -350,6 +350,21 @@ TEST_F(ModalDialogInput, TheButtonRowIsLaidOutByTheBottomBarsRule) {
         EXPECT_EQ(visible[i]->Height(), scale(25));
         EXPECT_EQ(visible[i]->Top(), (scale(33) - scale(25)) / 2);
       }
+      // What the user sees: each button's frame starts where the rule puts it, with the
+      // bar's own colour in the gap before it.
+      const nx_graphics::TSurface picture = RenderToSurface(*d);
+      EXPECT_EQ(picture.Width(), d->ClientWidth());
+      const int barTop = d->ClientHeight() - scale(33);
+      const int middle = barTop + (scale(33) - scale(25)) / 2 + scale(25) / 2;
+      const auto bar = picture.Pixel(2, barTop + 2);
+      for (size_t i = 0; i < visible.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int left = d->ClientWidth() - static_cast<int>(visible.size() - i) * step;
+        EXPECT_EQ(picture.Pixel(left - 3, middle), bar);
+        EXPECT_NE(picture.Pixel(left, middle), bar);
+        EXPECT_NE(picture.Pixel(left + scale(75) - 1, middle), bar);
+        EXPECT_EQ(picture.Pixel(left + scale(75) + 2, middle), bar);
+      }
       // The user's click in the middle of where the rule puts the rightmost button.
       const int x = d->pnBottom->ClientWidth() - step + scale(75) / 2;
       TUserInput::Click(*d->pnBottom, x, scale(33) / 2);
