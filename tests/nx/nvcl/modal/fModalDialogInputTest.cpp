@@ -11,6 +11,7 @@
 #include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/FrameTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/RedirectingFormSupport.h"
 #include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,18 @@ class TProbeDialog : public TModalDialog {
 class ModalDialogInput : public nvcl_test::NvclTest {
  protected:
   using TStep = std::function<void(TCustomForm&)>;
-  int Run(TCustomForm& ADialog, std::vector<TStep> ASteps, TCustomForm* AParent = nullptr) {
+  // ABoxes: the message boxes shown over the dialog, noted ("caption: text") and answered by
+  // Enter; without it no other window may show.
+  int Run(TCustomForm& ADialog, std::vector<TStep> ASteps, TCustomForm* AParent = nullptr,
+          std::vector<String>* ABoxes = nullptr) {
     size_t next = 0;
     fApp.SetModalHook([&](TCustomForm& AForm) {
+      if (ABoxes && &AForm != &ADialog) {
+        if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm))
+          ABoxes->push_back(box->Text() + u": " + box->MessageLabel()->Caption());
+        TUserInput::PressKey(VK_RETURN);
+        return;
+      }
       ASSERT_EQ(&AForm, &ADialog);
       while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
       if (AForm.ModalResult() == mrNone) {
@@ -221,24 +231,7 @@ TEST_F(ModalDialogInput, AFailingStorageIsReportedAndTheDialogGoesOn) {
   TIntfPtr<TStorageContext> context(new TStorageContext());
   std::vector<String> boxes;
   // The dialog answered by the steps; every message box above it noted and answered by Enter.
-  auto run = [&](TFailingDialog& ADialog, std::vector<TStep> ASteps) {
-    size_t next = 0;
-    fApp.SetModalHook([&](TCustomForm& AForm) {
-      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
-        boxes.push_back(box->Text() + u": " + box->MessageLabel()->Caption());
-        TUserInput::PressKey(VK_RETURN);
-        return;
-      }
-      while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
-      if (AForm.ModalResult() == mrNone) {
-        ADD_FAILURE() << "the dialog is still open after the user's last step";
-        AForm.SetModalResult(mrAbort);
-      }
-    });
-    const int result = NCLDialog::ShowModal(&ADialog, static_cast<TCustomForm*>(nullptr));
-    fApp.SetModalHook(nullptr);
-    return result;
-  };
+  auto run = [&](TFailingDialog& ADialog, std::vector<TStep> ASteps) { return Run(ADialog, ASteps, nullptr, &boxes); };
   auto dialog = [&] {
     TOwnedPtr<TFailingDialog> d(NxCreate<TFailingDialog>(nullptr));
     d->SetName(u"Storage");
@@ -450,37 +443,15 @@ TEST_F(ModalDialogInput, ARaisingCheckKeepsTheDialogOpen) {
     (inHook ? d->RaiseInHook : d->RaiseInValidate) = true;
     std::vector<TStep> steps{Click(d->btnOK), StillOpen(),
                              [d](TCustomForm&) { d->RaiseInHook = d->RaiseInValidate = false; }, Click(d->btnOK)};
-    size_t next = 0;
-    fApp.SetModalHook([&](TCustomForm& AForm) {
-      if (&AForm != d) {  // a box that tells the user: answered
-        TUserInput::PressKey(VK_RETURN);
-        return;
-      }
-      while (next < steps.size() && AForm.ModalResult() == mrNone) steps[next++](AForm);
-      if (AForm.ModalResult() == mrNone) {
-        ADD_FAILURE() << "the dialog is still open after the user's last step";
-        AForm.SetModalResult(mrAbort);
-      }
-    });
-    EXPECT_EQ(NCLDialog::ShowModal(d, static_cast<TCustomForm*>(nullptr)), mrOk);
-    fApp.SetModalHook(nullptr);
-    EXPECT_EQ(next, steps.size()) << "the dialog closed on the raising check";
+    std::vector<String> told;  // what the run tells the user: the window layer's matter
+    EXPECT_EQ(Run(*d, steps, nullptr, &told), mrOk);
   }
 }
 
 // The message parent of a hidden dialog without ParentForm: the form its owner redirects to.
-class TRedirectingOwner : public TNxIntfControl<TForm, INxRedirectParentForm> {
- public:
-  explicit TRedirectingOwner(TCustomForm* ATarget) : TNxIntfControl(nullptr), fTarget(ATarget) {}
-  TCustomForm* GetRedirectedForm(bool) override { return fTarget; }
-
- private:
-  TCustomForm* fTarget;
-};
-
 TEST_F(ModalDialogInput, AHiddenDialogsMessagesGoWhereItsOwnerRedirects) {
   TForm target(nullptr);
-  TRedirectingOwner owner(&target);
+  nvcl_test::TRedirectingForm owner(&target);
   auto* dialog = NxCreate<TModalDialog>(&owner);
   EXPECT_EQ(dialog->MessageParent(), &target);
   TForm parent(nullptr);
