@@ -353,7 +353,8 @@ void TNxConfirmationResultMessageForm::CreateControls() {
 
 void TNxConfirmationResultMessageForm::AfterConstruction() {
   TNCLMessageBoxForm::AfterConstruction();
-  SetBounds(Left(), Top(), 600, 500);
+  // 600 x 500 at 96 dpi, scaled to the screen like every dialog size.
+  SetBounds(Left(), Top(), CFxDPIScaling::Scale(600), CFxDPIScaling::Scale(500));
 }
 
 void TNxConfirmationResultMessageForm::SetResultText(const String& AText) {

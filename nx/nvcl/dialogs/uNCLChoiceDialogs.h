@@ -106,7 +106,7 @@ class TNxConfirmationMessageForm : public TNCLMessageBoxForm {
 class TNxConfirmationResultMessageForm : public TNCLMessageBoxForm {
  public:
   using TNCLMessageBoxForm::TNCLMessageBoxForm;
-  // The box at its own size (600 x 500), whatever its message.
+  // The box at its own size (600 x 500 at 96 dpi, scaled), whatever its message.
   void AfterConstruction() override;
 
   TNCLLabel* ResultLabel() const { return FResultLabel; }

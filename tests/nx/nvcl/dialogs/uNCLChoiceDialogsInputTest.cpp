@@ -478,4 +478,22 @@ TEST_F(ChoiceDialogInput, ABatchStartedAgainLeavesNoWaitWindowBehind) {
   EXPECT_EQ(manager.Count(), depth);
 }
 
+// The result box is 600 x 500 at 96 dpi, scaled to the screen like every dialog size.
+TEST_F(ChoiceDialogInput, TheResultBoxIsScaled) {
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    nvcl_test::TDpiGuard guard(dpi);
+    auto scale = [&](int AValue) { return (AValue * dpi * 2 + 96) / (2 * 96); };
+    TNxAutoConfirmationMaster master(true);
+    master.AddErrorMsg(u"chyba");
+    Steps({[&](TCustomForm& AForm) {
+             EXPECT_EQ(AForm.Width(), scale(600));
+             EXPECT_EQ(AForm.Height(), scale(500));
+           },
+           Press(VK_RETURN)});
+    master.ShowResultDialog(nullptr, u"Výsledok", u"Hotovo.");
+    EXPECT_TRUE(AllStepsTaken());
+  }
+}
+
 }  // namespace choice_dialog_input
