@@ -11,6 +11,7 @@
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "platform/graphics/RasterCanvas.h"
+#include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +495,25 @@ TEST_F(ChoiceDialogInput, TheResultBoxIsScaled) {
     master.ShowResultDialog(nullptr, u"Výsledok", u"Hotovo.");
     EXPECT_TRUE(AllStepsTaken());
   }
+}
+
+// The choice dialog at 144 dpi: its designed client (295 x 139 at 96 dpi) scaled, then sized
+// by its rule; one short text, no hints, no Help: the info area and Help's panel go.
+TEST_F(ChoiceDialogInput, TheChoiceDialogIsScaled) {
+  nvcl_test::TDpiGuard guard(144);
+  TOwnedPtr<TChoiceDialogForm> designed(NxCreate<TChoiceDialogForm>(nullptr));
+  EXPECT_EQ(designed->ClientWidth(), 443);
+  EXPECT_EQ(designed->ClientHeight(), 209);
+  EXPECT_EQ(designed->pnInfo->Height(), 66);
+  Steps({[&](TCustomForm& AForm) {
+           auto& f = dynamic_cast<TChoiceDialogForm&>(AForm);
+           EXPECT_EQ(f.ClientHeight(), 209 - 66);
+           EXPECT_EQ(f.pnBottom->Height(), 50);
+           EXPECT_EQ(f.btnOK->Height(), 38);
+         },
+         Press(VK_RETURN)});
+  EXPECT_EQ(choice_dialogs::ShowChoiceDialog(nullptr, u"Výber", {u"A"}, 0, 0, u""), 0);
+  EXPECT_TRUE(AllStepsTaken());
 }
 
 }  // namespace choice_dialog_input

@@ -506,4 +506,24 @@ TEST_F(ModalDialogInput, FillComboBoxSelectsTheNamedText) {
   EXPECT_TRUE(combo->ItemIndex() == -1 || combo->ItemIndex() == 0) << combo->ItemIndex();
 }
 
+// The designed client sizes are 96-dpi sizes, scaled to the screen: the dialog base 331 x 162,
+// the modal dialog 320 x 308, as the user gets them shown.
+TEST_F(ModalDialogInput, TheDesignedSizesAreScaled) {
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    nvcl_test::TDpiGuard guard(dpi);
+    auto scale = [&](int AValue) { return (AValue * dpi * 2 + 96) / (2 * 96); };
+    TOwnedPtr<TNxCustomModalDialog> base(NxCreate<TNxCustomModalDialog>(nullptr));
+    EXPECT_EQ(base->ClientWidth(), scale(331));
+    EXPECT_EQ(base->ClientHeight(), scale(162));
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    EXPECT_EQ(Run(*dialog, {[&](TCustomForm& AForm) {
+                              EXPECT_EQ(AForm.ClientWidth(), scale(320));
+                              EXPECT_EQ(AForm.ClientHeight(), scale(308));
+                            },
+                            Press(VK_ESCAPE)}),
+              mrCancel);
+  }
+}
+
 }  // namespace modal_dialog_input
