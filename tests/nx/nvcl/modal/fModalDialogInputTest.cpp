@@ -526,4 +526,18 @@ TEST_F(ModalDialogInput, TheDesignedSizesAreScaled) {
   }
 }
 
+// A context taken away (InitContext with nil): the dialog shows and closes and neither reads
+// nor writes the storage of the context it had.
+TEST_F(ModalDialogInput, ANilContextStoresNothing) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  dialog->SetName(u"Bez");
+  dialog->InitContext(context);
+  dialog->InitContext(nullptr);
+  EXPECT_FALSE(dialog->GetContext());
+  EXPECT_EQ(Run(*dialog, {Click(dialog->btnOK)}), mrOk);
+  EXPECT_TRUE(context->Kept->Loads.empty());
+  EXPECT_TRUE(context->Kept->Saves.empty());
+}
+
 }  // namespace modal_dialog_input
