@@ -253,6 +253,12 @@ int ShowChoiceDialog(TCustomForm* AParentForm, const String& ACaption, const std
     form->SetHeight(areaHeight);
     place();
   }
+  // No wider than the screen either: a window of the width a huge text asks for cannot be
+  // made at all.
+  if (form->Width() > areaWidth) {
+    form->SetWidth(areaWidth);
+    place();
+  }
 
   form->pnBottom->BottomInModalDialogAdjust();
   if (ShowModalDialog(form, AParentForm) != mrOk) return -1;

@@ -516,4 +516,20 @@ TEST_F(ChoiceDialogInput, TheChoiceDialogIsScaled) {
   EXPECT_TRUE(AllStepsTaken());
 }
 
+// Hostile texts: a huge caption or a huge choice; the dialog is cut to the screen's width,
+// stands at its left edge, shows what it can and answers like any other.
+TEST_F(ChoiceDialogInput, HugeTextsShowAndAnswer) {
+  for (const auto& [caption, item] : {std::pair<String, String>{String(20000, u'W'), u"A"},
+                                      std::pair<String, String>{u"Výber", String(20000, u'M')}}) {
+    Steps({[](TCustomForm& AForm) {
+             EXPECT_EQ(AForm.Width(), 1920);
+             EXPECT_EQ(AForm.Left(), 0);
+             EXPECT_EQ(RenderToSurface(AForm).Width(), AForm.ClientWidth());
+           },
+           Press(VK_RETURN)});
+    EXPECT_EQ(choice_dialogs::ShowChoiceDialog(nullptr, caption, {u"", item}, 1, 0, u""), 1);
+    EXPECT_TRUE(AllStepsTaken());
+  }
+}
+
 }  // namespace choice_dialog_input
