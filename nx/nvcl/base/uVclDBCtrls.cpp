@@ -6,6 +6,18 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/Controls.h"
 
+namespace {
+
+// The field named by a control's property: a name that names no field is refused with the
+// control's name, so that the wrong binding can be found.
+TField* GetFieldProperty(TDataSet* ADataSet, const TComponent* AControl, const String& AFieldName) {
+  TField* field = ADataSet->FindField(AFieldName);
+  if (!field) DatabaseErrorFmt(DBConsts::SFieldNotFound, {AFieldName}, AControl);
+  return field;
+}
+
+}  // namespace
+
 void TFieldDataLink::SetFieldName(const String& AValue) {
   if (AValue == FFieldName) return;
   FFieldName = AValue;
@@ -15,7 +27,7 @@ void TFieldDataLink::SetFieldName(const String& AValue) {
 void TFieldDataLink::UpdateField() {
   if (Active() && !FFieldName.empty()) {
     FField = nullptr;
-    SetField(DataSet()->FieldByName(FFieldName));
+    SetField(FControl ? GetFieldProperty(DataSet(), FControl, FFieldName) : DataSet()->FieldByName(FFieldName));
   } else {
     SetField(nullptr);
   }

@@ -313,5 +313,44 @@ TEST_F(DataLinkEvents, TheSourceOrItsDataSetSwappedWhileLinked) {
   }
 }
 
+// Field names: empty binds nothing; letter case is ignored, accented letters too; a name
+// that names no field is refused with the name as given (the control's name first when a
+// control owns the link), and the edit takes a good name afterwards.
+TEST_F(DataLinkEvents, FieldNamesThatNameNoField) {
+  TEditForm f;
+  struct Case {
+    const char16_t* Name;
+    const char16_t* Bound;  // nullptr: nothing bound; u"!": refused
+  };
+  for (const Case& c : {Case{u"", nullptr}, Case{u"name", u"NAME"}, Case{u"poznámka", u"POZNÁMKA"},
+                        Case{u" NAME", u"!"}, Case{u"NAME;COUNT", u"!"}, Case{u"%s%d'%n", u"!"}}) {
+    const String name = c.Name;
+    SCOPED_TRACE(Narrow(name));
+    TNxFieldDataLink link;
+    link.SetDataSource(f.Source.get());
+    if (c.Bound && String(c.Bound) == u"!") {
+      try {
+        link.SetFieldName(name);
+        ADD_FAILURE() << "no error";
+      } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find(u"Field '" + name + u"' not found"), String::npos) << Narrow(e.Message());
+      }
+      try {
+        f.Edit->SetDataField(name);
+        ADD_FAILURE() << "no error";
+      } catch (const EDatabaseError& e) {
+        EXPECT_EQ(u"MenoEdit: Field '" + name + u"' not found", e.Message());
+      }
+      f.Edit->SetDataField(u"NAME");
+      EXPECT_EQ(u"Ján", f.Edit->Text());
+    } else {
+      link.SetFieldName(name);
+      EXPECT_EQ(link.Field(), c.Bound ? f.Data->FieldByName(c.Bound) : nullptr);
+      EXPECT_EQ(TComponentHelper::IsDataLinkActive(&link), !name.empty());
+    }
+    link.SetDataSource(nullptr);
+  }
+}
+
 }  // namespace data_link_events_test
 }  // namespace nvcl_test
