@@ -117,6 +117,15 @@ bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction) {
 }
 
 bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField) {
-  if (!AControl || !AField || !SysLocaleMiddleEast()) return false;
-  return AControl->BiDiMode() == nx_widgets::TBiDiMode::bdRightToLeft && AField->Alignment() == taLeftJustify;
+  if (!AControl || !SysLocaleMiddleEast() || AControl->BiDiMode() != nx_widgets::TBiDiMode::bdRightToLeft) return false;
+  if (!AField) return true;
+  switch (AField->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftDate: case ftTime: case ftDateTime: case ftAutoInc: case ftTimeStamp: case ftFMTBcd:
+    case ftOraTimeStamp: case ftOraInterval: case ftLongWord: case ftShortint: case ftByte:
+    case ftExtended: case ftTimeStampOffset: case ftSingle:
+      return false;
+    default:
+      return true;
+  }
 }

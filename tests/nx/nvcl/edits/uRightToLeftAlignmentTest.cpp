@@ -1,7 +1,8 @@
 // Right-to-left alignment: a control mirrors only on a Middle-East system and with BiDiMode
-// bdRightToLeft; the data-aware controls ask their bound field too (a left-justified field
-// mirrors, a right-justified one keeps its place, no field means no mirroring); a mirrored
-// edit shows its text at the right edge.
+// bdRightToLeft; the data-aware controls ask their bound field's type too (a number, date or
+// time keeps its place whatever its alignment, any other field mirrors, no field mirrors); a
+// mirrored edit shows a left-justified text at the right edge and a right-justified one at
+// the left edge.
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
@@ -34,24 +35,29 @@ void Bind(T& AControl, TDataSource& ASource, const String& AField) {
   AControl.SetDataField(AField);
 }
 
-TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMiddleEastSystem) {
+TEST_F(RightToLeftTest, DataAwareControlsMirrorByTheirFieldsTypeOnAMiddleEastSystem) {
   struct TCase {
     const char* What;
     bool MiddleEast;
     TBiDiMode Mode;
     const char16_t* Field;
+    TAlignment Alignment;
     bool Expected;
   } cases[] = {
-      {"a left-justified field", true, TBiDiMode::bdRightToLeft, u"S", true},
-      {"a right-justified field", true, TBiDiMode::bdRightToLeft, u"I", false},
-      {"no field", true, TBiDiMode::bdRightToLeft, u"", false},
-      {"left to right", true, TBiDiMode::bdLeftToRight, u"S", false},
-      {"reading order only", true, TBiDiMode::bdRightToLeftReadingOnly, u"S", false},
-      {"not a Middle-East system", false, TBiDiMode::bdRightToLeft, u"S", false},
+      {"a text field", true, TBiDiMode::bdRightToLeft, u"S", taLeftJustify, true},
+      {"a right-justified text field", true, TBiDiMode::bdRightToLeft, u"S", taRightJustify, true},
+      {"a logical field", true, TBiDiMode::bdRightToLeft, u"B", taLeftJustify, true},
+      {"a number field", true, TBiDiMode::bdRightToLeft, u"I", taRightJustify, false},
+      {"a left-justified number field", true, TBiDiMode::bdRightToLeft, u"I", taLeftJustify, false},
+      {"no field", true, TBiDiMode::bdRightToLeft, u"", taLeftJustify, true},
+      {"left to right", true, TBiDiMode::bdLeftToRight, u"S", taLeftJustify, false},
+      {"reading order only", true, TBiDiMode::bdRightToLeftReadingOnly, u"S", taLeftJustify, false},
+      {"not a Middle-East system", false, TBiDiMode::bdRightToLeft, u"S", taLeftJustify, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     SetSysLocaleMiddleEast(c.MiddleEast);
+    if (*c.Field) fDataSet->FieldByName(c.Field)->SetAlignment(c.Alignment);
     TNCLEdit edit(&fForm);
     TNCLMemo memo(&fForm);
     TNCLComboBox combo(&fForm);
@@ -109,6 +115,24 @@ TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
   ASSERT_GE(plain, 0);
   EXPECT_LT(plain, 10);
   EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
+}
+
+TEST_F(RightToLeftTest, AMirroredEditShowsARightJustifiedTextAtTheLeftEdge) {
+  SetSysLocaleMiddleEast(true);
+  fDataSet->FieldByName(u"S")->SetAlignment(taRightJustify);
+  TNCLEdit edit(&fForm);
+  edit.SetParent(&fForm);
+  edit.SetBounds(10, 10, 150, 22);
+  edit.SetBiDiMode(TBiDiMode::bdRightToLeft);
+  Bind(edit, fSource, u"S");
+  ASSERT_EQ(edit.Text(), u"yes");
+  const int mirrored = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
+  SetSysLocaleMiddleEast(false);
+  edit.Invalidate();
+  const int plain = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
+  EXPECT_GT(plain, 150 - 40);
+  ASSERT_GE(mirrored, 0);
+  EXPECT_LT(mirrored, 10) << "the text moved to the left edge";
 }
 
 TEST_F(RightToLeftTest, AMirroredLabelShowsALeftJustifiedFieldAtTheRightEdge) {
