@@ -85,6 +85,14 @@ bool TNCLCustEdit::DatasetEditing() const {
 
 bool TNCLCustEdit::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
 
+bool TNCLCustEdit::ExecuteAction(nx_widgets::TBasicAction* AAction) {
+  return TCustomMaskEdit::ExecuteAction(AAction) || (IsDataLinkActive() && fDataLink->ExecuteAction(AAction));
+}
+
+bool TNCLCustEdit::UpdateAction(nx_widgets::TBasicAction* AAction) {
+  return TCustomMaskEdit::UpdateAction(AAction) || (IsDataLinkActive() && fDataLink->UpdateAction(AAction));
+}
+
 // ---- read-only and enabled
 
 bool TNCLCustEdit::ReadOnly() const { return TComponentHelper::GetDataLinkReadOnly(fDataLink, EditReadOnly()); }

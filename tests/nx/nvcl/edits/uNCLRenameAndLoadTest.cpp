@@ -6,6 +6,7 @@
 // of an active link.
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
 #include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
@@ -132,6 +133,12 @@ TEST_F(RenameAndLoadTest, ActionsRunOnTheControlElseOnTheActiveLinksDataSource) 
       {"combo box",
        [](TForm& f, TDataSource* s) {
          auto* c = new nx_nvcl::TNxComboBox(&f);
+         if (s) c->SetDataSource(s), c->SetDataField(u"S");
+         return c;
+       }},
+      {"edit",
+       [](TForm& f, TDataSource* s) {
+         auto* c = new nx_nvcl::TNxEdit(&f);
          if (s) c->SetDataSource(s), c->SetDataField(u"S");
          return c;
        }},
