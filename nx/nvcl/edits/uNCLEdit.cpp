@@ -93,6 +93,11 @@ bool TNCLCustEdit::UpdateAction(nx_widgets::TBasicAction* AAction) {
   return TCustomMaskEdit::UpdateAction(AAction) || (IsDataLinkActive() && fDataLink->UpdateAction(AAction));
 }
 
+void TNCLCustEdit::SetName(const String& AValue) {
+  TCustomMaskEdit::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
+}
+
 // ---- read-only and enabled
 
 bool TNCLCustEdit::ReadOnly() const { return TComponentHelper::GetDataLinkReadOnly(fDataLink, EditReadOnly()); }

@@ -28,6 +28,7 @@ TEST_F(RenameAndLoadTest, ADesignedEmptyCaptionTakesTheNewName) {
       {"radio group", [](TForm& f) { return new nx_nvcl::TNxRadioGroup(&f); }},
       {"group box", [](TForm& f) { return new nx_nvcl::TNCLGroupBox(&f); }},
       {"combo box", [](TForm& f) { return new nx_nvcl::TNxComboBox(&f); }},
+      {"edit", [](TForm& f) { return new nx_nvcl::TNxEdit(&f); }},
   };
   struct TCase {
     const char* What;
