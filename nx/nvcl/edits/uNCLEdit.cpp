@@ -167,7 +167,9 @@ void TNCLCustEdit::DataChange() {
       SetAlignment(field->Alignment());
     }
     SetEditMask(field->EditMask());
-    if ((field->DataType() == ftString || field->DataType() == ftWideString) && MaxLength() == 0)
+    // At design time the field's size would be stored with the form as the edit's own.
+    if (!(ComponentState() & csDesigning) && (field->DataType() == ftString || field->DataType() == ftWideString) &&
+        MaxLength() == 0)
       SetMaxLength(field->Size());
     if (Focused() && fDataLink->CanModify()) {
       SetText(field->Text());
@@ -178,7 +180,8 @@ void TNCLCustEdit::DataChange() {
   } else {
     SetAlignment(taLeftJustify);
     SetEditMask(String());
-    SetEditText(String());
+    // A designer sees which edit it is.
+    SetEditText((ComponentState() & csDesigning) ? Name() : String());
   }
 }
 
