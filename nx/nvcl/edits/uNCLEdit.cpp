@@ -212,6 +212,13 @@ void TNCLCustEdit::SetFocused(bool AValue) {
   if (fFocused == AValue) return;
   fFocused = AValue;
   if (Alignment() != taLeftJustify && !IsMasked()) Invalidate();
+  // Entered while showing the field's display form: the field shown again, now in its edit
+  // form, before the user types into it ("000015" would otherwise turn into "15" under the
+  // first key, the key landing at the start).
+  if (AValue && IsDataLinkActive() && HasField() && FieldAccessible() && fDataLink->CanModify()) {
+    TField* field = fDataLink->Field();
+    if (Text() == field->DisplayText() && Text() != field->Text()) fDataLink->Reset();
+  }
 }
 
 void TNCLCustEdit::DoEnter() {

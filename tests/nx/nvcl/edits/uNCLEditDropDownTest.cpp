@@ -372,6 +372,38 @@ TEST_F(BoundEditTest, TypingIntoABoundEdit) {
   fData->ReadOnlyDataSet = false;
 }
 
+// A field whose display differs from its edit form: the edit shows the display text until
+// it is entered, then the edit form, and what is typed lands where the caret was put.
+TEST_F(BoundEditTest, TypingIntoAFormattedFieldStartsFromItsEditForm) {
+  std::unique_ptr<nx_test::TArrayDataSet, TDropDownFree> data(NxCreate<nx_test::TArrayDataSet>(nullptr));
+  data->FieldDefs().Add(u"COUNT", ftInteger, 0);
+  data->Open();
+  data->AppendRecord({Variant(15)});
+  data->First();
+  auto* count = static_cast<TIntegerField*>(data->FieldByName(u"COUNT"));
+  count->DisplayFormat = u"000000";
+  count->EditFormat = u"0";
+  TDataSource source;
+  source.SetDataSet(data.get());
+  auto edit = NewEdit();
+  auto other = NewEdit(10, 80);
+  edit->SetDataSource(&source);
+  edit->SetDataField(u"COUNT");
+  EXPECT_EQ(edit->Text(), u"000015");
+  fForm.Show();
+  other->SetFocus();
+  edit->SetFocus();
+  EXPECT_EQ(edit->Text(), u"15");
+  edit->SetSel(edit->Text().size(), edit->Text().size());
+  TUserInput::TypeText(u"7");
+  EXPECT_EQ(data->State(), dsEdit);
+  EXPECT_EQ(edit->Text(), u"157");
+  other->SetFocus();
+  EXPECT_EQ(count->AsInteger(), 157);
+  data->Cancel();
+  source.SetDataSet(nullptr);
+}
+
 // Esc gives the field's value back, selected, and leaves the record in edit state.
 TEST_F(BoundEditTest, EscGivesBackTheFieldsValueSelected) {
   auto edit = Bound();
