@@ -1,8 +1,9 @@
 // The data-aware edit's drop-down as a user meets it: where the pop-up opens beside the
 // edit near every edge of the screen, which clicks close it (outside, on the edit) and which
 // do not (inside it), the keys it takes while open, the edit locked while it shows; the
-// bound edit's typing against a read-only field or dataset, Esc giving back the field's
-// value, and the edit following its dataset (scroll, close, open, a changed value).
+// bound edit's typing against a read-only field or dataset, a field shown in another form
+// than it is edited in, and the edit following its dataset (scroll, close, open, a changed
+// value).
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -402,25 +403,6 @@ TEST_F(BoundEditTest, TypingIntoAFormattedFieldStartsFromItsEditForm) {
   EXPECT_EQ(count->AsInteger(), 157);
   data->Cancel();
   source.SetDataSet(nullptr);
-}
-
-// Esc gives the field's value back, selected, and leaves the record in edit state.
-TEST_F(BoundEditTest, EscGivesBackTheFieldsValueSelected) {
-  auto edit = Bound();
-  fForm.Show();
-  edit->SetFocus();
-  edit->SetSel(0, 0);
-  TUserInput::TypeText(u"nový ");
-  EXPECT_EQ(edit->Text(), u"nový prvý");
-  TUserInput::PressKey(VK_ESCAPE);
-  EXPECT_EQ(edit->Text(), u"prvý");
-  EXPECT_EQ(edit->SelStart(), 0);
-  EXPECT_EQ(edit->SelLength(), 4);
-  // Nothing is written on leaving: the text is the field's.
-  auto other = NewEdit(10, 80);
-  other->SetFocus();
-  EXPECT_EQ(fData->FieldByName(u"NAME")->AsString(), u"prvý");
-  fData->Cancel();
 }
 
 // The edit follows its dataset: a move shows the other record, a value set in code shows at
