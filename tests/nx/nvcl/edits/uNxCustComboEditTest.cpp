@@ -157,7 +157,7 @@ TEST_F(ComboEditTest, EnterAdmitsUnlessThePopupIsOpen) {
   EXPECT_EQ(fEdit.Text(), u"Praha");
   EXPECT_EQ(fEdit.Admitted, 1);
   fEdit.WithPopup = true;
-  fEdit.DropDownPopup(false);
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);  // the button's click key opens it
   ASSERT_TRUE(fEdit.GetPopupVisible());
   TUserInput::PressKey(VK_RETURN);  // the pop-up takes it
   EXPECT_EQ(fEdit.Admitted, 1);
