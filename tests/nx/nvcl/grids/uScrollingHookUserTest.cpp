@@ -62,6 +62,15 @@ class ScrollingHookUserTest : public NvclTest {
     fApp.ProcessMessages();
     RenderToSurface(fForm);
   }
+  // The script editor on the form holding ALines lines of AText.
+  nx_nvcl::TNALSynEdit* PlacedEditor(const String& AText, int ALines) {
+    auto* edit = new nx_nvcl::TNALSynEdit(&fForm);
+    String text;
+    for (int i = 0; i < ALines; ++i) text += AText + u"\r\n";
+    edit->SetLinesText(text);
+    Place(*edit);
+    return edit;
+  }
   // A drag of the thumb of ABar by ABy pixels in steps, the position watched at every step;
   // answers the position after the release.
   int DragThumb(TScrollingWinControl& AControl, int ABar, int ABy, const std::function<int()>& AShown) {
@@ -97,11 +106,7 @@ TEST_F(ScrollingHookUserTest, TheEditorsThumbLandsOnTheDraggedPlaceOnlyOnTheRele
     SCOPED_TRACE(dpi);
     TDpiGuard scale(dpi);
     TModuleOwnLook look;
-    auto* edit = new nx_nvcl::TNALSynEdit(&fForm);
-    String text;
-    for (int i = 0; i < 500; ++i) text += u"riadok " + String(200, u'x') + u"\r\n";
-    edit->SetLinesText(text);
-    Place(*edit);
+    nx_nvcl::TNALSynEdit* edit = PlacedEditor(u"riadok " + String(200, u'x'), 500);
     ASSERT_NE(HookOf(*edit), nullptr);
     for (int bar : {SB_VERT, SB_HORZ}) {
       SCOPED_TRACE(bar == SB_VERT ? "vertical" : "horizontal");
@@ -155,11 +160,7 @@ TEST_F(ScrollingHookUserTest, ArrowsAndTrackActAtThePressAndShowTheirStates) {
     SCOPED_TRACE(dpi);
     TDpiGuard scale(dpi);
     TModuleOwnLook look;
-    auto* edit = new nx_nvcl::TNALSynEdit(&fForm);
-    String text;
-    for (int i = 0; i < 500; ++i) text += u"riadok\r\n";
-    edit->SetLinesText(text);
-    Place(*edit);
+    nx_nvcl::TNALSynEdit* edit = PlacedEditor(u"riadok", 500);
     TNCLScrollingStyleHook* hook = HookOf(*edit);
     ASSERT_NE(hook, nullptr);
     const TScrollBarParts parts = edit->ScrollBarParts(SB_VERT);
