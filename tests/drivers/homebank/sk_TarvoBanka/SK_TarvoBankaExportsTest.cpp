@@ -241,6 +241,18 @@ class ModuleRoads : public ModuleExports {
     fs::create_directories(fRoot / "export");
   }
   String P(const fs::path& aPath) const { return Utf8ToString(aPath.string()); }
+  // The example statement in the import folder, read as the fixed statement file of the
+  // settings: extra properties stay for the module's life, and the settings' fixed file
+  // wins over them.
+  void InitExampleStatement() {
+    fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", ImportFolder() / "st.abo");
+    std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+    params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
+    params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+    params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
+    params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
+    ASSERT_EQ(1, Init(params->SaveToBytes()));
+  }
   // Settings that write the example order's files into the export folder as 05030012.DEX, ...
   void InitExportSettings() const {
     std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
@@ -336,15 +348,7 @@ TEST_F(ModuleRoads, AmountBeyondTheFieldRefusesTheOrder) {
 }
 
 TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
-  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", ImportFolder() / "st.abo");
-  // Extra properties stay for the module's life, so the fixed statement file of the
-  // settings (which wins over them) names the file here.
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
-  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
-  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
-  params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
-  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  InitExampleStatement();
   int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
   ASSERT_GT(size, 0);
   std::string document(static_cast<size_t>(size), '\0');
@@ -365,12 +369,7 @@ TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
 // directly, a shorter one gets the document's first bytes, and afterwards a whole read
 // gives the same bytes again.
 TEST_F(ModuleRoads, ReceivedDataFillsBuffersOfEverySizeWithTheSameBytes) {
-  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", ImportFolder() / "st.abo");
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
-  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
-  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
-  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  InitExampleStatement();
   auto getReceived = Fn<int32_t (*)(void*, int32_t)>("GetReceivedData");
   constexpr uint8_t kGuard = 0xA5;
   constexpr size_t kSlack = 16;
@@ -400,7 +399,8 @@ TEST_F(ModuleRoads, ReceivedDataFillsBuffersOfEverySizeWithTheSameBytes) {
   }
   const String text(reinterpret_cast<const char16_t*>(reference.data()), reference.size() / 2);
   EXPECT_EQ(0u, text.find(u"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n<WEXO-QV-BankStatement>"));
-  EXPECT_EQ(text.size() - 25, text.find(u"</WEXO-QV-BankStatement>\r\n"));
+  const String tail = u"</WEXO-QV-BankStatement>\r\n";
+  EXPECT_EQ(text.size() - tail.size(), text.find(tail));
 }
 
 // One local and one foreign row; AField replaces the local row's variable symbol, the
