@@ -1161,6 +1161,10 @@ void TDataSource::SetDataSet(TDataSet* ADataSet) {
   if (fDataSet) {
     fDataSet->RemoveFreeNotification(this);
     fDataSet->RemoveDataSource(this);
+    // The links let go of the old dataset (and its fields) before they hear of the new one,
+    // also when both are open.
+    fDataSet = nullptr;
+    NotifyState();
   }
   fDataSet = ADataSet;
   if (fDataSet) {

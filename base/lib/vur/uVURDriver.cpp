@@ -404,11 +404,11 @@ bool TNxVURDriver::PrepareStatementText(String& AText, bool& ASkipParsing) {
 
 bool TNxVURDriver::ParseAndWriteStatement(String AText, const TStatementWriter& AWrite) {
   try {
-    TNxVURBankStatement statement;
-    ParseStatement(AText, statement);
+    auto statement = std::make_unique<TNxVURBankStatement>();
+    ParseStatement(AText, *statement);
     // The text is parsed: its memory is given back before the statement is written.
     String().swap(AText);
-    AWrite(&statement);
+    AWrite(std::move(statement));
     return true;
   } catch (const Exception& e) {
     ReportStatementFailure(e.Message());
@@ -438,26 +438,52 @@ bool TNxVURDriver::ReceiveStatement(const TStatementWriter& AWrite) {
 
 bool TNxVURDriver::ReceiveBankStatement(INxXMLDOMDocument& ADocument) {
   // An empty statement file leaves the document as it is, its root alone.
-  return ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
+  return ReceiveStatement([&](std::unique_ptr<TNxVURBankStatement> AStatement) {
     if (AStatement) AStatement->SaveToXML(TIntfPtr<INxXMLDOMDocument>(&ADocument));
   });
 }
 
 bool TNxVURDriver::ReceiveBankStatementData() {
-  // The document is written apart and takes the place of the received data only when it
-  // is complete and the exports' sizes can carry it. An empty statement file gives the
-  // document of the root element alone.
-  auto document = std::make_unique<TNRLMemoryStream>();
-  const bool received = ReceiveStatement([&](const TNxVURBankStatement* AStatement) {
-    if (AStatement)
-      AStatement->WriteDocument(*document);
-    else
-      TNxVURBankStatement().WriteDocument(*document, true);
+  // The document is measured apart and takes the place of the received data only when
+  // it is whole and the exports' sizes can carry it; its bytes are written when they are
+  // fetched (CopyReceivedData), straight into the host's buffer. An empty statement file
+  // gives the document of the root element alone.
+  std::unique_ptr<TNxVURStatementDocument> document;
+  const bool received = ReceiveStatement([&](std::unique_ptr<TNxVURBankStatement> AStatement) {
+    document = std::make_unique<TNxVURStatementDocument>(std::move(AStatement));
   });
   if (!received) return false;
   if (!FitsReceivedData(document->Size())) return false;
-  fReceivedData = std::move(document);
+  fReceivedDocument = std::move(document);
   return true;
+}
+
+TNRLMemoryStream& TNxVURDriver::ReceivedData() {
+  if (fReceivedDocument) {
+    // Written apart, so a failure leaves the received data as it was.
+    auto stream = std::make_unique<TNRLMemoryStream>();
+    stream->SetSizeForOverwrite(fReceivedDocument->Size());  // the document fills every byte
+    fReceivedDocument->WriteTo(stream->Memory());
+    stream->SetPosition(stream->Size());
+    fReceivedData = std::move(stream);
+    fReceivedDocument.reset();
+  }
+  return *fReceivedData;
+}
+
+Int64 TNxVURDriver::ReceivedDataSize() const {
+  return fReceivedDocument ? fReceivedDocument->Size() : fReceivedData->Size();
+}
+
+Integer TNxVURDriver::CopyReceivedData(void* ABuffer, Integer ASize) {
+  if (ASize < 0 || (ASize > 0 && !ABuffer)) return 0;
+  if (fReceivedDocument && ASize >= fReceivedDocument->Size()) {
+    fReceivedDocument->WriteTo(ABuffer);
+    return static_cast<Integer>(fReceivedDocument->Size());
+  }
+  TNRLMemoryStream& data = ReceivedData();
+  data.SetPosition(0);
+  return data.Read(ABuffer, ASize);
 }
 
 bool TNxVURDriver::FitsReceivedData(Int64 ASize) {
@@ -475,6 +501,7 @@ bool TNxVURDriver::StoreStatementDocument(INxXMLDOMDocument& ADocument) {
     return false;
   }
   if (!FitsReceivedData(Int64(bytes.size()))) return false;
+  fReceivedDocument.reset();
   fReceivedData->SetSize(0);
   if (!bytes.empty()) fReceivedData->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
   return true;

@@ -20,6 +20,7 @@
 class TNxVURPaymentOrder;
 class TNxVURPaymentOrderRow;
 class TNxVURBankStatement;
+class TNxVURStatementDocument;
 class INxXMLDOMDocument;
 class TScratchFile;
 
@@ -163,7 +164,15 @@ class TNxVURDriver : public TObject {
   // ---- state
   TNxParameters& Params() { return *fParams; }
   TNxParameters& ExtraParameters() { return *fExtraParameters; }
-  TNRLMemoryStream& ReceivedData() { return *fReceivedData; }
+  // The received data as a stream: the last statement document's bytes.
+  TNRLMemoryStream& ReceivedData();
+  // The received data's size in bytes.
+  Int64 ReceivedDataSize() const;
+  // Rewinds the received data and reads at most ASize bytes of it into ABuffer (nothing
+  // for a negative size or a missing buffer); returns the bytes read. A buffer that takes
+  // the whole of a statement document gets it written straight in, without a copy of
+  // the whole in between.
+  Integer CopyReceivedData(void* ABuffer, Integer ASize);
   const TStringList& PaymentOrderSupportedUFs() const { return *fPaymentOrderSupportedUFs; }
   Integer ExportFileCount() const { return fExportFileCount; }
   void SetExportFileCount(Integer AValue) { fExportFileCount = AValue; }
@@ -238,7 +247,7 @@ class TNxVURDriver : public TObject {
   // The statement road of both imports; AWrite writes the parsed statement, or is
   // given none when the statement file was empty. False when the import ends early or
   // fails (reported; a failure no step reported is reported as the import's).
-  using TStatementWriter = std::function<void(const TNxVURBankStatement*)>;
+  using TStatementWriter = std::function<void(std::unique_ptr<TNxVURBankStatement>)>;
   bool ReceiveStatement(const TStatementWriter& AWrite);
   // The zipped statement: chooses the archive, checks that it holds one file and
   // extracts it into the import folder. False when the import ends here (reported);
@@ -254,6 +263,10 @@ class TNxVURDriver : public TObject {
   void ReportStatementFailure(const String& AMessage);
 
   std::unique_ptr<TNRLMemoryStream> fReceivedData;
+  // The statement document received last, measured and not yet written into
+  // fReceivedData: while there is one it is the received data (written into the stream
+  // only when the stream is asked for).
+  std::unique_ptr<TNxVURStatementDocument> fReceivedDocument;
   TOwnedPtr<TNxParameters> fParams;
   Integer fExportFileCount = 0;
   std::unique_ptr<TStringList> fPaymentOrderSupportedUFs;

@@ -445,7 +445,8 @@ class TStatementTextSink {
     std::vector<size_t, nx_os::TPageArenaAllocator<size_t>> Escaped;  // the numbers of the values not written as they stand
   };
 
-  TStatementTextSink(char16_t* AOut, TCounted& ACounted) : fOut(AOut), fCounted(ACounted) {}
+  // AOut: where the text goes, at any address (the host's buffer need not be aligned).
+  TStatementTextSink(void* AOut, TCounted& ACounted) : fOut(static_cast<char*>(AOut)), fCounted(ACounted) {}
   size_t Length() const { return fLength; }
 
   template <class F>
@@ -463,7 +464,7 @@ class TStatementTextSink {
   }
 
   void Raw(StringView AText) {
-    if (fOut) std::memcpy(fOut + fLength, AText.data(), AText.size() * sizeof(char16_t));
+    if (fOut) std::memcpy(fOut + fLength * sizeof(char16_t), AText.data(), AText.size() * sizeof(char16_t));
     fLength += AText.size();
   }
   // The names come as views of the literals, measured where they are written.
@@ -599,7 +600,7 @@ class TStatementTextSink {
     return true;
   }
 
-  char16_t* fOut;
+  char* fOut;
   TCounted& fCounted;
   size_t fNextMade = 0;
   size_t fValues = 0;  // the values met so far
@@ -622,26 +623,56 @@ void TNxVURBankStatement::SaveToXML(const TIntfPtr<INxXMLDOMDocument>& ADocument
   doc->OpenRoot();
 }
 
-void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly) const {
-  auto emit = [&](TStatementTextSink& ASink) {
+// What measuring the document learnt, for writing it: the texts it formats and the values
+// that need more than a copy, in an arena of the measure's own.
+struct TNxVURStatementDocument::TMeasure {
+  TMeasure(const TNxVURBankStatement& AStatement, bool ARootOnly)
+      : Statement(AStatement), RootOnly(ARootOnly), Counted(Arena) {
+    Counted.Made.reserve(static_cast<size_t>(AStatement.RowCount()) * 6 + 1);  // at most six per row, one of the statement's
+    TStatementTextSink counter(nullptr, Counted);
+    Emit(counter);
+    Bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
+    if (Bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
+  }
+  void Emit(TStatementTextSink& ASink) const {
     ASink.Raw(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n");
-    ASink.Open(cDocumentElement);
-    if (!ARootOnly) EmitStatement(*this, ASink);
+    ASink.Open(TNxVURBankStatement::cDocumentElement);
+    if (!RootOnly) EmitStatement(Statement, ASink);
     ASink.Close();
     ASink.Raw(u"\r\n");
-  };
-  // Counted first (a failure leaves the stream untouched), then written into a block of
+  }
+
+  const TNxVURBankStatement& Statement;
+  const bool RootOnly;
+  nx_os::TPageArena Arena;
+  TStatementTextSink::TCounted Counted;
+  Int64 Bytes = 0;
+};
+
+TNxVURStatementDocument::TNxVURStatementDocument(std::unique_ptr<TNxVURBankStatement> AStatement) {
+  const bool rootOnly = !AStatement;
+  fOwned = rootOnly ? std::make_unique<TNxVURBankStatement>() : std::move(AStatement);
+  fMeasure = std::make_unique<TMeasure>(*fOwned, rootOnly);
+}
+
+TNxVURStatementDocument::TNxVURStatementDocument(const TNxVURBankStatement& AStatement, bool ARootOnly)
+    : fMeasure(std::make_unique<TMeasure>(AStatement, ARootOnly)) {}
+
+TNxVURStatementDocument::~TNxVURStatementDocument() = default;
+
+Int64 TNxVURStatementDocument::Size() const { return fMeasure->Bytes; }
+
+void TNxVURStatementDocument::WriteTo(void* AOut) const {
+  TStatementTextSink writer(AOut, fMeasure->Counted);
+  fMeasure->Emit(writer);
+}
+
+void TNxVURBankStatement::WriteDocument(TNRLMemoryStream& AStream, bool ARootOnly) const {
+  // Measured first (a failure leaves the stream untouched), then written into a block of
   // the exact size: no growing copies of the whole text.
-  nx_os::TPageArena arena;
-  TStatementTextSink::TCounted counted(arena);
-  counted.Made.reserve(static_cast<size_t>(RowCount()) * 6 + 1);  // at most six per row, one of the statement's
-  TStatementTextSink counter(nullptr, counted);
-  emit(counter);
-  const Int64 bytes = static_cast<Int64>(counter.Length() * sizeof(char16_t));
-  if (bytes > TNRLMemoryStream::MaxSize) throw EStreamError(u"Memory stream size out of range");
+  const TNxVURStatementDocument document(*this, ARootOnly);
   AStream.SetSize(0);
-  AStream.SetSizeForOverwrite(bytes);  // the writer fills every byte
-  TStatementTextSink writer(static_cast<char16_t*>(AStream.Memory()), counted);
-  emit(writer);
-  AStream.SetPosition(bytes);
+  AStream.SetSizeForOverwrite(document.Size());  // the writer fills every byte
+  document.WriteTo(AStream.Memory());
+  AStream.SetPosition(document.Size());
 }

@@ -294,6 +294,33 @@ class TNxVURBankStatement : public TObject {
       nx_os::TPageArenaAllocator<TNxVURBankStatementRow*>(fArena)};  // in order
 };
 
+// The statement document the host receives (see TNxVURBankStatement::WriteDocument),
+// measured when it is made and written afterwards, as often as asked, into memory of
+// its size: the host's own buffer takes it without a copy of the whole in between.
+// What can fail is met while measuring: making it raises as WriteDocument does, and
+// writing it then raises only where memory for its element tags runs out.
+class TNxVURStatementDocument {
+ public:
+  // The document of the statement, which it keeps; of the root element alone when there
+  // is none.
+  explicit TNxVURStatementDocument(std::unique_ptr<TNxVURBankStatement> AStatement);
+  // The document of a statement the caller keeps alive as long as this.
+  TNxVURStatementDocument(const TNxVURBankStatement& AStatement, bool ARootOnly);
+  ~TNxVURStatementDocument();
+  TNxVURStatementDocument(const TNxVURStatementDocument&) = delete;
+  TNxVURStatementDocument& operator=(const TNxVURStatementDocument&) = delete;
+
+  // The document's bytes.
+  Int64 Size() const;
+  // Writes exactly Size() bytes at AOut.
+  void WriteTo(void* AOut) const;
+
+ private:
+  struct TMeasure;
+  std::unique_ptr<TNxVURBankStatement> fOwned;
+  std::unique_ptr<TMeasure> fMeasure;
+};
+
 #undef NX_VUR_PROPERTY
 #undef NX_VUR_TEXT
 #undef NX_VUR_TEXT_FIELD

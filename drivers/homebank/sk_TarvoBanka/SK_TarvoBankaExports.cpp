@@ -190,12 +190,12 @@ int32_t ReceiveBankStatement() {
     TNxTarvoBankaDriver& driver = Driver();
     if (driver.IsRunVisual()) EnterVisualMode();
     if (!driver.ReceiveBankStatementData()) return 0;
-    return static_cast<int32_t>(driver.ReceivedData().Size());
+    return static_cast<int32_t>(driver.ReceivedDataSize());
   });
 }
 
 int32_t GetReceivedData(void* ABuffer, int32_t ASize) {
-  return Guarded(u"GetReceivedData", [&]() -> int32_t { return CopyOut(Driver().ReceivedData(), ABuffer, ASize); });
+  return Guarded(u"GetReceivedData", [&]() -> int32_t { return Driver().CopyReceivedData(ABuffer, ASize); });
 }
 
 int32_t SetExtraProperty(const char16_t* AName, const char16_t* AValue) {

@@ -6,6 +6,18 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/kernel/Controls.h"
 
+namespace {
+
+// The field named by a control's property: a name that names no field is refused with the
+// control's name, so that the wrong binding can be found.
+TField* GetFieldProperty(TDataSet* ADataSet, const TComponent* AControl, const String& AFieldName) {
+  TField* field = ADataSet->FindField(AFieldName);
+  if (!field) DatabaseErrorFmt(DBConsts::SFieldNotFound, {AFieldName}, AControl);
+  return field;
+}
+
+}  // namespace
+
 void TFieldDataLink::SetFieldName(const String& AValue) {
   if (AValue == FFieldName) return;
   FFieldName = AValue;
@@ -15,7 +27,7 @@ void TFieldDataLink::SetFieldName(const String& AValue) {
 void TFieldDataLink::UpdateField() {
   if (Active() && !FFieldName.empty()) {
     FField = nullptr;
-    SetField(DataSet()->FieldByName(FFieldName));
+    SetField(FControl ? GetFieldProperty(DataSet(), FControl, FFieldName) : DataSet()->FieldByName(FFieldName));
   } else {
     SetField(nullptr);
   }
@@ -105,6 +117,15 @@ bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction) {
 }
 
 bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField) {
-  if (!AControl || !AField || !SysLocaleMiddleEast()) return false;
-  return AControl->BiDiMode() == nx_widgets::TBiDiMode::bdRightToLeft && AField->Alignment() == taLeftJustify;
+  if (!AControl || !SysLocaleMiddleEast() || AControl->BiDiMode() != nx_widgets::TBiDiMode::bdRightToLeft) return false;
+  if (!AField) return true;
+  switch (AField->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftDate: case ftTime: case ftDateTime: case ftAutoInc: case ftTimeStamp: case ftFMTBcd:
+    case ftOraTimeStamp: case ftOraInterval: case ftLongWord: case ftShortint: case ftByte:
+    case ftExtended: case ftTimeStampOffset: case ftSingle:
+      return false;
+    default:
+      return true;
+  }
 }

@@ -12,9 +12,9 @@ class TControl;
 }
 
 // The data-aware right-to-left rule: True on a Middle-East system when AControl reads right
-// to left and AField's alignment lets it mirror (a left-justified field then shows at the
-// right edge; right-justified and centred fields keep their place); False otherwise, also
-// without a field.
+// to left and its field's alignment may be mirrored: a field of a number, date or time type
+// keeps its place, any other field mirrors, and so does a control without a field (its
+// left-justified text goes to the right edge).
 bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField);
 
 // A data link's own handling of an action its control handed on: executed (updated) on the

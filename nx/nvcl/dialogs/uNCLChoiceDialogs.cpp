@@ -253,6 +253,12 @@ int ShowChoiceDialog(TCustomForm* AParentForm, const String& ACaption, const std
     form->SetHeight(areaHeight);
     place();
   }
+  // No wider than the screen either: a window of the width a huge text asks for cannot be
+  // made at all.
+  if (form->Width() > areaWidth) {
+    form->SetWidth(areaWidth);
+    place();
+  }
 
   form->pnBottom->BottomInModalDialogAdjust();
   if (ShowModalDialog(form, AParentForm) != mrOk) return -1;
@@ -353,7 +359,8 @@ void TNxConfirmationResultMessageForm::CreateControls() {
 
 void TNxConfirmationResultMessageForm::AfterConstruction() {
   TNCLMessageBoxForm::AfterConstruction();
-  SetBounds(Left(), Top(), 600, 500);
+  // 600 x 500 at 96 dpi, scaled to the screen like every dialog size.
+  SetBounds(Left(), Top(), CFxDPIScaling::Scale(600), CFxDPIScaling::Scale(500));
 }
 
 void TNxConfirmationResultMessageForm::SetResultText(const String& AText) {
@@ -412,6 +419,9 @@ void TNxAutoConfirmationMaster::Start(const String& AWaitWinCaption, const Strin
   FErrorMsgList.clear();
   FStarted = true;
   if (!AWaitWinCaption.empty() && !AWaitWinText.empty()) {
+    // A batch started again before it was stopped: its wait window gives way to the new one,
+    // so that none is left behind when the batch ends.
+    if (FWait) WaitWinStop(0);
     WaitWinStart(AWaitWinCaption, AWaitWinText, 0);
     FWait = true;
   }

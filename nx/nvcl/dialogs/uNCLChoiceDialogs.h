@@ -106,7 +106,7 @@ class TNxConfirmationMessageForm : public TNCLMessageBoxForm {
 class TNxConfirmationResultMessageForm : public TNCLMessageBoxForm {
  public:
   using TNCLMessageBoxForm::TNCLMessageBoxForm;
-  // The box at its own size (600 x 500), whatever its message.
+  // The box at its own size (600 x 500 at 96 dpi, scaled), whatever its message.
   void AfterConstruction() override;
 
   TNCLLabel* ResultLabel() const { return FResultLabel; }
@@ -142,7 +142,7 @@ class TNxAutoConfirmationMaster : public TObject {
   ~TNxAutoConfirmationMaster() override;
 
   // A new batch: remembered answers and errors cleared; with both texts a wait window is
-  // shown at once until Stop.
+  // shown at once until Stop (in place of the one a batch started before still shows).
   void Start(const String& AWaitWinCaption, const String& AWaitWinText);
   void Stop();
   void Update();

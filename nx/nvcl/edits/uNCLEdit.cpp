@@ -85,6 +85,19 @@ bool TNCLCustEdit::DatasetEditing() const {
 
 bool TNCLCustEdit::UseRightToLeftAlignment() const { return FieldRightToLeftAlignment(this, Field()); }
 
+bool TNCLCustEdit::ExecuteAction(nx_widgets::TBasicAction* AAction) {
+  return TCustomMaskEdit::ExecuteAction(AAction) || (IsDataLinkActive() && fDataLink->ExecuteAction(AAction));
+}
+
+bool TNCLCustEdit::UpdateAction(nx_widgets::TBasicAction* AAction) {
+  return TCustomMaskEdit::UpdateAction(AAction) || (IsDataLinkActive() && fDataLink->UpdateAction(AAction));
+}
+
+void TNCLCustEdit::SetName(const String& AValue) {
+  TCustomMaskEdit::SetName(AValue);
+  TControlHelper::NameIntoEmptyText(this);
+}
+
 // ---- read-only and enabled
 
 bool TNCLCustEdit::ReadOnly() const { return TComponentHelper::GetDataLinkReadOnly(fDataLink, EditReadOnly()); }
@@ -154,7 +167,9 @@ void TNCLCustEdit::DataChange() {
       SetAlignment(field->Alignment());
     }
     SetEditMask(field->EditMask());
-    if ((field->DataType() == ftString || field->DataType() == ftWideString) && MaxLength() == 0)
+    // At design time the field's size would be stored with the form as the edit's own.
+    if (!(ComponentState() & csDesigning) && (field->DataType() == ftString || field->DataType() == ftWideString) &&
+        MaxLength() == 0)
       SetMaxLength(field->Size());
     if (Focused() && fDataLink->CanModify()) {
       SetText(field->Text());
@@ -165,7 +180,8 @@ void TNCLCustEdit::DataChange() {
   } else {
     SetAlignment(taLeftJustify);
     SetEditMask(String());
-    SetEditText(String());
+    // A designer sees which edit it is.
+    SetEditText((ComponentState() & csDesigning) ? Name() : String());
   }
 }
 
@@ -196,6 +212,13 @@ void TNCLCustEdit::SetFocused(bool AValue) {
   if (fFocused == AValue) return;
   fFocused = AValue;
   if (Alignment() != taLeftJustify && !IsMasked()) Invalidate();
+  // Entered while showing the field's display form: the field shown again, now in its edit
+  // form, before the user types into it ("000015" would otherwise turn into "15" under the
+  // first key, the key landing at the start).
+  if (AValue && IsDataLinkActive() && HasField() && FieldAccessible() && fDataLink->CanModify()) {
+    TField* field = fDataLink->Field();
+    if (Text() == field->DisplayText() && Text() != field->Text()) fDataLink->Reset();
+  }
 }
 
 void TNCLCustEdit::DoEnter() {

@@ -63,6 +63,11 @@ class TNCLCustEdit
   TField* Field() const;
   // Right to left by the bound field's rule.
   bool UseRightToLeftAlignment() const override;
+  // An action the edit does not take itself runs on the data source of an active link.
+  bool ExecuteAction(nx_widgets::TBasicAction* AAction) override;
+  bool UpdateAction(nx_widgets::TBasicAction* AAction) override;
+  // At design time an empty text takes the new name.
+  void SetName(const String& AValue) override;
   TNxFieldDataLink* DataLink() const { return fDataLink; }
 
   // The effective read-only state (the link's with a data source, else the edit's own).

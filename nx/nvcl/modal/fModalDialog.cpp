@@ -189,7 +189,14 @@ bool TNxCustomModalDialog::CloseModal(int AResult) {
     ~TReset() { Flag = false; }
   } reset{fClosing};
   SetModalResult(AResult);
-  if (FormCloseQuery() && FormClose()) return true;
+  try {
+    if (FormCloseQuery() && FormClose()) return true;
+  } catch (...) {
+    // A close query or hook that raises refuses the close: the run must not end with the
+    // result it was checking.
+    SetModalResult(mrNone);
+    throw;
+  }
   SetModalResult(mrNone);
   return false;
 }

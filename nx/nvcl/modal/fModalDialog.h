@@ -69,8 +69,8 @@ class TNxCustomModalDialog
   const TIntfPtr<INxFrameController>& FrameController() const { return fFrameController; }
   bool PropertyLoaded() const { return fPropertyLoaded; }
 
-  // Closes the modal run with AResult unless the close query or a close hook refuses.
-  // True when the dialog closes.
+  // Closes the modal run with AResult unless the close query or a close hook refuses (one
+  // that raises refuses too, and its exception goes on). True when the dialog closes.
   bool CloseModal(int AResult);
 
   virtual String GetPropertiesKey();

@@ -1019,6 +1019,9 @@ void TApplication::MouseInput(TControl* ATopLevel, TPoint ATop, Cardinal AMsg, T
     if (target->Perform(WM_NCHITTEST, 0, PointToLParam(w.X, w.Y)) != HTCLIENT) {
       for (TControl* c = target; c; c = c->Parent())
         if (!c->Enabled()) return;
+      // The mouse over the frame is over the window: it enters and leaves it there too.
+      if (AMsg == WM_MOUSEMOVE || AMsg == WM_LBUTTONDOWN || AMsg == WM_RBUTTONDOWN || AMsg == WM_MBUTTONDOWN)
+        SetMouseControl(target);
       PostMessage(target->Handle(), AMsg - WM_NCMOUSEOFFSET, 0, PointToLParam(w.X, w.Y));
       return;
     }

@@ -4,7 +4,9 @@
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
 
+#include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace nx_widgets {
 
@@ -81,6 +83,35 @@ void TScrollingStyleHook::EndDrag() {
   c->InvalidateFrame();
 }
 
+void TScrollingStyleHook::MouseStates(int AX, int AY, bool APressed) {
+  const TScrollBarParts v = PartsOf(*this, SB_VERT), h = PartsOf(*this, SB_HORZ);
+  // Normal, hot and pressed follow each other in the list of the bar's elements.
+  auto arrow = [&](TThemedScrollBar ANormal, const TRect& AR) {
+    return static_cast<TThemedScrollBar>(ANormal + (AR.Contains(AX, AY) ? (APressed ? 2 : 1) : 0));
+  };
+  auto thumb = [&](TThemedScrollBar ANormal, TThemedScrollBar ACurrent, const TRect& AR) {
+    if (ACurrent == ANormal + 2) return ACurrent;  // dragged
+    return static_cast<TThemedScrollBar>(ANormal + (AR.Contains(AX, AY) ? 1 : 0));
+  };
+  const TThemedScrollBar states[] = {arrow(tsArrowBtnUpNormal, v.FirstArrow),
+                                     arrow(tsArrowBtnDownNormal, v.SecondArrow),
+                                     arrow(tsArrowBtnLeftNormal, h.FirstArrow),
+                                     arrow(tsArrowBtnRightNormal, h.SecondArrow),
+                                     thumb(tsThumbBtnVertNormal, fVertSliderState, v.Thumb),
+                                     thumb(tsThumbBtnHorzNormal, fHorzSliderState, h.Thumb)};
+  TThemedScrollBar* fields[] = {&fVertUpState,   &fVertDownState,   &fHorzLeftState,
+                                &fHorzRightState, &fVertSliderState, &fHorzSliderState};
+  bool changed = false;
+  for (size_t i = 0; i < std::size(fields); ++i)
+    if (*fields[i] != states[i]) {
+      *fields[i] = states[i];
+      changed = true;
+    }
+  if (changed) PaintScroll();
+}
+
+void TScrollingStyleHook::MouseGone() { MouseStates(INT_MIN, INT_MIN, false); }
+
 void TScrollingStyleHook::WndProc(TMessage& AMessage) {
   TScrollingWinControl* c = ScrollControl();
   const bool dragging = fVertSliderState == tsThumbBtnVertPressed || fHorzSliderState == tsThumbBtnHorzPressed;
@@ -94,7 +125,18 @@ void TScrollingStyleHook::WndProc(TMessage& AMessage) {
         } else if (HorzSliderRect().Contains(m.XPos(), m.YPos())) {
           StartDrag(SB_HORZ, m.XPos(), m.YPos());
           fHandled = true;
+        } else {
+          // An arrow is drawn pressed while the control scrolls.
+          MouseStates(m.XPos(), m.YPos(), true);
         }
+      }
+      return;
+    case WM_NCMOUSEMOVE:
+      if (!dragging && c) {
+        // A held arrow stays pressed while the mouse is on it.
+        const bool held = fVertUpState == tsArrowBtnUpPressed || fVertDownState == tsArrowBtnDownPressed ||
+                          fHorzLeftState == tsArrowBtnLeftPressed || fHorzRightState == tsArrowBtnRightPressed;
+        MouseStates(m.XPos(), m.YPos(), held);
       }
       return;
     case WM_MOUSEMOVE:
@@ -102,6 +144,8 @@ void TScrollingStyleHook::WndProc(TMessage& AMessage) {
         const TPoint o = c->ClientOrigin();
         Track(m.XPos() + o.X, m.YPos() + o.Y);
         fHandled = true;
+      } else if (c) {
+        MouseGone();  // in the client area
       }
       return;
     case WM_LBUTTONUP:
@@ -109,7 +153,14 @@ void TScrollingStyleHook::WndProc(TMessage& AMessage) {
       if (dragging && c) {
         EndDrag();
         fHandled = true;
+      } else if (c && AMessage.Msg == WM_NCLBUTTONUP) {
+        MouseStates(m.XPos(), m.YPos(), false);
+      } else if (c) {
+        MouseGone();
       }
+      return;
+    case CM_MOUSELEAVE:
+      if (!dragging && c) MouseGone();
       return;
     case WM_NCPAINT:
       if (c && c->HandleAllocated() && AMessage.WParam) {

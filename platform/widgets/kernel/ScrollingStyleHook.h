@@ -2,7 +2,8 @@
 // and then the hook draws the scroll bars over it in the style's scroll-bar elements, and
 // the hook drags the thumbs itself: while a thumb is pressed it sends SB_THUMBTRACK with the
 // thumb's place; on the release SB_THUMBPOSITION and SB_ENDSCROLL. Arrows and the track are
-// left to the control (they scroll at once).
+// left to the control (they scroll at once). The arrow and the thumb under the mouse are drawn
+// hot, an arrow held down pressed; all are normal again once the mouse has left the bars.
 //
 // The painting steps are separate operations so that a descendant can wrap them: PaintNC
 // (the whole frame), DrawBorder, PaintScroll (both bars), DrawHorzScroll / DrawVertScroll
@@ -66,6 +67,12 @@ class TScrollingStyleHook : public TStyleHook {
   void StartDrag(int ABar, int AX, int AY);
   void Track(int AX, int AY);
   void EndDrag();
+  // The parts' states for the mouse at AX, AY (window coordinates): the arrow or thumb under
+  // it hot, an arrow pressed with APressed, the rest normal (a dragged thumb stays pressed);
+  // the bars are drawn again when a state changed.
+  void MouseStates(int AX, int AY, bool APressed);
+  // Every part normal: the mouse has left the bars.
+  void MouseGone();
   int fDragOffset = 0;
 };
 

@@ -65,3 +65,23 @@ TEST(NumEditTextFunctions, DeleteAllChars) {
   EXPECT_EQ(DeleteAllChars(u"1\x00A0" u"000\x00A0" u"000", u'\x00A0'), u"1000000");
   EXPECT_EQ(DeleteAllChars(String(u"a\0b\0", 4), u'\0'), u"ab");
 }
+
+// Long texts come out whole and in one pass; the match is exact (case and accents count).
+TEST(NumEditTextFunctions, LongTextsAndExactMatches) {
+  const size_t n = 200000;
+  EXPECT_EQ(ReplaceAllOccurrences(String(n, u'.'), u".", u".."), String(2 * n, u'.'));
+  EXPECT_EQ(ReplaceAllOccurrences(String(n, u'.'), u".", u""), u"");
+  String grouped, plain;
+  for (int i = 0; i < 50000; ++i) grouped += u"1.000", plain += u"1000";
+  EXPECT_EQ(ReplaceAllOccurrences(grouped, u".", u""), plain);
+  EXPECT_EQ(DeleteAllChars(String(n, u' ') + u"1" + String(n, u' '), u' '), u"1");
+  struct Case {
+    String text, sub, replacement, expected;
+  } cases[] = {
+      {u"Aa", u"a", u"", u"A"},
+      {u"Čč", u"č", u"c", u"Čc"},
+      {u"e\x00E9", u"e", u"", u"\x00E9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplaceAllOccurrences(c.text, c.sub, c.replacement), c.expected);
+  EXPECT_EQ(DeleteAllChars(u"Čč", u'č'), u"Č");
+}

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -240,6 +241,18 @@ class ModuleRoads : public ModuleExports {
     fs::create_directories(fRoot / "export");
   }
   String P(const fs::path& aPath) const { return Utf8ToString(aPath.string()); }
+  // The example statement in the import folder, read as the fixed statement file of the
+  // settings: extra properties stay for the module's life, and the settings' fixed file
+  // wins over them.
+  void InitExampleStatement() {
+    fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", ImportFolder() / "st.abo");
+    std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+    params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
+    params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
+    params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
+    params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
+    ASSERT_EQ(1, Init(params->SaveToBytes()));
+  }
   // Settings that write the example order's files into the export folder as 05030012.DEX, ...
   void InitExportSettings() const {
     std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
@@ -335,15 +348,7 @@ TEST_F(ModuleRoads, AmountBeyondTheFieldRefusesTheOrder) {
 }
 
 TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
-  fs::copy_file(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo", ImportFolder() / "st.abo");
-  // Extra properties stay for the module's life, so the fixed statement file of the
-  // settings (which wins over them) names the file here.
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->NewFromDataType(dtString, u"ImportPath")->SetAsString(P(ImportFolder()));
-  params->NewFromDataType(dtBoolean, u"SupportDefaultImportFileName")->SetAsBoolean(true);
-  params->NewFromDataType(dtString, u"DefaultImportFileName")->SetAsString(u"st.abo");
-  params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(true);
-  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  InitExampleStatement();
   int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
   ASSERT_GT(size, 0);
   std::string document(static_cast<size_t>(size), '\0');
@@ -358,6 +363,45 @@ TEST_F(ModuleRoads, StatementPlainZippedAndKeptAfterAFailure) {
   EXPECT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetReceivedData")(document.data(), size));
 }
 
+
+// The host's buffer gets the document's bytes and nothing beyond them, whatever its size
+// and however often it asks: a buffer of the whole document or larger is written into
+// directly, a shorter one gets the document's first bytes, and afterwards a whole read
+// gives the same bytes again.
+TEST_F(ModuleRoads, ReceivedDataFillsBuffersOfEverySizeWithTheSameBytes) {
+  InitExampleStatement();
+  auto getReceived = Fn<int32_t (*)(void*, int32_t)>("GetReceivedData");
+  constexpr uint8_t kGuard = 0xA5;
+  constexpr size_t kSlack = 16;
+  // The bytes handed into a buffer of ASize bytes at an odd address (the host's buffer
+  // is bytes), and that nothing around it changed.
+  auto fetch = [&](int32_t ASize) {
+    std::string buffer(static_cast<size_t>(ASize) + kSlack + 1, static_cast<char>(kGuard));
+    const int32_t got = getReceived(buffer.data() + 1, ASize);
+    EXPECT_EQ(static_cast<char>(kGuard), buffer[0]);
+    EXPECT_EQ(std::string(kSlack, static_cast<char>(kGuard)), buffer.substr(static_cast<size_t>(ASize) + 1)) << ASize;
+    return buffer.substr(1, static_cast<size_t>(std::max(got, 0)));
+  };
+  std::string reference;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int32_t size = Fn<int32_t (*)()>("ReceiveBankStatement")();
+    ASSERT_GT(size, 100);
+    // The first round asks for the whole document first, the second for a part first.
+    const int32_t first[2][5] = {{size, size + 6, size - 2, 1, size}, {size - 2, size, 0, size + 6, size}};
+    for (int32_t asked : first[round]) {
+      SCOPED_TRACE(asked);
+      const std::string got = fetch(asked);
+      if (reference.empty()) reference = got;
+      ASSERT_EQ(static_cast<size_t>(size), reference.size());
+      EXPECT_EQ(reference.substr(0, static_cast<size_t>(std::min(asked, size))), got);
+    }
+  }
+  const String text(reinterpret_cast<const char16_t*>(reference.data()), reference.size() / 2);
+  EXPECT_EQ(0u, text.find(u"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n<WEXO-QV-BankStatement>"));
+  const String tail = u"</WEXO-QV-BankStatement>\r\n";
+  EXPECT_EQ(text.size() - tail.size(), text.find(tail));
+}
 
 // One local and one foreign row; AField replaces the local row's variable symbol, the
 // foreign row's beneficiary name and both amounts where the case asks.

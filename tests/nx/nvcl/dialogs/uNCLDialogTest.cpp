@@ -12,6 +12,7 @@
 #include "platform/os/Threads.h"
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/RedirectingFormSupport.h"
 #include "tests/nx/nvcl/VeilTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/RecordingProfiler.h"
@@ -274,15 +275,6 @@ TEST_F(ModalRoadTest, TheParentFormOfAControlIsTheFormItLiesOn) {
 
 // The parent as the road resolves it, the dialog's own asks, the place of a centred dialog
 // without a parent, and a run that fails or nests.
-class TRedirectingParent : public TNxIntfControl<TForm, INxRedirectParentForm> {
- public:
-  explicit TRedirectingParent(TCustomForm* ATarget) : TNxIntfControl(nullptr), fTarget(ATarget) {}
-  TCustomForm* GetRedirectedForm(bool) override { return fTarget; }
-
- private:
-  TCustomForm* fTarget;
-};
-
 class TVeillessDialog : public TNxIntfControl<TNCLForm, INxShowWithoutVeil> {
  public:
   TVeillessDialog() : TNxIntfControl(nullptr) {}
@@ -300,7 +292,7 @@ TEST_F(ModalRoadTest, TheParentIsTheRedirectedFormOrTheFormAHiddenOwnersFirstCon
   TForm other(nullptr);
   other.SetBounds(500, 20, 200, 100);
   other.ShowForm();
-  TRedirectingParent redirecting(&other);
+  TRedirectingForm redirecting(&other);
   // A hidden form whose first owned control lies on fParent.
   TForm hiddenOwner(nullptr);
   TComponent plain(&hiddenOwner);

@@ -5,6 +5,7 @@
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "platform/widgets/kernel/Beep.h"
 #include "platform/widgets/kernel/Clipboard.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"

@@ -6,6 +6,7 @@
 // of an active link.
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
 #include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
@@ -27,6 +28,7 @@ TEST_F(RenameAndLoadTest, ADesignedEmptyCaptionTakesTheNewName) {
       {"radio group", [](TForm& f) { return new nx_nvcl::TNxRadioGroup(&f); }},
       {"group box", [](TForm& f) { return new nx_nvcl::TNCLGroupBox(&f); }},
       {"combo box", [](TForm& f) { return new nx_nvcl::TNxComboBox(&f); }},
+      {"edit", [](TForm& f) { return new nx_nvcl::TNxEdit(&f); }},
   };
   struct TCase {
     const char* What;
@@ -132,6 +134,12 @@ TEST_F(RenameAndLoadTest, ActionsRunOnTheControlElseOnTheActiveLinksDataSource) 
       {"combo box",
        [](TForm& f, TDataSource* s) {
          auto* c = new nx_nvcl::TNxComboBox(&f);
+         if (s) c->SetDataSource(s), c->SetDataField(u"S");
+         return c;
+       }},
+      {"edit",
+       [](TForm& f, TDataSource* s) {
+         auto* c = new nx_nvcl::TNxEdit(&f);
          if (s) c->SetDataSource(s), c->SetDataField(u"S");
          return c;
        }},

@@ -1,7 +1,8 @@
 // Right-to-left alignment: a control mirrors only on a Middle-East system and with BiDiMode
-// bdRightToLeft; the data-aware controls ask their bound field too (a left-justified field
-// mirrors, a right-justified one keeps its place, no field means no mirroring); a mirrored
-// edit shows its text at the right edge.
+// bdRightToLeft; the data-aware controls ask their bound field's type too (a number, date or
+// time keeps its place whatever its alignment, any other field mirrors, no field mirrors); a
+// mirrored edit shows a left-justified text at the right edge and a right-justified one at
+// the left edge.
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
@@ -10,6 +11,9 @@
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "platform/runtime/Locale.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
+
+#include <string>
+#include <utility>
 
 namespace nvcl_test {
 namespace {
@@ -34,24 +38,29 @@ void Bind(T& AControl, TDataSource& ASource, const String& AField) {
   AControl.SetDataField(AField);
 }
 
-TEST_F(RightToLeftTest, DataAwareControlsMirrorOnlyForALeftJustifiedFieldOnAMiddleEastSystem) {
+TEST_F(RightToLeftTest, DataAwareControlsMirrorByTheirFieldsTypeOnAMiddleEastSystem) {
   struct TCase {
     const char* What;
     bool MiddleEast;
     TBiDiMode Mode;
     const char16_t* Field;
+    TAlignment Alignment;
     bool Expected;
   } cases[] = {
-      {"a left-justified field", true, TBiDiMode::bdRightToLeft, u"S", true},
-      {"a right-justified field", true, TBiDiMode::bdRightToLeft, u"I", false},
-      {"no field", true, TBiDiMode::bdRightToLeft, u"", false},
-      {"left to right", true, TBiDiMode::bdLeftToRight, u"S", false},
-      {"reading order only", true, TBiDiMode::bdRightToLeftReadingOnly, u"S", false},
-      {"not a Middle-East system", false, TBiDiMode::bdRightToLeft, u"S", false},
+      {"a text field", true, TBiDiMode::bdRightToLeft, u"S", taLeftJustify, true},
+      {"a right-justified text field", true, TBiDiMode::bdRightToLeft, u"S", taRightJustify, true},
+      {"a logical field", true, TBiDiMode::bdRightToLeft, u"B", taLeftJustify, true},
+      {"a number field", true, TBiDiMode::bdRightToLeft, u"I", taRightJustify, false},
+      {"a left-justified number field", true, TBiDiMode::bdRightToLeft, u"I", taLeftJustify, false},
+      {"no field", true, TBiDiMode::bdRightToLeft, u"", taLeftJustify, true},
+      {"left to right", true, TBiDiMode::bdLeftToRight, u"S", taLeftJustify, false},
+      {"reading order only", true, TBiDiMode::bdRightToLeftReadingOnly, u"S", taLeftJustify, false},
+      {"not a Middle-East system", false, TBiDiMode::bdRightToLeft, u"S", taLeftJustify, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     SetSysLocaleMiddleEast(c.MiddleEast);
+    if (*c.Field) fDataSet->FieldByName(c.Field)->SetAlignment(c.Alignment);
     TNCLEdit edit(&fForm);
     TNCLMemo memo(&fForm);
     TNCLComboBox combo(&fForm);
@@ -93,42 +102,50 @@ int FirstInkColumn(TControl& AControl, int AInsetX, int AInsetY, TPoint AGround)
   return -1;
 }
 
-TEST_F(RightToLeftTest, AMirroredEditShowsALeftJustifiedTextAtTheRightEdge) {
+// The first ink column of AControl (bound to the text field S, its caption "yes") mirrored on
+// a Middle-East system, and then plain; read as FirstInkColumn reads it.
+std::pair<int, int> MirroredAndPlainInk(TControl& AControl, int AInset, TPoint AGround) {
   SetSysLocaleMiddleEast(true);
-  TNCLEdit edit(&fForm);
-  edit.SetParent(&fForm);
-  edit.SetBounds(10, 10, 150, 22);
-  edit.SetBiDiMode(TBiDiMode::bdRightToLeft);
-  Bind(edit, fSource, u"S");
-  ASSERT_EQ(edit.Text(), u"yes");
-  // The edit's ground lies just inside its frame, above the text.
-  const int mirrored = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
+  AControl.Invalidate();
+  const int mirrored = FirstInkColumn(AControl, AInset, AInset + 1, AGround);
   SetSysLocaleMiddleEast(false);
-  edit.Invalidate();
-  const int plain = FirstInkColumn(edit, 3, 4, TPoint{75, 2});
-  ASSERT_GE(plain, 0);
-  EXPECT_LT(plain, 10);
-  EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
+  AControl.Invalidate();
+  return {mirrored, FirstInkColumn(AControl, AInset, AInset + 1, AGround)};
 }
 
-TEST_F(RightToLeftTest, AMirroredLabelShowsALeftJustifiedFieldAtTheRightEdge) {
-  SetSysLocaleMiddleEast(true);
+// Mirrored, an edit or a label bound to a text field shows a left-justified text at the
+// right edge and a right-justified one at the left edge.
+TEST_F(RightToLeftTest, AMirroredEditOrLabelSwapsTheSidesOfItsText) {
   fForm.SetColor(nx_graphics::clWhite);
-  TNCLLabel label(&fForm);
-  label.SetParent(&fForm);
-  label.SetAutoSize(false);
-  label.SetBounds(10, 10, 150, 20);
-  label.SetBiDiMode(TBiDiMode::bdRightToLeft);
-  Bind(label, fSource, u"S");
-  ASSERT_EQ(label.Caption(), u"yes");
-  // The label's ground: its bottom-right corner, below and beside the text.
-  const int mirrored = FirstInkColumn(label, 0, 0, TPoint{149, 19});
-  SetSysLocaleMiddleEast(false);
-  label.Invalidate();
-  const int plain = FirstInkColumn(label, 0, 0, TPoint{149, 19});
-  ASSERT_GE(plain, 0);
-  EXPECT_LT(plain, 5);
-  EXPECT_GT(mirrored, 150 - 40) << "the text moved to the right edge";
+  for (bool isLabel : {false, true})
+    for (TAlignment alignment : {taLeftJustify, taRightJustify}) {
+      SCOPED_TRACE(std::string(isLabel ? "label, " : "edit, ") +
+                   (alignment == taLeftJustify ? "left-justified" : "right-justified"));
+      fDataSet->FieldByName(u"S")->SetAlignment(alignment);
+      TNCLEdit edit(&fForm);
+      TNCLLabel label(&fForm);
+      TControl& control = isLabel ? static_cast<TControl&>(label) : edit;
+      label.SetAutoSize(false);
+      control.SetParent(&fForm);
+      control.SetBounds(10, 10, 150, isLabel ? 20 : 22);
+      control.SetBiDiMode(TBiDiMode::bdRightToLeft);
+      if (isLabel) {
+        Bind(label, fSource, u"S");
+        label.SetAlignment(alignment);
+      } else {
+        Bind(edit, fSource, u"S");
+      }
+      // The ground: the label's bottom-right corner, below and beside the text; just inside
+      // the edit's frame, above the text.
+      const auto [mirrored, plain] = isLabel ? MirroredAndPlainInk(control, 0, TPoint{149, 19})
+                                              : MirroredAndPlainInk(control, 3, TPoint{75, 2});
+      ASSERT_GE(plain, 0);
+      ASSERT_GE(mirrored, 0);
+      const int near = alignment == taLeftJustify ? plain : mirrored;
+      const int far = alignment == taLeftJustify ? mirrored : plain;
+      EXPECT_LT(near, 10) << "the text at the left edge";
+      EXPECT_GT(far, 150 - 40) << "the text at the right edge";
+    }
 }
 
 }  // namespace

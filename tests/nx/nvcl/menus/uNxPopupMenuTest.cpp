@@ -1,20 +1,28 @@
 // The application's pop-up menu: a hosted menu merged into it and unmerged most recent
 // first, an unmerge without a merge, a menu freed while merged, the lookup by name, and the
 // menu opened by a right click on its control (its picture, a merged item and a
-// multi-action's items chosen from it).
+// multi-action's items chosen from it, what it lists merged and after the unmerge, which
+// control's menu opens, the owning form freed while merged, the menu freed by the chosen
+// item).
 #include "nx/nvcl/menus/uNxPopupMenu.h"
 
+#include "nx/nvcl/edits/uNCLEdit.h"
 #include "nx/nvcl/menus/uNCLMultiAction.h"
 #include "platform/os/DebugOutput.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace nvcl_test {
 namespace nx_popup_menu_test {
 
 using nx_nvcl::TNxMultiAction;
 using nx_nvcl::TNxPopupMenu;
+using nx_widgets::TMenuPopup;
 using nx_widgets::TMenuSession;
 
 TMenuItem* AddItem(TMenuItem* AParent, const String& AName, const String& ACaption) {
@@ -23,6 +31,14 @@ TMenuItem* AddItem(TMenuItem* AParent, const String& AName, const String& ACapti
   item->SetCaption(ACaption);
   AParent->Add(item);
   return item;
+}
+
+// The captions a shown pop-up lists, in order.
+std::string Shown(const TMenuPopup* APopup) {
+  std::string out;
+  for (int i = 0; i < APopup->ItemCount(); ++i)
+    out += (i ? "," : "") + StringToUtf8(APopup->ItemControls(i).Entry().PlainCaption());
+  return out;
 }
 
 std::string Captions(const TMenuItem* AItem) {
@@ -46,9 +62,10 @@ class NxPopupMenuTest : public NCLControlsTest {
     fTarget->SetPopupMenu(fMenu);
   }
   // The user's right click on the control that carries the menu.
-  void RightClick() {
-    TUserInput::MouseDown(*fTarget, 20, 20, TMouseButton::mbRight);
-    TUserInput::MouseUp(*fTarget, 20, 20, TMouseButton::mbRight);
+  void RightClick() { RightClickOn(*fTarget); }
+  static void RightClickOn(TControl& AControl) {
+    TUserInput::MouseDown(AControl, 20, 10, TMouseButton::mbRight);
+    TUserInput::MouseUp(AControl, 20, 10, TMouseButton::mbRight);
   }
   void TearDown() override {
     nx_widgets::SetMenuSessionHook(nullptr);
@@ -70,6 +87,18 @@ class NxPopupMenuTest : public NCLControlsTest {
     AddItem(menu->Items(), u"Columns", u">Stĺpce");
     AddItem(menu->Items(), u"Filter", u"Filter");
     AddItem(menu->Items(), u"Detail", u"Detail")->SetChecked(true);
+    return menu;
+  }
+  // The same with its own "Copy" and a sub-menu under "Filter".
+  TMenu* FrameMenuWithSubMenu(TComponent* AOwner) {
+    TMenu* menu = FrameMenu(AOwner);
+    auto* copy = new TMenuItem(AOwner);
+    copy->SetName(u"Copy");
+    copy->SetCaption(u"Kopírovať bunku");
+    menu->Items()->Insert(1, copy);
+    TMenuItem* filter = TNxPopupMenu::MenuItemByName(u"Filter", menu->Items());
+    AddItem(filter, u"FilterActive", u"Aktívne");
+    AddItem(filter, u"FilterAll", u"Všetky");
     return menu;
   }
 
@@ -224,6 +253,130 @@ TEST_F(NxPopupMenuTest, AMergedItemChosenFromTheOpenedMenu) {
   EXPECT_EQ(filtered, 1);
   fMenu->UnMerge();
   EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
+}
+
+// Merged: the host's items (one taken over by the hosted item of its name), the hosted ones,
+// the marked one last without its mark; the hosted sub-menu opens with its items. After the
+// unmerge the same right click shows the host's own menu again, its caption back.
+TEST_F(NxPopupMenuTest, ARightClickShowsTheMergedMenuAndAfterTheUnmergeTheOwn) {
+  TComponent frame;
+  fMenu->Merge(FrameMenuWithSubMenu(&frame));
+  std::string root, sub;
+  int rootHeight = 0;
+  Play({[&](TMenuSession& s) {
+          root = Shown(s.Root());
+          rootHeight = RenderToSurface(*s.Root()).Height();
+          for (Word key : {VK_DOWN, VK_DOWN, VK_DOWN}) TUserInput::PressKey(key);
+        },
+        [&](TMenuSession&) { TUserInput::PressKey(VK_RIGHT); },
+        [&](TMenuSession& s) {
+          ASSERT_NE(s.Root()->SubMenu(), nullptr);
+          sub = Shown(s.Root()->SubMenu());
+          TUserInput::PressKey(VK_ESCAPE);
+          TUserInput::PressKey(VK_ESCAPE);
+        }});
+  RightClick();
+  EXPECT_EQ(root, "Kopírovať bunku,Vložiť,Filter,Detail,Stĺpce");
+  EXPECT_EQ(sub, "Aktívne,Všetky");
+  EXPECT_FALSE(fMenu->MenuActive());
+
+  fMenu->UnMerge();
+  std::string own;
+  int ownHeight = 0;
+  Play({[&](TMenuSession& s) {
+    own = Shown(s.Root());
+    ownHeight = RenderToSurface(*s.Root()).Height();
+    TUserInput::PressKey(VK_ESCAPE);
+  }});
+  RightClick();
+  EXPECT_EQ(own, "Kopírovať,Vložiť");
+  EXPECT_LT(ownHeight, rootHeight);
+}
+
+// A right click opens the menu of the control under the mouse; a control without one opens
+// its parent's; an edit with the menu opens it instead of its own.
+TEST_F(NxPopupMenuTest, WhichMenuARightClickOpens) {
+  auto* child = new TWinControl(&fForm);
+  child->SetParent(fTarget);
+  child->SetBounds(60, 5, 50, 40);
+  auto* other = new TWinControl(&fForm);
+  other->SetParent(&fForm);
+  other->SetBounds(200, 10, 120, 60);
+  auto* otherMenu = new TNxPopupMenu(&fForm);
+  AddItem(otherMenu->Items(), u"Refresh", u"Obnoviť");
+  other->SetPopupMenu(otherMenu);
+  auto* edit = new nx_nvcl::TNCLEdit(&fForm);
+  edit->SetParent(&fForm);
+  edit->SetBounds(10, 100, 150, 21);
+  edit->SetPopupMenu(otherMenu);
+
+  std::vector<std::string> opened;
+  fMenu->OnPopup = [&](TObject*) { opened.push_back("host"); };
+  otherMenu->OnPopup = [&](TObject*) { opened.push_back("other"); };
+  auto shown = std::make_shared<std::string>();
+  auto closeAndNote = [shown](TMenuSession& s) {
+    *shown = Shown(s.Root());
+    TUserInput::PressKey(VK_ESCAPE);
+  };
+  struct Case {
+    const char* Name;
+    TControl* Control;
+    const char* Menu;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{"control", fTarget, "host", "Kopírovať,Vložiť"},
+                        Case{"child without a menu", child, "host", "Kopírovať,Vložiť"},
+                        Case{"control with its own", other, "other", "Obnoviť"},
+                        Case{"edit", edit, "other", "Obnoviť"}}) {
+    SCOPED_TRACE(c.Name);
+    opened.clear();
+    shown->clear();
+    Play({closeAndNote});
+    RightClickOn(*c.Control);
+    EXPECT_EQ(opened, std::vector<std::string>{c.Menu});
+    EXPECT_EQ(*shown, c.Shown);
+  }
+}
+
+// The form that owns the menu and the items the merge made freed while merged: the
+// inconsistency is reported once and nothing freed is touched.
+TEST_F(NxPopupMenuTest, TheOwningFormFreedWhileMerged) {
+  std::vector<std::string> reports;
+  gNxPopupMenuReports = &reports;
+  const auto previous = SetUnraisedFailureReporter(&NxPopupMenuTestReporter);
+  auto* form = new TForm(nullptr);
+  auto* menu = new TNxPopupMenu(form);
+  AddItem(menu->Items(), u"Copy", u"Kopírovať");
+  TComponent frame;
+  TMenu* source = FrameMenuWithSubMenu(&frame);
+  menu->Merge(source);
+  delete form;
+  SetUnraisedFailureReporter(previous);
+  gNxPopupMenuReports = nullptr;
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("nekonzistenci"), std::string::npos);
+  EXPECT_EQ(TNxPopupMenu::MenuItemByName(u"Columns", source->Items())->Caption(), u">Stĺpce");
+}
+
+// The item the user chose frees the menu (its form closes): the click runs once and nothing
+// freed is touched afterwards.
+TEST_F(NxPopupMenuTest, TheChosenItemFreesTheMenu) {
+  int clicks = 0;
+  fMenu->Items()->Items(1)->OnClick = [&](TObject*) {
+    ++clicks;
+    fTarget->SetPopupMenu(nullptr);
+    delete fMenu;
+    fMenu = nullptr;
+  };
+  Play({[&](TMenuSession&) {
+    TUserInput::PressKey(VK_DOWN);
+    TUserInput::PressKey(VK_DOWN);
+    TUserInput::PressKey(VK_RETURN);
+  }});
+  RightClick();
+  fApp.ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(fMenu, nullptr);
 }
 
 }  // namespace nx_popup_menu_test

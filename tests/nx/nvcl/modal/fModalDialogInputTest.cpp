@@ -6,15 +6,18 @@
 #include "base/lib/Core/backend/iTCPComm.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/FrameTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/RedirectingFormSupport.h"
 #include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,9 +44,18 @@ class TProbeDialog : public TModalDialog {
 class ModalDialogInput : public nvcl_test::NvclTest {
  protected:
   using TStep = std::function<void(TCustomForm&)>;
-  int Run(TCustomForm& ADialog, std::vector<TStep> ASteps, TCustomForm* AParent = nullptr) {
+  // ABoxes: the message boxes shown over the dialog, noted ("caption: text") and answered by
+  // Enter; without it no other window may show.
+  int Run(TCustomForm& ADialog, std::vector<TStep> ASteps, TCustomForm* AParent = nullptr,
+          std::vector<String>* ABoxes = nullptr) {
     size_t next = 0;
     fApp.SetModalHook([&](TCustomForm& AForm) {
+      if (ABoxes && &AForm != &ADialog) {
+        if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm))
+          ABoxes->push_back(box->Text() + u": " + box->MessageLabel()->Caption());
+        TUserInput::PressKey(VK_RETURN);
+        return;
+      }
       ASSERT_EQ(&AForm, &ADialog);
       while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
       if (AForm.ModalResult() == mrNone) {
@@ -219,24 +231,7 @@ TEST_F(ModalDialogInput, AFailingStorageIsReportedAndTheDialogGoesOn) {
   TIntfPtr<TStorageContext> context(new TStorageContext());
   std::vector<String> boxes;
   // The dialog answered by the steps; every message box above it noted and answered by Enter.
-  auto run = [&](TFailingDialog& ADialog, std::vector<TStep> ASteps) {
-    size_t next = 0;
-    fApp.SetModalHook([&](TCustomForm& AForm) {
-      if (auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm)) {
-        boxes.push_back(box->Text() + u": " + box->MessageLabel()->Caption());
-        TUserInput::PressKey(VK_RETURN);
-        return;
-      }
-      while (next < ASteps.size() && AForm.ModalResult() == mrNone) ASteps[next++](AForm);
-      if (AForm.ModalResult() == mrNone) {
-        ADD_FAILURE() << "the dialog is still open after the user's last step";
-        AForm.SetModalResult(mrAbort);
-      }
-    });
-    const int result = NCLDialog::ShowModal(&ADialog, static_cast<TCustomForm*>(nullptr));
-    fApp.SetModalHook(nullptr);
-    return result;
-  };
+  auto run = [&](TFailingDialog& ADialog, std::vector<TStep> ASteps) { return Run(ADialog, ASteps, nullptr, &boxes); };
   auto dialog = [&] {
     TOwnedPtr<TFailingDialog> d(NxCreate<TFailingDialog>(nullptr));
     d->SetName(u"Storage");
@@ -301,6 +296,248 @@ TEST_F(ModalDialogInput, TheFramesShareTheDialogsContextAndStoredList) {
                                       "frame:SaveProperties"}));
   }
   EXPECT_EQ(loaded, (std::vector<String>{u"", u"saved by Rámec"}));
+}
+
+// The button row as the user sees it, worked out from the layout rule of a dialog's bottom bar:
+// each visible button Scale(75) wide and Scale(25) high, the button panel at the right edge as
+// wide as its buttons and a 6-pixel gap after each, the first button at its left edge, the
+// buttons centred in the bar of Scale(33); a hidden button takes no room. Read where the user
+// sees them: a click at the computed middle of the rightmost visible button answers it.
+TEST_F(ModalDialogInput, TheButtonRowIsLaidOutByTheBottomBarsRule) {
+  struct TCase {
+    const char* Name;
+    int Dpi;
+    int HelpContext;
+    bool HideCancel;
+    int Result;  // the rightmost visible button's answer
+  };
+  const TCase cases[] = {
+      {"96 dpi, Help hidden", 96, -1, false, mrCancel},
+      {"96 dpi, Help shown", 96, 0, false, mrNone},
+      {"96 dpi, Cancel hidden", 96, -1, true, mrOk},
+      {"144 dpi, Help hidden", 144, -1, false, mrCancel},
+      {"144 dpi, Help shown for the largest context", 144, INT_MAX, false, mrNone},
+      {"144 dpi, the smallest context hides Help", 144, INT_MIN, false, mrCancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    nvcl_test::TDpiGuard dpi(c.Dpi);
+    // Scale: value x dpi / 96, halves away from zero.
+    auto scale = [&](int AValue) { return (AValue * c.Dpi * 2 + 96) / (2 * 96); };
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetHelpContext(c.HelpContext);
+    if (c.HideCancel) dialog->HideCancel();
+    std::vector<TNxButton*> visible;
+    for (TNxButton* b : {dialog->btnOK, dialog->btnCancel, dialog->btnHelp})
+      if (b->Visible()) visible.push_back(b);
+    const int step = scale(75) + 6;
+    TModalDialog* d = dialog.get();
+    auto check = [&, d](TCustomForm&) {
+      EXPECT_EQ(d->pnBottom->Height(), scale(33));
+      EXPECT_EQ(d->pnButtons->Width(), static_cast<int>(visible.size()) * step);
+      EXPECT_EQ(d->pnButtons->Left() + d->pnButtons->Width(), d->pnBottom->ClientWidth());
+      for (size_t i = 0; i < visible.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(visible[i]->Left(), static_cast<int>(i) * step);
+        EXPECT_EQ(visible[i]->Width(), scale(75));
+        EXPECT_EQ(visible[i]->Height(), scale(25));
+        EXPECT_EQ(visible[i]->Top(), (scale(33) - scale(25)) / 2);
+      }
+      // What the user sees: each button's frame starts where the rule puts it, with the
+      // bar's own colour in the gap before it.
+      const nx_graphics::TSurface picture = RenderToSurface(*d);
+      EXPECT_EQ(picture.Width(), d->ClientWidth());
+      const int barTop = d->ClientHeight() - scale(33);
+      const int middle = barTop + (scale(33) - scale(25)) / 2 + scale(25) / 2;
+      const auto bar = picture.Pixel(2, barTop + 2);
+      for (size_t i = 0; i < visible.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int left = d->ClientWidth() - static_cast<int>(visible.size() - i) * step;
+        EXPECT_EQ(picture.Pixel(left - 3, middle), bar);
+        EXPECT_NE(picture.Pixel(left, middle), bar);
+        EXPECT_NE(picture.Pixel(left + scale(75) - 1, middle), bar);
+        EXPECT_EQ(picture.Pixel(left + scale(75) + 2, middle), bar);
+      }
+      // The user's click in the middle of where the rule puts the rightmost button.
+      const int x = d->pnBottom->ClientWidth() - step + scale(75) / 2;
+      TUserInput::Click(*d->pnBottom, x, scale(33) / 2);
+    };
+    std::vector<TStep> steps{check};
+    if (c.Result == mrNone) steps.push_back(Press(VK_ESCAPE));  // Help shows nothing: still open
+    EXPECT_EQ(Run(*dialog, steps), c.Result == mrNone ? mrCancel : c.Result);
+  }
+}
+
+// Every way of closing runs the close query, which writes changed settings once: Cancel,
+// Escape and the close button as well as OK.
+TEST_F(ModalDialogInput, EveryCloseWritesChangedSettings) {
+  struct TCase {
+    const char* Name;
+    std::function<TStep(TModalDialog&)> Step;
+    int Result;
+  };
+  const std::vector<TCase> cases = {
+      {"OK", [](TModalDialog& d) { return Click(d.btnOK); }, mrOk},
+      {"Cancel", [](TModalDialog& d) { return Click(d.btnCancel); }, mrCancel},
+      {"Escape", [](TModalDialog&) { return Press(VK_ESCAPE); }, mrCancel},
+      {"the close button", [](TModalDialog&) { return CloseWindow(); }, mrCancel},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIntfPtr<TStorageContext> context(new TStorageContext());
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetName(u"Zatvor");
+    dialog->SetBorderStyle(TFormBorderStyle::bsSizeable);
+    dialog->InitContext(context);
+    EXPECT_EQ(Run(*dialog, {c.Step(*dialog)}), c.Result);
+    EXPECT_EQ(context->Kept->Saves, std::vector<String>{u"CustModalDlg\\Zatvor\\"});
+    TNxParameters* stored = context->Kept->Stored[u"CustModalDlg\\Zatvor\\"];
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->ParamExist(u"FH"));
+    EXPECT_TRUE(stored->ParamExist(u"FW"));
+    EXPECT_TRUE(stored->ParamExist(u"RollComboEdits"));
+  }
+}
+
+// The settings load once per dialog: shown twice, the storage is read once.
+TEST_F(ModalDialogInput, TheSettingsLoadOncePerDialog) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  dialog->SetName(u"Dvakrat");
+  dialog->InitContext(context);
+  EXPECT_EQ(Run(*dialog, {Press(VK_ESCAPE)}), mrCancel);
+  EXPECT_EQ(Run(*dialog, {Press(VK_RETURN)}), mrOk);
+  EXPECT_EQ(context->Kept->Loads, std::vector<String>{u"CustModalDlg\\Dvakrat\\"});
+}
+
+// A validation or an OK close hook that raises: DoValidate counts a raising validation as
+// failed; on the user's OK the dialog's run tells the user what was raised and goes on, the
+// dialog stays open (it must not close with OK when its check failed), and the next OK, with
+// the check passing, closes it.
+class TRaisingDialog : public TModalDialog {
+ public:
+  using TModalDialog::TModalDialog;
+  bool RaiseInValidate = false;
+  bool RaiseInHook = false;
+  bool Validate() override {
+    if (RaiseInValidate) throw Exception(u"zlá hodnota");
+    return true;
+  }
+  void BeforeOKClose(bool&) override {
+    if (RaiseInHook) throw Exception(u"zlá hodnota");
+  }
+};
+
+TEST_F(ModalDialogInput, ARaisingCheckKeepsTheDialogOpen) {
+  {
+    TOwnedPtr<TRaisingDialog> dialog(NxCreate<TRaisingDialog>(nullptr));
+    dialog->RaiseInValidate = true;
+    EXPECT_FALSE(dialog->DoValidate());
+    dialog->RaiseInValidate = false;
+    EXPECT_TRUE(dialog->DoValidate());
+  }
+  for (bool inHook : {false, true}) {
+    SCOPED_TRACE(inHook ? "BeforeOKClose raises" : "Validate raises");
+    TOwnedPtr<TRaisingDialog> dialog(NxCreate<TRaisingDialog>(nullptr));
+    TRaisingDialog* d = dialog.get();
+    (inHook ? d->RaiseInHook : d->RaiseInValidate) = true;
+    std::vector<TStep> steps{Click(d->btnOK), StillOpen(),
+                             [d](TCustomForm&) { d->RaiseInHook = d->RaiseInValidate = false; }, Click(d->btnOK)};
+    std::vector<String> told;  // what the run tells the user: the window layer's matter
+    EXPECT_EQ(Run(*d, steps, nullptr, &told), mrOk);
+  }
+}
+
+// The message parent of a hidden dialog without ParentForm: the form its owner redirects to.
+TEST_F(ModalDialogInput, AHiddenDialogsMessagesGoWhereItsOwnerRedirects) {
+  TForm target(nullptr);
+  nvcl_test::TRedirectingForm owner(&target);
+  auto* dialog = NxCreate<TModalDialog>(&owner);
+  EXPECT_EQ(dialog->MessageParent(), &target);
+  TForm parent(nullptr);
+  dialog->SetParentForm(&parent);
+  EXPECT_EQ(dialog->MessageParent(), &parent);
+}
+
+// Hostile captions: an empty and a very long one show and answer as any other.
+TEST_F(ModalDialogInput, EmptyAndHugeCaptions) {
+  for (const String& caption : {String(), String(20000, u'Ž')}) {
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    dialog->SetText(caption);
+    EXPECT_EQ(Run(*dialog, {Press(VK_RETURN)}), mrOk);
+  }
+}
+
+// A sizeable dialog maximised by the window system keeps its normal size in the settings.
+TEST_F(ModalDialogInput, AMaximisedDialogStoresItsNormalSize) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  dialog->SetName(u"Velky");
+  dialog->SetBorderStyle(TFormBorderStyle::bsSizeable);
+  dialog->InitContext(context);
+  int normalHeight = 0, normalWidth = 0, maxHeight = 0;
+  EXPECT_EQ(Run(*dialog, {[&](TCustomForm& AForm) {
+                            normalHeight = AForm.Height();
+                            normalWidth = AForm.Width();
+                            static_cast<TForm&>(AForm).SetWindowState(TWindowState::wsMaximized);
+                            maxHeight = AForm.Height();
+                          },
+                          Press(VK_ESCAPE)}),
+            mrCancel);
+  EXPECT_GT(maxHeight, normalHeight);
+  TNxParameters* stored = context->Kept->Stored[u"CustModalDlg\\Velky\\"];
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->ParamAsInteger(u"FH", 0), normalHeight);
+  EXPECT_EQ(stored->ParamAsInteger(u"FW", 0), normalWidth);
+}
+
+// FillComboBox: the texts into the combo box with the one named selected, as the user then
+// sees it; no combo box, or an index beyond the texts, does no harm.
+TEST_F(ModalDialogInput, FillComboBoxSelectsTheNamedText) {
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  auto* combo = new nx_nvcl::TNxComboBox(dialog.get());
+  combo->SetParent(dialog->pnClient);
+  combo->SetBounds(10, 10, 150, 21);
+  dialog->FillComboBox(nullptr, {u"A"}, 0);
+  dialog->FillComboBox(combo, {u"Domáca", u"Zahraničná"}, 1);
+  EXPECT_EQ(combo->Items(), (std::vector<String>{u"Domáca", u"Zahraničná"}));
+  EXPECT_EQ(Run(*dialog, {[&](TCustomForm&) { EXPECT_EQ(combo->Text(), u"Zahraničná"); }, Press(VK_RETURN)}), mrOk);
+  dialog->FillComboBox(combo, {u"Jediná"}, 99);
+  EXPECT_TRUE(combo->ItemIndex() == -1 || combo->ItemIndex() == 0) << combo->ItemIndex();
+}
+
+// The designed client sizes are 96-dpi sizes, scaled to the screen: the dialog base 331 x 162,
+// the modal dialog 320 x 308, as the user gets them shown.
+TEST_F(ModalDialogInput, TheDesignedSizesAreScaled) {
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    nvcl_test::TDpiGuard guard(dpi);
+    auto scale = [&](int AValue) { return (AValue * dpi * 2 + 96) / (2 * 96); };
+    TOwnedPtr<TNxCustomModalDialog> base(NxCreate<TNxCustomModalDialog>(nullptr));
+    EXPECT_EQ(base->ClientWidth(), scale(331));
+    EXPECT_EQ(base->ClientHeight(), scale(162));
+    TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+    EXPECT_EQ(Run(*dialog, {[&](TCustomForm& AForm) {
+                              EXPECT_EQ(AForm.ClientWidth(), scale(320));
+                              EXPECT_EQ(AForm.ClientHeight(), scale(308));
+                            },
+                            Press(VK_ESCAPE)}),
+              mrCancel);
+  }
+}
+
+// A context taken away (InitContext with nil): the dialog shows and closes and neither reads
+// nor writes the storage of the context it had.
+TEST_F(ModalDialogInput, ANilContextStoresNothing) {
+  TIntfPtr<TStorageContext> context(new TStorageContext());
+  TOwnedPtr<TModalDialog> dialog(NxCreate<TModalDialog>(nullptr));
+  dialog->SetName(u"Bez");
+  dialog->InitContext(context);
+  dialog->InitContext(nullptr);
+  EXPECT_FALSE(dialog->GetContext());
+  EXPECT_EQ(Run(*dialog, {Click(dialog->btnOK)}), mrOk);
+  EXPECT_TRUE(context->Kept->Loads.empty());
+  EXPECT_TRUE(context->Kept->Saves.empty());
 }
 
 }  // namespace modal_dialog_input

@@ -173,10 +173,15 @@ TEST_F(ModalDialogTest, AStoredSizeCountsOnlyWhenSmallerThanTheScreen) {
     dialog->SetBorderStyle(TFormBorderStyle::bsSizeable);
     const int height = dialog->Height(), width = dialog->Width();
     dialog->InitContext(TIntfPtr<INxContext>(context.get()));
-    dialog->DialogLoadProperties();
+    int shownHeight = 0, shownWidth = 0;
+    Run(dialog, [&](TTestModalDialog& D) {
+      shownHeight = D.Height();
+      shownWidth = D.Width();
+      ClickMiddle(*D.btnCancel);
+    });
     EXPECT_TRUE(dialog->PropertyLoaded());
-    EXPECT_EQ(dialog->Height(), c.Taken ? c.FH : height) << c.FH;
-    EXPECT_EQ(dialog->Width(), c.Taken ? c.FW : width) << c.FW;
+    EXPECT_EQ(shownHeight, c.Taken ? c.FH : height) << c.FH;
+    EXPECT_EQ(shownWidth, c.Taken ? c.FW : width) << c.FW;
     TObject::Free(dialog);
   }
 }

@@ -1003,6 +1003,56 @@ TEST_F(MultiGridEditorTest, DecimalPlacesAndBoundsCheckTypedCharacters) {
   EXPECT_EQ(Editor().Text(), u"1" + d + u"23");
 }
 
+// The Czech top row types digits and either "." or "," types the decimal separator of the
+// settings the editor was made with, in a number cell; an integer cell takes the top row as
+// digits and no separator at all. What is typed replaces the selection.
+class MultiGridSeparatorTest : public MultiGridEditorTest, public ::testing::WithParamInterface<WideChar> {
+ protected:
+  void SetUp() override {
+    MultiGridEditorTest::SetUp();
+    fBefore = FormatSettings();
+    FormatSettings().DecimalSeparator = GetParam();
+    FormatSettings().ThousandSeparator = GetParam() == u',' ? u'.' : u',';
+  }
+  void TearDown() override {
+    FormatSettings() = fBefore;
+    MultiGridEditorTest::TearDown();
+  }
+  TFormatSettings fBefore;
+};
+
+TEST_P(MultiGridSeparatorTest, TheCzechTopRowAndEitherSeparatorTypeANumber) {
+  const String d(1, GetParam());
+  struct Case {
+    const char16_t* typed;
+    String amount;
+  } cases[] = {
+      {u"-+ě.í", u"-12" + d + u"9"},
+      {u"é,ž", u"0" + d + u"6"},
+      {u"ščř,á", u"345" + d + u"8"},
+      {u"ý.+", u"7" + d + u"1"},
+  };
+  Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    Select(fAmount);
+    Editor().SelectAll();
+    TUserInput::TypeText(c.typed);
+    fApp.ProcessMessages();
+    EXPECT_EQ(Editor().Text(), c.amount);
+    fTable->Cancel();
+    fApp.ProcessMessages();
+  }
+  Select(fId);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"ř.,í");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"59");
+  fTable->Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, MultiGridSeparatorTest, ::testing::Values(u',', u'.'));
+
 TEST_F(MultiGridEditorTest, CompletionFromThePickList) {
   Build();
   fName->SetKind(TNxGridColumtKind::ckLookup);
