@@ -7,6 +7,7 @@
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/services/uNCLImageList.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "base/lib/Core/module/uGUIProject.h"
@@ -758,8 +759,9 @@ TRect TNCLCustComboBoxStyleHook::ButtonRect() const {
   TRect r = Control()->ClientRect();
   r = TRect{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
   auto* combo = Combo();
-  if (combo && combo->BiDiRightToLeft()) r.Right = r.Left + 18;
-  else r.Left = r.Right - 15;
+  // The button's widths are made for 96 dpi, as its picture is.
+  if (combo && combo->BiDiRightToLeft()) r.Right = r.Left + CFxDPIScaling::Scale(18);
+  else r.Left = r.Right - CFxDPIScaling::Scale(15);
   return r;
 }
 
@@ -811,7 +813,7 @@ void TNCLCustComboBoxStyleHook::Paint(TCanvas& ACanvas) {
   const bool simple = combo && combo->Style() == TComboBoxStyle::csSimple;
   if (ComboCustomStyleActive() && !simple && fButtonImageList) {
     const TRect b = ButtonRect();
-    fButtonImageList->Draw(canvas, b.Left, b.Top, ButtonImageIndex());
+    DrawImageOnScreen(*fButtonImageList, canvas, b.Left, b.Top, ButtonImageIndex());
   }
   ACanvas.SaveClip();
   if (combo && !combo->HasEditPart() && combo->ItemIndex() >= 0) {
