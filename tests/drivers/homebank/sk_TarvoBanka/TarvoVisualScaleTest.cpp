@@ -25,18 +25,26 @@ namespace tarvo_visual_scale_test {
 
 using nx_graphics::TRect;
 
+// The properties dialog made for fresh settings, freed with the holder.
+struct TFreshPropertiesForm {
+  TOwnedPtr<TNxTarvoBankaPropertiesDialog> Model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+  TNxTarvoBankaPropertiesForm* Form = nullptr;
+  TFreshPropertiesForm() {
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    Model->LoadingProperties(*params);
+    Form = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *Model);
+  }
+  ~TFreshPropertiesForm() { TObject::Free(Form); }
+  TFreshPropertiesForm(const TFreshPropertiesForm&) = delete;
+  TFreshPropertiesForm& operator=(const TFreshPropertiesForm&) = delete;
+};
+
 TEST(TarvoVisualScale, AtOneAndAHalfTimesTheDesignsResolutionTheFormsAndGlyphsFollow) {
   tarvo_test::THeadlessModule module(nullptr, std::string(), 144);
   EXPECT_EQ(nx_graphics::DefaultFontData().Height, -17);
   {
-    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
-    model->LoadingProperties(*params);
-    auto* form = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *model);
-    struct TFree {
-      TNxTarvoBankaPropertiesForm* Form;
-      ~TFree() { TObject::Free(Form); }
-    } freeForm{form};
+    TFreshPropertiesForm fresh;
+    TNxTarvoBankaPropertiesForm* form = fresh.Form;
     // The client area of 389 x 397 at 96.
     EXPECT_EQ(form->ClientWidth(), 584);
     EXPECT_EQ(form->ClientHeight(), 596);
@@ -197,14 +205,8 @@ TEST(TarvoVisualScale, TheFolderEditsAndTheComboBoxsButtonsGrowWithTheScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Dpi);
     tarvo_test::THeadlessModule module(nullptr, package.Native(), c.Dpi);
-    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
-    model->LoadingProperties(*params);
-    auto* form = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *model);
-    struct TFree {
-      TNxTarvoBankaPropertiesForm* Form;
-      ~TFree() { TObject::Free(Form); }
-    } freeForm{form};
+    TFreshPropertiesForm fresh;
+    TNxTarvoBankaPropertiesForm* form = fresh.Form;
     form->ShowForm();
     form->pgcMain->SetActivePage(form->tabImport);
     if (const char* keep = std::getenv("NX_TEST_KEEP_PICTURES"))
