@@ -7,10 +7,12 @@
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/services/uNCLImageList.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/controls/uNCLPublishedControls.h"
+#include "nx/nvcl/style/uNCLPaintHelpers.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/text/Collation.h"
@@ -758,8 +760,9 @@ TRect TNCLCustComboBoxStyleHook::ButtonRect() const {
   TRect r = Control()->ClientRect();
   r = TRect{r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
   auto* combo = Combo();
-  if (combo && combo->BiDiRightToLeft()) r.Right = r.Left + 18;
-  else r.Left = r.Right - 15;
+  // The button's widths are made for 96 dpi, as its picture is.
+  if (combo && combo->BiDiRightToLeft()) r.Right = r.Left + CFxDPIScaling::Scale(18);
+  else r.Left = r.Right - CFxDPIScaling::Scale(15);
   return r;
 }
 
@@ -811,7 +814,7 @@ void TNCLCustComboBoxStyleHook::Paint(TCanvas& ACanvas) {
   const bool simple = combo && combo->Style() == TComboBoxStyle::csSimple;
   if (ComboCustomStyleActive() && !simple && fButtonImageList) {
     const TRect b = ButtonRect();
-    fButtonImageList->Draw(canvas, b.Left, b.Top, ButtonImageIndex());
+    DrawImageOnScreen(*fButtonImageList, canvas, b.Left, b.Top, ButtonImageIndex());
   }
   ACanvas.SaveClip();
   if (combo && !combo->HasEditPart() && combo->ItemIndex() >= 0) {
@@ -841,27 +844,26 @@ bool TNCLCustComboBoxStyleHook::HandleMessage(TMessage& AMessage) {
   nx_widgets::TWinControl* control = Control();
   auto* combo = Combo();
   switch (AMessage.Msg) {
-    case WM_PAINT: {
-      control->WndProc(AMessage);
-      if (!ComboCustomStyleActive() || !control->HandleAllocated() || !control->Visible()) return true;
-      nx_graphics::TRasterCanvas canvas(Application().Backend().Surface(control->Handle()));
-      // The box has no non-client frame: its client area is its window.
-      Paint(canvas);
-      if (combo && combo->Style() != TComboBoxStyle::csSimple && !combo->HasEditPart() && combo->ItemIndex() >= 0) {
+    case WM_PAINT:
+      if (!ComboCustomStyleActive()) return false;
+      // The hook paints the whole box in place of the control, on the window's pending part,
+      // which is then shown (the box has no non-client frame: its client area is its window).
+      return NCLPaintHookWindow(control, [this, control, combo](TCanvas& ACanvas) {
+        Paint(ACanvas);
+        if (!combo || combo->Style() == TComboBoxStyle::csSimple || combo->HasEditPart() || combo->ItemIndex() < 0)
+          return;
         const TRect c = control->ClientRect();
         const TRect b = ButtonRect();
         TRect itemRect{c.Left + 3, c.Top + 3, b.Left, c.Bottom - 3};
         if (combo->BiDiRightToLeft()) itemRect = TRect{b.Right, c.Top + 3, c.Right - 3, c.Bottom - 3};
-        canvas.SaveClip();
-        canvas.IntersectClipRect(itemRect);
-        canvas.Brush.Color = NCLGetWEXOColorOr(u"acl_EditBackEnabled", nx_graphics::clWindow);
-        canvas.Font = control->Font();
-        canvas.Font.Color = fFontColor;
-        DrawItem(canvas, combo->ItemIndex(), itemRect, combo->HasFocus());
-        canvas.RestoreClip();
-      }
-      return true;
-    }
+        ACanvas.SaveClip();
+        ACanvas.IntersectClipRect(itemRect);
+        ACanvas.Brush.Color = NCLGetWEXOColorOr(u"acl_EditBackEnabled", nx_graphics::clWindow);
+        ACanvas.Font = control->Font();
+        ACanvas.Font.Color = fFontColor;
+        DrawItem(ACanvas, combo->ItemIndex(), itemRect, combo->HasFocus());
+        ACanvas.RestoreClip();
+      });
     case CM_ENABLEDCHANGED:
       UpdateColors();
       return false;

@@ -207,7 +207,7 @@ class TNCLCustComboBoxStyleHook : public nx_widgets::TStyleHook {
   bool HandleMessage(TMessage& AMessage) override;
 
   // The drop-down button's place: the client area less 2 pixels, 15 wide at the right (18
-  // at the left for right-to-left).
+  // at the left for right-to-left), those widths at the screen's resolution.
   TRect ButtonRect() const;
   // The index in "ComponentImages": 2 hidden; 0 disabled, 2 enabled, 4 with the mouse in
   // the box; plus 1 with the focus.

@@ -8,6 +8,7 @@
 #include "base/lib/Core/objects/iDatasetDataProtection.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/services/iImageListACe.h"
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/services/uNCLImageList.h"
@@ -576,7 +577,8 @@ void TNCLEditButton::TGlyph::LoadBitmap(int AIndex) {
                                   nx_graphics::ColorToPixel(beyond ? kRed : kNoFill));
   if (!beyond) {
     nx_graphics::TRasterCanvas canvas(fBitMap);
-    images->Draw(canvas, (client.Width() - images->Width()) / 2, (client.Height() - images->Height()) / 2, AIndex);
+    const nx_graphics::TSize size = ImageSizeOnScreen(*images);
+    DrawImageOnScreen(*images, canvas, (client.Width() - size.cx) / 2, (client.Height() - size.cy) / 2, AIndex);
   }
   fBitMapIndexLoaded = AIndex;
 }
@@ -656,7 +658,9 @@ TNCLEditButton::~TNCLEditButton() {
 void TNCLEditButton::UpdateBounds() {
   if (!fGlyph) return;  // while the glyph is being made
   TNCLCustButtonedEdit* edit = fEditControl;
-  const int width = fImageWidth;
+  // The image width is the list's, made for 96 dpi: the button is as wide as its image on
+  // the screen.
+  const int width = CFxDPIScaling::Scale(fImageWidth);
   int height = edit->Height() - 2;
   int left = edit->Width() - width - 3;
   if (edit->BorderStyle() != nx_widgets::TEditBorderStyle::bsNone) {

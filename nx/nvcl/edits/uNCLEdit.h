@@ -269,6 +269,8 @@ class TNCLEditButton : public TInterfaced<TNxNoRefCountObject, INCLEditButton> {
   void SetPressedImageIndex(int AValue);
   int DisabledImageIndex() const { return fDisabledImageIndex; }
   void SetDisabledImageIndex(int AValue);
+  // The width of the list's images, as made (96 dpi); the glyph is that wide at the
+  // screen's resolution.
   int ImageWidth() const { return fImageWidth; }
   void SetImageWidth(int AValue);
   int Width() const override;

@@ -7,7 +7,6 @@
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/services/uNCLImageList.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
-#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
@@ -311,15 +310,9 @@ void TNCLDBGrid::DrawIndicator(const TRect& ARect, bool AStyleServicesEnabled, i
     list = registry->GetImageList(u"GridIndicators");
   if (image >= 0 && list && image < list->Count()) {
     // The list's pictures are made for 96 dpi: on the screen they follow its scale.
-    const int w = CFxDPIScaling::Scale(list->Width()), h = CFxDPIScaling::Scale(list->Height());
-    const int x = ARect.Left + (ARect.Width() - w) / 2;
-    const int y = ARect.Top + (ARect.Height() - h) / 2;
-    if (w == list->Width() && h == list->Height()) {
-      list->Draw(*canvas, x, y, image);
-    } else {
-      const nx_graphics::TSurface& picture = list->Image(image);
-      canvas->AlphaDraw(TRect{x, y, x + w, y + h}, picture, picture.BoundsRect(), 255, true);
-    }
+    const nx_graphics::TSize size = ImageSizeOnScreen(*list);
+    DrawImageOnScreen(*list, *canvas, ARect.Left + (ARect.Width() - size.cx) / 2,
+                      ARect.Top + (ARect.Height() - size.cy) / 2, image);
     return;
   }
   // The edit and insert states have no picture in the list: the plain glyph in the row's

@@ -1,5 +1,6 @@
 #include "nx/nvcl/services/uNCLImageList.h"
 
+#include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/zud/iZUDStream.h"
 
 namespace {
@@ -26,4 +27,18 @@ void TNCLCustImageList::WriteData(TStream& AStream) {
     throw;
   }
   AStream.SetPosition(saved);
+}
+
+nx_graphics::TSize ImageSizeOnScreen(const nx_graphics::TImageList& AList) {
+  return nx_graphics::TSize{CFxDPIScaling::Scale(AList.Width()), CFxDPIScaling::Scale(AList.Height())};
+}
+
+void DrawImageOnScreen(const nx_graphics::TImageList& AList, nx_graphics::TCanvas& ACanvas, int AX, int AY, int AIndex) {
+  const nx_graphics::TSize size = ImageSizeOnScreen(AList);
+  if (size.cx == AList.Width() && size.cy == AList.Height()) {
+    AList.Draw(ACanvas, AX, AY, AIndex);
+    return;
+  }
+  const nx_graphics::TSurface& picture = AList.Image(AIndex);
+  ACanvas.AlphaDraw(nx_graphics::TRect{AX, AY, AX + size.cx, AY + size.cy}, picture, picture.BoundsRect(), 255, true);
 }

@@ -748,8 +748,9 @@ TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadSte
 // The own look on the screen: the window manager's frame only. The style's painted frame
 // (its caption with its own close button) is in the headless rendering, not in the window on
 // the screen, which is the client area alone, painted as in the rendering: the properties
-// dialog and the driver's information boxes. The module goes with the host's exit in this look
-// too.
+// dialog (its statement page too, whose combo box the look's hook paints with its own frame
+// and drop-down button) and the driver's information boxes. The module goes with the host's
+// exit in this look too.
 TEST_F(TarvoVisualRoads, TheOwnLookOnTheScreenHasTheWindowManagersFrameOnly) {
   NX_ROADS_SKIP();
   // The package folders of the two hosts, with the own look's files.
@@ -764,7 +765,9 @@ TEST_F(TarvoVisualRoads, TheOwnLookOnTheScreenHasTheWindowManagersFrameOnly) {
       EXPECT_GT(ARendering.Framed[i].Height(), ARendering.Pictures[i].Height() + 10) << "rendering " << i;
   };
   {
-    std::vector<TRoadStep> steps{Step("storno-by-escape", "Escape", "", nullptr, "")};
+    const std::string dialog = "Tarvo Banka - nastavenie parametrov";
+    std::vector<TRoadStep> steps{Step("import-tab-by-alt-b", "alt+b", "", nullptr, dialog),
+                                 Step("storno-by-escape", "Escape", "", nullptr, "")};
     TRoadRendering headless;
     {
       THeadlessModule module(nullptr, folder.string());

@@ -1,10 +1,14 @@
 // The visual mode on a screen of 144 dots per inch, headless: the driver's forms, made at 96,
 // follow the screen's scale as a whole (the form, its rows and buttons, the font they are
 // written in), a label keeps the width of its text, the navigator's glyphs grow with
-// their buttons, and the file grid's scroll bars, row indicator and sort mark with the screen.
+// their buttons, the file grid's scroll bars, row indicator and sort mark with the screen,
+// and so do the buttons inside the properties dialog's folder edits and combo box.
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaPropertiesForm.h"
 #include "nx/nvcl/modal/fSelectionDialog.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
+#include "nx/nvcl/edits/uNCLComboBox.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
+#include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Forms.h"
@@ -13,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -20,18 +25,26 @@ namespace tarvo_visual_scale_test {
 
 using nx_graphics::TRect;
 
+// The properties dialog made for fresh settings, freed with the holder.
+struct TFreshPropertiesForm {
+  TOwnedPtr<TNxTarvoBankaPropertiesDialog> Model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+  TNxTarvoBankaPropertiesForm* Form = nullptr;
+  TFreshPropertiesForm() {
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    Model->LoadingProperties(*params);
+    Form = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *Model);
+  }
+  ~TFreshPropertiesForm() { TObject::Free(Form); }
+  TFreshPropertiesForm(const TFreshPropertiesForm&) = delete;
+  TFreshPropertiesForm& operator=(const TFreshPropertiesForm&) = delete;
+};
+
 TEST(TarvoVisualScale, AtOneAndAHalfTimesTheDesignsResolutionTheFormsAndGlyphsFollow) {
   tarvo_test::THeadlessModule module(nullptr, std::string(), 144);
   EXPECT_EQ(nx_graphics::DefaultFontData().Height, -17);
   {
-    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
-    model->LoadingProperties(*params);
-    auto* form = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *model);
-    struct TFree {
-      TNxTarvoBankaPropertiesForm* Form;
-      ~TFree() { TObject::Free(Form); }
-    } freeForm{form};
+    TFreshPropertiesForm fresh;
+    TNxTarvoBankaPropertiesForm* form = fresh.Form;
     // The client area of 389 x 397 at 96.
     EXPECT_EQ(form->ClientWidth(), 584);
     EXPECT_EQ(form->ClientHeight(), 596);
@@ -162,6 +175,55 @@ TEST(TarvoVisualScale, TheFileGridsScrollBarsIndicatorAndSortMarkFollowTheScreen
     EXPECT_EQ(m.Indicator.Height(), c.IndicatorHeight);
     EXPECT_EQ(m.Mark.Width(), c.MarkWidth);
     EXPECT_EQ(m.Mark.Height(), c.MarkHeight);
+  }
+}
+
+// The properties dialog in the own look at 96 and at 144 dpi: the folder edit's button and the
+// combo box's drop-down button, with their pictures (made for 96 dpi), grow with the screen as
+// the dialog does. The folder edit's button is as wide as its image (16, at 144 24) and shows it
+// centred: the browse dots, three squares of 2 pixels 2 apart in a row 10 wide and 2 high whose
+// top-left is (3, 9) in the image, become a row 15 wide and 3 high at (4, 13). The combo box's
+// button is 15 pixels wide inside the 2-pixel inset at the right end (at 144 23) and shows its
+// image at its top-left corner: the arrow, 7 wide and 4 high at (5, 6), becomes 11 wide and 6
+// high at (7, 9).
+TEST(TarvoVisualScale, TheFolderEditsAndTheComboBoxsButtonsGrowWithTheScreen) {
+  nx_test::TTempFolder package("tarvo_visual_scale_look");
+  std::filesystem::copy(NX_OWN_STYLES_DIR, package.Root() / "Styles", std::filesystem::copy_options::recursive);
+  const struct {
+    int Dpi;
+    int Image;   // the image's side on the screen
+    TRect Dots;  // in the image
+    int ComboButton;
+    TRect Arrow;  // in the image
+  } cases[] = {
+      {96, 16, TRect{3, 9, 13, 11}, 15, TRect{5, 6, 12, 10}},
+      {144, 24, TRect{4, 13, 19, 16}, 23, TRect{7, 9, 18, 15}},
+  };
+  auto moved = [](const TRect& ARect, int AX, int AY) {
+    return TRect{ARect.Left + AX, ARect.Top + AY, ARect.Right + AX, ARect.Bottom + AY};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dpi);
+    tarvo_test::THeadlessModule module(nullptr, package.Native(), c.Dpi);
+    TFreshPropertiesForm fresh;
+    TNxTarvoBankaPropertiesForm* form = fresh.Form;
+    form->ShowForm();
+    form->pgcMain->SetActivePage(form->tabImport);
+    if (const char* keep = std::getenv("NX_TEST_KEEP_PICTURES"))
+      nx_widgets::RenderToPng(*form, Utf8ToString(std::string(keep) + "/properties_import_" + std::to_string(c.Dpi) + ".png"));
+
+    nx_nvcl::TNCLEditButton::TGlyph& glyph = *form->edImportPath->Button()->Glyph();
+    ASSERT_TRUE(glyph.Showing());
+    EXPECT_EQ(glyph.Width(), c.Image);
+    EXPECT_EQ(form->edImportPath->Button()->Width(), c.Image);
+    const nx_graphics::TSurface button = nx_widgets::RenderToSurface(glyph);
+    EXPECT_EQ(InkIn(button, button.BoundsRect()).Box, moved(c.Dots, 0, (glyph.ClientHeight() - c.Image) / 2));
+
+    nx_nvcl::TNxComboBox& combo = *form->cbStatementFileAfterProcess;
+    const nx_graphics::TSurface box = nx_widgets::RenderToSurface(combo);
+    const TRect client = combo.ClientRect();
+    const TRect buttonRect{client.Right - 2 - c.ComboButton, 2, client.Right - 2, client.Bottom - 2};
+    EXPECT_EQ(InkIn(box, buttonRect).Box, moved(c.Arrow, buttonRect.Left, buttonRect.Top));
   }
 }
 

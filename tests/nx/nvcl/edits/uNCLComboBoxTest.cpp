@@ -844,10 +844,17 @@ TEST_F(NCLComboBoxDroppedTest, TheHookFramesAndButtonPerState) {
     EXPECT_EQ(Narrow(pen), k.Pen) << k.Name;
     EXPECT_EQ(Narrow(brush), k.Brush) << k.Name;
   }
-  // The button: 15 pixels at the right, 18 at the left for right-to-left.
+  // The button: 15 pixels at the right, 18 at the left for right-to-left; on a screen of 144
+  // dpi 1.5 times that (22.5 and 27, halves away from zero), the 2-pixel inset kept.
   EXPECT_EQ(Hook()->ButtonRect(), (TRect{160 - 2 - 15, 2, 160 - 2, 22 - 2}));
+  {
+    TDpiGuard dpi(144);
+    EXPECT_EQ(Hook()->ButtonRect(), (TRect{160 - 2 - 23, 2, 160 - 2, 22 - 2}));
+  }
   fBox->SetBiDiRightToLeft(true);
   EXPECT_EQ(Hook()->ButtonRect(), (TRect{2, 2, 2 + 18, 22 - 2}));
+  TDpiGuard dpi(144);
+  EXPECT_EQ(Hook()->ButtonRect(), (TRect{2, 2, 2 + 27, 22 - 2}));
 }
 
 TEST_F(NCLComboBoxDroppedTest, TheTrackRepeatsAt300And50Milliseconds) {

@@ -562,6 +562,68 @@ TEST_F(EditTest, AFreedImageListLeavesTheButtonWithoutImages) {
   EXPECT_EQ(edit->RightMargin(), 13);  // the button still shows, now empty
 }
 
+// The list's images are made for 96 dpi: on a screen of 144 the button is as wide as its
+// image there (16 to 24), keeps that much of the text's room, and shows its image at 1.5
+// times, pixel for pixel and centred. The image: blue on its left half, green on its right,
+// a transparent top row. In a 150 x 22 edit at 96 and the same at 144 (225 x 33).
+TEST_F(EditTest, TheButtonAndItsImageFollowTheScreensResolution) {
+  const nx_graphics::TPixel blue = nx_graphics::ColorToPixel(0xC06020), green = nx_graphics::ColorToPixel(0x20A040);
+  nx_graphics::TSurface picture(16, 16, blue);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 8; x < 16; ++x) picture.SetPixel(x, y, green);
+  for (int x = 0; x < 16; ++x) picture.SetPixel(x, 0, nx_graphics::ColorToPixel(nx_graphics::kImageListMaskColor));
+  nx_graphics::TImageList images(16, 16);
+  for (int i = 0; i < 6; ++i) images.AddMasked(picture);
+  const nx_graphics::TPixel none = nx_graphics::ColorToPixel(0xFF00FF);
+  struct TCase {
+    int Dpi, EditWidth, EditHeight;
+    int Width, Left, Height;  // the glyph
+    int ImageTop;             // the image's top row in the glyph (centred)
+    int FirstGreen;           // the first column of the right half
+  } cases[] = {
+      // 150 - 16 - 3 - 1; 22 - 2 - 2; (18 - 16) / 2.
+      {96, 150, 22, 16, 130, 18, 1, 8},
+      // 225 - 24 - 3 - 1; 33 - 2 - 2; (29 - 24) / 2; 8 x 1.5.
+      {144, 225, 33, 24, 197, 29, 2, 12},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Dpi);
+    TDpiGuard dpi(c.Dpi);
+    auto edit = NewEdit();
+    edit->SetBounds(10, 10, c.EditWidth, c.EditHeight);
+    edit->SetImages(&images);
+    SetPairedImages(*edit);
+    edit->Button()->SetVisible(true);
+    EXPECT_EQ(edit->Button()->ImageWidth(), 16);  // the list's, as made
+    EXPECT_EQ(edit->Button()->Width(), c.Width);
+    EXPECT_EQ(edit->RightMargin(), c.Width + 1);
+    TNCLEditButton::TGlyph* glyph = edit->Button()->Glyph();
+    EXPECT_EQ(glyph->Left(), c.Left);
+    EXPECT_EQ(glyph->Height(), c.Height);
+    fForm.SetBounds(0, 0, c.EditWidth + 40, c.EditHeight + 40);
+    fForm.Show();
+    (void)RenderToSurface(fForm);
+    const nx_graphics::TSurface& shown = glyph->Bitmap();
+    ASSERT_EQ(shown.Width(), c.Width);
+    ASSERT_EQ(shown.Height(), c.Height);
+    const int size = c.Width;  // the image is as wide as the button, and as high
+    const int top = c.ImageTop, bottom = c.ImageTop + size;
+    // Above the image, its transparent row (scaled), and below it: nothing drawn.
+    for (int y : {top - 1, top, bottom}) EXPECT_EQ(shown.Pixel(size / 2, y), none) << y;
+    // The first opaque row of the image, its last row: blue up to the right half, then green.
+    const int firstOpaque = top + 1;
+    for (int y : {firstOpaque, bottom - 1}) {
+      EXPECT_EQ(shown.Pixel(0, y), blue) << y;
+      EXPECT_EQ(shown.Pixel(c.FirstGreen - 1, y), blue) << y;
+      EXPECT_EQ(shown.Pixel(c.FirstGreen, y), green) << y;
+      EXPECT_EQ(shown.Pixel(size - 1, y), green) << y;
+    }
+    if (const char* keep = std::getenv("NX_TEST_KEEP_PICTURES"))
+      nx_widgets::RenderToPng(fForm, Utf8ToString(std::string(keep) + "/buttoned_edit_" + std::to_string(c.Dpi) + ".png"));
+    fForm.Hide();
+  }
+}
+
 // A button with a drop-down menu shows the menu below the edit when pressed and is not
 // clicked; once the menu is freed the button clicks again.
 TEST_F(EditTest, AButtonWithADropDownMenuShowsItInsteadOfClicking) {
