@@ -495,6 +495,29 @@ TEST_F(TabStrip, HostileArguments) {
   EXPECT_EQ(32767, s.Tabs->TabWidth());
 }
 
+// An accelerator reaches the strip while another control of the form has the focus.
+TEST_F(TabStrip, AnAcceleratorWorksWithTheFocusElsewhereOnTheForm) {
+  TStrip s;
+  auto* other = new TWinControl(&s.Form);
+  other->SetParent(&s.Form);
+  other->SetBounds(320, 10, 60, 20);
+  other->SetTabStop(true);
+  other->SetFocus();
+  ASSERT_TRUE(other->Focused());
+  TUserInput::PressKey(u'D', ssAlt);
+  EXPECT_EQ(1, s.Tabs->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"activated 1"}), s.Tabs->Log);
+}
+
+// While designing, owner drawing and hot tracking stay off in the tab window.
+TEST_F(TabStrip, TheDesignerGetsNeitherOwnerDrawingNorHotTracking) {
+  TNVclCustomTabControl tabs(nullptr);
+  tabs.SetDesigning(true);
+  tabs.SetOwnerDraw(true);
+  tabs.SetHotTrack(true);
+  EXPECT_EQ(0u, tabs.TabWindowStyle());
+}
+
 // ---------------------------------------------------------------------------
 // The page control
 

@@ -6,6 +6,8 @@
 // painter's strips in a panel's frame, their cache, restore and repaint requests.
 #include "nx/nvcl/controls/uCtlFunc.h"
 #include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/base/uVclPageControl.h"
+#include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/style/uNCLOverlapControl.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/controls/uNxPanel.h"
@@ -903,6 +905,64 @@ TEST_F(PanelTest, AnEmptyBottomRow) {
   panel.BottomInModalDialogAdjust();
   EXPECT_EQ(panel.Width(), 42);
   EXPECT_EQ(panel.Height(), 33);
+}
+
+// Under the system look a default panel on a page takes the page's colour, when it paints
+// and when it is loaded; on a page whose tab is hidden it keeps its own.
+TEST_F(PanelTest, APanelOnATabSheetTakesThePageColourUnderTheSystemLook) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* pages = new TNVclPageControl(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(0, 0, 300, 200);
+  auto* sheet = new TNvclTabSheet(&form);
+  sheet->SetPageControl(pages);
+  const TColor page = CFxTheme::GetTabSheetColor();
+  struct TCase {
+    TPC Kind;
+    bool Bottom;
+    TColor Want;
+  } const cases[] = {{TPC::pcDefault, false, page},
+                     {TPC::pcFormTitleBackground, false, page},
+                     {TPC::pcWizardWhite, true, page},
+                     {TPC::pcWizardWhite, false, kWizardWhite},
+                     {TPC::pcCustom, false, RGB(1, 2, 3)}};
+  for (const TCase& c : cases) {
+    TNCLPanel panel(&form);
+    panel.SetParent(sheet);
+    panel.SetBounds(10, 10, 50, 30);
+    panel.SetColor(RGB(1, 2, 3));
+    panel.SetPanelColor(c.Kind);
+    panel.SetBottomInModalDialog(c.Bottom);
+    EXPECT_EQ(panel.GetBackgroundColor(), c.Want) << static_cast<int>(c.Kind);
+    EXPECT_EQ(RenderToSurface(panel).Pixel(25, 5), ColorToPixel(c.Want)) << static_cast<int>(c.Kind);
+  }
+  // Loaded onto the page: its Color becomes the page's colour.
+  TNCLPanel loaded(&form);
+  loaded.SetParent(sheet);
+  TMemoryStream stream;
+  ObjectTextToBinary(u"object pnPage: TNCLPanel\r\n  Color = 255\r\nend\r\n", stream);
+  stream.SetPosition(0);
+  TComponentReader(stream).ReadRootComponent(loaded);
+  EXPECT_EQ(loaded.PanelColor(), TPC::pcDefault);
+  EXPECT_EQ(loaded.Color(), page);
+  // A page whose tab is hidden is no tab sheet for its panels.
+  sheet->SetTabVisible(false);
+  TNCLPanel hidden(&form);
+  hidden.SetParent(sheet);
+  EXPECT_EQ(hidden.GetBackgroundColor(), nx_graphics::clBtnFace);
+}
+
+// A bottom panel being designed keeps its row as it is when resized.
+TEST_F(PanelTest, ResizingABottomPanelRearrangesItsRowOnlyOutsideTheDesigner) {
+  TDpiGuard dpi(96);
+  for (bool designing : {false, true}) {
+    TDialogRow row;
+    row.Bottom->SetDesigning(designing);
+    row.Form.SetWidth(500);
+    EXPECT_EQ(row.Button[0]->Width(), designing ? 40 : 75) << designing;
+    EXPECT_EQ(row.Bottom->Height(), designing ? 41 : 33) << designing;
+  }
 }
 
 }  // namespace
