@@ -357,6 +357,15 @@ void TNVclCustomTabControl::WndProc(TMessage& AMessage) {
         return;
       }
     }
+  } else if (AMessage.Msg == CM_FONTCHANGED) {
+    // The tabs are measured in the new font, as after a change of size.
+    TWinControl::WndProc(AMessage);
+    if (HandleAllocated()) {
+      LayoutTabs();
+      Invalidate();
+      Realign();
+    }
+    return;
   } else if (AMessage.Msg == CM_BIDIMODECHANGED) {
     // The side of the tabs may change with the reading order.
     TWinControl::WndProc(AMessage);

@@ -518,6 +518,30 @@ TEST_F(TabStrip, TheDesignerGetsNeitherOwnerDrawingNorHotTracking) {
   EXPECT_EQ(0u, tabs.TabWindowStyle());
 }
 
+// A change of the tab rows or of the font lays the strip out again: the children stay
+// below the tabs.
+TEST_F(TabStrip, ChildrenStayBelowTheTabsWhenTheRowsOrTheFontChange) {
+  TStrip s;
+  s.Tabs->SetMultiLine(true);
+  auto* child = new TWinControl(&s.Form);
+  child->SetParent(s.Tabs);
+  child->SetAlign(TAlign::alClient);
+  const int oneRow = child->Top();
+  EXPECT_GE(oneRow, s.Tabs->TabRect(0).Bottom);
+  for (int i = 0; i < 8; ++i) s.Tabs->Tabs().Add(u"Ďalšia záložka " + IntToStr(i));
+  ASSERT_GT(s.Tabs->RowCount(), 1);
+  EXPECT_GT(child->Top(), oneRow);
+  for (int i = 0; i < s.Tabs->Tabs().Count(); ++i) EXPECT_GE(child->Top(), s.Tabs->TabRect(i).Bottom) << i;
+  const int manyRows = child->Top();
+  const int tabHeight = s.Tabs->TabRect(1).Height();
+  nx_graphics::TFont font = s.Tabs->Font();
+  font.Height = font.Height * 2;
+  s.Tabs->SetFont(font);
+  EXPECT_GT(s.Tabs->TabRect(1).Height(), tabHeight);
+  EXPECT_GT(child->Top(), manyRows);
+  for (int i = 0; i < s.Tabs->Tabs().Count(); ++i) EXPECT_GE(child->Top(), s.Tabs->TabRect(i).Bottom) << i;
+}
+
 // ---------------------------------------------------------------------------
 // The page control
 

@@ -698,6 +698,14 @@ TEST_F(PanelTest, AStyledPanelFillsItsWholeClientRectangle) {
   for (TPoint p : {TPoint{1, 20}, TPoint{3, 20}, TPoint{5, 20}, TPoint{30, 3}, TPoint{56, 20}, TPoint{30, 37},
                    TPoint{30, 20}})
     EXPECT_EQ(picture.Pixel(p.X, p.Y), ColorToPixel(kWizardWhite)) << p.X << "," << p.Y;
+  // A transparent panel shows what its parent painted.
+  panel.SetPanelColor(TPC::pcCustom);
+  TNCLPanel glass(&form);
+  glass.SetParent(&panel);
+  glass.SetBounds(20, 10, 20, 20);
+  glass.SetColor(nx_graphics::clBlue);
+  glass.SetPanelColor(TPC::pcTransparent);
+  EXPECT_EQ(RenderToSurface(form).Pixel(30, 20), ColorToPixel(nx_graphics::clRed));
 }
 
 // The caption is one line centred vertically, placed by Alignment, mirrored for a
