@@ -11,6 +11,7 @@
 #include "platform/runtime/Locale.h"
 
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -42,12 +43,12 @@ TPoint Centre(const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R
 struct TStrip {
   TNCLForm Form{nullptr};
   TTestTabControl* Tabs;
-  TStrip() {
+  explicit TStrip(std::initializer_list<const char16_t*> ATabs = {u"Prvá", u"&Druhá", u"Tretia"}) {
     Form.SetBounds(0, 0, 400, 300);
     Tabs = new TTestTabControl(&Form);
     Tabs->SetParent(&Form);
     Tabs->SetBounds(10, 10, 300, 200);
-    for (const char16_t* t : {u"Prvá", u"&Druhá", u"Tretia"}) Tabs->Tabs().Add(t);
+    for (const char16_t* t : ATabs) Tabs->Tabs().Add(t);
     Form.ShowForm();
   }
 };
@@ -454,13 +455,8 @@ TEST_F(TabStrip, TabsThatDoNotFit) {
 // A doubled ampersand is a plain character, not an accelerator; a lone one at the end marks
 // nothing.
 TEST_F(TabStrip, DoubledAndTrailingAmpersandsAreNoAccelerators) {
-  TNCLForm form(nullptr);
-  form.SetBounds(0, 0, 400, 300);
-  auto* tabs = new TTestTabControl(&form);
-  tabs->SetParent(&form);
-  tabs->SetBounds(10, 10, 300, 200);
-  for (const char16_t* t : {u"Prvá", u"&&Platby", u"Koniec&", u"Ú&čty"}) tabs->Tabs().Add(t);
-  form.ShowForm();
+  TStrip s({u"Prvá", u"&&Platby", u"Koniec&", u"Ú&čty"});
+  TTestTabControl* tabs = s.Tabs;
   tabs->SetFocus();
   TUserInput::PressKey(u'P', ssAlt);
   EXPECT_EQ(0, tabs->TabIndex());

@@ -625,6 +625,24 @@ TRect InkBounds(const TSurface& APicture, const TRect& ARect, nx_graphics::TPixe
   return ink.Left == INT_MAX ? TRect{} : ink;
 }
 
+// A 60 x 40 panel of colour clRed and kind pcWizardWhite at the top left of a form, with an
+// outer bevel, a 3-pixel border and an inner bevel, each bevel 2 pixels wide.
+struct TFramedPanel {
+  TForm Form{nullptr};
+  TNCLPanel Panel{&Form};
+  explicit TFramedPanel(TBevelCut AOuter = TBevelCut::bvRaised, TBevelCut AInner = TBevelCut::bvLowered) {
+    Form.SetBounds(0, 0, 80, 60);
+    Panel.SetParent(&Form);
+    Panel.SetBounds(0, 0, 60, 40);
+    Panel.SetColor(nx_graphics::clRed);
+    Panel.SetPanelColor(TPC::pcWizardWhite);  // white without styles
+    Panel.SetBevelOuter(AOuter);
+    Panel.SetBevelInner(AInner);
+    Panel.SetBevelWidth(2);
+    Panel.SetBorderWidth(3);
+  }
+};
+
 // Without styles the frame is the outer bevel, the border in the panel's own colour and the
 // inner bevel, each of its width, and the rest is the background of the colour kind.
 TEST_F(PanelTest, TheClassicFrameIsOuterBevelBorderAndInnerBevel) {
@@ -640,18 +658,8 @@ TEST_F(PanelTest, TheClassicFrameIsOuterBevelBorderAndInnerBevel) {
       {TBevelCut::bvLowered, TBevelCut::bvRaised, dark, light, light, dark},
   };
   for (const TCase& c : cases) {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 80, 60);
-    TNCLPanel panel(&form);
-    panel.SetParent(&form);
-    panel.SetBounds(0, 0, 60, 40);
-    panel.SetColor(nx_graphics::clRed);
-    panel.SetPanelColor(TPC::pcWizardWhite);  // white without styles
-    panel.SetBevelOuter(c.Outer);
-    panel.SetBevelInner(c.Inner);
-    panel.SetBevelWidth(2);
-    panel.SetBorderWidth(3);
-    const TSurface picture = RenderToSurface(form);
+    TFramedPanel framed(c.Outer, c.Inner);
+    const TSurface picture = RenderToSurface(framed.Form);
     // Outer bevel: columns and rows 0-1 and 58-59 / 38-39.
     for (int i : {0, 1}) {
       EXPECT_EQ(picture.Pixel(i, 20), c.OuterLeftTop) << i;
@@ -683,17 +691,9 @@ TEST_F(PanelTest, TheClassicFrameIsOuterBevelBorderAndInnerBevel) {
 // border colour.
 TEST_F(PanelTest, AStyledPanelFillsItsWholeClientRectangle) {
   TKitStyleScope kit;
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 80, 60);
-  TNCLPanel panel(&form);
-  panel.SetParent(&form);
-  panel.SetBounds(0, 0, 60, 40);
-  panel.SetColor(nx_graphics::clRed);
-  panel.SetPanelColor(TPC::pcWizardWhite);
-  panel.SetBevelOuter(TBevelCut::bvRaised);
-  panel.SetBevelInner(TBevelCut::bvLowered);
-  panel.SetBevelWidth(2);
-  panel.SetBorderWidth(3);
+  TFramedPanel framed;
+  TForm& form = framed.Form;
+  TNCLPanel& panel = framed.Panel;
   const TSurface picture = RenderToSurface(form);
   for (TPoint p : {TPoint{1, 20}, TPoint{3, 20}, TPoint{5, 20}, TPoint{30, 3}, TPoint{56, 20}, TPoint{30, 37},
                    TPoint{30, 20}})
@@ -707,6 +707,20 @@ TEST_F(PanelTest, AStyledPanelFillsItsWholeClientRectangle) {
   glass.SetPanelColor(TPC::pcTransparent);
   EXPECT_EQ(RenderToSurface(form).Pixel(30, 20), ColorToPixel(nx_graphics::clRed));
 }
+
+// A 200 x 40 panel with a caption at the top left of a form.
+struct TCaptionedPanel {
+  TForm Form{nullptr};
+  TNCLPanel Panel{&Form};
+  TCaptionedPanel(const String& ACaption, TPC AKind) {
+    Form.SetBounds(0, 0, 220, 60);
+    Panel.SetParent(&Form);
+    Panel.SetBounds(0, 0, 200, 40);
+    Panel.SetColor(nx_graphics::clWhite);
+    Panel.SetPanelColor(AKind);
+    Panel.SetCaption(ACaption);
+  }
+};
 
 // The caption is one line centred vertically, placed by Alignment, mirrored for a
 // right-to-left reading on a Middle-East system.
@@ -729,16 +743,10 @@ TEST_F(PanelTest, TheCaptionFollowsItsAlignmentAndTheReadingOrder) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(1, c.Where) + (c.MiddleEast ? " middle east" : ""));
     SetSysLocaleMiddleEast(c.MiddleEast);
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 220, 60);
-    TNCLPanel panel(&form);
-    panel.SetParent(&form);
-    panel.SetBounds(0, 0, 200, 40);
-    panel.SetPanelColor(TPC::pcWizardWhite);
-    panel.SetBiDiMode(c.Mode);
-    panel.SetAlignment(c.Alignment);
-    panel.SetCaption(u"WWW");
-    const TSurface picture = RenderToSurface(form);
+    TCaptionedPanel captioned(u"WWW", TPC::pcWizardWhite);
+    captioned.Panel.SetBiDiMode(c.Mode);
+    captioned.Panel.SetAlignment(c.Alignment);
+    const TSurface picture = RenderToSurface(captioned.Form);
     SetSysLocaleMiddleEast(false);
     const TRect ink = InkBounds(picture, TRect{0, 0, 200, 40}, ColorToPixel(nx_graphics::clWhite));
     ASSERT_FALSE(ink.IsEmpty());
@@ -766,18 +774,11 @@ TEST_F(PanelTest, TheCaptionColourUnderAStyle) {
     std::unique_ptr<TOffStyleScope> off;
     if (c.Look == 1) kit = std::make_unique<TKitStyleScope>();
     if (c.Look == 2) off = std::make_unique<TOffStyleScope>();
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 220, 60);
-    TNCLPanel panel(&form);
-    panel.SetParent(&form);
-    panel.SetBounds(0, 0, 200, 40);
-    panel.SetColor(nx_graphics::clWhite);
-    panel.SetPanelColor(c.Kind);
-    nx_graphics::TFont font = panel.Font();
+    TCaptionedPanel captioned(u"WWWW", c.Kind);
+    nx_graphics::TFont font = captioned.Panel.Font();
     font.Color = RGB(250, 0, 0);
-    panel.SetFont(font);
-    panel.SetCaption(u"WWWW");
-    const TSurface picture = RenderToSurface(form);
+    captioned.Panel.SetFont(font);
+    const TSurface picture = RenderToSurface(captioned.Form);
     const auto want = ColorToPixel(c.StyleText ? StyleServices().GetSystemColor(nx_graphics::clWindowText)
                                                : RGB(250, 0, 0));
     int found = 0, red = 0;
@@ -797,15 +798,10 @@ TEST_F(PanelTest, TheDesignFrameIsDottedAndOnlyWhileDesigning) {
   const auto frame = ColorToPixel(static_cast<nx_graphics::TColor>(0xC8C8C8));
   for (bool designing : {false, true})
     for (bool designFrame : {false, true}) {
-      TForm form(nullptr);
-      form.SetBounds(0, 0, 80, 60);
-      TNCLPanel panel(&form);
-      panel.SetParent(&form);
-      panel.SetBounds(0, 0, 60, 40);
-      panel.SetPanelColor(TPC::pcWizardWhite);
-      panel.SetDesigning(designing);
-      panel.SetDesignFrame(designFrame);
-      const TSurface picture = RenderToSurface(form);
+      TFramedPanel framed(TBevelCut::bvNone, TBevelCut::bvNone);
+      framed.Panel.SetDesigning(designing);
+      framed.Panel.SetDesignFrame(designFrame);
+      const TSurface picture = RenderToSurface(framed.Form);
       int top = 0, bottom = 0, left = 0, right = 0;
       for (int x = 0; x < 60; ++x) top += picture.Pixel(x, 0) == frame, bottom += picture.Pixel(x, 39) == frame;
       for (int y = 0; y < 40; ++y) left += picture.Pixel(0, y) == frame, right += picture.Pixel(59, y) == frame;
