@@ -5,11 +5,13 @@
 #include "platform/text/Collation.h"
 #include "platform/os/DialogServices.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Locale.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/menus/Menus.h"
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nx_nvcl {
 
@@ -126,7 +128,16 @@ TNVclCustomTabControl::~TNVclCustomTabControl() = default;
 uint32_t TNVclCustomTabControl::TabWindowStyle() const {
   static constexpr uint32_t kPosition[] = {0, TCS_BOTTOM, TCS_VERTICAL, TCS_VERTICAL | TCS_RIGHT};
   static constexpr uint32_t kStyle[] = {0, TCS_BUTTONS, TCS_BUTTONS | TCS_FLATBUTTONS};
-  uint32_t s = kPosition[static_cast<int>(FTabPosition)] | kStyle[static_cast<int>(FStyle)];
+  // Read right to left (a Middle-East system and any reading order but left to right), the
+  // left and the right side change places.
+  TTabPosition position = FTabPosition;
+  if (SysLocaleMiddleEast() && BiDiMode() != nx_widgets::TBiDiMode::bdLeftToRight) {
+    if (position == TTabPosition::tpLeft)
+      position = TTabPosition::tpRight;
+    else if (position == TTabPosition::tpRight)
+      position = TTabPosition::tpLeft;
+  }
+  uint32_t s = kPosition[static_cast<int>(position)] | kStyle[static_cast<int>(FStyle)];
   if (FRaggedRight) s |= TCS_RAGGEDRIGHT;
   if (!TabStop()) s |= TCS_FOCUSNEVER;
   if (FMultiLine) s |= TCS_MULTILINE;
@@ -346,6 +357,20 @@ void TNVclCustomTabControl::WndProc(TMessage& AMessage) {
         return;
       }
     }
+  } else if (AMessage.Msg == CM_FONTCHANGED) {
+    // The tabs are measured in the new font, as after a change of size.
+    TWinControl::WndProc(AMessage);
+    if (HandleAllocated()) {
+      LayoutTabs();
+      Invalidate();
+      Realign();
+    }
+    return;
+  } else if (AMessage.Msg == CM_BIDIMODECHANGED) {
+    // The side of the tabs may change with the reading order.
+    TWinControl::WndProc(AMessage);
+    RecreateTabWindow();
+    return;
   } else if (AMessage.Msg == CM_TEXTCHANGED || AMessage.Msg == CM_ENABLEDCHANGED) {
     TWinControl::WndProc(AMessage);
     Invalidate();
@@ -448,15 +473,22 @@ void TNVclCustomTabControl::SetTabPosition(TTabPosition Value) {
   RecreateTabWindow();
 }
 
+// A tab size is kept in 16 bits: a negative one, or one beyond them, is refused rather than
+// stored wrapped.
+void TNVclCustomTabControl::CheckTabSize(int Value) const {
+  if (Value < 0 || Value > std::numeric_limits<int16_t>::max())
+    throw EInvalidOperation(Format(u"%s property out of range", {ClassName()}));
+}
+
 void TNVclCustomTabControl::SetTabHeight(int Value) {
-  if (Value < 0) throw EInvalidOperation(Format(u"%s property out of range", {ClassName()}));
+  CheckTabSize(Value);
   if (FTabSize.Y == Value) return;
   FTabSize.Y = static_cast<int16_t>(Value);
   UpdateTabSize();
 }
 
 void TNVclCustomTabControl::SetTabWidth(int Value) {
-  if (Value < 0) throw EInvalidOperation(Format(u"%s property out of range", {ClassName()}));
+  CheckTabSize(Value);
   if (FTabSize.X == Value) return;
   const int old = FTabSize.X;
   FTabSize.X = static_cast<int16_t>(Value);

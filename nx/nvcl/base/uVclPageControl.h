@@ -177,6 +177,7 @@ class TNVclCustomTabControl : public TWinControl {
   friend class TTabStrings;
   // Re-creates the tab window with the current style (the control's window with it).
   void RecreateTabWindow();
+  void CheckTabSize(int Value) const;
   void SaveTabs();
   void LayoutTabs();
   // A change of the selected tab as the user makes it: asks CanChange, selects, notifies.

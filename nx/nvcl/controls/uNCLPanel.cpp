@@ -254,9 +254,12 @@ void TNCLCustPanel::Paint(TCanvas& ACanvas) {
   const int h = ACanvas.TextHeight(u"W");
   r.Top = (r.Top + r.Bottom - h) / 2;
   r.Bottom = r.Top + h;
-  const unsigned align = Alignment() == taLeftJustify    ? DT_LEFT
-                         : Alignment() == taRightJustify ? DT_RIGHT
-                                                                     : DT_CENTER;
+  // A panel laid out right to left shows a left-justified caption at its right edge and a
+  // right-justified one at its left edge.
+  TAlignment alignment = Alignment();
+  if (UseRightToLeftAlignment() && alignment != taCenter)
+    alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+  const unsigned align = alignment == taLeftJustify ? DT_LEFT : alignment == taRightJustify ? DT_RIGHT : DT_CENTER;
   ACanvas.DrawText(Caption(), r, DT_VCENTER | DT_SINGLELINE | align);
   if (fDesigning && fDesignFrame) {
     ACanvas.Pen.Style = TPenStyle::psDot;

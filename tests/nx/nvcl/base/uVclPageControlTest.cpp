@@ -8,8 +8,10 @@
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
+#include "platform/runtime/Locale.h"
 
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -41,12 +43,12 @@ TPoint Centre(const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R
 struct TStrip {
   TNCLForm Form{nullptr};
   TTestTabControl* Tabs;
-  TStrip() {
+  explicit TStrip(std::initializer_list<const char16_t*> ATabs = {u"Prvá", u"&Druhá", u"Tretia"}) {
     Form.SetBounds(0, 0, 400, 300);
     Tabs = new TTestTabControl(&Form);
     Tabs->SetParent(&Form);
     Tabs->SetBounds(10, 10, 300, 200);
-    for (const char16_t* t : {u"Prvá", u"&Druhá", u"Tretia"}) Tabs->Tabs().Add(t);
+    for (const char16_t* t : ATabs) Tabs->Tabs().Add(t);
     Form.ShowForm();
   }
 };
@@ -327,6 +329,213 @@ TEST_F(TabStrip, OwnerDrawnTabs) {
   (void)RenderToSurface(*s.Tabs);
   EXPECT_EQ((std::vector<std::string>{"0", "2", "1*"}), drawn);
   EXPECT_EQ(nullptr, s.Tabs->Canvas());
+}
+
+// On a Middle-East system a strip that reads right to left swaps the left and right
+// positions of its tab window.
+TEST_F(TabStrip, RightToLeftReadingSwapsTheSidePositions) {
+  struct TCase {
+    bool MiddleEast;
+    TBiDiMode Mode;
+    TTabPosition Position;
+    uint32_t Bits;
+  } const cases[] = {
+      {true, TBiDiMode::bdRightToLeft, TTabPosition::tpLeft, TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE},
+      {true, TBiDiMode::bdRightToLeft, TTabPosition::tpRight, TCS_VERTICAL | TCS_MULTILINE},
+      {true, TBiDiMode::bdRightToLeftReadingOnly, TTabPosition::tpLeft, TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE},
+      {true, TBiDiMode::bdRightToLeftNoAlign, TTabPosition::tpRight, TCS_VERTICAL | TCS_MULTILINE},
+      {true, TBiDiMode::bdRightToLeft, TTabPosition::tpTop, 0},
+      {true, TBiDiMode::bdRightToLeft, TTabPosition::tpBottom, TCS_BOTTOM},
+      {true, TBiDiMode::bdLeftToRight, TTabPosition::tpLeft, TCS_VERTICAL | TCS_MULTILINE},
+      {false, TBiDiMode::bdRightToLeft, TTabPosition::tpLeft, TCS_VERTICAL | TCS_MULTILINE},
+  };
+  for (const TCase& c : cases) {
+    SetSysLocaleMiddleEast(c.MiddleEast);
+    TNVclCustomTabControl tabs(nullptr);
+    tabs.SetBiDiMode(c.Mode);
+    tabs.SetTabPosition(c.Position);
+    const uint32_t bits = tabs.TabWindowStyle();
+    SetSysLocaleMiddleEast(false);
+    EXPECT_EQ(c.Bits, bits) << c.MiddleEast << "/" << static_cast<int>(c.Mode) << "/" << static_cast<int>(c.Position);
+  }
+}
+
+// A strip shown and then switched to read right to left moves its left tabs to the right.
+TEST_F(TabStrip, ChangingTheReadingOrderMovesTheSideTabs) {
+  SetSysLocaleMiddleEast(true);
+  TStrip s;
+  s.Tabs->SetTabPosition(TTabPosition::tpLeft);
+  const TRect before = s.Tabs->TabRect(0);
+  s.Tabs->SetBiDiMode(TBiDiMode::bdRightToLeft);
+  const TRect after = s.Tabs->TabRect(0);
+  const uint32_t bits = s.Tabs->TabWindowStyle();
+  SetSysLocaleMiddleEast(false);
+  EXPECT_EQ(uint32_t(TCS_VERTICAL | TCS_RIGHT | TCS_MULTILINE), bits);
+  EXPECT_LT(before.Left, 150);
+  EXPECT_GT(after.Left, 150);
+  EXPECT_EQ(3, s.Tabs->Tabs().Count());
+}
+
+// Which setters build the tab window anew and which change the live one.
+TEST_F(TabStrip, SettersThatReCreateTheWindow) {
+  struct TCase {
+    const char* What;
+    std::function<void(TTestTabControl&)> Set;
+    bool ReCreates;
+  } const cases[] = {
+      {"HotTrack", [](TTestTabControl& t) { t.SetHotTrack(true); }, true},
+      {"OwnerDraw", [](TTestTabControl& t) { t.SetOwnerDraw(true); }, true},
+      {"RaggedRight", [](TTestTabControl& t) { t.SetRaggedRight(true); }, false},
+      {"ScrollOpposite", [](TTestTabControl& t) { t.SetScrollOpposite(true); }, true},
+      {"MultiLine", [](TTestTabControl& t) { t.SetMultiLine(true); }, true},
+      {"MultiLine unchanged", [](TTestTabControl& t) { t.SetMultiLine(false); }, false},
+      {"Style", [](TTestTabControl& t) { t.SetStyle(TTabStyle::tsButtons); }, true},
+      {"TabStop", [](TTestTabControl& t) { t.SetTabStop(false); }, true},
+      {"TabStop designing",
+       [](TTestTabControl& t) {
+         t.SetDesigning(true);
+         t.SetTabStop(false);
+       },
+       false},
+      {"TabHeight", [](TTestTabControl& t) { t.SetTabHeight(30); }, false},
+  };
+  for (const TCase& c : cases) {
+    TStrip s;
+    s.Tabs->SetTabIndexProp(2);
+    const HWND before = s.Tabs->Handle();
+    c.Set(*s.Tabs);
+    EXPECT_EQ(c.ReCreates, before != s.Tabs->Handle()) << c.What;
+    EXPECT_EQ(3, s.Tabs->Tabs().Count()) << c.What;
+    EXPECT_EQ(2, s.Tabs->TabIndex()) << c.What;
+  }
+  TStrip s;
+  s.Tabs->SetRaggedRight(true);
+  EXPECT_TRUE(s.Tabs->TabWindowStyle() & TCS_RAGGEDRIGHT);
+  s.Tabs->SetRaggedRight(false);
+  EXPECT_FALSE(s.Tabs->TabWindowStyle() & TCS_RAGGEDRIGHT);
+}
+
+// Fixed-width tabs: every tab is TabWidth wide, lies end to end, and a click anywhere on
+// it chooses it.
+TEST_F(TabStrip, FixedWidthTabsAndTheirHitAreas) {
+  TStrip s;
+  s.Tabs->SetTabWidth(70);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(70, s.Tabs->TabRect(i).Width()) << i;
+    EXPECT_EQ(s.Tabs->TabRect(i - 1).Right >= s.Tabs->TabRect(i).Left, true) << i;
+  }
+  const TRect r = s.Tabs->TabRect(2);
+  for (int x : {r.Left + 1, Centre(r).X, r.Right - 2}) EXPECT_EQ(2, s.Tabs->IndexOfTabAt(x, Centre(r).Y)) << x;
+  TUserInput::Click(*s.Tabs, r.Right - 2, Centre(r).Y);
+  EXPECT_EQ(2, s.Tabs->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"activated 2"}), s.Tabs->Log);
+}
+
+// Tabs that do not fit: on several rows when MultiLine, each inside the strip and chosen by
+// a click; on one row the rest lies beyond the arrows.
+TEST_F(TabStrip, TabsThatDoNotFit) {
+  TStrip s;
+  s.Tabs->SetWidth(150);
+  for (int i = 0; i < 5; ++i) s.Tabs->Tabs().Add(u"Ďalšia " + IntToStr(i));
+  EXPECT_EQ(1, s.Tabs->RowCount());
+  EXPECT_TRUE(s.Tabs->TabRect(7).IsEmpty() || s.Tabs->TabRect(7).Left >= 150);
+  s.Tabs->SetMultiLine(true);
+  EXPECT_GT(s.Tabs->RowCount(), 1);
+  for (int i = 0; i < 8; ++i) {
+    const TRect r = s.Tabs->TabRect(i);
+    EXPECT_FALSE(r.IsEmpty()) << i;
+    EXPECT_GE(r.Left, 0) << i;
+    EXPECT_LE(r.Right, 150) << i;
+  }
+  const TPoint p = Centre(s.Tabs->TabRect(7));
+  TUserInput::Click(*s.Tabs, p.X, p.Y);
+  EXPECT_EQ(7, s.Tabs->TabIndex());
+}
+
+// A doubled ampersand is a plain character, not an accelerator; a lone one at the end marks
+// nothing.
+TEST_F(TabStrip, DoubledAndTrailingAmpersandsAreNoAccelerators) {
+  TStrip s({u"Prvá", u"&&Platby", u"Koniec&", u"Ú&čty"});
+  TTestTabControl* tabs = s.Tabs;
+  tabs->SetFocus();
+  TUserInput::PressKey(u'P', ssAlt);
+  EXPECT_EQ(0, tabs->TabIndex());
+  TUserInput::PressKey(u'C', ssAlt);  // "č" is no "c"
+  EXPECT_EQ(0, tabs->TabIndex());
+  EXPECT_TRUE(tabs->Log.empty());
+}
+
+// Points, indexes and sizes at the ends of their ranges: no tab, no crash, a clear error.
+TEST_F(TabStrip, HostileArguments) {
+  TStrip s;
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  for (TPoint p : {TPoint{kMin, kMin}, TPoint{kMax, kMax}, TPoint{kMin, 5}, TPoint{5, kMax}}) {
+    EXPECT_EQ(-1, s.Tabs->IndexOfTabAt(p.X, p.Y));
+    EXPECT_EQ(0u, s.Tabs->GetHitTestInfoAt(p.X, p.Y));
+  }
+  for (int i : {-1, 3, kMin, kMax}) EXPECT_TRUE(s.Tabs->TabRect(i).IsEmpty()) << i;
+  // An index no tab has chooses none of them.
+  for (int i : {3, kMax, kMin}) {
+    s.Tabs->SetTabIndexProp(1);
+    s.Tabs->SetTabIndexProp(i);
+    EXPECT_TRUE(s.Tabs->TabIndex() == 1 || s.Tabs->TabIndex() == -1) << i;
+  }
+  // Sizes beyond what a tab can be are refused, not wrapped.
+  for (int v : {32768, 40000, kMax}) {
+    EXPECT_EQ("TTestTabControl property out of range", ExceptionMessage([&] { s.Tabs->SetTabWidth(v); })) << v;
+    EXPECT_EQ("TTestTabControl property out of range", ExceptionMessage([&] { s.Tabs->SetTabHeight(v); })) << v;
+  }
+  EXPECT_EQ(0, s.Tabs->TabWidth());
+  EXPECT_EQ(0, s.Tabs->TabHeight());
+  s.Tabs->SetTabWidth(32767);
+  EXPECT_EQ(32767, s.Tabs->TabWidth());
+}
+
+// An accelerator reaches the strip while another control of the form has the focus.
+TEST_F(TabStrip, AnAcceleratorWorksWithTheFocusElsewhereOnTheForm) {
+  TStrip s;
+  auto* other = new TWinControl(&s.Form);
+  other->SetParent(&s.Form);
+  other->SetBounds(320, 10, 60, 20);
+  other->SetTabStop(true);
+  other->SetFocus();
+  ASSERT_TRUE(other->Focused());
+  TUserInput::PressKey(u'D', ssAlt);
+  EXPECT_EQ(1, s.Tabs->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"activated 1"}), s.Tabs->Log);
+}
+
+// While designing, owner drawing and hot tracking stay off in the tab window.
+TEST_F(TabStrip, TheDesignerGetsNeitherOwnerDrawingNorHotTracking) {
+  TNVclCustomTabControl tabs(nullptr);
+  tabs.SetDesigning(true);
+  tabs.SetOwnerDraw(true);
+  tabs.SetHotTrack(true);
+  EXPECT_EQ(0u, tabs.TabWindowStyle());
+}
+
+// A change of the tab rows or of the font lays the strip out again: the children stay
+// below the tabs.
+TEST_F(TabStrip, ChildrenStayBelowTheTabsWhenTheRowsOrTheFontChange) {
+  TStrip s;
+  s.Tabs->SetMultiLine(true);
+  auto* child = new TWinControl(&s.Form);
+  child->SetParent(s.Tabs);
+  child->SetAlign(TAlign::alClient);
+  const int oneRow = child->Top();
+  EXPECT_GE(oneRow, s.Tabs->TabRect(0).Bottom);
+  for (int i = 0; i < 8; ++i) s.Tabs->Tabs().Add(u"Ďalšia záložka " + IntToStr(i));
+  ASSERT_GT(s.Tabs->RowCount(), 1);
+  EXPECT_GT(child->Top(), oneRow);
+  for (int i = 0; i < s.Tabs->Tabs().Count(); ++i) EXPECT_GE(child->Top(), s.Tabs->TabRect(i).Bottom) << i;
+  const int manyRows = child->Top();
+  const int tabHeight = s.Tabs->TabRect(1).Height();
+  nx_graphics::TFont font = s.Tabs->Font();
+  font.Height = font.Height * 2;
+  s.Tabs->SetFont(font);
+  EXPECT_GT(s.Tabs->TabRect(1).Height(), tabHeight);
+  EXPECT_GT(child->Top(), manyRows);
+  for (int i = 0; i < s.Tabs->Tabs().Count(); ++i) EXPECT_GE(child->Top(), s.Tabs->TabRect(i).Bottom) << i;
 }
 
 // ---------------------------------------------------------------------------

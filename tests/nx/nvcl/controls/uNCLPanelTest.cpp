@@ -6,14 +6,20 @@
 // painter's strips in a panel's frame, their cache, restore and repaint requests.
 #include "nx/nvcl/controls/uCtlFunc.h"
 #include "nx/nvcl/controls/uNCLButton.h"
+#include "nx/nvcl/base/uVclPageControl.h"
+#include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/style/uNCLOverlapControl.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/controls/uNxPanel.h"
 #include "platform/classes/ComponentStreams.h"
+#include "platform/runtime/Locale.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace nvcl_test {
 namespace {
@@ -599,6 +605,368 @@ TEST_F(PanelTest, ABandAtTheEndsOfTheScreenPaintsNoStrip) {
   // The panels' frames keep their own colour.
   EXPECT_NE(s.Pixel(s.Inner, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clLime));
   EXPECT_NE(s.Pixel(s.Outer, 0, 10), nx_graphics::ColorToPixel(nx_graphics::clLime));
+}
+
+
+// ---- the panel's own painting, from its geometry and the colour tables
+
+// The columns and rows of ARect on APicture that differ from ABack: {left, top, right, bottom}
+// of the ink, or an empty rectangle when nothing is drawn.
+TRect InkBounds(const TSurface& APicture, const TRect& ARect, nx_graphics::TPixel ABack) {
+  TRect ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int y = ARect.Top; y < ARect.Bottom; ++y)
+    for (int x = ARect.Left; x < ARect.Right; ++x)
+      if (APicture.Pixel(x, y) != ABack) {
+        ink.Left = std::min(ink.Left, x);
+        ink.Top = std::min(ink.Top, y);
+        ink.Right = std::max(ink.Right, x + 1);
+        ink.Bottom = std::max(ink.Bottom, y + 1);
+      }
+  return ink.Left == INT_MAX ? TRect{} : ink;
+}
+
+// A 60 x 40 panel of colour clRed and kind pcWizardWhite at the top left of a form, with an
+// outer bevel, a 3-pixel border and an inner bevel, each bevel 2 pixels wide.
+struct TFramedPanel {
+  TForm Form{nullptr};
+  TNCLPanel Panel{&Form};
+  explicit TFramedPanel(TBevelCut AOuter = TBevelCut::bvRaised, TBevelCut AInner = TBevelCut::bvLowered) {
+    Form.SetBounds(0, 0, 80, 60);
+    Panel.SetParent(&Form);
+    Panel.SetBounds(0, 0, 60, 40);
+    Panel.SetColor(nx_graphics::clRed);
+    Panel.SetPanelColor(TPC::pcWizardWhite);  // white without styles
+    Panel.SetBevelOuter(AOuter);
+    Panel.SetBevelInner(AInner);
+    Panel.SetBevelWidth(2);
+    Panel.SetBorderWidth(3);
+  }
+};
+
+// Without styles the frame is the outer bevel, the border in the panel's own colour and the
+// inner bevel, each of its width, and the rest is the background of the colour kind.
+TEST_F(PanelTest, TheClassicFrameIsOuterBevelBorderAndInnerBevel) {
+  TOffStyleScope off;
+  const auto light = ColorToPixel(clBtnHighlight), dark = ColorToPixel(clBtnShadow);
+  const auto red = ColorToPixel(nx_graphics::clRed), white = ColorToPixel(nx_graphics::clWhite);
+  struct TCase {
+    TBevelCut Outer, Inner;
+    // the colours of the left, top, right and bottom edges of the outer and the inner bevel
+    nx_graphics::TPixel OuterLeftTop, OuterRightBottom, InnerLeftTop, InnerRightBottom;
+  } const cases[] = {
+      {TBevelCut::bvRaised, TBevelCut::bvLowered, light, dark, dark, light},
+      {TBevelCut::bvLowered, TBevelCut::bvRaised, dark, light, light, dark},
+  };
+  for (const TCase& c : cases) {
+    TFramedPanel framed(c.Outer, c.Inner);
+    const TSurface picture = RenderToSurface(framed.Form);
+    // Outer bevel: columns and rows 0-1 and 58-59 / 38-39.
+    for (int i : {0, 1}) {
+      EXPECT_EQ(picture.Pixel(i, 20), c.OuterLeftTop) << i;
+      EXPECT_EQ(picture.Pixel(30, i), c.OuterLeftTop) << i;
+      EXPECT_EQ(picture.Pixel(59 - i, 20), c.OuterRightBottom) << i;
+      EXPECT_EQ(picture.Pixel(30, 39 - i), c.OuterRightBottom) << i;
+    }
+    // Border: 3 pixels of the panel's Color inside it.
+    for (int i : {2, 3, 4}) {
+      EXPECT_EQ(picture.Pixel(i, 20), red) << i;
+      EXPECT_EQ(picture.Pixel(30, i), red) << i;
+      EXPECT_EQ(picture.Pixel(59 - i, 20), red) << i;
+      EXPECT_EQ(picture.Pixel(30, 39 - i), red) << i;
+    }
+    // Inner bevel: 2 pixels further in.
+    for (int i : {5, 6}) {
+      EXPECT_EQ(picture.Pixel(i, 20), c.InnerLeftTop) << i;
+      EXPECT_EQ(picture.Pixel(30, i), c.InnerLeftTop) << i;
+      EXPECT_EQ(picture.Pixel(59 - i, 20), c.InnerRightBottom) << i;
+      EXPECT_EQ(picture.Pixel(30, 39 - i), c.InnerRightBottom) << i;
+    }
+    // The background of the colour kind fills the rest.
+    EXPECT_EQ(picture.Pixel(7, 7), white);
+    EXPECT_EQ(picture.Pixel(52, 32), white);
+  }
+}
+
+// Under a style the client rectangle is filled whole with the background: no bevel, no
+// border colour.
+TEST_F(PanelTest, AStyledPanelFillsItsWholeClientRectangle) {
+  TKitStyleScope kit;
+  TFramedPanel framed;
+  TForm& form = framed.Form;
+  TNCLPanel& panel = framed.Panel;
+  const TSurface picture = RenderToSurface(form);
+  for (TPoint p : {TPoint{1, 20}, TPoint{3, 20}, TPoint{5, 20}, TPoint{30, 3}, TPoint{56, 20}, TPoint{30, 37},
+                   TPoint{30, 20}})
+    EXPECT_EQ(picture.Pixel(p.X, p.Y), ColorToPixel(kWizardWhite)) << p.X << "," << p.Y;
+  // A transparent panel shows what its parent painted.
+  panel.SetPanelColor(TPC::pcCustom);
+  TNCLPanel glass(&form);
+  glass.SetParent(&panel);
+  glass.SetBounds(20, 10, 20, 20);
+  glass.SetColor(nx_graphics::clBlue);
+  glass.SetPanelColor(TPC::pcTransparent);
+  EXPECT_EQ(RenderToSurface(form).Pixel(30, 20), ColorToPixel(nx_graphics::clRed));
+}
+
+// A 200 x 40 panel with a caption at the top left of a form.
+struct TCaptionedPanel {
+  TForm Form{nullptr};
+  TNCLPanel Panel{&Form};
+  TCaptionedPanel(const String& ACaption, TPC AKind) {
+    Form.SetBounds(0, 0, 220, 60);
+    Panel.SetParent(&Form);
+    Panel.SetBounds(0, 0, 200, 40);
+    Panel.SetColor(nx_graphics::clWhite);
+    Panel.SetPanelColor(AKind);
+    Panel.SetCaption(ACaption);
+  }
+};
+
+// The caption is one line centred vertically, placed by Alignment, mirrored for a
+// right-to-left reading on a Middle-East system.
+TEST_F(PanelTest, TheCaptionFollowsItsAlignmentAndTheReadingOrder) {
+  TOffStyleScope off;
+  struct TCase {
+    TAlignment Alignment;
+    bool MiddleEast;
+    TBiDiMode Mode;
+    char Where;  // 'L' at the left edge, 'R' at the right edge, 'C' in the middle
+  } const cases[] = {
+      {taLeftJustify, false, TBiDiMode::bdLeftToRight, 'L'},
+      {taRightJustify, false, TBiDiMode::bdLeftToRight, 'R'},
+      {taCenter, false, TBiDiMode::bdLeftToRight, 'C'},
+      {taLeftJustify, true, TBiDiMode::bdRightToLeft, 'R'},
+      {taRightJustify, true, TBiDiMode::bdRightToLeft, 'L'},
+      {taCenter, true, TBiDiMode::bdRightToLeft, 'C'},
+      {taLeftJustify, false, TBiDiMode::bdRightToLeft, 'L'},  // not a Middle-East system
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.Where) + (c.MiddleEast ? " middle east" : ""));
+    SetSysLocaleMiddleEast(c.MiddleEast);
+    TCaptionedPanel captioned(u"WWW", TPC::pcWizardWhite);
+    captioned.Panel.SetBiDiMode(c.Mode);
+    captioned.Panel.SetAlignment(c.Alignment);
+    const TSurface picture = RenderToSurface(captioned.Form);
+    SetSysLocaleMiddleEast(false);
+    const TRect ink = InkBounds(picture, TRect{0, 0, 200, 40}, ColorToPixel(nx_graphics::clWhite));
+    ASSERT_FALSE(ink.IsEmpty());
+    if (c.Where == 'L') EXPECT_LT(ink.Left, 4);
+    if (c.Where == 'R') EXPECT_GT(ink.Right, 196);
+    if (c.Where == 'C') EXPECT_NEAR((ink.Left + ink.Right) / 2, 100, 3);
+    EXPECT_NEAR((ink.Top + ink.Bottom) / 2, 20, 3);
+  }
+}
+
+// Under a custom style the caption takes the style's window-text colour unless the colour
+// kind is pcCustom; without styles and under the system look the panel's font colour.
+TEST_F(PanelTest, TheCaptionColourUnderAStyle) {
+  struct TCase {
+    int Look;  // 0 system, 1 kit, 2 off
+    TPC Kind;
+    bool StyleText;
+  } const cases[] = {
+      {1, TPC::pcDefault, true},   {1, TPC::pcWizardWhite, true}, {1, TPC::pcCustomStrict, true},
+      {1, TPC::pcCustom, false},   {0, TPC::pcDefault, false},    {2, TPC::pcDefault, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Look) + " kind " + std::to_string(static_cast<int>(c.Kind)));
+    std::unique_ptr<TKitStyleScope> kit;
+    std::unique_ptr<TOffStyleScope> off;
+    if (c.Look == 1) kit = std::make_unique<TKitStyleScope>();
+    if (c.Look == 2) off = std::make_unique<TOffStyleScope>();
+    TCaptionedPanel captioned(u"WWWW", c.Kind);
+    nx_graphics::TFont font = captioned.Panel.Font();
+    font.Color = RGB(250, 0, 0);
+    captioned.Panel.SetFont(font);
+    const TSurface picture = RenderToSurface(captioned.Form);
+    const auto want = ColorToPixel(c.StyleText ? StyleServices().GetSystemColor(nx_graphics::clWindowText)
+                                               : RGB(250, 0, 0));
+    int found = 0, red = 0;
+    for (int y = 10; y < 30; ++y)
+      for (int x = 60; x < 140; ++x) {
+        found += picture.Pixel(x, y) == want;
+        red += picture.Pixel(x, y) == ColorToPixel(RGB(250, 0, 0));
+      }
+    EXPECT_GT(found, 0);
+    if (c.StyleText) EXPECT_EQ(red, 0);
+  }
+}
+
+// While designing a dotted frame of $C8C8C8 runs round the client area.
+TEST_F(PanelTest, TheDesignFrameIsDottedAndOnlyWhileDesigning) {
+  TOffStyleScope off;
+  const auto frame = ColorToPixel(static_cast<nx_graphics::TColor>(0xC8C8C8));
+  for (bool designing : {false, true})
+    for (bool designFrame : {false, true}) {
+      TFramedPanel framed(TBevelCut::bvNone, TBevelCut::bvNone);
+      framed.Panel.SetDesigning(designing);
+      framed.Panel.SetDesignFrame(designFrame);
+      const TSurface picture = RenderToSurface(framed.Form);
+      int top = 0, bottom = 0, left = 0, right = 0;
+      for (int x = 0; x < 60; ++x) top += picture.Pixel(x, 0) == frame, bottom += picture.Pixel(x, 39) == frame;
+      for (int y = 0; y < 40; ++y) left += picture.Pixel(0, y) == frame, right += picture.Pixel(59, y) == frame;
+      if (designing && designFrame) {
+        for (int n : {top, bottom}) EXPECT_TRUE(n > 10 && n < 55) << n;  // dotted, not solid
+        for (int n : {left, right}) EXPECT_TRUE(n > 6 && n < 36) << n;
+      } else {
+        EXPECT_EQ(top + bottom + left + right, 0) << designing << designFrame;
+      }
+      EXPECT_EQ(picture.Pixel(30, 20), ColorToPixel(nx_graphics::clWhite));
+    }
+}
+
+// Labels on the tab-sheet grey are told the font colour; on other kinds nothing.
+TEST_F(PanelTest, LabelsOnTheTabSheetGreyAreToldTheirColour) {
+  TForm form(nullptr);
+  TNCLPanel panel(&form);
+  panel.SetParent(&form);
+  struct TCase {
+    int Look;
+    TPC Kind;
+    bool Answer;
+  } const cases[] = {{0, TPC::pcTabSheetGray, true}, {1, TPC::pcTabSheetGray, true}, {2, TPC::pcTabSheetGray, true},
+                     {1, TPC::pcDefault, false},     {0, TPC::pcWizardWhite, false}, {2, TPC::pcCustom, false}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TKitStyleScope> kit;
+    std::unique_ptr<TOffStyleScope> off;
+    if (c.Look == 1) kit = std::make_unique<TKitStyleScope>();
+    if (c.Look == 2) off = std::make_unique<TOffStyleScope>();
+    panel.SetPanelColor(c.Kind);
+    TColor color = RGB(1, 1, 1);
+    EXPECT_EQ(panel.GetLabelFontColor(color), c.Answer) << c.Look;
+    if (c.Answer)
+      EXPECT_EQ(color, c.Look == 1 ? StyleServices().GetSystemColor(nx_graphics::clWindowText)
+                                   : nx_graphics::clWindowText)
+          << c.Look;
+  }
+}
+
+// The row on a left-aligned panel runs from its left edge, a gap before each button; a
+// control taller than its panel is centred with the division truncated towards zero; equal
+// Lefts are ordered by alignment and then by width.
+TEST_F(PanelTest, TheBottomRowFromTheLeftAndItsOrderForEqualLefts) {
+  TDpiGuard dpi(96);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 600, 200);
+  auto* bottom = new TNCLPanel(&form);
+  bottom->SetAlign(TAlign::alBottom);
+  bottom->SetParent(&form);
+  auto* left = new TNCLPanel(&form);
+  left->SetAlign(TAlign::alLeft);
+  left->SetWidth(50);
+  left->SetParent(bottom);
+  TNCLButton* l[2];
+  for (int i = 0; i < 2; ++i) {
+    l[i] = new TNCLButton(&form);
+    l[i]->SetCaption(i ? u"Ďalej" : u"Späť");
+    l[i]->SetBounds(10 * i, 0, 30, 20);
+    l[i]->SetParent(left);
+  }
+  // A low panel of its own (alNone) holding one button, and two buttons with the same Left
+  // directly on the bottom panel: the narrower one stands first.
+  auto* low = new TNCLPanel(&form);
+  low->SetBounds(300, 0, 40, 10);
+  low->SetParent(bottom);
+  auto* tall = new TNCLButton(&form);
+  tall->SetCaption(u"OK");
+  tall->SetBounds(0, 0, 30, 20);
+  tall->SetParent(low);
+  auto* wide = new TNCLButton(&form);
+  wide->SetCaption(u"A");
+  wide->SetBounds(200, 0, 50, 20);
+  wide->SetParent(bottom);
+  auto* narrow = new TNCLButton(&form);
+  narrow->SetCaption(u"B");
+  narrow->SetBounds(200, 0, 30, 20);
+  narrow->SetParent(bottom);
+  bottom->SetBottomInModalDialog(true);
+  bottom->BottomInModalDialogAdjust();
+  EXPECT_EQ(bottom->Height(), 33);
+  EXPECT_EQ(left->Width(), 2 * (75 + 6));
+  EXPECT_EQ(l[0]->Left(), 6);
+  EXPECT_EQ(l[1]->Left(), 6 + 75 + 6);
+  EXPECT_EQ(low->Width(), 75 + 6);
+  EXPECT_EQ(tall->Left(), 0);
+  EXPECT_EQ(tall->Top(), -7);  // (10 - 25) div 2
+  // From the right: the low panel (sorted last) at the edge, then wide, then narrow.
+  EXPECT_EQ(low->Left(), 600 - 81);
+  EXPECT_EQ(wide->Left(), 600 - 81 - 75 - 6);
+  EXPECT_EQ(narrow->Left(), 600 - 81 - 2 * (75 + 6));
+  EXPECT_EQ(wide->Top(), 4);
+  EXPECT_EQ(low->Top(), 11);
+}
+
+// A panel without children: a free bottom panel becomes as wide as the margins alone.
+TEST_F(PanelTest, AnEmptyBottomRow) {
+  TDpiGuard dpi(96);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  TNCLPanel panel(&form);
+  panel.SetParent(&form);
+  panel.SetBounds(0, 0, 200, 50);
+  panel.SetBottomInModalDialog(true);
+  EXPECT_EQ(panel.GetOptimalWidth(), 42);
+  panel.BottomInModalDialogAdjust();
+  EXPECT_EQ(panel.Width(), 42);
+  EXPECT_EQ(panel.Height(), 33);
+}
+
+// Under the system look a default panel on a page takes the page's colour, when it paints
+// and when it is loaded; on a page whose tab is hidden it keeps its own.
+TEST_F(PanelTest, APanelOnATabSheetTakesThePageColourUnderTheSystemLook) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* pages = new TNVclPageControl(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(0, 0, 300, 200);
+  auto* sheet = new TNvclTabSheet(&form);
+  sheet->SetPageControl(pages);
+  const TColor page = CFxTheme::GetTabSheetColor();
+  struct TCase {
+    TPC Kind;
+    bool Bottom;
+    TColor Want;
+  } const cases[] = {{TPC::pcDefault, false, page},
+                     {TPC::pcFormTitleBackground, false, page},
+                     {TPC::pcWizardWhite, true, page},
+                     {TPC::pcWizardWhite, false, kWizardWhite},
+                     {TPC::pcCustom, false, RGB(1, 2, 3)}};
+  for (const TCase& c : cases) {
+    TNCLPanel panel(&form);
+    panel.SetParent(sheet);
+    panel.SetBounds(10, 10, 50, 30);
+    panel.SetColor(RGB(1, 2, 3));
+    panel.SetPanelColor(c.Kind);
+    panel.SetBottomInModalDialog(c.Bottom);
+    EXPECT_EQ(panel.GetBackgroundColor(), c.Want) << static_cast<int>(c.Kind);
+    EXPECT_EQ(RenderToSurface(panel).Pixel(25, 5), ColorToPixel(c.Want)) << static_cast<int>(c.Kind);
+  }
+  // Loaded onto the page: its Color becomes the page's colour.
+  TNCLPanel loaded(&form);
+  loaded.SetParent(sheet);
+  TMemoryStream stream;
+  ObjectTextToBinary(u"object pnPage: TNCLPanel\r\n  Color = 255\r\nend\r\n", stream);
+  stream.SetPosition(0);
+  TComponentReader(stream).ReadRootComponent(loaded);
+  EXPECT_EQ(loaded.PanelColor(), TPC::pcDefault);
+  EXPECT_EQ(loaded.Color(), page);
+  // A page whose tab is hidden is no tab sheet for its panels.
+  sheet->SetTabVisible(false);
+  TNCLPanel hidden(&form);
+  hidden.SetParent(sheet);
+  EXPECT_EQ(hidden.GetBackgroundColor(), nx_graphics::clBtnFace);
+}
+
+// A bottom panel being designed keeps its row as it is when resized.
+TEST_F(PanelTest, ResizingABottomPanelRearrangesItsRowOnlyOutsideTheDesigner) {
+  TDpiGuard dpi(96);
+  for (bool designing : {false, true}) {
+    TDialogRow row;
+    row.Bottom->SetDesigning(designing);
+    row.Form.SetWidth(500);
+    EXPECT_EQ(row.Button[0]->Width(), designing ? 40 : 75) << designing;
+    EXPECT_EQ(row.Bottom->Height(), designing ? 41 : 33) << designing;
+  }
 }
 
 }  // namespace
