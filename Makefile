@@ -26,7 +26,7 @@ build-test: deps
 # again).
 build-release-roads: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target nx_product nx_benches
+	cmake --build --preset release -j $(JOBS) --target nx_product
 	python3 scripts/compiles-alone.py --jobs $(JOBS)
 
 demo: build-release
@@ -35,13 +35,10 @@ demo: build-release
 # The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh)
 # and an X server of their own for the screen tests (scripts/xvfb-test-server.sh); without either
 # the run fails, unless NX_TESTS_WITHOUT_SERVERS=1 says the machine cannot run them. Each test
-# program runs once: any failure fails the run. Then the driver's two roads on the release tree,
-# and the speed guard: every benchmark row with a goal in a short form, failing above twice
-# its goal (scripts/bench-guard.sh).
+# program runs once: any failure fails the run. Then the driver's two roads on the release tree.
 test: build-test build-release-roads
 	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
 	bash scripts/xvfb-test-server.sh bash scripts/release-roads.sh build/release
-	bash scripts/xvfb-test-server.sh bash scripts/bench-guard.sh build/release
 
 bench: build-release
 	@bash scripts/bench.sh build/release

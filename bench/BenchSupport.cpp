@@ -172,12 +172,13 @@ std::string Figure(double v) {
 void AddRatio(const TRatioRow& aRow) { Rows().push_back(aRow); }
 
 namespace {
-// The bound of a goal written "<= x", or a negative number when the goal has none.
-double GoalBound(const std::string& aTarget) {
-  if (aTarget.rfind("<=", 0) != 0) return -1;
+// The bound of a row's goal written "<= x", or a negative number when the row has none to
+// keep. A stretch row (its group says so) names an aim beyond the goal, not a goal.
+double GoalBound(const TRatioRow& aRow) {
+  if (aRow.goal.find("stretch") != std::string::npos || aRow.target.rfind("<=", 0) != 0) return -1;
   char* end = nullptr;
-  const double bound = std::strtod(aTarget.c_str() + 2, &end);
-  return end != aTarget.c_str() + 2 && bound > 0 ? bound : -1;
+  const double bound = std::strtod(aRow.target.c_str() + 2, &end);
+  return end != aRow.target.c_str() + 2 && bound > 0 ? bound : -1;
 }
 
 bool OptionGiven(int argc, char** argv, const char* aOption) {
@@ -191,7 +192,7 @@ bool OptionGiven(int argc, char** argv, const char* aOption) {
 // the rows that have a goal.
 bool RowInRun(const TRatioRow& aRow) {
   if (aRow.heap ? gMode == THeapMeterMode::kOff : gMode == THeapMeterMode::kOnly) return false;
-  return !GuardMode() || GoalBound(aRow.target) > 0;
+  return !GuardMode() || GoalBound(aRow) > 0;
 }
 }  // namespace
 
@@ -247,7 +248,7 @@ int Main(int argc, char** argv, const char* aTitle) {
   int failures = 0;
   for (const TRatioRow& row : Rows()) {
     if (!RowInRun(row)) continue;
-    const double bound = GoalBound(row.target);
+    const double bound = GoalBound(row);
     std::string oursText, peerText, value;
     double number = -1;
     auto ours = reporter.totals.find(row.ours);

@@ -73,10 +73,11 @@ void AddRatio(const TRatioRow& aRow);
 // Runs the registered benchmarks with three repetitions unless the command line says
 // otherwise, then prints the rows (and appends them to $NX_BENCH_TABLE when set).
 //
-// The guard (NX_BENCH_GUARD=1, run by `make test` through scripts/bench-guard.sh): only the
-// benchmarks read by rows whose goal is a bound ("<= x") run, once each and briefly, and
-// the program fails when such a row comes out above twice its bound or does not come out
-// at all. Twice the goal leaves room for a busy machine and still catches a real fall.
+// The guard (NX_BENCH_GUARD=1, run through scripts/bench-guard.sh): only the
+// benchmarks read by rows whose goal is a bound ("<= x"; stretch rows name an aim, not a
+// goal) run, once each and briefly, and the program fails when such a row comes out above
+// twice its bound or does not come out at all. Twice the goal leaves room for a busy
+// machine and still catches a real fall.
 int Main(int argc, char** argv, const char* aTitle);
 bool GuardMode();
 

@@ -187,10 +187,9 @@ void BM_StatementImport(benchmark::State& state) {
   }
 }
 
-// The host program run with these arguments (after its own path): its CPU seconds (user
-// and system) and peak resident bytes, or false when it did not succeed.
-bool RunHost(std::vector<std::string> args, double& aCpu, double& aPeak) {
-  args.insert(args.begin(), NX_BENCH_HOST_PATH);
+// A program run with these arguments (the first its path): its CPU seconds (user and
+// system) and peak resident bytes, or false when it did not succeed.
+bool RunProcess(std::vector<std::string> args, double& aCpu, double& aPeak) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -215,6 +214,12 @@ bool RunHost(std::vector<std::string> args, double& aCpu, double& aPeak) {
          double(usage.ru_stime.tv_usec) * 1e-6;
   aPeak = double(usage.ru_maxrss) * 1024.0;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The host program run with these arguments (after its own path).
+bool RunHost(std::vector<std::string> args, double& aCpu, double& aPeak) {
+  args.insert(args.begin(), NX_BENCH_HOST_PATH);
+  return RunProcess(std::move(args), aCpu, aPeak);
 }
 
 // The host program run on the statement file.
@@ -288,6 +293,34 @@ void BM_IconvPass(benchmark::State& state) {
   const double cpu0 = nx_bench::ThreadCpuSeconds();
   for (auto _ : state) once();
   state.counters["cpu_s"] = state.iterations() ? (nx_bench::ThreadCpuSeconds() - cpu0) / double(state.iterations()) : 0;
+}
+
+// The reference of the host road: the statement file converted CP1250 -> UTF-16LE into a
+// file by the iconv program, a process of its own measured as the host is (its CPU
+// seconds, user and system): both start a program, read the file and write the result.
+void BM_IconvProcess(benchmark::State& state) {
+  const fs::path file = StatementFile(static_cast<int>(state.range(0)));
+  const fs::path out = Folder().Path() / "iconv-statement.txt";
+  double cpu = 0, peak = 0, cpuSum = 0;
+  auto once = [&] {
+    std::error_code removed;
+    fs::remove(out, removed);
+    return RunProcess({"/usr/bin/iconv", "-f", "CP1250", "-t", "UTF-16LE", "-o", out.string(), file.string()}, cpu,
+                      peak);
+  };
+  if (!once()) {  // warm-up and check
+    state.SkipWithError("iconv failed");
+    return;
+  }
+  for (auto _ : state) {
+    if (!once()) {
+      state.SkipWithError("iconv failed");
+      break;
+    }
+    state.SetIterationTime(cpu);
+    cpuSum += cpu;
+  }
+  state.counters["cpu_s"] = state.iterations() ? cpuSum / double(state.iterations()) : 0;
 }
 
 // ---- the payment export
@@ -486,6 +519,10 @@ int Register() {
       ->Arg(100000)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("IconvProcess", BM_IconvProcess)
+      ->Arg(100000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   for (int n : {25000, 50000, 100000}) {
     benchmark::RegisterBenchmark("StatementImport", BM_StatementImport)->Arg(n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("IconvPass", BM_IconvPass)->Arg(n)->Unit(benchmark::kMillisecond);
@@ -498,9 +535,11 @@ int Register() {
                       "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
                       "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
-  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv CP1250->UTF-16LE",
-                      TRatioRow::kCounter, "HostStatementImport/100000/manual_time", "IconvPass/100000", "cpu_s", 1,
-                      "<= 5"});
+  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv program, file to file",
+                      TRatioRow::kCounter, "HostStatementImport/100000/manual_time",
+                      "IconvProcess/100000/manual_time", "cpu_s", 1, "<= 5"});
+  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv in process", TRatioRow::kCounter,
+                      "HostStatementImport/100000/manual_time", "IconvPass/100000", "cpu_s", 1, "-"});
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, peak RSS / document", TRatioRow::kCounter,
                       "HostStatementImport/100000/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);

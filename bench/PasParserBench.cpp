@@ -40,11 +40,13 @@ void BM_PasParserUnit(benchmark::State& state) {
     parser.Parse(&lines, u"Big", false);
     return parser.RootEntity()->KindPars().Count();
   };
-  // Variables, constants and types are entities of the unit's scope; the routine
-  // headings of an interface are not.
+  // Variables, constants, types and the routine headings of the interface are each an
+  // entity of the unit's scope.
   const Integer entities = once();
-  if (entities != declarations / 5 * 3 + 2) {
-    state.SkipWithError("unexpected entities");
+  const Integer expected = declarations;
+  if (entities != expected) {
+    const std::string why = "unexpected entities: " + std::to_string(entities) + " for " + std::to_string(expected);
+    state.SkipWithError(why.c_str());
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(once());

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The speed guard of make test: every benchmark of a release tree in its short form
+# The speed guard: every benchmark of a release tree in its short form
 # (NX_BENCH_GUARD=1: only the rows with a goal, one brief repetition each), times and heap
 # figures in separate runs as make bench does. A row above twice its goal, or one that did
 # not come out, fails the run; the rows are printed as one table at the end.
