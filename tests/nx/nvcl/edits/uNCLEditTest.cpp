@@ -364,7 +364,8 @@ TEST_F(EditTest, DropDownIsRefusedUnlessTheEditIsFocusedEditableAndEnabled) {
   EXPECT_EQ(popupKeys, std::vector<Word>{VK_END});
   EXPECT_TRUE(editKeys.empty());
   EXPECT_EQ(edit->CaretIndex(), 4);
-  edit->CloseUpPopup(false);
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(edit->GetPopupVisible());
   EXPECT_TRUE(edit->ForcedFocusOnPopupClose());
 }
 
