@@ -7,9 +7,11 @@
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 
+#include "platform/runtime/Locale.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,129 @@ TEST_F(SpeedButtonStates, TheLinkLookDrawsNoFaceAndColoursTheCaption) {
   b->SetEnabled(false);
   EXPECT_EQ(0, count(reddish));
   EXPECT_GT(count(bluish), 20);
+}
+
+// The caption's colour: the font's under the system style while enabled, the style's text
+// colour when disabled; under a loaded style the style's unless its font element is off; in
+// the classic look a disabled caption is drawn in the shadow colour over a highlight copy.
+TEST_F(SpeedButtonStates, TheCaptionColourFollowsStyleAndState) {
+  auto reddish = [](TColor c) { return nx_graphics::GetRValue(c) > 150 && nx_graphics::GetGValue(c) < 100; };
+  auto count = [](TVCLSpeedButton& AButton, auto AIs) {
+    const nx_graphics::TSurface s = nx_widgets::RenderToSurface(AButton);
+    int n = 0;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) n += AIs(nx_graphics::PixelToColor(s.Pixel(x, y)));
+    return n;
+  };
+  auto captioned = [](TOnForm& AForm) {
+    TVCLSpeedButton* b = AForm.Button;
+    b->SetBounds(10, 10, 120, 30);
+    b->SetText(u"WWWWWW");
+    nx_graphics::TFont font = b->Font();
+    font.Color = nx_graphics::clRed;
+    b->SetFont(font);
+    return b;
+  };
+  {
+    TOnForm f;
+    TVCLSpeedButton* b = captioned(f);
+    EXPECT_GT(count(*b, reddish), 20) << "system style, enabled";
+    b->SetEnabled(false);
+    EXPECT_EQ(0, count(*b, reddish)) << "system style, disabled";
+  }
+  {
+    nvcl_test::TKitStyle kit;
+    TOnForm f;
+    TVCLSpeedButton* b = captioned(f);
+    EXPECT_EQ(0, count(*b, reddish)) << "loaded style";
+    b->SetStyleElements(nx_nvcl::seClient | nx_nvcl::seBorder);
+    EXPECT_GT(count(*b, reddish), 20) << "loaded style without its font element";
+  }
+  {
+    TClassicLook classic;
+    TOnForm f;
+    TVCLSpeedButton* b = captioned(f);
+    EXPECT_GT(count(*b, reddish), 20) << "classic, enabled";
+    b->SetEnabled(false);
+    const TColor shadow = nx_graphics::ColorToRGB(nx_graphics::clBtnShadow);
+    EXPECT_EQ(0, count(*b, reddish)) << "classic, disabled";
+    EXPECT_GT(count(*b, [&](TColor c) { return c == shadow; }), 10) << "classic, disabled";
+  }
+}
+
+// An opaque flat button in the classic look fills itself with its colour and draws its glyph
+// on the button face colour; a transparent one lets the form show through both.
+TEST_F(SpeedButtonStates, AnOpaqueClassicFlatButtonDrawsItsGlyphOnTheFace) {
+  TClassicLook classic;
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetGlyph(StripOf(16, 16, {kFourColours[0]}));
+  b->SetFlat(true);
+  b->SetColor(nx_graphics::clYellow);
+  EXPECT_EQ(kGround, ColourAt(*b, 3, 3));
+  EXPECT_EQ(kGround, ColourAt(*b, 12, 15)) << "the glyph's see-through frame";
+  b->SetTransparent(false);
+  EXPECT_TRUE(b->Opaque());
+  EXPECT_EQ(nx_graphics::clYellow, ColourAt(*b, 3, 3));
+  EXPECT_EQ(nx_graphics::ColorToRGB(nx_graphics::clBtnFace), ColourAt(*b, 12, 15));
+  EXPECT_EQ(kFourColours[0], ColourAt(*b, 20, 15));
+}
+
+// Sizes a program may give: empty, negative and huge buttons, glyphs too wide to cut, an
+// inverted client rectangle; nothing breaks.
+TEST_F(SpeedButtonStates, HostileSizesPaintWithoutHarm) {
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetText(u"&Ab");
+  const nx_graphics::TSurface glyphs[] = {StripOf(5000, 16, {kFourColours[0]}), StripOf(3, 16, {kFourColours[0]}),
+                                          nx_graphics::TSurface(16, 1, 0)};
+  for (const auto& glyph : glyphs) {
+    b->SetGlyph(glyph);
+    b->SetNumGlyphs(4);
+    for (const TRect& r : {TRect{0, 0, 0, 0}, TRect{0, 0, 1, 1}, TRect{5, 5, 2, 3}, TRect{0, 0, 3000, 20}}) {
+      b->SetBounds(r.Left, r.Top, r.Right, r.Bottom);
+      for (auto layout : {nx_nvcl::blGlyphLeft, nx_nvcl::blGlyphRight, nx_nvcl::blGlyphTop, nx_nvcl::blGlyphBottom}) {
+        b->SetLayout(layout);
+        const nx_graphics::TSurface picture = nx_widgets::RenderToSurface(*b);
+        EXPECT_EQ(std::max(0, b->Width()), picture.Width());
+      }
+    }
+  }
+  nx_graphics::TRecordingCanvas canvas(10, 10);
+  const TButtonLayoutResult r = b->GlyphPainter().ComputeLayout(canvas, TRect{50, 40, 10, 5}, TPoint{0, 0}, u"Ab",
+                                                                nx_nvcl::blGlyphLeft, -1, -1, 0);
+  EXPECT_LE(r.TextBounds.Left, r.TextBounds.Right);
+  EXPECT_LE(r.TextBounds.Top, r.TextBounds.Bottom);
+}
+
+// A button that reads right to left (a Middle-East system, BiDiMode right to left) mirrors
+// its layout: the glyph of the left layout goes to the right of the caption.
+TEST_F(SpeedButtonStates, ARightToLeftButtonMirrorsItsLayout) {
+  struct TMiddleEast {
+    TMiddleEast() { SetSysLocaleMiddleEast(true); }
+    ~TMiddleEast() { SetSysLocaleMiddleEast(false); }
+  } middleEast;
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetBounds(10, 10, 100, 30);
+  b->SetGlyph(StripOf(16, 16, {kFourColours[0]}));
+  b->SetText(u"Ab");
+  nx_graphics::TRecordingCanvas canvas(100, 30);
+  canvas.Font = b->Font();
+  TRect calc{0, 0, 100, 0};
+  canvas.DrawText(u"Ab", calc, nx_graphics::DT_CALCRECT);
+  // Margin (100 - 16 - caption - 4 + 1) div 2 from the side of the glyph.
+  const int margin = (100 - 16 - calc.Width() - 4 + 1) / 2;
+  const int leftGlyph = margin + 8, rightGlyph = 100 - margin - 16 + 8;
+  EXPECT_EQ(kFourColours[0], ColourAt(*b, leftGlyph, 15));
+  EXPECT_NE(kFourColours[0], ColourAt(*b, rightGlyph, 15));
+  b->SetBiDiMode(nx_widgets::TBiDiMode::bdRightToLeft);
+  ASSERT_TRUE(b->UseRightToLeftAlignment());
+  EXPECT_NE(kFourColours[0], ColourAt(*b, leftGlyph, 15));
+  EXPECT_EQ(kFourColours[0], ColourAt(*b, rightGlyph, 15));
+  // And the right layout goes left.
+  b->SetLayout(nx_nvcl::blGlyphRight);
+  EXPECT_EQ(kFourColours[0], ColourAt(*b, leftGlyph, 15));
 }
 
 // Images: the pressed image while held, the selected image while latched; unset, the
