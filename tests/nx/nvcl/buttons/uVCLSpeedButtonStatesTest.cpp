@@ -184,6 +184,20 @@ TEST_F(SpeedButtonStates, AFlatButtonDraggedOutStaysHotUntilReleased) {
   EXPECT_TRUE(f.Clicks.empty());
 }
 
+// Enabling a flat button under the mouse makes it hot at once.
+TEST_F(SpeedButtonStates, EnablingAFlatButtonUnderTheMouseMakesItHot) {
+  TClassicLook classic;
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetFlat(true);
+  b->SetEnabled(false);
+  TUserInput::MouseMove(*b, 20, 15);
+  EXPECT_FALSE(b->MouseInControl());
+  b->SetEnabled(true);
+  EXPECT_TRUE(b->MouseInControl());
+  EXPECT_NE(kGround, ColourAt(*b, 0, 0)) << "the hot edge";
+}
+
 // The link look: no button face, the hand cursor, the caption in the enabled colour and,
 // disabled, in the disabled colour.
 TEST_F(SpeedButtonStates, TheLinkLookDrawsNoFaceAndColoursTheCaption) {

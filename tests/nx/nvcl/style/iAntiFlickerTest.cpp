@@ -267,6 +267,8 @@ TEST(DPIScaling, EachValueKindAtTheUsualResolutions) {
                                                                std::numeric_limits<int>::max()},
       {96, kUnbyFont, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
       {96, kScale, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+      // Below 96 the font height stays -11: the font-height pair leaves values alone.
+      {72, kScale, 10, 8},        {72, kUnscale, 10, 13},     {72, kByFont, 10, 10},      {72, kUnbyFont, 10, 10},
   };
   for (const auto& r : rows) {
     TDpiGuard dpi(r.Dpi);
@@ -347,6 +349,16 @@ TEST_F(AntiFlickerTest, TheVisiblePageIsCheckedUpEveryEnclosingSheet) {
   box.SetParent(&innerSheet);
   TRedrawPanel deep(&fForm, &box, fLog);
   CFxAntiFlicker::Run(&deep, [&] { fLog.push_back("work"); }, true, false);
+  EXPECT_EQ((std::vector<std::string>{"work"}), fLog);
+}
+
+// A control whose parent is hidden is not on a visible page either.
+TEST_F(AntiFlickerTest, AControlInAHiddenParentKeepsItsRedraw) {
+  TWinControl box(&fForm);
+  box.SetParent(&fForm);
+  TRedrawPanel inside(&fForm, &box, fLog);
+  box.SetVisible(false);
+  CFxAntiFlicker::Run(&inside, [&] { fLog.push_back("work"); }, true, false);
   EXPECT_EQ((std::vector<std::string>{"work"}), fLog);
 }
 
