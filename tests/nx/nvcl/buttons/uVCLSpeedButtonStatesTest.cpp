@@ -92,6 +92,27 @@ TEST_F(SpeedButtonStates, EachStateShowsItsPictureOrTheFirst) {
   }
 }
 
+// A new glyph or a new picture count drops the pictures made before: the button shows the
+// new slices at once.
+TEST_F(SpeedButtonStates, ANewGlyphOrCountShowsAtOnce) {
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetGlyph(StripOf(16, 16, {nx_graphics::clRed}));
+  EXPECT_EQ(nx_graphics::clRed, ColourAt(*b, 20, 15));
+  b->SetGlyph(StripOf(16, 16, {nx_graphics::clBlue}));
+  EXPECT_EQ(nx_graphics::clBlue, ColourAt(*b, 20, 15));
+  // Four 16 x 16 pictures read as two of 32 x 16: the first slice holds the first two
+  // pictures, centred at x (40 - 32 + 1) div 2 = 4.
+  b->SetGlyph(FourColourStrip());
+  EXPECT_EQ(kFourColours[0], ColourAt(*b, 20, 15));
+  b->SetNumGlyphs(2);
+  EXPECT_EQ(kFourColours[0], ColourAt(*b, 4 + 8, 15));
+  EXPECT_EQ(kFourColours[1], ColourAt(*b, 4 + 24, 15));
+  b->SetEnabled(false);
+  EXPECT_EQ(kFourColours[2], ColourAt(*b, 4 + 8, 15));
+  EXPECT_EQ(kFourColours[3], ColourAt(*b, 4 + 24, 15));
+}
+
 // Classic look: a pressed or latched button moves its content by (1, 1); a latched raised
 // button fills its face with the dither of clBtnFace and clBtnHighlight.
 TEST_F(SpeedButtonStates, AClassicPressedButtonMovesItsContentAndALatchedOneIsDithered) {
@@ -347,6 +368,28 @@ TEST_F(SpeedButtonStates, ARightToLeftButtonMirrorsItsLayout) {
   // And the right layout goes left.
   b->SetLayout(nx_nvcl::blGlyphRight);
   EXPECT_EQ(kFourColours[0], ColourAt(*b, leftGlyph, 15));
+}
+
+// Under a loaded style a flat button shows the face while hot or pressed; in the link look
+// it never does.
+TEST_F(SpeedButtonStates, UnderALoadedStyleTheLinkLookNeverShowsAFace) {
+  nvcl_test::TKitStyle kit;
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetFlat(true);
+  const TColor ground = ColourAt(f.Form, 5, 5);
+  EXPECT_EQ(ground, ColourAt(*b, 3, 3));
+  TUserInput::MouseMove(*b, 20, 15);
+  ASSERT_TRUE(b->MouseInControl());
+  EXPECT_NE(ground, ColourAt(*b, 3, 3)) << "hot";
+  b->SetDrawAsLink(true);
+  b->Invalidate();
+  EXPECT_EQ(ground, ColourAt(*b, 3, 3)) << "hot link";
+  TUserInput::MouseDown(*b, 20, 15);
+  EXPECT_EQ(ground, ColourAt(*b, 3, 3)) << "pressed link";
+  TUserInput::MouseUp(*b, 20, 15);
+  b->SetFlat(false);
+  EXPECT_EQ(ground, ColourAt(*b, 3, 3)) << "raised link";
 }
 
 // Images: the pressed image while held, the selected image while latched; unset, the
