@@ -362,6 +362,23 @@ TEST_F(AntiFlickerTest, AControlInAHiddenParentKeepsItsRedraw) {
   EXPECT_EQ((std::vector<std::string>{"work"}), fLog);
 }
 
+// The alignment held by the caller stays held after the Run: the children align when the
+// caller's own hold ends.
+TEST_F(AntiFlickerTest, AnAlignmentHeldBeforeTheRunStaysHeldAfterIt) {
+  TWinControl holder(&fForm);
+  holder.SetParent(&fForm);
+  holder.SetBounds(0, 0, 50, 50);
+  TWinControl child(&fForm);
+  child.SetParent(&holder);
+  child.SetAlign(TAlign::alClient);
+  holder.DisableAlign();
+  CFxAntiFlicker::Run(&holder, [&] { holder.SetBounds(0, 0, 80, 50); }, false, true);
+  EXPECT_TRUE(holder.AlignDisabled());
+  EXPECT_EQ(50, child.Width());
+  holder.EnableAlign();
+  EXPECT_EQ(80, child.Width());
+}
+
 // A window that refuses the resume: the error passes on, and nothing stays suspended.
 class TResumeRefusingPanel : public TRedrawPanel {
  public:
