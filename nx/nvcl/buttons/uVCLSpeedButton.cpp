@@ -2,6 +2,7 @@
 
 #include "nx/nvcl/controls/uNCLPublishedControls.h"
 #include "platform/os/Messages.h"
+#include "platform/runtime/Locale.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
@@ -611,6 +612,14 @@ void TVCLCustomSpeedButton::SetStyleElements(TStyleElements AValue) {
 
 void TVCLCustomSpeedButton::AdjustContentRect(TRect& AClient, const TRect& ABounds) { AClient = ABounds; }
 
+unsigned TVCLCustomSpeedButton::BiDiDrawTextFlags() const {
+  unsigned flags = fDrawTextFlags;
+  // Aligned right to left, the painter mirrors the layout; read right to left, the caption.
+  if (UseRightToLeftAlignment()) flags |= nx_graphics::DT_RIGHT;
+  if (SysLocaleMiddleEast() && BiDiMode() != nx_widgets::TBiDiMode::bdLeftToRight) flags |= DT_RTLREADING;
+  return flags;
+}
+
 // ---- mouse
 
 bool TVCLCustomSpeedButton::Inside(int AX, int AY) const {
@@ -781,7 +790,7 @@ void TVCLCustomSpeedButton::PaintThemed(TCanvas& ACanvas) {
   TRect client;
   AdjustContentRect(client, bounds);
   const TButtonState state = fMouseInControl && fState != bsDisabled && fDrawHotAsExclusive ? bsDown : fState;
-  fGlyph->Draw(ACanvas, client, offset, Text(), fLayout, fMargin, fSpacing, state, fTransparent, fDrawTextFlags,
+  fGlyph->Draw(ACanvas, client, offset, Text(), fLayout, fMargin, fSpacing, state, fTransparent, BiDiDrawTextFlags(),
                false);
 }
 
@@ -813,7 +822,7 @@ void TVCLCustomSpeedButton::PaintClassic(TCanvas& ACanvas) {
   fGlyph->ThemesEnabled = false;
   TRect client;
   AdjustContentRect(client, bounds);
-  fGlyph->Draw(ACanvas, client, offset, Text(), fLayout, fMargin, fSpacing, fState, fTransparent, fDrawTextFlags,
+  fGlyph->Draw(ACanvas, client, offset, Text(), fLayout, fMargin, fSpacing, fState, fTransparent, BiDiDrawTextFlags(),
                false);
 }
 

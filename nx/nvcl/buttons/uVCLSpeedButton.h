@@ -274,6 +274,8 @@ class TVCLCustomSpeedButton : public nx_widgets::TGraphicControl {
   void MouseLeave();
   bool Inside(int AX, int AY) const;
   void PaintThemed(TCanvas& ACanvas);
+  // DrawTextFlags with the control's right-to-left alignment and reading added.
+  unsigned BiDiDrawTextFlags() const;
   void PaintClassic(TCanvas& ACanvas);
 
   void ImageListChange(nx_graphics::TChangeLink& ALink);

@@ -25,14 +25,23 @@ int CFxDPIScaling::FontHeightForDPI(int ADPI) {
   return static_cast<int>(std::floor(static_cast<double>(ADPI) * cDesignFontHeight / cDesignDPI));
 }
 
+// MulDiv, but a result beyond the integer range stops at its end instead of MulDiv's -1
+// (rounding only moves a quotient at an end further out).
+static int HeldMulDiv(int AValue, int ANumerator, int ADenominator) {
+  const int64_t quotient = static_cast<int64_t>(AValue) * ANumerator / ADenominator;
+  if (quotient >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (quotient <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return nx_graphics::MulDiv(AValue, ANumerator, ADenominator);
+}
+
 int CFxDPIScaling::ScaleByFontHeight(int AValue) {
   if (IsDefaultDPI()) return AValue;
-  return nx_graphics::MulDiv(AValue, ScreenFontHeight(), cDesignFontHeight);
+  return HeldMulDiv(AValue, ScreenFontHeight(), cDesignFontHeight);
 }
 
 int CFxDPIScaling::UnscaleByFontHeight(int AValue) {
   if (IsDefaultDPI()) return AValue;
-  return nx_graphics::MulDiv(AValue, cDesignFontHeight, ScreenFontHeight());
+  return HeldMulDiv(AValue, cDesignFontHeight, ScreenFontHeight());
 }
 
 // A scaled value beyond the integer range stops at its end. The product of two integers over

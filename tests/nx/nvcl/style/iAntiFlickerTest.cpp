@@ -243,3 +243,160 @@ TEST(DPIScaling, ScaleUIFollowsTheClientSettingAwayFrom96) {
 
 }  // namespace
 }  // namespace nvcl_test
+
+namespace nvcl_test {
+namespace {
+
+// Each value kind at 96, 120, 144 and 192 dpi: Scale and Unscale round halves away from
+// zero; the font-height pair goes through MulDiv (halves away from zero as well).
+TEST(DPIScaling, EachValueKindAtTheUsualResolutions) {
+  enum TKind { kScale, kUnscale, kByFont, kUnbyFont };
+  struct {
+    int Dpi;
+    TKind Kind;
+    int Value, Expected;
+  } const rows[] = {
+      {120, kScale, 2, 3},        {120, kScale, -2, -3},      {120, kScale, 1, 1},        {120, kUnscale, 5, 4},
+      {120, kUnscale, 3, 2},      {120, kUnscale, -3, -2},    {120, kByFont, 5, 6},       {120, kByFont, -5, -6},
+      {120, kUnbyFont, 7, 6},     {120, kUnbyFont, -7, -6},   {144, kScale, 1, 2},        {144, kScale, -1, -2},
+      {144, kScale, 3, 5},        {144, kUnscale, 1, 1},      {144, kUnscale, 3, 2},      {144, kUnscale, -1, -1},
+      {144, kByFont, 1, 2},       {144, kByFont, -1, -2},     {144, kUnbyFont, 17, 11},   {144, kUnbyFont, 26, 17},
+      {192, kScale, 10, 20},      {192, kScale, -3, -6},      {192, kUnscale, 13, 7},     {192, kUnscale, -13, -7},
+      {192, kByFont, 11, 22},     {192, kByFont, -5, -10},    {192, kUnbyFont, 1, 1},     {192, kUnbyFont, -1, -1},
+      {192, kUnbyFont, 3, 2},     {192, kUnbyFont, 22, 11},   {96, kByFont, std::numeric_limits<int>::max(),
+                                                               std::numeric_limits<int>::max()},
+      {96, kUnbyFont, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+      {96, kScale, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+      // Below 96 the font height stays -11: the font-height pair leaves values alone.
+      {72, kScale, 10, 8},        {72, kUnscale, 10, 13},     {72, kByFont, 10, 10},      {72, kUnbyFont, 10, 10},
+  };
+  for (const auto& r : rows) {
+    TDpiGuard dpi(r.Dpi);
+    int got = 0;
+    switch (r.Kind) {
+      case kScale: got = CFxDPIScaling::Scale(r.Value); break;
+      case kUnscale: got = CFxDPIScaling::Unscale(r.Value); break;
+      case kByFont: got = CFxDPIScaling::ScaleByFontHeight(r.Value); break;
+      case kUnbyFont: got = CFxDPIScaling::UnscaleByFontHeight(r.Value); break;
+    }
+    EXPECT_EQ(r.Expected, got) << r.Dpi << " dpi, kind " << int(r.Kind) << ", value " << r.Value;
+  }
+  const std::pair<int, int> heights[] = {{120, -14}, {144, -17}, {192, -22}};
+  for (const auto& [dpi, height] : heights) {
+    TDpiGuard guard(dpi);
+    EXPECT_EQ(height, CFxDPIScaling::ScreenFontHeight()) << dpi;
+    EXPECT_FALSE(CFxDPIScaling::IsDefaultDPI()) << dpi;
+  }
+}
+
+// MulDiv's overflow answer (-1) would turn a huge size into a tiny negative one: the scaled
+// font-height values stop at the ends of the integer range like Scale does.
+TEST(DPIScaling, FontHeightScalingBeyondTheIntegerRangeStopsAtItsEnds) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  TDpiGuard dpi(192);
+  EXPECT_EQ(kMax, CFxDPIScaling::ScaleByFontHeight(kMax));
+  EXPECT_EQ(kMin, CFxDPIScaling::ScaleByFontHeight(kMin));
+  EXPECT_EQ(1073741824, CFxDPIScaling::UnscaleByFontHeight(kMax));  // x 0.5, half away from zero
+  EXPECT_EQ(-1073741824, CFxDPIScaling::UnscaleByFontHeight(kMin));
+}
+
+// The client settings say scale; at 96 dpi nothing is scaled all the same.
+TEST(DPIScaling, At96DpiTheInterfaceIsNotScaledWhateverTheSetting) {
+  TFrameSandbox box{"nx_nvcl_dpi96"};
+  TIntfPtr<INxApplicationContext> context = NxCreate<TNxApplicationContext>();
+  IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+      INxUlvexClientACe::IID, TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(NxCreate<TScaleUIClient>(true))));
+  TDpiGuard dpi(96);
+  EXPECT_FALSE(CFxDPIScaling::ScaleUI(context));
+  IntfCast<INxDisposable>(context)->Dispose();
+}
+
+// The repaint at the end covers the children: a child invalidated during the work paints
+// only after the suspension ends, once.
+TEST_F(AntiFlickerTest, TheChildrenOfASuspendedControlRepaintWhenItEnds) {
+  std::vector<std::string> childLog;
+  TRedrawPanel child(&fForm, &fPanel, childLog);
+  child.SetBounds(5, 5, 20, 20);
+  fApp.ProcessMessages();
+  childLog.clear();
+  CFxAntiFlicker::Run(&fPanel, [&] {
+    child.Invalidate();
+    fApp.ProcessMessages();
+    childLog.push_back("work");
+  }, true, false);
+  fApp.ProcessMessages();
+  EXPECT_EQ((std::vector<std::string>{"work", "paint"}), childLog);
+}
+
+// A Run that suspends nothing still counts its control as suspended while the work runs.
+TEST_F(AntiFlickerTest, ARunWithoutSuspensionStillHoldsItsControl) {
+  bool active = false;
+  CFxAntiFlicker::Run(&fPanel, [&] { active = CFxAntiFlicker::Active(); }, false, false);
+  EXPECT_TRUE(active);
+  EXPECT_FALSE(CFxAntiFlicker::Active());
+  EXPECT_TRUE(fLog.empty());
+}
+
+// A control on the active sheet of a page control that lies on an inactive sheet is not on a
+// visible page: its redraw stays.
+TEST_F(AntiFlickerTest, TheVisiblePageIsCheckedUpEveryEnclosingSheet) {
+  TTestPageControl outer(&fForm, &fForm, u"O");
+  TTestTabSheet first(&fForm, &outer, u"A");
+  TTestTabSheet second(&fForm, &outer, u"B");
+  TTestPageControl inner(&fForm, &second, u"I");
+  TTestTabSheet innerSheet(&fForm, &inner, u"C");
+  TWinControl box(&fForm);
+  box.SetParent(&innerSheet);
+  TRedrawPanel deep(&fForm, &box, fLog);
+  CFxAntiFlicker::Run(&deep, [&] { fLog.push_back("work"); }, true, false);
+  EXPECT_EQ((std::vector<std::string>{"work"}), fLog);
+}
+
+// A control whose parent is hidden is not on a visible page either.
+TEST_F(AntiFlickerTest, AControlInAHiddenParentKeepsItsRedraw) {
+  TWinControl box(&fForm);
+  box.SetParent(&fForm);
+  TRedrawPanel inside(&fForm, &box, fLog);
+  box.SetVisible(false);
+  CFxAntiFlicker::Run(&inside, [&] { fLog.push_back("work"); }, true, false);
+  EXPECT_EQ((std::vector<std::string>{"work"}), fLog);
+}
+
+// The alignment held by the caller stays held after the Run: the children align when the
+// caller's own hold ends.
+TEST_F(AntiFlickerTest, AnAlignmentHeldBeforeTheRunStaysHeldAfterIt) {
+  TWinControl holder(&fForm);
+  holder.SetParent(&fForm);
+  holder.SetBounds(0, 0, 50, 50);
+  TWinControl child(&fForm);
+  child.SetParent(&holder);
+  child.SetAlign(TAlign::alClient);
+  holder.DisableAlign();
+  CFxAntiFlicker::Run(&holder, [&] { holder.SetBounds(0, 0, 80, 50); }, false, true);
+  EXPECT_TRUE(holder.AlignDisabled());
+  EXPECT_EQ(50, child.Width());
+  holder.EnableAlign();
+  EXPECT_EQ(80, child.Width());
+}
+
+// A window that refuses the resume: the error passes on, and nothing stays suspended.
+class TResumeRefusingPanel : public TRedrawPanel {
+ public:
+  using TRedrawPanel::TRedrawPanel;
+  void WndProc(TMessage& AMessage) override {
+    Answer = AMessage.Msg == WM_SETREDRAW && AMessage.WParam == 1 ? 1 : 0;
+    TRedrawPanel::WndProc(AMessage);
+  }
+};
+
+TEST_F(AntiFlickerTest, ARefusedResumeRaisesAndReleasesTheControl) {
+  TResumeRefusingPanel panel(&fForm, &fForm, fLog);
+  bool ran = false;
+  EXPECT_THROW(CFxAntiFlicker::Run(&panel, [&] { ran = true; }, true, true), ENCLSetRedraw);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(panel.AlignDisabled());
+  EXPECT_FALSE(CFxAntiFlicker::Active());
+}
+
+}  // namespace
+}  // namespace nvcl_test
