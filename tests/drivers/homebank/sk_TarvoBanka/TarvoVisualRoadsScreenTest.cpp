@@ -670,6 +670,17 @@ TEST_F(TarvoVisualRoads, TheFolderDialogsMissingFolderBoxIsTheApplicationsOwn) {
     EXPECT_NE(dynamic_cast<nx_widgets::TFileDialogForm*>(&AForm), nullptr) << "the folder dialog stays";
   };
   steps.push_back(Step("escape-cancels-the-folder-dialog", "Escape", "", nullptr, dialog, u"edStatementFileMoveToDirectory"));
+  // Opened again after the cancel, the folder dialog starts where it started the first time:
+  // in the documents folder (the folder edit is still empty).
+  const TRoadStep first = *std::find_if(steps.begin(), steps.end(), [](const TRoadStep& S) { return S.Name == "folder-dialog"; });
+  steps.push_back(Step("folder-dialog-again", "", "", first.ClickAt, folders, u""));
+  steps.back().Check = [](TCustomForm& AForm) {
+    auto& d = dynamic_cast<nx_widgets::TFileDialogForm&>(AForm);
+    std::vector<std::string> listed;
+    for (const nx_widgets::TFileDialogEntry& e : d.FolderEntries()) listed.push_back(StringToUtf8(e.Shown));
+    EXPECT_EQ(listed, (std::vector<std::string>{"..", "moved"})) << "the documents folder again";
+  };
+  steps.push_back(Step("escape-cancels-it-again", "Escape", "", nullptr, dialog, u"edStatementFileMoveToDirectory"));
   steps.push_back(Step("storno", "Escape", "", nullptr, ""));
   const TRoadRendering headless = FreshPropertiesRendering(steps, folder, documents);
   THostRun run(fTemp, "missing", {"edit-properties"}, {"XDG_DOCUMENTS_DIR=" + documents.string()});
