@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
+
 #include <array>
 #include <string>
 
@@ -327,6 +331,66 @@ TEST(NCLGraphicFixtures, APalettePngWithTransparencyGivesABitmapItsPalette) {
   // The transparent first pixel shows the white laid under the picture; the second is blue.
   EXPECT_EQ(nx_graphics::PixelToColor(bitmap.Surface().Pixel(0, 0)), TColor(0xFFFFFF));
   EXPECT_EQ(nx_graphics::PixelToColor(bitmap.Surface().Pixel(1, 0)), TColor(0xFF0000));
+}
+
+// A JPEG of 8 x 8 pixels of one colour in four components (CMYK as printing programs write
+// it, with the Adobe marker, whose readers take the stored values as inverted ink).
+TBytes CmykJpeg(const uint8_t (&AInk)[4]) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  uint8_t line[8 * 4];
+  for (int x = 0; x < 8; ++x) std::copy(AInk, AInk + 4, line + 4 * x);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = line;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  TBytes data(buffer, buffer + size);
+  free(buffer);
+  return data;
+}
+
+// A JPEG in CMYK (a print shop's photo) shows its colours instead of being refused.
+TEST(NCLGraphicFixtures, ACmykJpegShowsItsColours) {
+  struct TCase {
+    uint8_t Stored[4];  // inverted: 255 is no ink
+    int Red, Green, Blue;
+  } cases[] = {
+      {{255, 0, 0, 255}, 255, 0, 0},        // full magenta and yellow: red
+      {{255, 255, 255, 255}, 255, 255, 255},  // no ink: white
+      {{255, 255, 255, 0}, 0, 0, 0},        // full black
+      {{128, 255, 255, 255}, 128, 255, 255},  // half cyan
+  };
+  for (const TCase& c : cases) {
+    TBytesStream s(CmykJpeg(c.Stored));
+    ASSERT_EQ(NCLGraphic::GetImageGraphicType(&s), NCLGraphic::gtJpg);
+    std::unique_ptr<nx_graphics::TGraphic> graphic;
+    try {
+      graphic = NCLGraphic::NewGraphic(&s, true);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << std::string(e.Message().begin(), e.Message().end());
+      continue;
+    }
+    ASSERT_EQ(graphic->Width(), 8);
+    const TPixel p = graphic->Surface().Pixel(3, 3);
+    EXPECT_NEAR(int(p & 0xFF), c.Red, 3) << std::hex << p;
+    EXPECT_NEAR(int((p >> 8) & 0xFF), c.Green, 3) << std::hex << p;
+    EXPECT_NEAR(int((p >> 16) & 0xFF), c.Blue, 3) << std::hex << p;
+    EXPECT_EQ(nx_graphics::PixelAlpha(p), 255);
+  }
 }
 
 // Colour indexes beyond a picture's palette: loaded or refused, never read outside it.
