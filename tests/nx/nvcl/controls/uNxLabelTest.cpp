@@ -6,6 +6,7 @@
 #include "nx/nvcl/controls/uNxLabel.h"
 
 #include "base/lib/cmpl/uDataset.h"
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
@@ -346,10 +347,16 @@ TEST_F(NxLabelTest, AClosedDatasetEmptiesTheCaption) {
   fData->AddMoniker(nx_test::MonikerOf(fB));
   fData->Open();
   EXPECT_EQ(label->Caption(), u"beta!");
+  // A record being inserted shows the new object, which has no name yet.
+  fData->Append();
+  EXPECT_EQ(label->Caption(), u"!");
+  fData->Cancel();
+  EXPECT_EQ(label->Caption(), u"beta!");
 }
 
 // The user types a new name into the form's edit bound to the same source; once the record
-// is posted the label shows the object's new value.
+// is posted the label shows the object's new value, and follows the records the navigator
+// moves to.
 TEST_F(NxLabelTest, ANameTypedIntoTheFormsEditIsShownOncePosted) {
   TNxLabel* label = NewLabel();
   label->SetDataSource(&fSource);
@@ -370,10 +377,16 @@ TEST_F(NxLabelTest, ANameTypedIntoTheFormsEditIsShownOncePosted) {
   EXPECT_EQ(fData->FieldByName(u"NAME")->AsString(), u"Ďurko");
   fData->Post();
   EXPECT_EQ(label->Caption(), u"Meno: Ďurko");
-  fData->Next();
+  // The user moves through the records with the form's navigator.
+  auto* navigator = new TNxDBNavigator(&fForm);
+  navigator->SetParent(&fForm);
+  navigator->SetBounds(10, 100, 600, 25);
+  navigator->SetDataSource(&fSource);
+  TUserInput::Click(*navigator->GetButton(nxnbNext), 5, 5);
   EXPECT_EQ(label->Caption(), u"Meno: beta");
-  fData->First();
+  TUserInput::Click(*navigator->GetButton(nxnbFirst), 5, 5);
   EXPECT_EQ(label->Caption(), u"Meno: Ďurko");
+  navigator->SetDataSource(nullptr);
 }
 
 // Painting: a right-aligned label of fixed width draws its evaluated text at its right edge
