@@ -289,6 +289,21 @@ TEST(NCLGraphicFixtures, HandMadePicturesShowTheirPixelsWhereTheFormatPutsThem) 
          return d;
        }(),
        NCLGraphic::gtBmp, 2, 1, {{0, 0, kBlack}, {1, 0, kWhite}}},
+      {"GIF87a whose colours come with the frame",
+       TBytes{'G', 'I', 'F', '8', '7', 'a', 2, 0, 2, 0, 0x00, 0, 0, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x81,
+              255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 2, 3, 0x44, 0x02, 0x05, 0, 0x3B},
+       NCLGraphic::gtGif, 2, 2, {{0, 0, kRed}, {1, 0, kGreen}, {0, 1, kGreen}, {1, 1, kRed}}},
+      {"ICO of 8 bits with a palette",
+       [] {
+         // Palette blue, white; rows bottom-up: white blue, then blue white; an empty mask.
+         TBytes dib = Dib(2, 4, 8, {255, 0, 0, 0, 255, 255, 255, 0}, {1, 0, 0, 0, 0, 1, 0, 0});
+         dib.insert(dib.end(), 8, 0);
+         return IcoOf({{2, 2, 8, dib}});
+       }(), NCLGraphic::gtIco, 2, 2,
+       {{0, 0, kBlue}, {1, 0, kWhite}, {0, 1, kWhite}, {1, 1, kBlue}}},
+      {"BMP of the old 12-byte header",
+       TBytes{'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 1, 0, 1, 0, 1, 0, 24, 0, 0, 0, 255, 0},
+       NCLGraphic::gtBmp, 1, 1, {{0, 0, kRed}}},
       {"PNG of rows with the Sub filter", Png(2, 1, 2, {}, {}, {1, 10, 20, 30, 5, 5, 5}), NCLGraphic::gtPng, 2, 1,
        {{0, 0, MakePixel(10, 20, 30)}, {1, 0, MakePixel(15, 25, 35)}}},
   };
