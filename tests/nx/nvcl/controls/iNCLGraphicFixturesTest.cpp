@@ -210,6 +210,21 @@ constexpr TPixel kBlue = MakePixel(0, 0, 255);
 constexpr TPixel kWhite = MakePixel(255, 255, 255);
 constexpr TPixel kBlack = MakePixel(0, 0, 0);
 
+// The picture of AData through NCLGraphic, which must tell it as AType; nil (with the
+// failure noted) when loading raised.
+std::unique_ptr<nx_graphics::TGraphic> Load(const TBytes& AData, NCLGraphic::TGraphicType AType) {
+  TBytesStream s(AData);
+  EXPECT_EQ(NCLGraphic::GetImageGraphicType(&s), AType);
+  try {
+    auto graphic = NCLGraphic::NewGraphic(&s, true);
+    EXPECT_NE(graphic, nullptr);
+    return graphic;
+  } catch (const Exception& e) {
+    ADD_FAILURE() << std::string(e.Message().begin(), e.Message().end());
+    return nullptr;
+  }
+}
+
 TEST(NCLGraphicFixtures, HandMadePicturesShowTheirPixelsWhereTheFormatPutsThem) {
   // Palette entries are stored blue, green, red, reserved.
   const TBytes palette = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};  // red green blue white
@@ -309,16 +324,8 @@ TEST(NCLGraphicFixtures, HandMadePicturesShowTheirPixelsWhereTheFormatPutsThem) 
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    TBytesStream s(c.Data);
-    EXPECT_EQ(NCLGraphic::GetImageGraphicType(&s), c.Type);
-    std::unique_ptr<nx_graphics::TGraphic> graphic;
-    try {
-      graphic = NCLGraphic::NewGraphic(&s, true);
-    } catch (const Exception& e) {
-      ADD_FAILURE() << std::string(e.Message().begin(), e.Message().end());
-      continue;
-    }
-    ASSERT_NE(graphic, nullptr);
+    auto graphic = Load(c.Data, c.Type);
+    if (!graphic) continue;
     ASSERT_EQ(graphic->Width(), c.Width);
     ASSERT_EQ(graphic->Height(), c.Height);
     for (const TPixelAt& p : c.Pixels) {
@@ -390,15 +397,8 @@ TEST(NCLGraphicFixtures, ACmykJpegShowsItsColours) {
       {{128, 255, 255, 255}, 128, 255, 255},  // half cyan
   };
   for (const TCase& c : cases) {
-    TBytesStream s(CmykJpeg(c.Stored));
-    ASSERT_EQ(NCLGraphic::GetImageGraphicType(&s), NCLGraphic::gtJpg);
-    std::unique_ptr<nx_graphics::TGraphic> graphic;
-    try {
-      graphic = NCLGraphic::NewGraphic(&s, true);
-    } catch (const Exception& e) {
-      ADD_FAILURE() << std::string(e.Message().begin(), e.Message().end());
-      continue;
-    }
+    auto graphic = Load(CmykJpeg(c.Stored), NCLGraphic::gtJpg);
+    if (!graphic) continue;
     ASSERT_EQ(graphic->Width(), 8);
     const TPixel p = graphic->Surface().Pixel(3, 3);
     EXPECT_NEAR(int(p & 0xFF), c.Red, 3) << std::hex << p;
