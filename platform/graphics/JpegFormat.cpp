@@ -80,16 +80,33 @@ TSurface DecodeJpeg(const uint8_t* AData, size_t ASize) {
     jpeg_destroy_decompress(&info);
     throw;
   }
-  info.out_color_space = JCS_RGB;
+  // Four-component pictures (CMYK, as printing programs write them) come out as ink and are
+  // turned into light here; the library converts everything else to RGB itself.
+  const bool ink = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  // Behind the Adobe marker the stored ink is inverted (255 is no ink).
+  const bool inverted = info.saw_Adobe_marker;
+  info.out_color_space = ink ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);
   pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kOpaque);
-  line.resize(static_cast<size_t>(width) * 3);
+  const int components = ink ? 4 : 3;
+  line.resize(static_cast<size_t>(width) * components);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = line.data();
     const int y = static_cast<int>(info.output_scanline);
     jpeg_read_scanlines(&info, &row, 1);
     TPixel* dst = pixels.data() + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) dst[x] = MakePixel(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* src = line.data() + static_cast<size_t>(components) * x;
+      if (!ink) {
+        dst[x] = MakePixel(src[0], src[1], src[2]);
+        continue;
+      }
+      // Light left by each ink times the light the black leaves.
+      int left[4];
+      for (int i = 0; i < 4; ++i) left[i] = inverted ? src[i] : 255 - src[i];
+      dst[x] = MakePixel((left[0] * left[3] + 127) / 255, (left[1] * left[3] + 127) / 255,
+                         (left[2] * left[3] + 127) / 255);
+    }
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);

@@ -30,6 +30,9 @@ TSurface DecodePng(const TBytes& AData) {
     png_image_free(&image);
     throw EInvalidGraphic(u"The PNG picture is larger than 32768 pixels on a side.");
   }
+  // A 16-bit picture without gamma information is sRGB like an 8-bit one; read as linear
+  // light it would come out much lighter than every other viewer shows it.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   image.format = PNG_FORMAT_RGBA;
   TSurface surface(static_cast<int>(image.width), static_cast<int>(image.height));
   if (!png_image_finish_read(&image, nullptr, surface.Pixels().data(), 0, nullptr))

@@ -6,7 +6,9 @@
 #include "nx/nvcl/controls/uNxLabel.h"
 
 #include "base/lib/cmpl/uDataset.h"
+#include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
@@ -300,6 +302,129 @@ TEST_F(NxLabelTest, OneChannelPerLabelDroppedWhenItGoes) {
   IntfCast<INxApplicationContextInternals>(fScope.Context)
       ->RegisterExtension(INxReportChannelsACe::IID,
                           TIntfPtr<IInterface>(static_cast<INxReportChannelsACe*>(fChannels.get())));
+}
+
+// What the evaluation gives is the caption, whatever the expression: a value refused for data
+// protection shows stars, texts outside ASCII stay whole, broken and hostile expressions show
+// a message and raise nothing.
+TEST_F(NxLabelTest, EveryExpressionEndsAsTheCaption) {
+  struct TCase {
+    String Expression;
+    String Caption;  // empty: any message, but not the caption it had
+  } cases[] = {
+      {u"PROTECTED()", u"*****"},
+      {u"NAME + ' – čiastka'", u"alfa – čiastka"},
+      {u"'abc", u""},
+      {u"NAME +", u""},
+      {u"(((((((((((((((((((((((((((((((((((((((((NAME", u""},
+      {String(2000, u'(') + u"1" + String(2000, u')'), u""},
+      {u"NAME" + String(5000, u' ') + u"+ 'x'", u"alfax"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Expression.substr(0, 40)));
+    TNxLabel* label = NewLabel();
+    label->SetCaption(u"before");
+    label->SetDataSource(&fSource);
+    EXPECT_NO_THROW(label->SetExpression(c.Expression));
+    if (!c.Caption.empty())
+      EXPECT_EQ(label->Caption(), c.Caption) << Narrow(label->Caption());
+    else
+      EXPECT_TRUE(!label->Caption().empty() && label->Caption() != u"before") << Narrow(label->Caption());
+  }
+}
+
+// An expression link stays active while it has its data source: a dataset that closes has no
+// current object, so the caption is emptied; opened again, the label shows its first object.
+TEST_F(NxLabelTest, AClosedDatasetEmptiesTheCaption) {
+  TNxLabel* label = NewLabel();
+  label->SetDataSource(&fSource);
+  label->SetExpression(u"NAME + '!'");
+  fData->Next();
+  EXPECT_EQ(label->Caption(), u"beta!");
+  fData->Close();
+  EXPECT_EQ(label->Caption(), u"");
+  // Closing forgot the dataset's items: it is filled again before it opens.
+  fData->AddMoniker(nx_test::MonikerOf(fB));
+  fData->Open();
+  EXPECT_EQ(label->Caption(), u"beta!");
+  // A record being inserted shows the new object, which has no name yet.
+  fData->Append();
+  EXPECT_EQ(label->Caption(), u"!");
+  fData->Cancel();
+  EXPECT_EQ(label->Caption(), u"beta!");
+}
+
+// The user types a new name into the form's edit bound to the same source; once the record
+// is posted the label shows the object's new value, and follows the records the navigator
+// moves to.
+TEST_F(NxLabelTest, ANameTypedIntoTheFormsEditIsShownOncePosted) {
+  TNxLabel* label = NewLabel();
+  label->SetDataSource(&fSource);
+  label->SetExpression(u"'Meno: ' + NAME");
+  auto* edit = new nx_nvcl::TNxEdit(&fForm);
+  edit->SetParent(&fForm);
+  edit->SetBounds(10, 40, 150, 22);
+  edit->SetDataSource(&fSource);
+  edit->SetDataField(u"NAME");
+  auto* other = new nx_nvcl::TNxEdit(&fForm);
+  other->SetParent(&fForm);
+  other->SetBounds(10, 70, 150, 22);
+  fForm.Show();
+  edit->SetFocus();
+  edit->SelectAll();
+  TUserInput::TypeText(u"Ďurko");
+  other->SetFocus();
+  EXPECT_EQ(fData->FieldByName(u"NAME")->AsString(), u"Ďurko");
+  fData->Post();
+  EXPECT_EQ(label->Caption(), u"Meno: Ďurko");
+  // The user moves through the records with the form's navigator.
+  auto* navigator = new TNxDBNavigator(&fForm);
+  navigator->SetParent(&fForm);
+  navigator->SetBounds(10, 100, 600, 25);
+  navigator->SetDataSource(&fSource);
+  TUserInput::Click(*navigator->GetButton(nxnbNext), 5, 5);
+  EXPECT_EQ(label->Caption(), u"Meno: beta");
+  TUserInput::Click(*navigator->GetButton(nxnbFirst), 5, 5);
+  EXPECT_EQ(label->Caption(), u"Meno: Ďurko");
+  navigator->SetDataSource(nullptr);
+}
+
+// Painting: a right-aligned label of fixed width draws its evaluated text at its right edge
+// in the font's colour.
+TEST_F(NxLabelTest, TheEvaluatedTextIsPaintedAsTheLabelIsAligned) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 40);
+  form.SetColor(nx_graphics::clWhite);
+  TNxLabel label(&form);
+  label.SetParent(&form);
+  auto space = fWorld.SpaceIntf();
+  label.OnGetObjectSpace = [space](TObject*) { return space; };
+  label.SetAutoSize(false);
+  label.SetBounds(0, 0, 200, 20);
+  label.SetAlignment(taRightJustify);
+  nx_graphics::TFont font = label.Font();
+  font.Color = nx_graphics::clRed;
+  label.SetFont(font);
+  label.SetDataSource(&fSource);
+  label.SetExpression(u"NAME");
+  ASSERT_EQ(label.Caption(), u"alfa");
+  form.ShowForm();
+  const nx_graphics::TSurface picture = RenderToSurface(form);
+  int left = picture.Width(), right = -1;
+  bool onlyRed = true;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const TColor c = nx_graphics::PixelToColor(picture.Pixel(x, y));
+      if (c == TColor(0xFFFFFF)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      // Anti-aliased edges mix red and white: green and blue stay equal, red stays full.
+      if ((c & 0xFF) != 0xFF || ((c >> 8) & 0xFF) != ((c >> 16) & 0xFF)) onlyRed = false;
+    }
+  ASSERT_GE(right, 0) << "the text is painted";
+  EXPECT_GE(right, 190);
+  EXPECT_GT(left, 120);
+  EXPECT_TRUE(onlyRed);
 }
 
 TEST_F(NxLabelTest, TheInformationPanelUsesExpressionLabels) {
