@@ -9,6 +9,8 @@ namespace {
 
 constexpr nx_graphics::TColor kHoverBackColor = RGB(250, 230, 140);
 constexpr nx_graphics::TColor kHoverFontColor = RGB(60, 40, 0);
+constexpr nx_graphics::TColor kActiveBackColor = RGB(20, 90, 200);
+constexpr nx_graphics::TColor kNoFocusBackColor = RGB(190, 200, 215);
 
 class TRepaintCountingListBox : public TNxListBox {
  public:
@@ -26,6 +28,8 @@ class NCLListBoxInputTest : public NCLControlsTest {
     NCLControlsTest::SetUp();
     fManager->Colors[u"acl_InactiveSelectedRecordHavingFocusBack"] = kHoverBackColor;
     fManager->Colors[u"acl_InactiveSelectedRecordHavingFocusFont"] = kHoverFontColor;
+    fManager->Colors[u"acl_ActiveRecordHavingFocusBack"] = kActiveBackColor;
+    fManager->Colors[u"acl_ActiveSelectedRecordWithoutFocusBack"] = kNoFocusBackColor;
     fForm.SetBounds(0, 0, 200, 140);
     fList.SetParent(&fForm);
     // A 2-pixel frame around five rows of 16 pixels.
@@ -155,6 +159,31 @@ TEST_F(NCLListBoxInputTest, PageKeysMoveByTheVisibleRows) {
   TUserInput::PressKey(VK_END);
   TUserInput::PressKey(VK_DOWN);
   EXPECT_EQ(fList.ItemIndex(), -1);
+}
+
+TEST_F(NCLListBoxInputTest, UnderACustomStyleTheRowsChosenByKeysShowWithAndWithoutFocus) {
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  fList.SetMultiSelect(true);
+  const auto plain = nx_graphics::ColorToPixel(StyleServices().GetStyleColor(scListBox));
+  const auto active = nx_graphics::ColorToPixel(kActiveBackColor);
+  ClickRow(0);
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  ASSERT_EQ(Selection(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(RowPixel(0), plain);
+  EXPECT_EQ(RowPixel(1), active);
+  EXPECT_EQ(RowPixel(2), active);
+  EXPECT_EQ(RowPixel(3), plain);
+  // The focus leaves by the Tab key.
+  TUserInput::PressKey(VK_TAB);
+  ASSERT_FALSE(fList.Focused());
+  EXPECT_EQ(RowPixel(1), nx_graphics::ColorToPixel(kNoFocusBackColor));
+  EXPECT_EQ(RowPixel(2), nx_graphics::ColorToPixel(kNoFocusBackColor));
+  // A change of the list's style re-creates the window; the two rows stay chosen.
+  fList.SetStyle(nx_widgets::TListBoxStyle::lbOwnerDrawFixed);
+  EXPECT_EQ(Selection(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(RowPixel(1), nx_graphics::ColorToPixel(kNoFocusBackColor));
 }
 
 }  // namespace

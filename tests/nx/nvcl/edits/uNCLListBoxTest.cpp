@@ -4,6 +4,7 @@
 // colours and styled bar; pictures in the system style and the kit style.
 #include "nx/nvcl/edits/uNCLListBox.h"
 #include "nx/styles/uVclStyles.Engine.h"
+#include "platform/classes/ComponentStreams.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
@@ -191,6 +192,8 @@ TEST_F(NCLListBoxTest, TheMultiSelectionIsKeptOverARecreation) {
   EXPECT_EQ(fList.RestoreSelectedList(), nullptr);
 }
 
+// Whether the form stream written for the list holds ItemHeight, and what reading it back
+// gives.
 TEST_F(NCLListBoxTest, ItemHeightIsStoredForOwnerDrawnStylesOtherThan16) {
   struct TCase {
     nx_widgets::TListBoxStyle Style;
@@ -204,10 +207,24 @@ TEST_F(NCLListBoxTest, ItemHeightIsStoredForOwnerDrawnStylesOtherThan16) {
       {nx_widgets::TListBoxStyle::lbStandard, 18, false},
       {nx_widgets::TListBoxStyle::lbStandard, 16, false},
   };
+  const std::string name = "ItemHeight";
   for (const TCase& c : cases) {
-    fList.SetStyle(c.Style);
-    fList.SetItemHeight(c.Height);
-    EXPECT_EQ(fList.IsItemHeightStored(), c.Stored) << c.Height;
+    TNCLListBox list(nullptr);
+    list.SetStyle(c.Style);
+    list.SetItemHeight(c.Height);
+    EXPECT_EQ(list.IsItemHeightStored(), c.Stored) << c.Height;
+    for (bool withAncestor : {true, false}) {
+      TNCLListBox fresh(nullptr);
+      TMemoryStream stream;
+      TComponentWriter(stream).WriteRootComponent(list, u"lstItems", withAncestor ? &fresh : nullptr);
+      const std::string bytes(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+      EXPECT_EQ(bytes.find(name) != std::string::npos, c.Stored) << c.Height << " ancestor " << withAncestor;
+      stream.SetPosition(0);
+      TNCLListBox read(nullptr);
+      TComponentReader(stream).ReadRootComponent(read);
+      EXPECT_EQ(read.Style(), c.Style) << c.Height;
+      if (c.Stored) EXPECT_EQ(read.ItemHeight(), c.Height);
+    }
   }
 }
 
