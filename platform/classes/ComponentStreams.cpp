@@ -196,6 +196,7 @@ void TComponentWriter::WriteProperties(TObject& AInstance, TObject* AAncestor, c
 
 void TComponentWriter::WriteProperty(TObject& AInstance, PPropInfo AProp, TObject* AAncestor, const String& APrefix,
                                      int ADepth) {
+  if (AProp->Stored && !AProp->Stored(AInstance)) return;
   const String name = JoinName(APrefix, AProp->Name);
   if (AProp->Kind == tkClass) {
     if (!AProp->GetObject) return;

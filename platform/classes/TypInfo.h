@@ -89,6 +89,8 @@ struct TPropInfo {
   std::function<void(TObject&, const TMethod&)> SetMethod;
   std::function<Variant(TObject&)> GetVariant;
   std::function<void(TObject&, const Variant&)> SetVariant;
+  // Whether a component stream gets the property; none: always.
+  std::function<bool(TObject&)> Stored;
 
   bool IsWritable() const { return SetOrd || SetFloat || SetStr || SetObject || SetMethod || SetVariant; }
 };
@@ -224,6 +226,15 @@ class TPublishedClassBuilder {
     TPropInfo p = Named(AName, tkVariant);
     p.GetVariant = [AGet](TObject& o) { return Variant(AGet(Self(o))); };
     if constexpr (!std::is_null_pointer_v<S>) p.SetVariant = [ASet](TObject& o, const Variant& v) { ASet(Self(o), v); };
+    return Add(std::move(p));
+  }
+  // The class's property AName goes to component streams only while AStored says so.
+  template <class T>
+  TPublishedClassBuilder& StoredIf(const String& AName, T AStored) {
+    PPropInfo existing = fClass.FindProperty(AName);
+    if (!existing) throw EPropertyError(u"Unknown property: " + AName);
+    TPropInfo p = *existing;
+    p.Stored = [AStored](TObject& o) { return static_cast<bool>(AStored(Self(o))); };
     return Add(std::move(p));
   }
   // An attribute object declared on the class.

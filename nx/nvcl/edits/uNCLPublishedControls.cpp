@@ -25,6 +25,12 @@ PTypeInfo TypeInfoAlign() {
   return &info;
 }
 
+PTypeInfo TypeInfoListBoxStyle() {
+  static const TTypeInfo info = TTypeInfo::Enumeration(
+      u"TListBoxStyle", {u"lbStandard", u"lbOwnerDrawFixed", u"lbOwnerDrawVariable", u"lbVirtual"});
+  return &info;
+}
+
 PTypeInfo TypeInfoDragMode() {
   static const TTypeInfo info = TTypeInfo::Enumeration(u"TDragMode", {u"dmManual", u"dmAutomatic"});
   return &info;
@@ -240,8 +246,17 @@ void RegisterMemos() {
 
 void RegisterListAndComboBoxes() {
   NxPublishClass<nx_widgets::TCustomListBox>(u"TCustomListBox");
-  auto list = NxPublishClass<TNCLCustListBox, nx_widgets::TCustomListBox>(u"TNCLCustListBox");
+  using L = TNCLCustListBox;
+  auto list = NxPublishClass<L, nx_widgets::TCustomListBox>(u"TNCLCustListBox");
   TabStop(Common(list, false, true));
+  // Style before ItemHeight, so that a read height meets its style; the height is stored
+  // only for an owner-drawn style and a height other than 16.
+  list.Enum(
+          u"Style", TypeInfoListBoxStyle(), [](L& l) { return Int64(l.Style()); },
+          [](L& l, Int64 v) { l.SetStyle(nx_widgets::TListBoxStyle(v)); })
+      .Int(
+          u"ItemHeight", [](L& l) { return l.ItemHeight(); }, [](L& l, Int64 v) { l.SetItemHeight(int(v)); })
+      .StoredIf(u"ItemHeight", [](L& l) { return l.IsItemHeightStored(); });
   NxPublishClass<TNCLListBox, TNCLCustListBox>(u"TNCLListBox");
   NxPublishClass<TNxListBox, TNCLListBox>(u"TNxListBox");
   NxPublishClass<nx_widgets::TCustomComboBox>(u"TCustomComboBox");

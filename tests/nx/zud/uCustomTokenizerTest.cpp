@@ -117,4 +117,114 @@ TEST(TNxCustomTokenizer, LineBreaksAndEmptyText) {
   EXPECT_EQ(u.GetColumn(), 2);
 }
 
+class TWordTokenizer : public TNxCustomTokenizer {
+ public:
+  explicit TWordTokenizer(const String& AText) : TNxCustomTokenizer(AText) {
+    fTokens = {{u"Eof", u"$"},    {u"Number", u"[0-9]+"}, {u"Ident", u"čaj|[a-z]+"},
+               {u"Blank", u" +"}, {u"NewLine", u""},      {u"Unknown", u"."}};
+  }
+
+ protected:
+  bool IsIgnoredToken(Integer AToken) override { return AToken == tkBlank; }
+};
+
+TEST(TNxCustomTokenizer, TextsOutsideAscii) {
+  using Tokens = std::vector<std::pair<Integer, String>>;
+  struct TCase {
+    const char* Name;
+    String Text;
+    Tokens Expected;
+  } cases[] = {
+      // Case-insensitive also beyond ASCII.
+      {"Slovak capitals", u"ČAJ Čaj", {{tkIdent, u"ČAJ"}, {tkIdent, u"Čaj"}, {tkEof, u""}}},
+      // The text is read by 16-bit units: a character beyond the BMP is two of them.
+      {"beyond the BMP", u"a\U0001F600b",
+       {{tkIdent, u"a"}, {tkUnknown, u"\xD83D"}, {tkUnknown, u"\xDE00"}, {tkIdent, u"b"}, {tkEof, u""}}},
+      // A lone surrogate is read as an unknown character, not an error.
+      {"lone high surrogate", u"a\xD800" u"b", {{tkIdent, u"a"}, {tkUnknown, u"\xD800"}, {tkIdent, u"b"}, {tkEof, u""}}},
+      {"lone low surrogate at the end", u"1\xDC00", {{tkNumber, u"1"}, {tkUnknown, u"\xDC00"}, {tkEof, u""}}},
+      {"NUL", String(u"a\0" u"1", 3), {{tkIdent, u"a"}, {tkUnknown, String(u"\0", 1)}, {tkNumber, u"1"}, {tkEof, u""}}},
+  };
+  for (const TCase& c : cases) {
+    TWordTokenizer t(c.Text);
+    EXPECT_EQ(ReadAll(t), c.Expected) << c.Name;
+  }
+}
+
+TEST(TNxCustomTokenizer, AVeryLongTextIsReadInLinearTime) {
+  String text;
+  for (int i = 0; i < 100000; ++i) text += u"ab 12 ";
+  TWordTokenizer t(text);
+  int count = 0;
+  String v;
+  for (Integer k = t.Next(v); k != tkEof; k = t.Next(v)) ++count;
+  EXPECT_EQ(count, 200000);
+  const String word(1000000, u'x');
+  TWordTokenizer w(word);
+  EXPECT_EQ(w.Next(v), tkIdent);
+  EXPECT_EQ(v.size(), word.size());
+  EXPECT_EQ(w.Next(v), tkEof);
+}
+
+TEST(TNxCustomTokenizer, AnErrorForAKindOutsideTheTableStillSaysWhere) {
+  TWordTokenizer t(u"x");
+  String v;
+  t.Next(v);
+  try {
+    t.CheckNext(99, v);
+    FAIL() << "no error";
+  } catch (const ENxTokenError& e) {
+    EXPECT_NE(e.Message().find(u"riadok 1, stĺpec 2."), String::npos) << StringToUtf8(e.Message());
+  }
+}
+
+// A table as a descendant may write it: a pattern that does not compile, one that could
+// match nothing, or no entries at all.
+class TTableTokenizer : public TNxCustomTokenizer {
+ public:
+  TTableTokenizer(const String& AText, std::vector<TNxTokenRec> ATable) : TNxCustomTokenizer(AText) {
+    fTokens = std::move(ATable);
+  }
+};
+
+TEST(TNxCustomTokenizer, TablesThatCouldStopTheReading) {
+  using Tokens = std::vector<std::pair<Integer, String>>;
+  {
+    // A pattern that does not compile is the expression engine's clear error.
+    TTableTokenizer t(u"a(1", {{u"Eof", u"$"}, {u"Broken", u"("}, {u"Other", u"."}});
+    String v;
+    try {
+      t.Next(v);
+      FAIL() << "no error";
+    } catch (const ENxRegex& e) {
+      EXPECT_EQ(e.Message(), u"Chyba pri uskutočňovaní regulárneho výrazu (Required value is null)");
+    }
+  }
+  {
+    // A pattern that may match the empty text is not taken where it would: no endless read.
+    TTableTokenizer t(u"a12", {{u"Eof", u"$"}, {u"Digits", u"[0-9]*"}, {u"Other", u"."}});
+    EXPECT_EQ(ReadAll(t), (Tokens{{2, u"a"}, {1, u"12"}, {0, u""}}));
+  }
+  {
+    TTableTokenizer t(u"abc", {});
+    String v = u"x";
+    EXPECT_EQ(t.Next(v), 0);
+    EXPECT_EQ(v, u"");
+  }
+}
+
+TEST(TNxCustomTokenizer, PercentSignsInTheValueAndTheTextAreShownAsTyped) {
+  const String text = u"%d%s %n";
+  TTableTokenizer t(text, {{u"Eof", u"$"}, {u"Word", u"%[a-z]"}, {u"Blank", u" "}, {u"Other", u"."}});
+  String v;
+  ASSERT_EQ(t.Next(v), 1);
+  EXPECT_EQ(v, u"%d");
+  try {
+    t.UnknownToken();
+    FAIL() << "no error";
+  } catch (const ENxTokenError& e) {
+    EXPECT_EQ(e.Message(), u"Neznámy symbol \"%d\" - riadok 1, stĺpec 3\r\n\r\n" + text);
+  }
+}
+
 }  // namespace custom_tokenizer_test

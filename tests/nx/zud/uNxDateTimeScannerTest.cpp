@@ -162,6 +162,23 @@ TEST(TNxDateTimeScanner, WhatEachModeSkipsAndWhereItStops) {
       {String(u"1\0" u"2.2024", 8), u"d.M.yyyy", feb1, feb1},
       {u"1.\xD800" u"2.2024", u"d.M.yyyy", cNullDate, feb1},
       {u"1.\U0001F600" u"2.2024", u"d.M.yyyy", cNullDate, feb1},
+      // A day that a 32- or 64-bit wrap would turn into 1.
+      {u"4294967297.2.2024", u"d.M.yyyy", cNullDate, cNullDate},
+      {u"18446744073709551617.2.2024", u"d.M.yyyy", cNullDate, cNullDate},
+      {u"2147483647.2.2024", u"d.M.yyyy", cNullDate, cNullDate},
+      {u"2147483648.2.2024", u"d.M.yyyy", cNullDate, cNullDate},
+      {u"1.2.4294969320", u"d.M.yyyy", cNullDate, cNullDate},  // 2^32 + 2024
+      // Leading zeros are only zeros.
+      {u"0001.0002.0000002024", u"d.M.yyyy", feb1, feb1},
+      // Upper-case letters in the format read the same parts.
+      {u"1.2.2024", u"D.M.YYYY", feb1, feb1},
+      // An hour without minutes is no time: the date alone.
+      {u"1.2.2024 10", u"d.M.yyyy H:nn", feb1, feb1},
+      // The exact mode finds a time where the date's numbers are missing.
+      {u".. 10:30", u"d.M.yyyy H:nn", EncodeTime(10, 30, 0, 0), cNullDate},
+      {u"10:30:15", u"H:nn:ss", EncodeTime(10, 30, 15, 0), EncodeTime(10, 30, 15, 0)},
+      // A day name longer than the rest of the text.
+      {u"Po", u"dddd d.M.yyyy", cNullDate, cNullDate},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(c.text, c.format, Opt::dtsoExact), c.exact)
@@ -198,3 +215,39 @@ TEST(TNxDateTimeScanner, ThreeLetterMonthsAndTheFirstNameFound) {
       },
       fs);
 }
+
+TEST(TNxDateTimeScanner, VeryLongTextsAndFormats) {
+  const String dots(200000, u'.');
+  const String digits(200000, u'7');
+  for (Opt o : {Opt::dtsoExact, Opt::dtsoOrder}) {
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(dots, u"d.M.yyyy", o), cNullDate);
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(digits, u"d.M.yyyy", o), cNullDate);
+    EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1.2.2024", String(200000, u'd'), o), cNullDate);
+  }
+  // A long separator run in the format skips as many characters in the exact mode.
+  EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1" + dots + u"2.2024", u"d" + dots + u"M.yyyy", Opt::dtsoExact),
+            EncodeDate(2024, 2, 1));
+}
+
+TEST(TNxDateTimeScanner, FormatsWithCharactersOutsideTheBmpOrLoneSurrogates) {
+  const TDateTime feb1 = EncodeDate(2024, 2, 1);
+  EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1\xD800" u"2.2024", u"d\xD800" u"M.yyyy", Opt::dtsoExact), feb1);
+  EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1x2.2024", u"d\xDC00" u"M.yyyy", Opt::dtsoOrder), feb1);
+  EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1/2.2024", u"d\U0001F600M.yyyy", Opt::dtsoOrder), feb1);
+}
+
+TEST(TNxDateTimeScanner, AnEmptyMonthNameOfTheLocaleMatchesNothing) {
+  TFormatSettings fs = MadeUpMonthNames();
+  fs.ShortMonthNames[0].clear();
+  fs.LongMonthNames[1].clear();
+  WithSlovakLocale(
+      [] {
+    for (Opt o : {Opt::dtsoExact, Opt::dtsoOrder}) {
+      EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Mcx 2024", u"d mmm yyyy", o), EncodeDate(2024, 3, 1));
+      EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 Monthc 2024", u"d mmmm yyyy", o), EncodeDate(2024, 3, 1));
+      EXPECT_EQ(TNxDateTimeScanner::ConvertDateTimeFormat(u"1 x 2024", u"d mmmm yyyy", o), cNullDate);
+    }
+      },
+      fs);
+}
+

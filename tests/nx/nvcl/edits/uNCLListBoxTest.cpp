@@ -1,13 +1,16 @@
 // The framework list box: the item colour table in both looks, with and without a style
 // manager; the hover row; the multi-selection kept over a re-creation of the window; when
 // ItemHeight is stored; the platform's list hook registered for both list classes, with its
-// colours and styled bar; pictures in the system style and the kit style.
+// colours and styled bar; pictures in the system style and the kit style; the hover row of an
+// owner-drawn list and the platform list's own keys and clicks driven by the user.
 #include "nx/nvcl/edits/uNCLListBox.h"
 #include "nx/styles/uVclStyles.Engine.h"
+#include "platform/classes/ComponentStreams.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace nvcl_test {
@@ -191,6 +194,8 @@ TEST_F(NCLListBoxTest, TheMultiSelectionIsKeptOverARecreation) {
   EXPECT_EQ(fList.RestoreSelectedList(), nullptr);
 }
 
+// Whether the form stream written for the list holds ItemHeight, and what reading it back
+// gives.
 TEST_F(NCLListBoxTest, ItemHeightIsStoredForOwnerDrawnStylesOtherThan16) {
   struct TCase {
     nx_widgets::TListBoxStyle Style;
@@ -204,10 +209,24 @@ TEST_F(NCLListBoxTest, ItemHeightIsStoredForOwnerDrawnStylesOtherThan16) {
       {nx_widgets::TListBoxStyle::lbStandard, 18, false},
       {nx_widgets::TListBoxStyle::lbStandard, 16, false},
   };
+  const std::string name = "ItemHeight";
   for (const TCase& c : cases) {
-    fList.SetStyle(c.Style);
-    fList.SetItemHeight(c.Height);
-    EXPECT_EQ(fList.IsItemHeightStored(), c.Stored) << c.Height;
+    TNCLListBox list(nullptr);
+    list.SetStyle(c.Style);
+    list.SetItemHeight(c.Height);
+    EXPECT_EQ(list.IsItemHeightStored(), c.Stored) << c.Height;
+    for (bool withAncestor : {true, false}) {
+      TNCLListBox fresh(nullptr);
+      TMemoryStream stream;
+      TComponentWriter(stream).WriteRootComponent(list, u"lstItems", withAncestor ? &fresh : nullptr);
+      const std::string bytes(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+      EXPECT_EQ(bytes.find(name) != std::string::npos, c.Stored) << c.Height << " ancestor " << withAncestor;
+      stream.SetPosition(0);
+      TNCLListBox read(nullptr);
+      TComponentReader(stream).ReadRootComponent(read);
+      EXPECT_EQ(read.Style(), c.Style) << c.Height;
+      if (c.Stored) EXPECT_EQ(read.ItemHeight(), c.Height);
+    }
   }
 }
 
@@ -368,6 +387,156 @@ TEST_F(NCLListBoxTest, ThePlatformListHookServesBothListClasses) {
   EXPECT_FALSE(registered(&typeid(TNxListBox)));
   RegisterNCLListBoxStyleHook();
   RegisterNxListBoxStyleHook();
+}
+
+// Ten items, five of them visible; rows picked and painted as the user sees them.
+class NCLListBoxInputTest : public NCLListBoxTest {
+ protected:
+  void SetUp() override {
+    NCLListBoxTest::SetUp();
+    fList.SetItems({u"Bratislava", u"Košice", u"Žilina", u"Prešov", u"Nitra", u"Trnava", u"Martin", u"Poprad",
+                    u"Zvolen", u"Levice"});
+  }
+  // The pixel in the middle of visible row ARow.
+  uint32_t RowPixel(int ARow) { return RenderToSurface(fForm).Pixel(10 + 100, 10 + 2 + ARow * kRow + kRow / 2); }
+  // A click on visible row ARow with the keys AShift held.
+  void ClickRow(int ARow, TShiftState AShift = 0) {
+    TUserInput::MouseDown(fList, 30, ARow * kRow + kRow / 2, TMouseButton::mbLeft, AShift);
+    TUserInput::MouseUp(fList, 30, ARow * kRow + kRow / 2, TMouseButton::mbLeft, AShift);
+  }
+  std::vector<int> Selection() {
+    std::vector<int> out;
+    for (int i = 0; i < fList.Count(); ++i)
+      if (fList.Selected(i)) out.push_back(i);
+    return out;
+  }
+  static constexpr int kRow = 16;
+};
+
+TEST_F(NCLListBoxInputTest, TheHoverRowOfAnOwnerDrawnListIsPaintedInItsColoursInTheSystemStyle) {
+  fList.SetStyle(nx_widgets::TListBoxStyle::lbOwnerDrawFixed);
+  const auto window = nx_graphics::ColorToPixel(nx_graphics::clWindow);
+  const auto highlight = nx_graphics::ColorToPixel(nx_graphics::clHighlight);
+  const auto hover = nx_graphics::ColorToPixel(kHoverBack);
+  ClickRow(1);
+  ASSERT_EQ(fList.ItemIndex(), 1);
+  // Without HighLightRow the mouse changes nothing.
+  TUserInput::MouseMove(fList, 30, 3 * kRow + 8);
+  EXPECT_EQ(RowPixel(3), window);
+  fList.SetHighLightRow(true);
+  TUserInput::MouseMove(fList, 30, 3 * kRow + 8);
+  EXPECT_EQ(RowPixel(3), hover);
+  EXPECT_EQ(RowPixel(1), highlight);  // the platform's own selection colours
+  EXPECT_EQ(RowPixel(0), window);
+  // Over the selected row the hover colour wins; the row left is plain again.
+  TUserInput::MouseMove(fList, 30, 1 * kRow + 8);
+  EXPECT_EQ(RowPixel(1), hover);
+  EXPECT_EQ(RowPixel(3), window);
+  // Leaving the list clears it.
+  TUserInput::MouseMove(fOther, 5, 5);
+  EXPECT_EQ(fList.HighLightIndex(), -1);
+  EXPECT_EQ(RowPixel(1), highlight);
+}
+
+TEST_F(NCLListBoxInputTest, TheHoverRowOfAScrolledListIsTheItemUnderTheMouse) {
+  fList.SetStyle(nx_widgets::TListBoxStyle::lbOwnerDrawFixed);
+  fList.SetHighLightRow(true);
+  ClickRow(0);
+  TUserInput::PressKey(VK_END);
+  ASSERT_EQ(fList.TopIndex(), 5);
+  TUserInput::MouseMove(fList, 30, 0 * kRow + 8);
+  EXPECT_EQ(fList.HighLightIndex(), 5);
+  EXPECT_EQ(RowPixel(0), nx_graphics::ColorToPixel(kHoverBack));
+  // The wheel scrolls the list under a still mouse; the next move follows the new item.
+  TUserInput::MouseWheel(fList, 30, 2 * kRow + 8, 120);
+  const int top = fList.TopIndex();
+  ASSERT_LT(top, 5);
+  TUserInput::MouseMove(fList, 31, 2 * kRow + 8);
+  EXPECT_EQ(fList.HighLightIndex(), top + 2);
+}
+
+TEST_F(NCLListBoxInputTest, LeavingAfterHighLightRowWasSwitchedOffRepaintsNothing) {
+  fList.SetHighLightRow(true);
+  TUserInput::MouseMove(fList, 30, 2 * kRow + 8);
+  ASSERT_EQ(fList.HighLightIndex(), 2);
+  fList.SetHighLightRow(false);
+  fList.Invalidations = 0;
+  TUserInput::MouseMove(fList, 30, 4 * kRow + 8);
+  TUserInput::MouseMove(fOther, 5, 5);
+  EXPECT_EQ(fList.Invalidations, 0);
+}
+
+TEST_F(NCLListBoxInputTest, KeysAndClicksOfAMultiSelectList) {
+  fList.SetMultiSelect(true);
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+    std::vector<int> Selected;
+    int ItemIndex;
+  };
+  const TStep steps[] = {
+      {"click", [&] { ClickRow(1); }, {1}, 1},
+      {"shift-click extends to the row", [&] { ClickRow(3, ssShift); }, {1, 2, 3}, 3},
+      {"ctrl-click toggles a row off", [&] { ClickRow(2, ssCtrl); }, {1, 3}, 2},
+      {"ctrl-click toggles it on", [&] { ClickRow(4, ssCtrl); }, {1, 3, 4}, 4},
+      {"a plain click selects the row alone", [&] { ClickRow(0); }, {0}, 0},
+      {"shift+down extends", [&] { TUserInput::PressKey(VK_DOWN, ssShift); }, {0, 1}, 1},
+      {"down moves the selection", [&] { TUserInput::PressKey(VK_DOWN); }, {2}, 2},
+      {"up", [&] { TUserInput::PressKey(VK_UP); }, {1}, 1},
+      {"shift+end extends to the last", [&] { TUserInput::PressKey(VK_END, ssShift); }, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9},
+      {"home", [&] { TUserInput::PressKey(VK_HOME); }, {0}, 0},
+      {"up at the top stays", [&] { TUserInput::PressKey(VK_UP); }, {0}, 0},
+  };
+  for (const TStep& s : steps) {
+    s.Do();
+    EXPECT_EQ(Selection(), s.Selected) << s.Name;
+    EXPECT_EQ(fList.ItemIndex(), s.ItemIndex) << s.Name;
+  }
+}
+
+TEST_F(NCLListBoxInputTest, PageKeysMoveByTheVisibleRows) {
+  ClickRow(0);
+  TUserInput::PressKey(VK_NEXT);
+  EXPECT_EQ(fList.ItemIndex(), 4);  // the last fully visible row
+  EXPECT_EQ(fList.TopIndex(), 0);
+  TUserInput::PressKey(VK_NEXT);
+  EXPECT_EQ(fList.ItemIndex(), 8);
+  EXPECT_EQ(fList.TopIndex(), 4);
+  TUserInput::PressKey(VK_NEXT);
+  EXPECT_EQ(fList.ItemIndex(), 9);
+  TUserInput::PressKey(VK_PRIOR);
+  EXPECT_EQ(fList.ItemIndex(), fList.TopIndex());
+  // Of an empty list the keys change nothing.
+  fList.SetItems({});
+  TUserInput::PressKey(VK_NEXT);
+  TUserInput::PressKey(VK_END);
+  TUserInput::PressKey(VK_DOWN);
+  EXPECT_EQ(fList.ItemIndex(), -1);
+}
+
+TEST_F(NCLListBoxInputTest, UnderACustomStyleTheRowsChosenByKeysShowWithAndWithoutFocus) {
+  TKitStyleScope kit;
+  fList.RecreateWnd();
+  fList.SetMultiSelect(true);
+  const auto plain = nx_graphics::ColorToPixel(StyleServices().GetStyleColor(scListBox));
+  const auto active = nx_graphics::ColorToPixel(kActiveBack);
+  ClickRow(0);
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_DOWN, ssShift);
+  ASSERT_EQ(Selection(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(RowPixel(0), plain);
+  EXPECT_EQ(RowPixel(1), active);
+  EXPECT_EQ(RowPixel(2), active);
+  EXPECT_EQ(RowPixel(3), plain);
+  // The focus leaves by the Tab key.
+  TUserInput::PressKey(VK_TAB);
+  ASSERT_FALSE(fList.Focused());
+  EXPECT_EQ(RowPixel(1), nx_graphics::ColorToPixel(kNoFocusBack));
+  EXPECT_EQ(RowPixel(2), nx_graphics::ColorToPixel(kNoFocusBack));
+  // A change of the list's style re-creates the window; the two rows stay chosen.
+  fList.SetStyle(nx_widgets::TListBoxStyle::lbOwnerDrawFixed);
+  EXPECT_EQ(Selection(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(RowPixel(1), nx_graphics::ColorToPixel(kNoFocusBack));
 }
 
 }  // namespace
