@@ -10,6 +10,7 @@
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "platform/graphics/Surface.h"
 #include "platform/os/DialogServices.h"
+#include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/VeilTestSupport.h"
 #include "tests/support/RecordingProfiler.h"
@@ -237,6 +238,31 @@ TEST_F(ModalUserTest, TheProfilerFoundAtTheFirstShowIsKeptWhenTheContextLetsItGo
   NCLDialog::ReleaseProfiler();
   EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
                                                         "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal"}));
+}
+
+// The system log holds the show's entry, the parent and the dialog with their windows, and
+// its exit.
+TEST_F(ModalUserTest, TheSystemLogNamesTheShowTheParentAndTheDialog) {
+  TModuleLogInMemory log(u"SysLog");
+  ASSERT_TRUE(log.Exists());
+  TOkCancelDialog dialog;
+  HWND dialogWindow = 0;
+  fSteps = {[&](TCustomForm& AForm) {
+    dialogWindow = AForm.Handle();
+    TUserInput::PressKey(VK_ESCAPE);
+  }};
+  EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrCancel);
+  const String text = log.Text();
+  size_t at = 0;
+  for (const String& piece :
+       {String(u"NCLDialog.NxShowModal"),
+        u"PopupParent: " + fParent.ClassName() + u", handle: " + IntToStr(static_cast<Int64>(fParent.Handle())),
+        u"ShowModal: " + dialog.ClassName() + u", handle: " + IntToStr(static_cast<Int64>(dialogWindow)),
+        String(u"NCLDialog.NxShowModal")}) {
+    at = text.find(piece, at);
+    ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
+    at += piece.size();
+  }
 }
 
 }  // namespace ncldialog_user_test
