@@ -9,6 +9,7 @@
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "platform/graphics/Surface.h"
+#include "platform/os/Threads.h"
 #include "platform/os/DialogServices.h"
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -263,6 +266,44 @@ TEST_F(ModalUserTest, TheSystemLogNamesTheShowTheParentAndTheDialog) {
     ASSERT_NE(at, String::npos) << StringToUtf8(piece) << " in " << StringToUtf8(text);
     at += piece.size();
   }
+}
+
+// A dialog whose showing fails never opens: the caller gets the failure, the parent is clean,
+// enabled and active again, and the dialog keeps its border.
+TEST_F(ModalUserTest, ADialogWhoseShowingFailsLeavesTheParentAsItWas) {
+  TOkCancelDialog dialog;
+  dialog.SetBorderStyle(TFormBorderStyle::bsSingle);
+  dialog.OnShow = [](TObject*) { throw EInvalidOperation(u"Chýba účet"); };
+  fSteps = {[](TCustomForm&) { TUserInput::PressKey(VK_ESCAPE); }};
+  EXPECT_THROW(NCLDialog::ShowModal(&dialog, &fParent), EInvalidOperation);
+  EXPECT_FALSE(HasVeil(fParent));
+  EXPECT_TRUE(fParent.Enabled());
+  EXPECT_FALSE(fApp.InModalLoop());
+  EXPECT_EQ(dialog.BorderStyle(), TFormBorderStyle::bsSingle);
+  fParent.ShowForm();
+  EXPECT_EQ(fApp.ActiveForm(), &fParent);
+}
+
+// A worker's dialog that fails hands the failure to the worker; the veil goes all the same.
+TEST_F(ModalUserTest, AWorkersFailingDialogRaisesInTheWorker) {
+  TOkCancelDialog dialog;
+  dialog.OnShow = [](TObject*) { throw EInvalidOperation(u"Chýba účet"); };
+  std::atomic<bool> finished{false}, raised{false};
+  std::thread worker([&] {
+    try {
+      NCLDialog::ShowModal(&dialog, &fParent);
+    } catch (const EInvalidOperation&) {
+      raised = true;
+    }
+    finished = true;
+  });
+  for (int i = 0; i < 2000 && !finished; ++i) {
+    fApp.ProcessMessages();
+    nx_os::CheckSynchronize(5);
+  }
+  worker.join();
+  EXPECT_TRUE(raised);
+  EXPECT_FALSE(HasVeil(fParent));
 }
 
 }  // namespace ncldialog_user_test
