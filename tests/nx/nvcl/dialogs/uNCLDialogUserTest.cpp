@@ -8,6 +8,8 @@
 
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLForm.h"
+#include "nx/nvcl/base/uNxIntfControl.h"
+#include "tests/support/ExceptionMessage.h"
 #include "platform/graphics/Surface.h"
 #include "platform/os/Threads.h"
 #include "platform/os/DialogServices.h"
@@ -303,6 +305,32 @@ TEST_F(ModalUserTest, AWorkersFailingDialogRaisesInTheWorker) {
   }
   worker.join();
   EXPECT_TRUE(raised);
+  EXPECT_FALSE(HasVeil(fParent));
+}
+
+// A dialog that words its own refusal.
+class TOwnRefusalDialog : public TNxIntfControl<TNCLForm, INxCannotShowFormErrorMessage> {
+ public:
+  TOwnRefusalDialog() : TNxIntfControl(nullptr) { SetText(u"Import"); }
+  String GetErrorMessage() override { return u"Import výpisov nie je možné spustiť bez používateľa"; }
+};
+
+// A non-interactive run refuses a dialog with the dialog's own words when it has them, else
+// with the caption and class; nothing opens and the parent is not veiled.
+TEST_F(ModalUserTest, ANonInteractiveRunRefusesWithTheDialogsOwnWords) {
+  fInteractive->SetToNonInteractive();
+  TOwnRefusalDialog own;
+  TOkCancelDialog plain;
+  bool shown = false;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    shown = true;
+    AForm.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(nx_test::MessageOf<ECannotShowWindow>([&] { NCLDialog::ShowModal(&own, &fParent); }),
+            u"Import výpisov nie je možné spustiť bez používateľa");
+  EXPECT_EQ(nx_test::MessageOf<ECannotShowWindow>([&] { NCLDialog::ShowModal(&plain, &fParent); }),
+            u"Okno Dialóg (" + plain.ClassName() + u") nie je možné modálne zobraziť");
+  EXPECT_FALSE(shown);
   EXPECT_FALSE(HasVeil(fParent));
 }
 
