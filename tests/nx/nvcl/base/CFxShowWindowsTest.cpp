@@ -18,15 +18,6 @@ namespace cfx_show_windows_test {
 
 using namespace nx_widgets;
 
-// Two monitors side by side.
-class TTwoMonitorsBackend : public THeadlessBackend {
- public:
-  std::vector<TMonitorInfo> Monitors() override {
-    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 0, 1920, 1040}, true},
-            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 30, 3200, 1024}, false}};
-  }
-};
-
 class ShowWindowsOrderTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -189,9 +189,13 @@ TEST_F(ModalRoadTest, TheWaitWindowsPauseAroundTheRunAndTheProfilerSeesIt) {
   EXPECT_THROW(NCLDialog::ShowModal(&dialog, &fParent), EInvalidOperation);
   CFxShowWindows::SetThreadWaitWinPause(before);
   internals->UnregisterExtension(INxProfilerACe::IID, true);
+  // The profiler found at the first show stays in use when the context lets it go.
+  fApp.SetModalHook([](TCustomForm& AForm) { CloseByUser(AForm); });
+  EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrCancel);
   NCLDialog::ReleaseProfiler();
   EXPECT_EQ(pause->Log, (std::vector<std::string>{"break", "modal", "unbreak", "break", "unbreak"}));
   EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
+                                                        "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
                                                         "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal"}));
 }
 
@@ -433,15 +437,6 @@ TEST_F(ModalRoadTest, NoFormOrTheParentItselfIsRefused) {
   EXPECT_FALSE(shown);
   EXPECT_FALSE(HasVeil(fParent));
 }
-
-// Two monitors side by side, the second one's work area below a bar of 30.
-class TTwoMonitorsBackend : public THeadlessBackend {
- public:
-  std::vector<TMonitorInfo> Monitors() override {
-    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 0, 1920, 1040}, true},
-            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 30, 3200, 1024}, false}};
-  }
-};
 
 class ModalRoadTwoMonitors : public ::testing::Test {
  protected:

@@ -3,7 +3,7 @@
 // and clean again however the dialog ends (OK, Cancel, Escape, the close box, after a button
 // whose handler failed); two nested dialogs each veil their own parent; a dialog shown
 // without a parent veils no form, not even the active one; the position modes other than the
-// two centring ones are left alone; the profiler found at the first show stays in use.
+// two centring ones are left alone.
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 
 #include "nx/nvcl/controls/uNCLButton.h"
@@ -16,12 +16,12 @@
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/VeilTestSupport.h"
-#include "tests/support/RecordingProfiler.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -73,7 +73,7 @@ bool Near(nx_graphics::TPixel A, nx_graphics::TPixel B) {
 
 class ModalUserTest : public NvclTest {
  protected:
-  using TStep = std::function<void(TCustomForm&)>;
+  using TStep = TModalSteps::TStep;
   void SetUp() override {
     NvclTest::SetUp();
     auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
@@ -82,18 +82,10 @@ class ModalUserTest : public NvclTest {
     fParent.SetText(u"Hlavný");
     fParent.SetBounds(10, 20, 400, 300);
     fParent.ShowForm();
-    // The user's steps for the dialogs as they come, taken while each stays open; one
-    // still open after the last step fails the test and is ended so that none hangs.
-    fApp.SetModalHook([this](TCustomForm& AForm) {
-      while (fNext < fSteps.size() && AForm.ModalResult() == mrNone) fSteps[fNext++](AForm);
-      if (AForm.ModalResult() == mrNone) {
-        ADD_FAILURE() << "a dialog is still open after the user's last step";
-        AForm.SetModalResult(mrAbort);
-      }
-    });
+    fUser.emplace(fApp);
   }
   void TearDown() override {
-    fApp.SetModalHook(nullptr);
+    fUser.reset();
     IntfCast<INxApplicationContextInternals>(RootAppContext())->UnregisterExtension(INxUlvexClientACe::IID, true);
     NvclTest::TearDown();
   }
@@ -101,9 +93,10 @@ class ModalUserTest : public NvclTest {
   static nx_graphics::TPixel Seen(TCustomForm& AForm, int AX, int AY) {
     return RenderToSurface(AForm).Pixel(AX, AY);
   }
+  // The user's steps for the dialogs to come (see TModalSteps).
+  void Steps(std::vector<TStep> ASteps) { fUser->Set(std::move(ASteps)); }
   TForm fParent{nullptr};
-  std::vector<TStep> fSteps;
-  size_t fNext = 0;
+  std::optional<TModalSteps> fUser;
 };
 
 TEST_F(ModalUserTest, TheParentIsSeenVeiledWhileTheDialogIsOpenAndCleanHoweverItEnds) {
@@ -124,11 +117,10 @@ TEST_F(ModalUserTest, TheParentIsSeenVeiledWhileTheDialogIsOpenAndCleanHoweverIt
     SCOPED_TRACE(c.Name);
     TOkCancelDialog dialog;
     nx_graphics::TPixel during = clean;
-    fNext = 0;
-    fSteps = {[&](TCustomForm&) {
+    Steps({[&](TCustomForm&) {
       during = Seen(fParent, 200, 150);
       c.Close(dialog);
-    }};
+    }});
     EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), c.Result);
     EXPECT_TRUE(Near(during, Veiled(clean))) << std::hex << during << " over " << clean;
     EXPECT_FALSE(HasVeil(fParent));
@@ -144,11 +136,11 @@ TEST_F(ModalUserTest, AButtonWhoseHandlerFailsLeavesTheDialogAndItsVeilUntilTheU
   dialog.Ok->SetModalResult(mrNone);
   dialog.Ok->OnClick = [](TObject*) { throw EInvalidOperation(u"Účet neexistuje"); };
   bool veiledAfterFailure = false;
-  fSteps = {[&](TCustomForm&) { ClickMiddle(*dialog.Ok); },
+  Steps({[&](TCustomForm&) { ClickMiddle(*dialog.Ok); },
             [&](TCustomForm&) {
               veiledAfterFailure = HasVeil(fParent) && Near(Seen(fParent, 200, 150), Veiled(clean));
               TUserInput::PressKey(VK_ESCAPE);
-            }};
+            }});
   const int result = NCLDialog::ShowModal(&dialog, &fParent);
   SetDialogServices(before);
   EXPECT_EQ(result, mrCancel);
@@ -167,7 +159,7 @@ TEST_F(ModalUserTest, NestedDialogsEachVeilTheirOwnParent) {
   int innerResult = 0;
   outer.Ok->OnClick = [&](TObject*) { innerResult = NCLDialog::ShowModal(&inner, &outer); };
   bool parentDuringInner = false, outerDuringInner = false, parentAfterInner = false, outerAfterInner = true;
-  fSteps = {[&](TCustomForm&) { ClickMiddle(*outer.Ok); },
+  Steps({[&](TCustomForm&) { ClickMiddle(*outer.Ok); },
             [&](TCustomForm& AForm) {
               EXPECT_EQ(&AForm, &inner);
               parentDuringInner = HasVeil(fParent);
@@ -179,7 +171,7 @@ TEST_F(ModalUserTest, NestedDialogsEachVeilTheirOwnParent) {
               parentAfterInner = HasVeil(fParent);
               outerAfterInner = HasVeil(outer);
               ClickMiddle(*outer.Cancel);
-            }};
+            }});
   EXPECT_EQ(NCLDialog::ShowModal(&outer, &fParent), mrCancel);
   EXPECT_EQ(innerResult, mrCancel);
   EXPECT_TRUE(parentDuringInner);
@@ -197,12 +189,12 @@ TEST_F(ModalUserTest, WithoutAParentNoFormIsVeiledNotEvenTheActiveOne) {
   bool veiled = true;
   nx_graphics::TPixel during = 0;
   TCustomForm* popup = &fParent;
-  fSteps = {[&](TCustomForm& AForm) {
+  Steps({[&](TCustomForm& AForm) {
     veiled = HasVeil(fParent);
     during = Seen(fParent, 200, 150);
     popup = AForm.PopupParent();
     ClickMiddle(*dialog.Ok);
-  }};
+  }});
   EXPECT_EQ(NCLDialog::ShowModal(&dialog, static_cast<TCustomForm*>(nullptr)), mrOk);
   EXPECT_FALSE(veiled);
   EXPECT_EQ(during, clean);
@@ -216,33 +208,14 @@ TEST_F(ModalUserTest, PositionModesOtherThanTheCentringOnesAreLeftAlone) {
     TOkCancelDialog dialog;
     dialog.SetPosition(mode);
     TPosition during = TPosition::poScreenCenter;
-    fNext = 0;
-    fSteps = {[&](TCustomForm&) {
+    Steps({[&](TCustomForm&) {
       during = dialog.Position();
       TUserInput::PressKey(VK_RETURN);
-    }};
+    }});
     EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrOk);
     EXPECT_EQ(during, mode);
     EXPECT_EQ(dialog.Position(), mode);
   }
-}
-
-TEST_F(ModalUserTest, TheProfilerFoundAtTheFirstShowIsKeptWhenTheContextLetsItGo) {
-  NCLDialog::ReleaseProfiler();
-  TIntfPtr<nx_test::TRecordingProfilerACe> ace(new nx_test::TRecordingProfilerACe);
-  TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
-  ace->fUserInteraction = TIntfPtr<INxProfiler>(profiler.get());
-  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
-  internals->RegisterExtension(INxProfilerACe::IID, TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(ace.get())));
-  TOkCancelDialog dialog;
-  fSteps = {[](TCustomForm&) { TUserInput::PressKey(VK_RETURN); },
-            [](TCustomForm&) { TUserInput::PressKey(VK_ESCAPE); }};
-  NCLDialog::ShowModal(&dialog, &fParent);
-  internals->UnregisterExtension(INxProfilerACe::IID, true);
-  NCLDialog::ShowModal(&dialog, &fParent);
-  NCLDialog::ReleaseProfiler();
-  EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
-                                                        "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal"}));
 }
 
 // The system log holds the show's entry, the parent and the dialog with their windows, and
@@ -252,10 +225,10 @@ TEST_F(ModalUserTest, TheSystemLogNamesTheShowTheParentAndTheDialog) {
   ASSERT_TRUE(log.Exists());
   TOkCancelDialog dialog;
   HWND dialogWindow = 0;
-  fSteps = {[&](TCustomForm& AForm) {
+  Steps({[&](TCustomForm& AForm) {
     dialogWindow = AForm.Handle();
     TUserInput::PressKey(VK_ESCAPE);
-  }};
+  }});
   EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrCancel);
   const String text = log.Text();
   size_t at = 0;
@@ -276,7 +249,7 @@ TEST_F(ModalUserTest, ADialogWhoseShowingFailsLeavesTheParentAsItWas) {
   TOkCancelDialog dialog;
   dialog.SetBorderStyle(TFormBorderStyle::bsSingle);
   dialog.OnShow = [](TObject*) { throw EInvalidOperation(u"Chýba účet"); };
-  fSteps = {[](TCustomForm&) { TUserInput::PressKey(VK_ESCAPE); }};
+  Steps({[](TCustomForm&) { TUserInput::PressKey(VK_ESCAPE); }});
   EXPECT_THROW(NCLDialog::ShowModal(&dialog, &fParent), EInvalidOperation);
   EXPECT_FALSE(HasVeil(fParent));
   EXPECT_TRUE(fParent.Enabled());
