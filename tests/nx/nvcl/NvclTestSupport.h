@@ -9,14 +9,17 @@
 #include "platform/files/Files.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/graphics/Png.h"
+#include "platform/os/Threads.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "tests/platform/graphics/GraphicsTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nvcl_test {
@@ -56,6 +59,22 @@ class NvclTest : public ::testing::Test {
   TApplication fApp;
   TIntfPtr<INxInteractiveACe> fInteractive;
 };
+
+// Runs AWork on a worker thread while the main thread serves the calls the worker hands it
+// (for about ten seconds at the most); answers whether the work finished.
+inline bool RunOnWorker(TApplication& AApp, const std::function<void()>& AWork) {
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    AWork();
+    finished = true;
+  });
+  for (int i = 0; i < 2000 && !finished; ++i) {
+    AApp.ProcessMessages();
+    nx_os::CheckSynchronize(5);
+  }
+  worker.join();
+  return finished;
+}
 
 // Two monitors side by side, the second one's work area below a bar of 30.
 class TTwoMonitorsBackend : public THeadlessBackend {

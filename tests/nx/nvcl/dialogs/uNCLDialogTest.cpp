@@ -222,18 +222,8 @@ TEST_F(ModalRoadTest, AWorkerThreadsCallRunsOnTheMainThreadAndGetsTheResult) {
     onMain = ZUDSystem::IsMainThread();
     AForm.SetModalResult(mrNo);
   });
-  std::atomic<bool> finished{false};
   int result = 0;
-  std::thread worker([&] {
-    result = NCLDialog::ShowModal(&dialog, &fParent);
-    finished = true;
-  });
-  for (int i = 0; i < 2000 && !finished; ++i) {
-    fApp.ProcessMessages();
-    nx_os::CheckSynchronize(5);
-  }
-  worker.join();
-  ASSERT_TRUE(finished);
+  ASSERT_TRUE(RunOnWorker(fApp, [&] { result = NCLDialog::ShowModal(&dialog, &fParent); }));
   EXPECT_TRUE(onMain);
   EXPECT_EQ(result, mrNo);
 }

@@ -263,20 +263,14 @@ TEST_F(ModalUserTest, ADialogWhoseShowingFailsLeavesTheParentAsItWas) {
 TEST_F(ModalUserTest, AWorkersFailingDialogRaisesInTheWorker) {
   TOkCancelDialog dialog;
   dialog.OnShow = [](TObject*) { throw EInvalidOperation(u"Chýba účet"); };
-  std::atomic<bool> finished{false}, raised{false};
-  std::thread worker([&] {
+  bool raised = false;
+  ASSERT_TRUE(RunOnWorker(fApp, [&] {
     try {
       NCLDialog::ShowModal(&dialog, &fParent);
     } catch (const EInvalidOperation&) {
       raised = true;
     }
-    finished = true;
-  });
-  for (int i = 0; i < 2000 && !finished; ++i) {
-    fApp.ProcessMessages();
-    nx_os::CheckSynchronize(5);
-  }
-  worker.join();
+  }));
   EXPECT_TRUE(raised);
   EXPECT_FALSE(HasVeil(fParent));
 }
