@@ -85,11 +85,18 @@ void CheckCanShowWindow(const String& AWindowInfo) {
 
 }  // namespace
 
+// The application of the window layer has no event that names the active form and no
+// hidden application window with pop-ups of its own: the active window is the only source.
 HWND CFxShowWindows::ActiveFormHandle() {
-  TCustomForm* form = Application().ActiveForm();
-  if (!form || !form->HandleAllocated()) return 0;
-  const HWND h = form->Handle();
-  return IsVisibleWindow(h) ? h : 0;
+  static constexpr const char16_t* cName = u"CFxShowWindows.ActiveFormHandle";
+  HWND h = 0;
+  CFxLog::WithLogProc(SysLog(), cName, [&] {
+    TCustomForm* form = Application().ActiveForm();
+    h = form && form->HandleAllocated() ? form->Handle() : 0;
+    if (!IsVisibleWindow(h)) h = 0;
+    CFxLog::LogFmt(SysLog(), llDebug, u"%s - GetActiveWindow - %d", {String(cName), static_cast<Int64>(h)});
+  });
+  return h;
 }
 
 TCustomForm* CFxShowWindows::ActiveForm() { return FormOfHandle(ActiveFormHandle()); }
@@ -142,15 +149,18 @@ void CFxShowWindows::HideAppOnTaskBar(HWND AHandle) {
     Application().Backend().ShowWindow(AHandle, false);
 }
 
-int CFxShowWindows::MessageBox(const String& AText, const String& ACaption, int AFlags, HWND APopupWnd,
+// The owner-aware box; the caller logs its entry and exit.
+static int ShowOwnedMessageBox(const String& AText, const String& ACaption, int AFlags, HWND APopupWnd,
                                const TMessageBoxButtonTexts* AButtonTexts) {
   TApplication& app = Application();
-  const HWND active = ActiveFormHandle();
+  const HWND active = CFxShowWindows::ActiveFormHandle();
+  CFxLog::LogFmt(SysLog(), llDebug, u"ShowWindows.MessageBox: ActiveWindow - %d", {static_cast<Int64>(active)});
   HWND owner;
   if (APopupWnd == cShowTopMostForm)
     owner = 0;
   else
     owner = APopupWnd != 0 ? APopupWnd : active;
+  CFxLog::LogFmt(SysLog(), llDebug, u"ShowWindows.MessageBox: TaskActiveWindow - %d", {static_cast<Int64>(owner)});
   CheckCanShowWindow(ACaption + u" " + AText);
 
   // The other forms are disabled while the box is open; the focus is kept.
@@ -193,6 +203,14 @@ int CFxShowWindows::MessageBox(const String& AText, const String& ACaption, int 
     throw;
   }
   restore();
+  return result;
+}
+
+int CFxShowWindows::MessageBox(const String& AText, const String& ACaption, int AFlags, HWND APopupWnd,
+                               const TMessageBoxButtonTexts* AButtonTexts) {
+  int result = 0;
+  CFxLog::WithLogProc(SysLog(), u"CFxShowWindows.MessageBox",
+                      [&] { result = ShowOwnedMessageBox(AText, ACaption, AFlags, APopupWnd, AButtonTexts); });
   return result;
 }
 

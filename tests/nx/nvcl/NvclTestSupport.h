@@ -9,13 +9,18 @@
 #include "platform/files/Files.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/graphics/Png.h"
+#include "platform/os/Threads.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "tests/platform/graphics/GraphicsTestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace nvcl_test {
 
@@ -53,6 +58,62 @@ class NvclTest : public ::testing::Test {
 
   TApplication fApp;
   TIntfPtr<INxInteractiveACe> fInteractive;
+};
+
+// Runs AWork on a worker thread while the main thread serves the calls the worker hands it
+// (for about ten seconds at the most); answers whether the work finished.
+inline bool RunOnWorker(TApplication& AApp, const std::function<void()>& AWork) {
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    AWork();
+    finished = true;
+  });
+  for (int i = 0; i < 2000 && !finished; ++i) {
+    AApp.ProcessMessages();
+    nx_os::CheckSynchronize(5);
+  }
+  worker.join();
+  return finished;
+}
+
+// Two monitors side by side, the second one's work area below a bar of 30.
+class TTwoMonitorsBackend : public THeadlessBackend {
+ public:
+  std::vector<TMonitorInfo> Monitors() override {
+    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 0, 1920, 1040}, true},
+            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 30, 3200, 1024}, false}};
+  }
+};
+
+// The user's steps for the modal forms as they come, taken in each while it stays open (its
+// modal loop asks the hook once); a form still open after the last step fails the test and
+// is ended, so that none hangs. Installed as the application's modal hook while it lives.
+class TModalSteps {
+ public:
+  using TStep = std::function<void(TCustomForm&)>;
+  explicit TModalSteps(TApplication& AApp) : fApp(AApp) {
+    fApp.SetModalHook([this](TCustomForm& AForm) {
+      while (fNext < fSteps.size() && AForm.ModalResult() == mrNone) fSteps[fNext++](AForm);
+      if (AForm.ModalResult() == mrNone) {
+        ADD_FAILURE() << "a dialog is still open after the user's last step";
+        AForm.SetModalResult(mrAbort);
+      }
+    });
+  }
+  ~TModalSteps() { fApp.SetModalHook(nullptr); }
+  TModalSteps(const TModalSteps&) = delete;
+  TModalSteps& operator=(const TModalSteps&) = delete;
+  // The steps of the forms to come.
+  void Set(std::vector<TStep> ASteps) {
+    fSteps = std::move(ASteps);
+    fNext = 0;
+  }
+  bool AllTaken() const { return fNext == fSteps.size(); }
+
+ private:
+  TApplication& fApp;
+  std::vector<TStep> fSteps;
+  size_t fNext = 0;
 };
 
 inline ::testing::AssertionResult MatchesGolden(const nx_graphics::TSurface& APicture, const std::string& AName) {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace choice_dialog_input {
@@ -28,32 +29,21 @@ using namespace nx_nvcl;
 using namespace nx_widgets;
 using nvcl_test::ClickMiddle;
 
-// The user's steps in the dialogs that show, taken in each while it stays open (its modal
-// loop asks the hook once); a dialog still open after the last step fails the test and is
-// ended, so that none hangs.
+// The user's steps in the dialogs that show (see TModalSteps).
 class ChoiceDialogInput : public nvcl_test::NvclTest {
  protected:
-  using TStep = std::function<void(TCustomForm&)>;
+  using TStep = nvcl_test::TModalSteps::TStep;
   void SetUp() override {
     NvclTest::SetUp();
-    fApp.SetModalHook([this](TCustomForm& AForm) {
-      while (fNext < fSteps.size() && AForm.ModalResult() == mrNone) fSteps[fNext++](AForm);
-      if (AForm.ModalResult() == mrNone) {
-        ADD_FAILURE() << "a dialog is still open after the user's last step";
-        AForm.SetModalResult(mrAbort);
-      }
-    });
+    fUser.emplace(fApp);
   }
   void TearDown() override {
-    fApp.SetModalHook(nullptr);
+    fUser.reset();
     NvclTest::TearDown();
   }
   // The steps of the dialogs to come.
-  void Steps(std::vector<TStep> ASteps) {
-    fSteps = std::move(ASteps);
-    fNext = 0;
-  }
-  bool AllStepsTaken() const { return fNext == fSteps.size(); }
+  void Steps(std::vector<TStep> ASteps) { fUser->Set(std::move(ASteps)); }
+  bool AllStepsTaken() const { return fUser->AllTaken(); }
 
   static TNxConfirmationMessageForm& Confirmation(TCustomForm& AForm) {
     return dynamic_cast<TNxConfirmationMessageForm&>(AForm);
@@ -69,8 +59,7 @@ class ChoiceDialogInput : public nvcl_test::NvclTest {
     return [](TCustomForm& AForm) { nvcl_test::CloseByUser(AForm); };
   }
 
-  std::vector<TStep> fSteps;
-  size_t fNext = 0;
+  std::optional<nvcl_test::TModalSteps> fUser;
 };
 
 // The keys and the window's close button answer the choice dialog: Enter is OK on the

@@ -190,9 +190,13 @@ TEST_F(ModalRoadTest, TheWaitWindowsPauseAroundTheRunAndTheProfilerSeesIt) {
   EXPECT_THROW(NCLDialog::ShowModal(&dialog, &fParent), EInvalidOperation);
   CFxShowWindows::SetThreadWaitWinPause(before);
   internals->UnregisterExtension(INxProfilerACe::IID, true);
+  // The profiler found at the first show stays in use when the context lets it go.
+  fApp.SetModalHook([](TCustomForm& AForm) { CloseByUser(AForm); });
+  EXPECT_EQ(NCLDialog::ShowModal(&dialog, &fParent), mrCancel);
   NCLDialog::ReleaseProfiler();
   EXPECT_EQ(pause->Log, (std::vector<std::string>{"break", "modal", "unbreak", "break", "unbreak"}));
   EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
+                                                        "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal",
                                                         "enter NCLDialog NxShowModal", "exit NCLDialog NxShowModal"}));
 }
 
@@ -219,18 +223,8 @@ TEST_F(ModalRoadTest, AWorkerThreadsCallRunsOnTheMainThreadAndGetsTheResult) {
     onMain = ZUDSystem::IsMainThread();
     AForm.SetModalResult(mrNo);
   });
-  std::atomic<bool> finished{false};
   int result = 0;
-  std::thread worker([&] {
-    result = NCLDialog::ShowModal(&dialog, &fParent);
-    finished = true;
-  });
-  for (int i = 0; i < 2000 && !finished; ++i) {
-    fApp.ProcessMessages();
-    nx_os::CheckSynchronize(5);
-  }
-  worker.join();
-  ASSERT_TRUE(finished);
+  ASSERT_TRUE(RunOnWorker(fApp, [&] { result = NCLDialog::ShowModal(&dialog, &fParent); }));
   EXPECT_TRUE(onMain);
   EXPECT_EQ(result, mrNo);
 }
@@ -425,15 +419,6 @@ TEST_F(ModalRoadTest, NoFormOrTheParentItselfIsRefused) {
   EXPECT_FALSE(shown);
   EXPECT_FALSE(HasVeil(fParent));
 }
-
-// Two monitors side by side, the second one's work area below a bar of 30.
-class TTwoMonitorsBackend : public THeadlessBackend {
- public:
-  std::vector<TMonitorInfo> Monitors() override {
-    return {TMonitorInfo{TRect{0, 0, 1920, 1080}, TRect{0, 0, 1920, 1040}, true},
-            TMonitorInfo{TRect{1920, 0, 3200, 1024}, TRect{1920, 30, 3200, 1024}, false}};
-  }
-};
 
 class ModalRoadTwoMonitors : public ::testing::Test {
  protected:

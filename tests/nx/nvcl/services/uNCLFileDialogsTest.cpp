@@ -59,18 +59,8 @@ TEST_F(FileDialogTest, TheSaveDialogOfAWorkerThreadRunsOnTheMainThread) {
     D.NameEdit()->SetText(u"report.txt");
     D.Confirm();
   });
-  std::atomic<bool> finished{false};
   bool result = false;
-  std::thread worker([&] {
-    result = dialog.Execute(static_cast<HWND>(0));
-    finished = true;
-  });
-  for (int i = 0; i < 2000 && !finished; ++i) {
-    fApp.ProcessMessages();
-    nx_os::CheckSynchronize(5);
-  }
-  worker.join();
-  ASSERT_TRUE(finished);
+  ASSERT_TRUE(RunOnWorker(fApp, [&] { result = dialog.Execute(static_cast<HWND>(0)); }));
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(result);
   EXPECT_EQ(StringToUtf8(dialog.FileName()), fTree.Native() + "report.txt");
