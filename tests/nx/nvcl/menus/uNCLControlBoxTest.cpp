@@ -328,5 +328,74 @@ TEST_F(ControlBoxTest, BoxesPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(ControlBoxPicture(110), "control_box_overflow_kit"));
 }
 
+// Cases worked out by hand from the layout rules, one per rule no test above reaches.
+TEST_F(ControlBoxTest, TheFarDirectionsOverflowFromTheFrontOfTheLine) {
+  {  // Bottom to top in 100 x 120: 95-120, 62-87, 29-54 stay; the three at the top (placed
+     // at -4, -37 and -70) move; the more button stands at offset 5 from the top.
+    TBoxFixture f(100, 120, 6, 75, TLD::ldVerticalBottom);
+    f.Box->SetMoreButtonShow(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Buttons[i]->Parent(), f.Box->MoreBox()) << i;
+    for (int i = 3; i < 6; ++i) {
+      EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+      EXPECT_EQ(f.Buttons[i]->BoundsRect(), (TRect{8, 29 + (i - 3) * 33, 92, 54 + (i - 3) * 33})) << i;
+    }
+    EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{46, 5, 92, 23}));
+  }
+  {  // Right to left in 200 x 40: 125-200 and 42-117 stay; -41..34 and -124..-49 move; the
+     // more button 5 from the left, (40 - 8) div 2 high, 8 above the bottom.
+    TBoxFixture f(200, 40, 4, 75, TLD::ldHorizontalRight);
+    f.Box->SetMoreButtonShow(true);
+    EXPECT_EQ(f.Buttons[0]->Parent(), f.Box->MoreBox());
+    EXPECT_EQ(f.Buttons[1]->Parent(), f.Box->MoreBox());
+    EXPECT_EQ(f.Buttons[2]->BoundsRect(), (TRect{42, 0, 117, 40}));
+    EXPECT_EQ(f.Buttons[3]->BoundsRect(), (TRect{125, 0, 200, 40}));
+    EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{5, 16, 23, 32}));
+  }
+}
+
+TEST_F(ControlBoxTest, HiddenControlsTakeNoPlaceAndDisabledOnesKeepTheirs) {
+  TBoxFixture f(100, 250, 4);
+  f.Buttons[1]->SetVisible(false);
+  f.Buttons[2]->SetEnabled(false);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{8, 0, 92, 25}));
+  EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{8, 33, 92, 58})) << "hidden: the bounds it had";
+  EXPECT_EQ(f.Buttons[2]->BoundsRect(), (TRect{8, 33, 92, 58}));
+  EXPECT_EQ(f.Buttons[3]->BoundsRect(), (TRect{8, 66, 92, 91}));
+  // Shown again it takes its place in the line.
+  f.Buttons[1]->SetVisible(true);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{8, 33, 92, 58}));
+  EXPECT_EQ(f.Buttons[3]->BoundsRect(), (TRect{8, 99, 92, 124}));
+  // A hidden control at the end of a long line stays in the box.
+  TBoxFixture g(100, 120, 6);
+  g.Buttons[5]->SetVisible(false);
+  g.Box->SetMoreButtonShow(true);
+  EXPECT_EQ(g.Buttons[5]->Parent(), g.Box);
+  EXPECT_EQ(g.Buttons[4]->Parent(), g.Box->MoreBox());
+}
+
+TEST_F(ControlBoxTest, AcrossAHorizontalLineTheTypePlacesEachControl) {
+  struct Case {
+    TLT Type;
+    int Top, Bottom;
+  } cases[] = {
+      {TLT::ltFront, 0, 25}, {TLT::ltCenter, 7, 32}, {TLT::ltOpposite, 15, 40}, {TLT::ltAutosize, 0, 40},
+  };
+  for (const Case& c : cases) {
+    TBoxFixture f(200, 40, 2, 75, TLD::ldHorizontal, c.Type);
+    EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{83, c.Top, 158, c.Bottom})) << int(c.Type);
+  }
+  // An aligned child on the left: the line keeps the gap from it.
+  TBoxFixture f(200, 40, 1, 75, TLD::ldHorizontal);
+  TNCLPanel side(&f.Form);
+  side.SetBounds(0, 0, 30, 40);
+  side.SetParent(f.Box);
+  side.SetAlign(TAlign::alLeft);
+  f.Box->Realign();
+  EXPECT_EQ(side.BoundsRect(), (TRect{0, 0, 30, 40}));
+  EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{38, 0, 113, 40}));
+}
+
 }  // namespace control_box_test
 }  // namespace nvcl_test
