@@ -59,6 +59,14 @@ bool ControlBoxPress(Cardinal AMsg) {
   }
 }
 
+// The pop-up of the controls that do not fit: a window without a frame, so that it is as
+// large as the more box it shows and no moved control is cut at its edge.
+class TControlBoxMorePopup : public TNoActivatePopup {
+ public:
+  using TNoActivatePopup::TNoActivatePopup;
+  uint32_t WindowStyle() const override { return TNoActivatePopup::WindowStyle() & ~WS_BORDER; }
+};
+
 }  // namespace
 
 // The input of the application passes here before its window; the hook stays in front of
@@ -415,7 +423,7 @@ void TNCLCustControlBox::AlignControls() {
 
 void TNCLCustControlBox::PrepareMoreButton() {
   if (!fMoreFrm) {
-    fMoreFrm = new TNoActivatePopup(this);
+    fMoreFrm = new TControlBoxMorePopup(this);
     fMoreFrm->SetParent(this);
     fMoreFrm->SetBounds(0, 0, 0, 0);
     fMoreCB = new TNCLCustControlBox(fMoreFrm);

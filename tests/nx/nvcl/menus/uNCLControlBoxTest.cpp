@@ -397,5 +397,49 @@ TEST_F(ControlBoxTest, AcrossAHorizontalLineTheTypePlacesEachControl) {
   EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{38, 0, 113, 40}));
 }
 
+TEST_F(ControlBoxTest, TheMoreButtonOpensThePopupWithTheMovedControlsAndASeparator) {
+  TBoxFixture f(100, 120, 5);
+  TNCLPanel separator(&f.Form);
+  separator.SetBounds(0, 200, 100, 6);
+  separator.SetParent(f.Box);  // last in the line, no tab stop
+  f.Box->SetMoreButtonShow(true);
+  TNCLCustControlBox* more = f.Box->MoreBox();
+  ASSERT_EQ(separator.Parent(), more);
+  EXPECT_EQ(separator.Height(), 2) << "a separator in the pop-up is 2 high";
+  ASSERT_EQ(more->ControlCount(), 3);  // buttons 4 and 5 and the separator
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
+  auto* popup = f.Box->MorePopup();
+  ASSERT_TRUE(popup->Visible());
+  // A borderless window as large as the more box: every moved control is wholly seen.
+  EXPECT_EQ(popup->Width(), more->Width());
+  EXPECT_EQ(popup->Height(), more->Height());
+  EXPECT_EQ(popup->ClientRect(), (TRect{0, 0, more->Width(), more->Height()}));
+  for (TControl* c : {static_cast<TControl*>(f.Buttons[3]), static_cast<TControl*>(f.Buttons[4]),
+                      static_cast<TControl*>(&separator)})
+    EXPECT_LE(c->Top() + c->Height(), popup->ClientHeight()) << c->Top();
+  // In their order of the line, top to bottom.
+  EXPECT_LT(f.Buttons[3]->Top(), f.Buttons[4]->Top());
+  EXPECT_LT(f.Buttons[4]->Top(), separator.Top());
+  // The pop-up stands on the screen, clear of the more button that opened it.
+  const TRect screen = Application().MonitorFromPoint(TPoint{0, 0}).Bounds;
+  const TRect at = popup->BoundsRect();
+  EXPECT_GE(at.Left, screen.Left);
+  EXPECT_GE(at.Top, screen.Top);
+  EXPECT_LE(at.Right, screen.Right);
+  EXPECT_LE(at.Bottom, screen.Bottom);
+  // A click on a moved button reaches it.
+  int clicks = 0;
+  f.Buttons[3]->OnClick = [&clicks](TObject*) { ++clicks; };
+  TUserInput::Click(*f.Buttons[3], 5, 5);
+  EXPECT_EQ(clicks, 1);
+  // Widened, the box takes them back, the separator too; the next pass sizes them as in a line.
+  TUserInput::PressKey(VK_ESCAPE);
+  f.Box->SetHeight(300);
+  EXPECT_EQ(separator.Parent(), f.Box);
+  EXPECT_EQ(separator.Height(), 2);
+  EXPECT_EQ(f.Buttons[4]->Parent(), f.Box);
+  EXPECT_EQ(f.Buttons[4]->BoundsRect(), (TRect{8, 132, 92, 157}));
+}
+
 }  // namespace control_box_test
 }  // namespace nvcl_test
