@@ -571,6 +571,8 @@ void TNCLCustControlBox::OpenMorePopup() {
   fMoreCB->SetHeight(HeldWithin(height, 0, screen.cy));
   fMoreFrm->SetBounds(fMoreFrm->Left(), fMoreFrm->Top(), std::min(fMoreCB->Width(), screen.cx),
                       std::min(fMoreCB->Height(), screen.cy));
+  // The more box now has the size it is shown at: its controls are laid out for that size.
+  fMoreCB->Realign();
   const TRect anchor = NCLRect::AbsoluteBoundsRect(fMoreBtn);
   fMoreFrm->ShowAt(NCLRect::GetHappyPosition(anchor, fMoreFrm->Width(), fMoreFrm->Height(), false));
   ForgetOpenMorePopup(this);

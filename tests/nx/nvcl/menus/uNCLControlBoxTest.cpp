@@ -441,5 +441,33 @@ TEST_F(ControlBoxTest, TheMoreButtonOpensThePopupWithTheMovedControlsAndASeparat
   EXPECT_EQ(f.Buttons[4]->BoundsRect(), (TRect{8, 132, 92, 157}));
 }
 
+TEST_F(ControlBoxTest, AHorizontalPopupShowsItsControlsWholeAndAWiderBoxTakesThemBack) {
+  TBoxFixture f(200, 40, 4, 75, TLD::ldHorizontal);
+  f.Box->SetMoreButtonShow(true);
+  ASSERT_EQ(f.Box->MoreBox()->ControlCount(), 2);
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
+  auto* popup = f.Box->MorePopup();
+  ASSERT_TRUE(popup->Visible());
+  EXPECT_EQ(popup->Width(), f.Box->MoreBox()->Width());
+  EXPECT_EQ(popup->Height(), f.Box->MoreBox()->Height());
+  // Left to right in their order of the line, each wholly in the window.
+  EXPECT_LT(f.Buttons[2]->Left(), f.Buttons[3]->Left());
+  for (int i = 2; i < 4; ++i) {
+    const TRect b = f.Buttons[i]->BoundsRect();
+    EXPECT_GE(b.Left, 0) << i;
+    EXPECT_GE(b.Top, 0) << i;
+    EXPECT_LE(b.Right, popup->ClientWidth()) << i;
+    EXPECT_LE(b.Bottom, popup->ClientHeight()) << i;
+  }
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(popup->Visible());
+  f.Box->SetWidth(400);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+    EXPECT_EQ(f.Buttons[i]->BoundsRect(), (TRect{i * 83, 0, i * 83 + 75, 40})) << i;
+  }
+  EXPECT_FALSE(f.Box->MoreButton()->Visible());
+}
+
 }  // namespace control_box_test
 }  // namespace nvcl_test
