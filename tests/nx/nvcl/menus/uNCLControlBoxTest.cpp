@@ -469,5 +469,32 @@ TEST_F(ControlBoxTest, AHorizontalPopupShowsItsControlsWholeAndAWiderBoxTakesThe
   EXPECT_FALSE(f.Box->MoreButton()->Visible());
 }
 
+TEST_F(ControlBoxTest, ThePopupOfTheFarDirectionsShowsItsControlsWhole) {
+  struct Case {
+    TLD Direction;
+    int Width, Height, Buttons;
+  } cases[] = {{TLD::ldVerticalBottom, 100, 120, 6}, {TLD::ldHorizontalRight, 200, 40, 4}};
+  for (const Case& c : cases) {
+    TBoxFixture f(c.Width, c.Height, c.Buttons, 75, c.Direction);
+    f.Box->SetMoreButtonShow(true);
+    TNCLCustControlBox* more = f.Box->MoreBox();
+    ASSERT_GT(more->ControlCount(), 0) << int(c.Direction);
+    TUserInput::Click(*f.Box->MoreButton(), 3, 3);
+    auto* popup = f.Box->MorePopup();
+    ASSERT_TRUE(popup->Visible()) << int(c.Direction);
+    EXPECT_EQ(popup->ClientRect(), (TRect{0, 0, more->Width(), more->Height()})) << int(c.Direction);
+    for (int i = 0; i < more->ControlCount(); ++i) {
+      const TRect b = more->Controls(i)->BoundsRect();
+      EXPECT_GE(b.Left, 0) << int(c.Direction) << " " << i;
+      EXPECT_GE(b.Top, 0) << int(c.Direction) << " " << i;
+      EXPECT_LE(b.Right, more->Width()) << int(c.Direction) << " " << i;
+      EXPECT_LE(b.Bottom, more->Height()) << int(c.Direction) << " " << i;
+      EXPECT_GT(b.Width(), 0);
+      EXPECT_GT(b.Height(), 0);
+    }
+    TUserInput::PressKey(VK_ESCAPE);
+  }
+}
+
 }  // namespace control_box_test
 }  // namespace nvcl_test
