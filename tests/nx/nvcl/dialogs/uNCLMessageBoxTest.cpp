@@ -662,5 +662,25 @@ TEST_F(MessageBoxTest, AClosableBoxClosedByItsWindowAnswersCancel) {
   }
 }
 
+// Open: once the details put the message into the scroll box, Enter no longer presses the
+// default button (the box stays open).
+TEST_F(MessageBoxTest, DISABLED_DetailsTallerThanTheScreenScrollAfterViac) {
+  TDpiGuard dpi(96);
+  String details;
+  for (int i = 1; i <= 120; ++i) details += u"Položka " + IntToStr(i) + u" nespárovaná\r\n";
+  TNCLMessageBoxForm* box = NewBox(u"Import skončil s chybami.", details, mdbOk, 0);
+  EXPECT_EQ(box->ScrollBox(), nullptr);
+  bool scrolls = false;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    ClickMiddle(*B.ButtonAt(2));  // "Viac"
+    scrolls = B.ScrollBox() && B.MessageLabel()->Parent() == B.ScrollBox();
+    TUserInput::PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrOk);
+  EXPECT_TRUE(scrolls);
+  EXPECT_LE(box->Height(), fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea.Height());
+  TObject::Free(box);
+}
+
 }  // namespace nclmessagebox_test
 }  // namespace nvcl_test
