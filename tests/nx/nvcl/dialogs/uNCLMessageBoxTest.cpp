@@ -662,13 +662,11 @@ TEST_F(MessageBoxTest, AClosableBoxClosedByItsWindowAnswersCancel) {
   }
 }
 
-// Open: once the details put the message into the scroll box, Enter no longer presses the
-// default button (the box stays open).
-TEST_F(MessageBoxTest, DISABLED_DetailsTallerThanTheScreenScrollAfterViac) {
+TEST_F(MessageBoxTest, DetailsTallerThanTheScreenScrollAfterViac) {
   TDpiGuard dpi(96);
   String details;
   for (int i = 1; i <= 120; ++i) details += u"Položka " + IntToStr(i) + u" nespárovaná\r\n";
-  TNCLMessageBoxForm* box = NewBox(u"Import skončil s chybami.", details, mdbOk, 0);
+  TNCLMessageBoxForm* box = NewBox(u"Import skončil s chybami.", details, mdbOk, 1);
   EXPECT_EQ(box->ScrollBox(), nullptr);
   bool scrolls = false;
   OnBox([&](TNCLMessageBoxForm& B) {
