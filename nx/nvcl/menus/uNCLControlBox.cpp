@@ -59,6 +59,14 @@ bool ControlBoxPress(Cardinal AMsg) {
   }
 }
 
+// The pop-up of the controls that do not fit: a window without a frame, so that it is as
+// large as the more box it shows and no moved control is cut at its edge.
+class TControlBoxMorePopup : public TNoActivatePopup {
+ public:
+  using TNoActivatePopup::TNoActivatePopup;
+  uint32_t WindowStyle() const override { return TNoActivatePopup::WindowStyle() & ~WS_BORDER; }
+};
+
 }  // namespace
 
 // The input of the application passes here before its window; the hook stays in front of
@@ -415,7 +423,7 @@ void TNCLCustControlBox::AlignControls() {
 
 void TNCLCustControlBox::PrepareMoreButton() {
   if (!fMoreFrm) {
-    fMoreFrm = new TNoActivatePopup(this);
+    fMoreFrm = new TControlBoxMorePopup(this);
     fMoreFrm->SetParent(this);
     fMoreFrm->SetBounds(0, 0, 0, 0);
     fMoreCB = new TNCLCustControlBox(fMoreFrm);
@@ -556,13 +564,24 @@ void TNCLCustControlBox::OpenMorePopup() {
   fMoreCB->SetAutoSize(true);
   fMoreCB->Realign();
   fMoreCB->Invalidate();
+  // Sized to its controls once; from here on its size is the one worked out below (the
+  // automatic sizing, which knows nothing of a line running from the far edge, would shrink
+  // it again on every layout).
+  fMoreCB->SetAutoSize(false);
   fMoreCB->SetAlign(IsVertical() ? TAlign::alTop : TAlign::alLeft);
   const TSize screen = MorePopupLimit();
-  int64_t height = 0;
-  for (int i = 0; i < fMoreCB->ControlCount(); ++i) height += fMoreCB->Controls(i)->Height() + 8;
-  fMoreCB->SetHeight(HeldWithin(height, 0, screen.cy));
+  // Along the line each control takes its size and 8 (a left-to-right line its width).
+  int64_t along = 0;
+  for (int i = 0; i < fMoreCB->ControlCount(); ++i)
+    along += (IsVertical() ? fMoreCB->Controls(i)->Height() : fMoreCB->Controls(i)->Width()) + 8;
+  if (IsVertical())
+    fMoreCB->SetHeight(HeldWithin(along, 0, screen.cy));
+  else
+    fMoreCB->SetWidth(HeldWithin(along, 0, screen.cx));
   fMoreFrm->SetBounds(fMoreFrm->Left(), fMoreFrm->Top(), std::min(fMoreCB->Width(), screen.cx),
                       std::min(fMoreCB->Height(), screen.cy));
+  // The more box now has the size it is shown at: its controls are laid out for that size.
+  fMoreCB->Realign();
   const TRect anchor = NCLRect::AbsoluteBoundsRect(fMoreBtn);
   fMoreFrm->ShowAt(NCLRect::GetHappyPosition(anchor, fMoreFrm->Width(), fMoreFrm->Height(), false));
   ForgetOpenMorePopup(this);

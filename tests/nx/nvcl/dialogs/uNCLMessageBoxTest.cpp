@@ -22,6 +22,9 @@
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace nvcl_test {
 namespace nclmessagebox_test {
 
@@ -488,6 +491,193 @@ TEST_F(MessageBoxTest, SimulatedKeysAndTypingReachTheFocusedControl) {
   edit.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) { downs.push_back(AKey); };
   SimulateKey(u'A', ssCtrl | ssShift | ssAlt, true);
   EXPECT_EQ(downs, (std::vector<Word>{VK_CONTROL, VK_SHIFT, VK_MENU, u'A'}));
+}
+
+// Cases worked out by hand from the box's rules, one per rule no test above reaches.
+TEST_F(MessageBoxTest, TheYesYesAllCancelSetAnswersEveryButtonAndEscapeCancels) {
+  const std::pair<int, int> presses[] = {{0, mrYes}, {1, mrYesToAll}, {2, mrCancel}};
+  for (const auto& [index, result] : presses) {
+    String captions;
+    OnBox([&, index = index](TNCLMessageBoxForm& B) {
+      for (int i = 0; i < 3; ++i) captions += B.ButtonAt(i)->Caption() + u"|";
+      ClickMiddle(*B.ButtonAt(index));
+    });
+    EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Prepísať?", mdConfirm, mdbYesYesAllCancel, 0, 0, false, nullptr, 0),
+              result);
+    EXPECT_EQ(captions, u"&Áno|Áno &všetko|&Storno|");
+  }
+  bool closable = false;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    closable = !B.DisableExitButton();
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Prepísať?", mdConfirm, mdbYesYesAllCancel, 1, 0, false, nullptr, 0),
+            mrCancel);
+  EXPECT_TRUE(closable);
+}
+
+TEST_F(MessageBoxTest, ADefaultOutsideTheListKeepsYesAndTheCaptionLosesItsLineBreak) {
+  for (int outside : {-1, std::numeric_limits<int>::min(), 3, std::numeric_limits<int>::max()}) {
+    TNCLMessageBoxForm* box = NxCreate<TNCLMessageBoxForm>(String(u"Otázka\r\n"), String(u"Uložiť?\r\n\r\n"),
+                                                           String(), mdConfirm, mdbYesNo, outside, 0, 7);
+    EXPECT_TRUE(box->ButtonAt(0)->Default()) << outside;
+    EXPECT_FALSE(box->ButtonAt(1)->Default()) << outside;
+    EXPECT_EQ(box->Text(), u"Otázka");
+    EXPECT_EQ(box->MessageLabel()->Caption(), u"Uložiť?\r\n");
+    EXPECT_EQ(box->HelpContext(), 7);
+    TObject::Free(box);
+  }
+  // The service hands its help context and formatted text to the box.
+  int help = -1;
+  String shown;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    help = B.HelpContext();
+    shown = B.MessageLabel()->Caption();
+    TUserInput::PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(NCLMessageBox::ShowFmt(u"Chyba", u"Súbor %s nemá %d riadkov", {String(u"výpis.txt"), 12}, mdError,
+                                   mdbOk, 1, ZUDMessageBox::mdpHelp, false, nullptr, 1234),
+            mrOk);
+  EXPECT_EQ(help, 1234);
+  EXPECT_EQ(shown, u"Súbor výpis.txt nemá 12 riadkov");
+}
+
+TEST_F(MessageBoxTest, AtOneAndAHalfTimesTheDpiEveryLengthIsScaled) {
+  TDpiGuard dpi(144);
+  TNCLMessageBoxForm* box = NewBox(u"Súbor neexistuje", u"", mdbOk, 0);
+  // Margin 25 -> 38; the 32-pixel icon centred in the scaled 48: 38 + 8.
+  EXPECT_EQ(box->Image()->Left(), 38);
+  EXPECT_EQ(box->Image()->Top(), 46);
+  EXPECT_EQ(box->Image()->Width(), 32);
+  EXPECT_EQ(box->MessageLabel()->Left(), 38 + 32 + 15);
+  EXPECT_EQ(box->CopyButton()->Width(), 38);
+  EXPECT_GE(box->ClientWidth(), 210);
+  EXPECT_EQ(box->ClientHeight(), 123 + box->GetBottomHeight());
+  EXPECT_EQ(box->MessageLabel()->Top(),
+            std::max(38, (box->ClientHeight() - box->GetBottomHeight() - box->MessageLabel()->Height()) / 2));
+  TObject::Free(box);
+}
+
+TEST_F(MessageBoxTest, HostileTextsKeepTheBoxOnTheScreen) {
+  TDpiGuard dpi(96);
+  const TRect area = fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea;
+  String word(3000, u'ž');  // one word far wider than the box may be
+  String lines;
+  for (int i = 0; i < 5; ++i) lines += u"Riadok č. " + IntToStr(i + 1) + u"\r\n";
+  String tabs = u"Účet\tSuma\tMena\r\nSK12\t100,00\tEUR";
+  String one = u"Riadok č. 1";
+  const String texts[] = {u"", word, lines, tabs, String(1, u'\0') + u"za nulou", u"\U0001F600 Ľščťžýáíé"};
+  for (const String& text : texts) {
+    TNCLMessageBoxForm* box = NewBox(text, u"", mdbOkCancel, 0);
+    EXPECT_LE(box->Width(), area.Width());
+    EXPECT_LE(box->Height(), area.Height());
+    EXPECT_GE(box->Left(), area.Left);
+    EXPECT_GE(box->Top(), area.Top);
+    EXPECT_GE(box->ClientHeight(), 82 + box->GetBottomHeight());
+    RenderToSurface(*box);
+    TObject::Free(box);
+  }
+  // Five lines are five times as tall as one.
+  TNCLMessageBoxForm* single = NewBox(one, u"", mdbOk, 0);
+  TNCLMessageBoxForm* five = NewBox(lines, u"", mdbOk, 0);
+  EXPECT_EQ(five->MessageLabel()->Height(), 5 * single->MessageLabel()->Height());
+  EXPECT_EQ(five->ClientHeight(), five->GetBottomHeight() + 25 + five->MessageLabel()->Height() + 25);
+  TObject::Free(single);
+  TObject::Free(five);
+}
+
+TEST_F(MessageBoxTest, CtrlCListsHelpAndTheOpenedDetails) {
+  TNCLMessageBoxForm* box = NewBox(u"Export zlyhal.", u"Zamknuté & otvorené", mdbOkCancel, 0, ZUDMessageBox::mdpHelp);
+  Clipboard().SetAsText(u"");
+  OnBox([&](TNCLMessageBoxForm& B) {
+    ClickMiddle(*B.ButtonAt(4));  // "Viac"
+    TUserInput::PressKey(u'C', ssCtrl);
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrCancel);
+  EXPECT_EQ(Clipboard().AsText(), kDashes + u"Chyba\r\n" + kDashes +
+                                      u"Export zlyhal.\r\n\r\nDoplňujúce informácie:\r\nZamknuté && otvorené\r\n" +
+                                      kDashes + u"OK   Storno   Nápoveda   \r\n" + kDashes);
+  TObject::Free(box);
+}
+
+TEST_F(MessageBoxTest, ASystemModalBoxTakesASingleBorderWhenShown) {
+  TFormBorderStyle border = TFormBorderStyle::bsDialog;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    border = B.BorderStyle();
+    TUserInput::PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(NCLMessageBox::Show(u"Chyba", u"Zlyhalo", mdError, mdbOk, 1, ZUDMessageBox::mdpSystemModal, false,
+                                nullptr, 0),
+            mrOk);
+  EXPECT_EQ(border, TFormBorderStyle::bsSingle);
+}
+
+TEST_F(MessageBoxTest, EachTypeHasItsOwnIconAndTheFocusedButtonAnswersEnter) {
+  // Six types, six different pictures of the list, each 32 x 32 on its transparent fuchsia.
+  std::vector<nx_graphics::TSurface> icons;
+  for (TMsgDlgType type : {mdError, mdWarning, mdConfirm, mdInformation, mdExclamation, mdStop}) {
+    std::unique_ptr<nx_graphics::TGraphic> icon = NCLMessageBox::CreateIcon(type);
+    auto* bitmap = dynamic_cast<nx_graphics::TBitmap*>(icon.get());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 32);
+    EXPECT_EQ(bitmap->Height(), 32);
+    EXPECT_TRUE(bitmap->Transparent());
+    for (const nx_graphics::TSurface& other : icons) EXPECT_FALSE(other == bitmap->Surface()) << type;
+    icons.push_back(bitmap->Surface());
+  }
+  // The arrows move the focus; Enter and Space press the focused button, not the default.
+  const std::pair<Word, int> keys[] = {{VK_RETURN, mrCancel}, {VK_SPACE, mrCancel}};
+  for (const auto& [key, result] : keys) {
+    OnBox([key = key](TNCLMessageBoxForm&) {
+      TUserInput::PressKey(VK_RIGHT);
+      TUserInput::PressKey(key);
+    });
+    EXPECT_EQ(NCLMessageBox::Show(u"Otázka", u"Uložiť?", mdConfirm, mdbYesNoCancel, 2, 0, false, nullptr, 0), result)
+        << key;
+  }
+  // A click on the copy button copies as Ctrl+C does.
+  Clipboard().SetAsText(u"");
+  OnBox([&](TNCLMessageBoxForm& B) {
+    ClickMiddle(*B.CopyButton());
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  NCLMessageBox::Show(u"Info", u"Hotovo", mdInformation, mdbOk, 0, 0, false, nullptr, 0);
+  EXPECT_EQ(Clipboard().AsText(), kDashes + u"Info\r\n" + kDashes + u"Hotovo\r\n" + kDashes + u"OK   \r\n" + kDashes);
+}
+
+TEST_F(MessageBoxTest, AClosableBoxClosedByItsWindowAnswersCancel) {
+  for (TMsgDlgButtons set : {mdbOk, mdbOkCancel, mdbRetryCancel}) {
+    OnBox([&](TNCLMessageBoxForm& B) {
+      fApp.PostMessage(B.Handle(), WM_CLOSE);
+      fApp.ProcessMessages();
+      if (B.ModalResult() == mrNone) ClickMiddle(*B.ButtonAt(0));
+    });
+    EXPECT_EQ(NCLMessageBox::Show(u"Chyba", u"X", mdError, set, 0, 0, false, nullptr, 0), mrCancel) << set;
+    OnBox([&](TNCLMessageBoxForm& B) {
+      TUserInput::PressKey(0x73, ssAlt);
+      if (B.ModalResult() == mrNone) ClickMiddle(*B.ButtonAt(0));
+    });
+    EXPECT_EQ(NCLMessageBox::Show(u"Chyba", u"X", mdError, set, 0, 0, false, nullptr, 0), mrCancel) << set;
+  }
+}
+
+TEST_F(MessageBoxTest, DetailsTallerThanTheScreenScrollAfterViac) {
+  TDpiGuard dpi(96);
+  String details;
+  for (int i = 1; i <= 120; ++i) details += u"Položka " + IntToStr(i) + u" nespárovaná\r\n";
+  TNCLMessageBoxForm* box = NewBox(u"Import skončil s chybami.", details, mdbOk, 1);
+  EXPECT_EQ(box->ScrollBox(), nullptr);
+  bool scrolls = false;
+  OnBox([&](TNCLMessageBoxForm& B) {
+    ClickMiddle(*B.ButtonAt(2));  // "Viac"
+    scrolls = B.ScrollBox() && B.MessageLabel()->Parent() == B.ScrollBox();
+    TUserInput::PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrOk);
+  EXPECT_TRUE(scrolls);
+  EXPECT_LE(box->Height(), fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea.Height());
+  TObject::Free(box);
 }
 
 }  // namespace nclmessagebox_test

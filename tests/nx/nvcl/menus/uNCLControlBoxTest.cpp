@@ -328,5 +328,173 @@ TEST_F(ControlBoxTest, BoxesPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(ControlBoxPicture(110), "control_box_overflow_kit"));
 }
 
+// Cases worked out by hand from the layout rules, one per rule no test above reaches.
+TEST_F(ControlBoxTest, TheFarDirectionsOverflowFromTheFrontOfTheLine) {
+  {  // Bottom to top in 100 x 120: 95-120, 62-87, 29-54 stay; the three at the top (placed
+     // at -4, -37 and -70) move; the more button stands at offset 5 from the top.
+    TBoxFixture f(100, 120, 6, 75, TLD::ldVerticalBottom);
+    f.Box->SetMoreButtonShow(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Buttons[i]->Parent(), f.Box->MoreBox()) << i;
+    for (int i = 3; i < 6; ++i) {
+      EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+      EXPECT_EQ(f.Buttons[i]->BoundsRect(), (TRect{8, 29 + (i - 3) * 33, 92, 54 + (i - 3) * 33})) << i;
+    }
+    EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{46, 5, 92, 23}));
+  }
+  {  // Right to left in 200 x 40: 125-200 and 42-117 stay; -41..34 and -124..-49 move; the
+     // more button 5 from the left, (40 - 8) div 2 high, 8 above the bottom.
+    TBoxFixture f(200, 40, 4, 75, TLD::ldHorizontalRight);
+    f.Box->SetMoreButtonShow(true);
+    EXPECT_EQ(f.Buttons[0]->Parent(), f.Box->MoreBox());
+    EXPECT_EQ(f.Buttons[1]->Parent(), f.Box->MoreBox());
+    EXPECT_EQ(f.Buttons[2]->BoundsRect(), (TRect{42, 0, 117, 40}));
+    EXPECT_EQ(f.Buttons[3]->BoundsRect(), (TRect{125, 0, 200, 40}));
+    EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{5, 16, 23, 32}));
+  }
+}
+
+TEST_F(ControlBoxTest, HiddenControlsTakeNoPlaceAndDisabledOnesKeepTheirs) {
+  TBoxFixture f(100, 250, 4);
+  f.Buttons[1]->SetVisible(false);
+  f.Buttons[2]->SetEnabled(false);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{8, 0, 92, 25}));
+  EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{8, 33, 92, 58})) << "hidden: the bounds it had";
+  EXPECT_EQ(f.Buttons[2]->BoundsRect(), (TRect{8, 33, 92, 58}));
+  EXPECT_EQ(f.Buttons[3]->BoundsRect(), (TRect{8, 66, 92, 91}));
+  // Shown again it takes its place in the line.
+  f.Buttons[1]->SetVisible(true);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{8, 33, 92, 58}));
+  EXPECT_EQ(f.Buttons[3]->BoundsRect(), (TRect{8, 99, 92, 124}));
+  // A hidden control at the end of a long line stays in the box.
+  TBoxFixture g(100, 120, 6);
+  g.Buttons[5]->SetVisible(false);
+  g.Box->SetMoreButtonShow(true);
+  EXPECT_EQ(g.Buttons[5]->Parent(), g.Box);
+  EXPECT_EQ(g.Buttons[4]->Parent(), g.Box->MoreBox());
+}
+
+TEST_F(ControlBoxTest, AcrossAHorizontalLineTheTypePlacesEachControl) {
+  struct Case {
+    TLT Type;
+    int Top, Bottom;
+  } cases[] = {
+      {TLT::ltFront, 0, 25}, {TLT::ltCenter, 7, 32}, {TLT::ltOpposite, 15, 40}, {TLT::ltAutosize, 0, 40},
+  };
+  for (const Case& c : cases) {
+    TBoxFixture f(200, 40, 2, 75, TLD::ldHorizontal, c.Type);
+    EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{83, c.Top, 158, c.Bottom})) << int(c.Type);
+  }
+  // An aligned child on the left: the line keeps the gap from it.
+  TBoxFixture f(200, 40, 1, 75, TLD::ldHorizontal);
+  TNCLPanel side(&f.Form);
+  side.SetBounds(0, 0, 30, 40);
+  side.SetParent(f.Box);
+  side.SetAlign(TAlign::alLeft);
+  f.Box->Realign();
+  EXPECT_EQ(side.BoundsRect(), (TRect{0, 0, 30, 40}));
+  EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{38, 0, 113, 40}));
+}
+
+TEST_F(ControlBoxTest, TheMoreButtonOpensThePopupWithTheMovedControlsAndASeparator) {
+  TBoxFixture f(100, 120, 5);
+  TNCLPanel separator(&f.Form);
+  separator.SetBounds(0, 200, 100, 6);
+  separator.SetParent(f.Box);  // last in the line, no tab stop
+  f.Box->SetMoreButtonShow(true);
+  TNCLCustControlBox* more = f.Box->MoreBox();
+  ASSERT_EQ(separator.Parent(), more);
+  EXPECT_EQ(separator.Height(), 2) << "a separator in the pop-up is 2 high";
+  ASSERT_EQ(more->ControlCount(), 3);  // buttons 4 and 5 and the separator
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
+  auto* popup = f.Box->MorePopup();
+  ASSERT_TRUE(popup->Visible());
+  // A borderless window as large as the more box: every moved control is wholly seen.
+  EXPECT_EQ(popup->Width(), more->Width());
+  EXPECT_EQ(popup->Height(), more->Height());
+  EXPECT_EQ(popup->ClientRect(), (TRect{0, 0, more->Width(), more->Height()}));
+  for (TControl* c : {static_cast<TControl*>(f.Buttons[3]), static_cast<TControl*>(f.Buttons[4]),
+                      static_cast<TControl*>(&separator)})
+    EXPECT_LE(c->Top() + c->Height(), popup->ClientHeight()) << c->Top();
+  // In their order of the line, top to bottom.
+  EXPECT_LT(f.Buttons[3]->Top(), f.Buttons[4]->Top());
+  EXPECT_LT(f.Buttons[4]->Top(), separator.Top());
+  // The pop-up stands on the screen, clear of the more button that opened it.
+  const TRect screen = Application().MonitorFromPoint(TPoint{0, 0}).Bounds;
+  const TRect at = popup->BoundsRect();
+  EXPECT_GE(at.Left, screen.Left);
+  EXPECT_GE(at.Top, screen.Top);
+  EXPECT_LE(at.Right, screen.Right);
+  EXPECT_LE(at.Bottom, screen.Bottom);
+  // A click on a moved button reaches it.
+  int clicks = 0;
+  f.Buttons[3]->OnClick = [&clicks](TObject*) { ++clicks; };
+  TUserInput::Click(*f.Buttons[3], 5, 5);
+  EXPECT_EQ(clicks, 1);
+  // Widened, the box takes them back, the separator too; the next pass sizes them as in a line.
+  TUserInput::PressKey(VK_ESCAPE);
+  f.Box->SetHeight(300);
+  EXPECT_EQ(separator.Parent(), f.Box);
+  EXPECT_EQ(separator.Height(), 2);
+  EXPECT_EQ(f.Buttons[4]->Parent(), f.Box);
+  EXPECT_EQ(f.Buttons[4]->BoundsRect(), (TRect{8, 132, 92, 157}));
+}
+
+TEST_F(ControlBoxTest, AHorizontalPopupShowsItsControlsWholeAndAWiderBoxTakesThemBack) {
+  TBoxFixture f(200, 40, 4, 75, TLD::ldHorizontal);
+  f.Box->SetMoreButtonShow(true);
+  ASSERT_EQ(f.Box->MoreBox()->ControlCount(), 2);
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
+  auto* popup = f.Box->MorePopup();
+  ASSERT_TRUE(popup->Visible());
+  EXPECT_EQ(popup->Width(), f.Box->MoreBox()->Width());
+  EXPECT_EQ(popup->Height(), f.Box->MoreBox()->Height());
+  // Left to right in their order of the line, each wholly in the window.
+  EXPECT_LT(f.Buttons[2]->Left(), f.Buttons[3]->Left());
+  for (int i = 2; i < 4; ++i) {
+    const TRect b = f.Buttons[i]->BoundsRect();
+    EXPECT_GE(b.Left, 0) << i;
+    EXPECT_GE(b.Top, 0) << i;
+    EXPECT_LE(b.Right, popup->ClientWidth()) << i;
+    EXPECT_LE(b.Bottom, popup->ClientHeight()) << i;
+  }
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(popup->Visible());
+  f.Box->SetWidth(400);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+    EXPECT_EQ(f.Buttons[i]->BoundsRect(), (TRect{i * 83, 0, i * 83 + 75, 40})) << i;
+  }
+  EXPECT_FALSE(f.Box->MoreButton()->Visible());
+}
+
+TEST_F(ControlBoxTest, ThePopupOfTheFarDirectionsShowsItsControlsWhole) {
+  struct Case {
+    TLD Direction;
+    int Width, Height, Buttons;
+  } cases[] = {{TLD::ldVerticalBottom, 100, 120, 6}, {TLD::ldHorizontalRight, 200, 40, 4}};
+  for (const Case& c : cases) {
+    TBoxFixture f(c.Width, c.Height, c.Buttons, 75, c.Direction);
+    f.Box->SetMoreButtonShow(true);
+    TNCLCustControlBox* more = f.Box->MoreBox();
+    ASSERT_GT(more->ControlCount(), 0) << int(c.Direction);
+    TUserInput::Click(*f.Box->MoreButton(), 3, 3);
+    auto* popup = f.Box->MorePopup();
+    ASSERT_TRUE(popup->Visible()) << int(c.Direction);
+    EXPECT_EQ(popup->ClientRect(), (TRect{0, 0, more->Width(), more->Height()})) << int(c.Direction);
+    for (int i = 0; i < more->ControlCount(); ++i) {
+      const TRect b = more->Controls(i)->BoundsRect();
+      EXPECT_GE(b.Left, 0) << int(c.Direction) << " " << i;
+      EXPECT_GE(b.Top, 0) << int(c.Direction) << " " << i;
+      EXPECT_LE(b.Right, more->Width()) << int(c.Direction) << " " << i;
+      EXPECT_LE(b.Bottom, more->Height()) << int(c.Direction) << " " << i;
+      EXPECT_GT(b.Width(), 0);
+      EXPECT_GT(b.Height(), 0);
+    }
+    TUserInput::PressKey(VK_ESCAPE);
+  }
+}
+
 }  // namespace control_box_test
 }  // namespace nvcl_test
