@@ -227,4 +227,27 @@ TEST(TNxCustomTokenizer, PercentSignsInTheValueAndTheTextAreShownAsTyped) {
   }
 }
 
+// Blanks are ignored; their pattern also matches the empty text, which must not stall
+// the reading.
+class TLooseBlanks : public TNxCustomTokenizer {
+ public:
+  enum : Integer { lbEof, lbBlank, lbWord, lbOther };
+  explicit TLooseBlanks(const String& AText) : TNxCustomTokenizer(AText) {
+    fTokens = {{u"Eof", u"$"}, {u"Blank", u" *"}, {u"Word", u"[a-z]+"}, {u"Other", u"."}};
+  }
+
+ protected:
+  bool IsIgnoredToken(Integer AToken) override { return AToken == lbBlank; }
+};
+
+TEST(TNxCustomTokenizer, AnIgnoredKindThatMatchesNothingDoesNotStopTheReading) {
+  TLooseBlanks t(u"ab  cd,e");
+  const std::vector<std::pair<Integer, String>> expected = {{TLooseBlanks::lbWord, u"ab"},
+                                                             {TLooseBlanks::lbWord, u"cd"},
+                                                             {TLooseBlanks::lbOther, u","},
+                                                             {TLooseBlanks::lbWord, u"e"},
+                                                             {TLooseBlanks::lbEof, u""}};
+  EXPECT_EQ(ReadAll(t), expected);
+}
+
 }  // namespace custom_tokenizer_test
