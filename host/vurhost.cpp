@@ -5,6 +5,7 @@
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/NRLMemoryStream.h"
 #include "platform/os/Module.h"
+#include "platform/os/PageArena.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -272,14 +273,16 @@ int Run(const TOptions& AOptions) {
     std::fprintf(stderr, "ReceiveBankStatement: %d\n", size);
     PrintResultKeys(stderr, m);
     if (size > 0) {
-      // The host's buffer, filled by the module (not cleared first: every byte is written).
-      std::unique_ptr<uint8_t[]> document(new uint8_t[static_cast<size_t>(size)]);
-      const size_t length = static_cast<size_t>(std::max<int32_t>(0, m.GetReceivedData(document.get(), size)));
+      // The host's buffer, filled by the module (not cleared first: every byte is written),
+      // in pages of its own that a document of tens of megabytes fills a huge page at a time.
+      nx_os::TPageArena pages;
+      uint8_t* const document = pages.AllocateArray<uint8_t>(static_cast<size_t>(size));
+      const size_t length = static_cast<size_t>(std::max<int32_t>(0, m.GetReceivedData(document, size)));
       std::string out = AOptions.Args.empty() ? std::string() : AOptions.Args[0];
       if (out.empty()) {
-        std::fwrite(document.get(), 1, length, stdout);
+        std::fwrite(document, 1, length, stdout);
         std::fflush(stdout);
-      } else if (!WriteFile(out, document.get(), length)) {
+      } else if (!WriteFile(out, document, length)) {
         std::fprintf(stderr, "vurhost: cannot write %s\n", out.c_str());
         return 1;
       } else {

@@ -19,7 +19,21 @@ char* AlignUp(char* APointer, size_t AAlign) {
   return reinterpret_cast<char*>((p + AAlign - 1) & ~(uintptr_t{AAlign} - 1));
 }
 
+constexpr size_t kHugePage = TPageArena::kHugePageSize;
+
 }  // namespace
+
+void AdviseHugePages(void* AData, size_t ASize) noexcept {
+#ifdef MADV_HUGEPAGE
+  char* begin = AlignUp(static_cast<char*>(AData), kHugePage);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(AData) + ASize) & ~(uintptr_t{kHugePage} - 1);
+  if (AData && reinterpret_cast<uintptr_t>(begin) < end)
+    ::madvise(begin, static_cast<size_t>(end - reinterpret_cast<uintptr_t>(begin)), MADV_HUGEPAGE);
+#else
+  (void)AData;
+  (void)ASize;
+#endif
+}
 
 void TPageArena::ThrowOutOfMemory() { throw EOutOfMemory(u"Out of memory"); }
 

@@ -61,6 +61,12 @@ class TPageArena {
   char* fEnd = nullptr;
 };
 
+// Offers the whole huge pages inside [AData, AData + ASize) of memory not yet touched (a
+// large buffer from the heap, say) to the system for huge pages, so that filling it takes a
+// fault per huge page instead of one per page. A hint only: where the system gives none,
+// or the range holds no whole huge page, nothing changes.
+void AdviseHugePages(void* AData, size_t ASize) noexcept;
+
 // A standard allocator over an arena, for containers that live no longer than it: what
 // the container lets go stays in the arena until the arena goes.
 template <class T>

@@ -17,6 +17,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/DialogServices.h"
+#include "platform/os/PageArena.h"
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
 #include "platform/archives/ZipArchive.h"
@@ -172,10 +173,16 @@ void TNxVURDriver::SolvePaymentOrderSaveFailureWRTSignature(const String&) {
 
 String TNxVURDriver::ReadStatementFile(const String& AFileName) {
   TFileStream stream(AFileName, fmOpenRead | fmShareExclusive);
-  TBytes bytes(static_cast<size_t>(stream.Size()));
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-  String text = CFxVUREncoding::BankStatementText(bytes, fParams.get(), vurWINDOWS_1250);
-  TBytes().swap(bytes);
+  String text;
+  {
+    // The file's bytes, read into pages of their own (filled a huge page at a time, given
+    // back whole once decoded).
+    nx_os::TPageArena bytes;
+    const size_t size = static_cast<size_t>(stream.Size());
+    Byte* data = size ? bytes.AllocateArray<Byte>(size) : nullptr;
+    if (size) stream.ReadBuffer(data, static_cast<NativeInt>(size));
+    text = CFxVUREncoding::BankStatementText(data, size, fParams.get(), vurWINDOWS_1250);
+  }
   // A UTF-16 file may hold halves of pairs; the text is kept writable as XML (copied
   // only when it holds one).
   if (HasUnpairedSurrogate(text)) return ReplaceUnpairedSurrogates(text);

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/os/PageArena.h"
@@ -121,6 +123,56 @@ TEST(PageArenaTest, AContainerOverTheArenaKeepsItsElementsThere) {
   EXPECT_TRUE(arena.Contains(&values.back()));
   for (uint32_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], i * 3);
   EXPECT_EQ(TPageArenaAllocator<uint32_t>(arena), TPageArenaAllocator<char>(arena));
+}
+
+// The VmFlags of the mappings of this process that overlap [ABegin, AEnd), by start address.
+std::vector<std::pair<uintptr_t, bool>> HugePageAdvice(uintptr_t ABegin, uintptr_t AEnd) {
+  std::vector<std::pair<uintptr_t, bool>> r;
+  FILE* f = std::fopen("/proc/self/smaps", "r");
+  if (!f) return r;
+  char line[512];
+  uintptr_t start = 0, end = 0;
+  bool inside = false;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long s = 0, e = 0;
+    if (std::sscanf(line, "%lx-%lx ", &s, &e) == 2 && std::strchr(line, '-') < std::strchr(line, ' ')) {
+      start = s;
+      end = e;
+      inside = start < AEnd && end > ABegin;
+    } else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+      r.emplace_back(start, std::strstr(line, " hg") != nullptr);
+    }
+  }
+  std::fclose(f);
+  return r;
+}
+
+TEST(PageArenaTest, HugePageAdviceCoversOnlyTheWholeHugePagesInsideTheRange) {
+  if (::access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
+    GTEST_SKIP() << "the system has no transparent huge pages";
+  const size_t huge = TPageArena::kHugePageSize, page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  // Four huge pages of room; the range starts a page after a huge-page boundary and ends a
+  // page before the fourth boundary after it, so only two whole huge pages lie inside.
+  void* mapped = ::mmap(nullptr, 5 * huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  const uintptr_t boundary = (reinterpret_cast<uintptr_t>(mapped) + huge - 1) & ~(uintptr_t{huge} - 1);
+  char* begin = reinterpret_cast<char*>(boundary + page);
+  const size_t size = 3 * huge - 2 * page;
+  nx_os::AdviseHugePages(begin, size);
+  size_t advised = 0;
+  for (const auto& [start, hg] : HugePageAdvice(reinterpret_cast<uintptr_t>(mapped),
+                                                reinterpret_cast<uintptr_t>(mapped) + 5 * huge))
+    if (hg) {
+      EXPECT_EQ(start, boundary + huge);
+      ++advised;
+    }
+  EXPECT_EQ(advised, 1u);  // one mapping: the two whole huge pages
+  std::memset(begin, 7, size);  // the buffer serves as before
+  EXPECT_EQ(begin[size - 1], 7);
+  // A range without a whole huge page, and none at all, are left alone.
+  nx_os::AdviseHugePages(begin, huge - page);
+  nx_os::AdviseHugePages(nullptr, 0);
+  ::munmap(mapped, 5 * huge);
 }
 
 }  // namespace

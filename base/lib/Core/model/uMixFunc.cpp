@@ -10,11 +10,13 @@
 #include "nx/zud/uError.h"
 #include "platform/classes/Classes.h"
 #include "platform/os/DialogServices.h"
+#include "platform/os/PageArena.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -456,13 +458,38 @@ TBytes CFxVUREncoding::BankStatementConvertCharSet(const TBytes& aBytes, const T
   return ZUDEncoding::Convert(aBytes, codePage, 1200);
 }
 
+namespace {
+
+// A text of aLength characters (zeros until written) whose large buffer is filled a huge
+// page at a time: a statement's text is tens of megabytes, faulted in page by page otherwise.
+String LargeText(size_t aLength) {
+  String text;
+  text.reserve(aLength);
+  nx_os::AdviseHugePages(text.data(), aLength * sizeof(char16_t));
+  text.resize(aLength);
+  return text;
+}
+
+}  // namespace
+
 String CFxVUREncoding::BankStatementText(const TBytes& aBytes, const TNxParameters* aParams, TNxVUREncoding aDefault) {
+  return BankStatementText(aBytes.data(), aBytes.size(), aParams, aDefault);
+}
+
+String CFxVUREncoding::BankStatementText(const Byte* aBytes, size_t aCount, const TNxParameters* aParams,
+                                         TNxVUREncoding aDefault) {
   TNxVUREncoding encoding = BankStatementEncoding(aParams, aDefault);
   Integer codePage = VUREncodingCodePage(encoding);
   if (encoding == vurUTF_16) {
-    String text(aBytes.size() / 2, u'\0');
-    if (!text.empty()) std::memcpy(text.data(), aBytes.data(), text.size() * 2);
+    String text = LargeText(aCount / 2);
+    if (!text.empty()) std::memcpy(text.data(), aBytes, text.size() * 2);
     return text;
   }
-  return ZUDEncoding::NewEncoding(codePage)->GetString(aBytes);
+  if (aCount > static_cast<size_t>(std::numeric_limits<Integer>::max()))
+    throw EArgumentOutOfRangeException(u"Byte range outside the array in an encoding conversion");
+  const TEncodingPtr decoder = ZUDEncoding::NewEncoding(codePage);
+  const Integer count = static_cast<Integer>(aCount);
+  String text = LargeText(static_cast<size_t>(decoder->GetCharCount(aBytes, count)));
+  text.resize(static_cast<size_t>(decoder->GetChars(aBytes, count, text.data(), static_cast<Integer>(text.size()))));
+  return text;
 }

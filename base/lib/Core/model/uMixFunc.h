@@ -96,6 +96,8 @@ class CFxVUREncoding {
   // The same as text (what those UTF-16LE bytes read as, an odd last byte left out),
   // decoded once without the byte copy between.
   static String BankStatementText(const TBytes& aBytes, const TNxParameters* aParams, TNxVUREncoding aDefault);
+  static String BankStatementText(const Byte* aBytes, size_t aCount, const TNxParameters* aParams,
+                                  TNxVUREncoding aDefault);
 };
 
 // Minimum sizes of forms by their kind.
