@@ -20,13 +20,13 @@ build-test: deps
 
 # The release tree's module and host (and the product's libraries outside them) for the
 # driver's roads under make test, built as make demo builds them but without the profile where
-# the tree has none, with warnings as errors. Then every source of the product compiles on its
-# own with the same flags (scripts/compiles-alone.py: a source that compiles only beside the
-# others of its unity batch fails here; sources unchanged since they last did are not compiled
-# again).
+# the tree has none, with warnings as errors, and the benchmark programs for the speed guard.
+# Then every source of the product compiles on its own with the same flags
+# (scripts/compiles-alone.py: a source that compiles only beside the others of its unity batch
+# fails here; sources unchanged since they last did are not compiled again).
 build-release-roads: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target nx_product
+	cmake --build --preset release -j $(JOBS) --target nx_product nx_benches
 	python3 scripts/compiles-alone.py --jobs $(JOBS)
 
 demo: build-release
@@ -35,10 +35,13 @@ demo: build-release
 # The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh)
 # and an X server of their own for the screen tests (scripts/xvfb-test-server.sh); without either
 # the run fails, unless NX_TESTS_WITHOUT_SERVERS=1 says the machine cannot run them. Each test
-# program runs once: any failure fails the run. Then the driver's two roads on the release tree.
+# program runs once: any failure fails the run. Then the driver's two roads on the release tree,
+# and the speed guard (scripts/bench-guard.sh): every benchmark row with a goal in a short form,
+# failing when a ratio is more than twice its goal.
 test: build-test build-release-roads
 	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
 	bash scripts/xvfb-test-server.sh bash scripts/release-roads.sh build/release
+	bash scripts/xvfb-test-server.sh bash scripts/bench-guard.sh build/release
 
 bench: build-release
 	@bash scripts/bench.sh build/release
