@@ -18,6 +18,12 @@ set(NX_TEST_TIMEOUT 1500)
 # every source includes (about 60,000 lines before a source's own first line), parsed once
 # per target instead of once per source. NX_PCH=OFF builds without them.
 option(NX_PCH "Precompile the common headers of each library and test executable" ON)
+# Clang writes each header's modification time into a precompiled header: a fresh clone's
+# header then differs from the one the compiler cache holds, and every source compiled with
+# it misses the cache. Without the times the same headers give the same precompiled header.
+if(NX_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 set(NX_PCH_HEADERS <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <vector>
     "${CMAKE_SOURCE_DIR}/platform/runtime/SysUtils.h" "${CMAKE_SOURCE_DIR}/platform/runtime/Interfaces.h"
     "${CMAKE_SOURCE_DIR}/platform/classes/Classes.h")

@@ -51,9 +51,7 @@ TPageArena::TBlock& TPageArena::MapBlock(size_t ASize) {
   if (base > start) ::munmap(start, static_cast<size_t>(base - start));
   char* end = start + size + kHugePageSize;
   if (end > base + size) ::munmap(base + size, static_cast<size_t>(end - (base + size)));
-#ifdef MADV_HUGEPAGE
-  ::madvise(base, size, MADV_HUGEPAGE);  // a hint: where the system has none, small pages serve
-#endif
+  AdviseHugePages(base, size);  // a hint: where the system has none, small pages serve
   fBlocks.push_back({base, size});
   return fBlocks.back();
 }

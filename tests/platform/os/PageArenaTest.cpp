@@ -175,4 +175,15 @@ TEST(PageArenaTest, HugePageAdviceCoversOnlyTheWholeHugePagesInsideTheRange) {
   ::munmap(mapped, 5 * huge);
 }
 
+TEST(PageArenaTest, EveryBlockIsOfferedForHugePages) {
+  if (::access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
+    GTEST_SKIP() << "the system has no transparent huge pages";
+  TPageArena arena;
+  char* block = static_cast<char*>(arena.Allocate(100));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
+  const auto advice = HugePageAdvice(begin, begin + TPageArena::kBlockSize);
+  ASSERT_FALSE(advice.empty());
+  for (const auto& [start, hg] : advice) EXPECT_TRUE(hg) << std::hex << start;
+}
+
 }  // namespace
