@@ -222,6 +222,13 @@ bool RunHost(std::vector<std::string> args, double& aCpu, double& aPeak) {
   return RunProcess(std::move(args), aCpu, aPeak);
 }
 
+// The CPU seconds of a program run are its best of the iterations (0: none yet). What
+// else the machine does slows such a run now and then, and a large one more than a small
+// one: beside other programs' memory traffic the host's run took from 0.19 to 0.67 seconds
+// where alone it takes 0.18, iconv's only a tenth longer. The best of three is the
+// program's own cost; its peer is measured the same way.
+double BestOf(double aBest, double aSeconds) { return aBest == 0 ? aSeconds : std::min(aBest, aSeconds); }
+
 // The host program run on the statement file.
 bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) {
   const fs::path file = StatementFile(aMovements);
@@ -247,7 +254,7 @@ void BM_HostStatementImport(benchmark::State& state) {
   const int movements = static_cast<int>(state.range(0));
   const fs::path out = Folder().Path() / "host-statement.xml";
   fs::create_directories(Folder().Path() / "config");
-  double cpu = 0, peak = 0, cpuSum = 0, peakMax = 0;
+  double cpu = 0, peak = 0, cpuBest = 0, peakMax = 0;
   if (!RunHost(movements, out, cpu, peak)) {  // warm-up and check
     state.SkipWithError("vurhost receive-statement failed");
     return;
@@ -258,11 +265,11 @@ void BM_HostStatementImport(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(cpu);
-    cpuSum += cpu;
+    cpuBest = BestOf(cpuBest, cpu);
     peakMax = std::max(peakMax, peak);
   }
   const double document = static_cast<double>(fs::file_size(out));
-  state.counters["cpu_s"] = state.iterations() ? cpuSum / double(state.iterations()) : 0;
+  state.counters["cpu_s"] = cpuBest;
   state.counters["document_bytes"] = document;
   state.counters["peak_rss_bytes"] = peakMax;
   state.counters["peak_rss_per_document"] = peakMax / document;
@@ -301,7 +308,7 @@ void BM_IconvPass(benchmark::State& state) {
 void BM_IconvProcess(benchmark::State& state) {
   const fs::path file = StatementFile(static_cast<int>(state.range(0)));
   const fs::path out = Folder().Path() / "iconv-statement.txt";
-  double cpu = 0, peak = 0, cpuSum = 0;
+  double cpu = 0, peak = 0, cpuBest = 0;
   auto once = [&] {
     std::error_code removed;
     fs::remove(out, removed);
@@ -318,9 +325,9 @@ void BM_IconvProcess(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(cpu);
-    cpuSum += cpu;
+    cpuBest = BestOf(cpuBest, cpu);
   }
-  state.counters["cpu_s"] = state.iterations() ? cpuSum / double(state.iterations()) : 0;
+  state.counters["cpu_s"] = cpuBest;
 }
 
 // ---- the payment export
@@ -517,10 +524,12 @@ int Register() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("HostStatementImport", BM_HostStatementImport)
       ->Arg(100000)
+      ->Iterations(3)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("IconvProcess", BM_IconvProcess)
       ->Arg(100000)
+      ->Iterations(3)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   for (int n : {25000, 50000, 100000}) {
@@ -536,12 +545,12 @@ int Register() {
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
                       "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv program, file to file",
-                      TRatioRow::kCounter, "HostStatementImport/100000/manual_time",
-                      "IconvProcess/100000/manual_time", "cpu_s", 1, "<= 5"});
+                      TRatioRow::kCounter, "HostStatementImport/100000/iterations:3/manual_time",
+                      "IconvProcess/100000/iterations:3/manual_time", "cpu_s", 1, "<= 5"});
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv in process", TRatioRow::kCounter,
-                      "HostStatementImport/100000/manual_time", "IconvPass/100000", "cpu_s", 1, "-"});
+                      "HostStatementImport/100000/iterations:3/manual_time", "IconvPass/100000", "cpu_s", 1, "-"});
   nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, peak RSS / document", TRatioRow::kCounter,
-                      "HostStatementImport/100000/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
+                      "HostStatementImport/100000/iterations:3/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"3 payment", "export 10,000 rows, CPU seconds", TRatioRow::kValue, "PaymentExport", "", "", 1,
                       "<= 0.3"});
