@@ -35,11 +35,13 @@ demo: build-release
 # The tests run beside a Firebird server of their own on 127.0.0.1 (scripts/firebird-test-server.sh)
 # and an X server of their own for the screen tests (scripts/xvfb-test-server.sh); without either
 # the run fails, unless NX_TESTS_WITHOUT_SERVERS=1 says the machine cannot run them. Each test
-# program runs once: any failure fails the run. Then the driver's two roads on the release tree,
+# program runs once: any failure fails the run. CTest runs one test program more than JOBS: the
+# tests that take turns on the display mostly wait, and the others keep every processor busy
+# beside them (CMakeLists.txt). Then the driver's two roads on the release tree,
 # and the speed guard (scripts/bench-guard.sh): every benchmark row with a goal in a short form,
 # failing when a ratio is more than twice its goal.
 test: build-test build-release-roads
-	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $(JOBS)
+	bash scripts/xvfb-test-server.sh bash scripts/firebird-test-server.sh ctest --preset test -j $$(( $(JOBS) + 1 ))
 	bash scripts/xvfb-test-server.sh bash scripts/release-roads.sh build/release
 	bash scripts/xvfb-test-server.sh bash scripts/bench-guard.sh build/release
 

@@ -118,6 +118,9 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
   ASSERT_NE(console.Output.find("vypis_c.abo"), std::string::npos) << console.Output;
 
   // The screen road.
+  screen_test::TXServer server;
+  ASSERT_TRUE(server.Ok());
+  server.ParkPointer();
   bool shown = false;
   const TImportRun screen = run(display, "", "screen", [&](nx_test::TChildProcess& AHost) {
     std::string window;
@@ -129,8 +132,6 @@ TEST(TarvoFileSelectionScreen, TheDialogOnTheScreenIsItsRenderingAndChoosesWhatT
         &AHost, 30000);
     if (window.empty()) return;
     shown = true;
-    screen_test::TXServer server;
-    ASSERT_TRUE(server.Ok());
     const nx_graphics::TSurface expected = FileSelectionRendering(Utf8ToString(folder));
     const uint32_t id = static_cast<uint32_t>(std::stoul(window));
     nx_graphics::TSurface grabbed;

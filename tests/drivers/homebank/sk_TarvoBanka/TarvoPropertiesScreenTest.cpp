@@ -71,6 +71,9 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   // The package folder has no "Styles" folder: the dialog shows in the plain look (the own
   // look on the screen is a road of TarvoVisualRoadsScreenTest).
   temp.Write("lsan.supp", nx_test::kSystemLeakSuppressions);
+  screen_test::TXServer server;
+  ASSERT_TRUE(server.Ok());
+  server.ParkPointer();
   nx_test::TChildProcess host({NX_VURHOST_PATH, "--extra", "RunVisual=A", "--save-props", temp.File("props.bin"),
                                "edit-properties"},
                               std::string(),
@@ -93,8 +96,6 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   // What the server shows is the headless rendering of the dialog (the client area: the plain
   // look leaves the frame to the window system). The window may need a moment for its first
   // paint.
-  screen_test::TXServer server;
-  ASSERT_TRUE(server.Ok());
   const nx_graphics::TSurface expected = nx_graphics::ReadPngFile(
       Utf8ToString(std::string(NX_TEST_DATA_DIR) + "/nvcl/tarvo_properties_export.png"));
   const uint32_t id = static_cast<uint32_t>(std::stoul(window));

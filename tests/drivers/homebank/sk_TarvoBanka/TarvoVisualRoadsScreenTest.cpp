@@ -365,7 +365,7 @@ class TScreenRoad {
     // The pointer rests in the screen's corner, away from where the window opens: resting on a
     // control it would show that control's hint over the window (as an earlier road may
     // have left it).
-    ASSERT_TRUE(XDoTool({"mousemove", "0", "0"}));
+    fX.ParkPointer();
     // The host program starts up first (slow under the sanitizers).
     ASSERT_TRUE(Shows("00-opened", title, AHeadless.Pictures[0], 60000));
     for (size_t i = 0; i < ASteps.size(); ++i) {

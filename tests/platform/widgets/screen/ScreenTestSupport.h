@@ -140,6 +140,14 @@ class TXServer {
   // Returns once the server has handled everything sent to it before (by any program: the
   // input of an xdotool that has ended included) and written out the events that made.
   void RoundTrip() { free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr)); }
+  // The pointer rests in the screen's top left corner, away from where windows open. Where an
+  // earlier test left it, over a control of a window this test opens, that control would be
+  // shown under the pointer (hot, or with its hint) and no longer as its rendering.
+  void ParkPointer() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
+    xcb_warp_pointer(fConnection, XCB_NONE, screen->root, 0, 0, 0, 0, 0, 0);
+    RoundTrip();
+  }
   // Where the window stands on the screen and its size: the X window itself (a top-level
   // window's client area), inside any frame a window manager put round it. Empty when it
   // cannot be read.
@@ -177,7 +185,10 @@ class ScreenTest : public ::testing::Test {
     fBackend = backend.get();
     fApp = std::make_unique<TApplication>(std::move(backend));
     fX = std::make_unique<TXServer>();
-    if (!fX->Ok()) fSkipReason = "the test's own connection to the X server failed";
+    if (!fX->Ok())
+      fSkipReason = "the test's own connection to the X server failed";
+    else
+      fX->ParkPointer();
   }
   void TearDown() override {
     fApp.reset();
