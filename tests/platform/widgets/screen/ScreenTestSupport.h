@@ -144,17 +144,15 @@ class TXServer {
   // earlier test left it, over a control of a window this test opens, that control would be
   // shown under the pointer (hot, or with its hint) and no longer as its rendering.
   void ParkPointer() {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
-    xcb_warp_pointer(fConnection, XCB_NONE, screen->root, 0, 0, 0, 0, 0, 0);
+    xcb_warp_pointer(fConnection, XCB_NONE, Screen()->root, 0, 0, 0, 0, 0, 0);
     RoundTrip();
   }
   // Where the window stands on the screen and its size: the X window itself (a top-level
   // window's client area), inside any frame a window manager put round it. Empty when it
   // cannot be read.
   TRect PlaceOnScreen(uint32_t AWindow) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
     xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
-        fConnection, xcb_translate_coordinates(fConnection, AWindow, screen->root, 0, 0), nullptr);
+        fConnection, xcb_translate_coordinates(fConnection, AWindow, Screen()->root, 0, 0), nullptr);
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, AWindow), nullptr);
     TRect result;
     if (t && g) result = TRect{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
@@ -163,12 +161,12 @@ class TXServer {
     return result;
   }
   // The root window's size (the screen's).
-  TRect ScreenRect() {
-    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
-    return TRect{0, 0, s->width_in_pixels, s->height_in_pixels};
-  }
+  TRect ScreenRect() { return TRect{0, 0, Screen()->width_in_pixels, Screen()->height_in_pixels}; }
 
  private:
+  // The connection's (first) screen: its root window and size.
+  const xcb_screen_t* Screen() const { return xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data; }
+
   xcb_connection_t* fConnection;
 };
 
