@@ -191,6 +191,10 @@ void TMemoryRecord::DropMemoryData(Integer AIndex) {
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end()) list.erase(it);
   }
+  if (FInPools) {
+    --FMemoryData->FRowsInPools;
+    FInPools = false;
+  }
   ReleaseValues();
   FMemoryData = nullptr;
 }
@@ -411,18 +415,24 @@ void TMtMemoryData::InternalInitFieldDefs() {
 // Rows
 
 void TMtMemoryData::ClearRecords() {
-  // The rows leave the list at once and are freed in address order: after a sort the
-  // list order is scattered over the heap, and walking it would miss the caches.
-  std::vector<TMemoryRecord*> rows(FRecords.begin(), FRecords.end());
-  FRecords.clear();  // keeps the capacity
-  RadixSortByBytes<sizeof(TMemoryRecord*)>(rows, [](TMemoryRecord* r, int d) -> unsigned {
-    return unsigned(reinterpret_cast<uintptr_t>(r) >> (8 * d)) & 0xFF;
-  });
-  for (TMemoryRecord* r : rows) {
-    r->ReleaseValues();
-    r->FMemoryData = nullptr;
-    delete r;
+  if (FRowsInPools == FRecords.size() && FVariantPos.empty()) {
+    // Every row is only blocks of the two pools: they go back whole with the pools below.
+    FRecords.clear();  // keeps the capacity
+  } else {
+    // The rows leave the list at once and are freed in address order: after a sort the
+    // list order is scattered over the heap, and walking it would miss the caches.
+    std::vector<TMemoryRecord*> rows(FRecords.begin(), FRecords.end());
+    FRecords.clear();
+    RadixSortByBytes<sizeof(TMemoryRecord*)>(rows, [](TMemoryRecord* r, int d) -> unsigned {
+      return unsigned(reinterpret_cast<uintptr_t>(r) >> (8 * d)) & 0xFF;
+    });
+    for (TMemoryRecord* r : rows) {
+      r->ReleaseValues();
+      r->FMemoryData = nullptr;
+      delete r;
+    }
   }
+  FRowsInPools = 0;
   // No row is out any more: the pools' memory goes back with them.
   FRecordPool = std::make_unique<nx_detail::TNodePool>();
   FValuePool = std::make_unique<nx_detail::TNodePool>();
@@ -438,7 +448,16 @@ void TMtMemoryData::EmptyTable() {
   DataEvent(deDataSetChange, 0);
 }
 
-TMemoryRecord* TMtMemoryData::AddRecord() { return new (FRecordPool.get()) TMemoryRecord(this); }
+TMemoryRecord* TMtMemoryData::AddRecord() {
+  TMemoryRecord* r = new (FRecordPool.get()) TMemoryRecord(this);
+  const TRowHeader recordPool = *(reinterpret_cast<TRowHeader*>(r) - 1);
+  if (recordPool == FRecordPool.get() && r->FData.get_deleter().Pool == FValuePool.get() && r->FBlobs.capacity() == 0 &&
+      FVariantPos.empty()) {
+    r->FInPools = true;
+    ++FRowsInPools;
+  }
+  return r;
+}
 
 TMemoryRecord* TMtMemoryData::InsertRecordAt(Integer AIndex) {
   TMemoryRecord* r = AddRecord();

@@ -86,6 +86,9 @@ class TMemoryRecord : public TObject {
   };
 
   Integer FID = 0;
+  // The row and its values are blocks of its table's pools and it holds nothing else
+  // (no variant, no blob slot): clearing the table needs nothing of it.
+  bool FInPools = false;
   std::unique_ptr<Byte[], TDataRelease> FData;
   std::vector<TMtBlob*> FBlobs;  // per blob index; nullptr = empty
 };
@@ -248,6 +251,7 @@ class TMtMemoryData : public TDataSet {
   std::unique_ptr<nx_detail::TNodePool> FRecordPool = std::make_unique<nx_detail::TNodePool>();
   std::unique_ptr<nx_detail::TNodePool> FValuePool = std::make_unique<nx_detail::TNodePool>();
   std::vector<TMemoryRecord*> FRecords;
+  size_t FRowsInPools = 0;  // rows of FRecords marked FInPools
   std::vector<TField*> FIndexList;
   bool FCaseInsensitiveSort = false;
   bool FDescendingSort = false;

@@ -145,6 +145,38 @@ TEST(MtMemoryDataRows, IdentitiesRestartAfterEmptyTableWhileAutoIncrementGoesOn)
   EXPECT_EQ(t->NextAutoInc(), 1);
 }
 
+// Emptying a table frees everything its rows hold outside the table's own memory: texts in
+// variants, blobs, a row made on the heap that joined the table. (This test program runs
+// under the leak checker: anything left over fails it at exit.) The table works on after.
+TEST(MtMemoryDataRows, EmptyingFreesWhatTheRowsHoldBesideTheTablesMemory) {
+  const String longText(200, u'x');  // far beyond any small-text buffer
+  for (const TDef def : {TDef{u"V", ftVariant}, TDef{u"M", ftMemo}}) {
+    SCOPED_TRACE(StringToUtf8(def.Name));
+    auto t = NewTable({{u"N", ftInteger}, def});
+    AppendValues(t.get(), def.Name, {Variant(longText + u"1"), Variant(longText + u"2")});
+    t->EmptyTable();
+    AppendValues(t.get(), def.Name, {Variant(String(u"after"))});
+    EXPECT_EQ(Column(t.get(), def.Name), (std::vector<std::string>{"after"}));
+    t->Last();
+    t->Delete();
+    AppendValues(t.get(), def.Name, {Variant(longText)});
+  }  // the table goes with a row holding the long text
+
+  // Plain rows beside a heap row, one of the plain ones deleted before the emptying.
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2), Variant(3)});
+  new TMemoryRecord(t.get());  // joins the table as its last row, owned by it
+  t->Refresh();
+  t->First();
+  t->Delete();
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"2", "3", "<null>"}));
+  t->EmptyTable();
+  EXPECT_EQ(t->RecordCount(), 0);
+  AppendValues(t.get(), u"N", {Variant(4), Variant(5)});
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"4", "5"}));
+  new TMemoryRecord(t.get());  // and one more left to the table's end
+}
+
 // Rows take the memory of deleted and emptied rows again: a new row starts without
 // values whatever the row before it in that memory held.
 TEST(MtMemoryDataRows, NewRowsInTheMemoryOfDeletedRowsStartEmpty) {
