@@ -1120,18 +1120,19 @@ void TDataSet::DataEvent(TDataEvent AEvent, NativeInt AInfo) {
     default: break;
   }
   if (notify) {
-    if (fDataSources.empty()) {
-      if (changed) changed->Change();
-      return;
-    }
-    // A data source may leave the dataset while it is told; walk a copy.
-    std::vector<TDataSource*> sources = fDataSources;
-    for (TDataSource* ds : sources)
-      if (std::find(fDataSources.begin(), fDataSources.end(), ds) != fDataSources.end()) ds->DataEvent(AEvent, AInfo);
+    if (!fDataSources.empty()) NotifyDataSources(AEvent, AInfo);
   } else if ((AEvent == deUpdateState && fState == dsInactive) || AEvent == deLayoutChange) {
     fEnableEvent = deLayoutChange;
   }
   if (changed) changed->Change();
+}
+
+// Apart from DataEvent, which a dataset without data sources calls several times a row.
+void TDataSet::NotifyDataSources(TDataEvent AEvent, NativeInt AInfo) {
+  // A data source may leave the dataset while it is told; walk a copy.
+  std::vector<TDataSource*> sources = fDataSources;
+  for (TDataSource* ds : sources)
+    if (std::find(fDataSources.begin(), fDataSources.end(), ds) != fDataSources.end()) ds->DataEvent(AEvent, AInfo);
 }
 
 void TDataSet::AddDataSource(TDataSource* ADataSource) {

@@ -743,6 +743,7 @@ class TDataSet : public TComponent {
   void SetFieldValues(const std::vector<Variant>& AValues);
   void AddDataSource(TDataSource* ADataSource);
   void RemoveDataSource(TDataSource* ADataSource);
+  [[gnu::noinline]] void NotifyDataSources(TDataEvent AEvent, NativeInt AInfo);
 
   TDataSetState fState = dsInactive;
   TDataSetState fDisableState = dsInactive;
