@@ -472,7 +472,7 @@ void TMtMemoryData::CopyRowData(Byte* ADest, const Byte* ASource) const {
     if (Variant* v = VariantAt(ASource, pos)) SetVariantAt(ADest, pos, new Variant(*v));
 }
 
-void TMtMemoryData::ReleaseVariants(Byte* AData) const {
+void TMtMemoryData::ReleaseVariantSlots(Byte* AData) const {
   for (Integer pos : FVariantPos) {
     delete VariantAt(AData, pos);
     SetVariantAt(AData, pos, nullptr);

@@ -221,7 +221,10 @@ class TMtMemoryData : public TDataSet {
   void LoadBufferFromRecord(TMemoryRecord* ARecord, TRecordBuffer ABuffer);
   // Row data: copying (variants duplicated) and releasing the variants it owns.
   void CopyRowData(Byte* ADest, const Byte* ASource) const;
-  void ReleaseVariants(Byte* AData) const;
+  void ReleaseVariants(Byte* AData) const {
+    if (!FVariantPos.empty()) ReleaseVariantSlots(AData);  // none without variant fields
+  }
+  void ReleaseVariantSlots(Byte* AData) const;
   TMtBlob* BufferBlob(TRecordBuffer ABuffer, Integer ABlobIndex) const;
   // The slot takes AValue (a counted reference handed over); the old value is released.
   void SetBufferBlob(TRecordBuffer ABuffer, Integer ABlobIndex, TMtBlob* AValue) const;
