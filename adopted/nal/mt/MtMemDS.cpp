@@ -1070,6 +1070,10 @@ void TMtMemoryData::SortRecordList() {
     c.Kind = SortKeyKindOf(c.Type);
     columns.push_back(std::move(c));
   }
+  // One integer field is sorted on small entries that also carry each row's identity:
+  // it is read in the same walk over the rows as the values.
+  const bool oneInteger = columns.size() == 1 && columns.front().Kind == TSortKeyKind::kInteger;
+  std::vector<Integer> ids(oneInteger ? count : 0);
   for (TSortColumn& c : columns) {
     c.Flags.resize(count);
     if (c.Kind == TSortKeyKind::kInteger) c.Ints.resize(count);
@@ -1077,7 +1081,9 @@ void TMtMemoryData::SortRecordList() {
     if (c.Kind == TSortKeyKind::kText) c.Keys.resize(count);
     const bool ignoreCase = c.Type == ftGuid || FCaseInsensitiveSort;
     for (size_t i = 0; i < count && !c.RawTexts; ++i) {
-      const Byte* d = FRecords[i]->FData.get() + c.Pos;
+      const TMemoryRecord* r = FRecords[i];
+      if (oneInteger) ids[i] = r->FID;
+      const Byte* d = r->FData.get() + c.Pos;
       c.Flags[i] = d[0] ? 1 : 0;
       if (!d[0]) continue;
       switch (c.Kind) {
@@ -1096,8 +1102,8 @@ void TMtMemoryData::SortRecordList() {
       c.Keys.clear();
     }
   }
-  if (columns.size() == 1 && columns.front().Kind == TSortKeyKind::kInteger) {
-    SortOnIntegerKeys(columns.front().Flags, columns.front().Ints);
+  if (oneInteger) {
+    SortOnIntegerKeys(columns.front().Flags, columns.front().Ints, ids);
     return;
   }
   std::vector<TSortEntry> entries(count);
@@ -1155,14 +1161,15 @@ void TMtMemoryData::SortRecordList() {
 // One integer sort field: the order CompareMemoryRecords gives is rows without a value
 // first, then by value, equal ones (and those without a value) by identity; descending
 // is that order reversed. The rows are put in it by a radix sort of small entries.
-void TMtMemoryData::SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys) {
+void TMtMemoryData::SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys,
+                                      const std::vector<Integer>& AIds) {
   const size_t count = FRecords.size();
   constexpr uint64_t kKeySign = uint64_t(1) << 63;
   constexpr uint32_t kIdSign = uint32_t(1) << 31;
   std::vector<TIntSortEntry> values, nulls;
   values.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const TIntSortEntry e{AFlags[i] ? uint64_t(AKeys[i]) ^ kKeySign : 0, uint32_t(FRecords[i]->FID) ^ kIdSign,
+    const TIntSortEntry e{AFlags[i] ? uint64_t(AKeys[i]) ^ kKeySign : 0, uint32_t(AIds[i]) ^ kIdSign,
                           static_cast<uint32_t>(i)};
     (AFlags[i] ? values : nulls).push_back(e);
   }

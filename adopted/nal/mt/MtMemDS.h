@@ -235,7 +235,9 @@ class TMtMemoryData : public TDataSet {
   TMemoryRecord* InsertRecordAt(Integer AIndex);
   void SortRecords();
   void SortRecordList();
-  void SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys);
+  // AFlags, AKeys and AIds: each row's value flag, value and identity, in list order.
+  void SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys,
+                         const std::vector<Integer>& AIds);
   Integer CompareFieldValues(TFieldType AType, Integer AWidth, const Byte* AValue1, const Byte* AValue2) const;
 
   Integer FRecordPos = -1;
