@@ -128,6 +128,7 @@ namespace {
 
 // Every row carries the pool it came from (null: the heap) in a word before it.
 using TRowHeader = nx_detail::TNodePool*;
+TRowHeader* HeaderOf(void* ARow) { return static_cast<TRowHeader*>(ARow) - 1; }
 
 size_t PoolSize(size_t ASize) { return (ASize + 7) & ~size_t(7); }
 
@@ -151,7 +152,7 @@ void* TMemoryRecord::operator new(size_t ASize, nx_detail::TNodePool* APool) {
 
 void TMemoryRecord::operator delete(void* APtr) {
   if (!APtr) return;
-  TRowHeader* header = static_cast<TRowHeader*>(APtr) - 1;
+  TRowHeader* header = HeaderOf(APtr);
   if (*header)
     (*header)->Give(header);
   else
@@ -450,9 +451,8 @@ void TMtMemoryData::EmptyTable() {
 
 TMemoryRecord* TMtMemoryData::AddRecord() {
   TMemoryRecord* r = new (FRecordPool.get()) TMemoryRecord(this);
-  const TRowHeader recordPool = *(reinterpret_cast<TRowHeader*>(r) - 1);
-  if (recordPool == FRecordPool.get() && r->FData.get_deleter().Pool == FValuePool.get() && r->FBlobs.capacity() == 0 &&
-      FVariantPos.empty()) {
+  if (*HeaderOf(r) == FRecordPool.get() && r->FData.get_deleter().Pool == FValuePool.get() &&
+      r->FBlobs.capacity() == 0 && FVariantPos.empty()) {
     r->FInPools = true;
     ++FRowsInPools;
   }
