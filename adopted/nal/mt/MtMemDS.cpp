@@ -74,22 +74,30 @@ struct TIntSortEntry {
 };
 
 // Puts the items in ascending order of the number that kDigits bytes make, the byte
-// ADigit(item, 0) the lowest, by a least-significant-digit radix sort: every byte's
-// counts are taken in one pass, and a byte that is the same in every item is skipped.
-// Each pass keeps the order of the one before, so equal numbers keep their order.
+// ADigit(item, 0) the lowest, by a least-significant-digit radix sort: the counts of the
+// bytes that may vary (bit d of AMayVary for byte d; a byte left out must be the same in
+// every item) are taken in one pass, and a byte that is the same in every item is
+// skipped. Each pass keeps the order of the one before, so equal numbers keep their order.
 template <int kDigits, class T, class TDigit>
-void RadixSortByBytes(std::vector<T>& AItems, TDigit ADigit) {
+void RadixSortByBytes(std::vector<T>& AItems, TDigit ADigit, uint32_t AMayVary = (uint32_t(1) << kDigits) - 1) {
+  static_assert(kDigits > 0 && kDigits < 32);
   const size_t count = AItems.size();
   if (count < 2) return;
-  std::vector<std::array<uint32_t, 256>> counts(kDigits);
+  std::array<int, kDigits> digits{};
+  size_t used = 0;
+  for (int d = 0; d < kDigits; ++d)
+    if ((AMayVary >> d) & 1) digits[used++] = d;
+  if (used == 0) return;
+  std::vector<std::array<uint32_t, 256>> counts(used);
   for (auto& c : counts) c.fill(0);
   for (const T& e : AItems)
-    for (int d = 0; d < kDigits; ++d) ++counts[size_t(d)][ADigit(e, d)];
+    for (size_t k = 0; k < used; ++k) ++counts[k][ADigit(e, digits[k])];
   std::vector<T> other(count);
   std::vector<T>* from = &AItems;
   std::vector<T>* to = &other;
-  for (int d = 0; d < kDigits; ++d) {
-    std::array<uint32_t, 256>& c = counts[size_t(d)];
+  for (size_t k = 0; k < used; ++k) {
+    const int d = digits[k];
+    std::array<uint32_t, 256>& c = counts[k];
     if (c[ADigit(AItems.front(), d)] == count) continue;  // one value of this byte for all
     uint32_t at = 0;
     for (uint32_t& n : c) {
@@ -103,21 +111,52 @@ void RadixSortByBytes(std::vector<T>& AItems, TDigit ADigit) {
   if (from != &AItems) AItems.swap(*from);
 }
 
-// (Key, Id) in ascending order: 4 bytes of the identity, then 8 of the value. Entries
-// that already stand in identity order (a table in creation order) keep it through the
-// passes over the value alone.
-void SortIntEntries(std::vector<TIntSortEntry>& AEntries) {
-  const bool inIdOrder = std::is_sorted(AEntries.begin(), AEntries.end(),
-                                        [](const TIntSortEntry& a, const TIntSortEntry& b) { return a.Id < b.Id; });
-  if (inIdOrder) {
-    RadixSortByBytes<8>(AEntries,
-                        [](const TIntSortEntry& e, int d) -> unsigned { return unsigned(e.Key >> (8 * d)) & 0xFF; });
-    return;
-  }
-  RadixSortByBytes<12>(AEntries, [](const TIntSortEntry& e, int d) -> unsigned {
-    return d < 4 ? (e.Id >> (8 * d)) & 0xFF : unsigned(e.Key >> (8 * (d - 4))) & 0xFF;
-  });
+// The bytes of a number that differ somewhere among the numbers whose bits ADiffer has
+// (the bits in which some number differs from the first), as a mask of byte numbers.
+uint32_t BytesThatDiffer(uint64_t ADiffer, int ABytes) {
+  uint32_t mask = 0;
+  for (int d = 0; d < ABytes; ++d)
+    if ((ADiffer >> (8 * d)) & 0xFF) mask |= uint32_t(1) << d;
+  return mask;
 }
+
+// The entries of a sort on one integer field, gathered in one walk over the rows: the
+// bits in which some key and some identity differ from the first entry's, and whether
+// the identities ascend as the entries were added (a table in creation order).
+struct TIntSortEntries {
+  std::vector<TIntSortEntry> Items;
+  uint64_t KeysDiffer = 0;
+  uint32_t IdsDiffer = 0;
+  bool InIdOrder = true;
+
+  // Called once a row: kept inline in the walk.
+  [[gnu::always_inline]] void Add(const TIntSortEntry& AEntry) {
+    if (!Items.empty()) {
+      const TIntSortEntry& first = Items.front();
+      KeysDiffer |= AEntry.Key ^ first.Key;
+      IdsDiffer |= AEntry.Id ^ first.Id;
+      if (AEntry.Id < Items.back().Id) InIdOrder = false;
+    }
+    Items.push_back(AEntry);
+  }
+
+  // (Key, Id) in ascending order: 4 bytes of the identity, then 8 of the value. Entries
+  // that already stand in identity order keep it through the passes over the value alone.
+  void Sort() {
+    const uint32_t keyBytes = BytesThatDiffer(KeysDiffer, 8);
+    if (InIdOrder) {
+      RadixSortByBytes<8>(
+          Items, [](const TIntSortEntry& e, int d) -> unsigned { return unsigned(e.Key >> (8 * d)) & 0xFF; }, keyBytes);
+      return;
+    }
+    RadixSortByBytes<12>(
+        Items,
+        [](const TIntSortEntry& e, int d) -> unsigned {
+          return d < 4 ? (e.Id >> (8 * d)) & 0xFF : unsigned(e.Key >> (8 * (d - 4))) & 0xFF;
+        },
+        BytesThatDiffer(IdsDiffer, 4) | (keyBytes << 4));
+  }
+};
 
 }  // namespace
 
@@ -1070,10 +1109,10 @@ void TMtMemoryData::SortRecordList() {
     c.Kind = SortKeyKindOf(c.Type);
     columns.push_back(std::move(c));
   }
-  // One integer field is sorted on small entries that also carry each row's identity:
-  // it is read in the same walk over the rows as the values.
-  const bool oneInteger = columns.size() == 1 && columns.front().Kind == TSortKeyKind::kInteger;
-  std::vector<Integer> ids(oneInteger ? count : 0);
+  if (columns.size() == 1 && columns.front().Kind == TSortKeyKind::kInteger) {
+    SortOnIntegerField(columns.front().Type, columns.front().Pos);
+    return;
+  }
   for (TSortColumn& c : columns) {
     c.Flags.resize(count);
     if (c.Kind == TSortKeyKind::kInteger) c.Ints.resize(count);
@@ -1081,9 +1120,7 @@ void TMtMemoryData::SortRecordList() {
     if (c.Kind == TSortKeyKind::kText) c.Keys.resize(count);
     const bool ignoreCase = c.Type == ftGuid || FCaseInsensitiveSort;
     for (size_t i = 0; i < count && !c.RawTexts; ++i) {
-      const TMemoryRecord* r = FRecords[i];
-      if (oneInteger) ids[i] = r->FID;
-      const Byte* d = r->FData.get() + c.Pos;
+      const Byte* d = FRecords[i]->FData.get() + c.Pos;
       c.Flags[i] = d[0] ? 1 : 0;
       if (!d[0]) continue;
       switch (c.Kind) {
@@ -1101,10 +1138,6 @@ void TMtMemoryData::SortRecordList() {
       for (size_t i = 0; i < count; ++i) c.Flags[i] = FRecords[i]->FData.get()[c.Pos] ? 1 : 0;
       c.Keys.clear();
     }
-  }
-  if (oneInteger) {
-    SortOnIntegerKeys(columns.front().Flags, columns.front().Ints, ids);
-    return;
   }
   std::vector<TSortEntry> entries(count);
   for (size_t i = 0; i < count; ++i) {
@@ -1160,30 +1193,34 @@ void TMtMemoryData::SortRecordList() {
 
 // One integer sort field: the order CompareMemoryRecords gives is rows without a value
 // first, then by value, equal ones (and those without a value) by identity; descending
-// is that order reversed. The rows are put in it by a radix sort of small entries.
-void TMtMemoryData::SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys,
-                                      const std::vector<Integer>& AIds) {
+// is that order reversed. The rows are put in it by a radix sort of small entries, made
+// in one walk over the rows.
+void TMtMemoryData::SortOnIntegerField(TFieldType AType, Integer APos) {
   const size_t count = FRecords.size();
   constexpr uint64_t kKeySign = uint64_t(1) << 63;
   constexpr uint32_t kIdSign = uint32_t(1) << 31;
-  std::vector<TIntSortEntry> values, nulls;
-  values.reserve(count);
+  TIntSortEntries values, nulls;
+  values.Items.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const TIntSortEntry e{AFlags[i] ? uint64_t(AKeys[i]) ^ kKeySign : 0, uint32_t(AIds[i]) ^ kIdSign,
-                          static_cast<uint32_t>(i)};
-    (AFlags[i] ? values : nulls).push_back(e);
+    const TMemoryRecord* r = FRecords[i];
+    const Byte* d = r->FData.get() + APos;
+    const uint32_t id = uint32_t(r->FID) ^ kIdSign;
+    if (d[0])
+      values.Add({uint64_t(IntegerKeyOf(AType, d + 1)) ^ kKeySign, id, static_cast<uint32_t>(i)});
+    else
+      nulls.Add({0, id, static_cast<uint32_t>(i)});
   }
-  SortIntEntries(values);
-  SortIntEntries(nulls);
+  values.Sort();
+  nulls.Sort();
   const std::vector<TMemoryRecord*> old(FRecords.begin(), FRecords.end());
   size_t at = 0;
   auto put = [&](const TIntSortEntry& e) { FRecords[at++] = old[e.Row]; };
   if (FDescendingSort) {
-    std::for_each(values.rbegin(), values.rend(), put);
-    std::for_each(nulls.rbegin(), nulls.rend(), put);
+    std::for_each(values.Items.rbegin(), values.Items.rend(), put);
+    std::for_each(nulls.Items.rbegin(), nulls.Items.rend(), put);
   } else {
-    std::for_each(nulls.begin(), nulls.end(), put);
-    std::for_each(values.begin(), values.end(), put);
+    std::for_each(nulls.Items.begin(), nulls.Items.end(), put);
+    std::for_each(values.Items.begin(), values.Items.end(), put);
   }
 }
 

@@ -235,9 +235,8 @@ class TMtMemoryData : public TDataSet {
   TMemoryRecord* InsertRecordAt(Integer AIndex);
   void SortRecords();
   void SortRecordList();
-  // AFlags, AKeys and AIds: each row's value flag, value and identity, in list order.
-  void SortOnIntegerKeys(const std::vector<Byte>& AFlags, const std::vector<Int64>& AKeys,
-                         const std::vector<Integer>& AIds);
+  // The sort on one integer field of type AType, its flag byte at APos of the row data.
+  void SortOnIntegerField(TFieldType AType, Integer APos);
   Integer CompareFieldValues(TFieldType AType, Integer AWidth, const Byte* AValue1, const Byte* AValue2) const;
 
   Integer FRecordPos = -1;
