@@ -5,7 +5,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include "nx/zud/uNALpcre.h"
+#include "nx/zud/regex/uNALpcre.h"
 
 namespace nx_bench {
 

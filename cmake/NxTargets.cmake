@@ -141,9 +141,11 @@ function(nx_add_layer target folder)
 endfunction()
 
 # nx_add_floors(<target> LIBS <libs...> FLOORS <name> <folder> [<name> <folder> ...])
-# One static library made of several folders, its floors, given bottom first: each
-# floor is compiled as an object library and may include the floors below it and the
-# layers of LIBS, never a floor above it.
+# One static library made of several folders, its floors, given bottom first: each floor
+# may include the floors below it and the layers of LIBS, never a floor above it (the layer
+# check holds this; the compiler does not need it). The floors are compiled as one target, so
+# a unity build batches the library's sources as it would one folder's: a floor of a few
+# sources does not cost a batch of its own.
 function(nx_add_floors target)
   cmake_parse_arguments(A "" "" "LIBS;FLOORS" ${ARGN})
   _nx_layer_libs(libs ${A_LIBS})
@@ -151,30 +153,25 @@ function(nx_add_floors target)
   foreach(l IN LISTS libs)
     list(APPEND below ${NX_LAYER_NODE_OF_${l}})
   endforeach()
-  set(objects "")
-  set(node "")
+  set(srcs "")
   list(LENGTH A_FLOORS n)
   math(EXPR last "${n} - 1")
   foreach(i RANGE 0 ${last} 2)
     math(EXPR j "${i} + 1")
     list(GET A_FLOORS ${i} name)
     list(GET A_FLOORS ${j} folder)
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-    set(floor ${target}_${name})
-    add_library(${floor} OBJECT ${srcs})
-    target_include_directories(${floor} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${floor} PUBLIC ${libs})
-    nx_precompile(${floor})
-    nx_unity(${floor})
-    list(APPEND objects $<TARGET_OBJECTS:${floor}>)
+    file(GLOB floor_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND srcs ${floor_srcs})
     set(node "${target}/${name}")
     _nx_record_node(${node} ${folder} "${below}")
     list(APPEND below ${node})
     set(NX_LAYER_${folder} ${target} CACHE INTERNAL "")
   endforeach()
-  add_library(${target} STATIC ${objects})
+  add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${libs})
+  nx_precompile(${target})
+  nx_unity(${target})
   set(NX_LAYER_TARGETS "${NX_LAYER_TARGETS};${target}" CACHE INTERNAL "")
   # A layer above sees every floor.
   set(NX_LAYER_NODE_OF_${target} ${below} CACHE INTERNAL "")

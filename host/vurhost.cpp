@@ -3,7 +3,7 @@
 // property blob is the host's to store; vurhost reads and writes it with the
 // framework's parameter tree.
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/os/Module.h"
 #include "platform/os/PageArena.h"
 #include "platform/runtime/OwnedPtr.h"

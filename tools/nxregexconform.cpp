@@ -8,7 +8,7 @@
 //   nxregexconform testinput1 testoutput1 [testinput2 testoutput2 ...]
 //
 // Prints a table per file pair and every difference; exits 1 when any subject differs.
-#include "nx/zud/uNALJclPCRE.h"
+#include "nx/zud/regex/uNALJclPCRE.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "nx/nrtl/uRtlDomCore_4_3.h"
-#include "nx/nrtl/uRtlDomToXmlParser.h"
-#include "nx/nrtl/uRtlXmlParsers.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
+#include "nx/nrtl/writing/uRtlDomToXmlParser.h"
+#include "nx/nrtl/dom/uRtlXmlParsers.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/text/Encoding.h"
 #include "platform/runtime/SysUtils.h"
 

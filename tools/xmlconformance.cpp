@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "nx/nrtl/uRtlDomCore_4_3.h"
-#include "nx/nrtl/uRtlXmlParsers.h"
-#include "nx/nrtl/uRtlXmlReaders.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
+#include "nx/nrtl/dom/uRtlXmlParsers.h"
+#include "nx/nrtl/dom/uRtlXmlReaders.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {

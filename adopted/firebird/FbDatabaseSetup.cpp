@@ -1,6 +1,6 @@
 // What every database of the framework holds from its creation on.
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/backend/iDBTypes.h"
+#include "base/lib/Core/backend/commands/iDBTypes.h"
 
 void FbCreateDatabase(TFbDatabase& ADb, const TFbConnectParams& AParams) {
   ADb.Create(AParams);

@@ -1,6 +1,6 @@
 #include "adopted/firebird/FbSQLSession.h"
 
-#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 
 // ---------------------------------------------------------------------------
 // TNxFbDBConnection

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "adopted/firebird/FirebirdDB.h"
-#include "base/lib/Core/backend/iPstCon.h"
+#include "base/lib/Core/backend/commands/iPstCon.h"
 
 // Creates the database of AParams and what the framework's scripts expect of every
 // database: the collations "UNICODE_LOCALE_CI" and "UNICODE_LOCALE_CS" for the national

@@ -1,9 +1,9 @@
 #include "adopted/nal/iNALCryptObjects.h"
 
-#include "nx/zud/ZUDBuffer.h"
-#include "nx/zud/iDateTime.h"
-#include "nx/zud/iZUDBase64.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/text/ZUDBuffer.h"
+#include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/streams/iZUDBase64.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "platform/os/Module.h"
 #include "platform/files/SpecialFolders.h"
 

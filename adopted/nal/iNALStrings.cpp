@@ -1,6 +1,6 @@
 #include "adopted/nal/iNALStrings.h"
 
-#include "nx/zud/uGenericsStrings.h"
+#include "nx/zud/containers/uGenericsStrings.h"
 
 namespace {
 

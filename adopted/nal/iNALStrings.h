@@ -2,8 +2,8 @@
 // hosting controls): taking their items one by one and compacting them.
 #pragma once
 
-#include "nx/zud/iRegex.h"
-#include "nx/zud/iZUDToken.h"
+#include "nx/zud/regex/iRegex.h"
+#include "nx/zud/text/iZUDToken.h"
 
 class NALToken : public ZUDToken {
  public:

@@ -1,10 +1,10 @@
 #include "adopted/script/iScriptingContext.h"
 
-#include "base/lib/Core/frame/iUlvexClientACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "nx/zud/Thread.Vars.h"
-#include "nx/zud/uNxStackWalk.h"
-#include "nx/zud/uVariantARC.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "nx/zud/runtime/Thread.Vars.h"
+#include "nx/zud/threads/uNxStackWalk.h"
+#include "nx/zud/text/uVariantARC.h"
 #include "platform/os/StackWalk.h"
 
 namespace {

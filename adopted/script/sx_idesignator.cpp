@@ -3,7 +3,7 @@
 #include "adopted/script/iScriptingContext.h"
 #include "adopted/script/sx_iexpression.h"
 #include "adopted/script/sx_itools.h"
-#include "nx/zud/uVariantARC.h"
+#include "nx/zud/text/uVariantARC.h"
 
 #include <atomic>
 

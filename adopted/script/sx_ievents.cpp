@@ -1,7 +1,7 @@
 #include "adopted/script/sx_ievents.h"
 
 #include "adopted/script/sx_iconst.h"
-#include "nx/zud/uVariantARC.h"
+#include "nx/zud/text/uVariantARC.h"
 
 #include <algorithm>
 #include <mutex>

@@ -5,7 +5,7 @@
 #include "adopted/script/sx_iolehelper.h"
 #include "adopted/script/sx_istatements.h"
 #include "adopted/script/sx_itools.h"
-#include "nx/zud/uVariantARC.h"
+#include "nx/zud/text/uVariantARC.h"
 #include "platform/text/CodePages.h"
 #include "platform/text/Collation.h"
 #include "platform/files/Files.h"

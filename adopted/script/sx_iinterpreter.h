@@ -8,7 +8,7 @@
 //
 // Values are Variants with the platform's variant rules (platform/classes/README.md); an
 // object is carried as its address in a 64-bit integer or as a reference-counted object
-// reference (nx/zud/uVariantARC); Null stands for no object.
+// reference (nx/zud/text/uVariantARC); Null stands for no object.
 //
 // Items have no locks: a script object with its items is used by one thread at a time.
 #pragma once

@@ -3,7 +3,7 @@
 #include "adopted/script/sx_iconst.h"
 #include "adopted/script/sx_iexpression.h"
 #include "adopted/script/sx_iparser.h"
-#include "nx/zud/uVariantARC.h"
+#include "nx/zud/text/uVariantARC.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/runtime/FormatFloat.h"
 

@@ -1,6 +1,6 @@
 #include "nx/profilere/iProfilerIntf.h"
 
-#include "nx/zud/iZUDStream.h"
+#include "nx/zud/streams/iZUDStream.h"
 
 const char16_t* const SProfilerOwnerNotAssigned = u"Owner není přiřazen.";
 const char16_t* const SProfilerCannotFindMethod = u"Cannot find method!";

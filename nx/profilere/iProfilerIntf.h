@@ -9,9 +9,9 @@
 // UTF-8 (method data: a 32-bit count of UTF-16 code units and the code units).
 #pragma once
 
-#include "nx/zud/iAppContext.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/runtime/iAppContext.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/classes/Streams.h"
 #include "platform/runtime/SysUtils.h"

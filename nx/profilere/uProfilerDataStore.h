@@ -10,7 +10,7 @@
 #pragma once
 
 #include "nx/profilere/iProfilerIntf.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 #include "platform/os/SyncObjs.h"
 
 #include <memory>

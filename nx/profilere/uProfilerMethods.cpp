@@ -1,6 +1,6 @@
 #include "nx/profilere/uProfilerMethods.h"
 
-#include "nx/zud/NRLCRC32.h"
+#include "nx/zud/streams/NRLCRC32.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IntfCast.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/profilere/iProfilerIntf.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "nx/profilere/uProfilerStatistics.h"
 
 #include "nx/profilere/uProfilerMethods.h"
-#include "nx/zud/iZUDFloats.h"
+#include "nx/zud/numbers/iZUDFloats.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/runtime/Scope.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "nx/profilere/iProfilerIntf.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 
 class TNxMethodStatistics : public TInterfaced<TInterfacedObject, INxDisposable, INxProfilerStream,
                                                INxMethodStatisticsInternals, INxMethodStatistics> {

@@ -5,7 +5,7 @@
 
 #include "platform/os/Threads.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 
 #include <cassert>
 

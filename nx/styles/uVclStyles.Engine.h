@@ -8,7 +8,7 @@
 // no counterpart in the window layer: hooks are made on the first message only.
 #pragma once
 
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_styles {
 

@@ -2,7 +2,7 @@
 // an object by name (GetIDsOfNames, then Invoke with the arguments in reverse order),
 // its parameter and exception records, and the variants that hold such an object.
 // No automation server exists on this platform; hosts and tests implement IDispatch.
-// The result codes of dispatch calls live here (nx/zud/uComObj uses them too).
+// The result codes of dispatch calls live here (nx/zud/system/uComObj uses them too).
 #pragma once
 
 #include "platform/classes/Variants.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/lib/Core/backend/Backend.Types.h"
-#include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/backend/commands/Backend.Types.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "nx/zud/aConsts.h"
-#include "nx/zud/uNxDateTimeScanner.h"
+#include "nx/zud/text/aConsts.h"
+#include "nx/zud/numbers/uNxDateTimeScanner.h"
 #include "platform/runtime/DateUtils.h"
 #include "tests/fuzz/FuzzSupport.h"
 

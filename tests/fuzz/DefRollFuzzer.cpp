@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/lib/Core/backend/uDefRollObj.h"
+#include "base/lib/Core/backend/sql/uDefRollObj.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "base/lib/Core/backend/uDynamicSQLConditionFinalSQL.h"
-#include "base/lib/Core/backend/uDynamicSQLConditionFullTextSQL.h"
-#include "base/lib/Core/backend/uDynamicSQLDescriptorAliasSQLJoin.h"
-#include "base/lib/Core/backend/uDynamicSQLDescriptors.h"
-#include "base/lib/Core/backend/uSql.h"
-#include "nx/zud/iRegex.h"
+#include "base/lib/Core/backend/sql/uDynamicSQLConditionFinalSQL.h"
+#include "base/lib/Core/backend/sql/uDynamicSQLConditionFullTextSQL.h"
+#include "base/lib/Core/backend/sql/uDynamicSQLDescriptorAliasSQLJoin.h"
+#include "base/lib/Core/backend/sql/uDynamicSQLDescriptors.h"
+#include "base/lib/Core/backend/sql/uSql.h"
+#include "nx/zud/regex/iRegex.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 

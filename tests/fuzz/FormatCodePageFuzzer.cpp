@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/text/iZUDEncodings.h"
 #include "platform/text/CodePages.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/fuzz/FuzzSupport.h"

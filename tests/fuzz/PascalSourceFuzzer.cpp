@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/lib/paspar/uISParser.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/lib/Core/expressions/rptexpr.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/lib/Core/expressions/rptexpr.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/expressions/uEvalObj.h"
 #include "base/lib/Core/data/uParams.h"
 #include "platform/runtime/IntfCast.h"

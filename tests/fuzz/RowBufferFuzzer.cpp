@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/lib/Core/backend/Backend.EntityTypes.h"
-#include "base/lib/Core/backend/iTCPComm.h"
-#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/backend/commands/Backend.EntityTypes.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/fuzz/FuzzSupport.h"
 

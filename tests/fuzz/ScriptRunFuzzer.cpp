@@ -20,10 +20,10 @@
 #include "adopted/script/sx_iilparser.h"
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
-#include "base/lib/Core/frame/iUlvexClientACe.h"
-#include "base/lib/Core/frame/uUlvexClientACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "nx/zud/uVariantARC.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "nx/zud/text/uVariantARC.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "nx/zud/uCustomTokenizer.h"
-#include "nx/zud/uNxDateTimeScanner.h"
+#include "nx/zud/regex/uCustomTokenizer.h"
+#include "nx/zud/numbers/uNxDateTimeScanner.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/lib/Core/data/uRtlDomVendor.h"
-#include "nx/nrtl/uRtlXPathExpression.h"
+#include "nx/nrtl/xpath/uRtlXPathExpression.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using nx_fuzz::Check;

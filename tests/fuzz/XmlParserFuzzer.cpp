@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "nx/nrtl/uRtlDomToXmlParser.h"
-#include "nx/nrtl/uRtlXmlParsers.h"
+#include "nx/nrtl/writing/uRtlDomToXmlParser.h"
+#include "nx/nrtl/dom/uRtlXmlParsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 64 * 1024) return 0;

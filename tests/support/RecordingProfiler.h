@@ -3,8 +3,8 @@
 // context that hands it out for the areas a test chooses (the others answer nil).
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "nx/zud/iProfiler.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <string>

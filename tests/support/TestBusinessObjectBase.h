@@ -5,7 +5,7 @@
 
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/model/uValidationRec.h"
-#include "base/lib/Core/objects/uBusinessObjectCache.h"
+#include "base/lib/Core/objects/rows/uBusinessObjectCache.h"
 
 #include <map>
 #include <utility>

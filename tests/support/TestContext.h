@@ -4,7 +4,7 @@
 // must tell its instance).
 #pragma once
 
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 
 namespace nx_test {
 

@@ -5,7 +5,7 @@
 // uses and overrides what it watches.
 #pragma once
 
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "tests/support/TestBusinessObjectBase.h"
 
 #include <vector>

@@ -1,13 +1,13 @@
 #include "tests/support/TestObjectSpace.h"
 
-#include "base/lib/Core/backend/Backend.Types.h"
+#include "base/lib/Core/backend/commands/Backend.Types.h"
 
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 #include "base/lib/Core/model/uStructure.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/iZUDFloats.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/numbers/iZUDFloats.h"
+#include "nx/zud/runtime/uError.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "platform/runtime/SysUtils.h"
 

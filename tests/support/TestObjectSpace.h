@@ -3,14 +3,14 @@
 // and plain business objects with field values set by the test.
 #pragma once
 
-#include "base/lib/Core/backend/Backend.EntityTypes.h"
-#include "base/lib/Core/backend/Backend.Types.h"
+#include "base/lib/Core/backend/commands/Backend.EntityTypes.h"
+#include "base/lib/Core/backend/commands/Backend.Types.h"
 #include "base/lib/Core/model/iBusinessObject.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
-#include "base/lib/Core/objects/uBusinessObjectCache.h"
+#include "base/lib/Core/objects/rows/uBusinessObjectCache.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "tests/support/TestBusinessObjectBase.h"
 
 #include <map>

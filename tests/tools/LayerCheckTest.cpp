@@ -84,22 +84,24 @@ TEST(LayerCheck, FailsOnAPlantedUpwardIncludeNamingFileAndLine) {
 // the application frame fails the check.
 TEST(LayerCheck, TheBuildsTableRefusesTheRuntimeIncludingTheFrame) {
   nx_test::TTempFolder tree("layercheck");
-  tree.Write("base/lib/Core/frame/uAppContext.h", "#pragma once\n");
-  tree.Write("base/lib/Core/shared/uCoreFunc.h", "#pragma once\n#include \"base/lib/Core/frame/uAppContext.h\"\n");
-  tree.Write("nx/zud/uPlanted.h", "#pragma once\n#include \"base/lib/Core/frame/uAppContext.h\"\n");
+  tree.Write("base/lib/Core/frame/context/uAppContext.h", "#pragma once\n");
+  tree.Write("base/lib/Core/shared/uCoreFunc.h", "#pragma once\n#include \"base/lib/Core/frame/context/uAppContext.h\"\n");
+  tree.Write("nx/zud/runtime/uPlanted.h", "#pragma once\n#include \"base/lib/Core/frame/context/uAppContext.h\"\n");
   const TRun run = RunCheck(tree.Root().string(), NX_LAYER_TABLE);
   EXPECT_EQ(run.Code, 1);
-  EXPECT_NE(run.Output.find("nx/zud/uPlanted.h:2: nx_zud includes base/lib/Core/frame/uAppContext.h of nx_core/frame"),
+  EXPECT_NE(run.Output.find("nx/zud/runtime/uPlanted.h:2: nx_zud/runtime includes base/lib/Core/frame/context/uAppContext.h "
+                            "of nx_core/frame/context"),
             std::string::npos)
       << run.Output;
   EXPECT_NE(run.Output.find("base/lib/Core/shared/uCoreFunc.h:2: nx_core/shared includes "
-                            "base/lib/Core/frame/uAppContext.h of nx_core/frame"),
+                            "base/lib/Core/frame/context/uAppContext.h of nx_core/frame/context"),
             std::string::npos)
       << run.Output;
 }
 
-// The build's own table over the floors of the platform, the window layer and the controls: a
-// floor that includes a floor above it, or a layer below that includes one of them, fails.
+// The build's own table over the floors of the platform, the window layer, the runtime library,
+// the XML engine, the core and the controls: a floor that includes a floor above it, or a layer
+// below that includes one of them, fails.
 TEST(LayerCheck, TheBuildsTableRefusesAnIncludeUpTheFloorsOfThePlatformAndTheControls) {
   struct TCase {
     const char* Includer;
@@ -116,6 +118,26 @@ TEST(LayerCheck, TheBuildsTableRefusesAnIncludeUpTheFloorsOfThePlatformAndTheCon
       {"platform/widgets/kernel/Planted.h", "platform/widgets/controls/Edits.h",
        "platform/widgets/kernel/Planted.h:2: nx_widgets/kernel includes platform/widgets/controls/Edits.h of "
        "nx_widgets/controls"},
+      {"platform/widgets/kernel/Planted.h", "platform/widgets/stylehooks/StyleHooks.h",
+       "platform/widgets/kernel/Planted.h:2: nx_widgets/kernel includes platform/widgets/stylehooks/StyleHooks.h of "
+       "nx_widgets/stylehooks"},
+      {"nx/zud/containers/uPlanted.h", "nx/zud/text/iZUDStrings.h",
+       "nx/zud/containers/uPlanted.h:2: nx_zud/containers includes nx/zud/text/iZUDStrings.h of nx_zud/text"},
+      {"nx/zud/runtime/uPlanted.h", "nx/zud/threads/uTimer.h",
+       "nx/zud/runtime/uPlanted.h:2: nx_zud/runtime includes nx/zud/threads/uTimer.h of nx_zud/threads"},
+      {"nx/nrtl/dom/uPlanted.h", "nx/nrtl/xpath/uRtlXPathExpression.h",
+       "nx/nrtl/dom/uPlanted.h:2: nx_nrtl/dom includes nx/nrtl/xpath/uRtlXPathExpression.h of nx_nrtl/xpath"},
+      {"nx/zud/numbers/uPlanted.h", "nx/nrtl/base/uRtlXmlRules.h",
+       "nx/zud/numbers/uPlanted.h:2: nx_zud/numbers includes nx/nrtl/base/uRtlXmlRules.h of nx_nrtl/base"},
+      {"base/lib/Core/frame/logs/uPlanted.h", "base/lib/Core/frame/context/uAppContext.h",
+       "base/lib/Core/frame/logs/uPlanted.h:2: nx_core/frame/logs includes base/lib/Core/frame/context/uAppContext.h of "
+       "nx_core/frame/context"},
+      {"base/lib/Core/backend/commands/uPlanted.h", "base/lib/Core/backend/sql/uSql.h",
+       "base/lib/Core/backend/commands/uPlanted.h:2: nx_core/backend/commands includes base/lib/Core/backend/sql/uSql.h "
+       "of nx_core/backend/sql"},
+      {"base/lib/Core/objects/rows/uPlanted.h", "base/lib/Core/objects/business/uBuckets.h",
+       "base/lib/Core/objects/rows/uPlanted.h:2: nx_core/objects/rows includes base/lib/Core/objects/business/uBuckets.h "
+       "of nx_core/objects/business"},
       {"nx/nvcl/base/uPlanted.h", "nx/nvcl/grids/uVclGrids.h",
        "nx/nvcl/base/uPlanted.h:2: nx_nvcl/base includes nx/nvcl/grids/uVclGrids.h of nx_nvcl/grids"},
       {"nx/nvcl/dbgrid/uPlanted.h", "nx/nvcl/multigrid/uNxMultiGrid.h",

@@ -1,9 +1,9 @@
 #include "adopted/nal/mt/MtMemDS.h"
 
 #include "adopted/nal/mt/mtDBUtils.h"
-#include "nx/zud/iPerformance.h"
-#include "nx/zud/iZUDStrings.h"
-#include "nx/zud/iZUDTypeCast.h"
+#include "nx/zud/runtime/iPerformance.h"
+#include "nx/zud/text/iZUDStrings.h"
+#include "nx/zud/text/iZUDTypeCast.h"
 #include "platform/text/Collation.h"
 #include "platform/os/DialogServices.h"
 #include "platform/runtime/Format.h"

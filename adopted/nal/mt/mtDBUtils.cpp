@@ -1,6 +1,6 @@
 #include "adopted/nal/mt/mtDBUtils.h"
 
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "platform/text/Collation.h"
 
 namespace {

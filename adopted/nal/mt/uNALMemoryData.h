@@ -5,8 +5,8 @@
 #pragma once
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "base/lib/Core/objects/iDataSet.h"
-#include "base/lib/Core/objects/uNRLDataSetSort.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
+#include "base/lib/Core/objects/rows/uNRLDataSetSort.h"
 #include "platform/classes/Classes.h"
 
 #include <functional>

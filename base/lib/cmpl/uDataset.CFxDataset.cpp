@@ -1,6 +1,6 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
-#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 
 // ---------------------------------------------------------------------------
 // CFxDataset

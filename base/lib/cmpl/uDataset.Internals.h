@@ -5,8 +5,8 @@
 
 #include "base/lib/cmpl/uDataset.h"
 #include "base/lib/Core/data/uParamValues.h"
-#include "base/lib/Core/frame/uLogs.h"
-#include "nx/zud/uError.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/IntfCast.h"
 
 namespace NxDataSetInternals {

@@ -1,6 +1,6 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 
 // ---------------------------------------------------------------------------
 // TNxCommonDataSet

@@ -1,7 +1,7 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
+#include "nx/zud/text/iGenericsSpecializedCollectionsFactory.h"
 #include "platform/runtime/IntfCast.h"
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
-#include "base/lib/Core/frame/uSimpleIOC.h"
-#include "nx/zud/uError.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/Scope.h"
 
 // ---------------------------------------------------------------------------

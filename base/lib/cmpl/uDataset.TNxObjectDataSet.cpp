@@ -1,8 +1,8 @@
 #include "base/lib/cmpl/uDataset.Internals.h"
 
-#include "base/lib/Core/frame/uSimpleIOC.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/Scope.h"
 
 // ---------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 
 #include "base/lib/Core/model/uBusinessKeys.h"
 #include "base/lib/Core/data/uParamValues.h"
-#include "base/lib/Core/backend/uRowBuffer.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,9 @@
 // field's link ascending or descending, in the order of the request).
 #pragma once
 
-#include "base/lib/Core/backend/iDynamicSQL.h"
+#include "base/lib/Core/backend/sql/iDynamicSQL.h"
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
-#include "base/lib/Core/objects/uNRLDataSetSort.h"
+#include "base/lib/Core/objects/rows/uNRLDataSetSort.h"
 #include "base/lib/cmpl/uDynamicSQLDataSetFactory.h"
 #include "base/lib/cmpl/uPackageDataSet.h"
 

@@ -1,6 +1,6 @@
 #include "base/lib/cmpl/uDynamicSQLDataSetFactory.h"
 
-#include "nx/zud/iFormatSettings.h"
+#include "nx/zud/numbers/iFormatSettings.h"
 
 TNxDynamicSQLDataSetFactory::TNxDynamicSQLDataSetFactory() : fFS(ZUDFormatSettings::New()) {}
 

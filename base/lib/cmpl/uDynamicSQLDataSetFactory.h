@@ -3,8 +3,8 @@
 // field values into an input row buffer.
 #pragma once
 
-#include "base/lib/Core/backend/iDynamicSQL.h"
-#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/backend/sql/iDynamicSQL.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 #include "base/lib/cmpl/uDataset.h"
 
 class TNxDynamicSQLDataSetFactory : public TObject {

@@ -1,6 +1,6 @@
 #include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
 
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/IntfCast.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "base/lib/cmpl/uPackageDataSet.h"
 
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IntfCast.h"
 

@@ -6,10 +6,10 @@
 // TNxCompactDataSet owns its package and fills the package's keys from KeyNames on open.
 #pragma once
 
-#include "base/lib/Core/objects/uMonikerPackage.h"
-#include "base/lib/Core/objects/uPackageDataCollection.h"
+#include "base/lib/Core/objects/rows/uMonikerPackage.h"
+#include "base/lib/Core/objects/rows/uPackageDataCollection.h"
 #include "base/lib/cmpl/uDataset.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 
 #include <functional>
 #include <memory>

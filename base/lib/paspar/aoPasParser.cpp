@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "nx/zud/NRLMemoryStream.h"
-#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
+#include "nx/zud/text/iZUDEncodings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 
 namespace {
 

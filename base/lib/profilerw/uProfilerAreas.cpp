@@ -1,8 +1,8 @@
 #include "base/lib/profilerw/uProfilerAreas.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "nx/zud/ZUDBuffer.h"
-#include "nx/zud/iZUDGuid.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "nx/zud/text/ZUDBuffer.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IntfCast.h"
 

@@ -13,7 +13,7 @@
 
 #include "base/lib/repos/uRepObj.h"
 #include "nx/profilere/iProfilerIntf.h"
-#include "nx/zud/iRegex.h"
+#include "nx/zud/regex/iRegex.h"
 
 #include <memory>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "base/lib/profilerw/uProfilerProject.h"
 
-#include "base/lib/Core/frame/iProject.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/projects/iProject.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/profilerw/uProfilerAreas.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerDataStore.h"
-#include "nx/zud/iDisposable.h"
-#include "nx/zud/uCmdLineSwitches.h"
+#include "nx/zud/runtime/iDisposable.h"
+#include "nx/zud/system/uCmdLineSwitches.h"
 #include "platform/runtime/IntfCast.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // store, which deletes the event file.
 #pragma once
 
-#include "base/lib/Core/frame/iProjectExtension.h"
-#include "base/lib/Core/frame/uProjectExtension.h"
+#include "base/lib/Core/frame/projects/iProjectExtension.h"
+#include "base/lib/Core/frame/projects/uProjectExtension.h"
 #include "nx/profilere/iProfilerIntf.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // service of the host's server (INxComServerLock), which the module only calls.
 #pragma once
 
-#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/OwnedPtr.h"

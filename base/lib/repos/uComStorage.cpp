@@ -3,8 +3,8 @@
 #include "adopted/sqlite3/SQLite3DB.h"
 #include "base/lib/Core/data/uParams.h"  // CFxVariant
 #include "base/lib/Core/data/uPersistent.h"
-#include "nx/zud/NRLMemoryStream.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Collation.h"
 #include "platform/data/DB.h"  // VarArrayOf

@@ -1,7 +1,7 @@
 #include "base/lib/repos/uDataProtectionClassDescriptors.h"
 
 #include "base/lib/repos/uRepos.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 
 void DataProtectionClassDescriptorsUnitInitialization() {
   static const bool done = [] {

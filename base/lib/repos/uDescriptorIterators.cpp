@@ -2,7 +2,7 @@
 
 #include "base/lib/repos/uRepObj.h"
 #include "base/lib/repos/uRepos.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/OwnedPtr.h"
 
 namespace {

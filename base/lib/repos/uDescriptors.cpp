@@ -2,7 +2,7 @@
 
 #include "base/lib/repos/uNonNativeClient.h"
 #include "base/lib/repos/uRepos.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/data/DB.h"  // VarArrayOf
 #include "platform/os/DebugOutput.h"
 

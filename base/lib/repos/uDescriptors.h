@@ -13,7 +13,7 @@
 #include "base/lib/repos/iRepository.h"
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/data/uPersistent.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/runtime/OwnedPtr.h"
 

@@ -4,7 +4,7 @@
 // the logged user's object id.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/classes/Classes.h"
 
 class TNxNonNativeClientInfo : public TObject {

@@ -1,7 +1,7 @@
 #include "base/lib/repos/uRepObj.h"
 
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "base/lib/repos/uRepos.h"
 #include "platform/text/Collation.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/lib/repos/uDescriptors.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/runtime/OwnedPtr.h"
 
 #include <memory>

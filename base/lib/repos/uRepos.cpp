@@ -1,10 +1,10 @@
 #include "base/lib/repos/uRepos.h"
 
 #include "base/lib/Core/data/uParams.h"  // CFxVariant
-#include "nx/zud/ZUDBuffer.h"
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/iZUDSystem.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/text/ZUDBuffer.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/system/iZUDSystem.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/CodePages.h"
 #include "platform/runtime/DateUtils.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/lib/repos/iRepository.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/SysUtils.h"
 

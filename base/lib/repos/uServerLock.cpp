@@ -1,9 +1,9 @@
 #include "base/lib/repos/uServerLock.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "nx/zud/ZUDDllFunc.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/iZUDGuid.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "nx/zud/system/ZUDDllFunc.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/os/Threads.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/lib/repos/iComServerLock.h"
-#include "nx/zud/Core.Types.h"
+#include "nx/zud/runtime/Core.Types.h"
 
 // The class id of the lock service made by the root context's object factory.
 inline constexpr TGUID CLSID_NxComServerLock = TGUID::Parse("{D3CDE404-4967-11D1-BB67-0020AFF92537}");

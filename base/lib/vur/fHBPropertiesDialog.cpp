@@ -1,7 +1,7 @@
 #include "base/lib/vur/fHBPropertiesDialog.h"
 
 #include "base/lib/Core/model/uMixFunc.h"
-#include "nx/zud/aConsts.h"
+#include "nx/zud/text/aConsts.h"
 #include "platform/classes/Classes.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "adopted/nal/uZipFile.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/aConsts.h"
+#include "nx/zud/text/aConsts.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/files/Trash.h"

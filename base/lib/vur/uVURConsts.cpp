@@ -1,7 +1,7 @@
 #include "base/lib/vur/uVURConsts.h"
 
 #include "base/lib/Core/data/uXML.h"
-#include "nx/zud/iLocalization.h"
+#include "nx/zud/runtime/iLocalization.h"
 #include "platform/runtime/SysUtils.h"
 
 const char16_t* const cDriverName = u"TarvoBanka";

@@ -6,7 +6,7 @@
 #include "base/lib/Core/module/fModalDialog.h"
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/vur/iVUR.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/classes/Classes.h"
 #include "platform/runtime/Guid.h"
 #include "platform/runtime/OwnedPtr.h"

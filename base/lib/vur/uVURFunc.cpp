@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/iZUDSystem.h"
+#include "nx/zud/system/iZUDSystem.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/Process.h"
 #include "platform/runtime/SysUtils.h"

@@ -10,7 +10,7 @@
 
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBankaStatics.h"
 
-#include "base/lib/Core/frame/uDLLProject.h"
+#include "base/lib/Core/frame/projects/uDLLProject.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/module/uHBDSAProject.h"
 #include "base/lib/profilerw/uProfilerProject.h"

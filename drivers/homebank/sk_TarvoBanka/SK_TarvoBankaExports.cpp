@@ -3,8 +3,8 @@
 #include "drivers/homebank/sk_TarvoBanka/SK_TarvoBanka.h"
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
-#include "nx/zud/NRLMemoryStream.h"
-#include "nx/zud/iNRLPCharBuffers.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
+#include "nx/zud/runtime/iNRLPCharBuffers.h"
 #include "base/lib/Core/data/uXML.h"
 #include "platform/os/DebugOutput.h"
 

@@ -6,9 +6,9 @@
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/vur/iVUR.h"
 #include "base/lib/vur/uVURDriver.h"
-#include "nx/zud/iDateTime.h"
-#include "nx/zud/iZUDEncodings.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/text/iZUDEncodings.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/modal/fSelectionDialog.h"
 #include "nx/nvcl/modal/uDialogServices.h"

@@ -9,7 +9,7 @@
 // mode never gets here: it loads no window-system library and opens no display.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/runtime/Types.h"
 
 // Opens the screen once per process (later calls do nothing); the outcome goes to the

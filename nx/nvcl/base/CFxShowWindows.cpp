@@ -1,8 +1,8 @@
 #include "nx/nvcl/base/CFxShowWindows.h"
 
-#include "base/lib/Core/frame/iInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/context/iInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "nx/nvcl/base/ZUDMessageBox.h"
 
-#include "base/lib/Core/frame/iInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/iInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 
 using namespace MessageBoxFlags;
 

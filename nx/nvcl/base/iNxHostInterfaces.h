@@ -10,8 +10,8 @@
 
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/model/iBusinessObject.h"
-#include "base/lib/Core/frame/iUlvex.h"
-#include "base/lib/Core/objects/uWhispererItems.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
+#include "base/lib/Core/objects/business/uWhispererItems.h"
 #include "platform/classes/Classes.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/os/Messages.h"

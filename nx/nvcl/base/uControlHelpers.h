@@ -6,9 +6,9 @@
 #pragma once
 
 #include "nx/nvcl/base/iNxWinControl.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 
 #include <type_traits>
 #include <vector>

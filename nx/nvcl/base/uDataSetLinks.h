@@ -4,7 +4,7 @@
 // counting: the control that owns a link frees it.
 #pragma once
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "nx/nvcl/base/uVclDBCtrls.h"
 

@@ -3,7 +3,7 @@
 // a control never keeps it alive or frees it.
 #pragma once
 
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 template <class Base, class... Is>
 class TNxIntfControl : public Base, public virtual IInterface, public virtual Is... {

@@ -21,7 +21,7 @@
 #include "nx/nvcl/buttons/uNCLDataBoundControl.h"
 #include "nx/nvcl/base/uNxDataLinkEventStates.h"
 #include "platform/widgets/controls/CheckBoxes.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_nvcl {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/widgets/controls/CheckBoxes.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_nvcl {
 

@@ -1,6 +1,6 @@
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
 
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/controls/uNCLForm.h"

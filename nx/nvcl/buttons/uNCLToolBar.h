@@ -8,7 +8,7 @@
 // pressed while its menu is down. TNxToolBar keeps names of image lists beside the lists.
 #pragma once
 
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 #include "platform/widgets/menus/ToolBar.h"
 
 namespace nx_nvcl {

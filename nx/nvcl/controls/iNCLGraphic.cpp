@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "nx/nvcl/controls/uNCLImage.h"
-#include "nx/zud/iZUDStream.h"
+#include "nx/zud/streams/iZUDStream.h"
 
 using namespace nx_graphics;
 

@@ -7,7 +7,7 @@
 #include "platform/widgets/controls/ComboBox.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/grids/uVclDBGrids.h"
-#include "nx/zud/iZUDProperties.h"
+#include "nx/zud/system/iZUDProperties.h"
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>

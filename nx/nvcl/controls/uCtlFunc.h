@@ -16,7 +16,7 @@
 #pragma once
 
 #include "nx/ncl/uNxControls.h"
-#include "nx/zud/iZUDTypeCast.h"
+#include "nx/zud/text/iZUDTypeCast.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/menus/Menus.h"
 

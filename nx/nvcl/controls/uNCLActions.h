@@ -12,7 +12,7 @@
 #pragma once
 
 #include "nx/nvcl/base/uNxIntfControl.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "platform/widgets/menus/Menus.h"
 

@@ -22,7 +22,7 @@
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/widgets/menus/Menus.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_nvcl {
 

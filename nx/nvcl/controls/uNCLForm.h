@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_nvcl {
 

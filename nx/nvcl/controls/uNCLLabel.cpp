@@ -1,6 +1,6 @@
 #include "nx/nvcl/controls/uNCLLabel.h"
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/base/iLabelOnPanel.h"
 #include "nx/nvcl/base/iNCLControlOverrideDisableAlign.h"
 #include "nx/nvcl/controls/uNCLPublishedControls.h"

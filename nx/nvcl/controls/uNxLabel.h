@@ -14,7 +14,7 @@
 #pragma once
 
 #include "base/lib/Core/expressions/uEvalObj.h"
-#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 

@@ -14,7 +14,7 @@
 #include "base/lib/Core/expressions/uRptEvResultCache.h"
 #include "nx/nvcl/grids/iNxGridComponents.h"
 #include "nx/nvcl/grids/uNCLDBGrid.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 #include <memory>
 

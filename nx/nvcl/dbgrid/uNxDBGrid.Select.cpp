@@ -3,16 +3,16 @@
 // among selected rows, the lists made from the selection and the navigator's questions.
 #include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "base/lib/Core/objects/uDataItems.h"
+#include "base/lib/Core/objects/rows/uDataItems.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/dialogs/iGridFindDialog.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "platform/runtime/Scope.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
-#include "nx/zud/iZUDStrings.h"
-#include "nx/zud/uError.h"
-#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "nx/zud/text/iZUDStrings.h"
+#include "nx/zud/runtime/uError.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 // identity, the information panel and the column hints.
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/expressions/rptexpr.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 
 namespace nx_nvcl {
 

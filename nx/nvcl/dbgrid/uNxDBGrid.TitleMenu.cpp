@@ -3,12 +3,12 @@
 // link and the utility image list of sort arrows.
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/model/uBusinessKeys.h"
-#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
 #include "base/lib/cmpl/uDynamicSQLDataSetCompact.h"
 #include "nx/nvcl/dialogs/iOrderByDialog.h"
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "platform/graphics/Graphics.h"
 
 #include <mutex>

@@ -3,8 +3,8 @@
 // operations.
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 
-#include "base/lib/Core/backend/iTCPComm.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/iNCLFunc.h"
@@ -15,8 +15,8 @@
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "nx/nvcl/buttons/uVCLSpeedButton.h"
-#include "nx/zud/aConsts.h"
-#include "nx/zud/iZUDToken.h"
+#include "nx/zud/text/aConsts.h"
+#include "nx/zud/text/iZUDToken.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
 

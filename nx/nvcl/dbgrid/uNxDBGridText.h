@@ -30,9 +30,9 @@
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dbgrid/uNxColExtender.h"
-#include "nx/zud/NxTempFile.h"
-#include "nx/zud/iGenericsCollections.h"
-#include "nx/zud/iGenericsSpecializedCollections.h"
+#include "nx/zud/streams/NxTempFile.h"
+#include "nx/zud/containers/iGenericsCollections.h"
+#include "nx/zud/containers/iGenericsSpecializedCollections.h"
 
 #include <memory>
 #include <utility>

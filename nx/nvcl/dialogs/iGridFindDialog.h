@@ -4,8 +4,8 @@
 // without a host that does, the entry raises the interface-cast error to its caller.
 #pragma once
 
-#include "base/lib/Core/frame/iUlvex.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "platform/runtime/IntfCast.h"
 
 // The class id the find dialog is made by.

@@ -4,8 +4,8 @@
 // for it, so without a host that does the entry raises the interface-cast error.
 #pragma once
 
-#include "base/lib/Core/backend/iDynamicSQL.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/backend/sql/iDynamicSQL.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "platform/classes/Classes.h"
 #include "platform/widgets/kernel/Forms.h"
 

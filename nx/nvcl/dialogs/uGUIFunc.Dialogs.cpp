@@ -1,7 +1,7 @@
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 
 #include "nx/nvcl/dialogs/uNCLDialog.h"
-#include "nx/zud/iThreads.h"
+#include "nx/zud/threads/iThreads.h"
 
 namespace nx_nvcl {
 

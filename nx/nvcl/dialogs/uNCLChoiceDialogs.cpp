@@ -1,7 +1,7 @@
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 
-#include "base/lib/Core/frame/iInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/iInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/shared/uGUIFunc.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/style/iDPIScaling.h"
@@ -16,7 +16,7 @@
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
 #include "nx/nvcl/controls/uNxPanel.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/text/Collation.h"
 

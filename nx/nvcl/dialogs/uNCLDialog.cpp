@@ -1,12 +1,12 @@
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 
-#include "base/lib/Core/frame/iInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/context/iInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/controls/uNCLForm.h"
-#include "nx/zud/iProfiler.h"
-#include "nx/zud/iThreads.h"
+#include "nx/zud/runtime/iProfiler.h"
+#include "nx/zud/threads/iThreads.h"
 
 #include <mutex>
 #include <optional>

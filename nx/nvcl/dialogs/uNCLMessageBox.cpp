@@ -1,7 +1,7 @@
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 
-#include "base/lib/Core/frame/iInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/iInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/services/iImageListACe.h"
@@ -14,7 +14,7 @@
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
-#include "nx/zud/iThreads.h"
+#include "nx/zud/threads/iThreads.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Beep.h"

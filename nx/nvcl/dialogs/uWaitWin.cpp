@@ -2,9 +2,9 @@
 
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
-#include "nx/zud/Thread.Vars.h"
-#include "nx/zud/iDisposable.h"
-#include "nx/zud/iPerformance.h"
+#include "nx/zud/runtime/Thread.Vars.h"
+#include "nx/zud/runtime/iDisposable.h"
+#include "nx/zud/runtime/iPerformance.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/Threads.h"
 #include "platform/widgets/controls/ExtControls.h"

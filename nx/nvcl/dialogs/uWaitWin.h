@@ -10,8 +10,8 @@
 #pragma once
 
 #include "nx/nvcl/services/iWinTaskBarACe.h"
-#include "nx/zud/Core.Types.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/runtime/Core.Types.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/os/DialogServices.h"
 #include "platform/widgets/kernel/Forms.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "adopted/script/sx_iinterpreter.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "base/lib/paspar/uISParser.h"
 #include "nx/nvcl/edits/uNCLListBox.h"
 #include "nx/nvcl/edits/uNCLMemo.h"

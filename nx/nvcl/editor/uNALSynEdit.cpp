@@ -3,7 +3,7 @@
 #include "nx/nvcl/base/uNxControlFieldLink.h"
 #include "platform/runtime/Scope.h"
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
 

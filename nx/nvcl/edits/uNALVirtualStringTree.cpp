@@ -1,11 +1,11 @@
 #include "nx/nvcl/edits/uNALVirtualStringTree.h"
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/nvcl/edits/uNCLTreeView.h"
 #include "nx/styles/uVclStyles.Engine.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "platform/widgets/stylehooks/ScrollingStyleHook.h"
 #include "platform/widgets/kernel/Themes.h"
 
 namespace nx_nvcl {

@@ -3,7 +3,7 @@
 #include "nx/nvcl/base/uNxControlFieldLink.h"
 #include "nx/nvcl/base/uVclDBCtrls.h"
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/services/uNCLImageList.h"
@@ -18,7 +18,7 @@
 #include "platform/text/Collation.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "platform/widgets/kernel/Themes.h"
 
 #include <cmath>

@@ -22,7 +22,7 @@
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/widgets/controls/ComboBox.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 #include "platform/widgets/kernel/ThemedParts.h"
 
 namespace nx_nvcl {

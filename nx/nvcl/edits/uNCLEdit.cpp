@@ -3,9 +3,9 @@
 #include "nx/nvcl/base/uNxControlFieldLink.h"
 #include "nx/nvcl/base/uVclDBCtrls.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/objects/iDataSet.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/style/iDPIScaling.h"

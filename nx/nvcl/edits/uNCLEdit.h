@@ -23,10 +23,10 @@
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
-#include "nx/zud/iProfiler.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/runtime/iProfiler.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/widgets/controls/Edits.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 #include "platform/graphics/ImageList.h"
 
 namespace nx_nvcl {

@@ -3,7 +3,7 @@
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
-#include "nx/zud/iZUDFile.h"
+#include "nx/zud/streams/iZUDFile.h"
 
 namespace nx_nvcl {
 

@@ -13,7 +13,7 @@
 // the platform's colours. Named colours are queried with fallbacks, so painting never raises.
 #pragma once
 
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/widgets/controls/ListBox.h"
 
 namespace nx_nvcl {

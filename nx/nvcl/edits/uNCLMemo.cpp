@@ -3,8 +3,8 @@
 #include "nx/nvcl/base/uVclDBCtrls.h"
 #include "nx/nvcl/base/uNxControlFieldLink.h"
 
-#include "base/lib/Core/objects/iDataSet.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/style/uNCLPaintHelpers.h"
 #include "nx/nvcl/controls/uNCLPublishedControls.h"

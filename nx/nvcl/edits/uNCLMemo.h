@@ -12,7 +12,7 @@
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "platform/data/DB.h"
 #include "platform/widgets/controls/Memo.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_nvcl {
 

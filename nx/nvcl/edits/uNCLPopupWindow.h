@@ -13,7 +13,7 @@
 // with the grids' date cells.
 #pragma once
 
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/widgets/controls/MonthCalendar.h"
 #include "platform/widgets/kernel/PopupWindow.h"
 

@@ -1,7 +1,7 @@
 #include "nx/nvcl/edits/uNxComponentTreeView.h"
 
 #include "nx/nvcl/base/ZUDMessageBox.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/widgets/kernel/Forms.h"
 
 namespace nx_nvcl {

@@ -8,7 +8,7 @@
 // context of the form it sits on and asks a bound dataset which characters it takes.
 #pragma once
 
-#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
 #include "nx/nvcl/edits/uNCLComboEdit.h"
 
 namespace nx_nvcl {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/services/uHelperTBitMap.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
-#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/text/iZUDEncodings.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/kernel/Forms.h"

@@ -20,12 +20,12 @@
 // Main thread only.
 #pragma once
 
-#include "base/lib/Core/objects/uWhispererItems.h"
+#include "base/lib/Core/objects/business/uWhispererItems.h"
 #include "nx/nvcl/base/iNxHostInterfaces.h"
 #include "nx/nvcl/edits/uNCLListBox.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/graphics/Pictures.h"
 
 #include <functional>

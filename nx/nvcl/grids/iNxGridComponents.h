@@ -5,9 +5,9 @@
 #pragma once
 
 #include "base/lib/Core/expressions/uEvalObj.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "nx/nvcl/grids/uVclDBGrids.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 #include "platform/runtime/Interfaces.h"
 
 namespace nx_nvcl {

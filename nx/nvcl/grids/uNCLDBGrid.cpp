@@ -1,7 +1,7 @@
 #include "nx/nvcl/grids/uNCLDBGrid.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/base/uControlHelpers.h"

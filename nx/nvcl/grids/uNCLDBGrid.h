@@ -6,7 +6,7 @@
 // the log "GridPaintMsg".
 #pragma once
 
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "nx/nvcl/style/uDBGridColors.h"
 #include "nx/nvcl/grids/uVclDBGrids.h"
 

@@ -1,7 +1,7 @@
 // The data grid's selected rows: a set of dataset bookmarks.
 #include "nx/nvcl/grids/uVclDBGrids.h"
 
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/runtime/IntfCast.h"
 
 namespace nx_nvcl {

@@ -7,7 +7,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/TextRender.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>

@@ -18,9 +18,9 @@
 // (uVclDBGrids.Input.cpp).
 #pragma once
 
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "nx/nvcl/grids/uVclGrids.h"
-#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 #include "platform/classes/ComponentStreams.h"
 #include "platform/data/DB.h"
 #include "platform/widgets/menus/Menus.h"

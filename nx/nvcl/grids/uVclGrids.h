@@ -27,7 +27,7 @@
 #include "platform/widgets/kernel/InputMethod.h"
 #include "platform/widgets/controls/ListBox.h"
 #include "platform/widgets/kernel/PopupWindow.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "nx/nvcl/hosting/fRolForm.h"
 
-#include "base/lib/Core/frame/uLogs.h"
-#include "base/lib/Core/frame/uSimpleIOC.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/hosting/fRolPop.h"
 #include "nx/nvcl/style/iNCLFunc.h"

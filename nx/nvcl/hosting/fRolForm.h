@@ -18,7 +18,7 @@
 // on.
 #pragma once
 
-#include "base/lib/Core/frame/iSimpleIOC.h"
+#include "base/lib/Core/frame/context/iSimpleIOC.h"
 #include "base/lib/Core/model/uMixFunc.h"
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
 #include "nx/nvcl/hosting/uSiteContainer.h"

@@ -8,11 +8,11 @@
 #pragma once
 
 #include "base/lib/Core/data/uParams.h"
-#include "base/lib/Core/frame/iUlvex.h"
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "nx/nvcl/base/iNxWinControl.h"
-#include "nx/zud/iAppContext.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iAppContext.h"
+#include "nx/zud/runtime/iDisposable.h"
 #include "platform/data/DB.h"
 #include "platform/runtime/Interfaces.h"
 

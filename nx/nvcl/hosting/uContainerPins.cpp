@@ -1,7 +1,7 @@
 #include "nx/nvcl/hosting/uContainerPins.h"
 
 #include "nx/nvcl/base/uControlHelpers.h"
-#include "nx/zud/uGenericsCollections.h"
+#include "nx/zud/containers/uGenericsCollections.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/Messages.h"
 

@@ -8,8 +8,8 @@
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "platform/graphics/TextRender.h"
 #include "nx/nvcl/base/uControlHelpers.h"
-#include "nx/zud/iDisposable.h"
-#include "nx/zud/iZUDToken.h"
+#include "nx/zud/runtime/iDisposable.h"
+#include "nx/zud/text/iZUDToken.h"
 #include "platform/widgets/kernel/Themes.h"
 
 namespace nx_nvcl {

@@ -2,11 +2,11 @@
 // that store and restore the display properties of the roll edits of a form.
 #include "nx/nvcl/hosting/uNxCustRollComboEdit.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "platform/widgets/kernel/Clipboard.h"
 
 namespace nx_nvcl {

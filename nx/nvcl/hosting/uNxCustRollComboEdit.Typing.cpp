@@ -3,7 +3,7 @@
 #include "nx/nvcl/hosting/uNxCustRollComboEdit.h"
 
 #include "adopted/nal/iNALStrings.h"
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"

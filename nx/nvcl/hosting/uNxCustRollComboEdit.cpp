@@ -2,9 +2,9 @@
 
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
-#include "base/lib/Core/objects/iDataSet.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/style/iNCLFunc.h"
@@ -12,8 +12,8 @@
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
-#include "nx/zud/iZUDStringConvert.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/text/iZUDStringConvert.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/classes/TypInfo.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "nx/nvcl/edits/uNxCustComboEdit.h"
 #include "nx/nvcl/menus/uNxPopupMenu.h"
 #include "nx/nvcl/services/uNxWhispererTimer.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/runtime/iProfiler.h"
 
 namespace nx_nvcl {
 

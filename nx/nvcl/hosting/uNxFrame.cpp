@@ -1,10 +1,10 @@
 #include "nx/nvcl/hosting/uNxFrame.h"
 
-#include "base/lib/Core/frame/uSimpleIOC.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
 #include "nx/nvcl/hosting/uNxFrameActivateEvent.h"
 #include "nx/nvcl/hosting/uNxFrameBehavior.h"
 #include "nx/nvcl/hosting/uNxNullFrame.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IntfCast.h"
 

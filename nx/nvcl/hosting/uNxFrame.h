@@ -24,10 +24,10 @@
 // cycle frame -> creator -> controller -> frame.
 #pragma once
 
-#include "base/lib/Core/frame/iSimpleIOC.h"
+#include "base/lib/Core/frame/context/iSimpleIOC.h"
 #include "nx/nvcl/hosting/iNxFrame.h"
 #include "nx/nvcl/base/iNxHostInterfaces.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 namespace nx_nvcl {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "nx/nvcl/hosting/iNxFrame.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/OwnedPtr.h"
 
 namespace nx_nvcl {

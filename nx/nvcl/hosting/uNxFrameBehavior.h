@@ -12,7 +12,7 @@
 #pragma once
 
 #include "nx/nvcl/hosting/iNxFrame.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 namespace nx_nvcl {
 

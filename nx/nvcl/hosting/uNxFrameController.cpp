@@ -1,8 +1,8 @@
 #include "nx/nvcl/hosting/uNxFrameController.h"
 
-#include "base/lib/Core/frame/uSimpleIOC.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
 #include "nx/nvcl/hosting/uNxFrame.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/IntfCast.h"
 

@@ -16,10 +16,10 @@
 // answer.
 #pragma once
 
-#include "base/lib/Core/frame/iSimpleIOC.h"
+#include "base/lib/Core/frame/context/iSimpleIOC.h"
 #include "nx/nvcl/hosting/iNxFrame.h"
-#include "nx/zud/iGenericsCollections.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/containers/iGenericsCollections.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 namespace nx_nvcl {
 

@@ -1,6 +1,6 @@
 #include "nx/nvcl/hosting/uNxNullFrame.h"
 
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 
 namespace nx_nvcl {
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "nx/nvcl/hosting/iNxFrame.h"
-#include "nx/zud/iGenericsCollections.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/containers/iGenericsCollections.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 namespace nx_nvcl {
 

@@ -1,6 +1,6 @@
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
 
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Controls.h"
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/os/Messages.h"
 #include "platform/runtime/OwnedPtr.h"
 

@@ -1,10 +1,10 @@
 #include "nx/nvcl/hosting/uSiteContainer.h"
 
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/controls/uCtlFunc.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/IntfCast.h"
 
 const char16_t* const SSiteContainerEmpty = u"Prázdny";

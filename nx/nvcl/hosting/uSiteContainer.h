@@ -22,7 +22,7 @@
 #include "nx/nvcl/hosting/uContainerPins.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/controls/uNxPanel.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/Sets.h"
 
 #include <memory>

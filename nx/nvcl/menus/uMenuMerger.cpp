@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/shared/uVers.h"
 #include "nx/nvcl/controls/uCtlFunc.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/os/DebugOutput.h"
 
 #include <algorithm>

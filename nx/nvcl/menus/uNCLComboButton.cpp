@@ -2,7 +2,7 @@
 
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/styles/uVclStyles.Engine.h"
-#include "nx/zud/iZUDToken.h"
+#include "nx/zud/text/iZUDToken.h"
 #include "platform/graphics/TextRender.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/controls/uNCLActions.h"
 #include "nx/nvcl/menus/uNCLPopupMenu.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/classes/Classes.h"
 #include "platform/classes/ComponentStreams.h"
 #include "platform/os/Messages.h"

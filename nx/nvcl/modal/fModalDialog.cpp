@@ -1,7 +1,7 @@
 #include "nx/nvcl/modal/fModalDialog.h"
 
-#include "base/lib/Core/backend/iTCPComm.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/controls/uCtlFunc.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
@@ -9,7 +9,7 @@
 #include "nx/nvcl/dialogs/uNCLDialogParts.h"
 #include "nx/nvcl/hosting/uNxCustRollComboEdit.h"
 #include "nx/nvcl/hosting/uNxFrameController.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 
 namespace nx_nvcl {
 

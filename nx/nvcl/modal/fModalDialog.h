@@ -17,7 +17,7 @@
 #pragma once
 
 #include "base/lib/Core/data/uParams.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "nx/nvcl/hosting/iNxFrame.h"
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 #include "nx/nvcl/controls/uNCLForm.h"

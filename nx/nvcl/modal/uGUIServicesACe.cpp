@@ -10,7 +10,7 @@
 #include "nx/nvcl/dialogs/uNCLDialog.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/services/uWinTaskBarACe.h"
-#include "nx/zud/iUserLang.h"
+#include "nx/zud/runtime/iUserLang.h"
 #include "platform/runtime/IntfCast.h"
 
 bool TNxGUIServicesACe::AdjustControlsNeededFor(const String& ALanguage) {

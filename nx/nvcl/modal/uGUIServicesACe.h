@@ -5,7 +5,7 @@
 // with the project's context.
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/services/iGUIServicesACe.h"
 
 class TNxGUIServicesACe : public TInterfaced<TNxApplicationContextExtension, INxGUIServicesACe> {

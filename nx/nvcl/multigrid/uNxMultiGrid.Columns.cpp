@@ -2,11 +2,11 @@
 // the character check, completion and the read-only state.
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
-#include "nx/zud/iDateTime.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/FormatFloat.h"
 #include "platform/runtime/IntfCast.h"

@@ -2,7 +2,7 @@
 // typed text reaches the field, and how the grid follows the dataset through its data link.
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "platform/text/Collation.h"

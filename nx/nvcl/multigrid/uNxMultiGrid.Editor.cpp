@@ -3,7 +3,7 @@
 // grid, the guarded clipboard and undo, focus; and the unit routines of the editor.
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/services/uNCLImageList.h"

@@ -2,13 +2,13 @@
 // pop-up, numeric time (seconds as hours, minutes and seconds) and lookup (name=value lines).
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
-#include "nx/zud/iDateTime.h"
+#include "nx/zud/numbers/iDateTime.h"
 #include "platform/os/DebugOutput.h"
-#include "nx/zud/iZUDToken.h"
+#include "nx/zud/text/iZUDToken.h"
 #include "platform/runtime/FormatFloat.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/text/Collation.h"

@@ -1,17 +1,17 @@
 // The roll columns of the multi-line grid.
 #include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
 
-#include "base/lib/Core/objects/iDataSet.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
-#include "base/lib/Core/objects/uCmplUlvex.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
 #include "base/lib/Core/model/uValidationRec.h"
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/hosting/uNxSiteRequestTicket.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/widgets/kernel/Forms.h"
 

@@ -1,7 +1,7 @@
 // The row image cache of the multi-line grid and its selected-rows list.
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/Format.h"
 
 namespace nx_nvcl {

@@ -2,13 +2,13 @@
 // visible-line filter, column sizing, the default column widths and the vertical bar.
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iZUDToken.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/text/iZUDToken.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/Format.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/menus/Menus.h"

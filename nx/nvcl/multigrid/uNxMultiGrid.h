@@ -6,12 +6,12 @@
 // event sinks follow the column layout.
 #pragma once
 
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "base/lib/Core/model/iBusinessObject.h"
-#include "base/lib/Core/objects/iDataCollection.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
-#include "base/lib/Core/objects/uCmplUlvex.h"
-#include "base/lib/Core/objects/uWhispererItems.h"
+#include "base/lib/Core/objects/rows/iDataCollection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
+#include "base/lib/Core/objects/business/uWhispererItems.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
@@ -23,11 +23,11 @@
 #include "nx/nvcl/menus/uNxPopupMenu.h"
 #include "nx/nvcl/services/uNxWhispererTimer.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
-#include "nx/zud/iGenericsCollections.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/iGenericsSpecializedCollections.h"
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/containers/iGenericsCollections.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsSpecializedCollections.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/data/DB.h"
 #include "platform/os/Messages.h"
 #include "platform/graphics/ImageList.h"
@@ -35,7 +35,7 @@
 #include "platform/widgets/kernel/Controls.h"
 #include "platform/widgets/controls/ListBox.h"
 #include "platform/widgets/kernel/PopupWindow.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 
 #include <functional>
 #include <memory>

@@ -13,7 +13,7 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerOutput.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/graphics/RasterCanvas.h"

@@ -9,7 +9,7 @@
 #include "nx/nvcl/buttons/uNCLToolBar.h"
 #include "nx/nvcl/edits/uNCLTreeView.h"
 #include "nx/nvcl/menus/uNxPopupMenu.h"
-#include "nx/zud/iRegex.h"
+#include "nx/zud/regex/iRegex.h"
 #include "platform/files/Files.h"
 #include "platform/classes/Streams.h"
 #include "platform/widgets/kernel/Clipboard.h"

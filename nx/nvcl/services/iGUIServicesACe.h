@@ -7,7 +7,7 @@
 // INxDialogServices.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/widgets/kernel/Forms.h"
 
 namespace nx_nvcl {

@@ -2,7 +2,7 @@
 // picture from the list that this application-context extension serves under the name.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/graphics/Graphics.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // there.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/runtime/Types.h"
 
 enum TNxTaskBarProgressState { tbpsNone, tbpsIndeterminate, tbpsNormal, tbpsError, tbpsPaused };

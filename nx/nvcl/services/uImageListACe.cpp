@@ -2,7 +2,7 @@
 
 #include "nx/nvcl/services/uImageListPictures.h"
 #include "nx/nvcl/services/uNCLBitmap.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/runtime/Scope.h"
 
 using namespace nx_graphics;

@@ -5,10 +5,10 @@
 // uImageListPictures.
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/services/iImageListACe.h"
 #include "nx/nvcl/services/uNCLImageList.h"
-#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 
 // One built-in list: name, glyphs per image, image size, resource name.
 struct TNxImageListTableRow {

@@ -1,11 +1,11 @@
 #include "nx/nvcl/services/uNCLFileDialogs.h"
 
-#include "base/lib/Core/frame/iInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/iInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/services/iNCLSystemDialogs.h"
 #include "nx/nvcl/base/uControlHelpers.h"
-#include "nx/zud/iThreads.h"
+#include "nx/zud/threads/iThreads.h"
 
 #include <memory>
 

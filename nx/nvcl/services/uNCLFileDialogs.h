@@ -5,7 +5,7 @@
 #pragma once
 
 #include "nx/ncl/iNCLFileDialogs.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/widgets/dialogs/FileDialogs.h"
 
 namespace nx_nvcl {

@@ -1,7 +1,7 @@
 #include "nx/nvcl/services/uNCLImageList.h"
 
 #include "nx/nvcl/style/iDPIScaling.h"
-#include "nx/zud/iZUDStream.h"
+#include "nx/zud/streams/iZUDStream.h"
 
 namespace {
 constexpr Int64 kPieceOffset = 6;

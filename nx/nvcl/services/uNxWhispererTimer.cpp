@@ -1,7 +1,7 @@
 // The suggestion pause shared by the edits that ask a roll for suggestions.
 #include "nx/nvcl/services/uNxWhispererTimer.h"
 
-#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
 
 #include <algorithm>
 

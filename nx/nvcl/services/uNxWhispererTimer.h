@@ -8,8 +8,8 @@
 // Main thread only.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
-#include "nx/zud/iProfiler.h"
+#include "nx/zud/runtime/iAppContext.h"
+#include "nx/zud/runtime/iProfiler.h"
 #include "platform/widgets/kernel/Forms.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // initialise) every call does nothing and answers False.
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/services/iWinTaskBarACe.h"
 #include "platform/widgets/kernel/TaskBarList.h"
 

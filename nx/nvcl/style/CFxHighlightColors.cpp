@@ -1,6 +1,6 @@
 #include "nx/nvcl/style/CFxHighlightColors.h"
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/widgets/kernel/Themes.h"

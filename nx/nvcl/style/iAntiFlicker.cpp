@@ -2,7 +2,7 @@
 
 #include "nx/nvcl/base/iNCLControlOverrideDisableAlign.h"
 #include "nx/nvcl/base/uControlHelpers.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/runtime/Scope.h"
 #include "platform/widgets/kernel/Forms.h"
 

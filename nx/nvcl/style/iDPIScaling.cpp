@@ -1,7 +1,7 @@
 #include "nx/nvcl/style/iDPIScaling.h"
 
-#include "base/lib/Core/frame/iUlvexClientACe.h"
-#include "nx/zud/iZUDFloats.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
+#include "nx/zud/numbers/iZUDFloats.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 

@@ -3,7 +3,7 @@
 // is to be scaled at all.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 
 class CFxDPIScaling {
  public:

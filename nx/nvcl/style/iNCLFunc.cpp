@@ -1,6 +1,6 @@
 #include "nx/nvcl/style/iNCLFunc.h"
 
-#include "nx/zud/iZUDSystem.h"
+#include "nx/zud/system/iZUDSystem.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/RasterCanvas.h"
 

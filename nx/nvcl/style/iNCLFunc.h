@@ -6,7 +6,7 @@
 // handlers run once from the message queue (TNCLDelayedEvent, DelayNotifyEvent).
 #pragma once
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "platform/widgets/kernel/Themes.h"
 

@@ -1,6 +1,6 @@
 #include "nx/nvcl/style/uBluringForm.h"
 
-#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "platform/widgets/kernel/Forms.h"
 

@@ -4,7 +4,7 @@
 // for the backgrounds.
 #pragma once
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "platform/graphics/Graphics.h"
 
 namespace nx_nvcl {

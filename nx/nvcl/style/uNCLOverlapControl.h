@@ -8,7 +8,7 @@
 #pragma once
 
 #include "nx/nvcl/style/iNCLOverlapControl.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 #include <array>
 #include <map>

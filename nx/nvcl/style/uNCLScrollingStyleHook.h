@@ -7,8 +7,8 @@
 // is active every message and painting step is traced into it.
 #pragma once
 
-#include "base/lib/Core/frame/uLogs.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
+#include "platform/widgets/stylehooks/ScrollingStyleHook.h"
 
 namespace nx_nvcl {
 

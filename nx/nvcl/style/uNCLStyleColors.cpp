@@ -1,7 +1,7 @@
 #include "nx/nvcl/style/uNCLStyleColors.h"
 
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
-#include "nx/zud/iNxStyle.h"
+#include "nx/zud/runtime/iNxStyle.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/classes/Classes.h"
 #include "platform/widgets/kernel/Themes.h"

@@ -3,7 +3,7 @@
 // to the controls, NxStyleReference), and whether the plain system look is in force.
 #pragma once
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "platform/graphics/Graphics.h"
 
 namespace nx_nvcl {

@@ -5,7 +5,7 @@
 // case (the three sampled edit-button colours keep theirs) and compared without case.
 #pragma once
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "platform/classes/Classes.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphics.h"

@@ -5,12 +5,12 @@
 // manager is reached through an exchangeable service (WexoStyleManagerIOC).
 #pragma once
 
-#include "base/lib/Core/frame/iSimpleIOC.h"
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
-#include "base/lib/Core/frame/uAppContextExt.h"
+#include "base/lib/Core/frame/context/iSimpleIOC.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/uAppContextExt.h"
 #include "nx/nvcl/style/uWexoColorList.h"
 #include "nx/styles/uWexoStylesACe.h"
-#include "platform/widgets/kernel/StyleHooks.h"
+#include "platform/widgets/stylehooks/StyleHooks.h"
 
 namespace nx_nvcl {
 

@@ -11,7 +11,7 @@
 // rows. Without it each line is one row and scrolls horizontally.
 #pragma once
 
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 
 #include <vector>
 

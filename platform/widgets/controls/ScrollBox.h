@@ -6,7 +6,7 @@
 // boxes need.
 #pragma once
 
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 
 namespace nx_widgets {
 

@@ -15,8 +15,8 @@
 #pragma once
 
 #include "platform/os/Messages.h"
-#include "platform/widgets/kernel/ScrollBars.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollingStyleHook.h"
 
 #include <functional>
 #include <memory>

@@ -16,7 +16,7 @@
 
 #include "platform/graphics/Pictures.h"
 #include "platform/os/Messages.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/backend/uDBFunc.h"
+#include "base/lib/Core/backend/sql/uDBFunc.h"
 #include "tests/support/FirebirdTestEnv.h"
 
 namespace {

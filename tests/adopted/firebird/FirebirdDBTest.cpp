@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/backend/uRowBuffer.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/support/FirebirdTestEnv.h"
 

@@ -2,7 +2,7 @@
 // themselves through OpenSSL in their own temporary folders.
 #include "adopted/nal/iNALCryptObjects.h"
 
-#include "nx/zud/iZUDBase64.h"
+#include "nx/zud/streams/iZUDBase64.h"
 #include "platform/runtime/DateUtils.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"

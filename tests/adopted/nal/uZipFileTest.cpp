@@ -12,7 +12,7 @@
 #include <set>
 
 #include "adopted/nal/uZipFile.h"
-#include "nx/zud/iZUDBase64.h"
+#include "nx/zud/streams/iZUDBase64.h"
 #include "platform/archives/ZipArchive.h"
 #include "tests/support/RawZip.h"
 #include "tests/support/TempFolder.h"

@@ -4,7 +4,7 @@
 
 #include "adopted/script/iScriptingContext.h"
 #include "adopted/script/sx_iinterpreter.h"
-#include "nx/zud/uVariantARC.h"
+#include "nx/zud/text/uVariantARC.h"
 
 #include <gtest/gtest.h>
 

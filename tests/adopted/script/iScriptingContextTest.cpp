@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base/lib/Core/frame/iUlvexClientACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uUlvexClientACe.h"
-#include "nx/zud/Thread.Vars.h"
-#include "nx/zud/uVariantARC.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
+#include "nx/zud/runtime/Thread.Vars.h"
+#include "nx/zud/text/uVariantARC.h"
 #include "tests/support/ExceptionMessage.h"
 
 #include <thread>

@@ -6,8 +6,8 @@
 
 #include "adopted/script/sx_ilibrary.h"
 #include "adopted/script/sx_itools.h"
-#include "base/lib/Core/frame/iUlvexScriptingACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/settings/iUlvexScriptingACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "tests/adopted/script/ScriptTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

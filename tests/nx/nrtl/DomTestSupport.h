@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "nx/nrtl/uRtlDomCore_4_3.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
 #include "tests/support/ExceptionMessage.h"
 
 using nx_test::RaisesWith;

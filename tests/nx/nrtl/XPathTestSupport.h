@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "nx/nrtl/uRtlDomCore_4_3.h"
-#include "nx/nrtl/uRtlXmlHandlers.h"
-#include "nx/nrtl/uRtlXmlInputSource.h"
-#include "nx/nrtl/uRtlXmlReaders.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
+#include "nx/nrtl/dom/uRtlXmlHandlers.h"
+#include "nx/nrtl/base/uRtlXmlInputSource.h"
+#include "nx/nrtl/dom/uRtlXmlReaders.h"
 #include "platform/runtime/SysUtils.h"
 
 // An XPath document parsed from UTF-8 text; parse failures fail the test.

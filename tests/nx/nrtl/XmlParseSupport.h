@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nx/nrtl/uRtlXmlParsers.h"
+#include "nx/nrtl/dom/uRtlXmlParsers.h"
 #include "platform/runtime/SysUtils.h"
 
 // An implementation that records errors and goes on unless the error is fatal

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/lib/Core/data/uParams.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 
 #include <map>
 #include <vector>

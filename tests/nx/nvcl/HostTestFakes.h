@@ -5,9 +5,9 @@
 #pragma once
 
 #include "base/lib/Core/expressions/rptexpr.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/base/iNxHostInterfaces.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // and a module log switched into the calling thread's memory ring for one test.
 #pragma once
 
-#include "base/lib/Core/frame/uLogs.h"
-#include "base/lib/Core/frame/uMonitorLog.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
+#include "base/lib/Core/frame/logs/uMonitorLog.h"
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 // and a site form (the roll list may answer its controls later).
 #pragma once
 
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "nx/nvcl/hosting/fRolForm.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"

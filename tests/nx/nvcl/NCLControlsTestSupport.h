@@ -5,11 +5,11 @@
 // switched off.
 #pragma once
 
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/styles/uVclStyles.Engine.h"
-#include "nx/zud/iNxStyle.h"
+#include "nx/zud/runtime/iNxStyle.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/styles/StyleBuilder.h"
 

@@ -4,8 +4,8 @@
 // picture before committing it).
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/context/uInteractiveACe.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/graphics/Png.h"

@@ -7,7 +7,7 @@
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/runtime/IntfCast.h"
-#include "nx/zud/iNxStyle.h"
+#include "nx/zud/runtime/iNxStyle.h"
 
 namespace nvcl_test {
 

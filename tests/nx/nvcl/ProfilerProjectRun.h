@@ -2,11 +2,11 @@
 // starts it, with the window layer's part installed.
 #pragma once
 
-#include "base/lib/Core/frame/iProject.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/projects/iProject.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/profilerw/uProfilerProject.h"
 #include "nx/nvcl/profiler/fProfilingForm.h"
-#include "nx/zud/iDisposable.h"
+#include "nx/zud/runtime/iDisposable.h"
 #include "platform/runtime/IntfCast.h"
 
 namespace profiler_window_test {

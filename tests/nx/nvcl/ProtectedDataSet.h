@@ -2,7 +2,7 @@
 // data protection refuses that one field).
 #pragma once
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
 #include "tests/platform/ArrayDataSet.h"
 

@@ -2,7 +2,7 @@
 // and whether a control has the veil among its children.
 #pragma once
 
-#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
 #include "nx/nvcl/style/uBluringForm.h"
 
 namespace nvcl_test {

@@ -4,7 +4,7 @@
 // and a store asked to replay or empty itself before it ever recorded.
 #include "ProfilerTestSupport.h"
 
-#include "nx/zud/NRLCRC32.h"
+#include "nx/zud/streams/NRLCRC32.h"
 #include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>

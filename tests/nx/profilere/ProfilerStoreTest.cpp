@@ -2,7 +2,7 @@
 // extension: recording, the thread filter, nesting of Start and Stop, the areas.
 #include "ProfilerTestSupport.h"
 
-#include "nx/zud/NRLCRC32.h"
+#include "nx/zud/streams/NRLCRC32.h"
 #include "platform/os/Threads.h"
 #include "tests/support/ExceptionMessage.h"
 

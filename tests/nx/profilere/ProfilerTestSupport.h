@@ -3,7 +3,7 @@
 // output that records what a replay delivers. Everything is disposed at the end.
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/profilere/uProfilerACe.h"
 #include "nx/profilere/uProfilerDataStore.h"
 #include "nx/profilere/uProfilerMethods.h"

@@ -7,7 +7,7 @@
 // engine nodes of the document.
 #pragma once
 
-#include "nx/nrtl/uRtlDomCore_4_3.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/runtime/Sets.h"
 #include "platform/classes/Streams.h"

@@ -1,6 +1,6 @@
 #include "base/lib/Core/data/uContainers.h"
 
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/Format.h"
 
 #include <algorithm>

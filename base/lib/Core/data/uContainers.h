@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/lib/Core/data/uMarshal.h"
-#include "nx/zud/uClasses.h"
+#include "nx/zud/text/uClasses.h"
 
 #include <functional>
 #include <initializer_list>

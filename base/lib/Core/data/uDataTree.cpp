@@ -1,8 +1,8 @@
 #include "base/lib/Core/data/uDataTree.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "platform/files/Files.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
 
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/runtime/OwnedPtr.h"
 

@@ -1,8 +1,8 @@
 #include "base/lib/Core/data/uMarshal.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/NRLZLibFunc.h"
-#include "nx/zud/iZUDBase64.h"
+#include "nx/zud/streams/NRLZLibFunc.h"
+#include "nx/zud/streams/iZUDBase64.h"
 #include "platform/runtime/Format.h"
 
 #include <algorithm>

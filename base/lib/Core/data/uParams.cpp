@@ -1,11 +1,11 @@
 #include "base/lib/Core/data/uParams.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
-#include "nx/zud/iZUDStringConvert.h"
-#include "nx/zud/uError.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/text/iGenericsSpecializedCollectionsFactory.h"
+#include "nx/zud/text/iZUDStringConvert.h"
+#include "nx/zud/runtime/uError.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/OwnedPtr.h"
 

@@ -13,7 +13,7 @@
 
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
 #include "platform/classes/Classes.h"
-#include "nx/zud/iZUDTypeCast.h"
+#include "nx/zud/text/iZUDTypeCast.h"
 #include "platform/runtime/Currency.h"
 #include "platform/runtime/OwnedPtr.h"
 

@@ -1,7 +1,7 @@
 #include "base/lib/Core/data/uPersistent.h"
 
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/text/CodePages.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/runtime/OwnedPtr.h"

@@ -18,8 +18,8 @@
 // the bytes left and a depth limit, so damaged data fails with "Stream read error".
 #pragma once
 
-#include "nx/zud/NRLMemoryStream.h"
-#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 #include "platform/classes/Classes.h"
 #include "platform/runtime/Sets.h"
 #include "platform/classes/Streams.h"

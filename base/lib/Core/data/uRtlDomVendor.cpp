@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/lib/Core/data/iZUDXmlFunc.h"
-#include "nx/nrtl/uRtlDomToXmlParser.h"
-#include "nx/nrtl/uRtlXPathExpression.h"
-#include "nx/nrtl/uRtlXmlHandlers.h"
-#include "nx/nrtl/uRtlXmlInputSource.h"
-#include "nx/nrtl/uRtlXmlReaders.h"
-#include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/nrtl/writing/uRtlDomToXmlParser.h"
+#include "nx/nrtl/xpath/uRtlXPathExpression.h"
+#include "nx/nrtl/dom/uRtlXmlHandlers.h"
+#include "nx/nrtl/base/uRtlXmlInputSource.h"
+#include "nx/nrtl/dom/uRtlXmlReaders.h"
+#include "nx/nrtl/base/uRtlXmlRules.h"
 #include "platform/files/Files.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "nx/nrtl/uRtlDomCore_4_3.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
 #include "platform/classes/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/classes/Variants.h"

@@ -1,8 +1,8 @@
 #include "base/lib/Core/data/uValue.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iZUDFloats.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/numbers/iZUDFloats.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/text/Collation.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Scope.h"

@@ -8,7 +8,7 @@
 
 #include <functional>
 #include <vector>
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/Types.h"
 
 enum TNxXMLElementType : uint8_t { xeRootElement = 0, xeSubElement = 1, xeText = 2, xeUnknown = 3 };

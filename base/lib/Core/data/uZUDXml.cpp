@@ -1,7 +1,7 @@
 #include "base/lib/Core/data/uZUDXml.h"
 
 #include "base/lib/Core/data/iZUDXmlFunc.h"
-#include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/nrtl/base/uRtlXmlRules.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/OwnedPtr.h"
 

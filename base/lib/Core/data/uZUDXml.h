@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/data/iZUDXml.h"
 #include "base/lib/Core/data/uRtlDomVendor.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 class TNRLXmlDocument : public TInterfaced<TNxInterfacedObject, INRLXMLDocument, IXMLDocument> {
  public:

@@ -12,10 +12,10 @@
 
 #include "base/lib/Core/shared/uGUIFunc.h"
 #include "base/lib/Core/model/iBusinessObject.h"
-#include "base/lib/Core/frame/iUlvex.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/data/uPersistent.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/classes/Classes.h"
 #include "platform/data/DB.h"
 #include "platform/runtime/Interfaces.h"

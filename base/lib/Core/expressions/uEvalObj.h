@@ -4,12 +4,12 @@
 // (with parameters and dataset rows) and over field lists.
 #pragma once
 
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "base/lib/Core/expressions/rptexpr.h"
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/uClasses.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/text/uClasses.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/OwnedPtr.h"
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "base/lib/Core/expressions/uRptEvResultCache.h"
 
-#include "base/lib/Core/frame/uObjects.h"
-#include "nx/zud/uError.h"
+#include "base/lib/Core/frame/settings/uObjects.h"
+#include "nx/zud/runtime/uError.h"
 
 const char16_t* const SNxRptEvCacheValueNotFound = u"Hodnota v cachi nenájdená";
 const char16_t* const SNxRptEvCacheFreeKey = u"0000000000";

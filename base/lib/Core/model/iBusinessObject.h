@@ -7,13 +7,13 @@
 #include "base/lib/Core/model/iScriptEngine.h"
 #include "base/lib/Core/model/iSecureX.h"
 #include "base/lib/Core/model/iStructure.h"
-#include "base/lib/Core/frame/iUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/runtime/Sets.h"
 
-#include "nx/zud/Rc.h"
+#include "nx/zud/runtime/Rc.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/model/iScriptEngine.h"
 
-#include "nx/zud/Thread.Vars.h"
+#include "nx/zud/runtime/Thread.Vars.h"
 
 #include <atomic>
 

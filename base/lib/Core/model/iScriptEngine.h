@@ -5,7 +5,7 @@
 // cache of five object references that is freed when its thread ends.
 #pragma once
 
-#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/runtime/Sets.h"
 #include "platform/classes/Variants.h"

@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
 
-#include "nx/zud/iRegex.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/regex/iRegex.h"
+#include "nx/zud/text/iZUDStrings.h"
 
 #include "platform/runtime/SysUtils.h"
 

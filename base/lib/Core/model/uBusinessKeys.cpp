@@ -1,9 +1,9 @@
 #include "base/lib/Core/model/uBusinessKeys.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iZUDFloats.h"
-#include "nx/zud/iZUDStrings.h"
-#include "nx/zud/iZUDToken.h"
+#include "nx/zud/numbers/iZUDFloats.h"
+#include "nx/zud/text/iZUDStrings.h"
+#include "nx/zud/text/iZUDToken.h"
 #include "platform/classes/Generics.h"
 #include "platform/runtime/IntfCast.h"
 

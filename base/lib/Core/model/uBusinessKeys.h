@@ -6,7 +6,7 @@
 #include "base/lib/Core/model/iBusinessKeys.h"
 #include "base/lib/Core/model/iBusinessObject.h"
 #include "base/lib/Core/model/uBusinessFieldDesc.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "base/lib/Core/model/uKeyStrings.Collections.h"
 
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/text/iZUDStrings.h"
 
 #include <cfloat>
 #include <climits>

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "base/lib/Core/model/iBusinessKeys.h"
-#include "nx/zud/uClasses.h"
-#include "nx/zud/uGenericsStrings.h"
-#include "nx/zud/uZUDStringList.h"
+#include "nx/zud/text/uClasses.h"
+#include "nx/zud/containers/uGenericsStrings.h"
+#include "nx/zud/containers/uZUDStringList.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // construction, cutting bank accounts into their parts.
 #pragma once
 
-#include "nx/zud/aConsts.h"
+#include "nx/zud/text/aConsts.h"
 #include "platform/runtime/Interfaces.h"
 #include "platform/runtime/Types.h"
 

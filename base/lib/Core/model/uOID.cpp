@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/uOID.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iZUDStringConvert.h"
+#include "nx/zud/text/iZUDStringConvert.h"
 
 #include <algorithm>
 

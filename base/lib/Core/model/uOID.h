@@ -8,7 +8,7 @@
 // the marker above every id.
 #pragma once
 
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/runtime/SysUtils.h"
 
 NX_DECLARE_EXCEPTION(EOID, Exception);

@@ -1,9 +1,9 @@
 #include "base/lib/Core/model/uStructure.h"
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 
 #include <bit>
 #include <cstring>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/lib/Core/model/iStructure.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 #include <memory>
 #include <unordered_map>

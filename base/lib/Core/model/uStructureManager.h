@@ -11,8 +11,8 @@
 #pragma once
 
 #include "base/lib/Core/model/uStructure.h"
-#include "nx/zud/Core.Types.h"
-#include "nx/zud/uClasses.h"
+#include "nx/zud/runtime/Core.Types.h"
+#include "nx/zud/text/uClasses.h"
 #include "platform/os/SyncObjs.h"
 
 class INxStructureManager : public virtual IInterface {

@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/uValidationRec.h"
 
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/streams/iZUDGuid.h"
 
 #include <algorithm>
 

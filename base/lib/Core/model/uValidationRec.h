@@ -7,9 +7,9 @@
 #pragma once
 
 #include "base/lib/Core/model/iBusinessObject.h"
-#include "nx/zud/Core.Types.h"
-#include "nx/zud/Rc.h"
-#include "nx/zud/iGenericsCollections.h"
+#include "nx/zud/runtime/Core.Types.h"
+#include "nx/zud/runtime/Rc.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "base/lib/Core/module/uGUIProject.h"
 
-#include "base/lib/Core/frame/iProject.h"
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
-#include "base/lib/Core/frame/uInteractiveDialogServices.h"
-#include "base/lib/Core/frame/uSimpleIOC.h"
-#include "base/lib/Core/frame/uThreadPoolACe.h"
-#include "nx/zud/iNxStyle.h"
+#include "base/lib/Core/frame/projects/iProject.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/context/uInteractiveDialogServices.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
+#include "base/lib/Core/frame/threads/uThreadPoolACe.h"
+#include "nx/zud/runtime/iNxStyle.h"
 #include "platform/os/Module.h"
 
 namespace {

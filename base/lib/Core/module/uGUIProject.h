@@ -10,8 +10,8 @@
 #pragma once
 
 #include "base/lib/Core/model/aClasses.h"
-#include "base/lib/Core/frame/iSimpleIOC.h"
-#include "base/lib/Core/frame/uProjectExtension.h"
+#include "base/lib/Core/frame/context/iSimpleIOC.h"
+#include "base/lib/Core/frame/projects/uProjectExtension.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 #include "base/lib/Core/module/uHBDSAProject.h"
 
-#include "base/lib/Core/frame/iFinalizeApp.h"
-#include "base/lib/Core/frame/uDLLApplication.h"
+#include "base/lib/Core/frame/projects/iFinalizeApp.h"
+#include "base/lib/Core/frame/projects/uDLLApplication.h"
 #include "base/lib/Core/module/uGUIProject.h"
-#include "base/lib/Core/frame/uMessageBoxWhenErrorProject.h"
-#include "base/lib/Core/frame/uUlvexProject.h"
-#include "base/lib/Core/frame/uWindowsProject.h"
+#include "base/lib/Core/frame/projects/uMessageBoxWhenErrorProject.h"
+#include "base/lib/Core/frame/projects/uUlvexProject.h"
+#include "base/lib/Core/frame/projects/uWindowsProject.h"
 
 namespace {
 template <class T>

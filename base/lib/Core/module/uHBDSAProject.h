@@ -1,7 +1,7 @@
 // TNxVurSAProject: the project of the bank-driver module ("ZA DOV Avuviv").
 #pragma once
 
-#include "base/lib/Core/frame/uDLLProject.h"
+#include "base/lib/Core/frame/projects/uDLLProject.h"
 
 // Makes a project extension; the module entry passes the profiler's, which lives in a
 // layer above the frame.

@@ -1,7 +1,7 @@
 #include "base/lib/Core/shared/NALPassword.h"
 
-#include "nx/zud/ZUDBuffer.h"
-#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/text/ZUDBuffer.h"
+#include "nx/zud/text/iZUDEncodings.h"
 #include "platform/archives/Hashes.h"
 #include "platform/classes/Streams.h"
 #include "platform/files/IniFiles.h"

@@ -1,6 +1,6 @@
 #include "base/lib/Core/shared/NALShaHash.h"
 
-#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/text/iZUDEncodings.h"
 #include "platform/runtime/Format.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // CFxCOMObjects: finds the framework's COM object behind an interface.
 #pragma once
 
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 
 class CFxCOMObjects {
  public:

@@ -1,6 +1,6 @@
 #include "base/lib/Core/shared/uBaseObjects.h"
 
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 
 #include <algorithm>
 

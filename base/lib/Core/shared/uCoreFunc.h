@@ -2,8 +2,8 @@
 // dates, the object-id codec and the plain conversion routines.
 #pragma once
 
-#include "nx/zud/iLocalization.h"
-#include "nx/zud/iZUDFloats.h"
+#include "nx/zud/runtime/iLocalization.h"
+#include "nx/zud/numbers/iZUDFloats.h"
 #include "platform/classes/Classes.h"
 #include "platform/runtime/Sets.h"
 #include "platform/classes/Variants.h"

@@ -1,8 +1,8 @@
 #include "base/lib/Core/shared/uGUIFunc.h"
 
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/iZUDFloats.h"
-#include "nx/zud/iZUDStringConvert.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/numbers/iZUDFloats.h"
+#include "nx/zud/text/iZUDStringConvert.h"
 
 bool IsIdFieldName(StringView AName) {
   if (SameText(AName, u"OBJID")) return true;

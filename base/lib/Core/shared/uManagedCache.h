@@ -8,10 +8,10 @@
 // no lock: one cache belongs to the thread of its owner.
 #pragma once
 
-#include "nx/zud/Core.Types.h"
-#include "nx/zud/iPerformance.h"
-#include "nx/zud/uGenericsDictionary.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/runtime/Core.Types.h"
+#include "nx/zud/runtime/iPerformance.h"
+#include "nx/zud/containers/uGenericsDictionary.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <vector>

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "nx/zud/iZUDStrings.h"
+#include "nx/zud/text/iZUDStrings.h"
 #include "tests/adopted/nal/mt/MemTableFixture.h"
 
 using namespace nx_test;

@@ -4,7 +4,7 @@
 // object space is the test object space with this persistence in place of its own.
 #pragma once
 
-#include "base/lib/Core/backend/Backend.Entity.h"
+#include "base/lib/Core/backend/commands/Backend.Entity.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"

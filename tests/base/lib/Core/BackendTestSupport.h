@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/Core/backend/Backend.Env.h"
-#include "base/lib/Core/backend/Backend.Types.h"
+#include "base/lib/Core/backend/commands/Backend.Env.h"
+#include "base/lib/Core/backend/commands/Backend.Types.h"
 #include "base/lib/repos/iRepository.h"
-#include "base/lib/Core/backend/iTCPComm.h"
-#include "nx/zud/iProfiler.h"
-#include "nx/zud/Thread.Vars.h"
-#include "nx/zud/iAppContext.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/iGenericsCollections.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
+#include "nx/zud/runtime/iProfiler.h"
+#include "nx/zud/runtime/Thread.Vars.h"
+#include "nx/zud/runtime/iAppContext.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollections.h"
 #include "platform/runtime/GuidUtils.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/support/SocketPair.h"

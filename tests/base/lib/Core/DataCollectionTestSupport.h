@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "base/lib/Core/objects/uDataCollection.h"
-#include "nx/zud/uError.h"
+#include "base/lib/Core/objects/rows/uDataCollection.h"
+#include "nx/zud/runtime/uError.h"
 
 namespace nx_test {
 

@@ -1,7 +1,7 @@
 // The frame's module-wide objects live for the whole test run, as they live for the
 // module's whole load.
 #include "base/lib/Core/module/uFrameUnits.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // that a test registers in the root context to hand it out.
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/repos/uServerLock.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/runtime/IntfCast.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 
 namespace persistence_test {
 

@@ -2,8 +2,8 @@
 // the tests of project extensions.
 #pragma once
 
-#include "base/lib/Core/frame/iProject.h"
-#include "nx/zud/iAppContext.h"
+#include "base/lib/Core/frame/projects/iProject.h"
+#include "nx/zud/runtime/iAppContext.h"
 
 #include <vector>
 

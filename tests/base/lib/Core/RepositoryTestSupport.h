@@ -4,9 +4,9 @@
 // a recording storage that logs every call.
 #pragma once
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/repos/uComStorage.h"
-#include "nx/zud/iAppContext.h"
+#include "nx/zud/runtime/iAppContext.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/support/TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
 
 namespace nx_row_buffer_test {

@@ -3,12 +3,12 @@
 // object space, and texts of queues and values.
 #pragma once
 
-#include "base/lib/Core/frame/iUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/iUlvexClientACe.h"
 #include "base/lib/Core/expressions/rptexpr.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/expressions/uEvalObj.h"
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
-#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
 #include "platform/runtime/FormatFloat.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/support/TestObjectSpace.h"

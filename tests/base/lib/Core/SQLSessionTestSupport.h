@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "adopted/sqlite3/SQLite3DB.h"
-#include "base/lib/Core/backend/Backend.Entity.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/backend/commands/Backend.Entity.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/repos/uComStorage.h"
 #include "base/lib/repos/uRepObj.h"
 #include "tests/base/lib/Core/BackendTestSupport.h"
 #include "tests/support/RecordingProfiler.h"
 #ifdef NX_HAVE_FIREBIRD
 #include "adopted/firebird/FbSQLSession.h"
-#include "base/lib/Core/backend/uDBFunc.h"
+#include "base/lib/Core/backend/sql/uDBFunc.h"
 #include "tests/support/FirebirdTestEnv.h"
 #endif
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "FrameTestSupport.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uCfgReaderACe.h"
-#include "base/lib/Core/frame/uLogs.h"
-#include "base/lib/Core/frame/uMonitorLog.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/context/uCfgReaderACe.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
+#include "base/lib/Core/frame/logs/uMonitorLog.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/lib/cmpl/uDataset.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/support/TestObjectSpace.h"
 #include "platform/runtime/OwnedPtr.h"
 

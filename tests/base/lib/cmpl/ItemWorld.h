@@ -4,7 +4,7 @@
 
 #include "adopted/sqlite3/SQLite3DB.h"
 #include "base/lib/Core/model/uStructure.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestObjectSpace.h"

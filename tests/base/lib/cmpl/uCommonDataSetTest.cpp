@@ -2,9 +2,9 @@
 // the evaluator's view and the protected field texts.
 #include <gtest/gtest.h>
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "base/lib/cmpl/uDataset.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"
 #include "tests/support/TestObjectSpace.h"
 

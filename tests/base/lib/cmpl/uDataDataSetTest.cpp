@@ -3,7 +3,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
-#include "nx/zud/iDateTime.h"
+#include "nx/zud/numbers/iDateTime.h"
 #include "tests/support/ExceptionMessage.h"
 
 using namespace nx_test;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/cmpl/uDataset.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/os/DialogServices.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"

@@ -2,7 +2,7 @@
 #include "base/lib/cmpl/uDynamicSQLDataSetFactory.h"
 #include "base/lib/cmpl/uDynamicSQLEventDispatcher.h"
 
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/cmpl/RowsDataSet.h"
 

@@ -4,7 +4,7 @@
 // and the counted link goes with its last reference.
 #include <gtest/gtest.h>
 
-#include "base/lib/Core/frame/uSimpleIOC.h"
+#include "base/lib/Core/frame/context/uSimpleIOC.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/runtime/OwnedPtr.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/cmpl/uPackageDataSet.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TestContext.h"

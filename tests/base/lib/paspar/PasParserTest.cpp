@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/lib/paspar/aoPasParser.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

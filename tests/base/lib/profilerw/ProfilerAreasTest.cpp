@@ -3,9 +3,9 @@
 #include "base/lib/profilerw/uProfilerAreas.h"
 #include "base/lib/profilerw/uProfilerProject.h"
 
-#include "base/lib/Core/frame/iProject.h"
+#include "base/lib/Core/frame/projects/iProject.h"
 #include "nx/profilere/uProfilerStatistics.h"
-#include "nx/zud/ZUDBuffer.h"
+#include "nx/zud/text/ZUDBuffer.h"
 #include "tests/nx/profilere/ProfilerTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

@@ -1,7 +1,7 @@
 #include "base/lib/repos/uComStorage.h"
 
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/data/DB.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"

@@ -4,7 +4,7 @@
 #include "base/lib/repos/uRepos.h"
 
 #include "base/lib/repos/uComStorage.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/FormatFloat.h"
 #include "platform/runtime/OwnedPtr.h"

@@ -1,14 +1,14 @@
 #include "base/lib/repos/uRepos.h"
 
 #include "base/lib/repos/uComStorage.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/data/DB.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "tests/base/lib/Core/LockServiceTestSupport.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/ZUDDllFunc.h"
-#include "nx/zud/iGenericsCollectionsFactory.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/system/ZUDDllFunc.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/runtime/OwnedPtr.h"
 

@@ -13,7 +13,7 @@
 #include "base/lib/vur/uMixFuncVUR.h"
 #include "base/lib/vur/uVURFunc.h"
 #include "base/lib/vur/uVURObj.h"
-#include "nx/zud/iNRLPCharBuffers.h"
+#include "nx/zud/runtime/iNRLPCharBuffers.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TempFolder.h"
 

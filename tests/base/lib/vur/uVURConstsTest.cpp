@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/vur/uVURConsts.h"
-#include "nx/zud/iLocalization.h"
+#include "nx/zud/runtime/iLocalization.h"
 #include "tests/PinnedClock.h"
 
 #include <algorithm>

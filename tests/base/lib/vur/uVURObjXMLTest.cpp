@@ -8,7 +8,7 @@
 #include "base/lib/Core/data/uXML.h"
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURObj.h"
-#include "nx/zud/NRLMemoryStream.h"
+#include "nx/zud/streams/NRLMemoryStream.h"
 #include "platform/runtime/DateUtils.h"
 
 namespace {

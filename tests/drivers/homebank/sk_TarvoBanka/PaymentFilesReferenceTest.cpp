@@ -4,7 +4,7 @@
 // set of the files.
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
-#include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/nrtl/base/uRtlXmlRules.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/support/BankAccountReference.h"
 #include "tests/support/CharsetReference.h"

@@ -4,10 +4,10 @@
 // sent through the server (xdotool: Down, Down, Enter) choose the third file, and the
 // statement document equals the one the console road gives for the same choice. Without a
 // display or without xdotool the test skips.
-#include "nx/zud/iDateTime.h"
+#include "nx/zud/numbers/iDateTime.h"
 #include "nx/nvcl/modal/fSelectionDialog.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"

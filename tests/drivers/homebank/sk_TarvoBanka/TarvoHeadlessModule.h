@@ -4,9 +4,9 @@
 // rendered and driven here too.
 #pragma once
 
-#include "base/lib/Core/frame/uInteractiveACe.h"
-#include "base/lib/Core/frame/uAppContext.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/context/uInteractiveACe.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "drivers/homebank/sk_TarvoBanka/uVisualMode.h"
 #include "nx/nvcl/modal/uDialogServices.h"
@@ -14,7 +14,7 @@
 #include "platform/os/DialogServices.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "nx/zud/iNxStyle.h"
+#include "nx/zud/runtime/iNxStyle.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/support/EnvGuard.h"
 

@@ -8,7 +8,7 @@
 #include "nx/nvcl/hosting/uNCLPageControl.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/menus/Menus.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "nx/nvcl/buttons/uNCLCheckBox.h"

@@ -9,7 +9,7 @@
 // in build/<preset>/screen-roads.
 // Without a display or without xdotool the test skips.
 #include "adopted/nal/uZipFile.h"
-#include "base/lib/Core/frame/uLogs.h"
+#include "base/lib/Core/frame/logs/uLogs.h"
 #include "base/lib/Core/module/uFrameUnits.h"
 #include "base/lib/vur/uVURConsts.h"
 #include "base/lib/vur/uVURDriver.h"

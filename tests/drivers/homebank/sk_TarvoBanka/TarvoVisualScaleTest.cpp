@@ -12,7 +12,7 @@
 #include "nx/nvcl/dbgrid/uNxDBNavigator.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Forms.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
 #include "tests/support/TempFolder.h"
 

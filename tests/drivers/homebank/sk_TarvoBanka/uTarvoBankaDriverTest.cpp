@@ -3,8 +3,8 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "adopted/nal/uZipFile.h"
-#include "base/lib/Core/frame/uInteractiveACe.h"
-#include "base/lib/Core/frame/uInteractiveDialogServices.h"
+#include "base/lib/Core/frame/context/uInteractiveACe.h"
+#include "base/lib/Core/frame/context/uInteractiveDialogServices.h"
 #include "base/lib/Core/data/uXML.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/os/DebugOutput.h"

@@ -4,7 +4,7 @@
 #include "nx/nvcl/hosting/iNxFrame.h"
 #include "nx/nvcl/base/iNxHostInterfaces.h"
 #include "nx/nvcl/hosting/uNxFrame.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 

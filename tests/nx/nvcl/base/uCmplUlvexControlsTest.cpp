@@ -2,9 +2,9 @@
 // finds the frame's context, a grid-like control without one finds its form's, an owner
 // on the parent chain marks a control as lying on a site form, and the top control's owner
 // is not asked.
-#include "base/lib/Core/objects/uCmplUlvex.h"
-#include "base/lib/Core/frame/iUlvex.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "base/lib/Core/objects/business/uCmplUlvex.h"
+#include "base/lib/Core/frame/projects/iUlvex.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/widgets/kernel/Controls.h"
 #include "platform/widgets/controls/Edits.h"
 #include "platform/widgets/kernel/Forms.h"

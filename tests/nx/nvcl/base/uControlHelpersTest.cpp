@@ -3,7 +3,7 @@
 // tab-sheet path under a site form, the active window, deep containment and re-creation.
 #include "nx/nvcl/base/uControlHelpers.h"
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "platform/classes/TypInfo.h"
@@ -11,8 +11,8 @@
 #include "platform/widgets/kernel/ActnList.h"
 #include "nx/nvcl/edits/uNCLListBox.h"
 #include "nx/styles/uVclStyles.Engine.h"
-#include "platform/widgets/kernel/ScrollBars.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollingStyleHook.h"
 #include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "platform/classes/ComponentStreams.h"

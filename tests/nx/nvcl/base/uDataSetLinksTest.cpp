@@ -6,7 +6,7 @@
 #include "nx/nvcl/base/uDataSetLinks.h"
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/TestPageControls.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"

@@ -5,7 +5,7 @@
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/base/uDataSetParentForm.h"
-#include "nx/zud/uNRLInterfacedObject.h"
+#include "nx/zud/system/uNRLInterfacedObject.h"
 #include "platform/data/DB.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"

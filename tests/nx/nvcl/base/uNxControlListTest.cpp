@@ -1,7 +1,7 @@
 // The control list over the window layer's controls: it holds the controls of a form by
 // reference, finds and removes them by identity, and neither frees them nor keeps them from
 // being freed by their owner once taken out.
-#include "nx/zud/iGenericsSpecializedCollectionsFactory.h"
+#include "nx/zud/text/iGenericsSpecializedCollectionsFactory.h"
 #include "platform/widgets/kernel/Controls.h"
 #include "platform/widgets/kernel/Forms.h"
 

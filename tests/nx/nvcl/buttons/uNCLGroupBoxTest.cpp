@@ -7,7 +7,7 @@
 #include "nx/nvcl/buttons/uNCLGroupBox.h"
 #include "nx/nvcl/controls/uNCLProgressBar.h"
 #include "nx/nvcl/controls/uNCLSplitter.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "platform/widgets/kernel/ActnList.h"
 #include "tests/nx/nvcl/CheckControlsTestSupport.h"
 

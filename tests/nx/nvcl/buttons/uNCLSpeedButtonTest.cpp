@@ -5,7 +5,7 @@
 // count (kept for an index beyond the list), and golden pictures of drop-down buttons.
 #include "nx/nvcl/buttons/uNCLSpeedButton.h"
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/services/iImageListACe.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"

@@ -14,7 +14,7 @@
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/buttons/uNCLSpeedButton.h"
-#include "nx/zud/iZUDProperties.h"
+#include "nx/zud/system/iZUDProperties.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/classes/TypInfo.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"

@@ -3,7 +3,7 @@
 // the small settings around them (tool control, caption taken from the name, context).
 #include "nx/nvcl/controls/uNCLActions.h"
 
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/controls/uNxButton.h"
 #include "nx/nvcl/style/iNCLFunc.h"

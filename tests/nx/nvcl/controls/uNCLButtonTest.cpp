@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/controls/uNCLPanel.h"

@@ -4,11 +4,11 @@
 // message boxes, the string list's heading modes, the image column left out, one cell of the
 // selected column, and the export's file handed to a spreadsheet application.
 #include "adopted/nal/mt/uNxMemoryData.h"
-#include "base/lib/Core/objects/uSecurityOperations.h"
+#include "base/lib/Core/objects/business/uSecurityOperations.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Clipboard.h"

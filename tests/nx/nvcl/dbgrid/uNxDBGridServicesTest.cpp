@@ -6,7 +6,7 @@
 
 #include "adopted/nal/mt/uNxMemoryData.h"
 #include "base/lib/Core/expressions/rptexpr.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "nx/nvcl/dbgrid/uNxInfoGridPanel.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"

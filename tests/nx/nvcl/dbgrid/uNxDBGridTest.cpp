@@ -8,7 +8,7 @@
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 
 #include "adopted/nal/mt/uNxMemoryData.h"
-#include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/dialogs/iOrderByDialog.h"

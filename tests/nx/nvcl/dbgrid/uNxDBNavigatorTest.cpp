@@ -6,7 +6,7 @@
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 
 #include "adopted/nal/mt/uNALMemoryData.h"
-#include "base/lib/Core/objects/iSeekRowDataSet.h"
+#include "base/lib/Core/objects/rows/iSeekRowDataSet.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/menus/uNxPopupMenu.h"
 #include "platform/runtime/OwnedPtr.h"

@@ -2,7 +2,7 @@
 // object-creation service and called through its interface with the caller's arguments;
 // answers and by-reference results come back; a context without the service, a class
 // that offers no dialog interface or no object at all raise the interface-cast error.
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "nx/nvcl/dialogs/iGridFindDialog.h"
 
 #include "nx/nvcl/dialogs/iOrderByDialog.h"

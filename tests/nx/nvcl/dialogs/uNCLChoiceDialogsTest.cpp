@@ -16,7 +16,7 @@
 #include "nx/nvcl/buttons/uNCLRadioGroup.h"
 #include "nx/nvcl/controls/uNxPanel.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 

@@ -8,7 +8,7 @@
 
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/base/uNxIntfControl.h"
-#include "nx/zud/iZUDSystem.h"
+#include "nx/zud/system/iZUDSystem.h"
 #include "platform/os/Threads.h"
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"

@@ -3,7 +3,7 @@
 #include "nx/nvcl/dialogs/uDialogWaitWinBoard.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/nvcl/services/uWinTaskBarACe.h"
-#include "nx/zud/uTimer.h"
+#include "nx/zud/threads/uTimer.h"
 #include "platform/os/Threads.h"
 #include "platform/os/Ticks.h"
 #include "platform/runtime/OwnedPtr.h"

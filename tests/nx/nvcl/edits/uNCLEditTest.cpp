@@ -8,7 +8,7 @@
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "platform/graphics/RasterCanvas.h"
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "platform/classes/ComponentStreams.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/menus/Menus.h"

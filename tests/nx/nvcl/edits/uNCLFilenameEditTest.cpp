@@ -8,10 +8,10 @@
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "base/lib/Core/module/uGUIProject.h"
-#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
-#include "nx/zud/iZUDFile.h"
+#include "nx/zud/streams/iZUDFile.h"
 #include "tests/support/EnvGuard.h"
 
 #include <memory>

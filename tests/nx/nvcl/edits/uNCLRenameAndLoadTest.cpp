@@ -4,7 +4,7 @@
 // read-only state it read to its data link once loading ends; an action handed to a
 // data-aware control runs on the control when it takes the control, else on the data source
 // of an active link.
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "platform/classes/ComponentStreams.h"

@@ -4,7 +4,7 @@
 // buttons, and pictures in both looks.
 #include "nx/nvcl/edits/uNxComponentTreeView.h"
 #include "nx/nvcl/edits/uNCLTreeView.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 #include <limits>

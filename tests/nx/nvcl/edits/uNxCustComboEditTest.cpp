@@ -7,7 +7,7 @@
 #include "nx/nvcl/edits/uNxCustComboEdit.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "platform/widgets/kernel/Clipboard.h"
-#include "base/lib/Core/objects/iDataSet.h"
+#include "base/lib/Core/objects/rows/iDataSet.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"

@@ -5,8 +5,8 @@
 #include "nx/nvcl/grids/uNCLStringGrid.h"
 #include "nx/nvcl/style/uNCLScrollingStyleHook.h"
 #include "nx/nvcl/style/uNxDisplaySettings.h"
-#include "nx/zud/iDateTime.h"
-#include "nx/zud/iFormatSettings.h"
+#include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/numbers/iFormatSettings.h"
 #include "platform/runtime/DateUtils.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 

@@ -2,7 +2,7 @@
 // own look the arrow buttons are the style's pictures scaled as the bar is.
 #include "nx/nvcl/grids/uNCLStringGrid.h"
 #include "nx/styles/uVclStyles.Engine.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "platform/widgets/stylehooks/ScrollingStyleHook.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/OwnStyleScope.h"
 

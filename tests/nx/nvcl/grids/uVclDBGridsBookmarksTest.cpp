@@ -3,7 +3,7 @@
 #include "adopted/nal/mt/uNALMemoryData.h"
 
 #include <set>
-#include "nx/zud/iGenericsCollectionsFactory.h"
+#include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 
 namespace dbgrid_test {

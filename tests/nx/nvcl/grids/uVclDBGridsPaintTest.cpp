@@ -2,7 +2,7 @@
 // with and without a sort marker, the title font colour, and the whole grid.
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/graphics/TextRender.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "tests/nx/nvcl/DBGridTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "nx/nvcl/hosting/fRolPop.h"
 #include "nx/nvcl/style/iNCLFunc.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SiteTestFakes.h"

@@ -15,7 +15,7 @@
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
@@ -24,7 +24,7 @@
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
 #include "base/lib/cmpl/uDataset.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/widgets/kernel/Clipboard.h"
 
 #include <memory>

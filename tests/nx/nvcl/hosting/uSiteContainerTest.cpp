@@ -5,8 +5,8 @@
 // a failed link, and the picture of a form with its site's controls.
 #include "nx/nvcl/hosting/uSiteContainer.h"
 
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/nx/nvcl/LinesLogTestSupport.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"

@@ -5,7 +5,7 @@
 // disabled items in the style's disabled colour, and its pictures, plain and under a built
 // style.
 #include "nx/nvcl/menus/uNCLPopupMenu.h"
-#include "base/lib/Core/objects/iDatasetDataProtection.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "platform/os/DialogServices.h"
 
 #include "base/lib/Core/module/uGUIProject.h"

@@ -3,7 +3,7 @@
 // it is up.
 #include "nx/nvcl/modal/fModalDialog.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
-#include "base/lib/Core/backend/iTCPComm.h"
+#include "base/lib/Core/backend/commands/iTCPComm.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"

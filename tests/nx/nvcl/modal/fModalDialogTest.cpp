@@ -7,7 +7,7 @@
 
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/nx/nvcl/CompanyCacheFake.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"

@@ -17,7 +17,7 @@
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "nx/nvcl/hosting/uNCLPageControl.h"
 #include "nx/nvcl/grids/uNCLStringGrid.h"
-#include "nx/zud/iZUDProperties.h"
+#include "nx/zud/system/iZUDProperties.h"
 #include "platform/classes/TypInfo.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"

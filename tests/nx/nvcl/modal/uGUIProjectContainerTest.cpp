@@ -1,8 +1,8 @@
 // The GUI unit's service container: the control library's factories under the four keys,
 // the GUI project's extensions taken from it (so an exchanged factory is the one that is
 // registered), and a second installation keeping what was exchanged.
-#include "base/lib/Core/frame/iProject.h"
-#include "base/lib/Core/frame/iWEXOStylesACe.h"
+#include "base/lib/Core/frame/projects/iProject.h"
+#include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/modal/uGUIServicesACe.h"
 #include "nx/nvcl/menus/uNCLMultiAction.h"

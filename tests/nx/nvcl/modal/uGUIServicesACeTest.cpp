@@ -5,8 +5,8 @@
 #include "nx/nvcl/modal/uGUIServicesACe.h"
 #include "nx/nvcl/menus/uNCLMultiAction.h"
 
-#include "base/lib/Core/frame/iProject.h"
-#include "base/lib/Core/frame/uUlvexProject.h"
+#include "base/lib/Core/frame/projects/iProject.h"
+#include "base/lib/Core/frame/projects/uUlvexProject.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/base/CFxShowWindows.h"
 #include "nx/nvcl/modal/uDialogServices.h"

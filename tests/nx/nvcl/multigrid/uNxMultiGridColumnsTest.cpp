@@ -5,8 +5,8 @@
 // mode on, and a column refuses a parent that is no multi-line grid.
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 
 #include <limits>

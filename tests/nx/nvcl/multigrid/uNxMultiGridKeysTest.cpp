@@ -5,7 +5,7 @@
 // bar and the double click.
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "platform/widgets/controls/ExtControls.h"
-#include "platform/widgets/kernel/ScrollBars.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"
 #include "tests/nx/nvcl/MultiGridSelectionSupport.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"

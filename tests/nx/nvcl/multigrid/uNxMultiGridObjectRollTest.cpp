@@ -7,8 +7,8 @@
 #include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
 
 #include "base/lib/cmpl/uDataset.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/graphics/Png.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/MultiGridRollTestSupport.h"

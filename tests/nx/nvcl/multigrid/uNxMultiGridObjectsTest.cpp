@@ -1,6 +1,6 @@
 // The multi-line grid over business objects: a column's read-only state asks the object that
 // holds its field, also when the field name is a dotted path through link fields.
-#include "base/lib/Core/objects/uBusObjExt.h"
+#include "base/lib/Core/objects/business/uBusObjExt.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "tests/base/lib/cmpl/ItemWorld.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"

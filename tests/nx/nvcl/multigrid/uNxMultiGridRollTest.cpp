@@ -8,10 +8,10 @@
 #include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
 
 #include "adopted/nal/mt/MtMemDS.h"
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/graphics/Png.h"
 #include "tests/nx/nvcl/MultiGridRollTestSupport.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"

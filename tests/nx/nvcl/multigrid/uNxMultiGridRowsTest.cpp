@@ -3,7 +3,7 @@
 // one-entry cache, inserts and deletes, the current row, deleting and refreshing), the colour
 // rules, the column comparer and the exchange board of the wait window.
 #include "nx/nvcl/base/iNxHostInterfaces.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/support/TestContext.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 

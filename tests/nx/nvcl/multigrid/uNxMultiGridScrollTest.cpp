@@ -5,7 +5,7 @@
 // of the bar's thumb lands on the tracked record.
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
 #include "nx/styles/uVclStyles.Engine.h"
-#include "platform/widgets/kernel/ScrollingStyleHook.h"
+#include "platform/widgets/stylehooks/ScrollingStyleHook.h"
 
 #include <cmath>
 

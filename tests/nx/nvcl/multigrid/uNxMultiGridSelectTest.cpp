@@ -7,7 +7,7 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/nvcl/edits/uNCLMemo.h"
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/IntfCast.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "tests/base/lib/cmpl/DataDataSet.h"

@@ -6,11 +6,11 @@
 // after a lookup column's data list was made; suggestions that are never written; the editor
 // moved stops the pause; and the picture of the dropped list.
 #include "adopted/nal/mt/MtMemDS.h"
-#include "base/lib/Core/frame/uUlvexClientACe.h"
-#include "base/lib/Core/objects/uObjectSpaceHelpers.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "nx/nvcl/multigrid/uNxMultiGridRoll.h"
 #include "nx/nvcl/edits/uNxRollComboEditPopup.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/data/DBFields.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/graphics/Png.h"

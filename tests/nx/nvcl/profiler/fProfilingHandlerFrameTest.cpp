@@ -17,7 +17,7 @@
 #include "nx/nvcl/editor/uNxSynEdit.h"
 #include "nx/nvcl/services/uNCLFileDialogs.h"
 #include "nx/profilere/uProfilerOutput.h"
-#include "nx/zud/iRegex.h"
+#include "nx/zud/regex/iRegex.h"
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/menus/MenuSession.h"
 #include "tests/nx/nvcl/ProfilerWindowTestSupport.h"

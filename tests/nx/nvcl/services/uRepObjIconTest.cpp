@@ -2,7 +2,7 @@
 // bitmap without mask or transparency is), a stored icon is read directly, an icon stored at the first
 // version is still read as one, and data that are neither raise the picture reader's error.
 #include "base/lib/Core/data/uPersistent.h"
-#include "base/lib/Core/frame/uAppContext.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/repos/uRepObj.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/graphics/Pictures.h"

@@ -2,7 +2,7 @@
 // control receives), the refusal of WM_SETREDRAW, and the DPI table.
 #include "nx/nvcl/style/iAntiFlicker.h"
 
-#include "base/lib/Core/frame/uUlvexClientACe.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/base/iNCLControlOverrideDisableAlign.h"
 #include "platform/graphics/Graphics.h"

@@ -1,6 +1,6 @@
 // The virtual clock and its timers, the modal runner with its test hook, and calls from a
 // worker thread run by the main thread's pump.
-#include "nx/zud/iThreads.h"
+#include "nx/zud/threads/iThreads.h"
 #include "platform/os/DialogServices.h"
 #include "tests/platform/widgets/WidgetTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "base/lib/Core/data/uDataTree.h"
 
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "tests/base/lib/Core/PersistenceTestHelpers.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"

@@ -1,7 +1,7 @@
 #include "base/lib/Core/data/uMarshal.h"
 
 #include "base/lib/Core/data/uContainers.h"
-#include "nx/zud/NRLZLibFunc.h"
+#include "nx/zud/streams/NRLZLibFunc.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempFolder.h"
 

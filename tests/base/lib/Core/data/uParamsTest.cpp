@@ -10,10 +10,10 @@
 #include <memory>
 #include <random>
 
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/iZUDGuid.h"
-#include "nx/zud/uError.h"
-#include "nx/zud/uVariantARC.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/streams/iZUDGuid.h"
+#include "nx/zud/runtime/uError.h"
+#include "nx/zud/text/uVariantARC.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/text/Collation.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/lib/Core/data/uHierarchicalPersistent.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 
 #include "tests/base/lib/Core/PersistenceTestHelpers.h"
 

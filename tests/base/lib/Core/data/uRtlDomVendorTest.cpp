@@ -6,7 +6,7 @@
 
 #include "base/lib/Core/data/iZUDXmlFunc.h"
 #include "base/lib/Core/data/uZUDXml.h"
-#include "nx/nrtl/uRtlXmlRules.h"
+#include "nx/nrtl/base/uRtlXmlRules.h"
 #include "tests/support/Texts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "base/lib/Core/data/uValue.h"
 
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 
 #include "base/lib/Core/expressions/rptexpr.h"
 #include "base/lib/Core/expressions/uEvalObj.h"
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/FormatFloat.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
 

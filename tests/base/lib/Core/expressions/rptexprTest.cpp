@@ -2,7 +2,7 @@
 
 #include "base/lib/Core/expressions/rptexpr.h"
 #include "base/lib/Core/expressions/uEvalObj.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/data/DBFields.h"
 #include "tests/adopted/nal/mt/MemTableFixture.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "base/lib/Core/expressions/uRptEvResultCache.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/support/ExceptionMessage.h"
 
 namespace rpt_ev_result_cache_ring_test {

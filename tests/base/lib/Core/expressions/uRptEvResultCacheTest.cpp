@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/lib/Core/expressions/uRptEvResultCache.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/support/ExceptionMessage.h"
 
 using namespace nx_test;

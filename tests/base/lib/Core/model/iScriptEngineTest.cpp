@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nx/zud/Thread.Vars.h"
+#include "nx/zud/runtime/Thread.Vars.h"
 
 #include <thread>
 

@@ -3,7 +3,7 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/Core/data/uParams.h"
-#include "nx/zud/iZUDEncodings.h"
+#include "nx/zud/text/iZUDEncodings.h"
 #include "platform/classes/Classes.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/runtime/SysUtils.h"

@@ -1,6 +1,6 @@
 #include "base/lib/Core/model/uStructureManager.h"
 
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/lib/Core/model/uStructure.h"
 
-#include "nx/zud/iFormatSettings.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/numbers/iFormatSettings.h"
+#include "nx/zud/runtime/uError.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lib/Core/model/uValidationRec.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "tests/support/TestObjectSpace.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "base/lib/Core/shared/NALPassword.h"
 #include "base/lib/Core/shared/NALShaHash.h"
 
-#include "nx/zud/ZUDBuffer.h"
+#include "nx/zud/text/ZUDBuffer.h"
 #include "platform/classes/Streams.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/ExceptionMessage.h"

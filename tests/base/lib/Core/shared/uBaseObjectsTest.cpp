@@ -2,7 +2,7 @@
 #include "base/lib/Core/shared/uBaseObjects.h"
 
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
-#include "nx/zud/uError.h"
+#include "nx/zud/runtime/uError.h"
 #include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 
-#include "nx/zud/iDateTime.h"
-#include "nx/zud/iFormatSettings.h"
+#include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/numbers/iFormatSettings.h"
 #include "platform/runtime/DateUtils.h"
 #include "tests/support/ExceptionMessage.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "base/lib/Core/shared/uCoreFunc.h"
-#include "nx/zud/iDateTime.h"
-#include "nx/zud/iZUDGuid.h"
+#include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/DateUtils.h"
 #include "platform/runtime/Locale.h"
 

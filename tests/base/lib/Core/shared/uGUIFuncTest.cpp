@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "nx/zud/Thread.Vars.h"
-#include "nx/zud/iFormatSettings.h"
+#include "nx/zud/runtime/Thread.Vars.h"
+#include "nx/zud/numbers/iFormatSettings.h"
 #include "platform/runtime/Locale.h"
 
 namespace guifunc_test {

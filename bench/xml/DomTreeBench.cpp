@@ -1,0 +1,101 @@
+// Building and freeing a 100,000-node DOM tree with the framework's XML engine,
+// against libxml2's tree API doing the same, with the heap the tree takes at its
+// peak and the process's peak resident size.
+#include <sys/resource.h>
+
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
+
+#include <libxml/tree.h>
+
+namespace {
+
+// 2,000 rows, each with one attribute and 24 cells holding one text node:
+// 2,000 * (1 + 1 + 24 * 2) = 100,000 nodes.
+constexpr int kRows = 2000;
+constexpr int kCells = 24;
+constexpr int kNodes = kRows * (2 + kCells * 2);
+
+size_t HeapInUse() { return nx_bench::HeapLive(); }
+
+long PeakRssKiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_NxDomTree(benchmark::State& state) {
+  size_t treeBytes = 0;
+  auto once = [&] {
+    size_t before = HeapInUse();
+    TDomImplementation impl;
+    auto* doc = new TDomDocument(&impl);
+    TDomElement* root = TDomElement::Create(doc, u"table");
+    doc->AppendChild(root);
+    for (int r = 0; r < kRows; ++r) {
+      TDomElement* row = TDomElement::Create(doc, u"row");
+      root->AppendChild(row);
+      row->SetAttribute(u"n", IntToStr(r));
+      for (int c = 0; c < kCells; ++c) {
+        TDomElement* cell = TDomElement::Create(doc, u"cell");
+        row->AppendChild(cell);
+        auto* text = NxCreate<TDomText>(doc);
+        text->AppendData(u"value");
+        cell->AppendChild(text);
+      }
+    }
+    treeBytes = HeapInUse() - before;
+    benchmark::DoNotOptimize(doc);
+    delete doc;
+  };
+  once();  // warm-up
+  for (auto _ : state) once();
+  state.counters["nodes"] = kNodes;
+  state.counters["tree_bytes"] = static_cast<double>(treeBytes);
+  state.counters["bytes_per_node"] = static_cast<double>(treeBytes) / kNodes;
+  state.counters["peak_rss_KiB"] = static_cast<double>(PeakRssKiB());
+}
+BENCHMARK(BM_NxDomTree)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2Tree(benchmark::State& state) {
+  size_t treeBytes = 0;
+  auto once = [&] {
+    size_t before = HeapInUse();
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "table");
+    xmlDocSetRootElement(doc, root);
+    for (int r = 0; r < kRows; ++r) {
+      xmlNodePtr row = xmlNewChild(root, nullptr, BAD_CAST "row", nullptr);
+      xmlNewProp(row, BAD_CAST "n", BAD_CAST std::to_string(r).c_str());
+      for (int c = 0; c < kCells; ++c) {
+        xmlNodePtr cell = xmlNewChild(row, nullptr, BAD_CAST "cell", nullptr);
+        xmlAddChild(cell, xmlNewText(BAD_CAST "value"));
+      }
+    }
+    treeBytes = HeapInUse() - before;
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  };
+  once();  // warm-up
+  for (auto _ : state) once();
+  state.counters["nodes"] = kNodes;
+  state.counters["tree_bytes"] = static_cast<double>(treeBytes);
+  state.counters["bytes_per_node"] = static_cast<double>(treeBytes) / kNodes;
+  state.counters["peak_rss_KiB"] = static_cast<double>(PeakRssKiB());
+}
+BENCHMARK(BM_LibXml2Tree)->Unit(benchmark::kMillisecond);
+
+int Register() {
+  nx_bench::AddRatio({"1 engine", "build + free 100,000 nodes by API / libxml2", nx_bench::TRatioRow::kTime,
+                      "BM_NxDomTree", "BM_LibXml2Tree", "", 1, "-"});
+  nx_bench::AddRatio({"1 engine", "tree bytes per node by API / libxml2", nx_bench::TRatioRow::kCounter,
+                      "BM_NxDomTree", "BM_LibXml2Tree", "bytes_per_node", 1, "<= 1.0", true});
+  return 0;
+}
+const int kRegistered = Register();
+
+}  // namespace
+
+NX_BENCH_MAIN("DOM tree by API")

@@ -1,0 +1,21 @@
+// The framework's XML DOM engine: one include for the whole node tree.
+#pragma once
+
+#include "nx/nrtl/base/uRtlDomBase.h"
+#include "nx/nrtl/dom/uRtlDomDocuments.h"
+#include "nx/nrtl/base/uRtlDomErrors.h"
+#include "nx/nrtl/base/uRtlDomExceptions.h"
+#include "nx/nrtl/dom/uRtlDomImplementation.h"
+#include "nx/nrtl/dom/uRtlDomNodes.h"
+#include "nx/nrtl/dom/uRtlDomTraversal.h"
+#include "nx/nrtl/base/uRtlDomTypes.h"
+#include "nx/nrtl/base/uRtlDtdModel.h"
+#include "nx/nrtl/dom/uRtlDtdValidationAgent.h"
+#include "nx/nrtl/base/uRtlXmlAttrValueTokenizer.h"
+#include "nx/nrtl/base/uRtlXmlRules.h"
+#include "nx/nrtl/writing/uRtlXmlOutputSource.h"
+#include "nx/nrtl/writing/uRtlXmlStreamBuilder.h"
+#include "nx/nrtl/writing/uRtlXmlDomReader.h"
+#include "nx/nrtl/writing/uRtlDomToXmlParser.h"
+#include "nx/nrtl/xpath/uRtlXPathExpression.h"
+#include "nx/nrtl/xpath/uRtlXPathFunctions.h"

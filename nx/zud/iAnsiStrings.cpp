@@ -1,8 +1,0 @@
-#include "nx/zud/iAnsiStrings.h"
-
-AnsiString ZUDAnsiString::LowerCase(const AnsiString& S) {
-  AnsiString r(S);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return r;
-}

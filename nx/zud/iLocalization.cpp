@@ -1,7 +1,0 @@
-#include "nx/zud/iLocalization.h"
-
-#include "platform/runtime/SysUtils.h"
-
-String CFxLocalization::UnknownLocalizationMessage() {
-  return Format(u"Unknown national localization %0:s", {Code()});
-}
