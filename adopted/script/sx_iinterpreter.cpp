@@ -20,6 +20,18 @@ namespace {
 
 Variant AddressOf(const void* APointer) { return Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(APointer))); }
 
+// The items of a name list given as comma text, each trimmed: a blank splits an unquoted
+// name as a comma does, a name in double quotes stands whole, and an empty place between
+// two commas is an empty item.
+std::vector<String> CommaTextItems(const String& AText) {
+  TStringList list;
+  list.SetCommaText(AText);
+  std::vector<String> items;
+  items.reserve(static_cast<size_t>(list.GetCount()));
+  for (Integer i = 0; i < list.GetCount(); ++i) items.push_back(Trim(list.Get(i)));
+  return items;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1112,14 +1124,8 @@ void TsxClassVariable::AddIndexProperty(const String& Name, const String& Params
                                         const TsxCallEvent& CallEvent, bool AReadOnly, const String& Description) {
   String list;
   Integer index = 0;
-  size_t start = 0;
-  while (start <= Params.size()) {
-    size_t comma = Params.find(u',', start);
-    String typeName = Trim(Params.substr(start, comma == String::npos ? String::npos : comma - start));
+  for (const String& typeName : CommaTextItems(Params))
     if (!typeName.empty()) list += u"p" + IntToStr(index++) + u": " + typeName + u"; ";
-    if (comma == String::npos) break;
-    start = comma + 1;
-  }
   if (!list.empty()) list.resize(list.size() - 2);
   AddMethod(u"function " + Name + u"(" + list + u"): " + Typ, CallEvent, Description);
   TsxMethodHelper* helper = LastMember();
@@ -1310,21 +1316,16 @@ void TsxScript::AddEnumItems(TsxCustomEnumVariable* AType, const String& Typ, co
   auto* typeVariable = new TsxVariable(Typ, fvtEnum, Typ);
   typeVariable->SetDescription(AType->Description());
   Add(Typ, typeVariable);
-  Integer i = 0;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = Names.find(u',', start);
-    String name = Trim(Names.substr(start, comma == String::npos ? String::npos : comma - start));
-    if (!name.empty()) {
-      if (Find(name)) throw ERegistrationDuplicityError(Format(AMessage, {name, Typ}));
-      auto* value = new TsxVariable(name, fvtEnum, Typ);
-      value->SetValue(Variant(i));
-      value->SetIsReadOnly(true);
-      Add(name, value);
-      ++i;
-    }
-    if (comma == String::npos) break;
-    start = comma + 1;
+  // A value's number is its place in the list; a place without a name gives no item.
+  const std::vector<String> names = CommaTextItems(Names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const String& name = names[i];
+    if (name.empty()) continue;
+    if (Find(name)) throw ERegistrationDuplicityError(Format(AMessage, {name, Typ}));
+    auto* value = new TsxVariable(name, fvtEnum, Typ);
+    value->SetValue(Variant(static_cast<Integer>(i)));
+    value->SetIsReadOnly(true);
+    Add(name, value);
   }
 }
 

@@ -401,6 +401,62 @@ TEST_F(Pipeline, MembersRegisteredAgainLeaveCompiledScriptsWhole) {
 
 // Constants keep their value: neither a script (whole, one character, as a loop counter)
 // nor the host's SetVariables changes them, and they read as before.
+// The name lists given to the registration of enumerations, sets and indexed properties
+// are comma text: a blank splits an unquoted name as a comma does, a quoted name stands
+// whole, and a value's number is its place in the list.
+TEST_F(Pipeline, RegisteredNameListsAreCommaText) {
+  struct TEnumCase {
+    const char* What;
+    std::function<void(TsxScript*)> Register;
+    std::vector<std::pair<String, Integer>> Values;
+  };
+  const TEnumCase cases[] = {
+      {"enumeration", [](TsxScript* s) { s->AddEnum(u"TK1", u"Dark Red, Navy"); },
+       {{u"Dark", 0}, {u"Red", 1}, {u"Navy", 2}}},
+      {"set", [](TsxScript* s) { s->AddEnumSet(u"TK2", u" \"Sea\",Green\tLime "); },
+       {{u"Sea", 0}, {u"Green", 1}, {u"Lime", 2}}},
+      {"empty place", [](TsxScript* s) { s->AddEnum(u"TK3", u"First,,Third"); }, {{u"First", 0}, {u"Third", 2}}},
+  };
+  for (const TEnumCase& c : cases) {
+    auto script = NewPascalScript();
+    c.Register(script.get());
+    String vars, body;
+    for (size_t i = 0; i < c.Values.size(); ++i) {
+      const String v = u"v" + IntToStr(static_cast<Integer>(i));
+      vars += (i ? u", " : u"") + v;
+      body += v + u" := " + c.Values[i].first + u"; ";
+    }
+    if (!CompileVia(*script, u"var " + vars + u": Integer;\r\nbegin " + body + u"end.", false)) {
+      ADD_FAILURE() << c.What << ": " << U(script->ErrorMsg());
+      continue;
+    }
+    script->Execute();
+    for (size_t i = 0; i < c.Values.size(); ++i)
+      EXPECT_EQ(script->GetVariables(u"v" + IntToStr(static_cast<Integer>(i))).AsInteger(), c.Values[i].second)
+          << c.What << " " << U(c.Values[i].first);
+  }
+
+  // The parameter types of an indexed property.
+  std::vector<String> calls;
+  auto record = [&calls](TObject*, TsxClassRef, const String& AName, Variant& AParams) {
+    String call = AName;
+    for (Integer i = 0; AParams.IsArray() && i <= VarArrayHighBound(AParams, 1); ++i)
+      call += u" " + VarArrayGet(AParams, {i}).AsString();
+    calls.push_back(call);
+    return Variant(1);
+  };
+  auto script = NewPascalScript();
+  script->AddClass(&kBoxBase, String());
+  TsxClassVariable* box = script->AddClass(&kBoxHost, u"TObject");
+  box->AddIndexProperty(u"Cell", u"Integer String", u"Integer", TsxCallMethodEvent(record), true);
+  box->AddIndexProperty(u"Named", u"\"String\"", u"Integer", TsxCallMethodEvent(record), true);
+  ASSERT_TRUE(CompileVia(*script, u"var b: TBox; v: Variant;\r\nbegin v := b.Cell[3, 'x']; v := b.Named['y']; end.",
+                         false))
+      << U(script->ErrorMsg());
+  script->Execute();
+  EXPECT_EQ(calls, (std::vector<String>{u"CELL.GET 3 x", u"NAMED.GET y"}));
+}
+
 TEST_F(Pipeline, ConstantsCannotBeChanged) {
   const char16_t* const kRefused[] = {
       u"const C = 'abc';\r\nbegin C[1] := 'X'; end.",
