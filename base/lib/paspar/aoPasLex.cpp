@@ -172,6 +172,7 @@ void TpxBasePasLex::SetOrigin(const char16_t* NewValue) {
 void TpxBasePasLex::SetLine(const String& Value) {
   fLineText = Value;
   fOrigin = fLineText.c_str();
+  fDirectiveParamText = nullptr;  // the buffer may be the same, its text is not
   ResetPosition();
   Next();
 }
@@ -372,6 +373,7 @@ void TpxBasePasLex::RoundOpenProc() {
 
 TpxTokenKind TpxBasePasLex::DirectiveKind(Integer ANameStart) {
   fDirectiveParamOrigin = fTokenPos;
+  fDirectiveParamText = fOrigin;
   Integer end = ANameStart;
   while (IsIdentChar(Ch(end))) ++end;
   const Integer len = end - ANameStart;
@@ -386,6 +388,9 @@ TpxTokenKind TpxBasePasLex::DirectiveKind(Integer ANameStart) {
 }
 
 String TpxBasePasLex::DirectiveParam() const {
+  // The last directive belongs to another text, or lies at or after the scan position
+  // (a status from before it): no parameter, and nothing outside the text is read.
+  if (fDirectiveParamText != fOrigin || fDirectiveParamOrigin >= fRun) return String();
   Integer p = fDirectiveParamOrigin;
   bool ansi = false;
   if (Ch(p) == u'{') {
@@ -528,7 +533,6 @@ void TpxBasePasLex::NumberProc() {
 
 void TpxBasePasLex::StringProc() {
   fTokenID = ptStringConst;
-  fStringClosed = false;
   ++fRun;
   for (;;) {
     const char16_t c = Ch(fRun);
@@ -542,7 +546,6 @@ void TpxBasePasLex::StringProc() {
         continue;
       }
       ++fRun;
-      fStringClosed = true;
       break;
     }
     ++fRun;
@@ -749,8 +752,23 @@ bool TpxBasePasLex::IsCompilerDirective() const { return DirectiveKinds.Contains
 
 String TpxBasePasLex::StringContent() const {
   if (fTokenID != ptStringConst) return String();
-  Integer len = TokenLen() - 1;
-  if (fStringClosed) --len;
+  // Whether the closing quote is there is read from the token itself, paired as the scan
+  // paired it, so that a restored status answers for its own token: a cut string may end
+  // in a doubled quote.
+  const Integer end = fRun;
+  Integer p = fTokenPos + 1;
+  bool closed = false;
+  while (p < end) {
+    if (Ch(p) != u'\'') {
+      ++p;
+    } else if (p + 1 < end && Ch(p + 1) == u'\'') {
+      p += 2;
+    } else {
+      closed = true;
+      break;
+    }
+  }
+  const Integer len = TokenLen() - 1 - (closed ? 1 : 0);
   return len > 0 ? String(fOrigin + fTokenPos + 1, static_cast<size_t>(len)) : String();
 }
 

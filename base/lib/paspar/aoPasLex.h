@@ -159,8 +159,8 @@ class TpxBasePasLex : public TObject {
   Integer fLineNumber = 0;
   Integer fLinePos = 0;
   TCommentState fCommentState = csNo;
-  bool fStringClosed = false;
   Integer fDirectiveParamOrigin = 0;
+  const char16_t* fDirectiveParamText = nullptr;  // the text the last directive was read from
   bool fAsmCode = false;
   std::vector<String> fDefines;
   Integer fDefineStack = 0;

@@ -306,6 +306,60 @@ TEST(PasLex, NextIdLookAheadAndStatus) {
   EXPECT_EQ(LexUtf8(cond.Lex.AheadToken()), "z");
 }
 
+// A restored status gives the string content of the token it was saved at, whatever
+// string the lexer scanned in between (closed or cut by a line break).
+TEST(PasLex, RestoredStatusGivesItsOwnStringContent) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Saved;  // the content at the first token, before and after the restore
+  } cases[] = {
+      {u"'abc' 'de", "abc"},          // a cut string scanned after a closed one
+      {u"'ab\r\n'cd'", "ab"},         // a closed string scanned after a cut one
+      {u"'it''s'\r\n'x''", "it''s"},  // a doubled quote at the end of a cut string
+      {u"'x''\r\n'yz'", "x''"},       // a cut string that ends in a doubled quote
+  };
+  for (const TCase& c : cases) {
+    TLexRun run(c.Text);
+    ASSERT_EQ(run.Lex.TokenID(), ptStringConst) << LexUtf8(c.Text);
+    EXPECT_EQ(LexUtf8(run.Lex.StringContent()), c.Saved) << LexUtf8(c.Text);
+    const TpxPasLexStatus saved = run.Lex.Status();
+    run.Lex.NextNoJunk();
+    ASSERT_EQ(run.Lex.TokenID(), ptStringConst) << LexUtf8(c.Text);
+    run.Lex.SetStatus(saved);
+    EXPECT_EQ(LexUtf8(run.Lex.StringContent()), c.Saved) << LexUtf8(c.Text);
+  }
+}
+
+// The directive parameter is read from the last directive of the text in hand: after a
+// new text, or a status of another text, there is none, and nothing outside the text is
+// read.
+TEST(PasLex, DirectiveParamAfterANewText) {
+  const String longText = u"                                {$DEFINE LONGNAME}";
+  const std::vector<char16_t> shortText = {u'a', 0};
+  TpxPasLex lex;
+  lex.SetOrigin(longText.c_str());
+  ASSERT_EQ(lex.TokenID(), ptSpace);
+  lex.Next();
+  ASSERT_EQ(lex.TokenID(), ptDefineDirect);
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "LONGNAME");
+  const TpxPasLexStatus atDirective = lex.Status();
+  lex.SetOrigin(shortText.data());
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "");
+  const TpxPasLexStatus other = lex.Status();
+  lex.SetStatus(atDirective);
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "LONGNAME");
+  lex.SetStatus(other);
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "");
+  lex.SetLine(u"b");
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "");
+  // A new line in the place of the old one: the directive went with the old text.
+  lex.SetLine(u"{$DEFINE ONE}");
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "ONE");
+  lex.SetLine(u"xx -,CD EF");
+  while (lex.TokenID() != ptNull) lex.Next();
+  EXPECT_EQ(LexUtf8(lex.DirectiveParam()), "");
+}
+
 TEST(PasLex, DefinesAndLineText) {
   TpxBasePasLex lex;
   lex.RemoveDefine(u"unicode");
