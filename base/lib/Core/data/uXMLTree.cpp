@@ -561,7 +561,10 @@ void TNxXMLTree::LoadFromFile(const String& AFileName, const String& AEncoding) 
 void TNxXMLTree::WriteDocument(TStream* AStream, const String& AEncoding, bool ADeclaration) {
   TXMLWriter writer(AStream, AEncoding, fIndented);
   if (ADeclaration) writer.Write(u"<?xml version=\"1.0\" encoding=\"" + AEncoding + u"\"?>\n");
-  if (fRoot->Element) writer.Element(fRoot->Element);
+  if (!fRoot->Element) return;
+  writer.Element(fRoot->Element);
+  // Written out, the cursor comes back to its element, whose first attribute is current.
+  MoveTo(fCurrentElement);
 }
 
 void TNxXMLTree::SaveToStream(TStream* AStream, const String& AEncoding) {

@@ -178,6 +178,37 @@ TEST(XMLTree, NavigationPathsAndBookmarks) {
   EXPECT_TRUE(tree.MoveElementBack());
 }
 
+// The operations that come back to the cursor element make its first attribute current
+// again; the one that restores the bookmark keeps the attribute as it was.
+TEST(XMLTree, OperationsThatRestoreTheCursorElement) {
+  nx_test::TTempFolder folder;
+  const String file = folder.Path() + u"/restore.xml";
+  struct TCase {
+    const char* What;
+    std::function<void(TNxXMLTree&)> Run;
+    const char16_t* Attribute;  // current afterwards
+  } cases[] = {
+      {"SaveToStream", [](TNxXMLTree& t) { Saved(t, u"UTF-8"); }, u"x"},
+      {"SaveToStream, document's encoding", [](TNxXMLTree& t) { Saved(t, String()); }, u"x"},
+      {"SaveToFile", [&](TNxXMLTree& t) { t.SaveToFile(file, u"UTF-8"); }, u"x"},
+      {"GetPreviewString", [](TNxXMLTree& t) { EXPECT_FALSE(t.GetPreviewString().empty()); }, u"x"},
+      {"GetElementPath", [](TNxXMLTree& t) { EXPECT_EQ(t.GetElementPath(u"/"), u"/r/a"); }, u"x"},
+      {"GetChildElementText", [](TNxXMLTree& t) { EXPECT_EQ(t.GetChildElementText(u"b"), u"t"); }, u"x"},
+      {"SetChildElementText", [](TNxXMLTree& t) { t.SetChildElementText(u"b", u"u"); }, u"x"},
+      {"GetChildElementTextDef", [](TNxXMLTree& t) { EXPECT_EQ(t.GetChildElementTextDef(u"b", u"d"), u"t"); }, u"y"},
+  };
+  for (const TCase& c : cases) {
+    TNxXMLTree tree;
+    Load(tree, "<r k=\"1\"><a x=\"1\" y=\"2\"><b>t</b></a></r>");
+    ASSERT_TRUE(tree.GoToChildElement(u"a"));
+    ASSERT_TRUE(tree.GoToNextAttribute());
+    ASSERT_EQ(tree.AttributeName(), u"y");
+    c.Run(tree);
+    EXPECT_EQ(tree.ElementName(), u"a") << c.What;
+    EXPECT_EQ(tree.AttributeName(), c.Attribute) << c.What;
+  }
+}
+
 TEST(XMLTree, DeletionNeverLeavesDanglingCursors) {
   TNxXMLTree tree;
   Load(tree, "<r><a k=\"v\"><b/></a><c/></r>");
