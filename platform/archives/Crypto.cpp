@@ -322,7 +322,11 @@ TBytes CmsSign(const TBytes& aContent, const TX509Certificate& aSigner, const TP
   const unsigned flags = CMS_BINARY | CMS_PARTIAL | (aDetached ? CMS_DETACHED : 0);
   TCmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
   if (!cms) RaiseCryptoError(u"Cannot sign");
-  if (!CMS_add1_signer(cms.get(), TCryptoAccess::Cert(aSigner), TCryptoAccess::Key(aKey), md, CMS_BINARY))
+  // No signed attributes (no content type, digest, signing time or capabilities): the
+  // signature is over the content itself, and the same content signed again gives the
+  // same bytes.
+  if (!CMS_add1_signer(cms.get(), TCryptoAccess::Cert(aSigner), TCryptoAccess::Key(aKey), md,
+                       CMS_BINARY | CMS_NOATTR))
     RaiseCryptoError(u"Cannot sign");
   TBioPtr in = MemoryBio(aContent);
   if (CMS_final(cms.get(), in.get(), nullptr, flags) != 1) RaiseCryptoError(u"Cannot sign");

@@ -88,9 +88,9 @@ TPkcs12Contents LoadPkcs12File(const String& aFileName, const String& aPassword)
 // The bytes of a private key file after the checks of TPrivateKey::LoadFile.
 TBytes ReadPrivateKeyFile(const String& aFileName);
 
-// A signed message (DER) of the content with the signer's certificate in it; the digest
-// is the one of the signature algorithm aSignatureOid ("1.2.840.113549.1.1.11": SHA-256);
-// aDetached leaves the content out.
+// A signed message (DER) of the content with the signer's certificate in it and no signed
+// or unsigned attributes; the digest is the one of the signature algorithm aSignatureOid
+// ("1.2.840.113549.1.1.11": SHA-256); aDetached leaves the content out.
 TBytes CmsSign(const TBytes& aContent, const TX509Certificate& aSigner, const TPrivateKey& aKey,
                const String& aSignatureOid, bool aDetached);
 

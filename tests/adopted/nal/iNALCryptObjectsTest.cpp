@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -212,6 +213,52 @@ TEST_F(CryptObjects, SignAndVerifyRoundTrips) {
       verifier->SetEncodeBase64(!base64);
       verifier->SetContent(content);
       EXPECT_FALSE(verifier->Verify(signature));
+    }
+  }
+}
+
+// A signature carries no signed attributes: OpenSSL's own verifier takes it, its value is
+// the signer key's signature of the content itself, and signing the same content again
+// gives the same bytes (no signing time).
+TEST_F(CryptObjects, SignaturesCarryNoSignedAttributes) {
+  const TBytes content = Bytes("Platobný príkaz 0003\r\n");
+  const struct {
+    TNxCryptAlgorithm Algorithm;
+    const EVP_MD* (*Digest)();
+  } algorithms[] = {{algRSA_SHA1RSA, EVP_sha1}, {algRSA_SHA256RSA, EVP_sha256}, {algRSA_SHA512RSA, EVP_sha512}};
+  for (const auto& a : algorithms) {
+    for (bool detached : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "algorithm " << static_cast<int>(a.Algorithm) << ", detached " << detached);
+      TIntfPtr<INxCryptCertificate> cert = FirstOf(u"My");
+      const TBytes signature = TNxCrypt::SignMessage(content, cert, a.Algorithm, detached, false);
+      EXPECT_EQ(signature, TNxCrypt::SignMessage(content, cert, a.Algorithm, detached, false));
+
+      const unsigned char* p = signature.data();
+      std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> cms(
+          d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(signature.size())), CMS_ContentInfo_free);
+      ASSERT_TRUE(cms);
+      STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
+      ASSERT_EQ(1, sk_CMS_SignerInfo_num(signers));
+      CMS_SignerInfo* signer = sk_CMS_SignerInfo_value(signers, 0);
+      EXPECT_LE(CMS_signed_get_attr_count(signer), 0);
+      EXPECT_LE(CMS_unsigned_get_attr_count(signer), 0);
+
+      // The signature value verifies over the content with the certificate's key.
+      const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(signer);
+      std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+      ASSERT_EQ(1, EVP_DigestVerifyInit(ctx.get(), nullptr, a.Digest(), nullptr, X509_get0_pubkey(fUser.get())));
+      EXPECT_EQ(1, EVP_DigestVerify(ctx.get(), ASN1_STRING_get0_data(value), ASN1_STRING_length(value),
+                                    content.data(), content.size()));
+
+      // OpenSSL's verifier, trusting the signer (the chain is not its matter here).
+      std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())),
+                                                   BIO_free);
+      std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
+      EXPECT_EQ(1, CMS_verify(cms.get(), nullptr, nullptr, detached ? in.get() : nullptr, out.get(),
+                              CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY));
+      char* data = nullptr;
+      const long size = BIO_get_mem_data(out.get(), &data);
+      EXPECT_EQ(content, TBytes(data, data + size));
     }
   }
 }
