@@ -491,7 +491,7 @@ void TNxColExtender::FieldDisplayValue(TField* AField, TNxEvalDisplayResult& ARe
       if (type == ftBoolean)
         AResult.DataBool = AField->AsBoolean();
       else if (dynamic_cast<TIntegerField*>(AField))
-        AResult.DataBool = AField->AsInteger() != 0;
+        AResult.DataBool = AField->AsLargeInt() != 0;  // a large integer beyond 32 bits too
       if (AResult.DataBool) AResult.Data = SNxUserDefColYes;
       return;
     case DT::uddtPercent:

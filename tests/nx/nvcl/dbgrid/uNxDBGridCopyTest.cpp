@@ -410,6 +410,57 @@ TEST_F(NxDBGridCopyTest, AMissingNumberIsCopiedAsAnEmptyCell) {
   fSource.SetDataSet(nullptr);
 }
 
+// A check column over a large-integer field (a descendant of the integer field): every value
+// but 0 is a ticked box, also far beyond 32 bits, in the painted grid, and "Áno" in what the
+// user copies; 0 is an empty box and "Nie".
+TEST_F(NxDBGridCopyTest, ACheckColumnOverALargeIntegerFieldTicksEveryValueButZero) {
+  auto& grid = Open(0);
+  TOwnedPtr<TNxMemoryDataset> table = MemoryTable(ftLargeint);
+  const int64_t values[] = {0, 0, 1, int64_t{1} << 32, -(int64_t{1} << 40), std::numeric_limits<int64_t>::min(),
+                            std::numeric_limits<int64_t>::max()};
+  const int rows = static_cast<int>(std::size(values));
+  for (int i = 0; i < rows; ++i)
+    table->AppendRecord({Variant(IntToStr(i + 1)), Variant(Format(u"R%d", {i + 1})), Variant(values[i])});
+  table->First();
+  fSource.SetDataSet(table.get());
+  TNxColExtender& check = static_cast<TNxColumn*>(grid.Columns().GetColumn(1))->ColExtender();
+  check.SetColumnID(u"CHECK");
+  check.SetActive(true);
+  check.SetFieldName(u"QTY");
+  check.SetDisplayType(TNxUserDefColDisplayType::uddtCheck);
+  grid.SetFocus();
+  ASSERT_NO_THROW(fApp.ProcessMessages());
+  nx_graphics::TSurface picture;
+  ASSERT_NO_THROW(picture = nx_widgets::RenderToSurface(grid));
+  // The check cells of the rows the user is not on: row 2 holds 0, row 3 holds 1.
+  auto cell = [&](int ARow) {
+    const TRect r = grid.CellRect(2, ARow);
+    std::vector<nx_graphics::TPixel> pixels;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) pixels.push_back(picture.Pixel(x, y));
+    return pixels;
+  };
+  const auto empty = cell(2), ticked = cell(3);
+  EXPECT_NE(empty, ticked);
+  for (int row = 4; row <= rows; ++row) EXPECT_EQ(cell(row), ticked) << "row " << row;
+
+  // The user copies each check cell, then every row marked.
+  auto answer = [&](int ARow) { return String(values[ARow - 1] != 0 ? u"Áno" : u"Nie"); };
+  for (int row = 1; row <= rows; ++row) {
+    ClickCell(grid, 2, row);
+    grid.CopyCellContentToClipboard();
+    EXPECT_EQ(Clip(), answer(row)) << "row " << row;
+  }
+  String expected = kHeader;
+  for (int row = 1; row <= rows; ++row) {
+    ClickCell(grid, 1, row, nx_widgets::ssCtrl);
+    expected += Format(u"\"R%d\"\t%s\t\t\"%d\"\r\n", {row, answer(row), row});
+  }
+  grid.SaveDataToClipboard2(false, 0);
+  EXPECT_EQ(Clip(), expected);
+  fSource.SetDataSet(nullptr);
+}
+
 TEST_F(NxDBGridCopyTest, OneCellOfTheColumnTheUserPressed) {
   fData->AddRow(u"Prvý", u"7");
   fData->AddRow(u"\U0001F600 úsmev", u"1234");
