@@ -116,6 +116,12 @@ bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction) {
   return true;
 }
 
+void DataSetGotoBookmarkOrFail(TDataSet& ADataSet, const TBookmark& ABookmark) {
+  ADataSet.GotoBookmark(ABookmark);
+  if (ADataSet.CompareBookmarks(ADataSet.GetBookmark(), ABookmark) != 0)
+    DatabaseError(DBConsts::SRecordNotFound, &ADataSet);
+}
+
 bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField) {
   if (!AControl || !SysLocaleMiddleEast() || AControl->BiDiMode() != nx_widgets::TBiDiMode::bdRightToLeft) return false;
   if (!AField) return true;

@@ -23,6 +23,13 @@ bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TFiel
 bool DataLinkExecuteAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction);
 bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction);
 
+// Goes to ABookmark for a walk over selected records that deletes or changes the record it
+// goes to. A dataset may stay where it was, without an error, when the record is gone or
+// filtered out (the in-memory table does): that is the error "Record not found", so the
+// record it stayed on is never touched in its place. A dataset that cannot compare
+// bookmarks is taken at its word.
+void DataSetGotoBookmarkOrFail(TDataSet& ADataSet, const TBookmark& ABookmark);
+
 class TFieldDataLink : public TDataLink {
  public:
   TFieldDataLink() = default;

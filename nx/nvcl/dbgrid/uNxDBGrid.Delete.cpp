@@ -3,6 +3,7 @@
 // validation doubts, the errors collected and the count shown at the end.
 #include "base/lib/Core/model/uMixFunc.h"
 #include "base/lib/cmpl/uDataset.h"
+#include "nx/nvcl/base/uVclDBCtrls.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/dialogs/uNCLChoiceDialogs.h"
 #include "nx/nvcl/dialogs/uNCLDialog.h"
@@ -48,7 +49,9 @@ void TNxDBGrid::DoDelete() {
       int deleted = 0;
       for (const TBytes& bookmark : bookmarks) {
         fDeleteAutoConfirmation->Update();
-        ds->GotoBookmark(bookmark);
+        // A record the dataset cannot go to any more fails the batch; the record it stayed on
+        // was not selected.
+        DataSetGotoBookmarkOrFail(*ds, bookmark);
         fActualConfirmationObjectName.clear();
         if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(ds))
           if (auto object = objects->CurrentObject())

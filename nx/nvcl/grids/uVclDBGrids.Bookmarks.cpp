@@ -1,6 +1,7 @@
 // The data grid's selected rows: a set of dataset bookmarks.
 #include "nx/nvcl/grids/uVclDBGrids.h"
 
+#include "nx/nvcl/base/uVclDBCtrls.h"
 #include "nx/zud/containers/iGenericsCollectionsFactory.h"
 #include "platform/runtime/IntfCast.h"
 
@@ -144,10 +145,9 @@ void TBookmarkList::Delete() {
   ds->DisableControls();
   try {
     for (const TBytes& bookmark : Snapshot()) {
-      ds->GotoBookmark(bookmark);
       // A dataset that could not go there (the record is gone or filtered out, or the bytes
       // were never its bookmark) stays where it was: that record was not selected.
-      if (ds->CompareBookmarks(ds->GetBookmark(), bookmark) != 0) DatabaseError(DBConsts::SRecordNotFound, ds);
+      DataSetGotoBookmarkOrFail(*ds, bookmark);
       ds->Delete();
       DeleteItem(bookmark);
     }

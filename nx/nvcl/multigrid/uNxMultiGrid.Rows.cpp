@@ -1,6 +1,7 @@
 // The row image cache of the multi-line grid and its selected-rows list.
 #include "nx/nvcl/multigrid/uNxMultiGrid.h"
 
+#include "nx/nvcl/base/uVclDBCtrls.h"
 #include "nx/zud/runtime/uError.h"
 #include "platform/runtime/Format.h"
 
@@ -328,7 +329,7 @@ void TNxMultiGrid::TNxBookmarkList::Delete() {
   dataset->DisableControls();
   try {
     for (int i = Count() - 1; i >= 0; --i) {
-      dataset->GotoBookmark(FList[static_cast<size_t>(i)]);
+      DataSetGotoBookmarkOrFail(*dataset, FList[static_cast<size_t>(i)]);
       dataset->Delete();
       DeleteAt(i);
     }

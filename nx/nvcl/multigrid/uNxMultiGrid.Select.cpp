@@ -11,6 +11,7 @@
 #include "base/lib/Core/objects/business/uSecurityOperations.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "nx/nvcl/base/Core.System.h"
+#include "nx/nvcl/base/uVclDBCtrls.h"
 #include "nx/nvcl/dialogs/iGridFindDialog.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/dialogs/uNCLDialog.h"
@@ -624,7 +625,9 @@ void TNxMultiGrid::DeleteSelectedRows() {
     for (const TBookmark& b : marked) {
       fDeleteAutoConfirmation->Update();
       try {
-        ds->GotoBookmark(b);
+        // A dataset that stays where it was fails here too: the record it stayed on was not
+        // selected.
+        DataSetGotoBookmarkOrFail(*ds, b);
       } catch (const ENxDatabaseError& E) {
         if (E.ErrorCode() != MultiGridRecordGone) throw;
         // The row is gone already: it counts as deleted.

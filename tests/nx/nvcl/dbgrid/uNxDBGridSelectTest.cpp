@@ -1025,6 +1025,39 @@ TEST_F(NxDBGridSelectTest, DeleteKeysOfAMultiSelectGrid) {
   grid.SetDataSource(nullptr);
 }
 
+// The host takes a selected record away before the user deletes the selection. The in-memory
+// table stays where it is when asked to go to a record that is gone: the batch fails there
+// without a result box, and no record the user did not select is deleted in its place,
+// whichever order the selection is walked in.
+TEST_F(NxDBGridSelectTest, ABulkDeleteNeverDeletesARecordTheUserDidNotSelect) {
+  TOwnedPtr<TNxMemoryDataset> table = Memory(6);
+  auto& grid = Open(table.get(), {u"N"});
+  grid.SetFocus();
+  for (int row : {2, 4}) {
+    const TRect r = grid.CellRect(1, row);
+    TUserInput::MouseDown(grid, r.Left + 5, r.Top + 5, TMouseButton::mbLeft, nx_widgets::ssCtrl);
+    TUserInput::MouseUp(grid, r.Left + 5, r.Top + 5, TMouseButton::mbLeft, nx_widgets::ssCtrl);
+    fApp.ProcessMessages();
+  }
+  ASSERT_EQ(grid.SelectedRows().Count(), 2);
+  // The host deletes record 4.
+  table->SetRecNo(4);
+  ASSERT_EQ(table->FieldByName(u"N")->AsInteger(), 4);
+  table->Delete();
+  AnswerBoxes([](TNCLMessageBoxForm&) { return int(mrYes); });
+  EXPECT_THROW(TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt), EDatabaseError);
+  std::vector<int> left;
+  for (table->First(); !table->Eof(); table->Next()) left.push_back(table->FieldByName(u"N")->AsInteger());
+  // Record 2 is deleted when the walk reaches it before the gone one.
+  if (left.size() == 5u)
+    EXPECT_EQ(left, (std::vector<int>{1, 2, 3, 5, 6}));
+  else
+    EXPECT_EQ(left, (std::vector<int>{1, 3, 5, 6}));
+  EXPECT_EQ(fTexts, (std::vector<String>{u"Naozaj chcete vymazať 2 označené záznamy?"})) << "no result box";
+  EXPECT_FALSE(grid.DeleteAutoConfirmation().Started());
+  grid.SetDataSource(nullptr);
+}
+
 // Alt+Down and Alt+Up walk among the selected rows of a data dataset; an ordinary table has
 // no walk (its rows are no data items). Every key that changes the selection reports once,
 // a range too.

@@ -287,6 +287,20 @@ TEST_F(MultiGridBookmarksTest, DeleteRemovesTheSelectedRecordsAndRefreshDropsThe
   EXPECT_FALSE(List().Refresh());
 }
 
+// A selected record that the host deleted meanwhile: the in-memory table stays where it is
+// when asked to go there, so the list's delete fails at that record and deletes no other in
+// its place; the bookmarks not yet handled stay in the list.
+TEST_F(MultiGridBookmarksTest, DeleteFailsAtARecordGoneAndTouchesNoOther) {
+  for (int id : {2, 4}) List().AddItem(At(id));
+  At(4);
+  fTable->Delete();
+  EXPECT_THROW(List().Delete(), EDatabaseError);
+  std::vector<int> left;
+  for (fTable->First(); !fTable->Eof(); fTable->Next()) left.push_back(fTable->FieldByName(u"ID")->AsInteger());
+  EXPECT_EQ(left, (std::vector<int>{1, 2, 3, 5, 6}));
+  EXPECT_EQ(List().Count(), 2);
+}
+
 // ---- colours and the comparer
 
 class MultiGridColorsTest : public MultiGridTest {};

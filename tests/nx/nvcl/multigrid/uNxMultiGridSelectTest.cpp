@@ -431,6 +431,32 @@ TEST_F(MultiGridSelectTest, ABulkDeleteOfADataDatasetAsksEachRowsDoubtAndCancelS
   EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
 }
 
+// The host takes a selected record of the in-memory table away; asked to go there, the table
+// stays where its cursor was, on a record the user did not select. The bulk delete fails at
+// that record, as at any error but the data layer's "gone", and deletes no other in its place.
+TEST_F(MultiGridSelectTest, ABulkDeleteNeverDeletesARecordTheUserDidNotSelect) {
+  OpenTable(30);
+  AddColumn(u"ID", 0, 0, 0);
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  nx_widgets::TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
+  for (int i = 0; i < 10; ++i) nx_widgets::TUserInput::PressKey(VK_UP);
+  for (Word key : {Word(VK_INSERT), Word(VK_DOWN), Word(VK_INSERT)}) nx_widgets::TUserInput::PressKey(key);
+  ASSERT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{20, 22}));
+  // The host deletes record 22.
+  ASSERT_TRUE(fTable->Locate(u"ID", Variant(22)));
+  fTable->Delete();
+  AnswerForms({mrYes});
+  EXPECT_THROW(nx_widgets::TUserInput::PressKey(VK_DELETE, nx_widgets::ssAlt), EDatabaseError);
+  std::vector<int> expected, left;
+  for (int id = 1; id <= 30; ++id)
+    if (id != 20 && id != 22) expected.push_back(id);
+  for (fTable->First(); !fTable->Eof(); fTable->Next()) left.push_back(fTable->FieldByName(u"ID")->AsInteger());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(fForms.size(), 1u) << "the question alone, no result";
+  EXPECT_FALSE(fGrid.DeleteAutoConfirmation().Started());
+}
+
 TEST_F(MultiGridSelectTest, ASingleDeleteAsksForTheCurrentRow) {
   OpenTable(3);
   AddColumn(u"ID", 0, 0, 0);
