@@ -19,27 +19,16 @@ using nx_widgets::ssShift;
 using nx_widgets::TUserInput;
 using TAction = TNxMultiGrid::TNxGridAction;
 
-// A grid that records its calls into the editor. The state of a roll column's suggestion list
-// (which this fixture has no column for) and the editor wanting all keys or Tab are the
-// test's to set.
+// A grid whose children may want all keys or Tab: the grid's own editor never does, and no
+// other child of the grid reports its keys to it, so the test sets it. (The roll column's
+// suggestions, which the grid also asks for, are shown for real in the whisperer's tests.)
 class TKeysGrid : public TNxMultiGrid {
  public:
   using TNxMultiGrid::TNxMultiGrid;
-  bool RollDropped = false;
-  int PopupItems = 0;
   LRESULT DialogCodeAdded = 0;
-  std::vector<std::string> EditorCalls;
-  bool EditorRollPopupDropped() override { return RollDropped; }
-  int EditorPopupItemCount() override { return PopupItems; }
   LRESULT ChildDialogCode(nx_widgets::TWinControl* AChild) override {
     return TNxMultiGrid::ChildDialogCode(AChild) | DialogCodeAdded;
   }
-  void EditorCloseUpList(bool AAccept) override {
-    EditorCalls.push_back(AAccept ? "list+" : "list-");
-    TNxMultiGrid::EditorCloseUpList(AAccept);
-  }
-  void EditorCloseUpPopup(bool AAccept) override { EditorCalls.push_back(AAccept ? "popup+" : "popup-"); }
-  void PostCharToEditor(WideChar AChar) override { EditorCalls.push_back(std::string("char ") + char(AChar)); }
 };
 
 class MultiGridKeysTest : public nvcl_test::NCLControlsTest {
@@ -276,18 +265,28 @@ TEST_F(MultiGridKeysTest, ShiftArrowsSelectFromTheAnchorOnBothKindsOfDataset) {
   fSource.SetDataSet(nullptr);
 }
 
-TEST_F(MultiGridKeysTest, TypingALetterOpensTheEditorWithIt) {
+TEST_F(MultiGridKeysTest, TypingACharacterOpensTheEditorWithIt) {
   Open(3);
   fGrid.SetEditMode(false);
-  TUserInput::TypeText(u"x");
+  // The first column is ID, a number.
+  TUserInput::TypeText(u"7");
+  fApp.ProcessMessages();
   EXPECT_TRUE(fGrid.EditMode());
-  EXPECT_EQ(fGrid.EditorCalls, (std::vector<std::string>{"char x"}));
+  ASSERT_NE(fGrid.InplaceEdit(), nullptr);
+  EXPECT_TRUE(fGrid.InplaceEdit()->Focused());
+  EXPECT_EQ(fGrid.InplaceEdit()->Text(), u"7") << "the character takes the place of the selected text";
   // A read-only grid keeps the character to itself.
-  fGrid.EditorCalls.clear();
+  fGrid.SetEditMode(false);
+  if (fTable->State() != dsBrowse) fTable->Cancel();
   fGrid.SetReadOnly(true);
-  TUserInput::TypeText(u"y");
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  TUserInput::TypeText(u"8");
+  fApp.ProcessMessages();
   EXPECT_FALSE(fGrid.EditMode());
-  EXPECT_TRUE(fGrid.EditorCalls.empty());
+  EXPECT_EQ(fGrid.InplaceEdit()->Text().find(u'8'), String::npos);
+  EXPECT_EQ(fTable->State(), dsBrowse);
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
 }
 
 TEST_F(MultiGridKeysTest, ShiftAltArrowsResizeTheSelectedColumn) {
@@ -371,9 +370,9 @@ TEST_F(MultiGridKeysTest, TabMovesAcrossColumnsAndRecordsBothWays) {
 
 TEST_F(MultiGridKeysTest, TheEditorsKeysGoToTheGridOrToTheEditorByItsState) {
   // Keys pressed in the grid's own editor: over NAME, a column with a pick list, where the
-  // list is dropped by Alt+Down; over ID for the others. The suggestion list (a roll column's)
-  // is stood in by the grid's state. An open pick list takes its keys itself: what counts
-  // there is what the user sees (the list stays open or closes, the record stays).
+  // list is dropped by Alt+Down; over ID for the others. An open pick list takes its keys
+  // itself: what counts there is what the user sees (the list stays open or closes, the
+  // record stays). The keys over a roll column's suggestions are the whisperer's tests.
   Open(5);
   fName->SetKind(TNxGridColumtKind::ckLookup);
   for (const char16_t* item : {u"Alfa", u"Beta", u"Gama"}) fName->PickList()->Add(item);
@@ -381,29 +380,22 @@ TEST_F(MultiGridKeysTest, TheEditorsKeysGoToTheGridOrToTheEditorByItsState) {
     const char* Name;
     Word Key;
     nx_widgets::TShiftState Shift;
-    bool List, Roll, WantsAll;
-    int Items;
+    bool List, WantsAll;
     int RecNo;  // from record 3
-    std::vector<std::string> Calls;
     bool Editing;  // edit mode afterwards
   } cases[] = {
-      {"Down moves", VK_DOWN, 0, false, false, false, 0, 4, {}, true},
-      {"Down in an editor that wants all keys is passed on by the editor", VK_DOWN, 0, false, false, true, 0, 4, {}, true},
-      {"Down with the list open stays in the list", VK_DOWN, 0, true, false, false, 0, 3, {}, true},
-      {"Alt+Down with the suggestions closes them", VK_DOWN, ssAlt, false, true, false, 3, 3, {"popup+"}, true},
-      {"Down with one suggestion takes it and moves", VK_DOWN, 0, false, true, false, 1, 4, {"popup+"}, true},
-      {"Up with one suggestion takes it and moves", VK_UP, 0, false, true, false, 1, 2, {"popup+"}, true},
-      {"Esc closes the list", VK_ESCAPE, 0, true, false, false, 0, 3, {}, true},
-      {"Esc closes the suggestions", VK_ESCAPE, 0, false, true, false, 0, 3, {"popup-"}, true},
-      {"Esc without a popup is passed on and cancels the edit", VK_ESCAPE, 0, false, false, false, 0, 3, {}, false},
-      {"Enter takes a suggestion", VK_RETURN, 0, false, true, false, 2, 3, {"popup+"}, true},
-      {"End alone is the editor's", VK_END, 0, false, false, false, 0, 3, {}, true},
-      {"Ctrl+End goes to the last record", VK_END, ssCtrl, false, false, false, 0, 5, {}, true},
-      {"Ctrl+End with suggestions is the editor's", VK_END, ssCtrl, false, true, false, 0, 3, {}, true},
-      {"Ctrl+End in an editor that wants all keys is the editor's", VK_END, ssCtrl, false, false, true, 0, 3, {}, true},
-      {"Ctrl+Home goes to the first record", VK_HOME, ssCtrl, false, false, false, 0, 1, {}, true},
-      {"Page Down moves a page", VK_NEXT, 0, false, false, false, 0, 5, {}, true},
-      {"Left is the editor's", VK_LEFT, 0, false, false, false, 0, 3, {}, true},
+      {"Down moves", VK_DOWN, 0, false, false, 4, true},
+      {"Down in an editor that wants all keys is passed on by the editor", VK_DOWN, 0, false, true, 4, true},
+      {"Down with the list open stays in the list", VK_DOWN, 0, true, false, 3, true},
+      {"Alt+Down with the list open closes it", VK_DOWN, ssAlt, true, false, 3, true},
+      {"Esc closes the list", VK_ESCAPE, 0, true, false, 3, true},
+      {"Esc without a popup is passed on and cancels the edit", VK_ESCAPE, 0, false, false, 3, false},
+      {"End alone is the editor's", VK_END, 0, false, false, 3, true},
+      {"Ctrl+End goes to the last record", VK_END, ssCtrl, false, false, 5, true},
+      {"Ctrl+End in an editor that wants all keys is the editor's", VK_END, ssCtrl, false, true, 3, true},
+      {"Ctrl+Home goes to the first record", VK_HOME, ssCtrl, false, false, 1, true},
+      {"Page Down moves a page", VK_NEXT, 0, false, false, 5, true},
+      {"Left is the editor's", VK_LEFT, 0, false, false, 3, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -418,20 +410,13 @@ TEST_F(MultiGridKeysTest, TheEditorsKeysGoToTheGridOrToTheEditorByItsState) {
       TUserInput::PressKey(VK_DOWN, ssAlt);
       ASSERT_TRUE(fGrid.InplaceEdit()->ListVisible());
     }
-    fGrid.RollDropped = c.Roll;
-    fGrid.PopupItems = c.Items;
     fGrid.DialogCodeAdded = c.WantsAll ? DLGC_WANTALLKEYS : 0;
-    fGrid.EditorCalls.clear();
     TUserInput::PressKey(c.Key, c.Shift);
     fApp.ProcessMessages();
     EXPECT_EQ(RecNo(), c.RecNo);
-    if (!c.List) EXPECT_EQ(fGrid.EditorCalls, c.Calls);
     EXPECT_EQ(fGrid.EditMode(), c.Editing);
-    if (c.List && c.Key == VK_DOWN) EXPECT_TRUE(fGrid.InplaceEdit()->ListVisible());
-    if (c.List && c.Key == VK_ESCAPE) EXPECT_FALSE(fGrid.InplaceEdit()->ListVisible());
+    if (c.List) EXPECT_EQ(fGrid.InplaceEdit()->ListVisible(), c.Key == VK_DOWN && c.Shift == 0);
     if (fGrid.InplaceEdit()->ListVisible()) TUserInput::PressKey(VK_ESCAPE);
-    fGrid.RollDropped = false;
-    fGrid.PopupItems = 0;
     fGrid.DialogCodeAdded = 0;
     if (fTable->State() != dsBrowse) fTable->Cancel();
   }
@@ -568,11 +553,6 @@ TEST_F(MultiGridKeysTest, TheWheelAndTheScrollBarMoveTheRecord) {
   EXPECT_EQ(RecNo(), 2);
   TUserInput::MouseWheel(*fGrid.InplaceEdit(), 5, 5, 120);
   EXPECT_EQ(RecNo(), 1);
-  // With the suggestions dropped the wheel is theirs.
-  fGrid.RollDropped = true;
-  TUserInput::MouseWheel(fGrid, 50, 50, -120);
-  EXPECT_EQ(RecNo(), 1);
-  fGrid.RollDropped = false;
 
   // The bar, pressed and dragged by the mouse: an arrow moves by a line, the track by a page,
   // the thumb to the tracked record (past the last page: the last record, at the top: the

@@ -128,22 +128,41 @@ TEST_F(MultiGridPaintTest, ScrolledRowsLookAsRowsDrawnAgain) {
   }
 }
 
+// A field whose reading fails (its text handler raises) paints that cell as the text "Chyba!",
+// exactly as a cell that holds "Chyba!"; the rest of its row and the rows below are painted.
 TEST_F(MultiGridPaintTest, AFailingCellShowsTheErrorTextAndThePaintGoesOn) {
-  Open(2);
+  Open(3);
   TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 0, 0, 120);
-  name->OnGetTextEvent = [](TNxMultiGridCustomColumn*, String&) { throw Exception(u"broken"); };
+  TNxMultiGridColumn* id = AddColumn(u"ID", 0, 0, 1, 60);
   Place(300, 120);
-  std::vector<String> seen;
-  fGrid.OnGetCellFontProps = [&](TObject*, TNxMultiGridCustomColumn*& C, nx_graphics::TFont&) {
-    try {
-      seen.push_back(C->DisplayText());
-    } catch (const Exception&) {
-      seen.push_back(u"Chyba!");
-    }
+  // Row 3 holds the text the failing cell must show; the user stands on row 2.
+  fTable->Last();
+  fTable->Edit();
+  fTable->FieldByName(u"NAME")->SetAsString(u"Chyba!");
+  fTable->Post();
+  fTable->First();
+  fTable->Next();
+  fTable->FieldByName(u"NAME")->OnGetText = [this](TField* AField, String& AText, bool) {
+    if (fTable->FieldByName(u"ID")->AsInteger() == 1) throw Exception(u"Hodnotu nemožno prečítať");
+    AText = AField->AsString();
   };
-  EXPECT_NO_THROW(fGrid.Repaint());
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen[0], u"Chyba!");
+  fGrid.RepaintGrid();
+  nx_graphics::TSurface s;
+  ASSERT_NO_THROW(s = nx_widgets::RenderToSurface(fGrid));
+  // The pixels of AColumn's cell in data row ARow.
+  auto cell = [&](int ARow, TNxMultiGridColumn* AColumn) {
+    const TRect cells = fGrid.CellsRect(fGrid.ScreenRow(ARow));
+    std::vector<nx_graphics::TPixel> result;
+    for (int y = cells.Top + AColumn->Top(); y < cells.Top + AColumn->Top() + AColumn->Height(); ++y)
+      for (int x = cells.Left + AColumn->Left(); x < cells.Left + AColumn->Left() + AColumn->Width(); ++x)
+        result.push_back(s.Pixel(x, y));
+    return result;
+  };
+  EXPECT_EQ(cell(0, name), cell(2, name)) << "the failing cell reads \"Chyba!\"";
+  EXPECT_NE(cell(0, name), cell(1, name));
+  // The ID cells of the first and the last row carry their own numbers.
+  EXPECT_NE(cell(0, id), cell(2, id));
+  fTable->FieldByName(u"NAME")->OnGetText = nullptr;
 }
 
 // A record whose layout index names no layout (a hostile answer of the event) paints its

@@ -381,6 +381,53 @@ TEST_F(MultiGridWhispererTest, WithTheListOpenDownMovesInItAndEnterTakesTheChoic
   EXPECT_EQ(Editor().Text(), u"CAD");
 }
 
+// The keys and the wheel while three suggestions show (CZK, CHF, CAD; the first one chosen):
+// Enter takes the chosen one and Escape closes the list without it, both before the grid
+// could act; Ctrl+End stays with the editor; the wheel over the grid leaves the record
+// where it is.
+TEST_F(MultiGridWhispererTest, KeysAndTheWheelWhileTheSuggestionsShow) {
+  Place();
+  struct TCase {
+    const char* Name;
+    Word Key;  // 0: the wheel turned over the grid
+    nx_widgets::TShiftState Shift;
+    int Shown;  // the list afterwards: 1 shown, 0 closed, -1 either
+    const char16_t* Stored;
+  };
+  const TCase cases[] = {
+      {"Enter takes the chosen suggestion", VK_RETURN, 0, 0, u"0000000003"},
+      {"Escape closes them without it", VK_ESCAPE, 0, 0, u"0000000002"},
+      {"Ctrl+End is the editor's", VK_END, nx_widgets::ssCtrl, -1, u"0000000002"},
+      {"the wheel over the grid moves no record", 0, 0, -1, u"0000000002"},
+  };
+  std::vector<Word> gridKeys;
+  fGrid.OnKeyDown = [&](TObject*, Word& AKey, nx_widgets::TShiftState) { gridKeys.push_back(AKey); };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fTable->First();
+    Select(fCur);
+    Type(u"c");
+    fApp.AdvanceClock(250);
+    ASSERT_TRUE(ListShown());
+    ASSERT_EQ(Editor().WhispererItemCount(), 3);
+    gridKeys.clear();
+    if (c.Key != 0) {
+      TUserInput::PressKey(c.Key, c.Shift);
+    } else {
+      TUserInput::MouseWheel(fGrid, 20, 40, -120);
+    }
+    fApp.ProcessMessages();
+    EXPECT_EQ(fTable->RecNo(), 1);
+    EXPECT_TRUE(fGrid.EditMode());
+    if (c.Shown >= 0) EXPECT_EQ(ListShown(), c.Shown == 1);
+    if (c.Key == VK_RETURN || c.Key == VK_ESCAPE) EXPECT_TRUE(gridKeys.empty());
+    EXPECT_EQ(StoredID(1), c.Stored);
+    if (ListShown()) Editor().CloseUpPopup(false);
+    if (fTable->State() != dsBrowse) fTable->Cancel();
+  }
+  fGrid.OnKeyDown = nullptr;
+}
+
 TEST_F(MultiGridWhispererTest, LeavingTheCellBeforeThePauseEndsTakesTheFirstMatch) {
   Place();
   // A lookup column edited first leaves the editor with a data list: suggestions still apply.
