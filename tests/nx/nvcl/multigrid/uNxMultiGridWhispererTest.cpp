@@ -2,7 +2,8 @@
 // clock: the pause restarted by each key (its length from the client settings, the profiler
 // around its end), the list following the text and closing on no match or a blank text;
 // Up, Down and Enter before the grid (a pending pause run at once, several suggestions keep
-// the key, one is taken and the grid moves); leaving the cell takes the first match, also
+// the key, one is taken and the grid moves); Enter, Escape, Ctrl+End and the wheel while the
+// suggestions show; leaving the cell takes the first match, also
 // after a lookup column's data list was made; suggestions that are never written; the editor
 // moved stops the pause; and the picture of the dropped list.
 #include "adopted/nal/mt/MtMemDS.h"
