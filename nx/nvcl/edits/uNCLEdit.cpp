@@ -584,7 +584,11 @@ void TNCLEditButton::TGlyph::LoadBitmap(int AIndex) {
 }
 
 void TNCLEditButton::TGlyph::Paint(TCanvas& ACanvas) {
-  if (!fEdit->GetImages() || !Visible()) return;
+  if (!Visible()) return;
+  if (!fEdit->GetImages()) {
+    fEdit->PaintPlainButton(ACanvas, ClientRect(), fState == TButtonState::bsPushed);
+    return;
+  }
   TColor font = 0, back = 0;
   if (!NCLSystemStyleActive()) {
     TNCLCustEditStyleHook::GetEditColors(fEdit, font, back);

@@ -4,6 +4,9 @@
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/zud/streams/iZUDFile.h"
+#include "platform/graphics/Graphics.h"
+
+#include <algorithm>
 
 namespace nx_nvcl {
 
@@ -24,6 +27,20 @@ void TNCLCustFileNameEdit::ResetButtonColors() {
   TNCLCustButtonedEdit::ResetButtonColors();
   // Under a custom style the focused button takes the focused edit's background.
   if (!NCLSystemStyleActive()) SetEditButtonFocusedColor(NCLGetWEXOColor(u"acl_EditBackFocused"));
+}
+
+void TNCLCustFileNameEdit::PaintPlainButton(nx_widgets::TCanvas& ACanvas, const TRect& ARect, bool APushed) {
+  TRect face = ARect;
+  ACanvas.Brush.Color = nx_graphics::clBtnFace;
+  ACanvas.FillRect(face);
+  ACanvas.DrawEdge(face, APushed ? nx_graphics::EDGE_SUNKEN : nx_graphics::EDGE_RAISED, nx_graphics::BF_RECT);
+  // Three square dots, a dot apart, centred (a pixel lower and to the right while pressed).
+  const int dot = std::max(1, nx_graphics::ScaleForPixelsPerInch(2, nx_graphics::ScreenPixelsPerInch()));
+  const int shift = APushed ? 1 : 0;
+  const int left = ARect.Left + (ARect.Width() - 5 * dot) / 2 + shift;
+  const int top = ARect.Top + (ARect.Height() - dot) / 2 + shift;
+  ACanvas.Brush.Color = ReadOnly() || !Enabled() ? nx_graphics::clGrayText : nx_graphics::clBtnText;
+  for (int i = 0; i < 3; ++i) ACanvas.FillRect(TRect{left + 2 * i * dot, top, left + 2 * i * dot + dot, top + dot});
 }
 
 void TNCLCustFileNameEdit::DropDownPopup(bool ADisableEdit) {

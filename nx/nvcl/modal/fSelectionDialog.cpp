@@ -10,6 +10,7 @@
 #include "platform/data/DBFields.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/IntfCast.h"
+#include "platform/runtime/Scope.h"
 #include "platform/text/Masks.h"
 
 namespace nx_nvcl {
@@ -181,17 +182,40 @@ void TNxFileSelectionDialog::FormShow() {
   TNxMemorySelectionDialog::FormShow();
   if (fParamsEx)
     LoadSettings();
-  else {
-    // The last shown column takes the width the others leave free (counted as 100 pixels).
-    int last = -1;
-    for (int i = 0; i < grdList->Columns().Count(); ++i)
-      if (grdList->Columns().Items(i)->Visible()) last = i;
-    if (last >= 0) FitGridColumnWidth(*grdList, last, 100);
-  }
+  else
+    FitLastColumn();
+}
+
+void TNxFileSelectionDialog::FitLastColumn() {
+  // The last shown column takes the width the others leave free (counted as 100 pixels).
+  int last = -1;
+  for (int i = 0; i < grdList->Columns().Count(); ++i)
+    if (grdList->Columns().Items(i)->Visible()) last = i;
+  if (last >= 0) FitGridColumnWidth(*grdList, last, 100);
+}
+
+void TNxFileSelectionDialog::BoundsChanged(bool AResized) {
+  TNxMemorySelectionDialog::BoundsChanged(AResized);
+  if (AResized && Sizeable() && Visible() && !fLoadingSettings) FitLastColumn();
+}
+
+void TNxFileSelectionDialog::SetSizeableMinimum() {
+  // The grid keeps its frame, its titles and one row, with room for a horizontal scroll bar;
+  // the rest of the form (the navigator, the bottom panel, the borders) keeps its size. The
+  // bottom panel's buttons keep their width.
+  const int line = grdList->LayoutLineWidth();
+  const int grid = (grdList->Height() - grdList->ClientHeight()) + grdList->GetRowHeights(0) + line +
+                   grdList->DefaultRowHeight() + line + nx_widgets::ScrollBarSize();
+  const int height = ClientHeight() - grdList->Height() + grid;
+  const int width = pnButtons->Width() + (pnBottom->Width() - pnBottom->ClientWidth());
+  SetMinClientSize(width, height);
 }
 
 void TNxFileSelectionDialog::LoadSettings() {
+  const TValueScope<bool> loading(fLoadingSettings, true);
   SetBorderStyle(TFormBorderStyle::bsSizeable);
+  // A remembered size below the least one is raised to it.
+  SetSizeableMinimum();
   TNxParameters* settings = fParamsEx->GetOrCreateParam(dtList, kFileSelSettings)->AsList();
   LoadFormPlacement(this, settings);
   const String widths = settings->ParamAsString(kFileSelGridColumns, String());

@@ -94,6 +94,9 @@ class TNxFileSelectionDialog : public TNxMemorySelectionDialog {
 
  protected:
   void FormShow() override;
+  // Sized by the user (a frame dragged, the window maximised): the last column takes the
+  // width the others leave free, so the list fills the grid.
+  void BoundsChanged(bool AResized) override;
 
  private:
   void FileIteratorActivate();
@@ -101,11 +104,15 @@ class TNxFileSelectionDialog : public TNxMemorySelectionDialog {
   void FileIteratorAddFile(const String& AFileName, const TNCLFileInfo& AFileInfo);
   void LoadSettings();
   void SaveSettings();
+  // The least client size that shows the grid's titles, a row and the buttons.
+  void SetSizeableMinimum();
+  void FitLastColumn();
 
   String fFileMask;
   TNxGetFileDescriptionRoutine fGetDescriptionRountine;
   TNxGetFileDescriptionWithContextRoutine fGetDescriptionWithContextRountine;
   TNxParameters* fParamsEx = nullptr;
+  bool fLoadingSettings = false;
 };
 
 // Lists the files of ARootFolder (no sub-folders) that match AFileMask (masks separated by

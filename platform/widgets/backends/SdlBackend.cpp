@@ -44,7 +44,7 @@ using nx_graphics::TRegionCombine;
   X(SDL_CreateColorCursor) X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_FreeSurface) X(SDL_FreeCursor)          \
   X(SDL_SetCursor) X(SDL_HasClipboardText) X(SDL_GetClipboardText) X(SDL_SetClipboardText) X(SDL_free)         \
   X(SDL_GetNumVideoDisplays) X(SDL_GetDisplayBounds) X(SDL_GetDisplayUsableBounds) X(SDL_GetDisplayDPI)         \
-  X(SDL_ShowMessageBox) X(SDL_ConvertPixels) X(SDL_GetWindowBordersSize)
+  X(SDL_ShowMessageBox) X(SDL_ConvertPixels) X(SDL_GetWindowBordersSize) X(SDL_SetWindowMinimumSize) X(SDL_RestoreWindow)
 
 #define NX_X11_FUNCTIONS(X) \
   X(XGetInputFocus) X(XSetInputFocus) X(XFlush) X(XDefaultScreen) X(XDisplayWidth) X(XDisplayWidthMM) X(XDeleteProperty) X(XChangeProperty) \
@@ -401,6 +401,7 @@ HWND TSdlBackend::CreateWindow(const TWindowParams& AParams) {
   TNative& made = *native;
   fNatives[h] = std::move(native);
   SetWindowManagerKind(h, made);
+  if (AParams.MinWidth > 0 || AParams.MinHeight > 0) SetWindowMinimumSize(h, AParams.MinWidth, AParams.MinHeight);
   if (AParams.Owner) SetWindowOwner(h, AParams.Owner);
   if (AParams.Visible) ShowWindow(h, true);
   return h;
@@ -581,6 +582,14 @@ void TSdlBackend::SetWindowSizeable(HWND AWindow, bool ASizeable) {
   if (it == fNatives.end()) return;
   fApi->SDL_SetWindowResizable(it->second->Window, ASizeable ? SDL_TRUE : SDL_FALSE);
   SetWindowManagerKind(AWindow, *it->second);
+}
+
+void TSdlBackend::SetWindowMinimumSize(HWND AWindow, int AWidth, int AHeight) {
+  THeadlessBackend::SetWindowMinimumSize(AWindow, AWidth, AHeight);
+  auto it = fNatives.find(AWindow);
+  if (it == fNatives.end()) return;
+  // SDL tells the window manager (the minimum of the size hints, kept for a sizeable window).
+  fApi->SDL_SetWindowMinimumSize(it->second->Window, std::max(1, AWidth), std::max(1, AHeight));
 }
 
 void TSdlBackend::SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) {
@@ -775,6 +784,15 @@ void TSdlBackend::Translate(const void* AEvent) {
           ev.Point = TPoint{e.window.data1, e.window.data2};
           if (WindowBounds(ev.Window).Width() == ev.Point.X && WindowBounds(ev.Window).Height() == ev.Point.Y) return;
           break;
+        case SDL_WINDOWEVENT_MINIMIZED: {
+          // A dialog is never minimised: whatever a window manager offers (some put a
+          // minimise button on every frame and hide the dialog's owners with it), it comes
+          // back at once, so no modal window waits where the user cannot see it.
+          auto it = fNatives.find(ev.Window);
+          if (it != fNatives.end() && WindowParams(ev.Window).Dialog && it->second->Shown)
+            fApi->SDL_RestoreWindow(it->second->Window);
+          return;
+        }
         case SDL_WINDOWEVENT_LEAVE: ev.Kind = TInputKind::ikMouseLeave; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: {
           auto it = fNatives.find(ev.Window);

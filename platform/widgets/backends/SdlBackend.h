@@ -42,6 +42,7 @@ class TSdlBackend : public THeadlessBackend {
   void SetWindowOwner(HWND AWindow, HWND AOwner) override;
   void SetWindowSizeable(HWND AWindow, bool ASizeable) override;
   void SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) override;
+  void SetWindowMinimumSize(HWND AWindow, int AWidth, int AHeight) override;
   void SetWindowOrder(HWND AWindow, HWND ABelow) override;
   void ActivateWindow(HWND AWindow) override;
   TRegion ScrollWindowRect(HWND AWindow, int ADX, int ADY, const TRect& AScroll, const TRect& AClip) override;

@@ -133,6 +133,12 @@ void THeadlessBackend::SetWindowDialog(HWND AWindow, bool ADialog, bool ANoClose
   p.NoCloseButton = ANoCloseButton;
 }
 
+void THeadlessBackend::SetWindowMinimumSize(HWND AWindow, int AWidth, int AHeight) {
+  TWindowParams& p = Get(AWindow).Params;
+  p.MinWidth = AWidth;
+  p.MinHeight = AHeight;
+}
+
 void THeadlessBackend::SetWindowOrder(HWND AWindow, HWND ABelow) {
   const HWND parent = Get(AWindow).Params.Parent;
   if (!parent) return;

@@ -57,8 +57,11 @@ struct TWindowParams {
   // a dialog (a modal form, a message box, the wait window): a dialog window of the window
   // manager, transient for its owner, without minimise and maximise buttons;
   bool Dialog = false;
-  // a window the user does not close (the wait window): no close button either.
+  // a window the user does not close: no close button either.
   bool NoCloseButton = false;
+  // the least size of the client area the user may size a sizeable window to (0: free).
+  int MinWidth = 0;
+  int MinHeight = 0;
 };
 
 // A monitor of the screen: its bounds and its work area (less the task bars and docks), in
@@ -144,6 +147,8 @@ class TWindowBackend {
   virtual void SetWindowSizeable(HWND AWindow, bool ASizeable) {}
   // A top-level window's kind of dialog, as TWindowParams::Dialog and NoCloseButton.
   virtual void SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) {}
+  // The least client size of a top-level window, as TWindowParams::MinWidth and MinHeight.
+  virtual void SetWindowMinimumSize(HWND AWindow, int AWidth, int AHeight) {}
   // Puts a child window below its sibling ABelow (0: above all its siblings).
   virtual void SetWindowOrder(HWND AWindow, HWND ABelow) {}
   // The layer made the top-level window active: the window system's focus goes to it.
@@ -231,6 +236,7 @@ class THeadlessBackend : public TWindowBackend {
   void SetWindowOwner(HWND AWindow, HWND AOwner) override;
   void SetWindowSizeable(HWND AWindow, bool ASizeable) override;
   void SetWindowDialog(HWND AWindow, bool ADialog, bool ANoCloseButton) override;
+  void SetWindowMinimumSize(HWND AWindow, int AWidth, int AHeight) override;
   void SetWindowOrder(HWND AWindow, HWND ABelow) override;
   void ActivateWindow(HWND AWindow) override { fActiveWindow = AWindow; }
   void InvalidateRegion(HWND AWindow, const TRegion& ARegion) override;

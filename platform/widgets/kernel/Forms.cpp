@@ -263,7 +263,23 @@ void TCustomForm::CreateParams(TWindowParams& AParams) {
     AParams.Sizeable = Sizeable();
     AParams.Dialog = DialogWindow();
     AParams.NoCloseButton = !Closable();
+    AParams.MinWidth = fMinClientSize.cx;
+    AParams.MinHeight = fMinClientSize.cy;
   }
+}
+
+void TCustomForm::SetMinClientSize(int AWidth, int AHeight) {
+  fMinClientSize = nx_graphics::TSize{std::max(0, AWidth), std::max(0, AHeight)};
+  if (HandleAllocated() && !Parent())
+    Application().Backend().SetWindowMinimumSize(Handle(), fMinClientSize.cx, fMinClientSize.cy);
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const TSpacing frame = NonClientWidths();
+  if (fMinClientSize.cx > 0) AWidth = std::max(AWidth, fMinClientSize.cx + frame.Left + frame.Right);
+  if (fMinClientSize.cy > 0) AHeight = std::max(AHeight, fMinClientSize.cy + frame.Top + frame.Bottom);
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::UpdateWindowKind() {

@@ -122,6 +122,12 @@ class TCustomForm : public TWinControl {
   // state, SW_SHOWNORMAL and SW_SHOWMAXIMIZED (SW_SHOWMINIMIZED) set that state and show it;
   // WPF_RESTORETOMAXIMIZED counts for a minimised placement.
   void SetWindowPlacement(const TWindowPlacement& APlacement);
+  // The least client size the form is held to (0: free), by the program's sizing as by the
+  // user's on the screen; a bounds below it are raised to it.
+  nx_graphics::TSize MinClientSize() const { return fMinClientSize; }
+  void SetMinClientSize(int AWidth, int AHeight);
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
   // The forms that belong to this one on the screen (their PopupParent), in the order of
   // the application's forms.
   std::vector<TCustomForm*> PopupChildren() const;
@@ -186,6 +192,7 @@ class TCustomForm : public TWinControl {
   TPosition fPosition = TPosition::poDesigned;
   // The normal rectangle (screen) while the form is maximised or minimised.
   TRect fNormalBounds;
+  nx_graphics::TSize fMinClientSize;
 };
 
 // The form that tests and programs place; forms start hidden.

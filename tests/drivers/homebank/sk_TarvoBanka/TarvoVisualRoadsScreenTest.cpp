@@ -746,6 +746,64 @@ TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
         << line << " added";
 }
 
+// The plain look's folder edits show their button as a push button with an ellipsis (a
+// raised frame and dark dots), on the screen as in the rendering.
+TEST_F(TarvoVisualRoads, EditPropertiesThePlainLooksFolderButtonsShowAnEllipsis) {
+  NX_ROADS_SKIP();
+  const std::string dialog = "Tarvo Banka - nastavenie parametrov";
+  // The folder edits' buttons in the dialog's window (headless).
+  std::vector<nx_graphics::TRect> glyphs;
+  auto glyphRect = [](TCustomForm& AForm, nx_nvcl::TNCLCustButtonedEdit& AEdit) {
+    TControl& glyph = *AEdit.Button()->Glyph();
+    const TPoint centre = ControlCentre(AForm, glyph);
+    return nx_graphics::Bounds(centre.X - glyph.Width() / 2, centre.Y - glyph.Height() / 2, glyph.Width(), glyph.Height());
+  };
+  std::vector<TRoadStep> steps{Step("import-tab-by-alt-b", "alt+b", "", nullptr, dialog),
+                               Step("storno-by-escape", "Escape", "", nullptr, "")};
+  steps[0].Check = [&](TCustomForm& AForm) {
+    auto& f = PropertiesForm(AForm);
+    glyphs = {glyphRect(AForm, *f.edImportPath), glyphRect(AForm, *f.edStatementFileMoveToDirectory)};
+  };
+  TRoadRendering headless;
+  {
+    THeadlessModule module;
+    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    model->LoadingProperties(*params);
+    headless = THeadlessRoad(module.App, steps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
+  }
+  ASSERT_EQ(glyphs.size(), 2u);
+  ASSERT_GE(headless.Pictures.size(), 2u);
+  // A frame lighter and darker than the face, and dots: dark pixels in the middle row.
+  auto showsAnEllipsis = [](const TSurface& APicture, const nx_graphics::TRect& AGlyph) {
+    std::set<nx_graphics::TPixel> colours;
+    int dark = 0;
+    for (int y = AGlyph.Top; y < AGlyph.Bottom; ++y)
+      for (int x = AGlyph.Left; x < AGlyph.Right; ++x) {
+        const nx_graphics::TPixel p = APicture.Pixel(x, y) | nx_graphics::kOpaque;
+        colours.insert(p);
+        if (x > AGlyph.Left + 2 && x < AGlyph.Right - 3 && y > AGlyph.Top + 2 && y < AGlyph.Bottom - 3 &&
+            int(p & 0xFF) + int((p >> 8) & 0xFF) + int((p >> 16) & 0xFF) < 3 * 128)
+          ++dark;
+      }
+    return colours.size() >= 3 && dark >= 3;
+  };
+  for (const nx_graphics::TRect& glyph : glyphs) EXPECT_TRUE(showsAnEllipsis(headless.Pictures[1], glyph));
+  TSurface shown;
+  steps[0].OnScreen = [&] {
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(dialog, 2000);
+    if (!windows.empty()) shown = screen_test::TXServer().Grab(windows.front());
+  };
+  THostRun run(fTemp, "plain-ellipsis", {"edit-properties"});
+  {
+    TScreenRoad road("edit-properties-plain-ellipsis");
+    road.Go(steps, headless);
+  }
+  ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  ASSERT_GT(shown.Width(), 0) << "the dialog was not read from the screen";
+  for (const nx_graphics::TRect& glyph : glyphs) EXPECT_TRUE(showsAnEllipsis(shown, glyph));
+}
+
 // The driver's information box, as the framework shows it (the same call the driver makes),
 // in the look of APackageFolder's styles (none: the plain look).
 TRoadRendering InformationBoxRendering(const String& AText, std::vector<TRoadStep>& ASteps,
@@ -1136,6 +1194,192 @@ TEST_F(TarvoVisualRoads, ReceiveStatementFileDialogIsSizeableAndKeepsItsPlacemen
   const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
   ASSERT_FALSE(windows.empty()) << again.Host->Output();
   EXPECT_TRUE(WindowComesTo(windows.front(), placed));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+  EXPECT_EQ(again.End(), 1) << again.Host->Output();
+}
+
+// The window stands on the screen (mapped and viewable), waited for while it comes back.
+::testing::AssertionResult StaysOnTheScreen(uint32_t AWindow, const std::string& AName) {
+  screen_test::TXServer x;
+  bool shown = false;
+  nx_test::WaitWhileMoving([&] { return shown = x.Viewable(AWindow); }, RoadHost(), 5000);
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << AName << " is no longer on the screen";
+}
+
+// A click on the frame's button AButton (screen coordinates) through the X server.
+void ClickFrameButton(const nx_graphics::TRect& AButton) {
+  ASSERT_TRUE(TScreenRoad::XDoTool({"mousemove", std::to_string((AButton.Left + AButton.Right) / 2),
+                                    std::to_string((AButton.Top + AButton.Bottom) / 2), "click", "1"}));
+}
+
+bool Allows(const std::vector<std::string>& AActions, const std::string& AAction) {
+  return std::find(AActions.begin(), AActions.end(), AAction) != AActions.end();
+}
+
+// The least size the window manager is told the window takes ("program specified minimum
+// size: W by H" of xprop; 0 x 0 without one).
+nx_graphics::TSize MinimumSizeHint(uint32_t AWindow) {
+  const std::string hints = WindowProperties(AWindow, {"WM_NORMAL_HINTS"});
+  nx_graphics::TSize size;
+  const std::string key = "minimum size: ";
+  const size_t at = hints.find(key);
+  if (at != std::string::npos) std::sscanf(hints.c_str() + at + key.size(), "%d by %d", &size.cx, &size.cy);
+  return size;
+}
+
+// Under a window manager a box offers closing, never sizing or maximising: a press on any
+// other button of its frame (a minimise button, which some window managers put on every
+// frame and which took the box off the screen with nothing left to bring it back while the
+// payment waited) leaves the box where it was, and a press on its close button closes it as
+// Esc would. The files written equal the non-visual road's. Without a window manager no
+// frame is there to press.
+TEST_F(TarvoVisualRoads, SendPaymentTheWindowManagerOffersTheBoxClosingOnly) {
+  NX_ROADS_SKIP();
+  screen_test::TXServer x;
+  const fs::path order = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
+  const fs::path exports = fTemp.Root() / "export-frame", quiet = fTemp.Root() / "quiet-frame";
+  fs::create_directories(exports);
+  fs::create_directories(quiet);
+  ASSERT_EQ(nx_test::RunProgram({NX_VURHOST_PATH, "--set", "ExportPath=" + quiet.string(), "--set", "CustomerNumber=12",
+                                 "--set", "ExportFileExt=DEX", "send-payment", order.string()},
+                                30000),
+            0);
+  const bool managed = x.WindowManagerRuns();
+  THostRun host(fTemp, "payment-frame",
+                {"--set", "ExportPath=" + exports.string(), "--set", "CustomerNumber=12", "--set", "ExportFileExt=DEX",
+                 "send-payment", order.string()});
+  const std::string box = StringToUtf8(cDriverName);
+  std::vector<uint32_t> windows = TScreenRoad::FindWindows(box, 60000);
+  ASSERT_FALSE(windows.empty()) << host.Host->Output();
+  const uint32_t first = windows.front();
+  if (managed) {
+    const std::vector<std::string> actions = x.AllowedActions(first);
+    EXPECT_TRUE(Allows(actions, "CLOSE"));
+    for (const char* never : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}) EXPECT_FALSE(Allows(actions, never)) << never;
+    const std::vector<nx_graphics::TRect> buttons = x.FrameButtons(first);
+    ASSERT_FALSE(buttons.empty()) << "the box's frame has no buttons";
+    for (size_t i = 0; i + 1 < buttons.size(); ++i) {
+      ClickFrameButton(buttons[i]);
+      EXPECT_TRUE(StaysOnTheScreen(first, "the box after a press on its frame's button " + std::to_string(i + 1)));
+    }
+    // The close button closes the first box; the second file's box comes.
+    ClickFrameButton(buttons.back());
+    nx_test::WaitWhileMoving([&] { return !x.Viewable(first); }, RoadHost(), 10000);
+    EXPECT_FALSE(x.Viewable(first)) << "the close button did not close the box";
+  } else {
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(first)}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+  }
+  nx_test::WaitWhileMoving(
+      [&] {
+        windows = TScreenRoad::FindWindows(box, 2000);
+        return !windows.empty() && windows.front() != first;
+      },
+      RoadHost(), 60000);
+  ASSERT_FALSE(windows.empty()) << host.Host->Output();
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+  ASSERT_EQ(host.End(), 0) << host.Host->Output();
+  host.ExpectWholeEnd("SendPaymentOrder: 1");
+  EXPECT_EQ(nx_test::ReadFile(exports / "05030012.DEX"), nx_test::ReadFile(quiet / "05030012.DEX"));
+  EXPECT_EQ(nx_test::ReadFile(exports / "05030012_01.DEX"), nx_test::ReadFile(quiet / "05030012_01.DEX"));
+  if (!managed) GTEST_SKIP() << "no window manager: the frame's buttons were not pressed";
+}
+
+// Under a window manager the sizeable file dialog may be maximised, and then its list fills
+// the grid (the last column takes the width the others leave free: the widths kept add up to
+// the grid's); a press on its minimise button leaves it on the screen.
+TEST_F(TarvoVisualRoads, ReceiveStatementTheFileDialogMaximisedFillsItsGrid) {
+  NX_ROADS_SKIP();
+  screen_test::TXServer x;
+  const fs::path folder = StatementFolder(fTemp, "import-maximised", false);
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "import-maximised", folder);
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << run->Host->Output();
+  const uint32_t window = windows.front();
+  if (!x.WindowManagerRuns()) {
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+    EXPECT_EQ(run->End(), 1) << run->Host->Output();
+    GTEST_SKIP() << "no window manager to maximise the dialog";
+  }
+  const std::vector<std::string> actions = x.AllowedActions(window);
+  for (const char* offered : {"CLOSE", "RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"})
+    EXPECT_TRUE(Allows(actions, offered)) << offered;
+  const std::vector<nx_graphics::TRect> buttons = x.FrameButtons(window);
+  ASSERT_GE(buttons.size(), 3u) << "minimise, maximise and close on the frame";
+  // The buttons left to right: minimise, maximise, close.
+  ClickFrameButton(buttons.front());
+  EXPECT_TRUE(StaysOnTheScreen(window, "the file dialog after a press on minimise"));
+  const nx_graphics::TRect before = WindowOnScreen(window);
+  ClickFrameButton(buttons[buttons.size() - 2]);
+  nx_graphics::TRect now;
+  nx_test::WaitWhileMoving(
+      [&] {
+        now = WindowOnScreen(window);
+        return now.Width() > before.Width() * 2;
+      },
+      RoadHost(), 10000);
+  ASSERT_GT(now.Width(), before.Width() * 2) << "not maximised";
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+  ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  const std::string kept = ShowProps(fTemp.Root() / "import-maximised" / "props.bin");
+  int width = 0, columns = 0;
+  for (std::string line : PropsLines(kept)) {
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.rfind("Width (dtInteger) = ", 0) == 0) width = std::stoi(line.substr(20));
+    if (line.rfind("GridColumns (dtString) = ", 0) == 0) {
+      std::istringstream in(line.substr(25));
+      for (std::string w; std::getline(in, w, ';');) columns += std::stoi(w);
+    }
+  }
+  EXPECT_GE(width, now.Width()) << kept;
+  // The indicator, the borders and a scroll bar aside, the columns take the grid's width.
+  EXPECT_GE(columns, width - 80) << kept;
+  ExpectNonVisualDocument(fTemp.Root() / "import-maximised", ResultKey(run->Host->Output(), "StatementFileName").value_or(""));
+}
+
+// The sizeable file dialog has a least size that shows the grid's titles, a row and the
+// buttons: the window manager is told it, a size below it is taken back to it, and that is
+// the size kept, with which the next import opens the dialog.
+TEST_F(TarvoVisualRoads, ReceiveStatementTheFileDialogKeepsItsLeastSize) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-least", false);
+  const fs::path props = fTemp.Root() / "import-least" / "props.bin";
+  nx_graphics::TSize least;
+  {
+    std::unique_ptr<THostRun> run = HostImport(fTemp, "import-least", folder);
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+    ASSERT_FALSE(windows.empty()) << run->Host->Output();
+    const uint32_t window = windows.front();
+    least = MinimumSizeHint(window);
+    // The buttons at least (OK and Storno, 75 pixels each at 96 dpi) and more than the
+    // bottom panel and the navigator (61 pixels at 96 dpi).
+    const int dpi = XServerPixelsPerInch();
+    EXPECT_GE(least.cx, 150 * dpi / 96);
+    EXPECT_GE(least.cy, 100 * dpi / 96);
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowsize", std::to_string(window), "160", "90"}));
+    const nx_graphics::TRect at = WindowOnScreen(window);
+    EXPECT_TRUE(WindowComesTo(window, nx_graphics::Bounds(at.Left, at.Top, std::max(least.cx, 1), std::max(least.cy, 1))));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+    ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  }
+  const std::string kept = ShowProps(props);
+  for (const std::string& line : {"Width (dtInteger) = " + std::to_string(least.cx),
+                                  "Height (dtInteger) = " + std::to_string(least.cy)})
+    EXPECT_NE(kept.find(line), std::string::npos) << line << " in\n" << kept;
+  THostRun again(fTemp, "import-least-again",
+                 {"--props", props.string(), "--set", "ImportPath=" + folder.string(), "receive-statement", "-o",
+                  (fTemp.Root() / "import-least-again" / "statement.xml").string()});
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << again.Host->Output();
+  const nx_graphics::TRect shown = WindowOnScreen(windows.front());
+  EXPECT_GE(shown.Width(), least.cx);
+  EXPECT_GE(shown.Height(), least.cy);
   ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
   ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
   EXPECT_EQ(again.End(), 1) << again.Host->Output();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -162,6 +163,69 @@ class TXServer {
   }
   // The root window's size (the screen's).
   TRect ScreenRect() { return TRect{0, 0, Screen()->width_in_pixels, Screen()->height_in_pixels}; }
+  // Whether a window manager runs on the screen (it names itself on the root window).
+  bool WindowManagerRuns() { return !Property(Screen()->root, "_NET_SUPPORTING_WM_CHECK").empty(); }
+  // The names of the actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS
+  // without its "_NET_WM_ACTION_": "CLOSE", "MINIMIZE", "MAXIMIZE_HORZ", ...).
+  std::vector<std::string> AllowedActions(uint32_t AWindow) {
+    std::vector<std::string> names;
+    for (const uint32_t atom : Property(AWindow, "_NET_WM_ALLOWED_ACTIONS")) {
+      xcb_get_atom_name_reply_t* n = xcb_get_atom_name_reply(fConnection, xcb_get_atom_name(fConnection, atom), nullptr);
+      if (!n) continue;
+      std::string name(xcb_get_atom_name_name(n), xcb_get_atom_name_name_length(n));
+      free(n);
+      const std::string prefix = "_NET_WM_ACTION_";
+      names.push_back(name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name);
+    }
+    return names;
+  }
+  // The buttons of the frame a window manager put round the window, left to right, in
+  // screen coordinates: the small square windows of the frame shown above the window's client
+  // area and right of its middle (the window's icon stands at the left).
+  std::vector<TRect> FrameButtons(uint32_t AWindow) {
+    std::vector<TRect> buttons;
+    const uint32_t frame = FrameOf(AWindow);
+    if (!frame || frame == AWindow) return buttons;
+    const TRect client = PlaceOnScreen(AWindow);
+    std::vector<uint32_t> pending{frame};
+    while (!pending.empty()) {
+      const uint32_t w = pending.back();
+      pending.pop_back();
+      if (w == AWindow || !Viewable(w)) continue;
+      const TRect r = PlaceOnScreen(w);
+      if (w != frame && r.Width() == r.Height() && r.Width() >= 8 && r.Width() <= 40 && r.Bottom <= client.Top &&
+          r.Left > (client.Left + client.Right) / 2)
+        buttons.push_back(r);
+      for (const uint32_t child : Children(w)) pending.push_back(child);
+    }
+    std::sort(buttons.begin(), buttons.end(), [](const TRect& A, const TRect& B) { return A.Left < B.Left; });
+    return buttons;
+  }
+  // The child windows of AWindow.
+  std::vector<uint32_t> Children(uint32_t AWindow) {
+    std::vector<uint32_t> children;
+    xcb_query_tree_reply_t* r = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, AWindow), nullptr);
+    if (r) {
+      const xcb_window_t* c = xcb_query_tree_children(r);
+      children.assign(c, c + xcb_query_tree_children_length(r));
+    }
+    free(r);
+    return children;
+  }
+  // The window's top-level ancestor (the frame of a window manager; the window itself
+  // without one), 0 when it cannot be read.
+  uint32_t FrameOf(uint32_t AWindow) {
+    uint32_t w = AWindow;
+    for (int depth = 0; depth < 16; ++depth) {
+      xcb_query_tree_reply_t* r = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, w), nullptr);
+      if (!r) return 0;
+      const uint32_t parent = r->parent, root = r->root;
+      free(r);
+      if (parent == root || parent == 0) return w;
+      w = parent;
+    }
+    return 0;
+  }
 
  private:
   // The connection's (first) screen: its root window and size.
