@@ -416,17 +416,20 @@ TEST_F(TarvoPropertiesForm, TheButtonsOfTheFolderEditsAndTheComboBoxShowTheirGly
     std::vector<nx_graphics::TPixel> inks;
     for (nvcl::TNxDirectoryEdit* edit : {F.edImportPath, F.edStatementFileMoveToDirectory}) {
       const nx_graphics::TSurface glyph = PartOf(picture, *edit->Button()->Glyph());
-      EXPECT_EQ(nvcl_test::GlyphShape(glyph), AOwnLook ? "dots" : "nothing") << nvcl_test::Narrow(edit->Name());
-      const nx_graphics::TPixel ground = glyph.Pixel(0, 0);
+      // In the plain look too: a push button with an ellipsis, not a blank square.
+      // (Inside the button's frame.)
+      const nx_graphics::TSurface face = glyph.Part(nx_graphics::Rect(2, 2, glyph.Width() - 2, glyph.Height() - 2));
+      EXPECT_EQ(nvcl_test::GlyphShape(face), "dots") << nvcl_test::Narrow(edit->Name());
+      // The dots' ink: the darkest pixel of the button.
+      nx_graphics::TPixel ink = glyph.Pixel(0, 0);
+      auto lightness = [](nx_graphics::TPixel P) { return (P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF); };
       for (nx_graphics::TPixel p : glyph.Pixels())
-        if (p != ground) {
-          inks.push_back(p);
-          break;
-        }
+        if (lightness(p) < lightness(ink)) ink = p;
+      inks.push_back(ink);
     }
+    ASSERT_EQ(inks.size(), 2u);
+    EXPECT_NE(inks[0], inks[1]) << "the read-only edit's dots are drawn like those of the editable one";
     if (AOwnLook) {
-      ASSERT_EQ(inks.size(), 2u);
-      EXPECT_NE(inks[0], inks[1]) << "the read-only edit's dots are drawn like those of the editable one";
       // The combo box's button: the right end of the box, inside its frame.
       const nx_graphics::TSurface box = PartOf(picture, *F.cbStatementFileAfterProcess);
       EXPECT_EQ(nvcl_test::GlyphShape(box.Part(nx_graphics::Rect(box.Width() - 17, 2, box.Width() - 2, box.Height() - 2))),
