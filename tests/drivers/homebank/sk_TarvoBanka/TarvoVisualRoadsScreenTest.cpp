@@ -1229,6 +1229,15 @@ nx_graphics::TSize MinimumSizeHint(uint32_t AWindow) {
   return size;
 }
 
+// The order's payment files as the non-visual road writes them, into AFolder.
+void WriteNonVisualPaymentFiles(const fs::path& AOrder, const fs::path& AFolder) {
+  fs::create_directories(AFolder);
+  ASSERT_EQ(nx_test::RunProgram({NX_VURHOST_PATH, "--set", "ExportPath=" + AFolder.string(), "--set", "CustomerNumber=12",
+                                 "--set", "ExportFileExt=DEX", "send-payment", AOrder.string()},
+                                30000),
+            0);
+}
+
 // Under a window manager a box offers closing, never sizing or maximising: a press on any
 // other button of its frame (a minimise button, which some window managers put on every
 // frame and which took the box off the screen with nothing left to bring it back while the
@@ -1241,11 +1250,7 @@ TEST_F(TarvoVisualRoads, SendPaymentTheWindowManagerOffersTheBoxClosingOnly) {
   const fs::path order = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
   const fs::path exports = fTemp.Root() / "export-frame", quiet = fTemp.Root() / "quiet-frame";
   fs::create_directories(exports);
-  fs::create_directories(quiet);
-  ASSERT_EQ(nx_test::RunProgram({NX_VURHOST_PATH, "--set", "ExportPath=" + quiet.string(), "--set", "CustomerNumber=12",
-                                 "--set", "ExportFileExt=DEX", "send-payment", order.string()},
-                                30000),
-            0);
+  ASSERT_NO_FATAL_FAILURE(WriteNonVisualPaymentFiles(order, quiet));
   const bool managed = x.WindowManagerRuns();
   THostRun host(fTemp, "payment-frame",
                 {"--set", "ExportPath=" + exports.string(), "--set", "CustomerNumber=12", "--set", "ExportFileExt=DEX",
@@ -1544,12 +1549,8 @@ TEST_F(TarvoVisualRoads, SendPaymentTwiceWritesTheNextFreeNamesAndCopiesTheBox) 
   const fs::path order = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
   const fs::path exports = fTemp.Root() / "export", quiet = fTemp.Root() / "quiet";
   fs::create_directories(exports);
-  fs::create_directories(quiet);
   // The non-visual road's files: what the visual one must write byte for byte.
-  ASSERT_EQ(nx_test::RunProgram({NX_VURHOST_PATH, "--set", "ExportPath=" + quiet.string(), "--set", "CustomerNumber=12",
-                                 "--set", "ExportFileExt=DEX", "send-payment", order.string()},
-                                30000),
-            0);
+  ASSERT_NO_FATAL_FAILURE(WriteNonVisualPaymentFiles(order, quiet));
   const std::string local = nx_test::ReadFile(quiet / "05030012.DEX"), foreign = nx_test::ReadFile(quiet / "05030012_01.DEX");
   ASSERT_FALSE(local.empty());
   ASSERT_FALSE(foreign.empty());
