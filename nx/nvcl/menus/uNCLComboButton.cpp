@@ -137,7 +137,10 @@ void TNCLCustComboButton::DropDown() {
 
 void TNCLCustComboButton::ItemClick(TObject* Sender, int AIndex) {
   (void)Sender;
-  if (fOnCLick && Action() && !OnClickIsActionHandler()) {
+  // With an action linked the button's handler runs unless it is the action's execute
+  // handler, which it never is: that one takes no index. So an item handler a multi-action
+  // handed over gets the chosen index.
+  if (fOnCLick && Action()) {
     fOnCLick(this, AIndex);
     return;
   }

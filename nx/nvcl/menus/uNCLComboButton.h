@@ -92,8 +92,8 @@ class TNCLCustComboButton : public TNCLCustButton {
   void KeyDown(Word& AKey, TShiftState AShift) override;
 
  protected:
-  // The handler is the one the linked action handed over.
-  bool OnClickIsActionHandler() const { return fOnClickFromAction && Action(); }
+  // The handler is the item handler (OnExecuteItem) the linked multi-action handed over.
+  bool OnClickIsActionItemHandler() const { return fOnClickFromAction && Action(); }
 
  private:
   void BuildMenu();

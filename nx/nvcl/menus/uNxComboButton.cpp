@@ -6,7 +6,7 @@ namespace nx_nvcl {
 
 void TNxComboButton::ItemClick(TObject* Sender, int AIndex) {
   auto* multi = dynamic_cast<TNxMultiAction*>(Action());
-  if (OnClick() && multi && !OnClickIsActionHandler()) {
+  if (OnClick() && multi && !OnClickIsActionItemHandler()) {
     OnClick()(Sender, AIndex);
     return;
   }

@@ -36,12 +36,14 @@ class ComboButtonTest : public NCLControlsTest {
   }
   int Popups() const { return fButton.Menu()->PopupCount(); }
   // A click on the drop-down part (the right 20 pixels).
-  void ClickDropDownPart() {
-    TUserInput::MouseMove(fButton, fButton.Width() - 8, 10);
-    TUserInput::Click(fButton, fButton.Width() - 8, 10);
+  void ClickDropDownPart(TNCLCustComboButton& AButton) {
+    TUserInput::MouseMove(AButton, AButton.Width() - 8, 10);
+    TUserInput::Click(AButton, AButton.Width() - 8, 10);
   }
-  // The user opens the menu and walks it with AKeys (the last one chooses).
-  void ChooseByKeys(std::vector<Word> AKeys) {
+  void ClickDropDownPart() { ClickDropDownPart(fButton); }
+  // The user opens the menu of AButton (the fixture's button by default) and walks it with
+  // AKeys (the last one chooses).
+  void ChooseByKeys(std::vector<Word> AKeys, TNCLCustComboButton* AButton = nullptr) {
     auto keys = std::make_shared<std::vector<Word>>(std::move(AKeys));
     nx_widgets::SetMenuSessionHook([keys](nx_widgets::TMenuSession&) {
       if (keys->empty()) return false;
@@ -50,7 +52,7 @@ class ComboButtonTest : public NCLControlsTest {
       TUserInput::PressKey(key);
       return true;
     });
-    ClickDropDownPart();
+    ClickDropDownPart(AButton ? *AButton : fButton);
     nx_widgets::SetMenuSessionHook(nullptr);
     Application().ProcessMessages();
   }
@@ -230,6 +232,52 @@ TEST_F(ComboButtonTest, ItemClicksGoToTheLinkedMultiAction) {
   EXPECT_EQ(own[0].Index, 1);
   EXPECT_EQ(executed.size(), 1u);
   fButton.SetAction(nullptr);
+}
+
+// A framework multi-action (not the forms' one) hands its item handler to the button: the
+// chosen item's index reaches that handler, with the button as sender, whether the action
+// has an execute handler of its own or not; the action itself is not executed.
+TEST_F(ComboButtonTest, AChosenItemOfALinkedFrameworkMultiActionReachesItsItemHandler) {
+  struct TCase {
+    const char* Name;
+    bool NxButton;
+    bool WithOnExecute;
+  } cases[] = {
+      {"framework button, action with an execute handler", false, true},
+      {"framework button, action without one", false, false},
+      {"forms' button, action with an execute handler", true, true},
+      {"forms' button, action without one", true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNCLMultiAction multi(nullptr);
+    TStringList items;
+    for (const char16_t* item : {u"Tlačiť", u"Uložiť", u"Odoslať", u"Archivovať"}) items.Add(item);
+    multi.SetItems(items);
+    std::vector<TClick> itemClicks;
+    multi.OnExecuteItem = [&](TObject* ASender, int AIndex) { itemClicks.push_back({ASender, AIndex}); };
+    int executed = 0;
+    if (c.WithOnExecute) multi.OnExecute = [&](TObject*) { ++executed; };
+    std::unique_ptr<TNCLCustComboButton> button;
+    if (c.NxButton)
+      button = std::make_unique<TNxComboButton>(&fForm);
+    else
+      button = std::make_unique<TNCLComboButton>(&fForm);
+    button->SetParent(&fForm);
+    button->SetBounds(10, 10, 120, 25);
+    button->SetAction(&multi);
+    ASSERT_EQ(button->Items()->Count(), 4);
+
+    ChooseByKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, button.get());  // the third item
+
+    EXPECT_EQ(itemClicks.size(), 1u);
+    if (!itemClicks.empty()) {
+      EXPECT_EQ(itemClicks[0].Index, 2);
+      EXPECT_EQ(itemClicks[0].Sender, button.get());
+    }
+    EXPECT_EQ(executed, 0);
+    button->SetAction(nullptr);
+  }
 }
 
 TEST_F(ComboButtonTest, WidthAndCaptionMakeRoomForTheDropDownPart) {
