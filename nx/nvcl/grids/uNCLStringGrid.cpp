@@ -46,20 +46,6 @@ bool StringGridDate(const String& AText, double& AValue) {
 
 int StringGridSign(double A, double B) { return A < B ? -1 : A > B ? 1 : 0; }
 
-// The sort marker: a triangle 7 pixels high, at the rectangle's left edge, vertically
-// centred; pointing up for an ascending sort, down for a descending one, none unsorted.
-void StringGridSortMarker(TCanvas& ACanvas, TNCLCustStringGrid::TSortMarker AMarker, const TRect& ARect) {
-  if (AMarker == TNCLCustStringGrid::TSortMarker::smNone) return;
-  const int top = ARect.Top + (ARect.Height() - 7) / 2;
-  const bool up = AMarker == TNCLCustStringGrid::TSortMarker::smUp;
-  // Four rows, one pixel at the tip and two more each row.
-  for (int row = 0; row < 4; ++row) {
-    const int y = up ? top + 1 + row : top + 5 - row;
-    ACanvas.MoveTo(ARect.Left + 3 - row, y);
-    ACanvas.LineTo(ARect.Left + 4 + row, y);
-  }
-}
-
 TAlignment StringGridAlignment(TNVclAlignHoriz AAlign) {
   switch (AAlign) {
     case TNVclAlignHoriz::ahRight: return taRightJustify;
@@ -241,7 +227,7 @@ void TNCLCustStringGrid::PaintHeaderCell(int ACol, int ARow, const TRect& ARect,
   TCanvas& canvas = *PaintCanvas();
   const TRect textRect{ARect.Left, ARect.Top, ARect.Right - 10, ARect.Bottom};
   TColor font, brush;
-  if (AMarker != TSortMarker::smNone) {
+  if (AMarker == TSortMarker::smDown || AMarker == TSortMarker::smUp) {
     font = NCLGetWEXOColor(u"acl_SortingColumnTitleFont");
     brush = NCLGetWEXOColor(u"acl_SortingColumnTitleBack");
   } else {
@@ -271,8 +257,8 @@ void TNCLCustStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridD
     PaintHeaderCell(ACol, ARow, ARect, AState, align, marker);
     const TRect text =
         TNVclCustomDBGrid::CalcTitleTextRect(*canvas, ARect, AState, GetCells(ACol, 0), StringGridAlignment(align));
-    canvas->Pen.Color = canvas->Font.Color;
-    StringGridSortMarker(*canvas, marker, TRect{text.Right + 3 + 1, ARect.Top + 1, text.Right + 13 - 1, ARect.Bottom - 1});
+    fPainter.DrawSortMarker(marker, TRect{text.Right + 3 + 1, ARect.Top + 1, text.Right + 13 - 1, ARect.Bottom - 1},
+                            *canvas);
   } else if (ARow < FixedRows()) {
     PaintHeaderCell(ACol, ARow, ARect, AState, TNVclAlignHoriz::ahLeft, TSortMarker::smNone);
   } else {

@@ -10,6 +10,7 @@
 // vertical lines follow the module's grid display settings.
 #pragma once
 
+#include "nx/nvcl/grids/uDBGridPainter.h"
 #include "nx/nvcl/grids/uVclGrids.h"
 #include "platform/graphics/Pictures.h"
 
@@ -109,8 +110,8 @@ using TNCLClickSortEvent = std::function<void(TObject* ASender, int ACol, int AR
 
 class TNCLCustStringGrid : public TNVclStringGrid {
  public:
-  // The marker of a sortable header cell.
-  enum class TSortMarker { smNone, smDown, smUp };
+  // The marker of a sortable header cell: the data grid's (smNone, smDown or smUp here).
+  using TSortMarker = nx_nvcl::TSortMarker;
 
   explicit TNCLCustStringGrid(TComponent* AOwner);
   ~TNCLCustStringGrid() override;
@@ -208,6 +209,8 @@ class TNCLCustStringGrid : public TNVclStringGrid {
   std::vector<TNCLSortedListEntry> fSortedList;
   bool fClickSort = false;
   TBitmap fBtmSort, fBtmSortUp, fBtmSortDown, fBtmCursor;
+  // Draws the sort markers of the sortable headers.
+  TNxDBGridPainter fPainter;
   bool fVisibleCursor = false;
   TGridCoord fMouseCell{-1, -1};
   bool fMouseCellPainted = false;

@@ -733,31 +733,65 @@ TEST_F(NCLStringGridTest, ExtremeLevelsAndSmallestWidthsPaint) {
 }
 
 
-// The sort marker stands 3 to 13 pixels right of the header text's end, on the sorting
-// colours; a header that does not sort has neither.
-TEST_F(NCLStringGridTest, TheSortMarkerFollowsTheHeaderText) {
+// The sort marker of a sortable header is the data grid's 7 x 7 picture: a square outline
+// while the column does not sort, a triangle pointing up for an ascending sort and down for a
+// descending one. It stands 3 to 13 pixels right of the header text's end (less a pixel on
+// every side), vertically centred; nothing else is drawn beside the text.
+TEST_F(NCLStringGridTest, TheSortMarkersAreTheDataGridsPictures) {
   Fill({{u"b", u"1"}, {u"a", u"2"}});
-  fGrid.SetColWidths(1, 120);
   fGrid.SetFocus();
   TKitStyleScope kit;
   fGrid.RecreateWnd();
   fGrid.SetColWidths(1, 120);
-  ClickHeader(1);
-  ASSERT_EQ(fGrid.SortMarkerOf(1), TNCLCustStringGrid::TSortMarker::smUp);
-  const TSurface s = RenderToSurface(fForm);
-  const TRect r = fGrid.CellRect(1, 0);
-  const nx_graphics::TPixel back = nx_graphics::ColorToPixel(kSgSortBack);
-  EXPECT_EQ(s.Pixel(8 + r.Left + 2, 8 + r.Top + 2), back);
-  // The text from 4 pixels in, as wide as the grid's font makes it; the marker after it.
-  nx_graphics::TRecordingCanvas measure;
-  measure.Font = fGrid.Font();
-  const int textEnd = r.Left + 4 + measure.TextWidth(u"Názov");
-  int markerInk = 0, beyond = 0;
-  for (int x = textEnd + 2; x < r.Right - 10; ++x)
-    for (int y = r.Top + 2; y < r.Bottom - 2; ++y)
-      if (s.Pixel(8 + x, 8 + y) != back) (x <= textEnd + 14 ? markerInk : beyond)++;
-  EXPECT_GT(markerInk, 0);
-  EXPECT_EQ(beyond, 0);
+  fGrid.SetColWidths(2, 120);
+  enum TKind { kSquare, kUp, kDown };
+  // The ink of the 7 x 7 picture of each kind.
+  auto ink = [](TKind AKind, int AX, int AY) {
+    switch (AKind) {
+      case kSquare: return AX == 0 || AX == 6 || AY == 0 || AY == 6;
+      case kUp: return AY >= 1 && AY <= 4 && AX >= 4 - AY && AX <= 2 + AY;
+      case kDown: return AY >= 1 && AY <= 4 && AX >= AY - 1 && AX <= 7 - AY;
+    }
+    return false;
+  };
+  // Column 2 sorts after one click, and the other way after a second; column 1 does not.
+  struct TCase {
+    const char* Name;
+    int Clicks, Col;
+    const char16_t* Caption;
+    TKind Kind;
+    nx_graphics::TColor Back;
+  } cases[] = {
+      {"unsorted", 1, 1, u"Názov", kSquare, kSgHeaderBack},
+      {"ascending", 1, 2, u"Suma", kUp, kSgSortBack},
+      {"descending", 2, 2, u"Suma", kDown, kSgSortBack},
+  };
+  int clicks = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    while (clicks < c.Clicks) {
+      ClickHeader(2);
+      ++clicks;
+    }
+    const TSurface s = RenderToSurface(fForm);
+    const TRect r = fGrid.CellRect(c.Col, 0);
+    nx_graphics::TRecordingCanvas measure;
+    measure.Font = fGrid.Font();
+    const int textEnd = std::min(r.Left + 3 + measure.TextWidth(c.Caption), r.Right - 3);
+    const int x0 = textEnd + 3 + 1, y0 = r.Top + 1 + (r.Height() - 2 - 7) / 2;
+    const nx_graphics::TPixel back = nx_graphics::ColorToPixel(c.Back);
+    std::string picture, expected;
+    for (int y = r.Top + 2; y < r.Bottom - 2; ++y) {
+      for (int x = textEnd + 3; x < r.Right - 10; ++x) {
+        const bool inPicture = x >= x0 && x < x0 + 7 && y >= y0 && y < y0 + 7;
+        expected += inPicture && ink(c.Kind, x - x0, y - y0) ? '#' : '.';
+        picture += s.Pixel(8 + x, 8 + y) != back ? '#' : '.';
+      }
+      expected += '\n';
+      picture += '\n';
+    }
+    EXPECT_EQ(picture, expected);
+  }
 }
 
 
