@@ -338,22 +338,17 @@ void TSeStyle::GroupDraw(TSeGroupSubclass, TCanvas& Canvas, const TSeGroupInfo& 
   TSeStyleObject* frame = Child(group, u"Frame");
   if (!frame) frame = group;
   const TSeState state = AGroup.DrawState == kgdsDisabled ? ssDisabled : ssNormal;
-  // The pixels under the erase rectangle are kept: those the canvas has.
+  // The pixels under the erase rectangle are kept as the canvas holds them, alpha included:
+  // those the canvas has.
   const TRect asked = SeCoordinates(AGroup.EraseRect);
   const TRect erase = asked.IsEmpty() ? TRect{} : IntersectRect(asked, Canvas.ClipBounds());
   if (!FitsOffScreen(erase.Width(), erase.Height())) {  // nothing to keep
     Paint(Canvas, frame, AGroup.Rect, state, 0);
     return;
   }
-  TseBitmap kept;
-  kept.SetSize(erase.Width(), erase.Height());
-  for (int y = 0; y < kept.Height(); ++y)
-    for (int x = 0; x < kept.Width(); ++x) {
-      const TColor c = Canvas.GetPixel(erase.Left + x, erase.Top + y);
-      kept.Surface().SetPixel(x, y, c == clNone ? 0 : ColorToPixel(c));
-    }
+  const TSurface kept = Canvas.GetPixels(erase);
   Paint(Canvas, frame, AGroup.Rect, state, 0);
-  Canvas.Draw(erase.Left, erase.Top, kept.Surface());
+  Canvas.Draw(erase.Left, erase.Top, kept);
 }
 
 bool TSeStyle::IsMemoDefined(TSeMemoSubclass ASubclass, const String&) {

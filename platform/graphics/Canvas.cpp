@@ -1,11 +1,22 @@
 #include "platform/graphics/Canvas.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nx_graphics {
 
 TSize TCanvas::TextExtent(const String& AText) {
   return TSize{fEngine->TextWidth(Font, AText), fEngine->LineHeight(Font)};
+}
+
+TSurface TCanvas::GetPixels(const TRect& ARect) {
+  TSurface part(std::max(0, ARect.Width()), std::max(0, ARect.Height()));
+  for (int y = 0; y < part.Height(); ++y)
+    for (int x = 0; x < part.Width(); ++x) {
+      const TColor c = GetPixel(ARect.Left + x, ARect.Top + y);
+      if (c != clNone) part.SetPixel(x, y, ColorToPixel(c));
+    }
+  return part;
 }
 
 // ---- TRecordingCanvas

@@ -75,6 +75,10 @@ class TCanvas {
   virtual void DrawFocusRect(const TRect& ARect) = 0;
   virtual TColor GetPixel(int AX, int AY) = 0;
   virtual void SetPixel(int AX, int AY, TColor AColor) = 0;
+  // The pixels of ARect as the canvas holds them, alpha included, as a picture of its size
+  // (the copy out of a device context, which Draw puts back unchanged); those outside the
+  // canvas are 0. This one builds it from GetPixel, opaque.
+  virtual TSurface GetPixels(const TRect& ARect);
   // Fills with the brush the 4-connected pixels reached from (AX, AY): with fsBorder those
   // not of AColor, with fsSurface those of AColor; the clip bounds the fill.
   virtual void FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) = 0;

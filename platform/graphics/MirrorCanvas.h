@@ -47,6 +47,8 @@ class TMirrorCanvas : public TCanvas {
   void DrawFocusRect(const TRect& ARect) override;
   TColor GetPixel(int AX, int AY) override;
   void SetPixel(int AX, int AY, TColor AColor) override;
+  // The target's pixels of the mirrored rectangle, not turned over (as Draw places them).
+  TSurface GetPixels(const TRect& ARect) override { return fTarget.GetPixels(MapRect(ARect)); }
   void FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) override;
   void IntersectClipRect(const TRect& ARect) override;
   void ExcludeClipRect(const TRect& ARect) override;

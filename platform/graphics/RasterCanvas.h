@@ -33,6 +33,8 @@ class TRasterCanvas : public TCanvas {
   // clNone outside the surface.
   TColor GetPixel(int AX, int AY) override;
   void SetPixel(int AX, int AY, TColor AColor) override;
+  // The surface's own pixels.
+  TSurface GetPixels(const TRect& ARect) override { return fSurface.Part(ARect); }
   void FloodFill(int AX, int AY, TColor AColor, TFillStyle AStyle) override;
   void IntersectClipRect(const TRect& ARect) override;
   void ExcludeClipRect(const TRect& ARect) override;

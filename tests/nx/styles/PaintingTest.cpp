@@ -1,6 +1,7 @@
 // The control kinds of the loaded style: which object or child is drawn, in which state and
 // where; the fonts, bounds and custom colours of named objects; the definition queries.
 #include "tests/nx/styles/StyleBuilder.h"
+#include "platform/graphics/MirrorCanvas.h"
 
 #include <map>
 
@@ -178,6 +179,38 @@ TEST(StylePainting, GroupBoxKeepsThePixelsUnderTheEraseRectangle) {
         if (canvas.GetPixel(x, y) != (c.Kept.Contains(x, y) ? clBlue : clRed)) ++wrong;
     EXPECT_EQ(wrong, 0) << c.Name;
   }
+  // The kept pixels come back as they were, alpha included: half-transparent ones and the
+  // fully transparent black of a fresh layer stay so.
+  const TPixel halfBlue = MakePixel(0, 0, 255, 0x80), clearBlack = 0;
+  TSurface surface(60, 40, halfBlue);
+  for (int x = 20; x < 30; ++x) surface.SetPixel(x, 4, clearBlack);
+  TRasterCanvas canvas(surface);
+  f.Style->GroupDraw(kgscGroupBox, canvas, MakeGroupInfo({0, 0, 60, 40}, TRect{10, 0, 40, 8}, kgdsNormal),
+                     kDefaultObjectName);
+  int changed = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 10; x < 40; ++x)
+      if (surface.Pixel(x, y) != (y == 4 && x >= 20 && x < 30 ? clearBlack : halfBlue)) ++changed;
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(surface.Pixel(5, 20), ColorToPixel(clRed));  // outside it the frame is drawn
+
+  // Painted right to left (through a mirroring canvas) the kept pixels come back where they
+  // were, not turned over.
+  TSurface picture(60, 40, MakePixel(0, 0, 255));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 60; ++x) picture.SetPixel(x, y, MakePixel(x * 4, y * 30, 0));
+  TSurface mirrored = picture;
+  {
+    TRasterCanvas target(mirrored);
+    TMirrorCanvas rightToLeft(target, 60);
+    f.Style->GroupDraw(kgscGroupBox, rightToLeft, MakeGroupInfo({0, 0, 60, 40}, TRect{10, 0, 40, 8}, kgdsNormal),
+                       kDefaultObjectName);
+  }
+  int moved = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 20; x < 50; ++x)  // the erase rectangle, mirrored within 60 pixels
+      if (mirrored.Pixel(x, y) != picture.Pixel(x, y)) ++moved;
+  EXPECT_EQ(moved, 0);
 }
 
 TEST(StylePainting, HeadersStatusMenusAndToolItems) {
