@@ -321,11 +321,11 @@ void CFxCanvas::AngleTextOutCondens(TCanvas& ACanvas, int AAngle, int AX, int AY
     dx = 1, dy = -1;
   else if (AAngle > -1125 && AAngle <= -675)
     dx = 0, dy = -1;
+  // Both passes without bold; the style comes back only at the end.
   ACanvas.Font.Style &= ~static_cast<unsigned>(fsBold);
   ACanvas.Font.Color = shade;
   TCanvasHelper::AngleTextOut(ACanvas, AAngle, AX + dx, AY + dy, AText);
   ACanvas.Font.Color = keep.Color;
-  ACanvas.Font.Style = keep.Style;
   TCanvasHelper::AngleTextOut(ACanvas, AAngle, AX, AY, AText);
 }
 

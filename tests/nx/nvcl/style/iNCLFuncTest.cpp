@@ -235,7 +235,8 @@ TEST(CondensedText, ShadeThenTextAndStateRestored) {
   EXPECT_NE(std::string::npos, TextOuts(c)[1].ToString().find("800000"));
   EXPECT_EQ(clNavy, c.Font.Color);
   EXPECT_EQ(TBrushStyle::bsSolid, c.Brush.Style);
-  // Bold text has no shade pass; the turned text always has one, bold removed.
+  // Bold text has no shade pass; the turned text always has one, bold removed, and the main
+  // pass after it is not bold either: the font style comes back only at the end.
   c.Clear();
   c.Font.Style = fsBold;
   CFxCanvas::TextOutCondens(c, 10, 20, u"Ab");
@@ -244,8 +245,11 @@ TEST(CondensedText, ShadeThenTextAndStateRestored) {
   CFxCanvas::AngleTextOutCondens(c, 900, 10, 50, u"Ab");
   ASSERT_EQ(2u, TextOuts(c).size());
   EXPECT_EQ((std::vector<int>{10, 51}), TextOuts(c)[0].Args);
+  EXPECT_NE(std::string::npos, TextOuts(c)[0].State.find("font=$D2A5A5/"));
   EXPECT_NE(std::string::npos, TextOuts(c)[0].State.find("/0/o900"));
-  EXPECT_NE(std::string::npos, TextOuts(c)[1].State.find("/1/o900"));
+  EXPECT_EQ((std::vector<int>{10, 50}), TextOuts(c)[1].Args);
+  EXPECT_NE(std::string::npos, TextOuts(c)[1].State.find("font=$800000/"));
+  EXPECT_NE(std::string::npos, TextOuts(c)[1].State.find("/0/o900"));
   EXPECT_EQ(unsigned(fsBold), c.Font.Style);
   EXPECT_EQ(900, c.Font.Orientation);  // the font keeps its turn
   struct TCase {
