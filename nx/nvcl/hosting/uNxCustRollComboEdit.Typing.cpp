@@ -325,16 +325,33 @@ void TNxCustRollComboEdit::AppendTokenSeparator() {
 }
 
 void TNxCustRollComboEdit::KeyPress(WideChar& AKey) {
-  if (GetMultiChoice() && AKey == u',' && SelLength() > 0 && !fTextFirst.empty() &&
-      fTextFirst.find(u',') == String::npos) {
-    // A comma accepts the proposed completion (the selected rest stays) and starts the
-    // next token.
-    fTempText.clear();
-    AppendTokenSeparator();
-    AKey = 0;
+  if (!GetMultiChoice() || AKey != u',') {
+    TNxCustComboEdit::KeyPress(AKey);
     return;
   }
-  TNxCustComboEdit::KeyPress(AKey);
+  fCommaTyped = true;
+  fCommaAccepted = false;
+  try {
+    TNxCustComboEdit::KeyPress(AKey);
+  } catch (...) {
+    fCommaTyped = false;
+    throw;
+  }
+  fCommaTyped = false;
+  if (fCommaAccepted) AKey = 0;
+}
+
+bool TNxCustRollComboEdit::InsertUserText(const String& AText) {
+  if (fCommaTyped && AText == u"," && SelLength() > 0 && !fTextFirst.empty() && fTextFirst.find(u',') == String::npos) {
+    // The comma accepts the proposed completion (the selected rest stays) and starts the
+    // next token.
+    fCommaTyped = false;
+    fTempText.clear();
+    AppendTokenSeparator();
+    fCommaAccepted = true;
+    return true;
+  }
+  return TNxCustComboEdit::InsertUserText(AText);
 }
 
 }  // namespace nx_nvcl

@@ -175,7 +175,11 @@ class TNxCustRollComboEdit : public TNxCustComboEdit {
   void BeforeDestruction() override;
   void Change() override;
   void KeyDown(Word& AKey, TShiftState AShift) override;
+  // The edit's own handling of the character first (OnKeyPress among it); in multi-choice
+  // mode a comma it would put over a proposed completion accepts the completion instead and
+  // is swallowed.
   void KeyPress(WideChar& AKey) override;
+  bool InsertUserText(const String& AText) override;
 
   void LoadRoll(const TGUID& AClassID, Integer AMask);
   void AfterValidation(TNxValidate AType, TNxParameters* AParams, bool AResult);
@@ -230,6 +234,9 @@ class TNxCustRollComboEdit : public TNxCustComboEdit {
   Integer fDefaultConnectedControlWidth = 0;
   String fTempText;
   bool fTextChanging = false;
+  // KeyPress is handling a typed comma (multi-choice), and the comma accepted a completion.
+  bool fCommaTyped = false;
+  bool fCommaAccepted = false;
   bool fBaseReadOnly = false;
   bool fDataTextChanged = false;
   bool fWhisperer = true;

@@ -896,6 +896,36 @@ TEST_F(RollEditTest, MultiChoiceCompletesTokensWithCommaAndCtrlRight) {
   EXPECT_EQ(edit->GetDataText(), u"0000000001;0000000002");
 }
 
+// The comma that accepts a proposal is a key like any other to the edit's own key handling:
+// OnKeyPress sees it first, and a handler that takes it away leaves the proposal open.
+TEST_F(RollEditTest, MultiChoiceTheAcceptingCommaGoesThroughOnKeyPressFirst) {
+  struct TCase {
+    const char* Name;
+    bool Swallow;
+    const char16_t* Text;
+    const char16_t* Selected;
+  } cases[] = {
+      {"the handler lets it pass", false, u"EUR,", u""},
+      {"the handler takes it", true, u"EUR", u"UR"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRollEdit* edit = FocusedMultiChoiceEdit();
+    String seen;
+    edit->OnKeyPress = [&](TObject*, WideChar& AKey) {
+      seen += static_cast<char16_t>(AKey);
+      if (c.Swallow && AKey == u',') AKey = 0;
+    };
+    TypeKeys(u"E");
+    ASSERT_EQ(edit->SelText(), u"UR");
+    TypeKeys(u",");
+    EXPECT_EQ(seen, u"E,");
+    EXPECT_EQ(edit->Text(), c.Text);
+    EXPECT_EQ(edit->SelText(), c.Selected);
+    delete edit;
+  }
+}
+
 TEST_F(RollEditTest, MultiChoiceAWholeTokenIsFinishedByTheNextKeyAndANewTokenStartsAfterIt) {
   TRollEdit* edit = FocusedMultiChoiceEdit();
   TypeKeys(u"E");
