@@ -229,6 +229,9 @@ int TNxShowRoll::ShowModalForm(nx_widgets::TCustomForm* AForm, nx_widgets::TCust
 bool TNxShowRoll::Execute(const TIntfPtr<INxContext>& AContext, nx_widgets::TCustomForm* AParentForm,
                           const TIntfPtr<INxRoll>& ARoll, TNxParameters* AParams, const String& ASiteCommand) {
   TRollLogSection section(u"NxShowRoll");
+  // Without a roll there is nothing to show, and without a parameter tree no request to
+  // make and nowhere to put the answer: nothing is shown and nothing is chosen.
+  if (!ARoll || !AParams) return false;
   // 1. The site: the roll's own, taken from it for the exchange, or a new one.
   TIntfPtr<INxSite> site = ARoll->GetRollSite();
   bool detailed = AParams->ParamAsBoolean(u"_Detailed", false);
@@ -237,8 +240,9 @@ bool TNxShowRoll::Execute(const TIntfPtr<INxContext>& AContext, nx_widgets::TCus
     if (detailed)
       if (TIntfPtr<INxRollSite> rs = IntfCast<INxRollSite>(site); rs && rs->GetAsyncMode()) site = nullptr;
   }
-  if (!site) site = IntfCast<INxSite>(AContext->CreateContextualObject(ARoll->SiteClassID()));
-  // A context that makes no site for the roll's class: the cast fails as for a wrong object.
+  if (!site && AContext) site = IntfCast<INxSite>(AContext->CreateContextualObject(ARoll->SiteClassID()));
+  // A context that makes no site for the roll's class (or no context at all): the cast fails
+  // as for a wrong object.
   if (!site) RaiseIntfCastError();
   TObject* receiver = AParams->ParamAsObject(u"_AsyncRequestObject", nullptr);
   TGUID siteID{};

@@ -126,7 +126,9 @@ class TNxShowRoll : public TInterfaced<TNxInterfacedObject, INxShowRoll> {
                 const String& ASiteCommand);
 };
 
-// The "ShowRoll" service's Execute.
+// The "ShowRoll" service's Execute. Without a roll or a parameter tree nothing is shown and
+// the answer is False; without a context only the site the roll holds can be shown (a new
+// one fails with the cast error of a context that makes none).
 bool ShowRoll(const TIntfPtr<INxContext>& AContext, nx_widgets::TCustomForm* AParentForm,
               const TIntfPtr<INxRoll>& ARoll, TNxParameters* AParams, const String& ASiteCommand);
 // The roll of AClassID for AMask from the context's roll provider, shown with ShowRoll.

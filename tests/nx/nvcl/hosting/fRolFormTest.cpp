@@ -13,6 +13,7 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SiteTestFakes.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -174,6 +175,21 @@ TEST_F(ShowRollTest, ASiteSwitchingInsideItsWindowIsShownAgainInTheOtherKind) {
   EXPECT_TRUE(Execute());
   EXPECT_EQ(Kinds, (std::vector<std::string>{"popup", "large"}));
   EXPECT_TRUE(fSite->Called("DisableCommand"));
+
+  // Asked detailed, a rolled site is told so once; switching back in the large window shows
+  // it in the pop-up, the request asking no more. The large window disables the site's
+  // command before it tells the site of the change.
+  TearDown();
+  SetUp();
+  fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+  Passes = {TPass::SwitchToPopup, TPass::Choose};
+  EXPECT_TRUE(Execute());
+  EXPECT_EQ(Kinds, (std::vector<std::string>{"large", "popup"}));
+  EXPECT_EQ(fSite->CountOf("SetDetailed(1)"), 1);
+  const auto at = [&](const char* AName) {
+    return std::find(fSite->Calls.begin(), fSite->Calls.end(), AName) - fSite->Calls.begin();
+  };
+  EXPECT_LT(at("DisableCommand"), at("DetailedChanged"));
 }
 
 TEST_F(ShowRollTest, APassWithoutAnswerOrSwitchEndsTheLoopAsCancelled) {
@@ -305,6 +321,95 @@ TEST_F(ShowRollTest, TheRequestRectangleIsSixteenLittleEndianBytes) {
   EXPECT_EQ(RollRequestRect(fParams.get()).Left, -1);
 }
 
+// A roll that caches its site gets it back when either window closes (the window's container
+// holds the roll): the site stops its detailed mode and stays open. Without caching the site
+// is closed and the roll holds nothing.
+TEST_F(ShowRollTest, ACachingRollGetsItsSiteBackWhenTheWindowCloses) {
+  struct TCase {
+    const char* Name;
+    bool Caching, Large;
+  };
+  const TCase cases[] = {{"popup, caching", true, false},
+                         {"large, caching", true, true},
+                         {"popup, no caching", false, false},
+                         {"large, no caching", false, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    fRoll->Caching = c.Caching;
+    fSite->Detailed = c.Large;
+    EXPECT_TRUE(Execute());
+    EXPECT_EQ(Kinds, (std::vector<std::string>{c.Large ? "large" : "popup"}));
+    EXPECT_EQ(fRoll->RollSite.get(), c.Caching ? static_cast<INxSite*>(fSite.get()) : nullptr);
+    EXPECT_EQ(fSite->Called("StopDetailed"), c.Caching);
+    EXPECT_EQ(fSite->Called("Close"), !c.Caching);
+    EXPECT_EQ(fSite->Called("DisableCommand"), c.Large);
+    fRoll->RollSite = nullptr;
+  }
+}
+
+// The request is made from the caller's parameters after the roll's mask is written into
+// them. A detailed request asked for the other slot is pinned there, and the container the
+// host docks the site into learns a caching roll; a host that gives the site no container
+// leaves nothing to tell.
+TEST_F(ShowRollTest, TheRequestAndTheDockingOfACachingRoll) {
+  fParams->GetOrCreateParam(dtString, u"_Text")->SetAsString(u"abc");
+  EXPECT_TRUE(Execute());
+  ASSERT_NE(fSite->Request, nullptr);
+  EXPECT_EQ(fSite->Request->GetParams()->ParamAsInteger(u"_RollMask", 0), 5);
+  EXPECT_EQ(fSite->Request->GetParams()->ParamAsString(u"_Text", String()), u"abc");
+
+  for (bool withContainer : {true, false}) {
+    SCOPED_TRACE(withContainer);
+    TearDown();
+    SetUp();
+    DockingServices(true, true);
+    fRoll->Caching = true;
+    fParams->GetOrCreateParam(dtBoolean, u"_Detailed")->SetAsBoolean(true);
+    fParams->GetOrCreateParam(dtBoolean, u"_InOtherSlot")->SetAsBoolean(true);
+    fParams->GetOrCreateParam(dtObject, u"_AsyncRequestObject")->SetAsObject(&fReceiver);
+    TSiteContainerForm* host = nullptr;
+    if (withContainer) {
+      host = new TSiteContainerForm(nullptr);
+      host->InitSite(TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get())), String());
+    }
+    EXPECT_FALSE(Execute());
+    EXPECT_EQ(fProvider->Calls, (std::vector<std::string>{"PinSite"}));
+    EXPECT_TRUE(fParams->ParamAsBoolean(u"_AsyncRequest", false));
+    if (withContainer) {
+      auto keeper = IntfCast<INxRollKeeper>(fSite->GetContainer());
+      ASSERT_NE(keeper, nullptr);
+      EXPECT_EQ(keeper->GetRoll().get(), static_cast<INxRoll*>(fRoll.get()));
+    }
+    SiteRequestMessenger()->Cancel(kRequestSite);
+    fRoll->RollSite = nullptr;
+    TObject::Free(host);
+  }
+}
+
+// A caller without a roll or without a parameter tree is shown nothing and gets no answer; a
+// caller without a context still gets the site the roll holds, and where a new site would be
+// needed the cast error of a context that makes none.
+TEST_F(ShowRollTest, MissingRollParametersOrContext) {
+  const TIntfPtr<INxContext> context(static_cast<INxContext*>(fContext.get()));
+  const TIntfPtr<INxRoll> roll(static_cast<INxRoll*>(fRoll.get()));
+  EXPECT_FALSE(ShowRoll(context, nullptr, nullptr, fParams.get(), u"Cmd"));
+  EXPECT_FALSE(ShowRoll(context, nullptr, roll, nullptr, u"Cmd"));
+  EXPECT_FALSE(ShowRollByCLSID(nullptr, nullptr, TGUID(), fParams.get(), 5, u"Cmd"));
+  EXPECT_TRUE(Kinds.empty());
+  EXPECT_EQ(fSitesMade, 0);
+  EXPECT_TRUE(fSite->Calls.empty());
+  EXPECT_FALSE(fParams->ParamExist(u"_RollMask"));
+
+  EXPECT_THROW(ShowRoll(nullptr, nullptr, roll, fParams.get(), u"Cmd"), EIntfCastError);
+  EXPECT_TRUE(Kinds.empty());
+  fRoll->RollSite = TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get()));
+  EXPECT_TRUE(ShowRoll(nullptr, nullptr, roll, fParams.get(), u"Cmd"));
+  EXPECT_EQ(Kinds, (std::vector<std::string>{"popup"}));
+  EXPECT_EQ(fParams->ParamAsString(u"_ID", String()), u"ABCDEFGHIJ");
+}
+
 class RollFormPlacementTest : public ShowRollTest {};
 
 TEST_F(RollFormPlacementTest, ALargeWindowWithoutStoredPlacementIs600By400CentredAndNormal) {
@@ -396,6 +501,39 @@ TEST_F(RollFormPlacementTest, ExtremeStoredPlacementsAndRectanglesStillShowTheWi
     EXPECT_TRUE(Execute());
     EXPECT_EQ(Kinds, (std::vector<std::string>{c.Large ? "large" : "popup"}));
   }
+}
+
+// A window resized while it is open stores its new size for the roll class, the large one
+// with its place and state, the pop-up its size alone.
+TEST_F(RollFormPlacementTest, AResizedWindowStoresItsSize) {
+  for (bool large : {true, false}) {
+    SCOPED_TRACE(large);
+    TearDown();
+    SetUp();
+    fSite->Detailed = large;
+    OnShown = [&](TRollForm& AForm) { AForm.SetBounds(AForm.Left(), AForm.Top(), 1000, 720); };
+    EXPECT_TRUE(Execute());
+    ASSERT_EQ(fContext->Storage().Saves.size(), 1u);
+    TNxParameters* stored = fContext->Storage().Stored[fContext->Storage().Saves[0]];
+    EXPECT_EQ(stored->ParamAsInteger(large ? u"LargeWidth" : u"SmallWidth", 0), 1000);
+    EXPECT_EQ(stored->ParamAsInteger(large ? u"LargeHeight" : u"SmallHeight", 0), 720);
+    EXPECT_EQ(stored->ParamExist(u"LargeLeft"), large);
+    EXPECT_EQ(stored->ParamExist(u"LargeState"), large);
+  }
+}
+
+// A stored size wider or taller than the screen centres the window by halves truncated toward
+// zero.
+TEST_F(RollFormPlacementTest, CentringHalvesAreTruncatedTowardZero) {
+  auto* stored = new TNxParameters();
+  stored->GetOrCreateParam(dtInteger, u"LargeWidth")->SetAsInteger(1920 + 581);
+  stored->GetOrCreateParam(dtInteger, u"LargeHeight")->SetAsInteger(1080 + 1);
+  fContext->Storage().Stored[u"RollFormContainers\\" + ZUDGuid::Pack(fSite->ClsId)] = stored;
+  auto* form = new TRollForm(nullptr);
+  form->InitSite(TIntfPtr<INxSite>(static_cast<INxSite*>(fSite.get())), String());
+  EXPECT_EQ(form->PlacementLeft(), -290);
+  EXPECT_EQ(form->PlacementTop(), 0);
+  TObject::Free(form);
 }
 
 TEST_F(RollFormPlacementTest, APopupTakesTheSitesSmallSizeAndSitsBesideTheRectangle) {
