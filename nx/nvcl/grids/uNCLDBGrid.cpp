@@ -212,9 +212,11 @@ void TNCLDBGrid::GetBtnParams(TColumn* AColumn, TFont& AFont, TColor& ABackgroun
 }
 
 TColumn* TNCLDBGrid::ColumnAt(int ARawCol) {
-  int index = ARawCol;
+  // Any raw column a caller names, the smallest integer included, is answered without
+  // leaving the integer range.
+  Int64 index = ARawCol;
   if (HasDBOption(dgIndicator)) index -= IndicatorOffset();
-  if (DataLink().Active() && index >= 0 && index < Columns().Count()) return Columns().Items(index);
+  if (DataLink().Active() && index >= 0 && index < Columns().Count()) return Columns().Items(int(index));
   return nullptr;
 }
 

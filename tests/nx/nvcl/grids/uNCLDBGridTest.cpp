@@ -194,8 +194,13 @@ TEST_F(NCLDBGridTest, RecordColourTable) {
   fGrid.SetGreyIfReadOnly(true);
   fGrid.SetReadOnly(true);
   EXPECT_EQ(fGrid.Cell().GetHighlightBackgroundColor(false, false), BackOf(u"InactiveSelectedRecordWithoutFocus"));
+  // The font colours follow the same table, greyed rows included, focused or not.
+  EXPECT_EQ(fGrid.Cell().GetHighlightFontColor(false, false), FontOf(u"InactiveSelectedRecordWithoutFocus"));
+  FocusGrid(false);
+  EXPECT_EQ(fGrid.Cell().GetHighlightFontColor(false, false), FontOf(u"InactiveSelectedRecordWithoutFocus"));
   TKitStyleScope kit;
   EXPECT_EQ(fGrid.Cell().GetHighlightBackgroundColor(false, false), BackOf(u"InactiveRecordHavingFocus"));
+  EXPECT_EQ(fGrid.Cell().GetHighlightFontColor(false, false), FontOf(u"InactiveRecordHavingFocus"));
 }
 
 // The painted rows under a style made by the style builder: each of the eight combinations in
@@ -337,6 +342,26 @@ TEST_F(NCLDBGridTest, ADataCellHandlerSeesTheTextAndThePictureStaysTheSame) {
     EXPECT_TRUE(with == without);
   }
   fGrid.OnDrawDataCell = nullptr;
+}
+
+// Without row select only the current cell is selected, yet every cell of the current row is
+// highlighted for a cell colour handler (and only those): the grid always shows its selection.
+TEST_F(NCLDBGridTest, WithoutRowSelectTheWholeCurrentRowIsHighlightedForTheHandler) {
+  fGrid.SetOptions(fGrid.Options() & ~DBGridOpt(dgRowSelect));
+  fTable->Locate(u"ID", Variant(2));
+  std::vector<std::pair<int, bool>> seen;
+  fGrid.OnGetCellParams = [&](TObject*, TField*, TFont&, TColor&, bool AHighlight) {
+    seen.push_back({fTable->FieldByName(u"ID")->AsInteger(), AHighlight});
+  };
+  fGrid.Invalidate();
+  RenderToSurface(fGrid);
+  int current = 0;
+  for (const auto& [id, highlight] : seen) {
+    EXPECT_EQ(highlight, id == 2) << id;
+    current += id == 2;
+  }
+  EXPECT_GE(current, 2) << "both columns of the current row";
+  fGrid.OnGetCellParams = nullptr;
 }
 
 TEST_F(NCLDBGridTest, WheelMovesRowsOnlyInTheActiveWindow) {
@@ -537,6 +562,15 @@ TEST_F(NCLDBGridTest, ColumnAtAndTitleColoursBySortMarker) {
   EXPECT_EQ(g.ColumnAt(0), nullptr);
   EXPECT_EQ(g.ColumnAt(1), g.Columns().Items(0));
   EXPECT_EQ(g.ColumnAt(3), nullptr);
+  // Raw columns no grid has, to the ends of the integer range, with and without the
+  // indicator.
+  for (bool indicator : {true, false}) {
+    SCOPED_TRACE(indicator);
+    g.SetOptions(indicator ? g.Options() | DBGridOpt(dgIndicator) : g.Options() & ~DBGridOpt(dgIndicator));
+    for (int raw : {INT_MIN, INT_MIN + 1, -1, INT_MAX - 1, INT_MAX}) EXPECT_EQ(g.ColumnAt(raw), nullptr) << raw;
+  }
+  EXPECT_EQ(g.ColumnAt(0), g.Columns().Items(0));
+  g.SetOptions(g.Options() | DBGridOpt(dgIndicator));
   g.Sorted = g.Columns().Items(1);
   EXPECT_EQ(g.GetTitleBackColor(g.Columns().Items(1)), RGB(250, 220, 150));
   EXPECT_EQ(g.GetTitleFontColor(g.Columns().Items(1)), RGB(120, 40, 0));
