@@ -141,6 +141,24 @@ TEST_F(CheckBoxTest, AClickWritesTheFieldAtOnceAndEscReadsTheRecordAgain) {
   fDataSet->Cancel();
 }
 
+// A value the record gets while it is edited is shown, never written back in the box's own
+// words (the first text of its list), and the data change leaves no event state behind.
+TEST_F(CheckBoxTest, AValueFromTheRecordIsShownNotWrittenBack) {
+  nx_nvcl::TNxCheckBox& text = Box(u"S", u"Y;Yes", u"N;No");
+  int changes = 0;
+  fDataSet->FieldByName(u"S")->OnChange = [&](TField*) { ++changes; };
+  fDataSet->Edit();
+  fDataSet->FieldByName(u"S")->SetAsString(u"No");
+  EXPECT_FALSE(text.Checked());
+  fDataSet->FieldByName(u"S")->SetAsString(u"Yes");
+  EXPECT_TRUE(text.Checked());
+  EXPECT_EQ(Narrow(fDataSet->FieldByName(u"S")->AsString()), "Yes");
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(text.InternalState().State(), 0);
+  fDataSet->Cancel();
+  fDataSet->FieldByName(u"S")->OnChange = nullptr;
+}
+
 TEST_F(CheckBoxTest, AHiddenFieldIsNeverWrittenAndKeepsTheBoxDisabled) {
   nx_nvcl::TNxCheckBox& hidden = Box(u"NOTE", u"Y", u"N");
   EXPECT_EQ(hidden.State(), cbGrayed);

@@ -71,6 +71,22 @@ TEST_F(ActionsTest, ADisabledActionKeepsItsShortCutAsideAndGetsItBack) {
   action.SetClearShortCutWhenDisable(false);
   EXPECT_EQ(action.ShortCut(), ctrlK);
   EXPECT_FALSE(action.Enabled());
+
+  // Disabling keeps aside whatever short cut the action has then, none included: the one
+  // kept before is gone, and neither enabling nor switching the rule off brings it back.
+  TCountingAction later(nullptr);
+  later.SetClearShortCutWhenDisable(true);
+  later.SetShortCut(ctrlK);
+  later.SetEnabled(false);
+  later.SetEnabled(true);
+  later.SetShortCut(0);
+  later.SetEnabled(false);
+  EXPECT_EQ(later.SavedShortCut(), 0);
+  later.SetEnabled(true);
+  EXPECT_EQ(later.ShortCut(), 0);
+  later.SetEnabled(false);
+  later.SetClearShortCutWhenDisable(false);
+  EXPECT_EQ(later.ShortCut(), 0);
 }
 
 // A control of a form whose click is the action's click handler, wired as the action-list
@@ -266,11 +282,15 @@ TEST_F(ActionsTest, SettingsAroundTheAction) {
   EXPECT_FALSE(action.ClearShortCutWhenDisable());
   EXPECT_FALSE(action.KeepApart());
 
-  // The tool control is forgotten when it is freed.
+  // The tool control is forgotten when it is freed; one replaced is no longer watched.
   auto* tool = new TWinControl(nullptr);
+  auto* next = new TWinControl(nullptr);
   action.SetToolControl(tool);
   EXPECT_EQ(action.ToolControl(), tool);
+  action.SetToolControl(next);
   delete tool;
+  EXPECT_EQ(action.ToolControl(), next);
+  delete next;
   EXPECT_EQ(action.ToolControl(), nullptr);
 
   // The context: the owner's when it has one, else the global context.

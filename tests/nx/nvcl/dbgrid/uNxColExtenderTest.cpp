@@ -637,21 +637,79 @@ TEST_F(NxColDrawTest, SignedDifferences) {
     double Value;
     bool Sign;
   };
-  // The sign sits left of the number: only "-5" and "5" ink the first margin.
+  // The sign sits left of the number: "-" for a text with a minus, "+" for one with a digit
+  // from 1 to 9 (also after a zero or before one), none for zeros alone.
   std::vector<int> signInk;
-  for (const TCase& c : {TCase{-5, true}, TCase{5, true}, TCase{0, false}}) {
+  for (const TCase& c : {TCase{-5, true}, TCase{5, true}, TCase{0, false}, TCase{-0.25, true}, TCase{0.5, true},
+                         TCase{100, true}}) {
     DrawValue(c.Value);
     const TColor ground = At(99, 19);
     int ink = 0;
-    for (int y = 0; y < 20; ++y) ink += InkColumns(0, fCanvas.TextWidth(u" ") + fCanvas.TextWidth(u"-"), y, ground);
+    for (int y = 0; y < 20; ++y) ink += InkColumns(0, fCanvas.TextWidth(u" ") + fCanvas.TextWidth(u"+"), y, ground);
     EXPECT_EQ(ink > 0, c.Sign) << c.Value;
     signInk.push_back(ink);
   }
-  // "-" and "+" differ.
+  // "-" and "+" differ; each sign is the same whatever number follows it.
   EXPECT_NE(signInk[0], signInk[1]);
+  EXPECT_EQ(signInk[3], signInk[0]);
+  EXPECT_EQ(signInk[4], signInk[1]);
+  EXPECT_EQ(signInk[5], signInk[1]);
   // The number itself without its minus.
   DrawValue(-5);
   EXPECT_EQ(x.GetDisplayValueAsString(nullptr), u"-5");
+}
+
+// The extender's own bold and its conditional formatting: while the record being drawn is
+// selected in a multi-select grid the extender adds nothing; a condition that holds takes its
+// own settings (here no bold) in place of the plain ones; and a cell of any rectangle, inverted,
+// empty or far larger than any screen, is drawn without harm.
+TEST_F(NxColDrawTest, OwnFormattingYieldsToTheSelectionAndToTheCondition) {
+  nx_test::TRptChannelScope scope;
+  TNxObjectEvaluator evaluator;
+  evaluator.SetReportChannel(scope.Channel);
+  fGrid.Evaluator = &evaluator;
+  fGrid.Channel = scope.Channel;
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetColumnType(TNxUserDefColType::udtExpression);
+  x.SetExpression(u"F");
+  // The record sits in the current row of the unfocused grid: the grid's colours stay, the
+  // extender's bold applies.
+  auto ink = [&] {
+    fSurface.Fill(0xFF808080);
+    fCanvas.Font = fGrid.Font();
+    fCanvas.Brush.Color = nx_graphics::clWhite;
+    fCanvas.Brush.Style = nx_graphics::TBrushStyle::bsSolid;
+    x.Draw(kCell, 0);
+    int n = 0;
+    for (int y = 0; y < 20; ++y) n += InkColumns(0, 100, y, nx_graphics::clWhite);
+    return n;
+  };
+  const int plain = ink();
+  x.SetBold(true);
+  const int bold = ink();
+  ASSERT_GT(bold, plain);
+  fGrid.SetMultiSelect(true);
+  fGrid.SelectedRows().SetCurrentRowSelected(true);
+  EXPECT_EQ(ink(), plain) << "a selected record: nothing of the extender's own";
+  fGrid.SetMultiSelect(false);
+  x.SetConditionalFormat(true);
+  x.SetCondition(u"F > 0.4");
+  ASSERT_TRUE(x.EvalCondition());
+  EXPECT_EQ(ink(), plain) << "the condition holds: its bold (off), not the plain one";
+  x.SetCondition(u"F > 0.9");
+  EXPECT_EQ(ink(), bold) << "the condition fails: the plain bold";
+  x.SetConditionalFormat(false);
+  fGrid.Evaluator = nullptr;
+
+  x.SetColumnType(TNxUserDefColType::udtLinked);
+  x.SetFieldName(u"F");
+  for (const TRect r : {TRect{50, 10, 10, 5}, TRect{0, 0, 0, 0}, TRect{-100000, -100000, 100000, 100000}}) {
+    for (auto type : {TNxUserDefColDisplayType::uddtDefault, TNxUserDefColDisplayType::uddtCheck,
+                      TNxUserDefColDisplayType::uddtPercent, TNxUserDefColDisplayType::uddtDifferenceInQuantity}) {
+      x.SetDisplayType(type);
+      x.Draw(r, 0);
+    }
+  }
 }
 
 TEST_F(NxColDrawTest, AProtectedCheckBoxIsUnavailable) {

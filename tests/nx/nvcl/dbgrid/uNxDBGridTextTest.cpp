@@ -649,6 +649,9 @@ TEST(GridTextFormats, DisplayFormatsBecomeSpreadsheetFormats) {
       {u".00", u"0,00"}, {u"#,##0", u"# ##0"},                 {u"0", u"0"},
       // Only the part before the first ";" counts, and only the zeros after its first ".".
       {u"0.00;x.0000", u"0,00"}, {u"0.", u"0"}, {u"00.0#0", u"0,00"}, {u";", u"0"}, {u",;", u"# ##0"},
+      // Zeros after a second point count; a first section left empty is a plain zero.
+      {u"0.0.0", u"0,00"}, {u"#,##0.0;", u"# ##0,0"}, {u";0.00", u"0"}, {u".", u"0"}, {u",.,.", u"# ##0"},
+      {u"0.000000000000000000000000000000", u"0,000000000000000000000000000000"},
   };
   for (const auto& [format, expected] : cases)
     EXPECT_EQ(TNxDBGridText::iConvertDisplayFormatToExcelFormat(format), expected) << StringToUtf8(format);
@@ -720,8 +723,16 @@ TEST_F(GridExportTest, ExcelImportsTheFileWithTheColumnsFormats) {
       u"get XL.Workbooks",
       u"call XL.Workbooks.Add()",
       u"set QT.Name := Seznam",
+      u"set QT.SaveData := true",
+      u"set QT.AdjustColumnWidth := true",
       u"set QT.TextFilePlatform := 65001",
+      u"set QT.TextFileStartRow := 1",
+      u"set QT.TextFileTabDelimiter := true",
+      u"set QT.TextFileSemicolonDelimiter := false",
+      u"set QT.TextFileCommaDelimiter := false",
+      u"set QT.TextFileSpaceDelimiter := false",
       u"set QT.TextFileColumnDataTypes := [2,1,1,2]",
+      u"set QT.TextFileTrailingMinusNumbers := true",
       u"call QT.Refresh()",
       u"set XL.Columns(1).NumberFormat := @",
       u"set XL.Columns(3).NumberFormat := # ##0,00",

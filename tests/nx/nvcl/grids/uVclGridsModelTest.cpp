@@ -3,6 +3,7 @@
 
 #include "platform/classes/ComponentStreams.h"
 
+#include <cmath>
 #include <limits>
 
 namespace grid_test {
@@ -234,6 +235,31 @@ TEST(VclGridModel, SetterAndOperationRules) {
          EXPECT_EQ(g.GetRowHeights(4), 24);
          EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{4, 2}}));
        }},
+      {"moving a row onto itself still tells the handler; a column does not",
+       [](TNVclDrawGrid& g) {
+         std::vector<std::pair<int, int>> rows, cols;
+         g.OnRowMoved = [&](TObject*, int AFrom, int ATo) { rows.push_back({AFrom, ATo}); };
+         g.OnColumnMoved = [&](TObject*, int AFrom, int ATo) { cols.push_back({AFrom, ATo}); };
+         g.MoveRowTo(2, 2);
+         g.MoveColumnTo(2, 2);
+         EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{2, 2}}));
+         EXPECT_TRUE(cols.empty());
+       }},
+      {"a moved column takes its alignment and tab stop along only with per-column widths",
+       [](TNVclDrawGrid& g) {
+         g.SetColAlignments(1, TGridAlignment::taRightJustify);
+         g.SetTabStops(1, false);
+         g.MoveColumnTo(1, 3);
+         EXPECT_EQ(g.GetColAlignments(1), TGridAlignment::taRightJustify) << "no widths: the entries stay";
+         EXPECT_EQ(g.GetColAlignments(3), TGridAlignment::taLeftJustify);
+         EXPECT_FALSE(g.GetTabStops(1));
+         g.SetColWidths(0, 64);
+         g.MoveColumnTo(1, 3);
+         EXPECT_EQ(g.GetColAlignments(3), TGridAlignment::taRightJustify);
+         EXPECT_EQ(g.GetColAlignments(1), TGridAlignment::taLeftJustify);
+         EXPECT_FALSE(g.GetTabStops(3));
+         EXPECT_TRUE(g.GetTabStops(1));
+       }},
       {"shrinking clamps the current cell and the anchor",
        [](TNVclDrawGrid& g) {
          g.MoveCurrentCell(4, 4, true, false);
@@ -305,6 +331,61 @@ TEST(VclGridModel, ExtentsStreamBytesAndRoundTrip) {
                 std::string("\x01\x02\x00\x02\x00\x02\x02\x02\x00\x00", 10));
   g.SetSaveCellExtents(false);
   EXPECT_EQ(WrittenExtents(g, nullptr), "");
+}
+
+// Each width in the smallest of the writer's three forms, at both edges of each form.
+TEST(VclGridModel, ExtentsStreamFormsAtTheirEdges) {
+  TNVclDrawGrid g(nullptr);
+  const std::vector<int> widths = {127, 128, -128, -129, 32767, 32768, -32768, -32769};
+  g.SetColCount(int(widths.size()));
+  for (size_t i = 0; i < widths.size(); ++i) g.SetColWidths(int(i), widths[i]);
+  const std::string expected = std::string("\x09" "ColWidths") +
+                               std::string("\x01"
+                                           "\x02\x7F"
+                                           "\x03\x80\x00"
+                                           "\x02\x80"
+                                           "\x03\x7F\xFF"
+                                           "\x03\xFF\x7F"
+                                           "\x04\x00\x80\x00\x00"
+                                           "\x03\x00\x80"
+                                           "\x04\xFF\x7F\xFF\xFF"
+                                           "\x00",
+                                           28);
+  EXPECT_EQ(WrittenExtents(g, nullptr), expected);
+}
+
+// A width or height written with its own value changes nothing and tells nobody; a default
+// width always drops the per-column widths and tells, an equal default height does neither.
+TEST(VclGridModel, ExtentChangesAreToldOnlyWhenSomethingChanged) {
+  class TWatchedGrid : public TNVclDrawGrid {
+   public:
+    using TNVclDrawGrid::TNVclDrawGrid;
+    int Widths = 0, Heights = 0;
+
+   protected:
+    void ColWidthsChanged() override {
+      ++Widths;
+      TNVclDrawGrid::ColWidthsChanged();
+    }
+    void RowHeightsChanged() override {
+      ++Heights;
+      TNVclDrawGrid::RowHeightsChanged();
+    }
+  };
+  TWatchedGrid g(nullptr);
+  g.SetColWidths(2, 30);
+  g.SetRowHeights(1, 30);
+  EXPECT_EQ(g.Widths, 1);
+  EXPECT_EQ(g.Heights, 1);
+  g.SetColWidths(2, 30);
+  g.SetRowHeights(1, 30);
+  EXPECT_EQ(g.Widths, 1);
+  EXPECT_EQ(g.Heights, 1);
+  g.SetDefaultColWidth(64);
+  EXPECT_EQ(g.Widths, 2);
+  g.SetDefaultRowHeight(24);
+  EXPECT_EQ(g.Heights, 1);
+  EXPECT_EQ(g.GetRowHeights(1), 30);
 }
 
 TEST(VclGridModel, BadExtentsStreamsFailAndLeaveTheGrid) {
@@ -746,6 +827,85 @@ TEST_F(VclGridScrollTest, ColumnScrollMovesBodyAndTitlesAndPaintsTheTrailingColu
   EXPECT_TRUE(graphics_test::SameImage(scrolled, nx_widgets::RenderToSurface(fresh), folder, "one_column_scroll"));
 }
 
+// The horizontal bar's position on the 127 scale by the left column, a page back by the rows
+// that fit less one, and a click on a bar takes the focus to the grid.
+TEST_F(VclGridScrollTest, HorizontalPositionPageBackAndTheFocus) {
+  TNumberGrid g(nullptr);
+  g.SetColCount(12);
+  g.SetRowCount(40);
+  Place(g, 300, 150);
+  nx_widgets::TWinControl other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(320, 0, 50, 20);
+  other.SetTabStop(true);
+  other.SetFocus();
+  fApp.ProcessMessages();
+  ASSERT_FALSE(g.Focused());
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  const int maxLeft = g.MaxTopLeftFor({11, 39}, d).X;
+  ASSERT_GT(maxLeft, 3);
+  for (int left : {2, 3, maxLeft}) {
+    g.SetLeftCol(left);
+    EXPECT_EQ(g.GridScrollPos(SB_HORZ), int(std::lround((left - 1) * 127.0 / (maxLeft - 1)))) << left;
+  }
+  g.SetTopRow(30);
+  g.CalcDrawInfo(d);
+  const int fullTop = g.MaxTopLeftFor({1, 30}, d).Y;
+  const TScrollBarUser bar{g, SB_VERT};
+  const nx_widgets::TScrollBarParts p = bar.Parts();
+  TRect before = p.Track;
+  before.Bottom = p.Thumb.Top;
+  bar.ClickAt(before);
+  EXPECT_EQ(g.TopRow(), 30 - std::max(1, 30 - fullTop));
+  EXPECT_TRUE(g.Focused());
+}
+
+// Right to left the horizontal position is mirrored, the line steps run the other way and a
+// thumb position counts from the last left column.
+TEST_F(VclGridScrollTest, RightToLeftPositionsAndSteps) {
+  TNumberGrid g(nullptr);
+  g.SetColCount(12);
+  g.SetRightToLeft(true);
+  Place(g, 300, 150);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  const int maxLeft = g.MaxTopLeftFor({11, 4}, d).X;
+  ASSERT_GT(maxLeft, 3);
+  EXPECT_EQ(g.GridScrollPos(SB_HORZ), 127);
+  g.SetLeftCol(3);
+  EXPECT_EQ(g.GridScrollPos(SB_HORZ), 127 - int(std::lround(2 * 127.0 / (maxLeft - 1))));
+  TScrollBarUser{g, SB_HORZ}.LineDown();
+  EXPECT_EQ(g.LeftCol(), 2);
+  struct TCase {
+    int Pos;
+    int Left;
+  };
+  const TScrollBarUser bar{g, SB_HORZ};
+  for (const TCase& c : {TCase{127, 1}, TCase{0, maxLeft}, TCase{64, maxLeft - int(std::lround(64.0 * (maxLeft - 1) / 127))}}) {
+    bar.DragThumbTo(c.Pos);
+    EXPECT_EQ(g.LeftCol(), c.Left) << c.Pos;
+  }
+}
+
+// Tab moves between cells with goTabs; in row-select mode it leaves the grid.
+TEST_F(VclGridScrollTest, TabStaysInTheGridUnlessRowsAreSelected) {
+  TNumberGrid g(nullptr);
+  g.SetOptions(g.Options() | GridOpt(goTabs));
+  Place(g, 300, 150);
+  nx_widgets::TWinControl other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(320, 0, 50, 20);
+  other.SetTabStop(true);
+  g.SetFocus();
+  fApp.ProcessMessages();
+  nx_widgets::TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(g.Focused());
+  EXPECT_EQ(g.Col(), 2);
+  g.SetOptions(g.Options() | GridOpt(goRowSelect));
+  nx_widgets::TUserInput::PressKey(VK_TAB);
+  EXPECT_TRUE(other.Focused());
+}
 
 std::vector<int> Widths(const TNVclCustomGrid& AGrid) {
   std::vector<int> w;

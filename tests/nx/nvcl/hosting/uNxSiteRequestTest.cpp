@@ -3,6 +3,7 @@
 // abort that does not stop the walk but is raised at its end, other failures that stop it.
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
 
+#include "nx/zud/streams/iZUDGuid.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/widgets/kernel/Controls.h"
 
@@ -388,17 +389,46 @@ TEST_F(SiteRequestMessengerTest, ReceiversThatAreNotControlsHearOfTheirQueuedAnd
   EXPECT_TRUE(plain.DroppedRequests.empty());
 }
 
+// The messenger going frees every queue, from the last site entry (in the order of the packed
+// identities) to the first, each last item first as a cancel does; nothing is delivered.
 TEST_F(SiteRequestMessengerTest, DestroyFreesEveryQueue) {
-  AddTo(kSiteA, "a");
-  AddTo(kSiteB, "b");
+  AddTo(kSiteA, "a1");
+  AddTo(kSiteA, "a2");
+  AddTo(kSiteB, "b1");
+  AddTo(kSiteB, "b2");
   fMessenger.reset();
-  EXPECT_EQ(2u, fFreed.size());
+  const bool aFirst = ZUDGuid::Pack(kSiteA) < ZUDGuid::Pack(kSiteB);
+  const std::vector<std::string> expected =
+      aFirst ? std::vector<std::string>{"b2", "b1", "a2", "a1"} : std::vector<std::string>{"a2", "a1", "b2", "b1"};
+  EXPECT_EQ(expected, fFreed);
   EXPECT_TRUE(fReceiver.Log.empty());
 }
 
 TEST(SiteRequestMessenger, TheModuleHasOne) {
   ASSERT_NE(nullptr, SiteRequestMessenger());
   EXPECT_EQ(SiteRequestMessenger(), SiteRequestMessenger());
+}
+
+// A silent abort remembered earlier in the walk gives way to a later failure, which passes on
+// at once; the aborted item is gone, the failing one and the rest stay.
+TEST_F(SiteRequestMessengerTest, AFailureAfterASilentAbortPassesOnItself) {
+  AddTo(kSiteA, "aborts");
+  AddTo(kSiteA, "fails");
+  AddTo(kSiteA, "waits");
+  fReceiver.Script["aborts"] = TAct::Abort;
+  fReceiver.Script["fails"] = TAct::Fail;
+  String raised;
+  try {
+    fMessenger->Proceed(kSiteA);
+  } catch (const EAbort&) {
+    raised = u"silent abort";
+  } catch (const Exception& e) {
+    raised = e.Message();
+  }
+  EXPECT_EQ(raised, u"handler failed");
+  EXPECT_EQ((std::vector<std::string>{"aborts", "fails"}), fReceiver.Log);
+  EXPECT_EQ((std::vector<std::string>{"aborts"}), fFreed);
+  EXPECT_EQ(2, fMessenger->QueuedCount(kSiteA));
 }
 
 }  // namespace site_request_test

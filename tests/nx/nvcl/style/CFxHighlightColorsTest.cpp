@@ -3,6 +3,7 @@
 // and a context without the style manager refuses with the interface-cast error.
 #include "nx/nvcl/style/CFxHighlightColors.h"
 
+#include "base/lib/Core/frame/context/uAppContext.h"
 #include "base/lib/Core/module/uGUIProject.h"
 #include "platform/runtime/IntfCast.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
@@ -110,6 +111,30 @@ TEST_F(HighlightColorsTest, ValidationUnderAStyleOfItsOwnAndSignalsAtTheExtremes
   EXPECT_THROW(CFxHighlightColors::Highlight(), EIntfCastError);
   EXPECT_EQ(CFxHighlightColors::Validation(), kStyleHighlight);
   EXPECT_EQ(CFxHighlightColors::SCMSuppliersColors(9), 0xFFFFFFu);
+}
+
+// The colours come from the style manager of the global application context, whichever
+// context that is, and are read again on every call.
+TEST_F(HighlightColorsTest, TheGlobalContextsManagerIsAskedEveryTime) {
+  TIntfPtr<INxApplicationContext> other(NxCreate<TNxApplicationContext>());
+  auto* second = NxCreate<TFakeStyleManager>();
+  TIntfPtr<INxWexoStyleManagerACe> secondHeld(static_cast<INxWexoStyleManagerACe*>(second));
+  IntfCast<INxApplicationContextInternals>(other)->RegisterExtension(
+      INxWexoStyleManagerACe::IID, TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(second)));
+  second->Colors[u"acl_GridGroupingColor"] = RGB(7, 8, 9);
+  fManager->Colors[u"acl_GridGroupingColor"] = RGB(1, 1, 1);
+  SetGlobalAppContext(other);
+  EXPECT_EQ(CFxHighlightColors::GroupingColor(), RGB(7, 8, 9));
+  second->Colors[u"acl_GridGroupingColor"] = RGB(70, 80, 90);
+  EXPECT_EQ(CFxHighlightColors::GroupingColor(), RGB(70, 80, 90));
+  {
+    TOffStyleScope off;
+    second->Colors[u"acl_ActiveRecordHavingFocusBack"] = RGB(3, 3, 3);
+    EXPECT_EQ(CFxHighlightColors::Validation(), RGB(3, 3, 3));
+  }
+  SetGlobalAppContext(RootAppContext());
+  IntfCast<INxApplicationContextInternals>(other)->UnregisterExtension(INxWexoStyleManagerACe::IID, true);
+  IntfCast<INxDisposable>(other)->Dispose();
 }
 
 }  // namespace highlight_colors_test

@@ -193,6 +193,8 @@ TEST_P(DefRollDescriptor, SavingCreatesTheSqlProgramPointAndRelation) {
   EXPECT_EQ(1, clsid->SpecialSubtype);
   ASSERT_EQ(5, clsid->Params()->Count());
   EXPECT_EQ(u"Hidden=True", clsid->Params()->Get(0));
+  EXPECT_EQ(u"AlwaysUsed=True", clsid->Params()->Get(1));
+  EXPECT_EQ(u"NeverShow=True", clsid->Params()->Get(2));
   EXPECT_EQ(u"Names=CLSID", clsid->Params()->Get(3));
   EXPECT_EQ(u"Values='" + ZUDGuid::Pack(kClass) + u"'", clsid->Params()->Get(4));
   ASSERT_NE(nullptr, clsid->GetKindParams(static_cast<TNxDynSQLConditionKind>(1)));
@@ -433,6 +435,30 @@ TEST(DefRollStream, CutOrHostileStreamsAreRefused) {
     });
     TOwnedPtr<TNxDefRollDescriptor> d(NxCreate<TNxDefRollDescriptor>(holder->AsApp()));
     EXPECT_THROW(d->LoadFromBytes(bytes), Exception);
+  }
+  // Identities that are no packed GUIDs (empty, too short, too long, outside the alphabet)
+  // are refused or read without harm.
+  for (const char16_t* odd : {u"", u"!!", u"zzzzzzzzzzzzzzzzzzzzzzzzzz", u"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"}) {
+    SCOPED_TRACE(StringToUtf8(odd));
+    const TBytes bytes = DefRollWritten([&](TNxWriter& w) {
+      w.WriteInteger(82);
+      w.WriteInteger(4);
+      for (int i = 0; i < 4; ++i) w.WriteString(u"t");
+      w.WriteString(odd);
+      for (int i = 0; i < 4; ++i) w.WriteString(u"t");
+      w.WriteInteger(1);
+      for (int i = 0; i < 5; ++i) w.WriteString(i == 0 ? String() : String(odd));
+      w.WriteBoolean(false);
+      w.WriteString(odd);
+      w.WriteBoolean(false);
+      w.WriteString(u"");
+      w.WriteString(u"");
+    });
+    TOwnedPtr<TNxDefRollDescriptor> d(NxCreate<TNxDefRollDescriptor>(holder->AsApp()));
+    try {
+      d->LoadFromBytes(bytes);
+    } catch (const Exception&) {
+    }
   }
   // A text where the position is stored, and a version no reader knows of.
   const TBytes wrongKind = DefRollWritten([&](TNxWriter& w) {
