@@ -352,7 +352,7 @@ class TNCLCustButtonedEdit : public TNCLCustEdit, public virtual INCLButtonInCus
   virtual void ResetButtonColors();
   // The button's face where no image list gives it a picture (the system style): nothing
   // here, the glyph showing the edit's ground.
-  virtual void PaintPlainButton(nx_widgets::TCanvas& ACanvas, const TRect& ARect, bool APushed) {}
+  virtual void PaintPlainButton(nx_widgets::TCanvas& ACanvas, const nx_graphics::TRect& ARect, bool APushed) {}
   virtual void EditButtonClick();
   virtual void ButtonClick();
   // The right margin keeps the button's width + 1 free while it shows.

@@ -31,7 +31,7 @@ class TNCLCustFileNameEdit : public TNCLCustButtonedEdit {
   // Without a style's pictures the button is a push button with an ellipsis, as the system
   // draws a browse button: raised, sunken while pressed, the dots grey while the edit takes
   // no dialog.
-  void PaintPlainButton(nx_widgets::TCanvas& ACanvas, const TRect& ARect, bool APushed) override;
+  void PaintPlainButton(nx_widgets::TCanvas& ACanvas, const nx_graphics::TRect& ARect, bool APushed) override;
   // Shows no pop-up; then the dialog, unless the edit is read-only or disabled or a pop-up
   // shows.
   void DropDownPopup(bool ADisableEdit) override;
