@@ -996,9 +996,12 @@ void TNVclPageControl::RemovePage(TNvclTabSheet* Page) {
   Page->SetTabShowing(false);
   Page->FPageControl = nullptr;
   FPages.erase(std::remove(FPages.begin(), FPages.end(), Page), FPages.end());
-  if (FActivePage == Page) FActivePage = nullptr;
   if (fLastInsertedPage == Page) fLastInsertedPage = nullptr;
+  // The page going is left as any active page is (told and hidden) while it still counts as
+  // the active one; a page its focus keeps (an exit handler refused the change) is active no
+  // longer either, since it no longer belongs here.
   if (wasActive) SetActivePage(next);
+  if (FActivePage == Page) FActivePage = nullptr;
 }
 
 void TNVclPageControl::InsertTab(TNvclTabSheet* Page) {

@@ -1,8 +1,8 @@
 // The tab strip and the page control: the tab list over the tab window and its survival
 // across re-creation, hit tests, sizes, the style and position rules with their texts,
 // accelerators, owner drawing; pages and tabs with hidden tabs, the activation protocol
-// with focus refusal, OnChanging/OnChange, Ctrl+Tab cycling, page indexes, loading; and the
-// golden pictures of the strip.
+// with focus refusal, OnChanging/OnChange, Ctrl+Tab cycling, page indexes, loading, the
+// active page that leaves the control; and the golden pictures of the strip.
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 
@@ -557,12 +557,14 @@ class TFrameSheet : public TNvclTabSheet, public INxFrameControllerTabSheet {
 };
 
 struct TPages {
-  TForm Form{nullptr};
+  // Before the form: the pages still tell of their leaving while the form goes.
+  std::vector<std::string> Log;
+  // A framework form, which hands a character typed with Alt to its controls.
+  TNCLForm Form{nullptr};
   TNVclPageControl* Pages;
   std::vector<TNvclTabSheet*> Sheets;
   std::vector<TWinControl*> Edits;
   TWinControl* Outside;
-  std::vector<std::string> Log;
   explicit TPages(int ACount = 4, bool AFrames = false) {
     Form.SetBounds(0, 0, 420, 300);
     Outside = new TWinControl(&Form);
@@ -684,9 +686,14 @@ TEST_F(PageControl, FrameControllerPagesAreToldOfTheirActivation) {
   p.Log.clear();
   p.Pages->SelectNextPage(true);
   EXPECT_EQ((std::vector<std::string>{"deactivate C", "activate A"}), p.Log);
+  // The user's Alt+B: "B" has no accelerator; Alt+C once "C" has one.
   p.Log.clear();
-  EXPECT_EQ(0, p.Pages->Perform(CM_DIALOGCHAR, u'b'));  // "B" has no accelerator
+  p.Edits[0]->SetFocus();
+  TUserInput::PressKey(u'B', ssAlt);
   EXPECT_TRUE(p.Log.empty());
+  p.Sheets[2]->SetText(u"&C");
+  TUserInput::PressKey(u'C', ssAlt);
+  EXPECT_EQ((std::vector<std::string>{"deactivate A", "activate &C"}), p.Log);
 }
 
 TEST_F(PageControl, FocusRefusalKeepsThePage) {
@@ -851,6 +858,256 @@ TEST_F(PageControl, ASheetShowsAndHidesWithItsDialog) {
     step.Do();
     EXPECT_EQ(log, step.Log);
   }
+}
+
+
+// A page control whose tab hooks can be asked directly.
+class TAskedPageControl : public TNVclPageControl {
+ public:
+  using TNVclPageControl::TNVclPageControl;
+  using TNVclPageControl::GetImageIndex;
+  using TNVclPageControl::IsTabSelectable;
+};
+
+// Cases worked out by hand from the page rules, one per rule the tests above do not reach.
+TEST_F(PageControl, RulesAtTheirEdges) {
+  {
+    SCOPED_TRACE("the walk to the next page");
+    TPages p;
+    for (int i : {0, 1, 2}) p.Sheets[i]->SetTabVisible(false);
+    // From no page forwards the walk starts at the last position and checks it last.
+    EXPECT_EQ(p.Sheets[3], p.Pages->FindNextPage(nullptr, true, true, false));
+    p.Sheets[3]->SetTabVisible(false);
+    p.Sheets[0]->SetTabVisible(true);
+    EXPECT_EQ(p.Sheets[0], p.Pages->FindNextPage(nullptr, false, true, false));
+    EXPECT_EQ(p.Sheets[0], p.Pages->FindNextPage(p.Sheets[0], true, true, false));
+    EXPECT_EQ(p.Sheets[0], p.Pages->FindNextPage(p.Sheets[2], true, true, false));
+    p.Sheets[0]->SetTabVisible(false);
+    EXPECT_EQ(nullptr, p.Pages->FindNextPage(p.Sheets[1], true, true, false));
+    EXPECT_EQ(p.Sheets[2], p.Pages->FindNextPage(p.Sheets[1], true, false, false));
+    p.Sheets[2]->SetEnabled(false);
+    EXPECT_EQ(p.Sheets[3], p.Pages->FindNextPage(p.Sheets[1], true, false, true));
+    EXPECT_EQ(p.Sheets[0], p.Pages->FindNextPage(p.Sheets[1], false, false, true));
+    TNVclPageControl empty(nullptr);
+    EXPECT_EQ(nullptr, empty.FindNextPage(nullptr, true, false, false));
+    EXPECT_EQ(nullptr, empty.FindNextPage(p.Sheets[0], false, true, true));
+  }
+  {
+    SCOPED_TRACE("a tab hidden or shown before the active one");
+    TPages p;
+    p.ClickTab(2);
+    ASSERT_EQ(p.Sheets[2], p.Pages->ActivePage());
+    p.Sheets[0]->SetTabVisible(false);
+    EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+    EXPECT_EQ(1, p.Pages->TabIndex());
+    EXPECT_EQ("C", p.VisiblePages());
+    p.Sheets[0]->SetTabVisible(true);
+    EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+    EXPECT_EQ(2, p.Pages->TabIndex());
+  }
+  {
+    SCOPED_TRACE("the only tab hidden");
+    TPages p(1);
+    p.Sheets[0]->SetTabVisible(false);
+    EXPECT_EQ(nullptr, p.Pages->ActivePage());
+    EXPECT_EQ(-1, p.Pages->TabIndex());
+    EXPECT_EQ("", p.VisiblePages());
+  }
+  {
+    SCOPED_TRACE("Ctrl+Tab reaches a disabled page");
+    TPages p;
+    p.Sheets[1]->SetEnabled(false);
+    p.Edits[0]->SetFocus();
+    TUserInput::PressKey(VK_TAB, ssCtrl);
+    EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  }
+  {
+    SCOPED_TRACE("the focus moves with the page when the new page can take it, else to the page control");
+    TPages p;
+    p.Edits[0]->SetFocus();
+    p.Sheets[1]->SetEnabled(false);
+    p.Pages->SetActivePage(p.Sheets[1]);
+    EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+    EXPECT_TRUE(p.Pages->Focused());
+    p.Pages->SetActivePage(p.Sheets[2]);
+    EXPECT_TRUE(p.Pages->Focused()) << "the focus was not on the old page";
+    p.Edits[2]->SetFocus();
+    p.Pages->SetActivePage(p.Sheets[3]);
+    EXPECT_TRUE(p.Edits[3]->Focused());
+    EXPECT_EQ("D", p.VisiblePages());
+  }
+  {
+    SCOPED_TRACE("one page: nothing to select, nothing asked");
+    TPages p(1);
+    int asked = 0, changed = 0;
+    p.Pages->OnChanging = [&](TObject*, bool&) { ++asked; };
+    p.Pages->OnChange = [&](TObject*) { ++changed; };
+    p.Pages->SelectNextPage(true);
+    p.Edits[0]->SetFocus();
+    TUserInput::PressKey(VK_TAB, ssCtrl);
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ(0, changed);
+  }
+  {
+    SCOPED_TRACE("image indexes of tabs with hidden pages before them");
+    TForm form(nullptr);
+    auto* pages = new TAskedPageControl(&form);
+    pages->SetParent(&form);
+    std::vector<TNvclTabSheet*> sheets;
+    for (int i = 0; i < 4; ++i) {
+      auto* sheet = new TNvclTabSheet(&form);
+      sheet->SetImageIndex(5 + i);
+      sheet->SetPageControl(pages);
+      sheets.push_back(sheet);
+    }
+    sheets[1]->SetTabVisible(false);
+    sheets[2]->SetEnabled(false);
+    EXPECT_EQ(5, pages->GetImageIndex(0));
+    EXPECT_EQ(7, pages->GetImageIndex(1));
+    EXPECT_EQ(8, pages->GetImageIndex(2));
+    EXPECT_TRUE(pages->IsTabSelectable(0));
+    EXPECT_FALSE(pages->IsTabSelectable(1));
+    EXPECT_TRUE(pages->IsTabSelectable(2));
+    pages->OnGetImageIndex = [](TObject*, int ATab, int& AImage) { AImage = 100 + ATab; };
+    EXPECT_EQ(101, pages->GetImageIndex(1));
+  }
+  {
+    SCOPED_TRACE("hostile page indexes");
+    TPages p;
+    EXPECT_ANY_THROW(p.Sheets[1]->SetPageIndex(-1));
+    EXPECT_ANY_THROW(p.Sheets[1]->SetPageIndex(std::numeric_limits<int>::max()));
+    EXPECT_EQ(1, p.Sheets[1]->PageIndex());
+    p.Pages->SetActivePageIndex(std::numeric_limits<int>::min());
+    EXPECT_EQ(nullptr, p.Pages->ActivePage());
+    EXPECT_EQ(-1, p.Pages->TabToPageIndex(std::numeric_limits<int>::max()));
+    EXPECT_ANY_THROW((void)p.Pages->GetPage(-1));
+    TNvclTabSheet loose(nullptr);
+    loose.SetPageIndex(3);  // no page control: nothing happens
+    EXPECT_EQ(-1, loose.PageIndex());
+    EXPECT_EQ(-1, loose.TabIndex());
+  }
+  {
+    SCOPED_TRACE("an error of OnShow goes to the application");
+    TPages p(2);
+    int boxes = 0;
+    Headless().OnMessageBox = [&](const TMessageBoxParams& AParams) {
+      ++boxes;
+      return AParams.Buttons.at(0).Id;
+    };
+    p.Sheets[1]->OnShow = [](TObject*) { throw Exception(u"Stránka sa nedá ukázať"); };
+    EXPECT_NO_THROW(p.ClickTab(1));
+    EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+    EXPECT_TRUE(p.Sheets[1]->Visible());
+    Headless().OnMessageBox = nullptr;
+  }
+  {
+    SCOPED_TRACE("removing the active page in design mode");
+    TPages p(3);
+    p.Sheets[1]->SetTabVisible(false);
+    p.Pages->SetDesigning(true);
+    delete p.Sheets[0];
+    EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+    EXPECT_EQ(-1, p.Pages->TabIndex());
+  }
+  {
+    SCOPED_TRACE("a highlight read from the form shows after loading, as one set at run time");
+    const auto picture = [](int AHow) {
+      TForm form(nullptr);
+      form.SetBounds(0, 0, 300, 120);
+      auto* pages = new TNVclPageControl(&form);
+      pages->SetParent(&form);
+      pages->SetBounds(5, 5, 280, 100);
+      pages->SetStyle(TTabStyle::tsButtons);
+      if (AHow == 2) pages->BeginLoading();
+      std::vector<TNvclTabSheet*> sheets;
+      for (const char16_t* n : {u"Účty", u"Platby"}) {
+        auto* s = new TNvclTabSheet(&form);
+        s->SetText(n);
+        s->SetPageControl(pages);
+        sheets.push_back(s);
+      }
+      if (AHow == 1) sheets[1]->SetHighlighted(true);
+      if (AHow == 2) {
+        sheets[1]->SetReading(true);
+        sheets[1]->SetHighlighted(true);
+        sheets[1]->SetReading(false);
+        pages->Loaded();
+      }
+      form.ShowForm();
+      return RenderToSurface(form);
+    };
+    const nx_graphics::TSurface plain = picture(0), set = picture(1), loaded = picture(2);
+    EXPECT_FALSE(set == plain) << "a highlight shows";
+    EXPECT_TRUE(loaded == set);
+  }
+  {
+    SCOPED_TRACE("the page control goes before its pages");
+    TPages p(3);
+    // The pages are its children and go with it; a page that has been moved out of it stays.
+    p.Sheets[2]->SetParent(&p.Form);
+    delete p.Pages;
+    EXPECT_EQ(nullptr, p.Sheets[2]->PageControl());
+  }
+}
+
+
+// An active page whose tab is hidden leaves its page control as any active page is left:
+// it is told, hidden, and the next page with a tab takes its place; moved into another
+// page control it does not show there over that control's own active page.
+TEST_F(PageControl, AnActivePageWithAHiddenTabIsLeftWhenItLeavesTheControl) {
+  TPages p(3, true);
+  p.Sheets[1]->SetTabVisible(false);
+  p.Pages->SetActivePage(p.Sheets[1]);
+  ASSERT_EQ("B", p.VisiblePages());
+  p.Log.clear();
+  p.Sheets[1]->SetPageControl(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"deactivate B"}), p.Log);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ("C", p.VisiblePages());
+
+  TPages q(2);
+  TPages r(2);
+  q.Sheets[1]->SetTabVisible(false);
+  q.Pages->SetActivePage(q.Sheets[1]);
+  q.Sheets[1]->SetPageControl(r.Pages);
+  EXPECT_EQ(r.Sheets[0], r.Pages->ActivePage());
+  EXPECT_FALSE(q.Sheets[1]->Visible()) << "only the active page of a control shows";
+  EXPECT_EQ(q.Sheets[0], q.Pages->ActivePage());
+  EXPECT_EQ("A", q.VisiblePages());
+
+  // The only page, its tab hidden: the control is left without an active page.
+  TPages one(1, true);
+  one.Sheets[0]->SetTabVisible(false);
+  one.Pages->SetActivePage(one.Sheets[0]);
+  one.Log.clear();
+  one.Sheets[0]->SetPageControl(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"deactivate A"}), one.Log);
+  EXPECT_EQ(nullptr, one.Pages->ActivePage());
+  EXPECT_FALSE(one.Sheets[0]->Visible());
+
+  // Freed with the focus on it: the next page takes the page and the focus.
+  TPages freed(3);
+  freed.Sheets[1]->SetTabVisible(false);
+  freed.Pages->SetActivePage(freed.Sheets[1]);
+  freed.Edits[1]->SetFocus();
+  delete freed.Sheets[1];
+  EXPECT_EQ(freed.Sheets[2], freed.Pages->ActivePage());
+  EXPECT_TRUE(freed.Edits[2]->Focused());
+
+  // An exit handler that keeps the change from happening: the page that went is no longer
+  // the control's active page, and freeing it later harms nothing.
+  TPages kept(3);
+  kept.Sheets[1]->SetTabVisible(false);
+  kept.Pages->SetActivePage(kept.Sheets[1]);
+  kept.Edits[1]->SetFocus();
+  kept.Edits[1]->OnExit = [&](TObject*) { kept.Outside->SetFocus(); };
+  kept.Sheets[1]->SetPageControl(nullptr);
+  EXPECT_EQ(nullptr, kept.Pages->ActivePage());
+  EXPECT_EQ(2, kept.Pages->PageCount());
+  kept.Edits[1]->OnExit = nullptr;
+  delete kept.Sheets[1];
+  kept.ClickTab(1);
+  EXPECT_EQ(kept.Sheets[2], kept.Pages->ActivePage());
 }
 
 // ---------------------------------------------------------------------------
