@@ -421,5 +421,72 @@ TEST_F(CheckBoxTest, WhatIsClickedOrPressedReachesTheRecord) {
   }
 }
 
+// Cases worked out by hand from the box's rules, one per rule the tests above do not reach:
+// texts compared with the locale's case rules, a new value list read at once, a box whose
+// link cannot edit, Backspace and Esc, the read-only state through the link, a designed
+// rename.
+TEST_F(CheckBoxTest, RulesAtTheirEdges) {
+  SetField(u"S", Variant(u"ÁNO"));
+  nx_nvcl::TNxCheckBox& accented = Box(u"S", u"áno;a", u"nie;n");
+  EXPECT_EQ(accented.State(), cbChecked);
+  SetField(u"S", Variant(u"x"));
+  EXPECT_EQ(accented.State(), cbGrayed);
+  accented.SetValueUnchecked(u"N;X");
+  EXPECT_EQ(accented.State(), cbUnchecked) << "a new list is read at once";
+  accented.SetValueChecked(u"x");
+  EXPECT_EQ(accented.State(), cbChecked);
+
+  // A link that cannot edit: the click changes nothing.
+  SetField(u"B", Variant(true));
+  fSource.SetAutoEdit(false);
+  nx_nvcl::TNxCheckBox& fixed = Box(u"B");
+  TUserInput::Click(fixed, 5, 8);
+  EXPECT_TRUE(fixed.Checked());
+  EXPECT_EQ(fDataSet->State(), dsBrowse);
+  EXPECT_TRUE(fDataSet->FieldByName(u"B")->AsBoolean());
+  fSource.SetAutoEdit(true);
+
+  // Backspace puts the record into editing without toggling; Esc reads the record again.
+  nx_nvcl::TNxCheckBox& flag = Box(u"B");
+  flag.SetFocus();
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(fDataSet->State(), dsEdit);
+  EXPECT_TRUE(flag.Checked());
+  flag.Perform(BM_SETCHECK, BST_UNCHECKED);
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(flag.Checked());
+  fDataSet->Cancel();
+
+  // The read-only state of a bound box is its link's.
+  flag.SetReadOnly(true);
+  EXPECT_TRUE(flag.DataLink()->ReadOnly());
+  EXPECT_TRUE(flag.ReadOnly());
+  EXPECT_FALSE(flag.Enabled());
+  flag.SetReadOnly(false);
+  EXPECT_FALSE(flag.DataLink()->ReadOnly());
+  EXPECT_TRUE(flag.Enabled());
+  EXPECT_EQ(flag.Perform(nx_nvcl::CM_GETDATALINK), reinterpret_cast<LRESULT>(flag.DataLink()));
+  nx_nvcl::TNxCheckBox& plain = Box(String());
+  EXPECT_EQ(plain.Perform(nx_nvcl::CM_GETDATALINK), 0);
+  // Unbound: a click toggles, Esc changes nothing.
+  TUserInput::Click(plain, 5, 8);
+  EXPECT_TRUE(plain.Checked());
+  plain.SetFocus();
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(plain.Checked());
+
+  // Renamed while designed, an empty caption takes the name; at run time it stays empty.
+  plain.SetCaption(String());
+  plain.SetName(u"chkPrvy");
+  EXPECT_EQ(plain.Caption(), u"");
+  TComponentHelper::SetDesigning(&plain, true);
+  plain.SetName(u"chkDruhy");
+  EXPECT_EQ(plain.Caption(), u"chkDruhy");
+  plain.SetCaption(u"Vlastný");
+  plain.SetName(u"chkTreti");
+  EXPECT_EQ(plain.Caption(), u"Vlastný");
+  TComponentHelper::SetDesigning(&plain, false);
+}
+
 }  // namespace
 }  // namespace nvcl_test

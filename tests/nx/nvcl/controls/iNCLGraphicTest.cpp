@@ -445,4 +445,48 @@ TEST(NCLImage, PngAndJpgAreRegisteredPictureFormats) {
   EXPECT_TRUE(TPicture::FileFormatFactory(u"PNG"));
 }
 
+// Each test on its own, at whatever position the stream stands, and the names of the
+// framework's own classes, which the name table does not list.
+TEST(NCLGraphicDetection, EachTestAloneAndTheNamesOutsideTheTable) {
+  using TTest = bool (*)(TStream*);
+  const TTest tests[] = {&NCLGraphic::IsItGif, &NCLGraphic::IsItBmp, &NCLGraphic::IsItJpg,
+                         &NCLGraphic::IsItPng, &NCLGraphic::IsItIco, &NCLGraphic::IsItEmf};
+  const TBytes starts[] = {{0x47, 0x49, 0x46, 0x38}, {0x42, 0x4D}, {0xFF, 0xD8},
+                           {0x89, 0x50, 0x4E, 0x47}, {0x00, 0x00, 0x01, 0x00}, {0x01, 0x00}};
+  for (size_t data = 0; data < std::size(starts); ++data)
+    for (size_t test = 0; test < std::size(tests); ++test) {
+      TBytes bytes = starts[data];
+      bytes.push_back(0x11);
+      for (Int64 at : {Int64(0), Int64(2), Int64(bytes.size()), Int64(bytes.size() + 3)}) {
+        TBytesStream s(bytes);
+        s.SetPosition(at);
+        EXPECT_EQ(tests[test](&s), test == data) << data << " " << test << " " << at;
+        EXPECT_EQ(s.Position(), at);
+      }
+      // One byte short of the signature at the end of the stream: never.
+      TBytesStream cut(TBytes(starts[test].begin(), starts[test].end() - 1));
+      EXPECT_FALSE(tests[test](&cut)) << test;
+    }
+  for (const char16_t* name : {u"TNxBitmap", u"TNCLPngImage", u"TNCLJPegImage", u"TPngImage", u"TJPEGImage ", u""})
+    EXPECT_EQ(NCLGraphic::GetImageGraphicType(name), NCLGraphic::gtUnknown) << StringToUtf8(name);
+  EXPECT_TRUE(NCLGraphic::IsItJpg(String(u"TNxGDIPPicture")));
+  EXPECT_FALSE(NCLGraphic::IsItPng(String(u"TNxGDIPPicture")));
+  EXPECT_TRUE(NCLGraphic::IsItIco(String(u"TIcon")));
+  EXPECT_FALSE(NCLGraphic::IsItIco(String(u"TICON")));
+  EXPECT_TRUE(NCLGraphic::IsItEmf(String(u"TMetafile")));
+  EXPECT_NE(dynamic_cast<TIcon*>(NCLGraphic::NewGraphic(NCLGraphic::gtIco).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TBitmap*>(NCLGraphic::NewGraphic(NCLGraphic::gtBmp).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TNxGDIPPicture*>(NCLGraphic::NewGraphic(NCLGraphic::gtJpg).get()), nullptr);
+  EXPECT_NE(NCLGraphic::NewGraphic(NCLGraphic::gtGif), nullptr);
+  EXPECT_EQ(NCLGraphic::NewGraphic(static_cast<NCLGraphic::TGraphicType>(7)), nullptr);
+  // A stream of a known start but no picture: the graphic comes unloaded, the position back.
+  TBytesStream bmp(TBytes{0x42, 0x4D, 0, 0});
+  bmp.SetPosition(3);
+  EXPECT_NE(NCLGraphic::NewGraphic(&bmp, false), nullptr);
+  EXPECT_EQ(bmp.Position(), 3);
+  EXPECT_ANY_THROW(NCLGraphic::NewGraphic(&bmp, true));
+  EXPECT_EQ(bmp.Position(), 3);
+  EXPECT_THROW(NCLGraphic::NewGraphic(static_cast<TStream*>(nullptr), false), EAssertionFailed);
+}
+
 }  // namespace

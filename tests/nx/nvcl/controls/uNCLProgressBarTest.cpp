@@ -115,5 +115,15 @@ TEST_F(NCLProgressBarTest, AVerticalBarFillsFromTheBottom) {
   EXPECT_NEAR(filled, 0.3 * (fBar.Height() - 4), 2.0);
 }
 
+// Made in code a bar is 17 pixels high, in either class; bounds set after that stand.
+TEST(NCLProgressBarHeight, SeventeenWhenMadeInCode) {
+  nx_nvcl::TNCLCustProgressBar cust(nullptr);
+  nx_nvcl::TNCLProgressBar published(nullptr);
+  EXPECT_EQ(cust.Height(), 17);
+  EXPECT_EQ(published.Height(), 17);
+  published.SetBounds(56, 74, 273, 16);
+  EXPECT_EQ(published.Height(), 16);
+}
+
 }  // namespace
 }  // namespace nvcl_test

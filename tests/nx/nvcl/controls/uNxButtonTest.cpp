@@ -110,5 +110,64 @@ TEST_F(NxButtonTest, UnderAStyleTheButtonHookPaintsItLikeTheFrameworkButton) {
   EXPECT_TRUE(MatchesGolden(nx, "nx_button_kit"));
 }
 
+// A button of each class in one state: disabled, under the mouse, pressed, a plain action's
+// button.
+TSurface ButtonInState(bool ANx, int AState) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 120, 45);
+  form.Show();
+  std::unique_ptr<TNCLButton> button(ANx ? new TNxButton(&form) : new TNCLButton(&form));
+  button->SetParent(&form);
+  button->SetCaption(u"&Uložiť");
+  button->SetBounds(10, 10, 90, 25);
+  switch (AState) {
+    case 0: button->SetEnabled(false); break;
+    case 1: TUserInput::MouseMove(*button, 20, 10); break;
+    case 2: TUserInput::MouseMove(*button, 20, 10); TUserInput::MouseDown(*button, 20, 10); break;
+    default: break;
+  }
+  TSurface picture = RenderToSurface(form);
+  if (AState == 2) TUserInput::MouseUp(*button, 20, 10);
+  return picture;
+}
+
+// Every state looks the same in both classes under a style; a panel of the application is
+// the framework panel's picture; any action, the platform's own too, is followed through the
+// library's link.
+TEST_F(NxButtonTest, EveryStateLooksAsTheFrameworkButtonsAndAnyActionTakesTheLibraryLink) {
+  {
+    TKitStyleScope kit;
+    for (int state = 0; state < 4; ++state) EXPECT_TRUE(ButtonInState(true, state) == ButtonInState(false, state)) << state;
+  }
+  for (int state = 0; state < 4; ++state) EXPECT_TRUE(ButtonInState(true, state) == ButtonInState(false, state)) << state;
+
+  const auto panelPicture = [](bool ANx, TNCLCustPanel::TNCLPanelColor AColor) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 120, 60);
+    form.Show();
+    std::unique_ptr<TNCLPanel> panel(ANx ? new TNxPanel(&form) : new TNCLPanel(&form));
+    panel->SetParent(&form);
+    panel->SetBounds(5, 5, 100, 40);
+    panel->SetPanelColor(AColor);
+    panel->SetCaption(u"Platby");
+    return RenderToSurface(form);
+  };
+  for (auto color : {TNCLCustPanel::TNCLPanelColor::pcDefault, TNCLCustPanel::TNCLPanelColor::pcWizardWhite,
+                     TNCLCustPanel::TNCLPanelColor::pcTabSheetGray})
+    EXPECT_TRUE(panelPicture(true, color) == panelPicture(false, color));
+
+  TButtonOnForm shown;
+  nx_widgets::TCustomAction plain(nullptr);
+  plain.SetCaption(u"Zavrieť");
+  int executed = 0;
+  plain.OnExecute = [&](TObject*) { ++executed; };
+  shown.Button.SetAction(&plain);
+  EXPECT_NE(dynamic_cast<TNCLActionLink*>(shown.Button.ActionLink()), nullptr);
+  EXPECT_EQ(shown.Button.Caption(), u"Zavrieť");
+  TUserInput::Click(shown.Button, 10, 10);
+  EXPECT_EQ(executed, 1);
+  shown.Button.SetAction(nullptr);
+}
+
 }  // namespace nx_button_test
 }  // namespace nvcl_test

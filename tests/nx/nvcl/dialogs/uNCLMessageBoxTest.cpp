@@ -491,6 +491,21 @@ TEST_F(MessageBoxTest, SimulatedKeysAndTypingReachTheFocusedControl) {
   edit.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) { downs.push_back(AKey); };
   SimulateKey(u'A', ssCtrl | ssShift | ssAlt, true);
   EXPECT_EQ(downs, (std::vector<Word>{VK_CONTROL, VK_SHIFT, VK_MENU, u'A'}));
+  // Pressed Ctrl, Shift, Alt; released Alt, Shift, Ctrl; a capital typed with Shift.
+  std::vector<std::string> keys;
+  edit.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) { keys.push_back("down " + std::to_string(AKey)); };
+  edit.OnKeyUp = [&](TObject*, Word& AKey, TShiftState) { keys.push_back("up " + std::to_string(AKey)); };
+  SimulateKey(u'B', ssCtrl | ssShift | ssAlt, false);
+  EXPECT_EQ(keys, (std::vector<std::string>{"down 17", "down 16", "down 18", "down 66", "up 66", "up 18", "up 16",
+                                            "up 17"}));
+  keys.clear();
+  SimulateKey(VK_END, 0, true);
+  EXPECT_EQ(keys, (std::vector<std::string>{"down 35", "up 35"}));
+  keys.clear();
+  edit.SetText(String());
+  SimulateTyping(u"aB");
+  EXPECT_EQ(edit.Text(), u"aB");
+  EXPECT_EQ(keys, (std::vector<std::string>{"down 65", "up 65", "down 16", "down 66", "up 66", "up 16"}));
 }
 
 // Cases worked out by hand from the box's rules, one per rule no test above reaches.
@@ -678,6 +693,63 @@ TEST_F(MessageBoxTest, DetailsTallerThanTheScreenScrollAfterViac) {
   EXPECT_TRUE(scrolls);
   EXPECT_LE(box->Height(), fApp.MonitorFromPoint(TPoint{0, 0}).WorkArea.Height());
   TObject::Free(box);
+}
+
+// The short entry points hand every argument to the box in its place (parent, beep, help
+// context, default, text arguments); the modal show hands the form and its parent on.
+TEST_F(MessageBoxTest, TheShortEntryPointsHandEveryArgumentOn) {
+  TForm parent(nullptr);
+  parent.SetBounds(0, 0, 300, 200);
+  parent.ShowForm();
+  struct TSeen {
+    TCustomForm* Parent = nullptr;
+    int Help = -1;
+    String Text;
+    bool SecondDefault = false;
+  };
+  const auto watch = [this](TSeen& ASeen) {
+    OnBox([&ASeen](TNCLMessageBoxForm& B) {
+      ASeen.Parent = B.PopupParent();
+      ASeen.Help = B.HelpContext();
+      ASeen.Text = B.MessageLabel()->Caption();
+      ASeen.SecondDefault = B.ButtonAt(1) && B.ButtonAt(1)->Default();
+      TUserInput::PressKey(VK_RETURN);
+    });
+  };
+  TSeen a, b, c;
+  watch(a);
+  MessageBeep(1);
+  EXPECT_EQ(ShowMessageBox(u"Otázka", u"Prepísať?", mdConfirm, mdbYesNo, 2, 0, &parent, true, 55), mrNo);
+  EXPECT_EQ(LastBeepType(), 64u) << "the beep asked for";
+  EXPECT_EQ(a.Parent, &parent);
+  EXPECT_EQ(a.Help, 55);
+  EXPECT_EQ(a.Text, u"Prepísať?");
+  EXPECT_TRUE(a.SecondDefault);
+  watch(b);
+  MessageBeep(1);
+  const int beeps = BeepCount();
+  EXPECT_EQ(ShowMessageBoxFmt(u"Otázka", u"Prepísať %d súborov?", {3}, mdConfirm, mdbYesNo, 2, 0, &parent, false, 56),
+            mrNo);
+  EXPECT_EQ(BeepCount(), beeps) << "no beep asked for";
+  EXPECT_EQ(b.Parent, &parent);
+  EXPECT_EQ(b.Help, 56);
+  EXPECT_EQ(b.Text, u"Prepísať 3 súborov?");
+  watch(c);
+  ShowMessageBoxOk(u"Pozor", u"Hotovo", mdWarning, &parent, false, 57);
+  EXPECT_EQ(c.Parent, &parent);
+  EXPECT_EQ(c.Help, 57);
+
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 100, 80);
+  TCustomForm* dialogParent = nullptr;
+  fApp.SetModalHook([&](TCustomForm& AForm) {
+    if (&AForm != &dialog) return;
+    dialogParent = AForm.PopupParent();
+    AForm.SetModalResult(mrRetry);
+  });
+  EXPECT_EQ(ShowModalDialog(&dialog, &parent), mrRetry);
+  EXPECT_EQ(dialogParent, &parent);
+  fApp.SetModalHook(nullptr);
 }
 
 }  // namespace nclmessagebox_test

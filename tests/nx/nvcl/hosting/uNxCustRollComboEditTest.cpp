@@ -12,7 +12,9 @@
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "nx/nvcl/hosting/uNCLPageControl.h"
 #include "nx/nvcl/hosting/uNxSiteRequest.h"
+#include "base/lib/Core/frame/settings/uUlvexClientACe.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "nx/zud/runtime/uError.h"
@@ -21,6 +23,7 @@
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 #include "tests/nx/nvcl/TypingTestSupport.h"
 #include "tests/nx/nvcl/ProtectedDataSet.h"
+#include "tests/support/RecordingProfiler.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
 #include "base/lib/cmpl/uDataset.h"
@@ -1677,4 +1680,230 @@ TEST_F(RollEditTest, PictureInTheOwnStyle) {
                                TIntfPtr<IInterface>(static_cast<INxWexoStyleManagerACe*>(NxCreate<TFakeStyleManager>())));
 }
 
+// The value's rules at their edges, one case per rule the tests above do not reach: the
+// previous text after values set by the program, parameters left alone by nil, a value
+// compared with the data text as the event maps it, an edit on a page the user does not
+// see brought into view by a failed validation with alert.
+TEST_F(RollEditTest, ValueRulesAtTheirEdges) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  {
+    SCOPED_TRACE("the previous text");
+    edit->SetDataText(u"0000000001");
+    edit->SetDataText(u"0000000002");
+    EXPECT_EQ(edit->Text(), u"USD");
+    edit->UpdatePreviousText();
+    EXPECT_EQ(edit->Text(), u"USD") << "the text shown after a value set by the program is the previous one";
+    edit->ChangeEditText(u"CZK");
+    edit->UpdatePreviousText();
+    EXPECT_EQ(edit->Text(), u"USD");
+    edit->UpdatePreviousText();
+    EXPECT_EQ(edit->Text(), u"CZK");
+  }
+  {
+    SCOPED_TRACE("parameters");
+    TStringList lines;
+    lines.Add(u"Filter=EU");
+    edit->SetParameters(&lines);
+    edit->SetParameters(nullptr);
+    ASSERT_EQ(edit->Parameters()->Count(), 1);
+    EXPECT_EQ((*edit->Parameters())[0], u"Filter=EU");
+    TStringList none;
+    edit->SetParameters(&none);
+    EXPECT_EQ(edit->Parameters()->Count(), 0);
+  }
+  {
+    SCOPED_TRACE("the mapped data text");
+    fRoll->LookedUp.clear();
+    edit->OnGetDataText = [](TObject*, const String&) { return String(u"0000000002"); };
+    EXPECT_FALSE(edit->SetDataTextEx(u"0000000002", false));
+    EXPECT_TRUE(fRoll->LookedUp.empty()) << "equal to the mapped data text: no lookup";
+    EXPECT_TRUE(edit->SetDataTextEx(u"0000000001", false));
+    EXPECT_EQ(fRoll->LookedUp.size(), 1u);
+    edit->OnGetDataText = nullptr;
+  }
+  {
+    SCOPED_TRACE("an alert on a hidden page");
+    auto* pages = new TNCLPageControl(&fForm);
+    pages->SetParent(&fForm);
+    pages->SetBounds(0, 40, 280, 70);
+    auto* first = new TNCLTabSheet(&fForm);
+    first->SetText(u"Prvá");
+    first->SetPageControl(pages);
+    auto* second = new TNCLTabSheet(&fForm);
+    second->SetText(u"Druhá");
+    second->SetPageControl(pages);
+    pages->SetActivePage(first);
+    TRollEdit* hidden = NewEdit(second, u"edtHidden");
+    fForm.Show();
+    hidden->SetText(u"xyz");
+    EXPECT_FALSE(hidden->ValidateWithAlert(u"Mena", String()));
+    EXPECT_EQ(pages->ActivePage(), second);
+    EXPECT_TRUE(hidden->Focused());
+  }
+}
+
+// The client settings with a pause the test chooses.
+class TChosenDelayClient : public TNxUlvexClientACE {
+ public:
+  Integer Delay = 250;
+  Integer GetDelayToShowWhisperer() override { return Delay; }
+};
+
+// The typing aids' rules at their edges: the completion token of a single choice; the
+// whisperer switched back on over an open list; the pause read from the client settings at
+// each start and the list's refresh measured under the components' profiler; Ctrl alone
+// for the edit's own keys, Shift+Right walking no proposal.
+TEST_F(RollEditTest, TypingRulesAtTheirEdges) {
+  {
+    SCOPED_TRACE("the completion token of a single choice");
+    TRollEdit* edit = NewEdit(&fForm, u"edtToken");
+    int start = -1, length = -1;
+    bool handled = true;
+    EXPECT_EQ(edit->GetCompletionToken(u"abc,def", 5, start, length, handled), u"abc,d");
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(length, 7);
+    EXPECT_FALSE(handled);
+    delete edit;
+  }
+  {
+    SCOPED_TRACE("the whisperer switched back on");
+    TRollEdit* edit = NewEdit(&fForm, u"edtList");
+    ShowAndFocus(*edit);
+    TFakeWhispererPopup* list = ListAfterTyping(edit, u"e");
+    ASSERT_NE(list, nullptr);
+    edit->SetWhisperer(false);
+    EXPECT_TRUE(list->Visible()) << "switched off, an open list stays open";
+    edit->SetWhisperer(true);
+    EXPECT_FALSE(list->Visible());
+    delete edit;
+  }
+  {
+    SCOPED_TRACE("the pause and its profile");
+    fRoll->Suggested.clear();
+    auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+    auto* client = NxCreate<TChosenDelayClient>();
+    internals->RegisterExtension(INxUlvexClientACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxUlvexClientACe*>(client)));
+    TIntfPtr<nx_test::TRecordingProfilerACe> profilers(new nx_test::TRecordingProfilerACe);
+    TIntfPtr<nx_test::TRecordingProfiler> profiler(new nx_test::TRecordingProfiler);
+    profilers->fComponents = TIntfPtr<INxProfiler>(profiler.get());
+    internals->RegisterExtension(INxProfilerACe::IID,
+                                 TIntfPtr<IInterface>(static_cast<INxProfilerACe*>(profilers.get())));
+    TRollEdit* edit = NewEdit(&fForm, u"edtPause");
+    ShowAndFocus(*edit);
+    TypeKeys(u"e");
+    fApp.AdvanceClock(240);
+    EXPECT_TRUE(fRoll->Suggested.empty());
+    fApp.AdvanceClock(20);
+    EXPECT_EQ(fRoll->Suggested, std::vector<String>{u"e"});
+    const std::string name = StringToUtf8(edit->ClassName());
+    EXPECT_EQ(profiler->fCalls, (std::vector<std::string>{"enter " + name + " ProcessChangeTimer",
+                                                          "exit " + name + " ProcessChangeTimer"}));
+    client->Delay = 900;
+    TypeKeys(u"u");
+    fApp.AdvanceClock(600);
+    EXPECT_EQ(fRoll->Suggested.size(), 1u);
+    fApp.AdvanceClock(310);
+    EXPECT_EQ(fRoll->Suggested.size(), 2u);
+    delete edit;
+    internals->UnregisterExtension(INxProfilerACe::IID, true);
+    internals->UnregisterExtension(INxUlvexClientACe::IID, true);
+  }
+  {
+    SCOPED_TRACE("Ctrl alone");
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetDataText(u"0000000001");
+    ShowAndFocus(*edit);
+    edit->SelectAll();
+    TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl | nx_widgets::ssShift);
+    TUserInput::PressKey(VK_DELETE, nx_widgets::ssCtrl | nx_widgets::ssAlt);
+    EXPECT_EQ(edit->GetDataText(), u"0000000001");
+    EXPECT_TRUE(edit->Admits.empty());
+    TRollEdit* multi = NewEdit(&fForm, u"edtMulti", 40);
+    multi->SetMultiChoice(true);
+    multi->SetFocus();
+    TypeKeys(u"E");
+    ASSERT_EQ(multi->Text(), u"EUR");
+    ASSERT_EQ(multi->SelText(), u"UR");
+    TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl | nx_widgets::ssShift);
+    EXPECT_EQ(multi->Text(), u"EUR") << "no separator";
+    multi->SetSelStart(1);
+    multi->SetSelLength(2);
+    TUserInput::PressKey(VK_RIGHT, nx_widgets::ssShift);
+    EXPECT_EQ(multi->Text(), u"EUR");
+    EXPECT_EQ(multi->SelStart(), 1) << "the proposal was not walked";
+  }
+}
+
+// The display properties' rules at their edges: packed texts with parts missing, the
+// defaults, the walkers' paths and what they leave out, and the data protection judged for
+// a new text field.
+TEST_F(RollEditFieldTest, DisplayRulesAtTheirEdges) {
+  {
+    SCOPED_TRACE("packed texts with parts missing");
+    TRollEdit* edit = NewEdit(&fForm, u"edt");
+    edit->SetDataText(u"0000000002");
+    TNCLLabel& label = ConnectedLabel(edit, u"Name");
+    EXPECT_FALSE(edit->IsExtraPropertiesSet());
+    // The values in force again: nothing set.
+    edit->SetExtraProperties(u"Code", u"Name", 120, 140, 100);
+    EXPECT_FALSE(edit->IsExtraPropertiesSet());
+    edit->SetPackedExtraProperties(u"Name");
+    EXPECT_EQ(edit->TextField(), u"Name");
+    EXPECT_EQ(edit->ConnectedControlField(), u"");
+    EXPECT_EQ(edit->Width(), 30);
+    EXPECT_EQ(label.Left(), 0);
+    EXPECT_EQ(label.Width(), 0);
+    EXPECT_EQ(edit->GetPackedExtraProperties(), u"Name;;30;0;0");
+    EXPECT_TRUE(edit->IsExtraPropertiesSet());
+    String text, connected;
+    Integer width = 0, left = 0, width2 = 0;
+    edit->GetDefaultExtraProperties(text, connected, width, left, width2);
+    EXPECT_EQ(text, u"Code");
+    EXPECT_EQ(connected, u"Name");
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(left, 140);
+    EXPECT_EQ(width2, 100);
+    edit->SetPackedExtraProperties(String());
+    EXPECT_EQ(edit->GetPackedExtraProperties(), u";;30;0;0");
+    edit->SetPackedExtraProperties(u";;;;;;;");
+    EXPECT_EQ(edit->GetPackedExtraProperties(), u";;30;0;0");
+    edit->RevertToDefaultExtraProperties();
+    EXPECT_EQ(edit->GetPackedExtraProperties(), u"Code;Name;120;140;100");
+    EXPECT_EQ(edit->Text(), u"USD");
+    EXPECT_EQ(label.Caption(), u"Americký dolár");
+  }
+  {
+    SCOPED_TRACE("the walkers' paths");
+    auto* panel = new TNCLPanel(&fForm);
+    panel->SetName(u"pnl");
+    panel->SetParent(&fForm);
+    TRollEdit* inner = NewEdit(panel, u"edtIn");
+    inner->SetPackedExtraProperties(u"Name;;90;0;0");
+    TNxParameters stored;
+    TNxParameters* list = stored.New<TNxParameters>(u"RollComboEdits");
+    SaveRollComboEditExtraProperties(list, &fForm, u"Dialog\\");
+    ASSERT_EQ(list->Count(), 1) << "an edit with the values in force is left out";
+    EXPECT_EQ(list->ParamAsString(u"Dialog\\frmP\\pnl\\edtIn", String()), u"Name;;90;0;0");
+    inner->RevertToDefaultExtraProperties();
+    LoadRollComboEditExtraProperties(list, &fForm, u"Dialog");
+    EXPECT_EQ(inner->GetPackedExtraProperties(), u"Name;;90;0;0");
+    // A control that is neither a roll edit nor a windowed control is passed over.
+    TNCLLabel loose(&fForm);
+    loose.SetName(u"lbl");
+    SaveRollComboEditExtraProperties(list, &loose, String());
+    EXPECT_EQ(list->Count(), 1);
+  }
+  {
+    SCOPED_TRACE("the protection of a new text field");
+    TRollEdit* edit = BoundEdit();
+    edit->SetName(u"edtBound");
+    ASSERT_FALSE(edit->ReadOnly());
+    edit->SetExtraProperties(u"NOTE", String(), 120, 0, 0);
+    EXPECT_TRUE(edit->ReadOnly());
+    edit->SetExtraProperties(u"Code", String(), 120, 0, 0);
+    EXPECT_FALSE(edit->ReadOnly());
+    EXPECT_EQ(edit->Text(), u"EUR");
+  }
+}
 }  // namespace roll_edit_test

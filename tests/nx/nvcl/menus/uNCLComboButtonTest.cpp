@@ -357,6 +357,76 @@ TEST_F(ComboButtonTest, ButtonsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(TwoButtonsPicture(), "combo_button_kit"));
 }
 
+// Cases worked out by hand from the button's rules, one per rule the tests above do not
+// reach: no default item under ForcedMenu, a main-part click that leaves a plain linked
+// action alone while a menu item runs it, paths with separators at their ends, and where
+// the hook's arrow stands.
+TEST_F(ComboButtonTest, RulesAtTheirEdges) {
+  {
+    SCOPED_TRACE("ForcedMenu: no default item");
+    SetItems({u"CSV", u"XML"});
+    fButton.SetForcedMenu(true);
+    ClickDropDownPart();
+    ASSERT_EQ(Popups(), 1);
+    EXPECT_FALSE(fButton.Menu()->Items()->Items(0)->Default());
+    fButton.SetForcedMenu(false);
+  }
+  {
+    SCOPED_TRACE("paths with separators at their ends");
+    fButton.SetSubItemsDelimiter(u"|");
+    SetItems({u"|A|B", u"C|", u"||"});
+    TMenuItem* root = fButton.Menu()->Items();
+    ASSERT_EQ(root->Count(), 3);
+    EXPECT_EQ(root->Items(0)->Caption(), u"A");
+    ASSERT_EQ(root->Items(0)->Count(), 1);
+    EXPECT_EQ(root->Items(0)->Items(0)->Caption(), u"B");
+    EXPECT_EQ(root->Items(0)->Items(0)->Tag(), 0);
+    EXPECT_EQ(root->Items(1)->Caption(), u"C");
+    EXPECT_EQ(root->Items(1)->Tag(), 1);
+    EXPECT_EQ(root->Items(1)->Count(), 0);
+    EXPECT_EQ(root->Items(2)->Tag(), 2);
+    fButton.SetSubItemsDelimiter(u"");
+  }
+  {
+    SCOPED_TRACE("a plain linked action: the main part leaves it, a menu item runs it");
+    TNCLAction action(nullptr);
+    int executed = 0;
+    action.OnExecute = [&](TObject*) { ++executed; };
+    fButton.SetOnClick(nullptr);
+    fButton.SetAction(&action);
+    SetItems({u"A", u"B"});
+    TUserInput::MouseMove(fButton, 10, 10);
+    TUserInput::Click(fButton, 10, 10);
+    EXPECT_EQ(executed, 0) << "a main-part click runs no action";
+    ChooseByKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+    EXPECT_EQ(executed, 1) << "a menu item without a handler runs the action";
+    // A handler of the button's own wins over the plain action, for the main part too.
+    std::vector<int> own;
+    fButton.SetOnClick([&](TObject*, int AIndex) { own.push_back(AIndex); });
+    TUserInput::MouseMove(fButton, 10, 10);
+    TUserInput::Click(fButton, 10, 10);
+    ChooseByKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+    EXPECT_EQ(own, (std::vector<int>{0, 1}));
+    EXPECT_EQ(executed, 1);
+    fButton.SetAction(nullptr);
+  }
+  {
+    SCOPED_TRACE("the hook's arrow");
+    TKitStyleScope kit;
+    SetItems({u"A", u"B"});
+    fButton.SetPopupWidth(20);
+    const TSurface picture = ButtonPicture(fButton);
+    const int cx = 120 - (20 - 1) / 2 - 1, cy = 25 / 2 + 1;  // 110, 13
+    const nx_graphics::TPixel arrow = picture.Pixel(cx, cy);
+    for (int k = 0; k <= 3; ++k) {
+      for (int x = cx - k; x <= cx + k; ++x) EXPECT_EQ(picture.Pixel(x, cy - k), arrow) << x << "," << cy - k;
+      EXPECT_NE(picture.Pixel(cx - k - 1, cy - k), arrow) << k;
+      EXPECT_NE(picture.Pixel(cx + k + 1, cy - k), arrow) << k;
+    }
+    EXPECT_NE(picture.Pixel(cx, cy + 1), arrow);
+  }
+}
+
 }  // namespace combo_button_test
 }  // namespace nvcl_test
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "nx/zud/runtime/Thread.Vars.h"
@@ -21,6 +22,20 @@ String WithLocale(const char16_t* APattern) {
     if (c == u'_') c = fs.ThousandSeparator;
   }
   return s;
+}
+
+// AWork's text, made on a thread of its own whose settings have these separators.
+String OnThreadWithSeparators(WideChar AThousand, WideChar ADecimal, const std::function<String()>& AWork) {
+  String seen;
+  std::thread([&] {
+    TFormatSettings fs = SlovakLocaleFormatSettings();
+    fs.ThousandSeparator = AThousand;
+    fs.DecimalSeparator = ADecimal;
+    SetThreadLocaleFormatSettings(fs);
+    seen = AWork();
+    RunThreadFinalizeProcs();
+  }).join();
+  return seen;
 }
 
 TEST(GUIFunc, ThousandSeparatorsGoInAndComeOut) {
@@ -79,15 +94,7 @@ TEST(GUIFunc, NumberTextsFollowTheCallingThreadsSettings) {
       {u'.', u',', 999, 0, u"999"},
   };
   for (const TCase& c : cases) {
-    String seen;
-    std::thread([&] {
-      TFormatSettings fs = SlovakLocaleFormatSettings();
-      fs.ThousandSeparator = c.Thousand;
-      fs.DecimalSeparator = c.Decimal;
-      SetThreadLocaleFormatSettings(fs);
-      seen = FloatToNumberStr(c.Value, 15, c.Digits);
-      RunThreadFinalizeProcs();
-    }).join();
+    const String seen = OnThreadWithSeparators(c.Thousand, c.Decimal, [&] { return FloatToNumberStr(c.Value, 15, c.Digits); });
     EXPECT_EQ(StringToUtf8(seen), StringToUtf8(c.Expected));
   }
 }
@@ -118,6 +125,76 @@ TEST(GUIFunc, ItemsAndTheirIndexesFillTheGivenLists) {
   EXPECT_EQ(values.Text(), u"0\r\n1\r\n");
   FillStringsWithIndexes({u"Jediný"}, nullptr, &values);
   EXPECT_EQ(values.Text(), u"0\r\n");
+}
+
+// Cases worked out by hand from the rules, one per rule the tests above do not reach: where
+// the integer part ends (an exponent before the decimal mark, the locale's own mark), the
+// significant digits of a number text, case ignored for the ASCII letters only, the id
+// names at their edges, quotes at the ends, shifts at the integer's extremes, lists left
+// out.
+TEST(GUIFunc, TheRulesAtTheirEdges) {
+  struct TSepCase {
+    WideChar Thousand, Decimal;
+    const char16_t* Text;
+    const char16_t* Expected;
+  } separators[] = {
+      {u' ', u',', u"12345E6.7", u"12 345E6.7"},
+      {u' ', u',', u"12345e6", u"12 345e6"},
+      {u' ', u'/', u"1234567/5", u"1 234 567/5"},
+      {u' ', u'/', u"1234.5678", u"1 234.5678"},
+      {u'.', u',', u"-1234567", u"-1.234.567"},
+  };
+  for (const TSepCase& c : separators) {
+    const String seen = OnThreadWithSeparators(c.Thousand, c.Decimal, [&] { return InsertThousandSeparators(c.Text, true); });
+    EXPECT_EQ(StringToUtf8(seen), StringToUtf8(c.Expected)) << StringToUtf8(c.Text);
+  }
+  struct TNumCase {
+    double Value;
+    Integer Precision, Digits;
+    const char16_t* Expected;
+  } numbers[] = {
+      {1234.5678, 6, 3, u"1,234.570"},
+      {1234.5678, 15, 0, u"1,235"},
+      {-1234.5, 15, 2, u"-1,234.50"},
+      {0.0, 15, 2, u"0.00"},
+      {999999.996, 15, 2, u"1,000,000.00"},
+  };
+  for (const TNumCase& c : numbers) {
+    const String seen = OnThreadWithSeparators(u',', u'.', [&] { return FloatToNumberStr(c.Value, c.Precision, c.Digits); });
+    EXPECT_EQ(StringToUtf8(seen), StringToUtf8(c.Expected)) << c.Value << " " << c.Precision << " " << c.Digits;
+  }
+  const WideChar dot = u'.';
+  double v = 7;
+  EXPECT_FALSE(TextToFloatWithSeparator(u"", v, &dot));
+  EXPECT_FALSE(TextToFloatWithSeparator(u"e", v, &dot));
+  EXPECT_FALSE(TextToFloatWithSeparator(u"+", v, &dot));
+  EXPECT_EQ(v, 7);
+  EXPECT_TRUE(TextToFloatWithSeparator(u"1e3", v, &dot));
+  EXPECT_DOUBLE_EQ(v, 1000);
+  (void)TextToFloatWithSeparator(u"1E400", v, &dot);  // out of range: no fault
+  (void)TextToFloatWithSeparator(u"1E-400", v, &dot);
+  EXPECT_FALSE(IsSameText(u"ČAJ", u"čaj"));
+  EXPECT_TRUE(IsSameText(u"čAJ", u"čaj"));
+  EXPECT_TRUE(IsSameText(u"", u""));
+  EXPECT_FALSE(IsSameText(u"a", u"ab"));
+  for (const char16_t* yes : {u"X_iD", u"OBJID", u"objid", u"_id"}) EXPECT_TRUE(IsIdFieldName(yes)) << StringToUtf8(yes);
+  for (const char16_t* no : {u"", u"OBJI", u"A_IDX", u"XOBJID", u"_I"}) EXPECT_FALSE(IsIdFieldName(no)) << StringToUtf8(no);
+  EXPECT_EQ(RemoveQuotedText(u"\"\""), u"");
+  EXPECT_EQ(RemoveQuotedText(u"a\"b\"c\"d"), u"ac");
+  EXPECT_EQ(RemoveQuotedText(u"\""), u"");
+  EXPECT_EQ(RemoveQuotedText(u"abc"), u"abc");
+  EXPECT_FALSE(IsNumeric(u"\uFF10"));
+  EXPECT_EQ(BitValue(31), INT32_MIN);
+  EXPECT_EQ(BitValue(32), 1);
+  EXPECT_EQ(BitValue(INT32_MAX), INT32_MIN);
+  EXPECT_EQ(BitValue(INT32_MIN), 1);
+  TStringList strings;
+  strings.Add(u"staré");
+  FillStringsWithIndexes({u"A"}, &strings, nullptr);
+  EXPECT_EQ(strings.Text(), u"A\r\n");
+  FillStringsWithIndexes({u"A"}, nullptr, nullptr);
+  FillStringsWithIndexes({}, &strings, nullptr);
+  EXPECT_EQ(strings.Count(), 0);
 }
 
 }  // namespace guifunc_test
