@@ -10,6 +10,8 @@
 
 namespace nx_nvcl {
 
+using nx_graphics::TRect;
+
 TNCLCustFileNameEdit::TNCLCustFileNameEdit(TComponent* AOwner) : TNCLCustButtonedEdit(AOwner) {
   Button()->SetVisible(true);
   Button()->SetEnabled(true);
