@@ -11,6 +11,7 @@
 #include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nx_widgets {
 
@@ -171,6 +172,10 @@ void TControl::SetParent(TWinControl* AParent) {
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AWidth = std::max(0, AWidth);
   AHeight = std::max(0, AHeight);
+  // The right and bottom edges stay inside the coordinate range: a control placed near its
+  // end is cut there.
+  if (ALeft > 0) AWidth = std::min(AWidth, std::numeric_limits<int>::max() - ALeft);
+  if (ATop > 0) AHeight = std::min(AHeight, std::numeric_limits<int>::max() - ATop);
   const TRect old = BoundsRect();
   const bool resized = AWidth != fWidth || AHeight != fHeight;
   if (old != TRect{ALeft, ATop, ALeft + AWidth, ATop + AHeight}) {
