@@ -3,6 +3,7 @@
 #include "nx/nvcl/menus/uNCLPopupMenu.h"
 
 #include "nx/nvcl/controls/uNCLActions.h"
+#include "platform/graphics/Pictures.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/platform/widgets/MenuSessionTestSupport.h"
 
