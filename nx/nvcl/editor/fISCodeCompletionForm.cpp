@@ -186,7 +186,14 @@ void TNxCodeComplForm::lbCompletionKeyDown(Word AKey) {
     Hide();
 }
 
-void TNxCodeComplForm::lbCompletionDblClick() { DoCompletion(); }
+void TNxCodeComplForm::lbCompletionDblClick() {
+  // The form's own key handling hears the choice as an Enter first.
+  if (OnKeyPress) {
+    WideChar key = VK_RETURN;
+    OnKeyPress(this, key);
+  }
+  DoCompletion();
+}
 
 // ---- the tree
 

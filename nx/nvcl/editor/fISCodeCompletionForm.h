@@ -77,7 +77,7 @@ class TNxCodeComplForm : public nx_widgets::TNoActivatePopup {
   void DoCompletion();
   // The list's keys: Tab or Enter choose, Esc hides.
   void lbCompletionKeyDown(Word AKey);
-  // A double click on the list chooses.
+  // A double click on the list chooses: the form's OnKeyPress hears Enter, then the choice.
   void lbCompletionDblClick();
 
   // Parses script text into the tree as module ANameStream ("-loc-" when empty).

@@ -371,5 +371,21 @@ TEST_F(CodeComplFormTest, ARowShowsTheIconOfItsEntity) {
   EXPECT_FALSE(code_edit_test::HasColorNear(picture, square(2), kIconColor, 0));
 }
 
+// The form's own key handling hears a double-click on a row as an Enter, before the choice.
+TEST_F(CodeComplFormTest, ADoubleClickPressesEnterOnTheFormFirst) {
+  TNxCodeComplForm list(nullptr);
+  list.SetParent(&fEditor);
+  Parse(list, kComplFormScript);
+  std::vector<std::string> order;
+  list.OnKeyPress = [&](TObject*, WideChar& AKey) { order.push_back("key " + std::to_string(int(AKey))); };
+  list.SetOnCompletion([&](TObject*, TJBParEntity*, Integer) { order.push_back("chosen"); });
+  list.CorrrectCompletion(u"Sh", String(), String(), 30);
+  list.Show();
+  const int rowHeight = list.ListBox()->ItemHeight();
+  TUserInput::Click(*list.ListBox(), 10, rowHeight / 2);
+  TUserInput::Click(*list.ListBox(), 10, rowHeight / 2);
+  EXPECT_EQ(order, (std::vector<std::string>{"key 13", "chosen"}));
+}
+
 }  // namespace code_compl_form_test
 }  // namespace nvcl_test
