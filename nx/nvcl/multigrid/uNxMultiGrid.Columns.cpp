@@ -10,6 +10,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/FormatFloat.h"
 #include "platform/runtime/IntfCast.h"
+#include "platform/text/Collation.h"
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
@@ -426,7 +427,7 @@ bool TNxMultiGridCustomColumn::CompleteText(String& AText) {
   if (FKind == TNxGridColumtKind::ckLookup && FPickList) {
     for (Integer i = 0; i < FPickList->GetCount(); ++i) {
       const String item = FPickList->Get(i);
-      if (item.size() >= AText.size() && SameText(StringView(item).substr(0, AText.size()), AText)) {
+      if (item.size() >= AText.size() && AnsiSameText(StringView(item).substr(0, AText.size()), AText)) {
         AText = item;
         break;
       }
