@@ -388,8 +388,13 @@ void TNxMultiGridCustomColumn::SetText(const String& AText) {
     String digits = text;
     if (fFS.ThousandSeparator != 0)
       digits.erase(std::remove(digits.begin(), digits.end(), fFS.ThousandSeparator), digits.end());
+    // The text must make a number of the field's width: 64 bits for a large integer (and
+    // the unsigned 32 bits of a long word), 32 bits for the others.
     int64_t value = 0;
-    if (!TryStrToInt64(digits, value)) MultiGridRefuse(FGrid, field, SMultiGridValueNotAllowed, text);
+    bool fits = TryStrToInt64(digits, value);
+    if (fits && type == ftLongWord) fits = value >= 0 && value <= int64_t(UINT32_MAX);
+    else if (fits && type != ftLargeint) fits = value >= INT32_MIN && value <= INT32_MAX;
+    if (!fits) MultiGridRefuse(FGrid, field, SMultiGridValueNotAllowed, text);
     text = digits;
   } else if (MultiGridFloatField(type)) {
     const String normal = NormalizeNumberText(text, FormatSettings());

@@ -1,4 +1,5 @@
-// The multi-line grid's editor as the user drives it: completion of letters outside ASCII.
+// The multi-line grid's editor as the user drives it: completion of letters outside ASCII,
+// integer texts that do not fit the field.
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "platform/widgets/controls/ExtControls.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
@@ -63,6 +64,43 @@ TEST_F(MultiGridRulesTest, TypingCompletesFromThePickListIgnoringCaseOutsideAsci
   fApp.ProcessMessages();
   EXPECT_EQ(fGrid.InplaceEdit()->Text(), u"Čierna");
   EXPECT_EQ(fGrid.InplaceEdit()->SelStart(), 2);
+}
+
+// An integer text the field cannot hold is refused like any text that is no number: the box
+// names the text and the field keeps its value (the text reached the field, whose own range
+// error escaped the user's key instead).
+TEST_F(MultiGridRulesTest, AnIntegerTextPastTheFieldsWidthIsRefused) {
+  OpenFocused(2);
+  RecordBoxes();
+  struct TCase {
+    const char16_t* Typed;
+    bool Refused;
+    int Stored;
+  } cases[] = {
+      {u"99999999999", true, 1},   {u"2147483648", true, 1},          {u"-2147483649", true, 1},
+      {u"2147483647", false, INT32_MAX}, {u"-2147483648", false, INT32_MIN},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Narrow(c.Typed));
+    fBoxes.clear();
+    EditorOn(fId);
+    TUserInput::TypeText(c.Typed);
+    // The refusal ends in the silent abort, which the application's loop swallows.
+    if (c.Refused)
+      EXPECT_THROW(TUserInput::PressKey(VK_RETURN), EAbort);
+    else
+      EXPECT_NO_THROW(TUserInput::PressKey(VK_RETURN));
+    fApp.ProcessMessages();
+    EXPECT_EQ(fId->Field()->AsInteger(), c.Stored);
+    ASSERT_EQ(fBoxes.size(), c.Refused ? 1u : 0u);
+    if (c.Refused) {
+      EXPECT_NE(fBoxes[0].find(": " + Narrow(c.Typed)), std::string::npos) << fBoxes[0];
+    }
+    TUserInput::PressKey(VK_ESCAPE);
+    fApp.ProcessMessages();
+    if (fTable->State() != dsBrowse) fTable->Cancel();
+    fTable->First();
+  }
 }
 
 }  // namespace rules_test
