@@ -813,6 +813,8 @@ void TNxInplaceEdit::DoEnter() { TNCLEdit::DoEnter(); }
 void TNxInplaceEdit::DoExit() {
   // The grid keeps the edit text; the edit's own validation of a masked text stays.
   TNCLEdit::DoExit();
+  // Leaving the editor for a control outside the grid leaves the grid.
+  if (FGrid) FGrid->DoExit();
 }
 
 // ---- unit routines

@@ -423,7 +423,19 @@ bool TNxMultiGrid::InputMessage(TMessage& AMessage) {
   }
 }
 
+// The window layer tells the exit only to the control that loses the focus, so the grid
+// hears it from its editor too. The focus going to the grid or into it (its editor) leaves
+// nothing, and a modal form opened over the grid's form only borrows the focus.
+bool TNxMultiGrid::FocusStaysWithGrid() {
+  TWinControl* now = nx_widgets::Application().FocusedControl();
+  if (!now) return false;
+  if (now == this || TWinControlHelper::ContainsControlDeep(this, now)) return true;
+  nx_widgets::TCustomForm* form = nx_widgets::GetParentForm(now);
+  return form && form->Modal() && form != nx_widgets::GetParentForm(this);
+}
+
 void TNxMultiGrid::DoExit() {
+  if (FocusStaysWithGrid()) return;
   if (HasOption(TNxMultiGridOption::goClearHighlightRowOnLostFocus))
     for (int i = 0; i < FActiveRows->RowObjectCount(); ++i) FActiveRows->Rows(i)->SetDirty(true);
   if (FGridLink->Active()) {

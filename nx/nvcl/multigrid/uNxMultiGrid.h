@@ -1239,6 +1239,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   void MouseDown(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
   void MouseMove(nx_widgets::TShiftState AShift, int AX, int AY) override;
   void MouseUp(nx_widgets::TMouseButton AButton, nx_widgets::TShiftState AShift, int AX, int AY) override;
+  // The grid is left: the focus is neither on the grid nor inside it, nor borrowed by a
+  // modal form over the grid's form. Reached from the grid and from its editor.
   void DoExit() override;
   bool WantsKey(Word AKey) const override;
 
@@ -1246,6 +1248,7 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   friend class TNxMultiGridCustomColumn;
   friend class TNxActiveRow;
   friend class TNxInplaceEdit;
+  bool FocusStaysWithGrid();
   void ClearLayouts();
   // The index of the first visible column of the layout of the row at P whose cell (moved by
   // the cells of that row, or of the header, when AOffset) holds P; 0 when none.

@@ -1,5 +1,6 @@
-// The multi-line grid's editor as the user drives it: completion of letters outside ASCII,
-// integer texts that do not fit the field.
+// The multi-line grid's editor as the user drives it: leaving the grid from its editor (the
+// new record cancelled with goCancelOnExit, the typed text written without it), completion of
+// letters outside ASCII, integer texts that do not fit the field.
 #include "nx/nvcl/dialogs/uNCLMessageBox.h"
 #include "platform/widgets/controls/ExtControls.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
@@ -51,6 +52,44 @@ class MultiGridRulesTest : public MultiGridTest {
   TNxMultiGridColumn* fName = nullptr;
   std::vector<std::string> fBoxes;
 };
+
+TEST_F(MultiGridRulesTest, LeavingTheGridFromItsEditorCancelsOrKeepsTheNewRecord) {
+  nx_widgets::TCustomEdit next(nullptr);
+  next.SetParent(&fForm);
+  next.SetBounds(0, 250, 100, 24);
+  OpenFocused(3);
+  for (const bool cancelOnExit : {false, true}) {
+    SCOPED_TRACE(cancelOnExit);
+    if (cancelOnExit) fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goCancelOnExit));
+    fGrid.SetFocus();
+    fGrid.SetEditMode(true);
+    fApp.ProcessMessages();
+    TUserInput::PressKey(VK_END, ssCtrl);
+    TUserInput::PressKey(VK_DOWN);
+    ASSERT_EQ(fTable->State(), dsInsert);
+    TUserInput::Click(next, 5, 5);
+    fApp.ProcessMessages();
+    ASSERT_TRUE(next.Focused());
+    EXPECT_EQ(fTable->State(), cancelOnExit ? dsBrowse : dsInsert);
+    if (fTable->State() != dsBrowse) fTable->Cancel();
+  }
+  // Text typed in the editor reaches the field when the grid is left.
+  fGrid.SetFocus();
+  fGrid.SetEditMode(true);
+  fGrid.SetSelectedColumn(fName);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.InplaceEdit()->Focused());
+  TUserInput::TypeText(u"Nový");
+  TUserInput::Click(next, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fTable->FieldByName(u"NAME")->AsString(), u"Nový");
+  if (fTable->State() != dsBrowse) fTable->Cancel();
+  // Back in the grid the suspended edit mode brings the editor back.
+  TUserInput::Click(fGrid, fGrid.RowRect(fGrid.ScreenRow(0)).Left + 40, fGrid.RowRect(fGrid.ScreenRow(0)).Top + 5);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fGrid.EditMode());
+  EXPECT_TRUE(fGrid.InplaceEdit()->EditorVisible());
+}
 
 // A lookup column completes what the user types from its pick list, ignoring the case of
 // letters outside ASCII as well.
