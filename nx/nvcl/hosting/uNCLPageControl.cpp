@@ -181,7 +181,9 @@ void TNCLPageControl::WndProc(TMessage& AMessage) {
   }
   if (AMessage.Msg == CM_MOUSELEAVE) SetHotTab(-1);
   if (AMessage.Msg == NXM_OVERLAPREPAINT) {
-    if (AMessage.LParam <= odBottom) OverlapAncestors(static_cast<uint8_t>(AMessage.LParam));
+    // Any window may post it: a direction that is none of the four is ignored.
+    if (AMessage.LParam >= odLeft && AMessage.LParam <= odBottom)
+      OverlapAncestors(static_cast<TNCLOverlappingDirection>(AMessage.LParam));
     return;
   }
   TNCLCustPageControl::WndProc(AMessage);

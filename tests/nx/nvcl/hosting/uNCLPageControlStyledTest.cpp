@@ -247,6 +247,36 @@ TEST_F(StyledPageControl, OverlapRequestsExceptOnModalDialogs) {
   EXPECT_EQ((std::vector<int>{odBottom}), run(hidden, TTabPosition::tpTop, true));
 }
 
+// A repaint request whose direction is none of the four (posted by any window) asks the
+// containers nothing.
+TEST_F(StyledPageControl, ARepaintRequestForNoDirectionIsIgnored) {
+  TKitStyleScope style;
+  std::vector<int> log;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* box = new TStyledOverlapLog(&form, log);
+  box->SetParent(&form);
+  box->SetBounds(0, 0, 380, 280);
+  auto* pages = new TNxPageControl(&form);
+  pages->SetParent(box);
+  pages->SetBounds(10, 10, 300, 200);
+  auto* sheet = new TNxTabSheet(&form);
+  sheet->SetPageControl(pages);
+  form.ShowForm();
+  Application().ProcessMessages();
+  for (LPARAM direction : {LPARAM(-1), LPARAM(4), LPARAM(255), LPARAM(256), std::numeric_limits<LPARAM>::min(),
+                           std::numeric_limits<LPARAM>::max()}) {
+    log.clear();
+    Application().PostMessage(pages->Handle(), NXM_OVERLAPREPAINT, 0, direction);
+    Application().ProcessMessages();
+    EXPECT_TRUE(log.empty()) << direction;
+  }
+  log.clear();
+  Application().PostMessage(pages->Handle(), NXM_OVERLAPREPAINT, 0, odTop);
+  Application().ProcessMessages();
+  EXPECT_EQ((std::vector<int>{odTop, TStyledOverlapLog::kRemoved + odTop}), log);  // asked, refused, taken out
+}
+
 TEST_F(StyledPageControl, AGoneWindowTakesItsStripsOutOfTheContainers) {
   TKitStyleScope style;
   std::vector<int> log;
