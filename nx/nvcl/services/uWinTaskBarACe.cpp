@@ -38,9 +38,14 @@ TIntfPtr<ITaskbarList3> TNxWinTaskBarACe::CreateTaskBarList() {
 TIntfPtr<ITaskbarList3> TNxWinTaskBarACe::NewTaskBarList() { return NewShellTaskbarList(); }
 
 NativeUInt TNxWinTaskBarACe::MainWindowHandle() {
-  const std::vector<TCustomForm*>& forms = Application().Forms();
-  if (forms.empty() || !forms.front()->HandleAllocated()) return 0;
-  return forms.front()->Handle();
+  // The application's main form where it names one; before that the first form, the one an
+  // application makes first being its main form.
+  TCustomForm* main = Application().MainForm();
+  if (!main) {
+    const std::vector<TCustomForm*>& forms = Application().Forms();
+    if (!forms.empty()) main = forms.front();
+  }
+  return main && main->HandleAllocated() ? main->Handle() : 0;
 }
 
 std::vector<NativeUInt> TNxWinTaskBarACe::AllWindows() {

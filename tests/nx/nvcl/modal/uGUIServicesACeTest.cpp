@@ -299,5 +299,25 @@ TEST(GUIProjectExtensions, TheGUIProjectRegistersTheTaskBarAndTheGUIServices) {
   IntfCast<INxDisposable>(top)->Dispose();
 }
 
+
+// The application's main form, where it names one, is the main window, whichever form came
+// first; no form at all gives the window 0.
+TEST_F(TaskBarTest, TheApplicationsMainFormIsTheMainWindow) {
+  TIntfPtr<TRecordingTaskbarList> list(new TRecordingTaskbarList());
+  auto bar = Register(NxCreate<TTestTaskBarACe>(TIntfPtr<ITaskbarList3>(list.get())));
+  bar->SetProgressStateAll(tbpsNormal);
+  EXPECT_EQ(list->Calls, (std::vector<std::string>{"state 0 2"}));
+  list->Calls.clear();
+  TForm first(nullptr), second(nullptr);
+  first.SetBounds(0, 0, 100, 100);
+  second.SetBounds(0, 0, 100, 100);
+  first.ShowForm();
+  second.ShowForm();
+  Application().SetMainForm(&second);
+  bar->SetProgressStateAll(tbpsError);
+  Application().SetMainForm(nullptr);
+  const std::string f = std::to_string(first.Handle()), s = std::to_string(second.Handle());
+  EXPECT_EQ(list->Calls, (std::vector<std::string>{"state " + s + " 4", "state " + f + " 4", "state " + s + " 4"}));
+}
 }  // namespace
 }  // namespace nvcl_test
