@@ -227,7 +227,7 @@ void TRecordingCanvas::AlphaDraw(const TRect& ADest, const TSurface& ASource, co
 
 void TRecordingCanvas::TextOut(int AX, int AY, const String& AText) {
   Add("TextOut", {AX, AY}, FontState(), AText);
-  fPenPos = TPoint{AX + fEngine->TextWidth(Font, AText), AY};
+  fPenPos = TPoint{HeldWithinPlane(int64_t{AX} + fEngine->TextWidth(Font, AText)), AY};
 }
 
 void TRecordingCanvas::TextRect(const TRect& ARect, int AX, int AY, const String& AText) {

@@ -754,7 +754,7 @@ void TRasterCanvas::TextOut(int AX, int AY, const String& AText) {
     return;
   }
   const int width = DrawTextLine(AX, AY, AText, nullptr, -1);
-  fPenPos = TPoint{AX + width, AY};
+  fPenPos = TPoint{HeldWithinPlane(int64_t{AX} + width), AY};
 }
 
 TPoint TRasterCanvas::TurnedTextOut(int AX, int AY, const String& AText, int AQuarters) {
@@ -762,14 +762,19 @@ TPoint TRasterCanvas::TurnedTextOut(int AX, int AY, const String& AText, int AQu
   flat.Orientation = 0;
   const int width = fEngine->TextWidth(flat, AText);
   const int height = fEngine->LineHeight(flat);
+  // Text turned at the ends of the plane: its box and the pen stop there.
+  auto at = [](int A, int ADelta) { return HeldWithinPlane(int64_t{A} + ADelta); };
   TRect dest;
   TPoint pen;
   switch (AQuarters) {
-    case 1: dest = TRect{AX, AY - width, AX + height, AY}, pen = TPoint{AX, AY - width}; break;
-    case 2: dest = TRect{AX - width, AY - height, AX, AY}, pen = TPoint{AX - width, AY}; break;
-    default: dest = TRect{AX - height, AY, AX, AY + width}, pen = TPoint{AX, AY + width}; break;
+    case 1: dest = TRect{AX, at(AY, -width), at(AX, height), AY}, pen = TPoint{AX, at(AY, -width)}; break;
+    case 2: dest = TRect{at(AX, -width), at(AY, -height), AX, AY}, pen = TPoint{at(AX, -width), AY}; break;
+    default: dest = TRect{at(AX, -height), AY, AX, at(AY, width)}, pen = TPoint{AX, at(AY, width)}; break;
   }
-  if (width <= 0 || height <= 0) return pen;
+  // A box cut at the plane's end lies far off every surface: nothing to draw.
+  const bool cut = AQuarters == 2 ? dest.Width() != width || dest.Height() != height
+                                  : dest.Width() != height || dest.Height() != width;
+  if (width <= 0 || height <= 0 || cut) return pen;
   if (Brush.Style != TBrushStyle::bsClear) FillArea(dest, ColorToPixel(Brush.Color));
   // The glyphs in the font colour over a clear strip: the alpha carries their coverage.
   TSurface strip(width, height, ColorToPixel(Font.Color) & 0x00FFFFFFu);

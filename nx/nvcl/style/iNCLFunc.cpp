@@ -18,13 +18,17 @@ using namespace nx_graphics;
 // NCLRect
 
 void NCLRect::Grow(TRect& R, int Delta) {
-  R.Left -= Delta, R.Top -= Delta;
-  R.Right += Delta, R.Bottom += Delta;
+  R = TRect{HeldWithinPlane(int64_t{R.Left} - Delta), HeldWithinPlane(int64_t{R.Top} - Delta),
+            HeldWithinPlane(int64_t{R.Right} + Delta), HeldWithinPlane(int64_t{R.Bottom} + Delta)};
 }
 
 void NCLRect::MoveBy(TRect& R, int DeltaX, int DeltaY) {
-  R.Left += DeltaX, R.Right += DeltaX;
-  R.Top += DeltaY, R.Bottom += DeltaY;
+  R = TRect{HeldWithinPlane(int64_t{R.Left} + DeltaX), HeldWithinPlane(int64_t{R.Top} + DeltaY),
+            HeldWithinPlane(int64_t{R.Right} + DeltaX), HeldWithinPlane(int64_t{R.Bottom} + DeltaY)};
+}
+
+void NCLRect::MoveBy(TPoint& P, int DeltaX, int DeltaY) {
+  P = TPoint{HeldWithinPlane(int64_t{P.X} + DeltaX), HeldWithinPlane(int64_t{P.Y} + DeltaY)};
 }
 
 void NCLRect::MoveTo(TRect& R, int X, int Y) {
@@ -32,9 +36,14 @@ void NCLRect::MoveTo(TRect& R, int X, int Y) {
   MoveVert(R, Y);
 }
 
-void NCLRect::MoveHorz(TRect& R, int X) { R = TRect{X, R.Top, X + Width(R), R.Bottom}; }
+void NCLRect::MoveHorz(TRect& R, int X) { R = TRect{X, R.Top, HeldWithinPlane(int64_t{X} + Width(R)), R.Bottom}; }
 
-void NCLRect::MoveVert(TRect& R, int Y) { R = TRect{R.Left, Y, R.Right, Y + Height(R)}; }
+void NCLRect::MoveVert(TRect& R, int Y) { R = TRect{R.Left, Y, R.Right, HeldWithinPlane(int64_t{Y} + Height(R))}; }
+
+TPoint NCLRect::CentralPoint(const TRect& R) {
+  return TPoint{HeldWithinPlane(R.Left + (int64_t{R.Right} - R.Left) / 2),
+                HeldWithinPlane(R.Top + (int64_t{R.Bottom} - R.Top) / 2)};
+}
 
 bool NCLRect::sAreValid(const std::vector<TRect>& Arr) {
   return std::all_of(Arr.begin(), Arr.end(), [](const TRect& R) { return IsValid(R); });
@@ -287,7 +296,7 @@ void CFxCanvas::TextOutCondens(TCanvas& ACanvas, int AX, int AY, const String& A
   ACanvas.Brush.Style = TBrushStyle::bsClear;
   if (!(ACanvas.Font.Style & fsBold)) {
     ACanvas.Font.Color = shade;
-    ACanvas.TextOut(AX + 1, AY, AText);
+    ACanvas.TextOut(HeldWithinPlane(int64_t{AX} + 1), AY, AText);
   }
   ACanvas.Font.Color = keep.Color;
   ACanvas.TextOut(AX, AY, AText);
@@ -300,7 +309,8 @@ void CFxCanvas::TextRectCondens(TCanvas& ACanvas, TRect& ARect, const String& AT
   ACanvas.Brush.Style = TBrushStyle::bsClear;
   if (!(ACanvas.Font.Style & fsBold)) {
     ACanvas.Font.Color = shade;
-    TRect moved{ARect.Left + 1, ARect.Top, ARect.Right + 1, ARect.Bottom};
+    TRect moved{HeldWithinPlane(int64_t{ARect.Left} + 1), ARect.Top, HeldWithinPlane(int64_t{ARect.Right} + 1),
+                ARect.Bottom};
     ACanvas.DrawText(AText, moved, flags);
   }
   ACanvas.Font.Color = keep.Color;
@@ -324,7 +334,8 @@ void CFxCanvas::AngleTextOutCondens(TCanvas& ACanvas, int AAngle, int AX, int AY
   // Both passes without bold; the style comes back only at the end.
   ACanvas.Font.Style &= ~static_cast<unsigned>(fsBold);
   ACanvas.Font.Color = shade;
-  TCanvasHelper::AngleTextOut(ACanvas, AAngle, AX + dx, AY + dy, AText);
+  TCanvasHelper::AngleTextOut(ACanvas, AAngle, HeldWithinPlane(int64_t{AX} + dx), HeldWithinPlane(int64_t{AY} + dy),
+                              AText);
   ACanvas.Font.Color = keep.Color;
   TCanvasHelper::AngleTextOut(ACanvas, AAngle, AX, AY, AText);
 }

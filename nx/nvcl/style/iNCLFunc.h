@@ -8,7 +8,10 @@
 
 #include "base/lib/Core/frame/context/iWEXOStylesACe.h"
 #include "nx/nvcl/base/uVclPageControl.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/widgets/kernel/Themes.h"
+
+#include <cstdint>
 
 #include <vector>
 
@@ -22,15 +25,16 @@ using nx_widgets::TTextFormat;
 class NCLRect {
  public:
   NCLRect() = delete;
-  static int Height(const TRect& R) { return R.Bottom - R.Top; }
-  static int Width(const TRect& R) { return R.Right - R.Left; }
+  // Sums and differences run in 64 bits and stop at the ends of the 32-bit plane.
+  static int Height(const TRect& R) { return nx_graphics::HeldWithinPlane(int64_t{R.Bottom} - R.Top); }
+  static int Width(const TRect& R) { return nx_graphics::HeldWithinPlane(int64_t{R.Right} - R.Left); }
   static void Grow(TRect& R, int Delta);
   static void RelativeMove(TRect& R, int DX, int DY) { MoveBy(R, DX, DY); }
   static void MoveBy(TRect& R, int DeltaX, int DeltaY);
   static void MoveBy(TRect& R, TPoint Delta) { MoveBy(R, Delta.X, Delta.Y); }
-  static void MoveBy(TPoint& P, int DeltaX, int DeltaY) { P.X += DeltaX, P.Y += DeltaY; }
-  static void MoveByHorz(TPoint& P, int DeltaX) { P.X += DeltaX; }
-  static void MoveByVert(TPoint& P, int DeltaY) { P.Y += DeltaY; }
+  static void MoveBy(TPoint& P, int DeltaX, int DeltaY);
+  static void MoveByHorz(TPoint& P, int DeltaX) { MoveBy(P, DeltaX, 0); }
+  static void MoveByVert(TPoint& P, int DeltaY) { MoveBy(P, 0, DeltaY); }
   static void MoveByHorz(TRect& R, int DeltaX) { MoveBy(R, DeltaX, 0); }
   static void MoveByVert(TRect& R, int DeltaY) { MoveBy(R, 0, DeltaY); }
   static void MoveTo(TRect& R, int X, int Y);
@@ -42,7 +46,8 @@ class NCLRect {
   }
   static TPoint SetPoint(int X, int Y) { return TPoint{X, Y}; }
   static TRect Bounds(int aLeft, int aTop, int aWidth, int aHeight) {
-    return TRect{aLeft, aTop, aLeft + aWidth, aTop + aHeight};
+    return TRect{aLeft, aTop, nx_graphics::HeldWithinPlane(int64_t{aLeft} + aWidth),
+                 nx_graphics::HeldWithinPlane(int64_t{aTop} + aHeight)};
   }
   static TRect Null() { return TRect{}; }
   static TPoint NullPoint() { return TPoint{}; }
@@ -59,8 +64,10 @@ class NCLRect {
   // The common part; the null rectangle when there is none.
   static TRect Intersection(const TRect& R1, const TRect& R2);
   static bool IsIntersection(const TRect& R1, const TRect& R2) { return !IsNull(Intersection(R1, R2)); }
-  static TPoint CentralPoint(const TRect& R) { return TPoint{R.Left + Width(R) / 2, R.Top + Height(R) / 2}; }
-  static TPoint Shift(TPoint P1, TPoint P2) { return TPoint{P2.X - P1.X, P2.Y - P1.Y}; }
+  static TPoint CentralPoint(const TRect& R);
+  static TPoint Shift(TPoint P1, TPoint P2) {
+    return TPoint{nx_graphics::HeldWithinPlane(int64_t{P2.X} - P1.X), nx_graphics::HeldWithinPlane(int64_t{P2.Y} - P1.Y)};
+  }
   static bool Compare(const TRect& R1, const TRect& R2) { return R1 == R2; }
   // The control's bounds on the screen.
   static TRect AbsoluteBoundsRect(const TControl* AControl);

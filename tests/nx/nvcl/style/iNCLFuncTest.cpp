@@ -8,6 +8,7 @@
 #include "platform/graphics/RasterCanvas.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -42,6 +43,35 @@ TEST(NCLRectTest, RectangleRules) {
   EXPECT_TRUE(NCLRect::IsNullSize(TRect{5, 5, 5, 5}));
   EXPECT_FALSE(NCLRect::IsNull(TRect{5, 5, 5, 5}));
   EXPECT_TRUE(NCLRect::IsSquare(TRect{0, 0, 7, 7}));
+}
+
+// Rectangles and points at the ends of the 32-bit plane: sums beyond it stop at its end.
+TEST(NCLRectTest, SumsAtTheEndsOfThePlane) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const TRect whole{kMin, kMin, kMax, kMax};
+  EXPECT_EQ(kMax, NCLRect::Width(whole));
+  EXPECT_EQ(kMax, NCLRect::Height(whole));
+  EXPECT_EQ(kMin, NCLRect::Width(TRect{kMax, 0, kMin, 0}));
+  EXPECT_FALSE(NCLRect::IsSquare(TRect{kMin, 0, kMax, 5}));
+  EXPECT_EQ((TPoint{-1, -1}), NCLRect::CentralPoint(whole));
+  EXPECT_EQ((TPoint{kMax, kMin}), NCLRect::Shift(TPoint{kMin, kMax}, TPoint{kMax, kMin}));
+  TRect r = whole;
+  NCLRect::Grow(r, 5);
+  EXPECT_EQ(whole, r);
+  r = TRect{};
+  NCLRect::Grow(r, kMin);
+  EXPECT_EQ((TRect{kMax, kMax, kMin, kMin}), r);
+  r = TRect{0, 0, 10, 10};
+  NCLRect::MoveBy(r, kMax, kMin);
+  EXPECT_EQ((TRect{kMax, kMin, kMax, kMin + 10}), r);
+  NCLRect::MoveTo(r, kMax, kMin);
+  EXPECT_EQ((TRect{kMax, kMin, kMax, kMin + 10}), r);
+  EXPECT_EQ((TRect{kMax, kMin, kMax, kMin}), NCLRect::Bounds(kMax, kMin, kMax, kMin));
+  TPoint p{kMax, kMin};
+  NCLRect::MoveBy(p, 1, -1);
+  NCLRect::MoveByHorz(p, kMax);
+  NCLRect::MoveByVert(p, kMin);
+  EXPECT_EQ((TPoint{kMax, kMin}), p);
 }
 
 // Two monitors side by side; the primary one's work area leaves a bar of 40 at the top.
@@ -265,6 +295,26 @@ TEST(CondensedText, ShadeThenTextAndStateRestored) {
   c.Font.Orientation = 0;
   TCanvasHelper::RotatedFontTextOut(c, 5, 5, 2700, u"x");
   EXPECT_EQ(0, c.Font.Orientation);
+}
+
+// Text at the ends of the plane: the shade one pixel beside it stops at the plane's end,
+// and nothing of it lands on the surface.
+TEST(CondensedText, AtTheEndsOfThePlane) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  TSurface s(20, 20, ColorToPixel(clWhite));
+  TRasterCanvas c(s);
+  c.Font.Color = clBlack;
+  CFxCanvas::TextOutCondens(c, kMax, kMin, u"Ab");
+  CFxCanvas::AngleTextOutCondens(c, -450, kMax, kMin, u"Ab");
+  CFxCanvas::AngleTextOutCondens(c, 900, kMin, kMax, u"Ab");
+  TRect box{kMin, kMin, kMax, kMax};
+  CFxCanvas::TextRectCondens(c, box, u"", tfCenter);
+  EXPECT_EQ((TRect{kMin, kMin, kMax, kMax}), box);
+  TRect inverted{50, 50, 10, 10};
+  CFxCanvas::TextRectCondens(c, inverted, u"Ab", tfCenter);
+  EXPECT_EQ((TRect{50, 50, 10, 10}), inverted);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(ColorToPixel(clWhite), s.Pixel(x, y)) << x << "," << y;
 }
 
 TEST(CondensedText, GoldenCondensedAndTurnedText) {
