@@ -917,6 +917,11 @@ void TNVclPageControl::ChangeActivePage(TNvclTabSheet* Page) {
     if (TWinControl* first = FActivePage->FindNextControl(nullptr, true, true, false)) first->SetFocus();
 }
 
+void TNVclPageControl::ShowControl(TControl* AControl) {
+  if (auto* sheet = dynamic_cast<TNvclTabSheet*>(AControl); sheet && sheet->PageControl() == this) SetActivePage(sheet);
+  TNVclCustomTabControl::ShowControl(AControl);
+}
+
 int TNVclPageControl::TabToPageIndex(int TabIndex) {
   if (TabIndex < 0 || TabIndex >= PageCount()) return -1;
   int seen = 0;

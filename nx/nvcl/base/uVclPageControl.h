@@ -313,6 +313,8 @@ class TNVclPageControl : public TNVclCustomTabControl {
   bool DoPageCanChange() override;
   void Change() override;
   virtual void ChangeActivePage(TNvclTabSheet* Page);
+  // Showing one of its sheets (or a control on one) makes that sheet the active page first.
+  void ShowControl(nx_widgets::TControl* AControl) override;
   virtual void UpdateActivePage();
   // The class of the sheet made for a docked client.
   virtual TNVclTabSheetClass GetTabSheetClass();

@@ -269,6 +269,11 @@ void TControl::SetAlignWithMargins(bool AValue) {
   RequestAlign();
 }
 
+void TControl::Show() {
+  if (Parent()) Parent()->ShowControl(this);
+  SetVisible(true);
+}
+
 void TControl::SetVisible(bool AValue) {
   if (fVisible == AValue) return;
   if (!AValue) Invalidate();
@@ -916,6 +921,10 @@ void TWinControl::SetTabOrder(int AValue) {
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
   const size_t at = AValue < 0 ? l.size() : std::min(static_cast<size_t>(AValue), l.size());
   l.insert(l.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+void TWinControl::ShowControl(TControl*) {
+  if (Parent()) Parent()->ShowControl(this);
 }
 
 bool TWinControl::CanFocus() const {

@@ -144,7 +144,8 @@ class TControl : public TComponent {
 
   bool Visible() const { return fVisible; }
   virtual void SetVisible(bool AValue);
-  void Show() { SetVisible(true); }
+  // Shows the control; its parents are asked first to bring it into view (ShowControl).
+  void Show();
   void Hide() { SetVisible(false); }
   bool Enabled() const { return fEnabled; }
   virtual void SetEnabled(bool AValue);
@@ -404,6 +405,9 @@ class TWinControl : public TControl {
   void SetTabOrder(int AValue);
   bool TabStop() const { return fTabStop; }
   void SetTabStop(bool AValue) { fTabStop = AValue; }
+  // A control inside this one is being shown (Show): here the request goes on to the parent,
+  // with this control as the one to show; a container of pages brings the page forward.
+  virtual void ShowControl(TControl* AControl);
   // Visible and enabled up to its form, the form visible and enabled.
   virtual bool CanFocus() const;
   bool Focused() const;

@@ -34,6 +34,7 @@ class TSiteForm : public TNxIntfControl<TForm, INxSiteFormOwner> {
 class TCollapsedPanel : public TNxIntfControl<TWinControl, INxShowableControl> {
  public:
   using TNxIntfControl::TNxIntfControl;
+  using TWinControl::ShowControl;  // the window's request to show a child stays as it is
   void ShowControl() override {
     ++Shown;
     SetVisible(true);

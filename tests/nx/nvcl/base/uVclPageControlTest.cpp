@@ -652,6 +652,47 @@ TEST_F(PageControl, ActivePageAssignments) {
   EXPECT_EQ(nullptr, p.Pages->ActivePage());
 }
 
+// Showing a page, or a control on a hidden page, brings that page forward: it becomes the
+// active page, its tab selected, and stays the only page shown. A page of another control
+// shown inside this one's sheet changes nothing here.
+TEST_F(PageControl, ShowingAPageOrAControlOnItActivatesThePage) {
+  TPages p(4, true);
+  p.Sheets[2]->Show();
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ("C", p.VisiblePages());
+  EXPECT_EQ(2, p.Pages->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"deactivate A"}), p.Log) << "a change by program: the new page is not told";
+  p.Edits[3]->Show();
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  EXPECT_EQ("D", p.VisiblePages());
+  // A page whose tab is hidden still comes forward.
+  p.Sheets[1]->SetTabVisible(false);
+  p.Edits[1]->Show();
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_EQ("B", p.VisiblePages());
+  // The active page shown again, and a control outside the pages: nothing changes.
+  p.Log.clear();
+  p.Sheets[1]->Show();
+  p.Outside->Show();
+  EXPECT_EQ(p.Sheets[1], p.Pages->ActivePage());
+  EXPECT_TRUE(p.Log.empty());
+  // Pages nested in a page: the inner page comes forward, and so does the outer one.
+  auto* inner = new TNVclPageControl(&p.Form);
+  inner->SetParent(p.Sheets[0]);
+  inner->SetBounds(0, 0, 200, 150);
+  auto* innerA = new TNvclTabSheet(&p.Form);
+  innerA->SetPageControl(inner);
+  auto* innerB = new TNvclTabSheet(&p.Form);
+  innerB->SetPageControl(inner);
+  auto* deep = new TWinControl(&p.Form);
+  deep->SetParent(innerB);
+  deep->Show();
+  EXPECT_EQ(innerB, inner->ActivePage());
+  EXPECT_FALSE(innerA->Visible());
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  EXPECT_EQ("A", p.VisiblePages());
+}
+
 TEST_F(PageControl, OnChangingVetoAndOnChangeOnlyFromTheUser) {
   TPages p;
   std::vector<std::string> events;
