@@ -119,6 +119,14 @@ TEST_F(HappyPosition, ShiftedByTheWorkAreaOffsetOfTheActiveFormsMonitor) {
 
 // ---- colours
 
+// The four centred places (8 to 11) are centred on the work area's width or height without
+// its offset: here place 10 would fit only with the work area's 40 added, so none fits and
+// the centre of the work area is the answer; place 8 centres a wide popup at 10.
+TEST_F(HappyPosition, CentredPlacesTakeNoWorkAreaOffset) {
+  EXPECT_EQ((TPoint{910, 60}), NCLRect::GetHappyPosition(TRect{500, 20, 600, 1030}, 100, 1000, false));
+  EXPECT_EQ((TPoint{10, 520}), NCLRect::GetHappyPosition(TRect{100, 500, 1950, 520}, 1900, 200, false));
+}
+
 TEST(CFxColorTest, BlendEncodeAndContrast) {
   EXPECT_EQ(0x595959, CFxColor::BlendColors(clWhite, clBlack, 35));
   EXPECT_EQ(0x7F7F7F, CFxColor::BlendColors(clWhite, clBlack, 50));
@@ -145,6 +153,20 @@ TEST(CFxColorTest, BlendEncodeAndContrast) {
   // 85 + 0 + 0 -> 28: white; (85 + 85 + 85 x 1.5) / 3 = 99: black.
   EXPECT_EQ(0xFFFFFF, CFxColor::FontColorForBackColor(0x000055));
   EXPECT_EQ(0, CFxColor::FontColorForBackColor(0x555555));
+  // At the thresholds: 0.3 r + 0.59 g + 0.11 b against 127.5, (r + b + 1.5 g) / 3 against 86.
+  const struct {
+    TColor Colour, Contrast, Font;
+  } edges[] = {{RGB(127, 128, 127), clBlack, 0},     // 127.59; 148.67
+               {RGB(128, 127, 128), clWhite, 0},     // 127.41; 148.83
+               {RGB(0, 171, 0), clWhite, 0xFFFFFF},  // 100.89; 85.5
+               {RGB(1, 171, 0), clWhite, 0xFFFFFF},  // 101.19; 85.83
+               {RGB(0, 172, 0), clWhite, 0},         // 101.48; 86
+               {clRed, clWhite, 0xFFFFFF},           // 76.5; 85
+               {clLime, clBlack, 0}};                // 150.45; 127.5
+  for (const auto& e : edges) {
+    EXPECT_EQ(e.Contrast, CFxColor::GetVisibleContrastColor(e.Colour)) << std::hex << e.Colour;
+    EXPECT_EQ(e.Font, CFxColor::FontColorForBackColor(e.Colour)) << std::hex << e.Colour;
+  }
 }
 
 // Percentages and sizes at the ends of the 32-bit range: the limits of the blend hold, the
@@ -285,7 +307,9 @@ TEST(CondensedText, ShadeThenTextAndStateRestored) {
   struct TCase {
     int Angle, DX, DY;
   } cases[] = {{900, 0, 1}, {450, 1, 1}, {0, 1, 0}, {-450, 1, -1}, {-900, 0, -1}, {1800, 0, 0}, {1125, 0, 1},
-               {1126, 0, 0}};
+               {1126, 0, 0},  {675, 1, 1},   {676, 0, 1},   {225, 1, 0},   {226, 1, 1},   {-225, 1, -1},
+               {-224, 1, 0},  {-675, 0, -1}, {-674, 1, -1}, {-1125, 0, 0}, {-1124, 0, -1}, {3600, 0, 0},
+               {std::numeric_limits<int>::max(), 0, 0}, {std::numeric_limits<int>::min(), 0, 0}};
   for (const TCase& k : cases) {
     c.Clear();
     CFxCanvas::AngleTextOutCondens(c, k.Angle, 100, 100, u"x");
@@ -315,6 +339,43 @@ TEST(CondensedText, AtTheEndsOfThePlane) {
   EXPECT_EQ((TRect{50, 50, 10, 10}), inverted);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(ColorToPixel(clWhite), s.Pixel(x, y)) << x << "," << y;
+}
+
+// The shade is blended onto the pixel at the text's origin (the rectangle's top-left for
+// TextRectCondens), not onto the brush; the rectangle's shade pass is one pixel to the right
+// with the same format, and bold text has none.
+TEST(CondensedText, ShadeOfThePixelAtTheOriginAndTheRectanglesPasses) {
+  TRecordingCanvas c(200, 100);
+  c.Font.Color = clNavy;
+  c.Brush.Color = clWhite;
+  c.SetPixel(10, 20, clRed);
+  // 35 % from red toward navy: red 255 + Floor(-89.25) = 165, blue Floor(44.8) = 44.
+  EXPECT_EQ(0x2C00A5, CFxColor::BlendColors(clNavy, clRed, 35));
+  CFxCanvas::TextOutCondens(c, 10, 20, u"Ab");
+  ASSERT_EQ(2u, TextOuts(c).size());
+  EXPECT_NE(std::string::npos, TextOuts(c)[0].State.find("font=$2C00A5/"));
+  c.Clear();
+  TRect r{10, 20, 110, 50};
+  CFxCanvas::TextRectCondens(c, r, u"Ab", tfCenter | tfSingleLine);
+  std::vector<TCanvasCall> texts;
+  for (const TCanvasCall& call : c.Calls())
+    if (call.Name == "DrawText") texts.push_back(call);
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_EQ(11, texts[0].Args[0]);
+  EXPECT_EQ(111, texts[0].Args[2]);
+  EXPECT_EQ(texts[0].Args[4], texts[1].Args[4]);  // the same format
+  EXPECT_NE(std::string::npos, texts[0].State.find("font=$2C00A5/"));
+  EXPECT_EQ((std::vector<int>{10, 20, 110, 50}), std::vector<int>(texts[1].Args.begin(), texts[1].Args.begin() + 4));
+  EXPECT_NE(std::string::npos, texts[1].State.find("font=$800000/"));
+  EXPECT_EQ(TBrushStyle::bsSolid, c.Brush.Style);
+  EXPECT_EQ(clNavy, c.Font.Color);
+  c.Clear();
+  c.Font.Style = fsBold;
+  CFxCanvas::TextRectCondens(c, r, u"Ab", tfCenter | tfSingleLine);
+  int draws = 0;
+  for (const TCanvasCall& call : c.Calls()) draws += call.Name == "DrawText";
+  EXPECT_EQ(1, draws);
+  EXPECT_EQ(unsigned(fsBold), c.Font.Style);
 }
 
 TEST(CondensedText, GoldenCondensedAndTurnedText) {
