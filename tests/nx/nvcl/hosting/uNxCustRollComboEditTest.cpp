@@ -1906,4 +1906,27 @@ TEST_F(RollEditFieldTest, DisplayRulesAtTheirEdges) {
     EXPECT_EQ(edit->Text(), u"EUR");
   }
 }
+
+// The request names the edit for an answer by message only when the edit lies on a site
+// form: on a plain form the roll window cannot be docked and answers at once.
+TEST_F(RollEditTest, TheRequestNamesTheEditOnlyOnASiteForm) {
+  TForm plain(nullptr);
+  plain.SetBounds(0, 0, 300, 120);
+  auto* edit = new TRollEdit(&plain);
+  edit->SetName(u"edtPlain");
+  edit->SetParent(&plain);
+  edit->SetBounds(10, 10, 120, 22);
+  edit->SetOnGetContext([this](TObject*) { return fContextHeld; });
+  plain.Show();
+  edit->SetFocus();
+  fShow->Answer = [](TNxParameters*) { return false; };
+  fApp.AdvanceClock(1000);
+  EXPECT_THROW(TUserInput::Click(*edit->Button()->Glyph(), 4, 4), EAbort);  // cancelled
+  ASSERT_TRUE(fShow->Seen);
+  EXPECT_FALSE(fShow->Seen->ParamExist(u"_AsyncRequestObject"));
+  TRollEdit* onSite = NewEdit(&fForm, u"edt");
+  ShowAndFocus(*onSite);
+  EXPECT_THROW(ClickButton(onSite), EAbort);
+  EXPECT_TRUE(fShow->Seen->ParamExist(u"_AsyncRequestObject"));
+}
 }  // namespace roll_edit_test
