@@ -12,38 +12,8 @@ namespace {
 
 using nx_script_test::NewTypedScript;
 
-// A designator of one variable, as the builder makes it.
-TsxDesignator* VarDesignator(TsxScript* AScript, TsxCustomVariable* AVar) {
-  auto* d = new TsxVariableDesignator(AScript);
-  d->Add(new TsxDesignatorItem(AVar));
-  d->Finalize();
-  return d;
-}
-
-// Builds an expression from tokens: numbers and quoted texts are constants, names of the
-// given variables are designators, anything else is an operator.
-// The tokens are added while the expression's source position is APos, as the builder
-// sets it from the intermediate code.
-std::unique_ptr<TsxExpression> Build(TsxScript* AScript, std::initializer_list<Variant> ATokens,
-                                     std::initializer_list<TsxCustomVariable*> AVars = {},
-                                     const String& APos = String()) {
-  auto e = std::make_unique<TsxExpression>(AScript);
-  e->SetSourcePos(APos);
-  for (const Variant& t : ATokens) {
-    if (t.VarType() == varUString) {
-      String s = t.AsString();
-      TsxCustomVariable* var = nullptr;
-      for (TsxCustomVariable* v : AVars)
-        if (v->Name() == s) var = v;
-      if (var) e->AddDesignator(VarDesignator(AScript, var));
-      else if (s.size() > 1 && s[0] == u'\'') e->AddConst(Variant(s.substr(1)));
-      else e->AddOperator(s);
-    } else {
-      e->AddConst(t);
-    }
-  }
-  return e;
-}
+using nx_script_test::Build;
+using nx_script_test::VarDesignator;
 
 Variant Eval(std::initializer_list<Variant> ATokens) {
   auto script = NewTypedScript();

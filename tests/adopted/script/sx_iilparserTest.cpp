@@ -29,13 +29,7 @@ const String kIlGrammarDir = Utf8ToString(NX_SCRIPT_GRAMMAR_DIR);
 
 std::string U(const String& S) { return StringToUtf8(S); }
 
-// A PascalScript script object with the basic library registered.
-std::unique_ptr<TsxScript> NewPascalScript() {
-  RegisterLanguageGrammarFile(u"PascalScript", kIlGrammarDir + u"/PascalScript.xml");
-  auto script = std::make_unique<TsxScript>();
-  RegisterBasicLibrary(script.get());
-  return script;
-}
+using nx_script_test::NewPascalScript;
 
 // The host method of the test: Twice(A) is 2 * A.
 Variant HostTwice(TObject*, TsxClassRef, const String& AName, Variant& AParams) {
@@ -1099,13 +1093,7 @@ TEST_F(Pipeline, AnObjectParameterTakesTheLiteralZeroAndCompilingRunsNothing) {
     }
 }
 
-// Loads hand-made intermediate code (as a grammar of another language would emit it)
-// into a PascalScript object; the compile result.
-bool LoadIL(TsxScript& AScript, const std::string& AProgram) {
-  const std::string text = "<?xml version=\"1.0\"?><program>" + AProgram + "</program>";
-  TBytesStream il(TBytes(text.begin(), text.end()));
-  return AScript.SetILCode(&il);
-}
+using nx_script_test::LoadIL;
 
 // "strcat" joins texts where "+" adds; an assignment of the form x := x strcat y keeps
 // that meaning and is not turned into an add-assignment (a Variant holding a text would
