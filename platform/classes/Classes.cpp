@@ -752,8 +752,21 @@ void TComponent::Assign(TComponent* aSource) {
                       ClassName());
 }
 
+void TComponent::operator delete(TComponent* AComponent, std::destroying_delete_t) {
+  AComponent->MarkDestroying();
+  void* memory = dynamic_cast<void*>(AComponent);
+  AComponent->~TComponent();
+  ::operator delete(memory);
+}
+
+void TComponent::MarkDestroying() {
+  if (IsDestroying()) return;
+  fState |= csDestroying;
+  for (TComponent* c : fComponents) c->MarkDestroying();
+}
+
 TComponent::~TComponent() {
-  fDestroying = true;
+  MarkDestroying();
   // Those that asked are told first; each entry is taken off before the call so a
   // handler that withdraws its own request finds nothing to remove.
   while (!fFreeNotifies.empty()) {
@@ -779,7 +792,10 @@ void TComponent::InsertComponent(TComponent* c) {
 void TComponent::RemoveComponent(TComponent* c) {
   RemoveFrom(fComponents, c);
   c->fOwner = nullptr;
-  if (!fDestroying) Notification(c, TOperation::opRemove);
+  // An owner being destroyed hears of it too: one that frees what it owns in its own
+  // destructor forgets it there (from the base destructor on only the base's empty
+  // handler is left to hear it).
+  Notification(c, TOperation::opRemove);
 }
 
 void TComponent::FreeNotification(TComponent* aComponent) {

@@ -15,6 +15,7 @@
 #include "platform/runtime/SysUtils.h"
 
 #include <functional>
+#include <new>
 #include <vector>
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -404,8 +405,8 @@ enum class TOperation : uint8_t { opInsert, opRemove };
 enum class TComponentRootKind : uint8_t { rkNone, rkForm, rkDataModule, rkFrame };
 
 // The state of a component: csLoading while it is read from a component stream,
-// csDesigning while a designer edits it.
-enum TComponentStateBit : unsigned { csLoading = 1, csDesigning = 2 };
+// csDesigning while a designer edits it, csDestroying once it is being freed.
+enum TComponentStateBit : unsigned { csLoading = 1, csDesigning = 2, csDestroying = 4 };
 using TComponentState = unsigned;
 
 class TComponent : public TObject {
@@ -417,6 +418,9 @@ class TComponent : public TObject {
   // Tells every component that asked for free notification, frees the owned
   // components (last first) and leaves the owner.
   ~TComponent() override;
+  // A component deleted without TObject::Free is marked as being destroyed before its
+  // destructors run all the same.
+  static void operator delete(TComponent* AComponent, std::destroying_delete_t);
 
   TComponent* Owner() const { return fOwner; }
   int ComponentCount() const { return static_cast<int>(fComponents.size()); }
@@ -466,8 +470,13 @@ class TComponent : public TObject {
   // Called on components that asked for free notification (and on the owner) when
   // aComponent is inserted into or removed from the world.
   virtual void Notification(TComponent* aComponent, TOperation operation) {}
-  // True while the destructor of this component runs.
-  bool IsDestroying() const { return fDestroying; }
+  // True once the component is being freed (csDestroying): from before BeforeDestruction and
+  // the first destructor on, on every road it is freed by (TObject::Free, FreeAndNil, an
+  // owning pointer, delete, its owner being freed). A component that is neither freed nor
+  // deleted (one on the stack) is marked only when its base destructor runs.
+  bool IsDestroying() const { return (fState & csDestroying) != 0; }
+  // Marks this component and, deep, those it owns as being destroyed; the mark stays.
+  void MarkDestroying() override;
 
  private:
   friend class TComponentReader;
@@ -479,7 +488,6 @@ class TComponent : public TObject {
   String fName;
   std::vector<TComponent*> fComponents;
   std::vector<TComponent*> fFreeNotifies;
-  bool fDestroying = false;
 };
 
 // A container of non-visual components (connections, datasets, services) designed as

@@ -33,6 +33,7 @@ String ClassNameOf(const std::type_info& type) {
 
 void TObject::Free(TObject* obj) {
   if (!obj) return;
+  obj->MarkDestroying();
   obj->BeforeDestruction();
   delete obj;
 }

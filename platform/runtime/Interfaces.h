@@ -41,8 +41,13 @@ class TObject {
   virtual void AfterConstruction() {}
   virtual void BeforeDestruction() {}
 
-  // Runs BeforeDestruction and deletes; nil is ignored.
+  // Runs MarkDestroying and BeforeDestruction, then deletes; nil is ignored.
   static void Free(TObject* obj);
+
+ protected:
+  // The first step of freeing, before BeforeDestruction and every destructor: an object that
+  // others ask whether it is being destroyed (a component) marks itself here.
+  virtual void MarkDestroying() {}
 };
 
 // Creates an object and runs its AfterConstruction.

@@ -1,8 +1,13 @@
-// Components: ownership and free notification.
+// Components: ownership, free notification and the destroying state on every road a
+// component is freed by.
 #include "platform/classes/Classes.h"
+#include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,6 +37,89 @@ TEST(Components, FreeNotification) {
     delete quiet;
   }
   EXPECT_EQ(listener.gone.size(), 1u);
+}
+
+// A component that writes down, in BeforeDestruction ("<") and in its destructor ("~"),
+// whether it is being destroyed, and in its destructor whether those it owns are.
+class TDyingProbe : public TComponent {
+ public:
+  TDyingProbe(TComponent* AOwner, std::string AName, std::vector<std::string>& ALog)
+      : TComponent(AOwner), fName(std::move(AName)), fLog(ALog) {}
+  void BeforeDestruction() override {
+    fLog.push_back(fName + "<" + Mark(this));
+    TComponent::BeforeDestruction();
+  }
+  ~TDyingProbe() override {
+    std::string entry = fName + "~" + Mark(this);
+    for (int i = 0; i < ComponentCount(); ++i) {
+      auto* owned = static_cast<TDyingProbe*>(Components(i));
+      entry += " " + owned->fName + Mark(owned);
+      for (int j = 0; j < owned->ComponentCount(); ++j) {
+        auto* deeper = static_cast<TDyingProbe*>(owned->Components(j));
+        entry += " " + deeper->fName + Mark(deeper);
+      }
+    }
+    fLog.push_back(entry);
+  }
+
+ private:
+  static std::string Mark(const TDyingProbe* AProbe) { return AProbe->IsDestroying() ? "+" : "-"; }
+  std::string fName;
+  std::vector<std::string>& fLog;
+};
+
+TEST(Components, BeingDestroyedFromTheFirstStepOnEveryRoad) {
+  // The same tree each time: Root owns Child, which owns Leaf.
+  struct TRoad {
+    const char* Name;
+    std::function<void(TDyingProbe*)> Free;
+    bool BeforeDestructionRuns;
+  };
+  const std::vector<TRoad> roads = {
+      {"TObject::Free", [](TDyingProbe* R) { TObject::Free(R); }, true},
+      {"FreeAndNil", [](TDyingProbe* R) { FreeAndNil(R); }, true},
+      {"TOwnedPtr", [](TDyingProbe* R) { TOwnedPtr<TDyingProbe>{R}.reset(); }, true},
+      {"delete", [](TDyingProbe* R) { delete R; }, false},
+      {"std::unique_ptr", [](TDyingProbe* R) { std::unique_ptr<TComponent>{R}.reset(); }, false},
+      {"its owner freed",
+       [](TDyingProbe* R) {
+         TComponent* owner = new TComponent(nullptr);
+         owner->InsertComponent(R);
+         TObject::Free(owner);
+       },
+       true},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    std::vector<std::string> log;
+    auto* root = new TDyingProbe(nullptr, "Root", log);
+    auto* child = new TDyingProbe(root, "Child", log);
+    new TDyingProbe(child, "Leaf", log);
+    road.Free(root);
+    std::vector<std::string> expected;
+    if (road.BeforeDestructionRuns) expected.push_back("Root<+");
+    // The owner frees what it owns through TObject::Free.
+    for (const char* entry : {"Root~+ Child+ Leaf+", "Child<+", "Child~+ Leaf+", "Leaf<+", "Leaf~+"})
+      expected.push_back(entry);
+    EXPECT_EQ(log, expected);
+  }
+}
+
+TEST(Components, AnOwnerHearsOfWhatItFreesInItsOwnDestructor) {
+  struct TOwner : TComponent {
+    explicit TOwner(std::vector<TComponent*>& AGone) : TComponent(nullptr), Gone(AGone) {}
+    ~TOwner() override { TObject::Free(Part); }
+    void Notification(TComponent* c, TOperation op) override {
+      if (op == TOperation::opRemove) Gone.push_back(c);
+    }
+    std::vector<TComponent*>& Gone;
+    TComponent* Part = new TComponent(this);
+  };
+  std::vector<TComponent*> gone;
+  auto* owner = new TOwner(gone);
+  TComponent* part = owner->Part;
+  TObject::Free(owner);
+  EXPECT_EQ(gone, std::vector<TComponent*>{part});
 }
 
 }  // namespace

@@ -661,6 +661,35 @@ TEST(DataLinks, FreeingTheDataSetDetachesTheSource) {
   EXPECT_FALSE(f.link.Active());
 }
 
+// A data source that is freed lets its links and its dataset go without raising its own
+// state event, on each road it may be freed by.
+TEST(DataLinks, AFreedSourceRaisesNoStateEvent) {
+  const std::vector<std::pair<const char*, std::function<void(TDataSource*)>>> roads = {
+      {"TObject::Free", [](TDataSource* S) { TObject::Free(S); }},
+      {"delete", [](TDataSource* S) { delete S; }},
+      {"its owner freed",
+       [](TDataSource* S) {
+         auto* owner = new TComponent(nullptr);
+         owner->InsertComponent(S);
+         TObject::Free(owner);
+       }},
+  };
+  for (const auto& [name, freeIt] : roads) {
+    SCOPED_TRACE(name);
+    TFixture f(3, false);
+    auto* source = NxCreate<TDataSource>(nullptr);
+    source->SetDataSet(f.ds.get());
+    f.link.SetDataSource(source);
+    ASSERT_TRUE(f.link.Active());
+    int stateEvents = 0;
+    source->OnStateChange = [&](TObject*) { ++stateEvents; };
+    freeIt(source);
+    EXPECT_FALSE(f.link.Active());
+    EXPECT_EQ(f.link.DataSource(), nullptr);
+    EXPECT_EQ(stateEvents, 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Fields: conversions and their errors
 

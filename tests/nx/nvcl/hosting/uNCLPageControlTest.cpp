@@ -1,5 +1,6 @@
 // The page control of the framework: ShowPage and SetPageVisible with the current page,
-// the frame controllers told in the order deactivate-then-activate, the action categories
+// the frame controllers told in the order deactivate-then-activate (and nothing but their
+// disposal when the form goes), the action categories
 // and the tool actions that follow the active page,
 // the navigators of each page, the sheet margins, the page kept over re-creation, the
 // accelerator behind a hidden tab, and the headless model taken over.
@@ -13,6 +14,7 @@
 #include "nx/nvcl/hosting/uNxFrameController.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -182,6 +184,32 @@ TEST_F(NxPageControl, FramesAreDeactivatedThenActivated) {
   p.Log.clear();
   delete p.Sheets[2];
   EXPECT_EQ((std::vector<std::string>{"dispose Page3"}), p.Log);
+}
+
+// When the form goes, its sheets go with it: while the pages are taken down one by one no
+// frame is activated or deactivated; each is disposed of.
+TEST_F(NxPageControl, FramesOfAFreedFormAreOnlyDisposedOf) {
+  std::vector<std::string> log;
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 420, 300);
+  auto* pages = new TNxPageControl(form);
+  pages->SetParent(form);
+  pages->SetBounds(10, 10, 320, 220);
+  std::vector<TNxTabSheet*> sheets;
+  for (const std::string& name : {"Page1", "Page2", "Page3"}) {
+    auto* sheet = new TNxTabSheet(form);
+    sheet->SetName(Utf8ToString(name));
+    sheet->SetText(Utf8ToString(name));
+    sheet->SetPageControl(pages);
+    sheet->SetFrameController(TIntfPtr<INxFrameController>(NxCreate<TLoggingController>(log, name)));
+    sheets.push_back(sheet);
+  }
+  form->ShowForm();
+  pages->ShowPage(sheets[2]);
+  log.clear();
+  TObject::Free(form);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"dispose Page1", "dispose Page2", "dispose Page3"}));
 }
 
 // A host that says whether the pages' frames may be edited.

@@ -3,8 +3,8 @@
 // kept-apart items, a short cut shared by two actions, the "*" category, a refresh started
 // from within a refresh, the hidden box's width, the box widened to its widest control,
 // every made control showing its hint, the buttons' heights and the box's width at other
-// resolutions, tool controls connected (their hint cut to its first line) and let go of,
-// and the picture of a controller-built box.
+// resolutions, tool controls connected (their hint cut to its first line), let go of, and
+// left with their action when the controller goes, and the picture of a controller-built box.
 #include "nx/nvcl/menus/uNCLActionListController.h"
 
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
@@ -376,6 +376,44 @@ TEST_F(ActionListControllerTest, ToolControlsAreConnectedAndLetGoOf) {
   EXPECT_TRUE(Controller().Controls().empty());
   EXPECT_EQ(fRoot->Count(), 0);
   fList.SetImages(nullptr);
+}
+
+// A controller that goes (freed, deleted, or with its owner) takes the controls it made
+// along but leaves the tool controls it served as they are: enabled, with their action, and
+// a click on one still runs it.
+TEST_F(ActionListControllerTest, ToolControlsKeepTheirActionWhenTheControllerGoes) {
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  TNxButton tool(&fForm);
+  tool.SetParent(&fForm);
+  tool.SetBounds(150, 10, 80, 25);
+  save->SetToolControl(&tool);
+  struct TRoad {
+    const char* Name;
+    bool Owned;
+    std::function<void(TNxActionListController*)> Free;
+  };
+  const std::vector<TRoad> roads = {
+      {"TObject::Free", false, [](TNxActionListController* C) { TObject::Free(C); }},
+      {"delete", false, [](TNxActionListController* C) { delete C; }},
+      {"its owner freed", true, [](TNxActionListController* C) { TObject::Free(C->Owner()); }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    auto* controller = new TNxActionListController(road.Owned ? new TComponent(nullptr) : nullptr);
+    controller->SetControlBox(&fBox);
+    controller->SetMenuItem(fRoot);
+    controller->SetActionList(&fList);
+    ASSERT_EQ(controller->ToolControls().size(), 1u);
+    road.Free(controller);
+    EXPECT_EQ(fBox.ControlCount(), 0);
+    EXPECT_EQ(fRoot->Count(), 0);
+    EXPECT_EQ(tool.Action(), save);
+    EXPECT_TRUE(tool.Enabled());
+    fExecuted.clear();
+    TUserInput::Click(tool, 5, 5);
+    fApp.ProcessMessages();
+    EXPECT_EQ(fExecuted, std::vector<String>{u"Save"});
+  }
 }
 
 TEST_F(ActionListControllerTest, EveryMadeControlShowsItsHint) {
