@@ -69,11 +69,7 @@ TNxMultiGrid::TNxMultiGrid(TComponent* AOwner)
 
 TNxMultiGrid::~TNxMultiGrid() {
   fVisibleLinePopupMenu.reset();
-  while (fHiddenColumns->GetCount() > 0) {
-    TNxMultiGridCustomColumn* c = fHiddenColumns->Last();
-    fHiddenColumns->Delete(fHiddenColumns->GetCount() - 1);
-    delete c;
-  }
+  while (fHiddenColumns->GetCount() > 0) delete UnhideColumn(fHiddenColumns->GetCount() - 1);
   if (fImages) fImages->UnRegisterChanges(fImageChangeLink.get());
   fImageChangeLink.reset();
   fSinks->Clear();
@@ -106,6 +102,11 @@ void TNxMultiGrid::Notification(TComponent* AComponent, TOperation AOperation) {
   if (AOperation != TOperation::opRemove) return;
   if (FGridLink && AComponent == FGridLink->DataSource()) SetDataSource(nullptr);
   if (AComponent == fInfoGridPanel) fInfoGridPanel = nullptr;
+  // A hidden column freed on its own leaves the hidden list; only its component part is left
+  // by now, so it is found by that part alone.
+  if (fHiddenColumns)
+    for (int i = fHiddenColumns->GetCount() - 1; i >= 0; --i)
+      if (static_cast<TComponent*>(fHiddenColumns->GetItem(i)) == AComponent) fHiddenColumns->Delete(i);
 }
 
 void TNxMultiGrid::SetParent(nx_widgets::TWinControl* AParent) {
@@ -282,7 +283,7 @@ void TNxMultiGrid::AddColumn(TNxMultiGridCustomColumn* AColumn) {
   if (fVisibleLine == -1 || fVisibleLine == AColumn->Line())
     AColumn->SetParentComponent(this);
   else if (!fHiddenColumns->Contains(AColumn))
-    fHiddenColumns->Add(AColumn);
+    HideColumn(AColumn);
 }
 
 void TNxMultiGrid::InsertColumn(TNxMultiGridCustomColumn* AColumn) {
@@ -291,8 +292,20 @@ void TNxMultiGrid::InsertColumn(TNxMultiGridCustomColumn* AColumn) {
 }
 
 void TNxMultiGrid::RemoveColumn(TNxMultiGridCustomColumn* AColumn) {
-  fHiddenColumns->Remove(AColumn);
+  if (const int i = fHiddenColumns->IndexOf(AColumn); i >= 0) UnhideColumn(i);
   AColumn->SetParentComponent(nullptr);
+}
+
+void TNxMultiGrid::HideColumn(TNxMultiGridCustomColumn* AColumn) {
+  fHiddenColumns->Add(AColumn);
+  AColumn->FreeNotification(this);
+}
+
+TNxMultiGridCustomColumn* TNxMultiGrid::UnhideColumn(int AIndex) {
+  TNxMultiGridCustomColumn* c = fHiddenColumns->GetItem(AIndex);
+  fHiddenColumns->Delete(AIndex);
+  c->RemoveFreeNotification(this);
+  return c;
 }
 
 void TNxMultiGrid::ClearColums() {
@@ -627,17 +640,14 @@ void TNxMultiGrid::SetVisibleLine(int AValue) {
   try {
     for (int i = fHiddenColumns->GetCount() - 1; i >= 0; --i) {
       TNxMultiGridCustomColumn* c = fHiddenColumns->GetItem(i);
-      if (AValue == -1 || c->Line() == AValue) {
-        fHiddenColumns->Delete(i);
-        c->SetParentComponent(this);
-      }
+      if (AValue == -1 || c->Line() == AValue) UnhideColumn(i)->SetParentComponent(this);
     }
     if (AValue >= 0) {
       for (int i = FColumns->GetCount() - 1; i >= 0; --i) {
         TNxMultiGridCustomColumn* c = FColumns->GetItem(i);
         if (c->Line() != AValue) {
           c->SetParentComponent(nullptr);
-          fHiddenColumns->Add(c);
+          HideColumn(c);
         }
       }
     }

@@ -1250,6 +1250,11 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   friend class TNxInplaceEdit;
   bool FocusStaysWithGrid();
   void ClearLayouts();
+  // A column taken out by the visible-line filter joins the hidden list; it tells the grid
+  // when it is freed there, having no grid to leave then.
+  void HideColumn(TNxMultiGridCustomColumn* AColumn);
+  // Takes the hidden column at AIndex out of the hidden list and answers it.
+  TNxMultiGridCustomColumn* UnhideColumn(int AIndex);
   // The index of the first visible column of the layout of the row at P whose cell (moved by
   // the cells of that row, or of the header, when AOffset) holds P; 0 when none.
   int LayoutColumnAt(TPoint P, bool AOffset, bool AHeader);

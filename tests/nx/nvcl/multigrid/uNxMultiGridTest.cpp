@@ -1,8 +1,8 @@
 // The multi-line grid control: layouts built from the columns' places, the row geometry
 // (elastic widths, line heights with row lines, the default row height), the row count, the
-// visible-line filter with its menu, column resizing, the default column widths, options,
-// framework messages and the vertical bar; the data link's modified flag and reset, and the
-// layout sinks.
+// visible-line filter with its menu and hidden columns freed meanwhile, column resizing, the
+// default column widths, options, framework messages and the vertical bar; the data link's
+// modified flag and reset, and the layout sinks.
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
@@ -168,6 +168,41 @@ TEST_F(MultiGridControlTest, TheVisibleLineFilterAndItsMenu) {
   EXPECT_EQ(fGrid.HiddenColumns().GetCount(), 0);
   EXPECT_EQ(c->Grid(), &fGrid);
   EXPECT_EQ(fGrid.MaxLine(), 1);
+}
+
+// Columns freed while the visible-line filter keeps them hidden (hidden by the filter, or
+// added while another line is shown) leave the grid's hidden list: the grid paints, lists
+// its widths, shows every line again and goes without reaching them.
+TEST_F(MultiGridControlTest, HiddenColumnsThatAreFreedLeaveTheGrid) {
+  AddColumn(u"ID", 0, 0, 0, 40);
+  TNxMultiGridColumn* name = AddColumn(u"NAME", 0, 1, 0, 50);
+  TNxMultiGridColumn* amount = AddColumn(u"AMOUNT", 0, 2, 0, 60);
+  Open(3);
+  Place(300, 200);
+  fGrid.SetVisibleLine(1);
+  auto* frame = new TComponent(nullptr);
+  auto* day = new TNxMultiGridColumn(frame);
+  day->SetName(u"DAY9");
+  day->SetFieldName(u"DAY");
+  day->SetLine(3);
+  fGrid.AddColumn(day);
+  ASSERT_EQ(fGrid.HiddenColumns().GetCount(), 3);
+  ASSERT_EQ(fGrid.MaxLine(), 3);
+
+  TObject::Free(amount);
+  TObject::Free(frame);
+  EXPECT_EQ(fGrid.HiddenColumns().GetCount(), 1);
+  EXPECT_EQ(fGrid.MaxLine(), 1);
+  EXPECT_EQ(fGrid.ColumnWidthsToText(), u"NAME1=50;ID0=40;");
+  fGrid.Invalidate();
+  fApp.ProcessMessages();
+  fGrid.SetVisibleLine(-1);
+  EXPECT_EQ(fGrid.HiddenColumns().GetCount(), 0);
+  ASSERT_EQ(fGrid.ColumnCount(), 2);
+  EXPECT_EQ(fGrid.GetColumn(1), name);
+  // Hidden again, one is left for the grid to free when it goes.
+  fGrid.SetVisibleLine(1);
+  EXPECT_EQ(fGrid.HiddenColumns().GetCount(), 1);
 }
 
 TEST_F(MultiGridControlTest, ResizingAColumnAndItsRefusals) {
