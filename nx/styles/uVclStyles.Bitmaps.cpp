@@ -282,6 +282,14 @@ std::unique_ptr<TseBitmap> TseBitmapList::Replace(int AIndex, std::unique_ptr<Ts
   return AImage;
 }
 
+std::unique_ptr<TseBitmap> TseBitmapList::Extract(const TseBitmap* AImage) {
+  const int index = IndexOf(AImage);
+  if (index < 0) return nullptr;
+  std::unique_ptr<TseBitmap> image = std::move(fItems[static_cast<size_t>(index)]);
+  fItems.erase(fItems.begin() + index);
+  return image;
+}
+
 TseBitmap* TseBitmapList::GetBitmapByName(StringView AName) const {
   for (const auto& b : fItems)
     if (SameText(b->Name(), AName)) return b.get();

@@ -169,6 +169,8 @@ class TseBitmapList : public TObject {
   TseBitmap* Add(std::unique_ptr<TseBitmap> AImage);
   // Puts AImage in the place of the picture at AIndex and hands that one back.
   std::unique_ptr<TseBitmap> Replace(int AIndex, std::unique_ptr<TseBitmap> AImage);
+  // Takes AImage out of the list and hands it back; nil when it is not in the list.
+  std::unique_ptr<TseBitmap> Extract(const TseBitmap* AImage);
   void Reserve(size_t ACount) { fItems.reserve(ACount); }
   void Clear() { fItems.clear(); }
 

@@ -90,7 +90,7 @@ void TSeStyleSource::Assign(TComponent* ASource) {
   }
   for (TSeStyleObject* o : src->fObjects) {
     if (TSeStyleObject* copy = o->CreateCopy(nullptr)) {
-      fObjects.push_back(copy);
+      Add(copy);
       copy->AssignBitmaps(fBitmaps.get());
       copy->AfterLoad();
     }
@@ -134,12 +134,23 @@ void TSeStyleSource::SaveToFile(const String& AFileName) {
 }
 
 void TSeStyleSource::Add(TSeStyleObject* AObject) {
-  if (AObject) fObjects.push_back(AObject);
+  if (!AObject) return;
+  fObjects.push_back(AObject);
+  AObject->FreeNotification(this);
 }
 
 void TSeStyleSource::Remove(TSeStyleObject* AObject) {
   auto it = std::find(fObjects.begin(), fObjects.end(), AObject);
-  if (it != fObjects.end()) fObjects.erase(it);
+  if (it == fObjects.end()) return;
+  fObjects.erase(it);
+  if (std::find(fObjects.begin(), fObjects.end(), AObject) == fObjects.end()) AObject->RemoveFreeNotification(this);
+}
+
+void TSeStyleSource::Notification(TComponent* AComponent, TOperation AOperation) {
+  TComponent::Notification(AComponent, AOperation);
+  if (AOperation != TOperation::opRemove) return;
+  // By now only the component part of a freed object is left: it is found by that part.
+  std::erase_if(fObjects, [AComponent](TSeStyleObject* AObject) { return static_cast<TComponent*>(AObject) == AComponent; });
 }
 
 TSeStyleObject* TSeStyleSource::GetObject(int AIndex) const {
@@ -172,10 +183,15 @@ TSeStyleObject* TSeStyleSource::FormObject() const {
 
 bool TSeStyleSource::ReplaceBitmap(TseBitmap* ASource, TseBitmap* ADest) {
   if (!ASource || !ADest || fBitmaps->Count() == 0 || fObjects.empty()) return false;
+  // Already in its own place: the list keeps it, nothing changes.
+  if (ASource == ADest) return fBitmaps->IndexOf(ASource) >= 0;
   ADest->SetName(ASource->Name());
   const int index = fBitmaps->IndexOf(ASource);
   if (index < 0) return false;
-  std::unique_ptr<TseBitmap> old = fBitmaps->Replace(index, std::unique_ptr<TseBitmap>(ADest));
+  // A picture of the list moves: the list holds each picture once.
+  std::unique_ptr<TseBitmap> moved = fBitmaps->Extract(ADest);
+  std::unique_ptr<TseBitmap> old =
+      fBitmaps->Replace(fBitmaps->IndexOf(ASource), moved ? std::move(moved) : std::unique_ptr<TseBitmap>(ADest));
   for (TSeStyleObject* o : fObjects) o->AfterLoad();
   return true;  // old (ASource) is freed here
 }
@@ -342,7 +358,7 @@ void TSeStyleFilter::ReadStyleSource(TStream& AStream) {
   for (int32_t i = 0; i < objects; ++i) {
     TSeStyleObject* object = TSeStyleObject::ReadStyleObject(AStream, nullptr);
     if (!object) continue;
-    s.fObjects.push_back(object);
+    s.Add(object);
     object->AssignBitmaps(s.fBitmaps.get());
     object->AfterLoad();
   }

@@ -69,7 +69,7 @@ class TSeStyleSource : public TComponent {
   // The file is replaced only once the whole style is written; an empty name does nothing.
   virtual void SaveToFile(const String& AFileName);
 
-  // Top-level objects; the source owns them.
+  // Top-level objects; the source owns them. One freed elsewhere leaves the list.
   void Add(TSeStyleObject* AObject);
   // Takes it out of the list without freeing it.
   void Remove(TSeStyleObject* AObject);
@@ -83,13 +83,17 @@ class TSeStyleSource : public TComponent {
   // "Form", else the first top-level object of kind skForm.
   TSeStyleObject* FormObject() const;
   // ADest takes ASource's name; when ASource is in the picture list, ADest takes its place
-  // (the list owns it from then on), the objects find their links again and ASource is
-  // freed: answers true. Otherwise the caller keeps ADest: false.
+  // (the list owns it from then on; a picture of the list leaves its own place), the objects
+  // find their links again and ASource is freed: answers true. ASource itself as ADest
+  // changes nothing (true when the list holds it). Otherwise the caller keeps ADest: false.
   bool ReplaceBitmap(TseBitmap* ASource, TseBitmap* ADest);
   // The client object of each top-level tree draws unmasked.
   void UnmaskClientObjects();
   // The colour and font tables from the objects.
   void FillColorsAndFonts();
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation AOperation) override;
 
  private:
   friend class TSeStyleFilter;

@@ -1,6 +1,7 @@
 // The style source and the style file: the signature and body, byte-identical round trips,
-// the 1.0 form, outside-input checks, look-ups by name, replacing a picture, loading from
-// the program's folder, and the tables derived from the objects.
+// the 1.0 form, outside-input checks, look-ups by name, replacing a picture (also by one
+// of the list itself), objects freed elsewhere, loading from the program's folder, and the
+// tables derived from the objects.
 #include <unistd.h>
 
 #include <atomic>
@@ -420,6 +421,53 @@ TEST_F(StyleSourceTest, ReplaceBitmapPutsThePictureInPlaceAndRelinks) {
   TseBitmap outside;
   EXPECT_FALSE(source.ReplaceBitmap(&stranger, &outside)) << "not in the list: the caller keeps it";
   EXPECT_FALSE(source.ReplaceBitmap(nullptr, &outside));
+}
+
+// Pictures of the list itself: put in its own place a picture stays as it is; put in the
+// place of another it moves there. Either way the list holds each picture once, alive.
+TEST_F(StyleSourceTest, ReplaceBitmapWithAPictureOfTheList) {
+  TSeStyleSource source;
+  Fill(source);
+  TseBitmap* normal = source.Bitmaps().GetImage(0);
+  TseBitmap* hot = source.Bitmaps().GetImage(1);
+  auto* button = dynamic_cast<TSeButtonObject*>(source.GetObjectByName(u"Button"));
+  EXPECT_TRUE(source.ReplaceBitmap(hot, hot));
+  ASSERT_EQ(source.Bitmaps().Count(), 2);
+  EXPECT_EQ(source.Bitmaps().GetImage(1), hot);
+  EXPECT_EQ(hot->Name(), u"Hot");
+  EXPECT_EQ(button->BitmapHot().Image(), hot);
+
+  EXPECT_TRUE(source.ReplaceBitmap(normal, hot));
+  ASSERT_EQ(source.Bitmaps().Count(), 1);
+  EXPECT_EQ(source.Bitmaps().GetImage(0), hot);
+  EXPECT_EQ(hot->Name(), u"Button");
+  EXPECT_EQ(button->Bitmap().Image(), hot);
+  TSeStyleSource back;
+  back.LoadFromStream(*StreamOf(Saved(source)));
+  EXPECT_EQ(back.Bitmaps().Count(), 1);
+  source.Clear();
+  EXPECT_EQ(source.Bitmaps().Count(), 0);
+}
+
+// A top-level object freed elsewhere leaves the source: the source neither finds, writes,
+// relinks nor frees it again.
+TEST_F(StyleSourceTest, ATopLevelObjectFreedElsewhereLeavesTheSource) {
+  TSeStyleSource source;
+  Fill(source);
+  TSeStyleSource copy;
+  copy.Assign(&source);
+  for (TSeStyleSource* s : {&source, &copy}) {
+    TObject::Free(s->GetObjectByName(u"Button"));
+    EXPECT_EQ(s->ObjectCount(), 1);
+    EXPECT_EQ(s->GetObjectByName(u"Button"), nullptr);
+    EXPECT_NE(s->FormObject(), nullptr);
+    EXPECT_TRUE(s->ReplaceBitmap(s->Bitmaps().GetImage(0), ButtonPicture(u"other", Raw(9, 9, 9)).release()));
+    TSeStyleSource back;
+    back.LoadFromStream(*StreamOf(Saved(*s)));
+    EXPECT_EQ(back.ObjectCount(), 1);
+    TObject::Free(back.FormObject());
+    EXPECT_EQ(back.ObjectCount(), 0);
+  }
 }
 
 TEST_F(StyleSourceTest, AssignCopiesEverythingWithItsOwnPictures) {
