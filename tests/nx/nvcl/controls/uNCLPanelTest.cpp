@@ -1,9 +1,10 @@
 // Panels: the bottom row of a modal dialog (buttons at least 75 x 25, 6-pixel gaps, the
 // button panel as wide as its buttons, root height 33, hidden buttons left alone, the
-// optimal width with its margins), the colour kinds resolved with the styles on (system and
-// kit) and off, the load-time conversions, the private messages $4424 and $4428, a picture
-// of a panel with caption and bevels in both looks; the panels made in code; the overlap
-// painter's strips in a panel's frame, their cache, restore and repaint requests.
+// optimal width with its margins, left as it stands while its form goes), the colour kinds
+// resolved with the styles on (system and kit) and off, the load-time conversions, the
+// private messages $4424 and $4428, a picture of a panel with caption and bevels in both
+// looks; the panels made in code; the overlap painter's strips in a panel's frame, their
+// cache, restore and repaint requests.
 #include "nx/nvcl/controls/uCtlFunc.h"
 #include "nx/nvcl/controls/uNCLButton.h"
 #include "nx/nvcl/base/uVclPageControl.h"
@@ -967,6 +968,40 @@ TEST_F(PanelTest, ResizingABottomPanelRearrangesItsRowOnlyOutsideTheDesigner) {
     EXPECT_EQ(row.Button[0]->Width(), designing ? 40 : 75) << designing;
     EXPECT_EQ(row.Bottom->Height(), designing ? 41 : 33) << designing;
   }
+}
+
+// A form that goes takes its bottom panel along as it stands: resized by the form's own
+// teardown (its container widens when the list beside it goes first), the panel does not
+// arrange its row again.
+TEST_F(PanelTest, ABottomPanelIsNotArrangedWhileItsFormGoes) {
+  TDpiGuard dpi(96);
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 420, 200);
+  auto* client = new TNxPanel(form);
+  client->SetAlign(TAlign::alClient);
+  client->SetParent(form);
+  auto* bottom = new TNxPanel(form);
+  bottom->SetAlign(TAlign::alBottom);
+  bottom->SetParent(client);
+  auto* ok = new TNCLButton(form);
+  ok->SetCaption(u"&OK");
+  ok->SetParent(bottom);
+  bottom->SetBottomInModalDialog(true);
+  auto* list = new TNxPanel(form);
+  list->SetAlign(TAlign::alLeft);
+  list->SetWidth(100);
+  list->SetParent(form);
+  form->Show();
+  fApp.ProcessMessages();
+  ASSERT_EQ(ok->Width(), 75);
+  ok->SetWidth(40);  // a row the next arrangement would widen again
+  int bottomResizes = 0;
+  std::vector<int> okWidths;
+  bottom->OnResize = [&](TObject*) { ++bottomResizes; };
+  ok->OnResize = [&](TObject*) { okWidths.push_back(ok->Width()); };
+  TObject::Free(form);
+  EXPECT_GT(bottomResizes, 0);
+  EXPECT_EQ(okWidths, std::vector<int>{});
 }
 
 }  // namespace
