@@ -814,7 +814,9 @@ void TNVclCustomDBGrid::Notification(TComponent* AComponent, TOperation AOperati
     SetDataSource(nullptr);
     return;
   }
-  if (dynamic_cast<TField*>(AComponent) && fColumns) {
+  // A field that goes tells the grid from its base destructor, when it is no field any more:
+  // the columns bound to it are found by the component alone.
+  if (fColumns) {
     bool bound = false;
     for (int i = 0; i < fColumns->Count(); ++i) bound = bound || fColumns->Items(i)->fField == AComponent;
     if (!bound) return;

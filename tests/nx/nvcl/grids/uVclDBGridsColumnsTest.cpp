@@ -549,6 +549,32 @@ TEST_F(DBGridColumnCasesTest, GridColumnsWriteThroughAndForgetGoneFields) {
 }
 
 
+// A column keeps no field that is gone. A closed table with fields of its own binds a
+// column by name; the grid lets go of it and the table is freed: the column forgets its
+// field (and keeps its name), paints and goes without reaching the field.
+TEST_F(DBGridColumnCasesTest, AColumnForgetsAFieldFreedAfterTheGridLetGoOfItsData) {
+  TOwnedPtr<TMtMemoryData> table(NxCreate<TMtMemoryData>(nullptr));
+  auto* field = new TWideStringField;
+  field->SetFieldName(u"NAME");
+  field->SetSize(20);
+  field->SetDataSet(table.get());
+  TDataSource source(nullptr);
+  source.SetDataSet(table.get());
+  auto* grid = new TNVclDBGrid(nullptr);
+  grid->SetDataSource(&source);
+  Place(*grid, 300, 200);
+  TColumn* c = grid->Columns().Add();
+  c->SetFieldName(u"NAME");
+  ASSERT_EQ(c->Field(), field);
+  grid->SetDataSource(nullptr);
+  table.reset();
+  EXPECT_EQ(c->Field(), nullptr);
+  EXPECT_EQ(c->FieldName(), u"NAME");
+  nx_widgets::RenderToSurface(*grid);
+  TObject::Free(grid);
+}
+
+
 // Titles keep an equal caption quiet, columns set by index take the values, the editor's
 // name comes from the field name, and expanding needs a selected column.
 TEST_F(DBGridColumnCasesTest, CaptionsIndexedAssignAndNames) {
