@@ -116,10 +116,13 @@ bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction) {
   return true;
 }
 
-void DataSetGotoBookmarkOrFail(TDataSet& ADataSet, const TBookmark& ABookmark) {
+bool DataSetGotoBookmarkIfThere(TDataSet& ADataSet, const TBookmark& ABookmark) {
   ADataSet.GotoBookmark(ABookmark);
-  if (ADataSet.CompareBookmarks(ADataSet.GetBookmark(), ABookmark) != 0)
-    DatabaseError(DBConsts::SRecordNotFound, &ADataSet);
+  return ADataSet.CompareBookmarks(ADataSet.GetBookmark(), ABookmark) == 0;
+}
+
+void DataSetGotoBookmarkOrFail(TDataSet& ADataSet, const TBookmark& ABookmark) {
+  if (!DataSetGotoBookmarkIfThere(ADataSet, ABookmark)) DatabaseError(DBConsts::SRecordNotFound, &ADataSet);
 }
 
 bool FieldRightToLeftAlignment(const nx_widgets::TControl* AControl, const TField* AField) {

@@ -29,6 +29,10 @@ bool DataLinkUpdateAction(TDataLink* ALink, nx_widgets::TBasicAction* AAction);
 // record it stayed on is never touched in its place. A dataset that cannot compare
 // bookmarks is taken at its word.
 void DataSetGotoBookmarkOrFail(TDataSet& ADataSet, const TBookmark& ABookmark);
+// Goes to ABookmark for a walk over selected records that reads the record it goes to, and
+// answers whether the dataset stands on that record now: False where it stayed on another (a
+// record gone or filtered out), which the walk leaves out instead of reading that other one.
+bool DataSetGotoBookmarkIfThere(TDataSet& ADataSet, const TBookmark& ABookmark);
 
 class TFieldDataLink : public TDataLink {
  public:

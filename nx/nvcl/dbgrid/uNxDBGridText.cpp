@@ -5,6 +5,7 @@
 #include "base/lib/Core/objects/business/uSecurityOperations.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/nvcl/base/Core.System.h"
+#include "nx/nvcl/base/uVclDBCtrls.h"
 #include "nx/nvcl/dialogs/uGUIFunc.Dialogs.h"
 #include "nx/nvcl/dialogs/uWaitWin.h"
 #include "nx/zud/containers/iGenericsCollectionsFactory.h"
@@ -500,8 +501,9 @@ void TNxDBGridText::WalkRows(TDataSet* AData, TStrings* AIds, INxBookmarkList* A
     return;
   }
   for (Integer i = 0; i < AMarks->GetCount();) {
-    if (AData->BookmarkValid(AMarks->GetItem(i))) {
-      AData->GotoBookmark(AMarks->GetItem(i));
+    // A record the dataset cannot go to any more counts as an invalid entry, also where the
+    // dataset takes its bookmark and stays on another record.
+    if (AData->BookmarkValid(AMarks->GetItem(i)) && DataSetGotoBookmarkIfThere(*AData, AMarks->GetItem(i))) {
       ARow();
       ++i;
     } else {

@@ -536,8 +536,9 @@ void TNxMultiGrid::SaveSelectedRowsToClipboard() {
         }
       } else if (FBookmarks->Count() > 0) {
         for (int i = 0; i < FBookmarks->Count(); ++i) {
-          ds->GotoBookmark(FBookmarks->GetItem(i));
-          rows += GetRowTextForClipboard(columns) + u"\r\n";
+          // A selected record that is gone is left out; the dataset stayed on another one.
+          if (DataSetGotoBookmarkIfThere(*ds, FBookmarks->GetItem(i)))
+            rows += GetRowTextForClipboard(columns) + u"\r\n";
           WaitWinStepIt();
         }
       } else {

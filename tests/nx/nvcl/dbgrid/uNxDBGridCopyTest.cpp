@@ -580,6 +580,59 @@ TEST_F(NxDBGridCopyTest, AFilteredTableComesBackWhereTheUserLeftIt) {
   fSource.SetDataSet(nullptr);
 }
 
+// A record marked in a filtered table that the host then deletes is neither copied nor
+// exported: the table, asked to go there, stays on a record the user did not mark, and that
+// record is not taken in its place. The gone record's mark is dropped.
+TEST_F(NxDBGridCopyTest, AMarkedRecordGoneFromAFilteredTableIsLeftOut) {
+  auto& grid = Open(0);
+  TIntfPtr<TCopyOffice> office(NxCreate<TCopyOffice>());
+  SetSpreadsheetAutomation(TIntfPtr<INxSpreadsheetAutomation>(static_cast<INxSpreadsheetAutomation*>(office.get())));
+  const String expected = kHeader + u"\"R1\"\t1\t\t\"1\"\r\n";
+  const std::vector<std::pair<const char*, std::function<String()>>> roads = {
+      {"copy",
+       [&] {
+         grid.SaveDataToClipboard2(false, 0);
+         return Clip();
+       }},
+      {"export",
+       [&] {
+         grid.ExportData(false, 0);
+         return Utf8ToString(office->Bytes.substr(3));
+       }},
+  };
+  for (const auto& [name, road] : roads) {
+    SCOPED_TRACE(name);
+    TOwnedPtr<TNxMemoryDataset> table = MemoryTable(ftInteger);
+    for (int i = 1; i <= 6; ++i)
+      table->AppendRecord({Variant(IntToStr(i)), Variant(Format(u"R%d", {i})), Variant(i)});
+    table->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) {
+      AAccept = ADataSet->FieldByName(u"QTY")->AsInteger() % 2 == 1;
+    });
+    table->SetFiltered(true);
+    table->First();
+    fSource.SetDataSet(table.get());
+    grid.SetFocus();
+    fApp.ProcessMessages();
+    ClickCell(grid, 1, 3, nx_widgets::ssCtrl);  // R5
+    ClickCell(grid, 1, 1, nx_widgets::ssCtrl);  // R1
+    ASSERT_EQ(grid.SelectedRows().Count(), 2);
+    // The host deletes R5; the user goes to R3.
+    table->Last();
+    ASSERT_EQ(table->FieldByName(u"NAME")->AsString(), u"R5");
+    table->Delete();
+    TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
+    TUserInput::PressKey(VK_DOWN);
+    fApp.ProcessMessages();
+    ASSERT_EQ(table->FieldByName(u"NAME")->AsString(), u"R3");
+    EXPECT_EQ(road(), expected);
+    EXPECT_EQ(table->FieldByName(u"NAME")->AsString(), u"R3");
+    EXPECT_EQ(grid.SelectedRows().Count(), 1);
+    EXPECT_TRUE(fBoxes.empty());
+    grid.UnselectAll();
+    fSource.SetDataSet(nullptr);
+  }
+}
+
 // A value that cannot be read in the middle of the copy: the failure comes out, the
 // clipboard keeps its text, and the grid is attached, marked, placed and unlocked as before.
 TEST_F(NxDBGridCopyTest, AFailingValueLeavesTheClipboardAndTheGridAsTheyWere) {

@@ -294,6 +294,29 @@ TEST_F(MultiGridSelectTest, TheClipboardTextOfOneUnselectedRow) {
   EXPECT_EQ(fTable->RecNo(), 1);
 }
 
+// The host takes a selected record of the in-memory table away before the user copies; asked
+// to go there, the table stays on a record the user did not select. That record is not copied
+// in its place: the copy holds the selected records that are still there.
+TEST_F(MultiGridSelectTest, ACopyLeavesOutASelectedRecordThatIsGone) {
+  OpenTable(5);
+  AddColumn(u"ID", 0, 0, 0)->SetCaption(u"Číslo");
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  nx_widgets::TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
+  for (Word key : {Word(VK_DOWN), Word(VK_INSERT), Word(VK_DOWN), Word(VK_INSERT)})
+    nx_widgets::TUserInput::PressKey(key);
+  ASSERT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{2, 4}));
+  // The host deletes record 4 and the user goes to record 1.
+  ASSERT_TRUE(fTable->Locate(u"ID", Variant(4)));
+  fTable->Delete();
+  nx_widgets::TUserInput::PressKey(VK_HOME, nx_widgets::ssCtrl);
+  ASSERT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+  nx_widgets::Clipboard().SetAsText(u"before");
+  CopyByKeys();
+  EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), "Číslo\r\n2\r\n");
+  EXPECT_EQ(fTable->FieldByName(u"ID")->AsInteger(), 1);
+}
+
 // A board that notes every wait window shown as "caption|text|maximum".
 class TNotingBoard : public TNxWaitWinManager::TNxWaitWinBoard {
  public:
