@@ -1285,6 +1285,45 @@ TEST_F(PageControl, ADockedFormGetsAPageThatFollowsItsCaptionAndVisibility) {
   EXPECT_EQ(d.P.Pages, d.Client->HostDockSite());
 }
 
+// A form that floats its docked window as it is freed: the page control, going with the
+// form, takes the window's page down without selecting another page.
+TEST_F(PageControl, AClientFloatedWhileTheFormGoesSelectsNoOtherPage) {
+  struct TFloatingForm : TForm {
+    using TForm::TForm;
+    void BeforeDestruction() override {
+      if (Docked) Docked->ManualDock(nullptr);
+      TForm::BeforeDestruction();
+    }
+    TControl* Docked = nullptr;
+  };
+  auto* form = new TFloatingForm(nullptr);
+  form->SetBounds(0, 0, 420, 300);
+  auto* pages = new TNVclPageControl(form);
+  pages->SetParent(form);
+  pages->SetBounds(10, 10, 320, 220);
+  pages->SetDockSite(true);
+  for (const char16_t* name : {u"A", u"B"}) {
+    auto* sheet = new TNvclTabSheet(form);
+    sheet->SetText(name);
+    sheet->SetPageControl(pages);
+  }
+  form->ShowForm();
+  auto* client = new TForm(nullptr);
+  client->SetText(u"Výpisy");
+  client->SetBounds(100, 400, 150, 100);
+  client->SetVisible(true);
+  ASSERT_TRUE(client->ManualDock(pages));
+  ASSERT_EQ(pages->ActivePage(), pages->GetPage(2));
+  form->Docked = client;
+  int changes = 0;
+  pages->OnChange = [&](TObject*) { ++changes; };
+  TObject::Free(form);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(client->Parent(), nullptr);
+  EXPECT_EQ(client->HostDockSite(), nullptr);
+  TObject::Free(client);
+}
+
 TEST_F(PageControl, ADescendantDocksIntoItsOwnSheetClass) {
   TForm form{nullptr};
   form.SetBounds(0, 0, 300, 200);
