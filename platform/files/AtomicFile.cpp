@@ -70,6 +70,7 @@ void TAtomicFileWriter::Fail(int aError, bool aCreate) {
 }
 
 void TAtomicFileWriter::Write(const void* aData, size_t aSize) {
+  if (fFlushed) Fail(EBADF);  // nothing is added once the content is on disk
   if (fFd >= 0 && !FsWriteAll(fFd, aData, aSize)) Fail(errno);
 }
 
@@ -78,16 +79,13 @@ void TAtomicFileWriter::Take(TScratchFile& aScratch) {
     Fail(aScratch.fError, aScratch.fCreateFailed);
     return;
   }
+  if (fFlushed) Fail(EBADF);
   if (fFd >= 0 && (FsLseek(aScratch.fFd, 0, SEEK_SET) != 0 || !FsCopyAll(aScratch.fFd, fFd))) Fail(errno);
 }
 
-void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
-  if (fFd >= 0 && FsFsync(fFd) != 0) Fail(errno);
-  if (fFd >= 0) {
-    const int fd = fFd;
-    fFd = -1;
-    if (FsCloseWritten(fd) != 0) Fail(errno);
-  }
+void TAtomicFileWriter::Flush() {
+  if (!fFlushed && fFd >= 0 && FsFsync(fFd) != 0) Fail(errno);
+  fFlushed = true;
   if (fError != 0) {
     const int error = fError;
     const bool create = fCreateFailed;
@@ -96,6 +94,26 @@ void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
     if (create) RaiseCreate(fFileName, error);
     RaiseWrite(fFileName, error);
   }
+}
+
+void TAtomicFileWriter::Placed() {
+  fTemp.clear();
+  fError = EBADF;
+  // The content was on disk before it took its name: a close that fails now loses nothing.
+  if (fFd >= 0) FsCloseWritten(fFd);
+  fFd = -1;
+  // The rename itself lasts only once the folder is on disk too. The new content is in
+  // place by now, so a folder that cannot be synced no longer fails the write: reporting
+  // a failure over a file that stands complete would have the caller count it unwritten.
+  int dir = FsOpen(fFolder.empty() ? "." : fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    FsFsync(dir);
+    FsClose(dir);
+  }
+}
+
+void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
+  Flush();
   if (aBeforeReplace) {
     try {
       aBeforeReplace();
@@ -110,16 +128,20 @@ void TAtomicFileWriter::Commit(const std::function<void()>& aBeforeReplace) {
     fError = EBADF;
     RaiseCreate(fFileName, error);
   }
-  fTemp.clear();
-  fError = EBADF;
-  // The rename itself lasts only once the folder is on disk too. The new content is in
-  // place by now, so a folder that cannot be synced no longer fails the write: reporting
-  // a failure over a file that stands complete would have the caller count it unwritten.
-  int dir = FsOpen(fFolder.empty() ? "." : fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    FsFsync(dir);
-    FsClose(dir);
+  Placed();
+}
+
+bool TAtomicFileWriter::CommitNew(const String& aFileName) {
+  Flush();
+  if (MoveFileNoReplace(Utf8ToString(fTemp), aFileName)) {
+    Placed();
+    return true;
   }
+  const int error = errno;
+  if (error == EEXIST) return false;
+  Fail(error);
+  fError = EBADF;
+  RaiseCreate(aFileName, error);
 }
 
 TScratchFile::TScratchFile(const std::string& aFolder) : fName(aFolder + ".scratch.XXXXXX") {

@@ -41,9 +41,17 @@ class TAtomicFileWriter {
   // Puts the file in place; aBeforeReplace as for WriteFileAtomically. Once called, the
   // writer is done whether it succeeds or not.
   void Commit(const std::function<void()>& aBeforeReplace = nullptr);
+  // Puts the file in place under aFileName (a name in the target's folder) only where no
+  // file of that name exists: the name is taken in one step, so of several writers
+  // racing for one name exactly one gets it, and nothing is ever replaced. False when the
+  // name is taken; the writer then stays ready for another name. Any other failure raises
+  // as Commit does, naming aFileName, and the writer is done.
+  bool CommitNew(const String& aFileName);
 
  private:
   void Fail(int aError, bool aCreate = false);  // keeps the first failure, removes the temporary file
+  void Flush();                                  // the content on disk, or the kept failure raised
+  void Placed();                                 // the temporary file now has its final name
 
   String fFileName;
   std::string fFolder;  // the target's, ending with '/'; empty for the working folder
@@ -51,6 +59,7 @@ class TAtomicFileWriter {
   int fFd = -1;
   int fError = 0;
   bool fCreateFailed = false;
+  bool fFlushed = false;
 };
 
 // Bytes set aside in a file without a name in a folder (the name it is made with is

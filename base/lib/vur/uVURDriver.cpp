@@ -38,6 +38,7 @@ const char16_t* const SVURImportFailed = u"Pri importe bankového výpisu došlo
 const char16_t* const SVURStatementTooLarge =
     u"Dokument výpisu má %s bajtov, viac ako je možné odovzdať (%s bajtov). Import bude ukončený.";
 const char16_t* const SVURExportFailed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n%s";
+const char16_t* const SVURFileNotDeleted = u"Súbor %s nie je možné zmazať.";
 const char16_t* const SVURSignFailed = u"Chyba pri podpisovaní platobného príkazu. %s";
 const char16_t* const SVURExportWritten = u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
 const char16_t* const SVUROverwriteQuestion = u"Súbor %s existuje.\r\nSkutočne ho chcete prepísať?";
@@ -251,12 +252,16 @@ void TNxVURExportContent::WriteTo(const String& AFileName) {
   // holds its old content or the complete new one, never neither: a file already there
   // is replaced by the rename itself, never deleted first. A write or rename that fails
   // leaves it as it was, and the failure tells why.
+  Stage(AFileName)->Commit();
+}
+
+std::unique_ptr<TAtomicFileWriter> TNxVURExportContent::Stage(const String& AFileName) {
   Convert(true);
   if (fFailure) std::rethrow_exception(fFailure);
-  TAtomicFileWriter writer(AFileName);
-  if (fScratch) writer.Take(*fScratch);
-  writer.Write(fBytes.data(), fBytes.size());
-  writer.Commit();
+  auto writer = std::make_unique<TAtomicFileWriter>(AFileName);
+  if (fScratch) writer->Take(*fScratch);
+  writer->Write(fBytes.data(), fBytes.size());
+  return writer;
 }
 
 bool TNxVURDriver::ConfirmOverwrite(const String& AFileName) {
@@ -302,6 +307,94 @@ void TNxVURDriver::WriteExportFile(const String& AFileName, TNxVURExportContent&
   } catch (const Exception&) {
     ReportUnraisedFailure(u"The after-export command failed", std::current_exception());
   }
+}
+
+std::vector<String> TNxVURDriver::WriteExportFiles(const std::vector<TNxVURExportContent*>& AContents,
+                                                   const TExportFileNames& ANames) {
+  // The names the files would take now, for their signatures (a name another export takes
+  // meanwhile moves a file on to the next one).
+  std::vector<String> planned;
+  std::vector<String> signatures(AContents.size());
+  std::vector<bool> signedOk(AContents.size(), false);
+  bool allSigned = true;
+  try {
+    for (Integer index = 0; planned.size() < AContents.size(); ++index) {
+      const String name = ANames(index);
+      if (!FileExists(name)) planned.push_back(name);
+    }
+    for (size_t i = 0; i < AContents.size(); ++i) {
+      signedOk[i] = SignExportFile(planned[i], AContents[i]->Text(), signatures[i]);
+      if (!signedOk[i]) {
+        Report({.Text = Format(SVURSignFailed, {signatures[i]}), .Kind = mdInformation});
+        allSigned = false;
+      }
+    }
+  } catch (const Exception& e) {
+    Report({.Text = Format(SVURExportFailed, {e.Message()}), .Kind = mdInformation});
+    allSigned = false;
+  }
+  auto undoSignatures = [&] {
+    for (size_t i = 0; i < AContents.size() && i < planned.size(); ++i) {
+      if (!signedOk[i]) continue;
+      try {
+        SolvePaymentOrderSaveFailureWRTSignature(planned[i]);
+      } catch (const Exception&) {
+        // The failure of the export is told by the caller; this one only goes to the log.
+        ReportUnraisedFailure(u"Undoing the signature of a failed export failed", std::current_exception());
+      }
+    }
+  };
+  if (!allSigned) {
+    undoSignatures();
+    return {};
+  }
+
+  std::vector<String> placed;
+  // Files placed before a failure are taken away again: an export is all its files or none
+  // (a host told of a failure sends the order again, and would pay the placed one twice).
+  auto removePlaced = [&] {
+    for (const String& name : placed)
+      if (!RemoveFile(name)) ReportFailure(Format(SVURFileNotDeleted, {name}));
+    placed.clear();
+  };
+  try {
+    std::vector<std::unique_ptr<TAtomicFileWriter>> staged;
+    for (size_t i = 0; i < AContents.size(); ++i) staged.push_back(AContents[i]->Stage(planned[i]));
+    Integer index = 0;
+    for (auto& writer : staged) {
+      for (;;) {
+        const String name = ANames(index++);
+        if (!writer->CommitNew(name)) continue;
+        placed.push_back(name);
+        break;
+      }
+    }
+  } catch (const Exception& e) {
+    removePlaced();
+    undoSignatures();
+    Report({.Text = Format(SVURExportFailed, {e.Message()}), .Kind = mdInformation});
+    return {};
+  } catch (...) {
+    removePlaced();
+    throw;
+  }
+  for (size_t i = 0; i < placed.size(); ++i) {
+    ++fExportFileCount;
+    String signature = signatures[i];
+    if (fParams->ParamAsBoolean(vur_keys::SupportExportSignature, false)) signature = u"\r\n\r\n" + signature;
+    ReportInformation(Format(SVURExportWritten, {placed[i]}) + signature);
+  }
+  // The files are written and told: whatever becomes of the commands after them goes to the
+  // log, never to the export's result (a host that saw a failure would send the payments
+  // again).
+  for (const String& name : placed) {
+    try {
+      AfterExport(name);
+    } catch (const Exception&) {
+      ReportUnraisedFailure(u"The after-export command failed", std::current_exception());
+    }
+  }
+  return placed;
 }
 
 String TNxVURDriver::StatementFileDescription(TDateTime AModified) const {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TNxVURPaymentOrder;
 class TNxVURPaymentOrderRow;
@@ -23,6 +24,7 @@ class TNxVURBankStatement;
 class TNxVURStatementDocument;
 class INxXMLDOMDocument;
 class TScratchFile;
+class TAtomicFileWriter;
 
 // A failed signature of an export file.
 NX_DECLARE_EXCEPTION(ENxVURDriverSign, Exception);
@@ -93,6 +95,10 @@ class TNxVURExportContent {
   // as WriteFileAtomically does; raises as it does, or the conversion's failure. A content
   // is written once.
   void WriteTo(const String& AFileName);
+  // Writes everything added into a new temporary file beside AFileName (in its folder),
+  // ready to be put in place (TAtomicFileWriter::CommitNew or Commit); raises as WriteTo
+  // does. A content is written once.
+  std::unique_ptr<TAtomicFileWriter> Stage(const String& AFileName);
   // Everything added, where the files are signed; empty otherwise.
   const String& Text() const { return fText; }
 
@@ -195,6 +201,18 @@ class TNxVURDriver : public TObject {
   // raises.
   void WriteExportFile(const String& AFileName, const String& AContent);
   void WriteExportFile(const String& AFileName, TNxVURExportContent& AContent);
+  // The names an export's files may take, in the order they are tried: the name at the
+  // index, or a raise (naming what was asked for) when there is none left.
+  using TExportFileNames = std::function<String(Integer AIndex)>;
+  // Writes the files of one export all or none: each is signed and written beside its
+  // name under a temporary name first; then each takes, in order, the first name of
+  // ANames after the one the file before it took that no file has, in one step that never
+  // replaces a file (of exports racing into one folder, each name goes to exactly one).
+  // When a file cannot be written or placed, the files placed before it are removed again
+  // and the failure is reported ("Result_State" "N"); nothing is counted then. Otherwise
+  // each file is counted and reported and its after-export command runs. Never raises.
+  // The names taken are returned (none on a failure).
+  std::vector<String> WriteExportFiles(const std::vector<TNxVURExportContent*>& AContents, const TExportFileNames& ANames);
 
   // The statement road up to the parsing: runs the before-import command, chooses the
   // statement file (extracting an archive first) and reads it. False when the import
@@ -281,6 +299,7 @@ extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje v
 extern const char16_t* const SVURStatementFailed;      // "Pri spracovaní obsahu výpisu ..."
 extern const char16_t* const SVURImportFailed;         // "Pri importe bankového výpisu ..."
 extern const char16_t* const SVURExportFailed;         // "Pri vytváraní súboru platobného príkazu ..."
+extern const char16_t* const SVURFileNotDeleted;       // "Súbor %s nie je možné zmazať."
 extern const char16_t* const SVURSignFailed;           // "Chyba pri podpisovaní platobného príkazu. %s"
 extern const char16_t* const SVURExportWritten;        // "Bol vytvorený súbor s platobnými príkazmi:\r\n%s"
 extern const char16_t* const SVUROverwriteQuestion;    // "Súbor %s existuje.\r\nSkutočne ho chcete prepísať?"

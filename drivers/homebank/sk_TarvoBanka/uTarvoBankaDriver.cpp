@@ -39,19 +39,30 @@ TOwnedPtr<TNxVURPropertiesDialog> TNxTarvoBankaDriver::CreatePropertiesDialogFor
 String TNxTarvoBankaDriver::MakeExportFileName(TDateTime ADate) { return MakeExportFileNames(ADate, 1).front(); }
 
 std::vector<String> TNxTarvoBankaDriver::MakeExportFileNames(TDateTime ADate, size_t ACount) {
+  std::vector<String> names;
+  for (Integer index = 0; names.size() < ACount; ++index) {
+    String name = ExportFileNameAt(ADate, index);
+    if (!FileExists(name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+namespace {
+// The customer number as the file names hold it: padded with "0" to four characters, cut
+// to its first four.
+String CustomerNumberPart(const TNxParameters& AParams) {
+  return ZUDString::PadL(AParams.ParamAsString(vur_keys::CustomerNumber, u"0000"), 4, u'0');
+}
+}  // namespace
+
+String TNxTarvoBankaDriver::ExportFileNameAt(TDateTime ADate, Integer AIndex) {
   Word year = 0, month = 0, day = 0;
   DecodeDate(ADate, year, month, day);
   const String base = AddBackslash(GetExportPath()) + ZUDString::PadL(IntToStr(day), 2, u'0') +
-                      ZUDString::PadL(IntToStr(month), 2, u'0') +
-                      ZUDString::PadL(Params().ParamAsString(vur_keys::CustomerNumber, u"0000"), 4, u'0');
+                      ZUDString::PadL(IntToStr(month), 2, u'0') + CustomerNumberPart(Params());
   const String ext = u"." + GetExportFileExt();
-  std::vector<String> names;
-  for (Integer counter = 0; names.size() < ACount; ++counter) {
-    if (counter > kMaxExportFileCounter) throw Exception(Format(STarvoNoFreeFileName, {base + ext}));
-    const String name = counter == 0 ? base + ext : base + u"_" + ZUDString::PadL(IntToStr(counter), 2, u'0') + ext;
-    if (!FileExists(name)) names.push_back(name);
-  }
-  return names;
+  if (AIndex > kMaxExportFileCounter) throw Exception(Format(STarvoNoFreeFileName, {base + ext}));
+  return AIndex == 0 ? base + ext : base + u"_" + ZUDString::PadL(IntToStr(AIndex), 2, u'0') + ext;
 }
 
 String TNxTarvoBankaDriver::AmountToText(double AAmount) {
@@ -214,17 +225,21 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
   if (localCount == 0 && foreignCount == 0) return;
   // Without an export folder the files would land in the root of the whole system (there
   // is no drive whose root they could take): nothing is written. A folder that is not
-  // there fails each file's write, which says why.
-  if (ZUDString::IsBlank(GetExportPath())) {
-    ReportFailure(Format(SVURImportDirMissing, {GetExportPath()}));
+  // there fails the first file's write, which says why.
+  if (ZUDString::IsBlank(folder)) {
+    ReportFailure(Format(SVURImportDirMissing, {folder}));
     return;
   }
-  // Both names are decided before either file is written: when they cannot be had, nothing
-  // is written (a resend then cannot duplicate the payments of a file already written).
-  std::vector<String> names =
-      MakeExportFileNames(AOrder.DocDate(), static_cast<size_t>(localCount > 0) + static_cast<size_t>(foreignCount > 0));
-  if (localCount > 0) WriteExportFile(names.front(), local);
-  if (foreignCount > 0) WriteExportFile(names.back(), foreign);
+  // Names for all files must be free before any is written: when they cannot be had,
+  // nothing is (a resend then cannot duplicate the payments of a file already written).
+  MakeExportFileNames(AOrder.DocDate(), static_cast<size_t>(localCount > 0) + static_cast<size_t>(foreignCount > 0));
+  // Each file then takes the first of them still free when it is put in place, in one
+  // step, so exports racing into the folder never take one name twice.
+  std::vector<TNxVURExportContent*> files;
+  if (localCount > 0) files.push_back(&local);
+  if (foreignCount > 0) files.push_back(&foreign);
+  const TDateTime date = AOrder.DocDate();
+  WriteExportFiles(files, [this, date](Integer AIndex) { return ExportFileNameAt(date, AIndex); });
 }
 
 void TNxTarvoBankaDriver::ParseStatement(const String& AText, TNxVURBankStatement& AStatement) {

@@ -45,6 +45,9 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   // The full names of the next ACount free export files for the date, in the order the
   // names are tried; raises (naming the file) when the names "_01" to "_99" run out first.
   std::vector<String> MakeExportFileNames(TDateTime ADate, size_t ACount);
+  // The export file name of the date at the index of the names tried (0 the name without a
+  // counter, then "_01" to "_99"); raises (naming the file) past the last.
+  String ExportFileNameAt(TDateTime ADate, Integer AIndex);
 
   // ---- the formats, on any order, row and statement classes with the objects' accessors
   // The width of the amount fields of both lines.

@@ -196,3 +196,47 @@ TEST(AtomicFile, SavingLeavesTheMaskOfOtherThreadsFilesAlone) {
   EXPECT_GT(seen, 0u);
   EXPECT_EQ(wider, 0u) << wider << " of " << seen << " files got permissions the mask denies";
 }
+
+namespace {
+
+// A writer puts its file in place only under a name no file has: of writers racing for the
+// same names each gets its own, and nothing is replaced, not even through a link to
+// nowhere; a writer whose name is taken keeps its content for the next name, and one that
+// is given up leaves nothing behind.
+TEST(AtomicFile, NewFilesTakeNamesNobodyHasInOneStep) {
+  TTempDir dir;
+  WriteAll(dir / "n0", "there before");
+  ::symlink((dir / "nowhere").c_str(), (dir / "n1").c_str());
+  constexpr int kWriters = 8, kNames = 2 + kWriters;
+  std::vector<std::string> taken(kWriters);
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w)
+    threads.emplace_back([&, w] {
+      TAtomicFileWriter writer(Utf8ToString(dir / "n0"));
+      writer.Write(("writer " + std::to_string(w)).data(), 8);
+      for (int n = 0; n < kNames; ++n)
+        if (writer.CommitNew(Utf8ToString(dir / ("n" + std::to_string(n))))) {
+          taken[static_cast<size_t>(w)] = "n" + std::to_string(n);
+          return;
+        }
+    });
+  for (std::thread& t : threads) t.join();
+  std::set<std::string> names(taken.begin(), taken.end());
+  EXPECT_EQ(size_t(kWriters), names.size());
+  EXPECT_EQ(0u, names.count("n0"));
+  EXPECT_EQ(0u, names.count("n1"));
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ("writer " + std::to_string(w), ReadAll(dir / taken[static_cast<size_t>(w)]));
+  EXPECT_EQ("there before", ReadAll(dir / "n0"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(size_t(kWriters + 2), NamesIn(dir.Path()).size());
+
+  // A writer that finds every name taken is given up: its temporary file goes.
+  {
+    TAtomicFileWriter writer(Utf8ToString(dir / "n0"));
+    writer.Write("x", 1);
+    EXPECT_FALSE(writer.CommitNew(Utf8ToString(dir / "n0")));
+  }
+  EXPECT_EQ(size_t(kWriters + 2), NamesIn(dir.Path()).size());
+}
+
+}  // namespace

@@ -66,10 +66,11 @@ class DriverFaults : public ::testing::Test {
 
 // The example order makes two files (local and foreign payments); so does a large order
 // (files far larger than the part of them the export holds in memory) whose bytes are set
-// aside in parts as they are made. Whatever call fails, each file in
-// the folder is one of the two complete files, the order counts only the files that are
-// there, a file that failed marks the result "N" with the driver's message naming the
-// file (never a temporary one), and nothing else is in the folder.
+// aside in parts as they are made. Whatever call fails, each file in the folder is one of
+// the two complete files and the export wrote both or none: a failure counts no file and
+// marks the result "N" with the driver's message naming the file (never a temporary one),
+// and nothing else is in the folder. Only when every call from the Nth on fails may a file
+// placed before the failure stay, its removal having failed too, and the messages say so.
 TEST_F(DriverFaults, PaymentOrderExportCountdown) {
   const std::string example = nx_test::ReadFile(kExamples / "payment-order.xml");
   ASSERT_FALSE(example.empty());
@@ -137,16 +138,23 @@ TEST_F(DriverFaults, PaymentOrderExportCountdown) {
                 EXPECT_NE('.', it->first[0]) << "temporary file left: " << it->first;
                 ++it;
               }
-              EXPECT_EQ(int(files.size()), last.count);
-              EXPECT_EQ(!files.empty(), last.result);
-              if (files.size() < 2) {
+              if (last.result) {
+                EXPECT_EQ(2u, files.size());
+                EXPECT_EQ(2, last.count);
+              } else {
+                EXPECT_EQ(0, last.count);
                 EXPECT_EQ(u"N", last.resultState);
                 EXPECT_NE(String::npos,
                           last.messages.find(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n"))
                     << StringToUtf8(last.messages);
+                for (const auto& [name, bytes] : files) {
+                  EXPECT_TRUE(everyAfter) << name << " stays of an export that failed";
+                  EXPECT_NE(String::npos, last.messages.find(u"Súbor " + P(folder / name) + u" nie je možné zmazať."))
+                      << StringToUtf8(last.messages);
+                }
               }
               EXPECT_EQ(String::npos, last.messages.find(u"/.")) << StringToUtf8(last.messages);
-              failedRuns += files.empty();
+              failedRuns += !last.result;
               partRuns += files.size() == 1;
               fs::remove_all(folder);
               fs::create_directories(folder);
@@ -156,7 +164,8 @@ TEST_F(DriverFaults, PaymentOrderExportCountdown) {
         EXPECT_EQ(reference, FilesIn(folder));
         EXPECT_EQ(clean.messages.size() + 2, last.messages.size());  // "export" is one letter longer than "clean"
         EXPECT_GE(result.Points, 10u);
-        EXPECT_GT(everyAfter ? failedRuns : partRuns, 0u);  // once: the other file is still written
+        EXPECT_GT(failedRuns, 0u);
+        if (!everyAfter) EXPECT_EQ(0u, partRuns);  // once: the placed file is taken away again
         RecordProperty(
             "points_" + std::to_string(times) + "_" + std::to_string(err) + (everyAfter ? "_every" : "_once"),
             int(result.Points));
@@ -167,8 +176,9 @@ TEST_F(DriverFaults, PaymentOrderExportCountdown) {
 
 // The example order into a folder where the export names are nearly used up. With two free
 // names (a gap and the last), whatever call fails, the local file is only ever the first free
-// name and the foreign file the second, each complete, and the files there before keep their
-// bytes. With one free name nothing is ever written: the order raises before any file.
+// name and the foreign file the second, each complete, both or none written, and the files
+// there before keep their bytes. With one free name nothing is ever written: the order raises
+// before any file.
 TEST_F(DriverFaults, PaymentOrderExportWithFewFreeNamesCountdown) {
   const std::string order = nx_test::ReadFile(kExamples / "payment-order.xml");
   ASSERT_FALSE(order.empty());
@@ -231,7 +241,7 @@ TEST_F(DriverFaults, PaymentOrderExportWithFewFreeNamesCountdown) {
       const std::map<std::string, std::string> expected =
           c.free.size() == 2 ? std::map<std::string, std::string>{{name(c.free[0]), local}, {name(c.free[1]), foreign}}
                              : std::map<std::string, std::string>{};
-      int made = 0;
+      std::vector<std::string> made;
       for (const auto& [file, bytes] : FilesIn(folder)) {
         if (file[0] == '.' && AEveryAfter) continue;  // its removal failed too
         if (before.count(file)) {
@@ -239,14 +249,23 @@ TEST_F(DriverFaults, PaymentOrderExportWithFewFreeNamesCountdown) {
         } else {
           ASSERT_EQ(1u, expected.count(file)) << "written under a name not decided for it: " << file;
           EXPECT_EQ(expected.at(file), bytes) << file;
-          ++made;
+          made.push_back(file);
         }
       }
-      EXPECT_EQ(made, count);
-      if (made < int(expected.size()) && !raised) {
+      if (!made.empty() && made.size() == expected.size()) {
+        EXPECT_EQ(int(made.size()), count);
+        return;
+      }
+      EXPECT_EQ(0, count);
+      if (!raised) {
         EXPECT_EQ(u"N", state);
         EXPECT_NE(String::npos, messages.find(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n"))
             << StringToUtf8(messages);
+      }
+      // A file placed before the failure stays only where its removal failed too.
+      for (const std::string& file : made) {
+        EXPECT_TRUE(AEveryAfter) << file << " stays of an export that failed";
+        EXPECT_NE(String::npos, messages.find(u"Súbor " + P(folder / file) + u" nie je možné zmazať.")) << StringToUtf8(messages);
       }
     };
     for (bool everyAfter : {false, true}) {

@@ -1013,9 +1013,10 @@ TEST_F(TarvoBankaDriverTest, CommandsThatCannotBeSplitGoToTheLogAndTheRoadGoesOn
   }
 }
 
-// The after-export command of each file sees the export folder as it stands then: the
-// files written so far and nothing else. The bytes of a large order's second file, set
-// aside in the folder while the first file's command runs, are seen by nobody.
+// The after-export commands run once all the export's files are in place (an export is all
+// its files or none): each sees the export folder with the files written and nothing else.
+// The bytes of a large order's files, set aside in the folder while they are made, are
+// seen by nobody.
 TEST_F(TarvoBankaDriverTest, AfterExportCommandSeesOnlyTheFilesWritten) {
   const std::string example = ReadFile(Utf8ToString((fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" /
                                                      "payment-order.xml").string()));
@@ -1038,7 +1039,7 @@ TEST_F(TarvoBankaDriverTest, AfterExportCommandSeesOnlyTheFilesWritten) {
       for (const auto& e : fs::directory_iterator(AFolder)) found.insert(e.path().filename().string());
       return found;
     };
-    EXPECT_EQ((std::set<std::string>{"05030012.DEX"}), names(fRoot / "seen" / "05030012.DEX"));
+    EXPECT_EQ((std::set<std::string>{"05030012.DEX", "05030012_01.DEX"}), names(fRoot / "seen" / "05030012.DEX"));
     EXPECT_EQ((std::set<std::string>{"05030012.DEX", "05030012_01.DEX"}), names(fRoot / "seen" / "05030012_01.DEX"));
     if (times > 1) EXPECT_GT(fs::file_size(fRoot / "out" / "05030012_01.DEX"), 65536u);
   }
@@ -1223,9 +1224,10 @@ TEST_F(TarvoBankaDriverTest, VisualPaymentTwiceTellsEachFileAndAsksNothing) {
 }
 
 // The export folder: the host's extra "ExportPath", else the folder of its "ExportFile",
-// else the setting. A folder that does not exist fails each file as its write fails
-// (nothing written, "Result_State" "N"); with no folder at all nothing is written either
-// (the files would land in the root of the whole system) and the folder message says so.
+// else the setting. A folder that does not exist fails the export as its first file's write
+// fails (nothing written, "Result_State" "N"); with no folder at all nothing is written
+// either (the files would land in the root of the whole system) and the folder message
+// says so.
 TEST_F(TarvoBankaDriverTest, ExportFolderChosenAndCheckedOnTheWay) {
   const std::string order = ReadFile(Utf8ToString((fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" /
                                                    "payment-order.xml").string()));
@@ -1249,14 +1251,14 @@ TEST_F(TarvoBankaDriverTest, ExportFolderChosenAndCheckedOnTheWay) {
     EXPECT_EQ(c.folder + u"05030000.", driver->MakeExportFileName(EncodeDate(2024, 3, 5)));
   }
 
-  // A folder that is not there: each file's write fails and says why.
+  // A folder that is not there: the first file's write fails and says why.
   TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
   driver->Params().GetOrCreateParam(dtString, vur_keys::ExportPath)->SetAsString(Path("gone/deeper"));
   EXPECT_FALSE(driver->SendPaymentOrderData(order.data(), order.size()));
   const String messages = driver->Params().ParamAsString(vur_keys::ErrorMessageNV, String());
-  const String failed = u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\n";
-  EXPECT_EQ(0u, messages.find(failed)) << StringToUtf8(messages);
-  EXPECT_NE(String::npos, messages.find(u"\r\n" + failed)) << StringToUtf8(messages);
+  EXPECT_EQ(u"Pri vytváraní súboru platobného príkazu došlo k chybe: \r\nCannot create file \"" + Path("gone/deeper") +
+                u"/05030000.\". No such file or directory",
+            messages);
   EXPECT_EQ(u"N", driver->Params().ParamAsString(vur_keys::ResultState, String()));
   EXPECT_EQ(0, driver->ExportFileCount());
   EXPECT_FALSE(fs::exists(fRoot / "gone"));

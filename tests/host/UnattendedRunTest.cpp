@@ -1,0 +1,205 @@
+// The host program run as an integrator runs it every night, nobody watching: exports of
+// several hosts racing into one folder, failures told by the exit code and the result keys,
+// files written whole or kept as they were, statements and archives that are cut, hostile or
+// in the way, and nothing waiting for a person.
+#include <gtest/gtest.h>
+
+#include "platform/runtime/SysUtils.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RawZip.h"
+#include "tests/support/TempFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nx_test::ReadFile;
+
+const fs::path kExamples = NX_EXAMPLES_DIR;
+
+struct THostResult {
+  int ExitCode = -1;
+  std::string Output;  // standard output and error
+};
+
+// Runs vurhost with the arguments (no shell between); with AShell the arguments follow a
+// shell's words that set the run up first (limits, standard input), then exec the host.
+THostResult Host(const std::vector<std::string>& AArgs, const std::string& AShell = std::string()) {
+  std::vector<std::string> args;
+  if (!AShell.empty()) args = {"bash", "-c", AShell + "; exec \"$0\" \"$@\""};
+  args.push_back(NX_VURHOST_PATH);
+  args.insert(args.end(), AArgs.begin(), AArgs.end());
+  nx_test::TChildProcess host(args, std::string(), {"DISPLAY="}, true);
+  THostResult r;
+  if (!host.Wait(60000)) {
+    r.Output = "the host did not end: " + host.Output();
+    return r;
+  }
+  r.ExitCode = host.ExitCode();
+  r.Output = nx_test::WithoutLeakCheckReport(host.Output());
+  return r;
+}
+
+// The plain files of the folder by name, with their content.
+std::map<std::string, std::string> FilesIn(const fs::path& AFolder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(AFolder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadFile(e.path());
+  return files;
+}
+
+std::vector<std::string> Lines(const std::string& AText) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < AText.size();) {
+    const size_t end = AText.find("\r\n", start);
+    lines.push_back(AText.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+// Payment orders
+
+// An order of AHost's own: ALocal local payments whose variable symbols and AForeign
+// foreign payments whose beneficiaries name the host and the row.
+std::string OrderOf(int AHost, int ALocal, int AForeign) {
+  std::string rows;
+  for (int r = 0; r < ALocal; ++r)
+    rows += "<Row><Amount>" + std::to_string(100 + r) + ".25</Amount><CurrencyCode>EUR</CurrencyCode><VarSymbol>" +
+            std::to_string(AHost * 1000 + r) +
+            "</VarSymbol><TargetBankAccount>1234567890/0200</TargetBankAccount><PaymentType>1</PaymentType></Row>";
+  for (int r = 0; r < AForeign; ++r)
+    rows += "<Row><Amount>9.5</Amount><CurrencyCode>USD</CurrencyCode><CountryCode>DE</CountryCode>"
+            "<TargetBankAccount>DE89370400440532013000</TargetBankAccount><TargetCompany><Name>HOST " +
+            std::to_string(AHost) + " ROW " + std::to_string(r) + "</Name></TargetCompany><PaymentType>2</PaymentType></Row>";
+  return "<PaymentOrder><DocDate>20240305</DocDate><DueDate>20240307</DueDate><LocalCurrencyCode>EUR</LocalCurrencyCode>"
+         "<BankAccount><BankAccount>2000145399/9630</BankAccount></BankAccount><Rows>" +
+         rows + "</Rows></PaymentOrder>";
+}
+
+std::vector<std::string> ExportArgs(const fs::path& AFolder, const std::string& AOrder) {
+  return {"--set", "ExportPath=" + AFolder.string(), "--set", "CustomerNumber=12", "--set", "ExportFileExt=DEX",
+          "send-payment", AOrder};
+}
+
+// Hosts started at once, each with its export into the same folder: every file each host
+// writes arrives whole under a name of its own, and every payment is in exactly one file.
+TEST(UnattendedRun, ExportsRacingIntoOneFolderLoseNoFileAndNoPayment) {
+  nx_test::TTempFolder temp("unattended_race");
+  constexpr int kHosts = 8, kRounds = 3, kLocal = 3, kForeign = 2;
+  // The files of the example order, as one host alone writes them.
+  fs::create_directories(temp.Root() / "alone");
+  ASSERT_EQ(0, Host(ExportArgs(temp.Root() / "alone", (kExamples / "payment-order.xml").string())).ExitCode);
+  const std::string local = ReadFile(temp.Root() / "alone" / "05030012.DEX");
+  const std::string foreign = ReadFile(temp.Root() / "alone" / "05030012_01.DEX");
+  ASSERT_FALSE(local.empty());
+  ASSERT_FALSE(foreign.empty());
+  for (int h = 0; h < kHosts; ++h) temp.Write("order" + std::to_string(h) + ".xml", OrderOf(h, kLocal, kForeign));
+
+  for (bool sameOrder : {true, false}) {
+    SCOPED_TRACE(sameOrder ? "every host sends the example order" : "every host sends an order of its own");
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      const fs::path folder = temp.Root() / (std::string(sameOrder ? "same" : "own") + std::to_string(round));
+      fs::create_directories(folder);
+      std::vector<std::unique_ptr<nx_test::TChildProcess>> hosts;
+      for (int h = 0; h < kHosts; ++h) {
+        std::vector<std::string> args{NX_VURHOST_PATH};
+        for (const std::string& a : ExportArgs(folder, sameOrder ? (kExamples / "payment-order.xml").string()
+                                                                 : temp.File("order" + std::to_string(h) + ".xml")))
+          args.push_back(a);
+        hosts.push_back(std::make_unique<nx_test::TChildProcess>(args, std::string(), std::vector<std::string>{}, true));
+      }
+      for (auto& host : hosts) {
+        ASSERT_TRUE(host->Wait(60000)) << host->Output();
+        EXPECT_EQ(0, host->ExitCode()) << host->Output();
+      }
+      const auto files = FilesIn(folder);
+      EXPECT_EQ(size_t(2 * kHosts), files.size());
+      if (sameOrder) {
+        size_t locals = 0, foreigns = 0;
+        for (const auto& [name, bytes] : files) {
+          locals += bytes == local;
+          foreigns += bytes == foreign;
+          EXPECT_TRUE(bytes == local || bytes == foreign) << name << " is no whole export file";
+        }
+        EXPECT_EQ(size_t(kHosts), locals);
+        EXPECT_EQ(size_t(kHosts), foreigns);
+        continue;
+      }
+      // Each payment by its own mark: the variable symbol of a local line, the beneficiary
+      // of a foreign one.
+      std::multiset<std::string> payments;
+      for (const auto& [name, bytes] : files)
+        for (const std::string& line : Lines(bytes)) {
+          if (line.empty()) continue;
+          if (line.compare(0, 3, "INT") == 0)
+            payments.insert(line.substr(3 + 6 + 8 + 4 * 35, 35));
+          else
+            payments.insert(line.substr(59, 10));
+        }
+      std::multiset<std::string> expected;
+      for (int h = 0; h < kHosts; ++h) {
+        for (int r = 0; r < kLocal; ++r) {
+          const std::string symbol = std::to_string(h * 1000 + r);
+          expected.insert(std::string(10 - symbol.size(), '0') + symbol);
+        }
+        for (int r = 0; r < kForeign; ++r) {
+          const std::string name = "HOST " + std::to_string(h) + " ROW " + std::to_string(r);
+          expected.insert(name + std::string(35 - name.size(), ' '));
+        }
+      }
+      EXPECT_EQ(expected, payments);
+    }
+  }
+}
+
+// An export writes all its files or none. A folder standing at the first name does not stop
+// it (the files take the next names); a foreign file that cannot be written (a file size limit
+// stands in for a full disk) leaves no local file either, and the host says the export failed.
+TEST(UnattendedRun, AnExportWritesAllItsFilesOrNone) {
+  nx_test::TTempFolder temp("unattended_all_or_none");
+  temp.Write("order.xml", OrderOf(1, 1, 12));
+  struct TCase {
+    const char* what;
+    std::string shell;  // how the run is set up
+    bool folderAtFirstName;
+    int exitCode;
+    std::set<std::string> files;  // the export files written
+    const char* message;          // in the output
+  } cases[] = {
+      {"a folder at the first name", "", true, 0, {"05030012_01.DEX", "05030012_02.DEX"}, "Bol vytvorený súbor"},
+      {"the foreign file too large to write", "trap '' XFSZ; ulimit -f 2", false, 1, {},
+       "Pri vytváraní súboru platobného príkazu došlo k chybe: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = temp.Root() / c.what;
+    fs::create_directories(folder);
+    if (c.folderAtFirstName) fs::create_directories(folder / "05030012.DEX");
+    const THostResult r = Host(ExportArgs(folder, temp.File("order.xml")), c.shell);
+    EXPECT_EQ(c.exitCode, r.ExitCode) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find(c.message)) << r.Output;
+    std::set<std::string> files;
+    for (const auto& [name, bytes] : FilesIn(folder)) files.insert(name);
+    EXPECT_EQ(c.files, files);
+    if (c.exitCode != 0) EXPECT_NE(std::string::npos, r.Output.find("Result_State: N")) << r.Output;
+  }
+}
+
+}  // namespace
