@@ -6,6 +6,11 @@
 #include "platform/text/Masks.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <mutex>
 
@@ -52,7 +57,7 @@ std::vector<TNxFileListEntry> GatherSelectableFiles(const String& aRootFolder, c
 
 TIntfPtr<INxDialogServices> DialogServices() {
   std::lock_guard<std::mutex> lock(gServicesLock);
-  if (!gServices) gServices = TIntfPtr<INxDialogServices>(new TNxConsoleDialogServices());
+  if (!gServices) gServices = TIntfPtr<INxDialogServices>(new TNxConsoleDialogServices(stdin, stderr, true));
   return gServices;
 }
 
@@ -166,12 +171,41 @@ void TNxConsoleDialogServices::WriteBox(const String& aCaption, const String& aT
 bool TNxConsoleDialogServices::ReadLine(std::string& aLine) {
   aLine.clear();
   if (!fIn) return false;
+  if (fTerminalOnly) return ReadLineWithoutWaiting(aLine);
   int c;
   bool any = false;
   while ((c = std::fgetc(fIn)) != EOF) {
     any = true;
     if (c == '\n') break;
     if (c != '\r') aLine.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+bool TNxConsoleDialogServices::ReadLineWithoutWaiting(std::string& aLine) {
+  // Straight from the handle, a character at a time: what the C library might hold read
+  // ahead would not be seen by the look whether something is there.
+  const int fd = ::fileno(fIn);
+  const bool terminal = ::isatty(fd);
+  bool any = false;
+  for (;;) {
+    if (!terminal) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 0) <= 0) {
+        if (!any) {
+          std::fprintf(fOut, "(no terminal to answer at)\n");
+          std::fflush(fOut);
+        }
+        break;
+      }
+    }
+    char c;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (c != '\r') aLine.push_back(c);
   }
   return any;
 }

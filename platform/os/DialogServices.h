@@ -158,8 +158,13 @@ class TNxRecordingDialogServices : public TInterfaced<TInterfacedObject, INxDial
 
 class TNxConsoleDialogServices : public TInterfaced<TInterfacedObject, INxDialogServices> {
  public:
-  // Writes to aOut and reads answers from aIn (standard error and input by default).
-  explicit TNxConsoleDialogServices(std::FILE* aIn = stdin, std::FILE* aOut = stderr) : fIn(aIn), fOut(aOut) {}
+  // Writes to aOut and reads answers from aIn (standard error and input by default). With
+  // aTerminalOnly an answer is waited for only where aIn is a terminal: elsewhere (a job's
+  // pipe, a file) only what is there already is read, and a question with nothing there is
+  // answered at once as at the end of the input (No, Cancel, no file), so an unattended run
+  // never waits for a person.
+  explicit TNxConsoleDialogServices(std::FILE* aIn = stdin, std::FILE* aOut = stderr, bool aTerminalOnly = false)
+      : fIn(aIn), fOut(aOut), fTerminalOnly(aTerminalOnly) {}
   void ShowMessageBoxOk(const String& aCaption, const String& aText, TNxMsgDlgType aType) override;
   int32_t ShowMessageBox(const String& aCaption, const String& aText, TNxMsgDlgType aType,
                          TNxMsgDlgButtons aButtons, int32_t aDefaultButton) override;
@@ -175,6 +180,9 @@ class TNxConsoleDialogServices : public TInterfaced<TInterfacedObject, INxDialog
   void WriteBox(const String& aCaption, const String& aText, TNxMsgDlgType aType);
   // One line from the input without its line end; false at the end of the input.
   bool ReadLine(std::string& aLine);
+  // The same without waiting where the input is no terminal: false when nothing is there.
+  bool ReadLineWithoutWaiting(std::string& aLine);
   std::FILE* fIn;
   std::FILE* fOut;
+  bool fTerminalOnly;
 };

@@ -202,4 +202,21 @@ TEST(UnattendedRun, AnExportWritesAllItsFilesOrNone) {
   }
 }
 
+// A run that nobody attends never waits on the console: with its standard input a pipe that
+// stays open (no terminal), the console's file choice of the visual mode without a display
+// is answered at once as cancelled.
+TEST(UnattendedRun, ARunWithoutATerminalNeverWaitsOnTheConsole) {
+  nx_test::TTempFolder temp("unattended_console");
+  temp.Write("import/a.abo", "x");
+  temp.Write("import/b.abo", "y");
+  ASSERT_EQ(0, ::mkfifo(temp.File("input").c_str(), 0600));
+  // The pipe is opened for reading and writing: it never reaches its end.
+  const THostResult r = Host({"--extra", "RunVisual=A", "--set", "ImportPath=" + temp.File("import"), "--set",
+                              "ImportFileExt=abo", "receive-statement"},
+                             "exec 0<>" + temp.File("input"));
+  EXPECT_EQ(1, r.ExitCode) << r.Output;
+  EXPECT_NE(std::string::npos, r.Output.find("Vyberte súbor výpisu.")) << r.Output;
+  EXPECT_NE(std::string::npos, r.Output.find("(no terminal to answer at)")) << r.Output;
+}
+
 }  // namespace

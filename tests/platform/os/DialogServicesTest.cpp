@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +34,39 @@ TEST(ConsoleDialogServices, QuestionsAnsweredAtTheTerminal) {
     std::fclose(in);
     std::fclose(out);
   }
+}
+
+// The module's console waits for an answer only at a terminal: with its input a pipe that
+// stays open (a job nobody attends) a question with no answer there is answered at once as
+// at the end of the input; an answer already in the pipe is read.
+TEST(ConsoleDialogServices, NoAnswerIsAwaitedWithoutATerminal) {
+  int pipeEnds[2];
+  ASSERT_EQ(0, ::pipe(pipeEnds));
+  std::FILE* in = ::fdopen(pipeEnds[0], "r");
+  std::FILE* out = std::tmpfile();
+  TNxConsoleDialogServices console(in, out, true);
+  EXPECT_EQ(mrNo, console.ShowMessageBox(u"TarvoBanka", u"Prepísať?", mdExclamation, mdbYesNo, 2));
+  EXPECT_EQ(mrCancel, console.ShowMessageBox(u"TarvoBanka", u"Prepísať?", mdExclamation, mdbYesNoCancel, 1));
+  nx_test::TTempFolder temp("dialogs_pipe");
+  temp.Write("a.abo", "x");
+  temp.Write("b.abo", "y");
+  EXPECT_EQ(u"", console.ShowFileSelectionDialog(u"Vyberte súbor výpisu.", temp.Path(), u"*.abo", nullptr));
+  // Answers given before the questions are read, one line a question.
+  ASSERT_EQ(6, ::write(pipeEnds[1], "y\nx\n2\n", 6));
+  EXPECT_EQ(mrYes, console.ShowMessageBox(u"TarvoBanka", u"Prepísať?", mdExclamation, mdbYesNo, 2));
+  EXPECT_EQ(temp.Path() + u"b.abo",
+            console.ShowFileSelectionDialog(u"Vyberte súbor výpisu.", temp.Path(), u"*.abo", nullptr));
+  std::rewind(out);
+  char buffer[2048] = {};
+  const std::string said(buffer, std::fread(buffer, 1, sizeof buffer - 1, out));
+  size_t told = 0;
+  for (size_t at = said.find("(no terminal to answer at)"); at != std::string::npos;
+       at = said.find("(no terminal to answer at)", at + 1))
+    ++told;
+  EXPECT_EQ(3u, told) << said;
+  std::fclose(in);
+  std::fclose(out);
+  ::close(pipeEnds[1]);
 }
 
 TEST(ConsoleDialogServices, FileChosenFromANumberedList) {
