@@ -117,7 +117,13 @@ inline String PadLeftCut(const String& AText, size_t AWidth, char16_t AFill) {
 }
 
 // The parts of a national account: [prefix-]number[/bank code]. Positions count from 1.
-inline String NationalPart(String w, int APart) {
+// With ACut: whether the part's width (six, ten, four) cuts what the account writes there.
+inline String NationalPart(String w, int APart, bool* ACut = nullptr) {
+  if (ACut) *ACut = false;
+  auto fit = [&](const String& AText, size_t AWidth) {
+    if (ACut) *ACut = AText.size() > AWidth;
+    return PadLeftCut(AText, AWidth, u'0');
+  };
   auto position = [&](char16_t c) -> size_t { return w.find(c) == String::npos ? 0 : w.find(c) + 1; };
   size_t s = position(u'/');
   size_t d = position(u'-');
@@ -136,9 +142,9 @@ inline String NationalPart(String w, int APart) {
         n = s == 0 ? copy(w.size() > 10 ? w.size() - 9 : 1, w.size()) : copy(s > 10 ? s - 10 : 1, s - 1);
       else
         n = s == 0 ? copy(d + 1, w.size()) : (s > d ? copy(d + 1, s - 1) : String());
-      return PadLeftCut(n, 10, u'0');
+      return fit(n, 10);
     }
-    case kBankCode: return PadLeftCut(s == 0 ? String() : copy(s + 1, std::min(s + 4, w.size())), 4, u'0');
+    case kBankCode: return fit(s == 0 ? String() : copy(s + 1, w.size()), 4);
     case kFullNumber: return s == 0 ? w : copy(1, s - 1);
     case kPrefix: {
       String p;
@@ -148,7 +154,7 @@ inline String NationalPart(String w, int APart) {
         p = copy(1, s - 11);
       else if (s == 0 && w.size() > 10)
         p = copy(1, w.size() - 10);
-      return PadLeftCut(p, 6, u'0');
+      return fit(p, 6);
     }
     default: return String();
   }
@@ -165,6 +171,14 @@ inline String AccountPart(const String& AAccount, int APart) {
     return IbanPart(w, APart);
   }
   return NationalPart(w, APart);
+}
+
+// Whether AccountPart gives the part whole (an IBAN's parts always are).
+inline bool AccountPartFits(const String& AAccount, int APart) {
+  if (IsIBAN(AAccount)) return true;
+  bool cut = false;
+  NationalPart(WithoutSpaces(AAccount), APart, &cut);
+  return !cut;
 }
 
 inline String MakeIBAN(const String& AAccount, const String& ACountry) {

@@ -217,7 +217,12 @@ template <class TValues>
 void ReadRow(const TValues& AValues, TNxVURPaymentOrderRow* ARow) {
   ARow->SetPosition(AValues.ReadAsInteger(u"Position", 0));
   ARow->SetDescription(AValues.ReadAsString(u"Description", String()));
-  ARow->SetAmount(AValues.ReadAsFloat(u"Amount", 0));
+  // An amount that is missing or no number is read as 0, and marked so.
+  double amount = 0;
+  const bool unreadable =
+      !TNxXMLDOMDocument::TryTextAsFloat(AValues.ReadAsString(u"Amount", String()), amount) || !std::isfinite(amount);
+  ARow->SetAmount(unreadable ? 0 : amount);
+  ARow->SetAmountUnreadable(unreadable);
   ARow->SetCurrencyCode(AValues.ReadAsString(u"CurrencyCode", String()));
   ARow->SetCountryCode(AValues.ReadAsString(u"CountryCode", String()));
   // The enumerations are single bytes: the lowest byte of the number is kept.

@@ -140,6 +140,9 @@ class TNxVURPaymentOrderRow : public TObject {
   NX_VUR_PROPERTY(TNxVURForeignIssue, ForeignIssue)
   NX_VUR_PROPERTY(TNxVURPaymentOrderType, Urgent)
   NX_VUR_PROPERTY(TNxPaymentOrderType, PaymentType)
+  // Set where the host's "Amount" was missing or no finite number, which the order reads
+  // as 0: a payment file may not take that 0 for the payment's amount.
+  NX_VUR_PROPERTY(bool, AmountUnreadable)
 
  public:
   // The two addresses and the user fields are made on first use (an order of many rows

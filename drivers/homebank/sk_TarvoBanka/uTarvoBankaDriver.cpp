@@ -1,5 +1,6 @@
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
+#include "base/lib/vur/uMixFuncVUR.h"
 #include "base/lib/vur/uVURConsts.h"
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
@@ -15,6 +16,15 @@ const char16_t* const STarvoBadPostingCode = u"Chybný kód účtovania";
 const char16_t* const STarvoBadImportData = u"Importovaný súbor obsahuje chybné alebo poškodené dáta.";
 const char16_t* const STarvoNoFreeFileName = u"Pre súbor %s nie je možné nájsť voľný názov.";
 const char16_t* const STarvoAmountTooLarge = u"Suma %s je mimo rozsahu poľa sumy v súbore platobného príkazu.";
+const char16_t* const STarvoRowField = u"Riadok %d, pole %s: %s";
+const char16_t* const STarvoOrderField = u"Pole %s: %s";
+const char16_t* const STarvoValueTooLong = u"hodnota \"%s\" je dlhšia ako pole v súbore platobného príkazu (dĺžka poľa %d).";
+const char16_t* const STarvoAmountNotNumber = u"hodnota nie je číslo.";
+const char16_t* const STarvoAmountNegative = u"suma %s je záporná.";
+const char16_t* const STarvoNotADate = u"hodnota nie je platný dátum v tvare rrrrmmdd.";
+const char16_t* const STarvoNoAccount = u"účet nie je zadaný.";
+const char16_t* const STarvoAccountPartTooLong = u"účet \"%s\" má %s dlhšie ako pole v súbore platobného príkazu (dĺžka poľa %d).";
+const char16_t* const STarvoTooManyRows = u"Riadok %d: súbor platobného príkazu pojme najviac %d platieb.";
 
 namespace {
 
@@ -73,6 +83,47 @@ String TNxTarvoBankaDriver::AmountToText(double AAmount) {
   if (text.empty() || text.size() > static_cast<size_t>(kAmountWidth))
     throw EConvertError(Format(STarvoAmountTooLarge, {FloatToStrDot(AAmount)}));
   return text;
+}
+
+void TNxTarvoBankaDriver::RefuseValue(Integer ARow, const char16_t* AName, const String& AWhy) {
+  if (ARow > 0) throw EConvertError(Format(STarvoRowField, {ARow, String(AName), AWhy}));
+  throw EConvertError(Format(STarvoOrderField, {String(AName), AWhy}));
+}
+
+String TNxTarvoBankaDriver::AmountField(double AAmount, Integer ARow) {
+  // A payment file pays: an amount below zero is no payment, and its minus sign would
+  // stand inside the zeros of the field.
+  if (AAmount < 0) RefuseValue(ARow, u"Amount", Format(STarvoAmountNegative, {FloatToStrDot(AAmount)}));
+  try {
+    return PadLeft(AmountToText(AAmount), kAmountWidth, u'0');
+  } catch (const EConvertError& e) {
+    RefuseValue(ARow, u"Amount", e.Message());
+  }
+}
+
+String TNxTarvoBankaDriver::DateField(const char16_t* APattern, TDateTime ADate, const char16_t* AName) {
+  // The null date would be written as 30 December 1899.
+  if (ADate == cNullDate) RefuseValue(0, AName, STarvoNotADate);
+  return DateText(APattern, ADate);
+}
+
+String TNxTarvoBankaDriver::SequenceField(Integer ASequence, Integer ARow) {
+  constexpr Integer kWidth = 6;
+  const String text = IntToStr(ASequence);
+  if (text.size() > static_cast<size_t>(kWidth)) throw EConvertError(Format(STarvoTooManyRows, {ARow, Integer(999999)}));
+  return PadLeft(text, kWidth, u'0');
+}
+
+void TNxTarvoBankaDriver::CheckAccount(StringView AAccount, Integer ARow, const char16_t* AName,
+                                       std::initializer_list<int> AParts) {
+  // A missing account would be written as zeros: an account of nobody.
+  if (CFxVURUtil::BankAccountIsEmpty(String(AAccount))) RefuseValue(ARow, AName, STarvoNoAccount);
+  for (int part : AParts) {
+    if (BankAccountPartFits(AAccount, part)) continue;
+    const String what = part == bapPrefix ? u"predčíslie" : part == bapNumber ? u"číslo" : u"kód banky";
+    const Integer width = part == bapPrefix ? 6 : part == bapNumber ? 10 : 4;
+    RefuseValue(ARow, AName, Format(STarvoAccountPartTooLong, {String(AAccount), what, width}));
+  }
 }
 
 String TNxTarvoBankaDriver::DateText(const char16_t* APattern, TDateTime ADate) {
@@ -143,6 +194,25 @@ String TNxTarvoBankaDriver::PadRight(StringView AText, Integer AWidth, char16_t 
   return padded.append(kept).append(missing, AFill);
 }
 
+namespace {
+// Whether the text has more characters than AWidth (a pair of surrogates one character).
+bool LongerThan(StringView AText, Integer AWidth) {
+  size_t missing = 0;
+  return FirstCharacters(AText, AWidth, missing).size() < AText.size();
+}
+}  // namespace
+
+String TNxTarvoBankaDriver::FitLeft(StringView AText, Integer AWidth, char16_t AFill, Integer ARow, const char16_t* AName) {
+  if (LongerThan(AText, AWidth)) RefuseValue(ARow, AName, Format(STarvoValueTooLong, {String(AText), AWidth}));
+  return PadLeft(AText, AWidth, AFill);
+}
+
+String TNxTarvoBankaDriver::FitRight(StringView AText, Integer AWidth, char16_t AFill, Integer ARow,
+                                     const char16_t* AName) {
+  if (LongerThan(AText, AWidth)) RefuseValue(ARow, AName, Format(STarvoValueTooLong, {String(AText), AWidth}));
+  return PadRight(AText, AWidth, AFill);
+}
+
 String TNxTarvoBankaDriver::TextRule(StringView AText) {
   return Trim(ZUDEncoding::RemoveDiacritics(ZUDString::AnsiUpperCase(AText)));
 }
@@ -210,17 +280,19 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
       ++foreignCount;
   }
   // Each file's lines go into its bytes as they are made, and the bytes are set aside in
-  // the export folder (seen by nobody) until both files are complete.
+  // the export folder (seen by nobody) until both files are complete. A value a line
+  // cannot hold raises before anything is written.
   const String folder = GetExportPath();
   TNxVURExportContent local(&Params(), static_cast<size_t>(localCount) * kLocalLineLength, folder);
   TNxVURExportContent foreign(&Params(), static_cast<size_t>(foreignCount) * kForeignLineLength, folder);
   localCount = foreignCount = 0;
   for (Integer i = 0; i < AOrder.RowCount(); ++i) {
     const TNxVURPaymentOrderRow& row = tarvo_detail::Ref(AOrder.Rows(i));
+    if (row.AmountUnreadable()) RefuseValue(i + 1, u"Amount", STarvoAmountNotNumber);
     if (IsLocalPayment(row))
-      local.Add(LocalPaymentLine(AOrder, row, ++localCount));
+      local.Add(LocalPaymentLine(AOrder, row, ++localCount, i + 1));
     else
-      foreign.Add(ForeignPaymentLine(AOrder, row, ++foreignCount));
+      foreign.Add(ForeignPaymentLine(AOrder, row, ++foreignCount, i + 1));
   }
   if (localCount == 0 && foreignCount == 0) return;
   // Without an export folder the files would land in the root of the whole system (there

@@ -12,6 +12,7 @@
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -20,6 +21,16 @@ extern const char16_t* const STarvoBadPostingCode;  // "Chybný kód účtovania
 extern const char16_t* const STarvoBadImportData;   // "Importovaný súbor obsahuje chybné ..."
 extern const char16_t* const STarvoNoFreeFileName;
 extern const char16_t* const STarvoAmountTooLarge;  // "Suma %s je mimo rozsahu ..."
+// Values of an order that the export file cannot take as they stand.
+extern const char16_t* const STarvoRowField;        // "Riadok %d, pole %s: %s"
+extern const char16_t* const STarvoOrderField;      // "Pole %s: %s"
+extern const char16_t* const STarvoValueTooLong;    // "hodnota \"%s\" je dlhšia ako ..."
+extern const char16_t* const STarvoAmountNotNumber; // "hodnota nie je číslo."
+extern const char16_t* const STarvoAmountNegative;  // "suma %s je záporná."
+extern const char16_t* const STarvoNotADate;        // "hodnota nie je platný dátum ..."
+extern const char16_t* const STarvoNoAccount;       // "účet nie je zadaný."
+extern const char16_t* const STarvoAccountPartTooLong;  // "účet \"%s\" má %s dlhšie ako pole ..."
+extern const char16_t* const STarvoTooManyRows;     // "Riadok %d: súbor platobného príkazu ..."
 
 namespace tarvo_detail {
 // The object behind a reference or a pointer, so the line builders read accessors
@@ -64,6 +75,23 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   static String PadRight(StringView AText, Integer AWidth, char16_t AFill);
   // Upper case, diacritics removed, trimmed.
   static String TextRule(StringView AText);
+  // A field of a payment's line: the value padded as PadLeft (PadRight) pads it, when its
+  // width holds the value whole; a longer value raises naming the field (AName, the host's
+  // element), behind the row number ARow when it is given.
+  static String FitLeft(StringView AText, Integer AWidth, char16_t AFill, Integer ARow, const char16_t* AName);
+  static String FitRight(StringView AText, Integer AWidth, char16_t AFill, Integer ARow, const char16_t* AName);
+  // Raises EConvertError with AWhy for the field AName (of the row ARow when given).
+  [[noreturn]] static void RefuseValue(Integer ARow, const char16_t* AName, const String& AWhy);
+  // The account of the field AName, refused when it is blank or when one of its parts
+  // (APart, ...) is longer than the export file's field for it.
+  static void CheckAccount(StringView AAccount, Integer ARow, const char16_t* AName, std::initializer_list<int> AParts);
+  // The amount in hundredths for its field: refused below zero or beyond the field.
+  static String AmountField(double AAmount, Integer ARow);
+  // The date in the pattern; the null date (a date the order lacks or could not read) is
+  // refused.
+  static String DateField(const char16_t* APattern, TDateTime ADate, const char16_t* AName);
+  // The payment's number within its file, refused beyond the six digits of its field.
+  static String SequenceField(Integer ASequence, Integer ARow);
   // The date in the pattern (CFxDateTime::FormatDateTime); the lines of an order share
   // their few dates, so the last texts made are kept and given again.
   static String DateText(const char16_t* APattern, TDateTime ADate);
@@ -71,10 +99,16 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   // the order's own account, so the last two accounts' parts are kept and given again.
   static String AccountPart(StringView AAccount, int APart);
 
+  // The lines of a payment. A value that its field cannot hold as it stands (a number or an
+  // account longer than the field, an amount below zero, a missing date, account or
+  // amount) raises EConvertError naming the field, behind the row number ARowNumber when it
+  // is given (the row's place in the order, from 1); only the free texts of the foreign line
+  // (names and addresses) are cut to their fields.
   template <class TOrder, class TRow>
-  static String LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence);
+  static String LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence, Integer ARowNumber = 0);
   template <class TOrder, class TRow>
-  static String ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence);
+  static String ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence,
+                                   Integer ARowNumber = 0);
   // Parses ABO text into the statement; the first failure raises (rows read so far stay).
   template <class TStatement>
   static void ParseAboText(const String& AText, TStatement& AStatement, bool ATrimZeros, bool ARecogniseOwnAccount);
@@ -107,39 +141,44 @@ void FreeTarvoBankaDriver();
 // ---------------------------------------------------------------------------
 
 template <class TOrder, class TRow>
-String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence) {
+String TNxTarvoBankaDriver::LocalPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence, Integer ARowNumber) {
   using tarvo_detail::Ref;
   const auto& ownAccount = Ref(AOrder.BankAccount()).BankAccount();
   const auto& targetAccount = Ref(ARow.TargetBankAccount()).BankAccount();
+  CheckAccount(ownAccount, 0, u"BankAccount", {bapPrefix, bapNumber, bapBankCode});
+  CheckAccount(targetAccount, ARowNumber, u"TargetBankAccount", {bapPrefix, bapNumber, bapBankCode});
   String line;
-  line += PadLeft(IntToStr(ASequence), 6, u'0');
+  line += SequenceField(ASequence, ARowNumber);
   line += u"11";
-  line += DateText(u"yymmdd", AOrder.DocDate());
-  line += PadRight(AccountPart(ownAccount, bapBankCode), 7, u' ');
-  line += PadRight(AccountPart(targetAccount, bapBankCode), 7, u' ');
-  line += PadLeft(AmountToText(ARow.Amount()), kAmountWidth, u'0');
-  line += DateText(u"yymmdd", AOrder.DueDate());
-  line += PadLeft(ARow.ConstSymbolCode(), 10, u'0');
-  line += PadLeft(Trim(ARow.VarSymbol()), 10, u'0');
-  line += PadLeft(Trim(ARow.SpecSymbol()), 10, u'0');
+  line += DateField(u"yymmdd", AOrder.DocDate(), u"DocDate");
+  line += FitRight(AccountPart(ownAccount, bapBankCode), 7, u' ', 0, u"BankAccount");
+  line += FitRight(AccountPart(targetAccount, bapBankCode), 7, u' ', ARowNumber, u"TargetBankAccount");
+  line += AmountField(ARow.Amount(), ARowNumber);
+  line += DateField(u"yymmdd", AOrder.DueDate(), u"DueDate");
+  line += FitLeft(ARow.ConstSymbolCode(), 10, u'0', ARowNumber, u"ConstSymbolCode");
+  line += FitLeft(Trim(ARow.VarSymbol()), 10, u'0', ARowNumber, u"VarSymbol");
+  line += FitLeft(Trim(ARow.SpecSymbol()), 10, u'0', ARowNumber, u"SpecSymbol");
   // The prefix has a field of its own: the number field holds the account's number (the
   // first ten characters of prefix and number together would name another account).
-  line += PadLeft(AccountPart(ownAccount, bapPrefix), 6, u'0');
-  line += PadLeft(AccountPart(ownAccount, bapNumber), 10, u'0');
-  line += PadLeft(AccountPart(targetAccount, bapPrefix), 6, u'0');
-  line += PadLeft(AccountPart(targetAccount, bapNumber), 10, u'0');
+  line += FitLeft(AccountPart(ownAccount, bapPrefix), 6, u'0', 0, u"BankAccount");
+  line += FitLeft(AccountPart(ownAccount, bapNumber), 10, u'0', 0, u"BankAccount");
+  line += FitLeft(AccountPart(targetAccount, bapPrefix), 6, u'0', ARowNumber, u"TargetBankAccount");
+  line += FitLeft(AccountPart(targetAccount, bapNumber), 10, u'0', ARowNumber, u"TargetBankAccount");
   line += String(70, u' ');
   line += u"\r\n";
   return line;
 }
 
 template <class TOrder, class TRow>
-String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence) {
+String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence,
+                                               Integer ARowNumber) {
   using tarvo_detail::Ref;
   const auto& ownAccount = Ref(AOrder.BankAccount()).BankAccount();
   const auto& target = Ref(ARow.TargetBankAccount());
   const auto& bankAddress = Ref(ARow.TargetBankAddress());
   const auto& companyAddress = Ref(ARow.TargetCompanyAddress());
+  CheckAccount(ownAccount, 0, u"BankAccount", {bapNumber});
+  CheckAccount(target.BankAccount(), ARowNumber, u"TargetBankAccount", {});
   auto text35 = [](StringView AText) { return PadRight(TextRule(AText), 35, u' '); };
   String charges;
   switch (static_cast<int>(ARow.ForeignIssue())) {
@@ -156,8 +195,8 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow&
   }
   String line;
   line += u"INT";
-  line += PadLeft(IntToStr(ASequence), 6, u'0');
-  line += DateText(u"yyyymmdd", AOrder.DocDate());
+  line += SequenceField(ASequence, ARowNumber);
+  line += DateField(u"yyyymmdd", AOrder.DocDate(), u"DocDate");
   line += text35(target.Name());
   line += text35(bankAddress.Street());
   line += text35(bankAddress.City());
@@ -166,14 +205,14 @@ String TNxTarvoBankaDriver::ForeignPaymentLine(const TOrder& AOrder, const TRow&
   line += text35(companyAddress.Street());
   line += text35(companyAddress.City());
   line += text35(companyAddress.Country());
-  line += PadLeft(AmountToText(ARow.Amount()), kAmountWidth, u'0');
-  line += PadRight(Trim(ZUDString::AnsiUpperCase(ARow.CurrencyCode())), 3, u' ');
+  line += AmountField(ARow.Amount(), ARowNumber);
+  line += FitRight(Trim(ZUDString::AnsiUpperCase(ARow.CurrencyCode())), 3, u' ', ARowNumber, u"CurrencyCode");
   // Ten characters: the own account's number, as in the local line.
-  line += PadLeft(AccountPart(ownAccount, bapNumber), 10, u'0');
-  line += PadRight(AccountPart(target.BankAccount(), bapFullNumber), 34, u' ');
+  line += FitLeft(AccountPart(ownAccount, bapNumber), 10, u'0', 0, u"BankAccount");
+  line += FitRight(AccountPart(target.BankAccount(), bapFullNumber), 34, u' ', ARowNumber, u"TargetBankAccount");
   line += PadRight(charges, 3, u' ');
   line += PadLeft(urgency, 3, u'0');
-  line += PadRight(Trim(ARow.CountryCode()), 2, u' ');
+  line += FitRight(Trim(ARow.CountryCode()), 2, u' ', ARowNumber, u"CountryCode");
   line += u"\r\n";
   return line;
 }

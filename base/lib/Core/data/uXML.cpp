@@ -712,15 +712,20 @@ Integer TNxXMLDOMDocument::TextAsInteger(const String& s) {
 }
 
 double TNxXMLDOMDocument::TextAsFloat(const String& s) {
+  double v = 0;
+  return TryTextAsFloat(s, v) ? v : 0;
+}
+
+bool TNxXMLDOMDocument::TryTextAsFloat(const String& s, double& v) {
   // Digits with an optional minus and one point between digits (nearly every amount)
   // read as the conversion with "." reads them, without a copy of the settings.
-  if (double v = 0; PlainDecimalValue(s, v)) return v;
+  if (PlainDecimalValue(s, v)) return true;
   TFormatSettings dot = FormatSettings();
   dot.DecimalSeparator = u'.';
-  double v = 0;
-  if (TryStrToFloat(s, v, dot)) return v;
-  if (TryStrToFloat(s, v, FormatSettings())) return v;
-  return 0;
+  if (TryStrToFloat(s, v, dot)) return true;
+  if (TryStrToFloat(s, v, FormatSettings())) return true;
+  v = 0;
+  return false;
 }
 
 bool TNxXMLDOMDocument::TextAsBoolean(const String& s) { return s == u"A" || s == u"a"; }

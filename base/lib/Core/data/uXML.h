@@ -169,6 +169,8 @@ class TNxXMLDOMDocument : public TInterfaced<TNxInterfacedObject, INxXMLDOMDocum
   // The conversions of the typed reads, from an element's text.
   static Integer TextAsInteger(const String& AText);
   static double TextAsFloat(const String& AText);
+  // The same, false (AValue 0) for a text that is no number, where TextAsFloat gives 0.
+  static bool TryTextAsFloat(const String& AText, double& AValue);
   static TDateTime TextAsDate(const String& AText);
   static bool TextAsBoolean(const String& AText);
 

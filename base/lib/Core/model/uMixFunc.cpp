@@ -58,7 +58,10 @@ char16_t PartLetter(int part) {
   }
 }
 
-String NationalPart(String w, int part) {
+// A part of a national account; with ACut, whether the width the part is padded to cuts
+// what the account writes there (the prefix past six characters, the number past ten, the
+// bank code past four).
+String NationalPart(String w, int part, bool* ACut = nullptr) {
   size_t slash = w.find(u'/');
   size_t dash = w.find(u'-');
   // A "-" three places before the "/" is dropped (with it the "/" moves one place).
@@ -68,9 +71,14 @@ String NationalPart(String w, int part) {
     --slash;
     if (wasFirst) dash = String::npos;
   }
+  if (ACut) *ACut = false;
   if (Trim(w).empty()) return String();
   bool hasSlash = slash != String::npos;
   bool hasDash = dash != String::npos;
+  auto padded = [&](StringView AText, size_t AWidth) {
+    if (ACut) *ACut = AText.size() > AWidth;
+    return PadLeftCut(AText, AWidth, u'0');
+  };
   switch (part) {
     case bapNumber: {
       String n;
@@ -82,16 +90,16 @@ String NationalPart(String w, int part) {
       } else if (slash > dash) {
         n = w.substr(dash + 1, slash - dash - 1);
       }  // a "/" before the "-": nothing stands between them
-      return PadLeftCut(n, 10, u'0');
+      return padded(n, 10);
     }
-    case bapBankCode: return PadLeftCut(hasSlash ? StringView(w).substr(slash + 1, 4) : StringView(), 4, u'0');
+    case bapBankCode: return padded(hasSlash ? StringView(w).substr(slash + 1) : StringView(), 4);
     case bapFullNumber: return hasSlash ? w.substr(0, slash) : w;
     case bapPrefix: {
       String p;
       if (hasDash) p = w.substr(0, dash);
       else if (hasSlash && slash + 1 >= 12) p = w.substr(0, slash - 10);
       else if (!hasSlash && w.size() > 10) p = w.substr(0, w.size() - 10);
-      return PadLeftCut(p, 6, u'0');
+      return padded(p, 6);
     }
     default: return String();
   }
@@ -176,6 +184,13 @@ String GetBankAccountPart(StringView account, int part) {
     return GetIBANPart(w, part);
   }
   return NationalPart(std::move(w), part);
+}
+
+bool BankAccountPartFits(StringView account, int part) {
+  if (IsIBAN(account)) return true;
+  bool cut = false;
+  NationalPart(WithoutBlanks(account), part, &cut);
+  return !cut;
 }
 
 String MakeIBAN(StringView account, StringView country) {

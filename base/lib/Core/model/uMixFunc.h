@@ -34,6 +34,10 @@ bool IsIBAN(StringView text);
 // The account unchanged when it is an IBAN, else the IBAN built from its national form.
 String MakeIBAN(StringView account, StringView country);
 String GetBankAccountPart(StringView account, int part);
+// Whether GetBankAccountPart gives the part whole: false for a national account whose
+// prefix is longer than six characters, its number than ten or its bank code than four
+// (the part is cut to them). An IBAN's parts are given as they stand: true.
+bool BankAccountPartFits(StringView account, int part);
 String GetIBANPart(StringView iban, int part);
 // 98 minus the mod-97 remainder of the text's digits, as two digits.
 String IBANCheckDigits(StringView text);

@@ -1,7 +1,7 @@
 // Payment orders of every shape through the driver's payment road, compared byte for byte
 // with export files computed by a small reference written apart from the driver: which
 // rows are local, the fixed-width fields of both lines, the file names and the character
-// set of the files.
+// set of the files; and the orders refused whole for a value that a field cannot hold.
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "nx/nrtl/base/uRtlXmlRules.h"
@@ -218,6 +218,92 @@ bool IsLocal(const TOrder& AOrder, const std::vector<TElement>& ARow) {
 }
 
 // ---------------------------------------------------------------------------
+// Values the files cannot hold.
+
+// The order refused: the driver's message, or its beginning where the rest is a number as
+// the platform writes it.
+struct TRefusal {
+  String Message;
+  bool Beginning = false;
+};
+
+String Number(size_t AValue) { return Utf8ToString(std::to_string(AValue)); }
+
+// The first value of the order that its field cannot hold, in the order the lines are made
+// (row by row, field by field); none when every value fits.
+std::optional<TRefusal> Refusal(const TOrder& AOrder) {
+  const TElement* account = Child(AOrder.Header, u"BankAccount");
+  const String own = account ? ReadString(account->Children, u"BankAccount") : String();
+  const bool noDocDate = ReadDate(AOrder.Header, u"DocDate").Year == 1899;
+  const bool noDueDate = ReadDate(AOrder.Header, u"DueDate").Year == 1899;
+  for (size_t i = 0; i < AOrder.Rows.size(); ++i) {
+    const std::vector<TElement>& row = AOrder.Rows[i];
+    std::optional<TRefusal> refusal;
+    // The first refusal of the row wins; AField of the row, or of the order where ARow is 0.
+    auto refuse = [&](size_t ARow, const String& AField, const String& AWhy, bool ABeginning = false) {
+      if (refusal) return;
+      refusal = TRefusal{(ARow ? u"Riadok " + Number(ARow) + u", pole " : String(u"Pole ")) + AField + u": " + AWhy,
+                         ABeginning};
+    };
+    auto longer = [&](size_t ARow, const String& AField, const String& AText, size_t AWidth) {
+      if (AText.size() > AWidth)
+        refuse(ARow, AField, u"hodnota \"" + AText + u"\" je dlhšia ako pole v súbore platobného príkazu (dĺžka poľa " +
+                                 Number(AWidth) + u").");
+    };
+    auto accountOf = [&](size_t ARow, const String& AField, const String& AAccount, std::initializer_list<int> AParts) {
+      const String trimmed = ref::TrimmedText(AAccount);
+      if (trimmed.empty() || trimmed == u"/") return refuse(ARow, AField, u"účet nie je zadaný.");
+      for (int part : AParts)
+        if (!ref::AccountPartFits(AAccount, part))
+          refuse(ARow, AField,
+                 u"účet \"" + AAccount + u"\" má " +
+                     (part == ref::kPrefix ? u"predčíslie" : part == ref::kNumber ? u"číslo" : u"kód banky") +
+                     u" dlhšie ako pole v súbore platobného príkazu (dĺžka poľa " +
+                     Number(part == ref::kPrefix ? 6 : part == ref::kNumber ? 10 : 4) + u").");
+    };
+    const size_t n = i + 1;
+    const TElement* amountElement = Child(row, u"Amount");
+    const std::string amountText = amountElement ? StringToUtf8(TextOf(*amountElement)) : std::string();
+    char* end = nullptr;
+    const double amount = amountText.empty() ? 0 : std::strtod(amountText.c_str(), &end);
+    if (amountText.empty() || end != amountText.c_str() + amountText.size() || !std::isfinite(amount))
+      refuse(n, u"Amount", u"hodnota nie je číslo.");
+    auto amountField = [&] {
+      if (amount < 0) refuse(n, u"Amount", u"suma ", true);
+      if (AmountText(amount).size() > 15) refuse(n, u"Amount", u"Suma ", true);
+    };
+    const String target = ReadString(row, u"TargetBankAccount");
+    if (IsLocal(AOrder, row)) {
+      accountOf(0, u"BankAccount", own, {ref::kPrefix, ref::kNumber, ref::kBankCode});
+      accountOf(n, u"TargetBankAccount", target, {ref::kPrefix, ref::kNumber, ref::kBankCode});
+      if (noDocDate) refuse(0, u"DocDate", u"hodnota nie je platný dátum v tvare rrrrmmdd.");
+      longer(0, u"BankAccount", ref::AccountPart(own, ref::kBankCode), 7);
+      longer(n, u"TargetBankAccount", ref::AccountPart(target, ref::kBankCode), 7);
+      amountField();
+      if (noDueDate) refuse(0, u"DueDate", u"hodnota nie je platný dátum v tvare rrrrmmdd.");
+      longer(n, u"ConstSymbolCode", ReadString(row, u"ConstSymbolCode"), 10);
+      longer(n, u"VarSymbol", ref::TrimmedText(ReadString(row, u"VarSymbol")), 10);
+      longer(n, u"SpecSymbol", ref::TrimmedText(ReadString(row, u"SpecSymbol")), 10);
+      longer(0, u"BankAccount", ref::AccountPart(own, ref::kPrefix), 6);
+      longer(0, u"BankAccount", ref::AccountPart(own, ref::kNumber), 10);
+      longer(n, u"TargetBankAccount", ref::AccountPart(target, ref::kPrefix), 6);
+      longer(n, u"TargetBankAccount", ref::AccountPart(target, ref::kNumber), 10);
+    } else {
+      accountOf(0, u"BankAccount", own, {ref::kNumber});
+      accountOf(n, u"TargetBankAccount", target, {});
+      if (noDocDate) refuse(0, u"DocDate", u"hodnota nie je platný dátum v tvare rrrrmmdd.");
+      amountField();
+      longer(n, u"CurrencyCode", ref::TrimmedText(Upper(ReadString(row, u"CurrencyCode"))), 3);
+      longer(0, u"BankAccount", ref::AccountPart(own, ref::kNumber), 10);
+      longer(n, u"TargetBankAccount", ref::AccountPart(target, ref::kFullNumber), 34);
+      longer(n, u"CountryCode", ref::TrimmedText(ReadString(row, u"CountryCode")), 2);
+    }
+    if (refusal) return refusal;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
 // Character sets.
 
 // The settings of the payment file's character set, and the set they choose.
@@ -254,16 +340,18 @@ String RandomDigits(TRandom& ARandom, int AMaxLength) {
   return text;
 }
 
-String RandomSymbol(TRandom& ARandom) {
+// A symbol; with AFits one that its field holds (ten digits at most, blanks around).
+String RandomSymbol(TRandom& ARandom, bool AFits) {
   switch (Below(ARandom, 6)) {
     case 0: return u" " + RandomDigits(ARandom, 8) + u" ";
-    case 1: return RandomText(ARandom, 14);
-    default: return RandomDigits(ARandom, 12);
+    case 1: return AFits ? RandomDigits(ARandom, 10) : RandomText(ARandom, 14);
+    default: return RandomDigits(ARandom, AFits ? 10 : 12);
   }
 }
 
-String RandomDate(TRandom& ARandom) {
-  switch (Below(ARandom, 8)) {
+// A date; with AFits always one of the form and a day that exists.
+String RandomDate(TRandom& ARandom, bool AFits) {
+  switch (AFits ? 3 + Below(ARandom, 5) : Below(ARandom, 8)) {
     case 0: return u"2024-03-05";
     case 1: return u"20230229";  // no such day
     case 2: return u"";
@@ -275,8 +363,9 @@ String RandomDate(TRandom& ARandom) {
   }
 }
 
-String RandomAmount(TRandom& ARandom) {
-  switch (Below(ARandom, 12)) {
+// An amount; with AFits one to pay (a number, not below zero).
+String RandomAmount(TRandom& ARandom, bool AFits) {
+  switch (AFits ? 2 + Below(ARandom, 10) : Below(ARandom, 12)) {
     case 0: return u"abc";
     case 1: return u"";
     case 2: return u"0.29";
@@ -286,8 +375,22 @@ String RandomAmount(TRandom& ARandom) {
       String text = Utf8ToString(std::to_string(whole));
       if (const int decimals = Below(ARandom, 4); decimals > 0) text += u"." + RandomDigits(ARandom, decimals);
       if (text.back() == u'.') text += u"5";
-      return Below(ARandom, 8) == 0 ? u"-" + text : text;
+      return !AFits && Below(ARandom, 8) == 0 ? u"-" + text : text;
     }
+  }
+}
+
+// An account; with AFits one whose every part the fields of both lines hold.
+String RandomAccount(TRandom& ARandom, bool AFits) {
+  for (;;) {
+    const String account = ref::RandomAccount(ARandom);
+    if (!AFits) return account;
+    const String trimmed = ref::TrimmedText(account);
+    bool fits = !trimmed.empty() && trimmed != u"/";
+    for (int part : {ref::kPrefix, ref::kNumber, ref::kBankCode}) fits = fits && ref::AccountPartFits(account, part);
+    fits = fits && ref::AccountPart(account, ref::kPrefix).size() <= 6 && ref::AccountPart(account, ref::kNumber).size() <= 10 &&
+           ref::AccountPart(account, ref::kBankCode).size() <= 7 && ref::AccountPart(account, ref::kFullNumber).size() <= 34;
+    if (fits) return account;
   }
 }
 
@@ -308,23 +411,36 @@ void Maybe(TRandom& ARandom, int AOneIn, F&& APut) {
   if (Below(ARandom, AOneIn) != 0) APut();
 }
 
-std::vector<TElement> RandomRow(TRandom& ARandom) {
+// A row; with AFits every value that goes into a field of the files is one the field holds
+// (free texts of any length, which the foreign line cuts).
+std::vector<TElement> RandomRow(TRandom& ARandom, bool AFits) {
   std::vector<TElement> row;
-  const char16_t* currencies[] = {u"EUR", u"EUR", u"eur", u"USD", u" usd ", u"CZK", u"kč", u"GBPX", u"", u" "};
-  const char16_t* countries[] = {u"DE", u"de", u" AT ", u"SK", u"GBR", u""};
+  const char16_t* currencies[] = {u"EUR", u"EUR", u"eur", u"USD", u" usd ", u"CZK", u"kč", u"", u" ", u"GBPX"};
+  const char16_t* countries[] = {u"DE", u"de", u" AT ", u"SK", u"", u"GBR"};
   const char16_t* issues[] = {u"0", u"1", u"2", u"3", u"257", u"-1", u"x", u""};
   const char16_t* urgencies[] = {u"0", u"1", u"2", u"256", u"x"};
   const char16_t* types[] = {u"0", u"1", u"2", u"x", u"256", u"", u"1", u"2"};
-  Maybe(ARandom, 12, [&] { Put(ARandom, row, u"Amount", RandomAmount(ARandom)); });
-  Maybe(ARandom, 12, [&] { Put(ARandom, row, u"CurrencyCode", OneOf(ARandom, currencies)); });
-  Maybe(ARandom, 6, [&] { Put(ARandom, row, u"CountryCode", OneOf(ARandom, countries)); });
+  // The last of the currencies and countries is longer than its field.
+  auto oneOf = [&](const auto& AItems) {
+    const int n = static_cast<int>(std::size(AItems)) - (AFits ? 1 : 0);
+    return String(AItems[Below(ARandom, n)]);
+  };
+  if (AFits)
+    Put(ARandom, row, u"Amount", RandomAmount(ARandom, true));
+  else
+    Maybe(ARandom, 12, [&] { Put(ARandom, row, u"Amount", RandomAmount(ARandom, false)); });
+  Maybe(ARandom, 12, [&] { Put(ARandom, row, u"CurrencyCode", oneOf(currencies)); });
+  Maybe(ARandom, 6, [&] { Put(ARandom, row, u"CountryCode", oneOf(countries)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, row, u"ForeignIssue", OneOf(ARandom, issues)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, row, u"Urgent", OneOf(ARandom, urgencies)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, row, u"PaymentType", OneOf(ARandom, types)); });
-  Maybe(ARandom, 5, [&] { Put(ARandom, row, u"VarSymbol", RandomSymbol(ARandom)); });
-  Maybe(ARandom, 5, [&] { Put(ARandom, row, u"ConstSymbolCode", RandomSymbol(ARandom)); });
-  Maybe(ARandom, 5, [&] { Put(ARandom, row, u"SpecSymbol", RandomSymbol(ARandom)); });
-  Maybe(ARandom, 8, [&] { Put(ARandom, row, u"TargetBankAccount", ref::RandomAccount(ARandom)); });
+  Maybe(ARandom, 5, [&] { Put(ARandom, row, u"VarSymbol", RandomSymbol(ARandom, AFits)); });
+  Maybe(ARandom, 5, [&] { Put(ARandom, row, u"ConstSymbolCode", RandomSymbol(ARandom, AFits)); });
+  Maybe(ARandom, 5, [&] { Put(ARandom, row, u"SpecSymbol", RandomSymbol(ARandom, AFits)); });
+  if (AFits)
+    Put(ARandom, row, u"TargetBankAccount", RandomAccount(ARandom, true));
+  else
+    Maybe(ARandom, 8, [&] { Put(ARandom, row, u"TargetBankAccount", RandomAccount(ARandom, false)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, row, u"TargetBankName", RandomText(ARandom, 45)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, row, u"TargetBankStreet", RandomText(ARandom, 45)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, row, u"TargetBankCity", RandomText(ARandom, 45)); });
@@ -339,20 +455,31 @@ std::vector<TElement> RandomRow(TRandom& ARandom) {
   return row;
 }
 
-TOrder RandomOrder(TRandom& ARandom) {
+// An order; with AFits one whose every value the files can take.
+TOrder RandomOrder(TRandom& ARandom, bool AFits) {
   TOrder order;
   const char16_t* localCurrencies[] = {u"EUR", u"EUR", u"EUR", u"CZK", u""};
-  Maybe(ARandom, 8, [&] { Put(ARandom, order.Header, u"DocDate", RandomDate(ARandom)); });
-  Maybe(ARandom, 4, [&] { Put(ARandom, order.Header, u"DueDate", RandomDate(ARandom)); });
+  auto date = [&](const char16_t* AName) {
+    if (AFits)
+      Put(ARandom, order.Header, AName, RandomDate(ARandom, true));
+    else
+      Maybe(ARandom, 4, [&] { Put(ARandom, order.Header, AName, RandomDate(ARandom, false)); });
+  };
+  date(u"DocDate");
+  date(u"DueDate");
   Maybe(ARandom, 6, [&] { Put(ARandom, order.Header, u"LocalCurrencyCode", OneOf(ARandom, localCurrencies)); });
   Maybe(ARandom, 3, [&] { Put(ARandom, order.Header, u"CompanyName", RandomText(ARandom, 20)); });
-  Maybe(ARandom, 6, [&] {
+  auto ownAccount = [&] {
     TElement account{u"BankAccount", u"", {}};
-    Put(ARandom, account.Children, u"BankAccount", ref::RandomAccount(ARandom));
+    Put(ARandom, account.Children, u"BankAccount", RandomAccount(ARandom, AFits));
     Maybe(ARandom, 2, [&] { Put(ARandom, account.Children, u"Name", RandomText(ARandom, 20)); });
     order.Header.insert(order.Header.begin() + Below(ARandom, static_cast<int>(order.Header.size()) + 1), account);
-  });
-  for (int n = Below(ARandom, 7); n > 0; --n) order.Rows.push_back(RandomRow(ARandom));
+  };
+  if (AFits)
+    ownAccount();
+  else
+    Maybe(ARandom, 6, ownAccount);
+  for (int n = Below(ARandom, 7); n > 0; --n) order.Rows.push_back(RandomRow(ARandom, AFits));
   return order;
 }
 
@@ -387,9 +514,10 @@ std::string ReadAll(const fs::path& APath) {
 TEST(PaymentFilesReference, RandomOrdersGiveTheFilesOfTheReference) {
   nx_test::TTempFolder temp("tarvo_reference");
   TRandom random(5032024);
-  int filesCompared = 0;
+  int filesCompared = 0, refused = 0;
   for (int i = 0; i < 200; ++i) {
-    const TOrder order = RandomOrder(random);
+    // Half the orders hold only values their fields can take; the rest anything.
+    const TOrder order = RandomOrder(random, i % 2 == 0);
     const std::string xml = OrderXml(random, order);
     SCOPED_TRACE("order " + std::to_string(i) + ": " + xml);
     const fs::path folder = temp.Root() / std::to_string(i);
@@ -451,7 +579,27 @@ TEST(PaymentFilesReference, RandomOrdersGiveTheFilesOfTheReference) {
                   Utf8ToString((folder / nameOf(counter)).string());
     }
 
-    EXPECT_EQ(localCount + foreignCount > 0, driver->SendPaymentOrderData(xml.data(), xml.size()));
+    const std::optional<TRefusal> refusal = Refusal(order);
+    if (refusal) {
+      // Refused as a whole: the export raises (its own message goes in front), nothing written.
+      ++refused;
+      expected.clear();
+      for (int taken = 0; fs::exists(folder / nameOf(taken)); ++taken) expected[nameOf(taken)] = "earlier";
+      messages.clear();
+      try {
+        driver->SendPaymentOrderData(xml.data(), xml.size());
+        ADD_FAILURE() << "not refused: " << StringToUtf8(refusal->Message);
+      } catch (const EConvertError& e) {
+        if (refusal->Beginning)
+          EXPECT_EQ(0u, e.Message().find(refusal->Message)) << StringToUtf8(e.Message());
+        else
+          EXPECT_EQ(refusal->Message, e.Message());
+      }
+    } else if (order.Rows.empty()) {
+      EXPECT_FALSE(driver->SendPaymentOrderData(xml.data(), xml.size()));
+    } else {
+      EXPECT_TRUE(driver->SendPaymentOrderData(xml.data(), xml.size()));
+    }
     std::map<std::string, std::string> written;
     for (const auto& entry : fs::directory_iterator(folder)) written[entry.path().filename().string()] = ReadAll(entry.path());
     ASSERT_EQ(expected.size(), written.size());
@@ -464,6 +612,7 @@ TEST(PaymentFilesReference, RandomOrdersGiveTheFilesOfTheReference) {
     EXPECT_FALSE(params.ParamExist(vur_keys::ResultState));
   }
   EXPECT_GT(filesCompared, 200);
+  EXPECT_GT(refused, 50);
 }
 
 }  // namespace payment_reference

@@ -326,24 +326,77 @@ TEST_F(ModuleRoads, ExportNamesAreAllOrNothing) {
   EXPECT_EQ(before.size() + 1, listing().size());
 }
 
-TEST_F(ModuleRoads, AmountBeyondTheFieldRefusesTheOrder) {
-  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
-  params->NewFromDataType(dtString, u"ExportPath")->SetAsString(P(fRoot / "export"));
-  ASSERT_EQ(1, Init(params->SaveToBytes()));
-  for (const char* amount : {"1e300", "92233720368547758.07"}) {
-    const std::string order = std::string("<PaymentOrder><DocDate>20240305</DocDate><LocalCurrencyCode>EUR</LocalCurrencyCode>"
-                                          "<Rows><Row><Amount>12.5</Amount><CurrencyCode>EUR</CurrencyCode></Row>"
-                                          "<Row><Amount>") +
-                              amount + "</Amount><CurrencyCode>EUR</CurrencyCode></Row></Rows></PaymentOrder>";
-    EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(order.data(), static_cast<int32_t>(order.size())))
-        << amount;
+// One local and one foreign payment, each value a field of the export files can hold; a case
+// puts one value in place of another (AFrom, its first occurrence, by AValue).
+std::string FieldsOrder(const std::string& AFrom = std::string(), const std::string& AValue = std::string()) {
+  std::string order =
+      "<PaymentOrder><DocDate>20240305</DocDate><DueDate>20240307</DueDate><LocalCurrencyCode>EUR</LocalCurrencyCode>"
+      "<BankAccount><BankAccount>2000145399/9630</BankAccount></BankAccount><Rows>"
+      "<Row><Amount>12.5</Amount><CurrencyCode>EUR</CurrencyCode><VarSymbol>1234567890</VarSymbol>"
+      "<ConstSymbolCode>0308</ConstSymbolCode><SpecSymbol>99</SpecSymbol>"
+      "<TargetBankAccount>19-1234567890/0200</TargetBankAccount><PaymentType>1</PaymentType></Row>"
+      "<Row><Amount>9.5</Amount><CurrencyCode>USD</CurrencyCode><CountryCode>DE</CountryCode>"
+      "<TargetBankAccount>DE89370400440532013000</TargetBankAccount><TargetCompany><Name>M</Name></TargetCompany>"
+      "<PaymentType>2</PaymentType></Row></Rows></PaymentOrder>";
+  if (!AFrom.empty()) order.replace(order.find(AFrom), AFrom.size(), AValue);
+  return order;
+}
+
+// A payment file is money: a value that its field cannot hold as it stands (cut, it would be
+// another account, symbol or amount), or that is no number or date where the field takes
+// one, refuses the whole order with the row and the field named, and nothing is written.
+TEST_F(ModuleRoads, OrderValuesTheFilesCannotHoldRefuseTheOrder) {
+  InitExportSettings();
+  auto send = Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder");
+  const std::string good = FieldsOrder();
+  ASSERT_EQ(1, send(good.data(), static_cast<int32_t>(good.size())));
+  fs::remove_all(fRoot / "export");
+  const std::string forty(40, '7');
+  struct TCase {
+    std::string from, value;
+    std::u16string message;  // after "Pri exporte platobného príkazu došlo k chybe:\r\n"
+  } cases[] = {
+      {"1234567890</Var", "12345678901</Var",
+       u"Riadok 1, pole VarSymbol: hodnota \"12345678901\" je dlhšia ako pole v súbore platobného príkazu (dĺžka poľa 10)."},
+      {"0308", "03080308031", u"Riadok 1, pole ConstSymbolCode: hodnota \"03080308031\" je dlhšia ako pole"},
+      {"<SpecSymbol>99", "<SpecSymbol>99999999999", u"Riadok 1, pole SpecSymbol: hodnota \"99999999999\" je dlhšia"},
+      {"19-1234567890/0200", "1234567-1234567890/0200",
+       u"Riadok 1, pole TargetBankAccount: účet \"1234567-1234567890/0200\" má predčíslie dlhšie ako pole v súbore "
+       u"platobného príkazu (dĺžka poľa 6)."},
+      {"19-1234567890/0200", "19-12345678901/0200", u"Riadok 1, pole TargetBankAccount: účet \"19-12345678901/0200\" má číslo"},
+      {"19-1234567890/0200", "1234567890/02000200", u"Riadok 1, pole TargetBankAccount: účet \"1234567890/02000200\" má kód banky"},
+      {"19-1234567890/0200", "", u"Riadok 1, pole TargetBankAccount: účet nie je zadaný."},
+      {"2000145399/9630", "1234567-2000145399/9630", u"Pole BankAccount: účet \"1234567-2000145399/9630\" má predčíslie"},
+      {"DE89370400440532013000", forty,
+       u"Riadok 2, pole TargetBankAccount: hodnota \"" + Utf8ToString(forty) + u"\" je dlhšia ako pole v súbore "
+       u"platobného príkazu (dĺžka poľa 34)."},
+      {"USD", "USDX", u"Riadok 2, pole CurrencyCode: hodnota \"USDX\" je dlhšia"},
+      {"<CountryCode>DE", "<CountryCode>DEU", u"Riadok 2, pole CountryCode: hodnota \"DEU\" je dlhšia"},
+      {"12.5", "-5", u"Riadok 1, pole Amount: suma -5 je záporná."},
+      {"9.5", "-0.01", u"Riadok 2, pole Amount: suma -0.01 je záporná."},
+      {"12.5", "abc", u"Riadok 1, pole Amount: hodnota nie je číslo."},
+      {"12.5", "NaN", u"Riadok 1, pole Amount: hodnota nie je číslo."},
+      {"9.5", "INF", u"Riadok 2, pole Amount: hodnota nie je číslo."},
+      {"<Amount>12.5</Amount>", "<Amount></Amount>", u"Riadok 1, pole Amount: hodnota nie je číslo."},
+      {"<Amount>9.5</Amount>", "", u"Riadok 2, pole Amount: hodnota nie je číslo."},
+      {"12.5", "1e300", u"Riadok 1, pole Amount: Suma "},
+      {"12.5", "92233720368547758.07", u"Riadok 1, pole Amount: Suma "},
+      {"20240305", "20240230", u"Pole DocDate: hodnota nie je platný dátum v tvare rrrrmmdd."},
+      {"20240305", "00000000", u"Pole DocDate: hodnota nie je platný dátum v tvare rrrrmmdd."},
+      {"<DocDate>20240305</DocDate>", "", u"Pole DocDate: hodnota nie je platný dátum v tvare rrrrmmdd."},
+      {"20240307", "abc", u"Pole DueDate: hodnota nie je platný dátum v tvare rrrrmmdd."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.value);
+    const std::string order = FieldsOrder(c.from, c.value);
+    fs::create_directories(fRoot / "export");
+    EXPECT_EQ(0, send(order.data(), static_cast<int32_t>(order.size())));
     std::unique_ptr<TNxParameters> back = PropertiesTree();
-    EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u"")) << amount;
+    EXPECT_EQ(u"N", back->ParamAsString(u"Result_State", u""));
     const String message = back->ParamAsString(u"ErrorMessage_NV", u"");
-    EXPECT_EQ(0u, message.find(u"Pri exporte platobného príkazu došlo k chybe:\r\nSuma ")) << StringToUtf8(message);
-    EXPECT_NE(String::npos, message.find(u" je mimo rozsahu poľa sumy v súbore platobného príkazu.")) << amount;
-    // Nothing of the order is written, the good row neither.
-    EXPECT_TRUE(fs::is_empty(fRoot / "export")) << amount;
+    EXPECT_EQ(0u, message.find(u"Pri exporte platobného príkazu došlo k chybe:\r\n" + c.message)) << StringToUtf8(message);
+    EXPECT_TRUE(fs::is_empty(fRoot / "export"));
+    fs::remove_all(fRoot / "export");
   }
 }
 
@@ -403,31 +456,31 @@ TEST_F(ModuleRoads, ReceivedDataFillsBuffersOfEverySizeWithTheSameBytes) {
   EXPECT_EQ(text.size() - tail.size(), text.find(tail));
 }
 
-// One local and one foreign row; AField replaces the local row's variable symbol, the
-// foreign row's beneficiary name and both amounts where the case asks.
+// One local and one foreign row; AText is the local row's description (no field of the
+// file) and the foreign row's beneficiary name and street, AAmount both amounts.
 std::string HostileOrder(const std::string& AHead, const std::string& AAmount, const std::string& AText) {
   return AHead + "<PaymentOrder><DocDate>20240305</DocDate><DueDate>20240307</DueDate>"
                  "<LocalCurrencyCode>EUR</LocalCurrencyCode><BankAccount><BankAccount>2000145399/9630</BankAccount>"
                  "</BankAccount><Rows><Row><Amount>" +
-         AAmount + "</Amount><CurrencyCode>EUR</CurrencyCode><VarSymbol>" + AText +
-         "</VarSymbol><TargetBankAccount>1234567890/0200</TargetBankAccount><PaymentType>1</PaymentType></Row>"
+         AAmount + "</Amount><CurrencyCode>EUR</CurrencyCode><Description>" + AText +
+         "</Description><TargetBankAccount>1234567890/0200</TargetBankAccount><PaymentType>1</PaymentType></Row>"
          "<Row><Amount>" +
          AAmount + "</Amount><CurrencyCode>usd</CurrencyCode><CountryCode>DE</CountryCode>"
                    "<TargetBankAccount>DE89370400440532013000</TargetBankAccount><TargetCompany><Name>" +
          AText + "</Name><Street>" + AText + "</Street></TargetCompany><PaymentType>2</PaymentType></Row></Rows></PaymentOrder>";
 }
 
-// Hostile payment orders through the export: broken or wrongly encoded documents and bad
-// amounts are refused with the export's message and write nothing; over-long texts,
-// accents and characters outside the code page keep every line at its width.
+// Hostile payment orders through the export: broken or wrongly encoded documents and amounts
+// that are no amount to pay are refused with the export's message and write nothing;
+// over-long free texts, accents and characters outside the code page keep every line at its
+// width.
 TEST_F(ModuleRoads, HostilePaymentOrders) {
   InitExportSettings();
   auto send = Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder");
   const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   const std::string cp1250 = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>";
   const std::string longText = std::string(300, 'x') + "\xC5\xBD\xC4\xBE\xF0\x9F\x98\x80";  // ...Žľ and an emoji
-  // An amount that is blank or cannot be read as a number is 0; the field holds the
-  // hundredths cut toward zero, a minus sign inside the zero padding.
+  // The field holds the hundredths cut toward zero.
   struct TCase {
     const char* what;
     std::string bytes;
@@ -437,12 +490,12 @@ TEST_F(ModuleRoads, HostilePaymentOrders) {
       {"truncated", HostileOrder(utf8, "1.5", "x").substr(0, 150), nullptr},
       {"not UTF-8 as declared", HostileOrder(utf8, "1.5", "Ko\x9Aice"), nullptr},
       {"code page as declared", HostileOrder(cp1250, "1.5", "Ko\x9Aice \x8E"), "000000000000150"},
-      {"letters for an amount", HostileOrder(utf8, "abc", "x"), "000000000000000"},
-      {"NaN for an amount", HostileOrder(utf8, "NaN", "x"), "000000000000000"},
-      {"infinite amount", HostileOrder(utf8, "INF", "x"), "000000000000000"},
-      {"amount beyond doubles", HostileOrder(utf8, "1e400", "x"), "000000000000000"},
+      {"letters for an amount", HostileOrder(utf8, "abc", "x"), nullptr},
+      {"NaN for an amount", HostileOrder(utf8, "NaN", "x"), nullptr},
+      {"infinite amount", HostileOrder(utf8, "INF", "x"), nullptr},
+      {"amount beyond doubles", HostileOrder(utf8, "1e400", "x"), nullptr},
       {"tiny amount", HostileOrder(utf8, "1e-400", "x"), "000000000000000"},
-      {"negative amount", HostileOrder(utf8, "-0.29", "x"), "000000000000-29"},
+      {"negative amount", HostileOrder(utf8, "-0.29", "x"), nullptr},
       {"hundredths cut", HostileOrder(utf8, "12.349", "x"), "000000000001234"},
       {"largest amount of the field", HostileOrder(utf8, "9999999999999.99", "x"), "999999999999999"},
       {"over-long texts", HostileOrder(utf8, "1.5", longText), "000000000000150"},
@@ -477,8 +530,8 @@ TEST_F(ModuleRoads, HostilePaymentOrders) {
       EXPECT_EQ("KOSICE Z", foreign.substr(3 + 6 + 8 + 4 * 35, 8));
     }
     if (std::string(c.what) == "over-long texts") {
-      EXPECT_EQ(std::string(10, 'x'), local.substr(59, 10));
       EXPECT_EQ(std::string(35, 'X'), foreign.substr(3 + 6 + 8 + 4 * 35, 35));
+      EXPECT_EQ(std::string(35, 'X'), foreign.substr(3 + 6 + 8 + 5 * 35, 35));
     }
   }
 }

@@ -142,12 +142,24 @@ TEST(TarvoBankaLines, LocalLineFieldRules) {
   FakeOrder order;
   FakeRow row;
   row.fTarget.Account = u"1234567890/0200";
-  row.fVar = u"123456789012";  // longer than ten: its first ten
+  row.fVar = u" 1234567890 ";  // trimmed, ten characters
   row.fAmount = 0.29;          // 29 hundredths
   String line = TNxTarvoBankaDriver::LocalPaymentLine(order, row, 12);
   EXPECT_EQ(u"000012", line.substr(0, 6));
   EXPECT_EQ(u"000000000000029", line.substr(28, 15));
   EXPECT_EQ(u"1234567890", line.substr(59, 10));
+  // A symbol longer than its field would be another symbol cut to ten: refused, naming the
+  // row where it is given.
+  row.fVar = u"123456789012";
+  try {
+    TNxTarvoBankaDriver::LocalPaymentLine(order, row, 12, 3);
+    ADD_FAILURE() << "cut";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(u"Riadok 3, pole VarSymbol: hodnota \"123456789012\" je dlhšia ako pole v súbore platobného príkazu "
+              u"(dĺžka poľa 10).",
+              e.Message());
+  }
+  EXPECT_THROW(TNxTarvoBankaDriver::LocalPaymentLine(order, row, 12), EConvertError);
 }
 
 // The ten-character account number fields hold the account's number; its prefix stands
@@ -215,6 +227,7 @@ TEST(TarvoBankaLines, ForeignChargesUrgencyAndCurrencyPadding) {
   } cases[] = {{0, 0, u"OUR", u"STD"}, {2, 1, u"SHA", u"URG"}, {7, 9, u"   ", u"000"}};
   for (const Case& c : cases) {
     FakeRow row;
+    row.fTarget.Account = u"DE89370400440532013000";
     row.fIssue = c.issue;
     row.fUrgent = c.urgent;
     row.fCurrency = u"kc";
@@ -830,6 +843,7 @@ TEST_F(TarvoBankaDriverTest, NonBasicPlaneCharactersKeepTheExportLineWidth) {
   // its width in characters either way.
   FakeOrder order;
   FakeRow row;
+  row.fTarget.Account = u"DE89370400440532013000";
   row.fCompany = u"Firma \U0001F600";
   row.fCompanyAddress = {String(34, u'x') + u"\U0001F600", u"", u""};
   const String line = TNxTarvoBankaDriver::ForeignPaymentLine(order, row, 1);
