@@ -61,6 +61,18 @@ std::map<std::string, std::string> FilesIn(const fs::path& AFolder) {
   return files;
 }
 
+// The statement document as UTF-8 text.
+std::string DocumentText(const fs::path& AFile) {
+  const std::string bytes = ReadFile(AFile);
+  return StringToUtf8(String(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2));
+}
+
+size_t Occurrences(const std::string& AText, const std::string& APart) {
+  size_t n = 0;
+  for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + 1)) ++n;
+  return n;
+}
+
 std::vector<std::string> Lines(const std::string& AText) {
   std::vector<std::string> lines;
   for (size_t start = 0; start < AText.size();) {
@@ -217,6 +229,67 @@ TEST(UnattendedRun, ARunWithoutATerminalNeverWaitsOnTheConsole) {
   EXPECT_EQ(1, r.ExitCode) << r.Output;
   EXPECT_NE(std::string::npos, r.Output.find("Vyberte súbor výpisu.")) << r.Output;
   EXPECT_NE(std::string::npos, r.Output.find("(no terminal to answer at)")) << r.Output;
+}
+
+// ---------------------------------------------------------------------------
+// Exit codes, result keys and messages
+
+std::string AboItem(const std::string& AAmount, char APosting, const std::string& ADate = "150524") {
+  std::string line = "075" + std::string(125, ' ');
+  line.replace(3, 16, "0000002000145399");
+  line.replace(19, 16, "0000001234567890");
+  line.replace(48, 12, AAmount);
+  line[60] = APosting;
+  line.replace(61, 10, "0000001234");
+  line.replace(122, 6, ADate);
+  return line;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+// A statement line cut short, where the bank's program had not finished writing it, or a line
+// that cannot be read, fails the import with its line number (and the columns of the field);
+// the rows before it are delivered, never a row of the line that failed.
+TEST(UnattendedRun, CutAndBadStatementLinesFailWithTheirLine) {
+  nx_test::TTempFolder temp("unattended_lines");
+  const std::string good = AboItem("000000250000", '2');
+  const std::string extended = good + "    CZK0000000250000";  // 2500 CZK in the bank's extension
+  const std::string header = "074" + std::string(102, ' ') + "012" + "150524";
+  struct TCase {
+    std::string what;
+    std::string text;
+    size_t rows;          // delivered
+    std::string message;  // in the output
+  };
+  std::vector<TCase> cases;
+  // Cut anywhere in the extension's amount: 2500 would come back as 0.02, 0.25, 2.5 ...
+  for (size_t length = 137; length < extended.size(); length += 3)
+    cases.push_back({"the extension cut after " + std::to_string(length) + " characters",
+                     extended + "\r\n" + extended.substr(0, length), 1, "Riadok 2, stĺpce 133-172: "});
+  cases.push_back({"cut in the date", good + "\r\n" + good.substr(0, 125), 1, "Riadok 2: riadok je neúplný: jeho dĺžka je 125"});
+  cases.push_back({"cut in the symbols", good + "\r\n" + good.substr(0, 80), 1, "Riadok 2: riadok je neúplný: jeho dĺžka je 80"});
+  cases.push_back({"a header cut in its date", header.substr(0, 112) + "\r\n" + good, 0, "Riadok 1: riadok je neúplný"});
+  // A header two columns longer than the format's: its date reads 27.21.08.
+  cases.push_back({"a header of other columns", "074" + std::string(104, ' ') + "012" + "270821" + "\r\n" + good, 0,
+                   "Riadok 1, stĺpce 109-114: "});
+  cases.push_back({"an impossible date", good + "\r\n" + AboItem("000000250000", '2', "310224"), 1,
+                   "Riadok 2, stĺpce 123-128: "});
+  cases.push_back({"letters for an amount", good + "\r\n" + good + "\r\n" + AboItem("00000000x100", '1'), 2,
+                   "Riadok 3, stĺpce 49-60: "});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp.Write("statement.abo", c.text);
+    fs::remove(temp.Root() / "statement.xml");
+    const THostResult r = Host({"--extra", "ImportFile=" + temp.File("statement.abo"), "receive-statement", "-o",
+                                temp.File("statement.xml")});
+    EXPECT_EQ(1, r.ExitCode) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find("Importovaný súbor obsahuje chybné alebo poškodené dáta.")) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find(c.message)) << r.Output;
+    const std::string document = DocumentText(temp.Root() / "statement.xml");
+    EXPECT_EQ(c.rows, Occurrences(document, "<Row>")) << document;
+    EXPECT_EQ(c.rows, Occurrences(document, "<Amount>2500</Amount>")) << document;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ const char16_t* const STarvoNotADate = u"hodnota nie je platný dátum v tvare r
 const char16_t* const STarvoNoAccount = u"účet nie je zadaný.";
 const char16_t* const STarvoAccountPartTooLong = u"účet \"%s\" má %s dlhšie ako pole v súbore platobného príkazu (dĺžka poľa %d).";
 const char16_t* const STarvoTooManyRows = u"Riadok %d: súbor platobného príkazu pojme najviac %d platieb.";
+const char16_t* const STarvoLineAt = u"Riadok %d: %s";
+const char16_t* const STarvoLineColumnAt = u"Riadok %d, stĺpec %d: %s";
+const char16_t* const STarvoLineColumnsAt = u"Riadok %d, stĺpce %d-%d: %s";
+const char16_t* const STarvoLineCut = u"riadok je neúplný: jeho dĺžka je %d, záznam %s má dĺžku aspoň %d.";
+const char16_t* const STarvoExtensionCut = u"mena a suma rozšírenia sú neúplné.";
 
 namespace {
 

@@ -31,6 +31,12 @@ extern const char16_t* const STarvoNotADate;        // "hodnota nie je platný d
 extern const char16_t* const STarvoNoAccount;       // "účet nie je zadaný."
 extern const char16_t* const STarvoAccountPartTooLong;  // "účet \"%s\" má %s dlhšie ako pole ..."
 extern const char16_t* const STarvoTooManyRows;     // "Riadok %d: súbor platobného príkazu ..."
+// Statement lines that cannot be read.
+extern const char16_t* const STarvoLineAt;          // "Riadok %d: %s"
+extern const char16_t* const STarvoLineColumnAt;    // "Riadok %d, stĺpec %d: %s"
+extern const char16_t* const STarvoLineColumnsAt;   // "Riadok %d, stĺpce %d-%d: %s"
+extern const char16_t* const STarvoLineCut;         // "riadok je neúplný: ..."
+extern const char16_t* const STarvoExtensionCut;    // "mena a suma rozšírenia sú neúplné."
 
 namespace tarvo_detail {
 // The object behind a reference or a pointer, so the line builders read accessors
@@ -109,7 +115,11 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   template <class TOrder, class TRow>
   static String ForeignPaymentLine(const TOrder& AOrder, const TRow& ARow, Integer ASequence,
                                    Integer ARowNumber = 0);
-  // Parses ABO text into the statement; the first failure raises (rows read so far stay).
+  // Parses ABO text into the statement. The first line that cannot be read raises, naming
+  // the line (its number in the text, from 1) and, for a field, its columns; the rows read
+  // before it stay, the row of that line is not added. A "075" line cut short within its
+  // amount, symbols or date, or within the amount of its currency extension, cannot be
+  // read.
   template <class TStatement>
   static void ParseAboText(const String& AText, TStatement& AStatement, bool ATrimZeros, bool ARecogniseOwnAccount);
 
@@ -223,7 +233,9 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
   using tarvo_detail::Ref;
   const Integer currentYear = YearOf(::Date());
   String repaired;
+  Integer lineNumber = 0;
   ForEachLine(AText, [&](StringView ALine, bool ASurrogates) {
+    ++lineNumber;
     // A column as a view of the line. Only in a line with surrogates can a boundary cut
     // a pair: its columns are repaired copies, each valid until the next column is cut.
     auto columns = [&](StringView APart, Integer AFirst, Integer ALast) -> StringView {
@@ -232,36 +244,65 @@ void TNxTarvoBankaDriver::ParseAboText(const String& AText, TStatement& AStateme
       repaired = ReplaceUnpairedSurrogates(column);
       return repaired;
     };
+    // A field read from the columns, or the failure raised naming the line and them.
+    auto field = [&](Integer AFirst, Integer ALast, auto&& ARead) {
+      try {
+        return ARead();
+      } catch (const EConvertError& e) {
+        if (AFirst == ALast) throw EConvertError(Format(STarvoLineColumnAt, {lineNumber, AFirst, e.Message()}));
+        throw EConvertError(Format(STarvoLineColumnsAt, {lineNumber, AFirst, ALast, e.Message()}));
+      }
+    };
+    // A record ends with the last column read from it (the number and date of the header,
+    // the date of the item): a line ending before it is cut short, as a statement the bank
+    // is still writing is, and its values would be wrong.
+    auto whole = [&](size_t ALength, const char16_t* AKind) {
+      if (ALine.size() < ALength)
+        throw EConvertError(
+            Format(STarvoLineAt, {lineNumber, Format(STarvoLineCut, {Integer(ALine.size()), String(AKind), Integer(ALength)})}));
+    };
     // The record types are digits, which have no case: comparing without regard to case
     // is comparing as they stand.
     const StringView kind = ALine.substr(0, 3);
     if (kind == u"074") {
+      whole(114, u"074");
+      const TDateTime date = field(109, 114, [&] { return AboDate(columns(ALine, 109, 114), currentYear); });
       AStatement.SetExternalNumber(String(columns(ALine, 106, 108)));
-      AStatement.SetDocDate(AboDate(columns(ALine, 109, 114), currentYear));
+      AStatement.SetDocDate(date);
     } else if (kind == u"075") {
+      // Every value is read before the row is made: a line that fails adds no row.
+      const bool credit = field(61, 61, [&] {
+        const StringView posting = columns(ALine, 61, 61);
+        if (posting == u"1") return false;
+        if (posting == u"2") return true;
+        throw EConvertError(STarvoBadPostingCode);
+      });
+      whole(128, u"075");
+      String currency;
+      double amount = 0;
+      const String extension = Trim(columns(ALine, 133, 172));
+      if (!extension.empty()) {
+        // The currency code (3) and the amount (13) of the extension, whole.
+        if (extension.size() < 16)
+          throw EConvertError(Format(STarvoLineColumnsAt, {lineNumber, 133, 172, String(STarvoExtensionCut)}));
+        currency = columns(extension, 1, 3);
+        amount = field(133, 172, [&] { return AboAmount(columns(extension, 4, 16)); });
+      } else {
+        currency = u"EUR";
+        amount = field(49, 60, [&] { return AboAmount(columns(ALine, 49, 60)); });
+      }
+      const TDateTime date = field(123, 128, [&] { return AboDate(columns(ALine, 123, 128), currentYear); });
       auto& row = Ref(AStatement.AddRow());
       row.SetTrimZeroes(ATrimZeros);
       row.SetBankAccount(columns(ALine, 20, 35));
-      const StringView posting = columns(ALine, 61, 61);
-      if (posting == u"1")
-        row.SetCredit(false);
-      else if (posting == u"2")
-        row.SetCredit(true);
-      else
-        throw EConvertError(STarvoBadPostingCode);
-      const String extension = Trim(columns(ALine, 133, 172));
-      if (!extension.empty()) {
-        row.SetCurrencyCode(columns(extension, 1, 3));
-        row.SetAmount(AboAmount(columns(extension, 4, 16)));
-      } else {
-        row.SetCurrencyCode(u"EUR");
-        row.SetAmount(AboAmount(columns(ALine, 49, 60)));
-      }
+      row.SetCredit(credit);
+      row.SetCurrencyCode(currency);
+      row.SetAmount(amount);
       row.SetVarSymbol(columns(ALine, 62, 71));
       row.SetConstSymbolCode(columns(ALine, 72, 81));
       row.SetSpecSymbol(columns(ALine, 82, 91));
       row.SetDescription(ZUDString::TrimL(columns(ALine, 98, 117), u"0"));
-      row.SetDocDate(AboDate(columns(ALine, 123, 128), currentYear));
+      row.SetDocDate(date);
       if (ARecogniseOwnAccount)
         row.SetOwnBankAccount(String(columns(ALine, 4, 19)) + CFxVURBankCommon::BankCode(hbbTarvoBanka_SK));
     }

@@ -1,7 +1,8 @@
 // ABO statement files of every shape through the driver's statement road, compared with
 // the statement document computed by a small reference written apart from the driver:
 // the columns of the "074" and "075" records, amounts, dates, symbols, the own account,
-// the first bad line and the character set of the file.
+// the first bad or cut line (its number and columns; its row never delivered) and the
+// character set of the file.
 #include "drivers/homebank/sk_TarvoBanka/uTarvoBankaDriver.h"
 
 #include "platform/runtime/OwnedPtr.h"
@@ -206,13 +207,20 @@ struct TRow {
 struct TExpected {
   TNode Document;
   bool Failed = false;
-  bool PostingFailed = false;
+  String Message;  // the failure's text as the driver records it; for a field whose value the
+                   // platform's conversion refuses, its beginning
+  bool MessageWhole = true;
+};
+
+// What a line's failure says: its number, the columns of the field where one failed.
+struct TLineFailure {
+  String Message;
+  bool Whole = true;
 };
 
 TExpected Reference(const String& AText, const TSettings& ASettings) {
   String number = u"-1", date;
   std::vector<TRow> rows;
-  bool failed = false, postingFailed = false;
   std::vector<String> lines;
   size_t start = 0;
   for (size_t i = 0; i < AText.size(); ++i) {
@@ -222,41 +230,61 @@ TExpected Reference(const String& AText, const TSettings& ASettings) {
     start = i + 1;
   }
   if (start < AText.size()) lines.push_back(AText.substr(start));
+  TExpected expected;
   try {
-    for (const String& line : lines) {
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const String& line = lines[n];
+      const String at = u"Riadok " + Utf8ToString(std::to_string(n + 1));
+      // A field that the conversion refuses fails naming the line and its columns.
+      auto field = [&](const char16_t* AColumns, auto&& ARead) {
+        try {
+          return ARead();
+        } catch (const TFailure&) {
+          throw TLineFailure{at + u", stĺpce " + AColumns + u": ", false};
+        }
+      };
+      auto whole = [&](size_t ALength, const char16_t* AKind) {
+        if (line.size() < ALength)
+          throw TLineFailure{at + u": riadok je neúplný: jeho dĺžka je " + Utf8ToString(std::to_string(line.size())) +
+                             u", záznam " + AKind + u" má dĺžku aspoň " + Utf8ToString(std::to_string(ALength)) + u"."};
+      };
       const String kind = line.substr(0, 3);
       if (kind == u"074") {
+        whole(114, u"074");
+        date = field(u"109-114", [&] { return AboDate(Column(line, 109, 114)); });
         number = Column(line, 106, 108);
-        date = AboDate(Column(line, 109, 114));
       } else if (kind == u"075") {
-        TRow& row = rows.emplace_back();
+        // The row is delivered only when its line is read whole.
+        TRow row;
         row.BankAccount = Column(line, 20, 35);
         const String posting = Column(line, 61, 61);
-        if (posting != u"1" && posting != u"2") {
-          postingFailed = true;
-          throw TFailure();
-        }
+        if (posting != u"1" && posting != u"2") throw TLineFailure{at + u", stĺpec 61: Chybný kód účtovania"};
         row.Credit = posting == u"2" ? u"A" : u"N";
+        whole(128, u"075");
         const String extension = Trimmed(Column(line, 133, 172));
         if (!extension.empty()) {
+          if (extension.size() < 16) throw TLineFailure{at + u", stĺpce 133-172: mena a suma rozšírenia sú neúplné."};
           row.CurrencyCode = Column(extension, 1, 3);
-          row.Amount = AboAmount(Column(extension, 4, 16));
+          row.Amount = field(u"133-172", [&] { return AboAmount(Column(extension, 4, 16)); });
         } else {
           row.CurrencyCode = u"EUR";
-          row.Amount = AboAmount(Column(line, 49, 60));
+          row.Amount = field(u"49-60", [&] { return AboAmount(Column(line, 49, 60)); });
         }
+        row.DocDate = field(u"123-128", [&] { return AboDate(Column(line, 123, 128)); });
         row.VarSymbol = Trimmed(Column(line, 62, 71));
         if (ASettings.TrimZeros) row.VarSymbol.erase(0, std::min(row.VarSymbol.size(), row.VarSymbol.find_first_not_of(u'0')));
         row.ConstSymbolCode = Column(line, 72, 81);
         row.SpecSymbol = Column(line, 82, 91);
         row.Description = Column(line, 98, 117);
         row.Description.erase(0, std::min(row.Description.size(), row.Description.find_first_not_of(u'0')));
-        row.DocDate = AboDate(Column(line, 123, 128));
         if (ASettings.OwnAccount) row.OwnBankAccount = Column(line, 4, 19) + u"9630";
+        rows.push_back(row);
       }
     }
-  } catch (const TFailure&) {
-    failed = true;
+  } catch (const TLineFailure& f) {
+    expected.Failed = true;
+    expected.Message = u"Importovaný súbor obsahuje chybné alebo poškodené dáta.\r\n" + f.Message;
+    expected.MessageWhole = f.Whole;
   }
   TNode document{u"WEXO-QV-BankStatement", String(), {}};
   if (!date.empty()) document.Children.push_back({u"DocDate", date, {}});
@@ -264,7 +292,8 @@ TExpected Reference(const String& AText, const TSettings& ASettings) {
   TNode rowsNode{u"Rows", String(), {}};
   for (const TRow& row : rows) rowsNode.Children.push_back(row.Node());
   document.Children.push_back(rowsNode);
-  return {document, failed, postingFailed};
+  expected.Document = document;
+  return expected;
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +309,7 @@ const String kDigits = u"0123456789";
 const String kTextChars = u"0000 abcXYZ123.,-/&<>\"'\táčďéíľňóôšťúýžÁČŠŽäö\x01\x1F";
 
 String RandomDate(TRandom& ARandom) {
-  switch (Below(ARandom, 14)) {
+  switch (Below(ARandom, 40)) {
     case 0: return u"15x524";
     case 1: return u"310224";  // no such day
     case 2: return u"290200";  // the 29th in a leap year of the nearest century, or none
@@ -300,8 +329,9 @@ String RandomItem(TRandom& ARandom) {
   put(20, Below(ARandom, 4) == 0 ? Pick(ARandom, u"0123 AB-/", 16) : Pick(ARandom, kDigits, 16));
   put(36, Pick(ARandom, kTextChars, 13));
   put(49, Below(ARandom, 25) == 0 ? String(u"00000000012x") : Pick(ARandom, kDigits, 12));
-  const char16_t postings[] = u"1212121212124 0";
-  line[60] = postings[Below(ARandom, 15)];
+  // Now and then a posting code the format does not know.
+  const char16_t postings[] = u"4 0";
+  line[60] = Below(ARandom, 20) == 0 ? postings[Below(ARandom, 3)] : (Below(ARandom, 2) == 0 ? u'1' : u'2');
   String variable = Pick(ARandom, kDigits, 10);
   if (Below(ARandom, 2) == 0) {
     const size_t zeros = static_cast<size_t>(Below(ARandom, 11));
@@ -326,8 +356,8 @@ String RandomItem(TRandom& ARandom) {
     case 1: line += String(static_cast<size_t>(Below(ARandom, 40)), u' '); break;  // blanks only
     default: break;
   }
-  // Now and then a line that ends early.
-  if (Below(ARandom, 10) == 0) line.resize(static_cast<size_t>(50 + Below(ARandom, 100)));
+  // Now and then a line that ends early (a bank's program still writing it).
+  if (Below(ARandom, 25) == 0) line.resize(static_cast<size_t>(50 + Below(ARandom, 100)));
   return line;
 }
 
@@ -336,7 +366,7 @@ String RandomHeader(TRandom& ARandom) {
   line += Below(ARandom, 8) == 0 ? String(u"-1 ") : Pick(ARandom, kDigits, 3);
   line += RandomDate(ARandom);
   line += Pick(ARandom, kTextChars, static_cast<size_t>(Below(ARandom, 20)));
-  if (Below(ARandom, 8) == 0) line.resize(static_cast<size_t>(100 + Below(ARandom, 16)));
+  if (Below(ARandom, 20) == 0) line.resize(static_cast<size_t>(100 + Below(ARandom, 16)));
   return line;
 }
 
@@ -408,15 +438,15 @@ TEST(StatementReference, RandomStatementsGiveTheDocumentOfTheReference) {
       continue;
     }
     ++failures;
-    const String head = u"Importovaný súbor obsahuje chybné alebo poškodené dáta.\r\n";
-    if (expected.PostingFailed)
-      EXPECT_EQ(head + u"Chybný kód účtovania", messages);
+    if (expected.MessageWhole)
+      EXPECT_EQ(expected.Message, messages);
     else
-      EXPECT_TRUE(messages.size() > head.size() && messages.substr(0, head.size()) == head) << StringToUtf8(messages);
+      EXPECT_TRUE(messages.size() > expected.Message.size() && messages.substr(0, expected.Message.size()) == expected.Message)
+          << StringToUtf8(messages);
     EXPECT_EQ(u"N", params.ParamAsString(vur_keys::ResultState, u"<none>"));
   }
-  EXPECT_GT(failures, 50);
-  EXPECT_GT(rows, 800);
+  EXPECT_GT(failures, 50) << rows;
+  EXPECT_GT(rows, 800) << failures;
 }
 
 }  // namespace statement_reference

@@ -350,9 +350,9 @@ TEST(TarvoBankaAbo, BadPostingCodeStopsKeepingEarlierRows) {
       TNxTarvoBankaDriver::ParseAboText(good + u"\r\n" + bad + u"\r\n" + good, st, false, false);
       ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
-      EXPECT_EQ(u"Chybný kód účtovania", e.Message());
+      EXPECT_EQ(u"Riadok 2, stĺpec 61: Chybný kód účtovania", e.Message());
     }
-    ASSERT_EQ(2u, st.Rows.size());  // the failed row stays as far as it was filled
+    ASSERT_EQ(1u, st.Rows.size());  // the rows before it; the failed line's row is not handed over
     EXPECT_EQ(u"", st.Rows[0]->OwnBankAccount);
   }
 }
@@ -371,12 +371,17 @@ TEST(TarvoBankaAbo, ColumnBoundariesCuttingAPairGiveReplacementCharacters) {
   EXPECT_EQ(u"\uFFFD", st.Rows[0]->Description.substr(st.Rows[0]->Description.size() - 1));
   for (const auto* text : {&st.Rows[0]->VarSymbol, &st.Rows[0]->ConstSymbolCode, &st.Rows[0]->Description})
     EXPECT_FALSE(HasUnpairedSurrogate(*text));
-  // The currency extension is cut the same way.
+  // The currency extension is cut the same way: its amount then starts with half a pair,
+  // and the line fails naming the extension's columns, with no row of it.
   String extended = AboItem(u"1", u"", u'2', u"", u"", u"", u"", u"010124") + u"    " + u"CZ\U0001F600" + u"0000000012345";
   FakeStatement ext;
-  EXPECT_THROW(TNxTarvoBankaDriver::ParseAboText(extended, ext, false, false), EConvertError);
-  ASSERT_EQ(1u, ext.Rows.size());
-  EXPECT_EQ(u"CZ\uFFFD", ext.Rows[0]->CurrencyCode);
+  try {
+    TNxTarvoBankaDriver::ParseAboText(extended, ext, false, false);
+    ADD_FAILURE() << "read";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(0u, e.Message().find(u"Riadok 1, stĺpce 133-172: ")) << StringToUtf8(e.Message());
+  }
+  EXPECT_EQ(0u, ext.Rows.size());
   // Among lines without such characters: each line is cut by what it holds itself.
   const String plain = AboItem(u"1", u"000000000100", u'2', u"", u"", u"", u"Platba", u"010124");
   FakeStatement mixed;
