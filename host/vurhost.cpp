@@ -69,7 +69,9 @@ const char* const kUsage =
     "  --extra NAME=VALUE   run-time property (SetExtraProperty), repeatable\n"
     "  --save-props FILE    the driver's properties after the command (GetPropertiesData)\n"
     "  --help               this text\n"
-    "exit code: 0 the driver call succeeded, 1 it returned 0 (see the result keys), 2 usage error\n";
+    "  (send-payment and receive-statement hand in no Result_State of an earlier run)\n"
+    "exit code: 0 the driver call succeeded, 1 it returned 0 or reported a failure (Result_State N;\n"
+    "           see the result keys), 2 usage error\n";
 
 int Usage(const char* AProblem = nullptr) {
   if (AProblem) std::fprintf(stderr, "vurhost: %s\n", AProblem);
@@ -111,6 +113,11 @@ bool WriteFile(const std::string& AName, const uint8_t* AData, size_t ASize) {
 
 bool WriteFile(const std::string& AName, const TBytes& ABytes) { return WriteFile(AName, ABytes.data(), ABytes.size()); }
 
+// The commands whose failures the driver tells by "Result_State" (beside their result).
+bool ReportsResultState(const std::string& ACommand) {
+  return ACommand == "send-payment" || ACommand == "receive-statement";
+}
+
 bool SplitAssignment(const std::string& AText, String& AName, String& AValue) {
   size_t eq = AText.find('=');
   if (eq == std::string::npos || eq == 0) return false;
@@ -146,16 +153,31 @@ bool LoadModule(const std::string& APath, TModule& AModule) {
          Resolve(AModule.Handle, "SetExtraProperty", AModule.SetExtraProperty);
 }
 
-// The blob handed to InitDriverProperties: the --props file with the --set settings.
+// The blob handed to InitDriverProperties: the --props file with the --set settings. A
+// command whose failures the driver tells by "Result_State" gets the blob without the one an
+// earlier run left (the driver only ever sets it), so that the key afterwards is this
+// command's.
 bool BuildBlob(const TOptions& AOptions, TBytes& ABlob) {
   ABlob.clear();
   if (!AOptions.Props.empty() && !ReadFile(AOptions.Props, ABlob)) {
     std::fprintf(stderr, "vurhost: cannot read %s\n", AOptions.Props.c_str());
     return false;
   }
-  if (AOptions.Settings.empty()) return true;
   TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
-  if (!ABlob.empty()) params->LoadFromBytes(ABlob);
+  if (AOptions.Settings.empty()) {
+    if (ABlob.empty() || !ReportsResultState(AOptions.Command)) return true;
+    try {
+      params->LoadFromBytes(ABlob);
+    } catch (const Exception&) {
+      return true;  // a blob the driver cannot load either: handed in as it is, for it to refuse
+    }
+    if (!params->ParamExist(u"Result_State")) return true;  // handed in byte for byte
+  } else if (!ABlob.empty()) {
+    params->LoadFromBytes(ABlob);
+  }
+  if (ReportsResultState(AOptions.Command))
+    while (params->DeleteByName(u"Result_State")) {
+    }
   for (const TSetting& s : AOptions.Settings) {
     while (params->DeleteByName(s.Name)) {
     }
@@ -193,8 +215,9 @@ void PrintParams(std::FILE* AOut, const TNxParameter& AParams, int ADepth) {
   }
 }
 
-// The result keys of the last operation, from the driver's properties.
-void PrintResultKeys(std::FILE* AOut, const TModule& AModule) {
+// The result keys of the last operation, from the driver's properties; whether the driver
+// reported a failure ("Result_State" "N").
+bool PrintResultKeys(std::FILE* AOut, const TModule& AModule) {
   TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
   params->LoadFromBytes(FetchProperties(AModule));
   for (const char16_t* key : {u"Result_State", u"StatementFileName", u"ZippedFileName"})
@@ -205,6 +228,7 @@ void PrintResultKeys(std::FILE* AOut, const TModule& AModule) {
     for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;) text.replace(pos, 2, "\n  ");
     std::fprintf(AOut, "ErrorMessage_NV:\n  %s\n", text.c_str());
   }
+  return params->ParamAsString(u"Result_State", String()) == u"N";
 }
 
 std::string GuidText(const uint8_t ABytes[16]) {
@@ -266,12 +290,14 @@ int Run(const TOptions& AOptions) {
     }
     int32_t sent = m.SendPaymentOrder(order.data(), static_cast<int32_t>(order.size()));
     std::printf("SendPaymentOrder: %d\n", sent);
-    PrintResultKeys(stdout, m);
-    result = sent ? 0 : 1;
+    const bool failed = PrintResultKeys(stdout, m);
+    result = sent && !failed ? 0 : 1;
   } else if (AOptions.Command == "receive-statement") {
     int32_t size = m.ReceiveBankStatement();
     std::fprintf(stderr, "ReceiveBankStatement: %d\n", size);
-    PrintResultKeys(stderr, m);
+    // A statement with a bad line still gives the rows before it: they are written, and the
+    // exit code tells of the failure.
+    const bool failed = PrintResultKeys(stderr, m);
     if (size > 0) {
       // The host's buffer, filled by the module (not cleared first: every byte is written),
       // in pages of its own that a document of tens of megabytes fills a huge page at a time.
@@ -289,7 +315,7 @@ int Run(const TOptions& AOptions) {
         std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), length);
       }
     }
-    result = size > 0 ? 0 : 1;
+    result = size > 0 && !failed ? 0 : 1;
   } else if (AOptions.Command == "edit-properties") {
     int32_t edited = m.EditProperties();
     std::printf("EditProperties: %d\n", edited);

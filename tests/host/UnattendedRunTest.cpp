@@ -245,6 +245,29 @@ std::string AboItem(const std::string& AAmount, char APosting, const std::string
   return line;
 }
 
+// The host's exit code says failure whenever the driver reports one ("Result_State" "N"),
+// also where the driver's result counts the operation as done (a statement whose bad line
+// stops it, the rows before it delivered); a result key that an earlier run left in the
+// properties handed in is not this run's.
+TEST(UnattendedRun, TheExitCodeSaysFailureWheneverTheDriverReportsOne) {
+  nx_test::TTempFolder temp("unattended_exit");
+  const std::string good = AboItem("000000250000", '2');
+  temp.Write("import/bad.abo", good + "\r\n" + good + "\r\n" + AboItem("000000000100", '9') + "\r\n" + good + "\r\n");
+  temp.Write("import/good.abo", good + "\r\n");
+  const THostResult bad = Host({"--save-props", temp.File("failed.props"), "--extra", "ImportFile=" + temp.File("import/bad.abo"),
+                                "receive-statement", "-o", temp.File("bad.xml")});
+  EXPECT_EQ(1, bad.ExitCode) << bad.Output;
+  EXPECT_NE(std::string::npos, bad.Output.find("Result_State: N")) << bad.Output;
+  EXPECT_NE(std::string::npos, bad.Output.find("Riadok 3, stĺpec 61: Chybný kód účtovania")) << bad.Output;
+  // The rows before the bad line are delivered, and nothing of it.
+  EXPECT_EQ(2u, Occurrences(DocumentText(temp.Root() / "bad.xml"), "<Row>"));
+
+  const THostResult again = Host({"--props", temp.File("failed.props"), "--extra", "ImportFile=" + temp.File("import/good.abo"),
+                                  "receive-statement", "-o", temp.File("good.xml")});
+  EXPECT_EQ(0, again.ExitCode) << again.Output;
+  EXPECT_EQ(1u, Occurrences(DocumentText(temp.Root() / "good.xml"), "<Row>"));
+}
+
 // ---------------------------------------------------------------------------
 // Statements
 

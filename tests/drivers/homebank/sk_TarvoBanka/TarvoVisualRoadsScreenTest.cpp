@@ -948,12 +948,13 @@ std::optional<std::string> ResultKey(const std::string& AOutput, const std::stri
 const char* const kChooseStatement = "Vyberte súbor výpisu.";
 
 // The statement document the host wrote in its run's folder equals the one the non-visual
-// road gives for AFile, byte for byte.
-void ExpectNonVisualDocument(const fs::path& ARun, const std::string& AFile) {
+// road gives for AFile, byte for byte. That road's host ends with AExitCode: 1 where the
+// driver reports a bad line (the rows before it still make the document).
+void ExpectNonVisualDocument(const fs::path& ARun, const std::string& AFile, int AExitCode = 0) {
   const fs::path quiet = ARun / "quiet.xml";
   ASSERT_EQ(nx_test::RunProgram({NX_VURHOST_PATH, "--extra", "ImportFile=" + AFile, "receive-statement", "-o", quiet.string()},
                                 30000),
-            0);
+            AExitCode);
   const std::string expected = nx_test::ReadFile(quiet);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(nx_test::ReadFile(ARun / "statement.xml"), expected);
@@ -1086,7 +1087,7 @@ TEST_F(TarvoVisualRoads, ReceiveStatementCancelledOrAFailureReported) {
     EXPECT_EQ(ResultKey(output, "Result_State"), headless.ResultState) << output;
     EXPECT_EQ(ResultKey(output, "StatementFileName").value_or(""), headless.StatementFileName) << output;
     if (c.Received) {
-      ExpectNonVisualDocument(fTemp.Root() / ("import-" + c.Name), headless.StatementFileName);
+      ExpectNonVisualDocument(fTemp.Root() / ("import-" + c.Name), headless.StatementFileName, c.BadFile ? 1 : 0);
     } else {
       EXPECT_NE(output.find("ReceiveBankStatement: 0\n"), std::string::npos) << output;
       EXPECT_FALSE(fs::exists(fTemp.Root() / ("import-" + c.Name) / "statement.xml"));
