@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileSystem.h"
 #include "platform/files/Files.h"
 #include "platform/text/CodePages.h"
 #include "platform/runtime/DateUtils.h"
@@ -99,43 +104,49 @@ struct TZipCrypto {
 
 std::string PasswordBytes(const String& password) { return StringToCodePage(password, CP_ACP); }
 
-// The decompressors grow their output by what the data really yields, never by what
-// the directory declares, and stop one byte past the declared size: longer data is
-// damage, and a small archive cannot make us reserve memory for a size it declares.
-class TGrowingOutput {
+// Where the decompressors put what an entry yields: a piece at a time into a buffer of its
+// own, handed on to the entry's sink (bytes in memory, or a file) as each piece is filled.
+// The sink gets only what the data really yields, never what the directory declares (a
+// small archive cannot make us reserve memory or disk for a size it declares), and the
+// output stops one byte past the declared size: longer data is damage. The CRC is taken on
+// the way.
+class TEntryOutput {
  public:
-  TGrowingOutput(TBytes& aOut, uint64_t aExpected)
-      : fOut(aOut), fLimit(aExpected < UINT64_MAX ? aExpected + 1 : UINT64_MAX) {
-    fOut.clear();
+  using TSink = std::function<void(const uint8_t*, size_t)>;
+  TEntryOutput(const TSink& aSink, uint64_t aExpected)
+      : fSink(aSink), fLimit(aExpected < UINT64_MAX ? aExpected + 1 : UINT64_MAX) {}
+  // Room for the next piece; 0 once the output is past the declared size.
+  size_t Room() const { return static_cast<size_t>(std::min<uint64_t>(kPiece, fLimit - fCount)); }
+  uint8_t* Piece() { return fBuffer.data(); }
+  // Hands on what the last piece received.
+  void Took(size_t aCount) { Put(fBuffer.data(), aCount); }
+  // Hands on bytes that are already whole elsewhere (cut at the declared size's end).
+  void Put(const uint8_t* aData, size_t aCount) {
+    const size_t kept = static_cast<size_t>(std::min<uint64_t>(aCount, fLimit - fCount));
+    if (kept == 0) return;
+    fCrc = crc32_z(fCrc, aData, kept);
+    fCount += kept;
+    fSink(aData, kept);
   }
-  // Room for the next piece (at most what a 32-bit count holds); 0 once the output is
-  // past the declared size.
-  size_t Grow() {
-    const uint64_t room = std::min<uint64_t>({std::max<uint64_t>(fOut.size(), kFirstPiece), fLimit - fOut.size(),
-                                              uint64_t(UINT32_MAX)});
-    fUsed = fOut.size();
-    fOut.resize(fUsed + static_cast<size_t>(room));
-    return static_cast<size_t>(room);
-  }
-  uint8_t* Piece() { return fOut.data() + fUsed; }
-  // Keeps what the last piece received.
-  void Took(size_t aCount) { fOut.resize(fUsed + aCount); }
-  bool Overlong() const { return fOut.size() >= fLimit; }
+  bool Overlong() const { return fCount >= fLimit; }
+  uint64_t Count() const { return fCount; }
+  uint32_t Crc() const { return static_cast<uint32_t>(fCrc); }
 
  private:
-  static constexpr uint64_t kFirstPiece = 64 * 1024;
-  TBytes& fOut;
+  static constexpr size_t kPiece = 256 * 1024;
+  const TSink& fSink;
   uint64_t fLimit;
-  size_t fUsed = 0;
+  uint64_t fCount = 0;
+  uLong fCrc = crc32_z(0, nullptr, 0);
+  std::vector<uint8_t> fBuffer = std::vector<uint8_t>(kPiece);
 };
 
-bool Inflate(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String& reason) {
+bool Inflate(const uint8_t* src, size_t n, uint64_t expected, TEntryOutput& output, String& reason) {
   z_stream zs{};
   if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
     reason = u"inflate init";
     return false;
   }
-  TGrowingOutput output(out, expected);
   size_t fed = 0;
   int rc = Z_OK;
   while (rc == Z_OK && !output.Overlong()) {
@@ -145,7 +156,7 @@ bool Inflate(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, Strin
       zs.avail_in = static_cast<uInt>(piece);
       fed += piece;
     }
-    const size_t room = output.Grow();
+    const size_t room = output.Room();
     zs.next_out = output.Piece();
     zs.avail_out = static_cast<uInt>(room);
     rc = inflate(&zs, Z_NO_FLUSH);
@@ -163,20 +174,19 @@ bool Inflate(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, Strin
     reason = u"damaged deflate data";
     return false;
   }
-  if (out.size() != expected) {
+  if (output.Count() != expected) {
     reason = u"size mismatch";
     return false;
   }
   return true;
 }
 
-bool Bunzip(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String& reason) {
+bool Bunzip(const uint8_t* src, size_t n, uint64_t expected, TEntryOutput& output, String& reason) {
   bz_stream bz{};
   if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) {
     reason = u"bzip2 init";
     return false;
   }
-  TGrowingOutput output(out, expected);
   size_t fed = 0;
   int rc = BZ_OK;
   while (rc == BZ_OK && !output.Overlong()) {
@@ -186,7 +196,7 @@ bool Bunzip(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String
       bz.avail_in = static_cast<unsigned int>(piece);
       fed += piece;
     }
-    const size_t room = output.Grow();
+    const size_t room = output.Room();
     bz.next_out = reinterpret_cast<char*>(output.Piece());
     bz.avail_out = static_cast<unsigned int>(room);
     const unsigned int given = bz.avail_in;
@@ -201,7 +211,7 @@ bool Bunzip(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String
     reason = u"more data than declared";
     return false;
   }
-  if (rc != BZ_STREAM_END || out.size() != expected) {
+  if (rc != BZ_STREAM_END || output.Count() != expected) {
     reason = rc == BZ_STREAM_END ? u"size mismatch" : u"damaged bzip2 data";
     return false;
   }
@@ -257,7 +267,7 @@ int WvPushBack(void* id, int c) {
 int64_t WvLength(void* id) { return static_cast<TMemReader*>(id)->size; }
 int WvCanSeek(void*) { return 1; }
 
-bool UnWavPack(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, String& reason) {
+bool UnWavPack(const uint8_t* src, size_t n, uint64_t expected, TEntryOutput& output, String& reason) {
   WavpackStreamReader64 reader{};
   reader.read_bytes = WvRead;
   reader.get_pos = WvGetPos;
@@ -273,21 +283,20 @@ bool UnWavPack(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, Str
     reason = u"damaged WavPack data";
     return false;
   }
-  out.clear();
   auto take = [&](const uint8_t* p, size_t len) {
-    if (out.size() + len > expected) return false;
-    out.insert(out.end(), p, p + len);
-    return true;
+    output.Put(p, len);
+    return !output.Overlong();
   };
   bool ok = take(WavpackGetWrapperData(wpc), WavpackGetWrapperBytes(wpc));
   WavpackFreeWrapper(wpc);
   int channels = WavpackGetNumChannels(wpc);
   int bps = WavpackGetBytesPerSample(wpc);
   std::vector<int32_t> buf(4096 * static_cast<size_t>(channels));
+  TBytes chunk;
   while (ok) {
     uint32_t got = WavpackUnpackSamples(wpc, buf.data(), 4096);
     if (got == 0) break;
-    TBytes chunk;
+    chunk.clear();
     chunk.reserve(size_t(got) * channels * bps);
     for (size_t i = 0; i < size_t(got) * channels; ++i) {
       int32_t s = buf[i];
@@ -304,7 +313,7 @@ bool UnWavPack(const uint8_t* src, size_t n, uint64_t expected, TBytes& out, Str
   if (ok) ok = take(WavpackGetWrapperData(wpc), WavpackGetWrapperBytes(wpc));
   WavpackCloseFile(wpc);
   if (!ok && reason.empty()) reason = u"more data than declared";
-  if (ok && out.size() != expected) {
+  if (ok && output.Count() != expected) {
     reason = u"size mismatch";
     ok = false;
   }
@@ -548,7 +557,8 @@ void TZipArchive::Fail(const TZipItem& item, TZipProcessType kind, const String&
   throw EZipArchiveError(u"Zip entry " + item.FileName + u": " + reason);
 }
 
-bool TZipArchive::Decompress(const TZipItem& item, TBytes& out, String& reason) {
+bool TZipArchive::Decompress(const TZipItem& item, const std::function<void(const uint8_t*, size_t)>& sink,
+                             String& reason) {
   if (item.UncompressedSize > MaxTotalUncompressed) {
     reason = u"entry too large";
     return false;
@@ -618,21 +628,28 @@ bool TZipArchive::Decompress(const TZipItem& item, TBytes& out, String& reason) 
     src = plain.data();
     n = plain.size();
   }
+  TEntryOutput output(sink, item.UncompressedSize);
   bool ok;
   switch (item.Method) {
     case 0:
       ok = n == item.UncompressedSize;
-      if (ok) out.assign(src, src + n);
-      else reason = u"size mismatch";
+      if (ok)
+        for (size_t done = 0; done < n;) {  // handed on a piece at a time, as unpacked data is
+          const size_t piece = std::min<size_t>(n - done, output.Room());
+          output.Put(src + done, piece);
+          done += piece;
+        }
+      else
+        reason = u"size mismatch";
       break;
-    case 8: ok = Inflate(src, n, item.UncompressedSize, out, reason); break;
-    case 12: ok = Bunzip(src, n, item.UncompressedSize, out, reason); break;
-    case 97: ok = UnWavPack(src, n, item.UncompressedSize, out, reason); break;
+    case 8: ok = Inflate(src, n, item.UncompressedSize, output, reason); break;
+    case 12: ok = Bunzip(src, n, item.UncompressedSize, output, reason); break;
+    case 97: ok = UnWavPack(src, n, item.UncompressedSize, output, reason); break;
     default:
       reason = Format(u"unsupported compression method %d", {int(item.Method)});
       ok = false;
   }
-  if (ok && crc32_z(0, out.data(), out.size()) != item.Crc32) {
+  if (ok && output.Crc() != item.Crc32) {
     reason = u"CRC error";
     ok = false;
   }
@@ -642,7 +659,9 @@ bool TZipArchive::Decompress(const TZipItem& item, TBytes& out, String& reason) 
 bool TZipArchive::ExtractToBytes(int index, TBytes& out) {
   const TZipItem& item = Item(index);
   String reason;
-  if (!Decompress(item, out, reason)) {
+  out.clear();
+  if (!Decompress(item, [&](const uint8_t* aData, size_t aSize) { out.insert(out.end(), aData, aData + aSize); },
+                  reason)) {
     out.clear();
     Fail(item, TZipProcessType::ptExtract, reason);
     return false;
@@ -674,17 +693,61 @@ bool TZipArchive::ExtractAt(int index, const String& targetName) {
     Fail(item, TZipProcessType::ptExtract, u"entry would overwrite the archive");
     return false;
   }
-  TBytes data;
-  String reason;
-  if (!Decompress(item, data, reason)) {
-    Fail(item, TZipProcessType::ptExtract, reason);
-    return false;
-  }
-  // The entry is sound; a file that cannot be written is the file system's failure.
   const String folder = Utf8ToString(target.parent_path().string());
   if (CreateDirs && !ForceDirectories(folder))
     throw EZipArchiveError(u"Cannot create folder " + folder + u". " + SysErrorMessage(errno));
-  WriteFileBytes(target, data);
+  const String targetFile = Utf8ToString(target.string());
+  String reason;
+  // A file of that name is there already: it stays. Where it holds the entry's very bytes
+  // (the same archive extracted again) nothing needs writing: the entry is unpacked against
+  // it.
+  if (EntryExists(targetFile)) {
+    const int fd = FsOpen(StringToUtf8(targetFile).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    bool same = fd >= 0 && FsFstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == item.UncompressedSize;
+    bool sound = true;
+    if (same) {
+      std::vector<uint8_t> theirs;
+      sound = Decompress(
+          item,
+          [&](const uint8_t* aData, size_t aSize) {
+            theirs.resize(aSize);
+            size_t done = 0;
+            while (same && done < aSize) {
+              const ssize_t n = FsRead(fd, theirs.data() + done, aSize - done);
+              if (n < 0 && errno == EINTR) continue;
+              same = n > 0;
+              done += n > 0 ? size_t(n) : 0;
+            }
+            same = same && std::memcmp(theirs.data(), aData, aSize) == 0;
+          },
+          reason);
+    }
+    if (fd >= 0) FsClose(fd);
+    if (!sound) {
+      Fail(item, TZipProcessType::ptExtract, reason);
+      return false;
+    }
+    if (!same) throw EZipTargetExists(targetFile);
+    return true;
+  }
+  // The entry goes into a new file beside its target as it is unpacked, and takes the
+  // target's name only once it proved sound; a file that cannot be written is the file
+  // system's failure.
+  try {
+    TAtomicFileWriter writer(targetFile);
+    if (!Decompress(item, [&](const uint8_t* aData, size_t aSize) { writer.Write(aData, aSize); }, reason)) {
+      Fail(item, TZipProcessType::ptExtract, reason);
+      return false;
+    }
+    if (writer.CommitNew(targetFile)) return true;
+    // Made meanwhile by someone else: it stays, and is as above.
+    if (!writer.SameContentAs(targetFile)) throw EZipTargetExists(targetFile);
+  } catch (const EFCreateError& e) {
+    throw EZipArchiveError(e.Message());
+  } catch (const EWriteError& e) {
+    throw EZipArchiveError(e.Message());
+  }
   return true;
 }
 

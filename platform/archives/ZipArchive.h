@@ -5,10 +5,13 @@
 //
 // Extraction never writes outside the base folder: an entry whose target is absolute,
 // climbs with ".." or holds a NUL fails like a damaged entry, and so does one whose
-// target is the archive's own file. Extraction and reading are bounded: the number of
+// target is the archive's own file. Nor does it replace a file: an entry whose target is
+// there already raises EZipTargetExists, unless that file holds the entry's very bytes.
+// Extraction and reading are bounded: the number of
 // entries and the uncompressed size are limited, an entry never yields more bytes than
 // its directory entry declares, and the output grows with the data the entry really
-// holds (a declared size reserves nothing). An entry is read only when its local header
+// holds (a declared size reserves nothing); an entry is extracted a piece at a time into
+// a new file beside its target, which takes the target's name once the entry proved sound. An entry is read only when its local header
 // agrees with the central directory on the method, the CRC and the sizes (a data
 // descriptor, when the entry has one, too), its data yields exactly the declared size
 // and the CRC of what it yields is the declared one; otherwise it fails and nothing is
@@ -25,6 +28,10 @@
 #include <memory>
 
 NX_DECLARE_EXCEPTION(EZipArchiveError, Exception);
+
+// An entry's target is a file there already, with other content; the message is the
+// target's full name.
+NX_DECLARE_EXCEPTION(EZipTargetExists, EZipArchiveError);
 
 enum class TZipProcessType { ptAdd, ptDelete, ptExtract, ptFreshen, ptMove, ptReplace, ptFoundUnhandled };
 
@@ -76,9 +83,9 @@ class TZipArchive {
   void AddFromBytes(const String& archiveName, const TBytes& data, TDateTime modified);
   // The entry's bytes; failures go to OnProcessItemFailure.
   bool ExtractToBytes(int index, TBytes& out);
-  // Extracts one entry under BaseDirectory as targetName. The entry's failures go to
-  // OnProcessItemFailure; a file that cannot be written raises EZipArchiveError with the
-  // system's reason.
+  // Extracts one entry under BaseDirectory as targetName, never replacing a file there
+  // (EZipTargetExists, see above). The entry's failures go to OnProcessItemFailure; a file
+  // that cannot be written raises EZipArchiveError with the system's reason.
   bool ExtractAt(int index, const String& targetName);
   // Extracts every entry whose name matches the mask ('*' and '?'; "*.*" is all).
   void ExtractFiles(const String& mask);
@@ -103,7 +110,9 @@ class TZipArchive {
   static TDateTime DosToDateTime(uint32_t dos);
 
  private:
-  bool Decompress(const TZipItem& item, TBytes& out, String& reason);
+  // Unpacks the entry, handing its bytes to aSink a piece at a time as they come; false
+  // (with the reason) when the entry is not sound, after part of it may have been handed on.
+  bool Decompress(const TZipItem& item, const std::function<void(const uint8_t*, size_t)>& sink, String& reason);
   void Fail(const TZipItem& item, TZipProcessType kind, const String& reason);
   TBytes BuildArchive() const;
 

@@ -6,6 +6,7 @@
 #include "platform/runtime/SysUtils.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -142,6 +143,33 @@ bool TAtomicFileWriter::CommitNew(const String& aFileName) {
   Fail(error);
   fError = EBADF;
   RaiseCreate(aFileName, error);
+}
+
+bool TAtomicFileWriter::SameContentAs(const String& aFileName) {
+  Flush();
+  const int other = FsOpen(StringToUtf8(aFileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (other < 0) return false;
+  struct stat mine {}, theirs {};
+  bool same = FsFstat(fFd, &mine) == 0 && FsFstat(other, &theirs) == 0 && S_ISREG(theirs.st_mode) &&
+              mine.st_size == theirs.st_size && FsLseek(fFd, 0, SEEK_SET) == 0;
+  char a[32768], b[sizeof a];
+  auto readAll = [](int aFd, char* aBuffer, size_t aSize) {
+    size_t done = 0;
+    while (done < aSize) {
+      const ssize_t n = FsRead(aFd, aBuffer + done, aSize - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  };
+  while (same) {
+    const size_t n = readAll(fFd, a, sizeof a);
+    same = readAll(other, b, sizeof b) == n && std::memcmp(a, b, n) == 0;
+    if (n < sizeof a) break;
+  }
+  FsClose(other);
+  return same;
 }
 
 TScratchFile::TScratchFile(const std::string& aFolder) : fName(aFolder + ".scratch.XXXXXX") {

@@ -47,6 +47,10 @@ class TAtomicFileWriter {
   // name is taken; the writer then stays ready for another name. Any other failure raises
   // as Commit does, naming aFileName, and the writer is done.
   bool CommitNew(const String& aFileName);
+  // Whether the bytes written so far equal the content of the file aFileName (flushed to
+  // disk first, as a commit would); false as well when that file cannot be read. A failure
+  // of the writer itself raises as Commit does.
+  bool SameContentAs(const String& aFileName);
 
  private:
   void Fail(int aError, bool aCreate = false);  // keeps the first failure, removes the temporary file

@@ -315,4 +315,38 @@ TEST(UnattendedRun, CutAndBadStatementLinesFailWithTheirLine) {
   }
 }
 
+// A zipped statement never replaces a file of the import folder: a file of the entry's name
+// with other content stays as it was and the import is refused; the same file again is no
+// change.
+TEST(UnattendedRun, UnzippingReplacesNothingAndStopsAtAStatementsSize) {
+  nx_test::TTempFolder temp("unattended_zip");
+  const fs::path import = temp.Root() / "import";
+  fs::create_directories(import);
+  fs::copy_file(kExamples / "statement.zip", import / "statement.zip");
+  // The entry of the example archive, extracted into a folder of its own.
+  fs::create_directories(temp.Root() / "first");
+  fs::copy_file(kExamples / "statement.zip", temp.Root() / "first" / "statement.zip");
+  auto receive = [&](const fs::path& AArchive) {
+    return Host({"--set-bool", "NxVURStatementZipped=true", "--extra", "ImportFile=" + AArchive.string(),
+                 "receive-statement", "-o", temp.File("statement.xml")});
+  };
+  ASSERT_EQ(0, receive(temp.Root() / "first" / "statement.zip").ExitCode);
+  const std::string entry = ReadFile(temp.Root() / "first" / "statement-zipped.abo");
+  ASSERT_FALSE(entry.empty());
+
+  const std::string earlier = std::string(5000, '0') + "\r\n";  // another day's statement of that name
+  temp.Write("import/statement-zipped.abo", earlier);
+  THostResult r = receive(import / "statement.zip");
+  EXPECT_EQ(1, r.ExitCode) << r.Output;
+  EXPECT_NE(std::string::npos, r.Output.find("súbor " + (import / "statement-zipped.abo").string() +
+                                             " už existuje a jeho obsah je iný. Import bude ukončený."))
+      << r.Output;
+  EXPECT_EQ(earlier, ReadFile(import / "statement-zipped.abo"));
+
+  temp.Write("import/statement-zipped.abo", entry);
+  r = receive(import / "statement.zip");
+  EXPECT_EQ(0, r.ExitCode) << r.Output;
+  EXPECT_EQ(entry, ReadFile(import / "statement-zipped.abo"));
+}
+
 }  // namespace

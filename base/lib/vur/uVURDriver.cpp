@@ -42,6 +42,8 @@ const char16_t* const SVURFileNotDeleted = u"Súbor %s nie je možné zmazať.";
 const char16_t* const SVURSignFailed = u"Chyba pri podpisovaní platobného príkazu. %s";
 const char16_t* const SVURExportWritten = u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
 const char16_t* const SVUROverwriteQuestion = u"Súbor %s existuje.\r\nSkutočne ho chcete prepísať?";
+const char16_t* const SVURArchiveTargetExists =
+    u"Archív %s nie je možné rozbaliť: súbor %s už existuje a jeho obsah je iný. Import bude ukončený.";
 const char16_t* const SVURChooseArchive = u"Vyberte súbor archívu s výpismi.";
 const char16_t* const SVURChooseStatement = u"Vyberte súbor výpisu.";
 const char16_t* const SVURFileFromDay = u"Z dňa: %s";
@@ -462,6 +464,9 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
     zip->ExtractAll(GetImportPath(), false);
   } catch (const EExtractZipFile&) {  // an entry that is damaged or would replace the archive
     reportArchive();
+    return false;
+  } catch (const EZipTargetExists& e) {  // nothing in the import folder is replaced
+    ReportFailure(Format(SVURArchiveTargetExists, {archive, e.Message()}), true);
     return false;
   } catch (const Exception& e) {  // a file that cannot be written out fails the import
     ReportStatementFailure(e.Message());

@@ -294,6 +294,7 @@ class TNxVURDriver : public TObject {
 // Raw texts of the driver base.
 extern const char16_t* const SVURImportDirMissing;     // "Adresár %s neexistuje, ..."
 extern const char16_t* const SVURFileMissing;          // "Súbor %s neexistuje."
+extern const char16_t* const SVURArchiveTargetExists;  // "Archív %s nie je možné rozbaliť: ..."
 extern const char16_t* const SVURArchiveEmpty;         // "Archív %s neobsahuje ..."
 extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje viac súborov ..."
 extern const char16_t* const SVURStatementFailed;      // "Pri spracovaní obsahu výpisu ..."

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "adopted/nal/uZipFile.h"
@@ -586,6 +587,67 @@ TEST_F(ZipFileTest, AnEntryThatCannotBeWrittenRaisesTheSystemsReason) {
     FAIL() << "no error";
   } catch (const EZipArchiveError& e) {
     EXPECT_NE(e.Message().find(u"No such file or directory"), String::npos) << StringToUtf8(e.Message());
+  }
+}
+
+// Extraction replaces no file: an entry whose file is there already with other bytes (or is
+// a link to nowhere) raises EZipTargetExists naming it and leaves it as it was; a file with
+// the entry's very bytes is no change. Entries of several pieces arrive whole, by every
+// method, and nothing beside them is left in the folder.
+TEST_F(ZipFileTest, ExtractionReplacesNoFile) {
+  std::string text;
+  for (int i = 0; text.size() < 700 * 1024; ++i) text += "075 riadok " + std::to_string(i * 7919) + "\r\n";
+  std::string changed = text;
+  changed[changed.size() / 2] = '#';
+  struct TMethod {
+    const char* what;
+    uint16_t method;
+    std::string packed;
+  } methods[] = {{"stored", 0, text}, {"deflate", 8, RawDeflate(text)}, {"bzip2", 12, BzipCompress(text)}};
+  struct TCase {
+    const char* what;
+    std::optional<std::string> there;  // the file there before; none: nothing is there
+    bool link;                         // a link to a missing file stands there instead
+    bool refused;
+  } cases[] = {
+      {"nothing there", std::nullopt, false, false},
+      {"the same bytes there", text, false, false},
+      {"other bytes of the same length there", changed, false, true},
+      {"a shorter file there", text.substr(1), false, true},
+      {"an empty file there", std::string(), false, true},
+      {"a link to nowhere there", std::nullopt, true, true},
+  };
+  for (const TMethod& m : methods) {
+    WriteFile(fDir / "e.zip", RawZip("e.abo", m.method, m.packed, Crc(text), uint32_t(text.size())));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(m.what) + ": " + c.what);
+      fs::remove_all(fDir / "out");
+      fs::create_directories(fDir / "out");
+      if (c.there) WriteFile(fDir / "out" / "e.abo", *c.there);
+      if (c.link) fs::create_symlink(fDir / "nowhere.abo", fDir / "out" / "e.abo");
+      auto z = CfxZipFileFactory::NewZipFile();
+      z->Open(P("e.zip"), zfomRead);
+      if (c.refused) {
+        try {
+          z->ExtractAll(P("out"), false);
+          ADD_FAILURE() << "replaced";
+        } catch (const EZipTargetExists& e) {
+          EXPECT_EQ(P("out/e.abo"), e.Message());
+        }
+        if (c.link) {
+          EXPECT_TRUE(fs::is_symlink(fDir / "out" / "e.abo"));
+          EXPECT_FALSE(fs::exists(fDir / "nowhere.abo"));
+        } else {
+          EXPECT_TRUE(ReadFile(fDir / "out" / "e.abo") == *c.there);
+        }
+      } else {
+        z->ExtractAll(P("out"), false);
+        EXPECT_TRUE(ReadFile(fDir / "out" / "e.abo") == text);
+      }
+      std::set<std::string> names;
+      for (const auto& e : fs::directory_iterator(fDir / "out")) names.insert(e.path().filename().string());
+      EXPECT_EQ(std::set<std::string>{"e.abo"}, names);
+    }
   }
 }
 

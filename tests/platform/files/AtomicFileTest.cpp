@@ -235,6 +235,7 @@ TEST(AtomicFile, NewFilesTakeNamesNobodyHasInOneStep) {
     TAtomicFileWriter writer(Utf8ToString(dir / "n0"));
     writer.Write("x", 1);
     EXPECT_FALSE(writer.CommitNew(Utf8ToString(dir / "n0")));
+    EXPECT_FALSE(writer.SameContentAs(Utf8ToString(dir / "n0")));
   }
   EXPECT_EQ(size_t(kWriters + 2), NamesIn(dir.Path()).size());
 }
