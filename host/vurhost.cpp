@@ -4,13 +4,18 @@
 // framework's parameter tree.
 #include "base/lib/Core/data/uParams.h"
 #include "nx/zud/streams/NRLMemoryStream.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/os/Module.h"
 #include "platform/os/PageArena.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -71,7 +76,7 @@ const char* const kUsage =
     "  --help               this text\n"
     "  (send-payment and receive-statement hand in no Result_State of an earlier run)\n"
     "exit code: 0 the driver call succeeded, 1 it returned 0 or reported a failure (Result_State N;\n"
-    "           see the result keys), 2 usage error\n";
+    "           see the result keys) or a file could not be written, 2 usage error\n";
 
 int Usage(const char* AProblem = nullptr) {
   if (AProblem) std::fprintf(stderr, "vurhost: %s\n", AProblem);
@@ -104,11 +109,34 @@ bool ReadFile(const std::string& AName, TBytes& ABytes) {
   return !in.bad();
 }
 
+// Writes the file whole or not at all: beside it first, then in its place (a link is
+// followed, and the file it names keeps its permissions), so a failure (a full disk)
+// leaves what the file held before. A name that is no plain file (a terminal, a pipe)
+// holds nothing to keep and is written into. Says why a write failed.
 bool WriteFile(const std::string& AName, const uint8_t* AData, size_t ASize) {
-  std::ofstream out(AName, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(AData), static_cast<std::streamsize>(ASize));
-  return static_cast<bool>(out);
+  std::string target = AName;
+  if (char* real = ::realpath(AName.c_str(), nullptr)) {
+    target = real;
+    ::free(real);
+  }
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    const bool written = out && std::fwrite(AData, 1, ASize, out) == ASize && std::fflush(out) == 0;
+    const int error = errno;
+    if (out) std::fclose(out);
+    if (written) return true;
+    std::fprintf(stderr, "vurhost: cannot write %s: %s\n", AName.c_str(), std::strerror(error));
+    return false;
+  }
+  try {
+    WriteFileAtomically(Utf8ToString(target), AData, ASize, exists ? Cardinal(st.st_mode & 07777) : 0);
+    return true;
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "vurhost: cannot write %s: %s\n", AName.c_str(), e.what());
+    return false;
+  }
 }
 
 bool WriteFile(const std::string& AName, const TBytes& ABytes) { return WriteFile(AName, ABytes.data(), ABytes.size()); }
@@ -309,7 +337,6 @@ int Run(const TOptions& AOptions) {
         std::fwrite(document, 1, length, stdout);
         std::fflush(stdout);
       } else if (!WriteFile(out, document, length)) {
-        std::fprintf(stderr, "vurhost: cannot write %s\n", out.c_str());
         return 1;
       } else {
         std::fprintf(stderr, "Statement document: %s (%zu bytes, UTF-16LE)\n", out.c_str(), length);
@@ -321,12 +348,7 @@ int Run(const TOptions& AOptions) {
     std::printf("EditProperties: %d\n", edited);
     result = edited ? 0 : 1;
   }
-  if (!AOptions.SaveProps.empty()) {
-    if (!WriteFile(AOptions.SaveProps, FetchProperties(m))) {
-      std::fprintf(stderr, "vurhost: cannot write %s\n", AOptions.SaveProps.c_str());
-      return 1;
-    }
-  }
+  if (!AOptions.SaveProps.empty() && !WriteFile(AOptions.SaveProps, FetchProperties(m))) return 1;
   return result;
 }
 

@@ -211,6 +211,10 @@ void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Car
   WriteAtomically(aFileName, reinterpret_cast<const uint8_t*>(aBytes.data()), aBytes.size(), aRights);
 }
 
+void WriteFileAtomically(const String& aFileName, const void* aData, size_t aSize, Cardinal aRights) {
+  WriteAtomically(aFileName, static_cast<const uint8_t*>(aData), aSize, aRights);
+}
+
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, const std::function<void()>& aBeforeReplace) {
   WriteAtomically(aFileName, aBytes.data(), aBytes.size(), 0, aBeforeReplace);
 }

@@ -15,6 +15,7 @@
 // aRights are the new file's permission bits; 0 means the usual 0666 less the umask.
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, Cardinal aRights = 0);
 void WriteFileAtomically(const String& aFileName, const std::string& aBytes, Cardinal aRights = 0);
+void WriteFileAtomically(const String& aFileName, const void* aData, size_t aSize, Cardinal aRights = 0);
 // As above with the usual permissions; aBeforeReplace runs once the new content is
 // complete on disk and before it replaces the target. When it raises, the temporary
 // file is removed, the target is left as it was and the exception passes on.

@@ -268,6 +268,38 @@ TEST(UnattendedRun, TheExitCodeSaysFailureWheneverTheDriverReportsOne) {
   EXPECT_EQ(1u, Occurrences(DocumentText(temp.Root() / "good.xml"), "<Row>"));
 }
 
+// The host's own files (-o, --save-props) are written beside and put in place: a write that
+// fails (a file size limit stands in for a full disk) leaves the earlier file as it was and
+// says why.
+TEST(UnattendedRun, TheHostsFilesAreReplacedWholeOrKept) {
+  nx_test::TTempFolder temp("unattended_host_files");
+  fs::copy_file(kExamples / "statement.abo", temp.Root() / "statement.abo");
+  const std::string earlierDocument(300, 'd'), earlierProps(300, 'p');
+  temp.Write("statement.xml", earlierDocument);
+  temp.Write("after.props", earlierProps);
+  struct TCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::string file, earlier;
+  } cases[] = {
+      {"the statement document",
+       {"--extra", "ImportFile=" + temp.File("statement.abo"), "receive-statement", "-o", temp.File("statement.xml")},
+       "statement.xml", earlierDocument},
+      {"the properties",
+       {"--set", "CompanyNote=" + std::string(3000, 'n'), "--save-props", temp.File("after.props"), "edit-properties"},
+       "after.props", earlierProps},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const THostResult r = Host(c.args, "trap '' XFSZ; ulimit -f 1");
+    EXPECT_EQ(1, r.ExitCode) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find("vurhost: cannot write " + temp.File(c.file) + ": ")) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find("File too large")) << r.Output;
+    EXPECT_EQ(c.earlier, ReadFile(temp.Root() / c.file));
+    for (const auto& [name, bytes] : FilesIn(temp.Root())) EXPECT_NE('.', name[0]) << "left behind: " << name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Statements
 
