@@ -268,6 +268,46 @@ TEST(UnattendedRun, TheExitCodeSaysFailureWheneverTheDriverReportsOne) {
   EXPECT_EQ(1u, Occurrences(DocumentText(temp.Root() / "good.xml"), "<Row>"));
 }
 
+// Failures are told, with their reason, never as something they are not: an order without
+// payments, an import without a file, a folder that cannot be looked at (a loop of links, a
+// name too long) is no missing folder.
+TEST(UnattendedRun, FailuresAreToldWithTheirReason) {
+  nx_test::TTempFolder temp("unattended_messages");
+  temp.Write("empty.xml", "<PaymentOrder><DocDate>20240305</DocDate><Rows></Rows></PaymentOrder>");
+  fs::create_directories(temp.Root() / "export");
+  fs::create_directory_symlink(temp.Root() / "loop", temp.Root() / "loop");
+  const std::string longFolder = temp.File(std::string(4200, 'x'));
+  struct TCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"an order without payments",
+       {"--set", "ExportPath=" + temp.File("export"), "send-payment", temp.File("empty.xml")},
+       "Platobný príkaz neobsahuje žiadnu platbu."},
+      {"an import without a file", {"--set", "ImportPath=" + temp.File("export"), "receive-statement"},
+       "Nie je zadaný súbor výpisu na import (ImportFile)."},
+      {"a zipped import without a file",
+       {"--set", "ImportPath=" + temp.File("export"), "--set-bool", "NxVURStatementZipped=true", "receive-statement"},
+       "Nie je zadaný súbor archívu s výpismi na import (ImportFile)."},
+      {"an import folder in a loop of links",
+       {"--extra", "ImportFile=" + temp.File("loop/x.abo"), "receive-statement"},
+       "Adresár " + temp.File("loop") + "/ nie je prístupný ("},
+      {"an import file of a name too long",
+       {"--set", "ImportPath=" + temp.File("export"), "--extra", "ImportPath=" + temp.File("export"), "--extra",
+        "ImportFile=" + longFolder + "/x.abo", "receive-statement"},
+       "Súbor " + longFolder + "/x.abo nie je prístupný (File name too long)."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const THostResult r = Host(c.args);
+    EXPECT_EQ(1, r.ExitCode) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find("Result_State: N")) << r.Output;
+    EXPECT_NE(std::string::npos, r.Output.find(c.message)) << r.Output;
+    EXPECT_EQ(std::string::npos, r.Output.find("neexistuje")) << r.Output;
+  }
+}
+
 // The host's own files (-o, --save-props) are written beside and put in place: a write that
 // fails (a file size limit stands in for a full disk) leaves the earlier file as it was and
 // says why.

@@ -19,10 +19,13 @@
 #include "platform/os/DialogServices.h"
 #include "platform/os/PageArena.h"
 #include "platform/files/Files.h"
+#include "platform/files/FileSystem.h"
 #include "platform/classes/Streams.h"
 #include "platform/archives/ZipArchive.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <iterator>
 #include <vector>
 
@@ -42,6 +45,11 @@ const char16_t* const SVURFileNotDeleted = u"Súbor %s nie je možné zmazať.";
 const char16_t* const SVURSignFailed = u"Chyba pri podpisovaní platobného príkazu. %s";
 const char16_t* const SVURExportWritten = u"Bol vytvorený súbor s platobnými príkazmi:\r\n%s";
 const char16_t* const SVUROverwriteQuestion = u"Súbor %s existuje.\r\nSkutočne ho chcete prepísať?";
+const char16_t* const SVURImportDirInaccessible =
+    u"Adresár %s nie je prístupný (%s), v operácii nie je možné pokračovať.";
+const char16_t* const SVURFileInaccessible = u"Súbor %s nie je prístupný (%s).";
+const char16_t* const SVURNoImportFile = u"Nie je zadaný súbor výpisu na import (ImportFile).";
+const char16_t* const SVURNoArchiveFile = u"Nie je zadaný súbor archívu s výpismi na import (ImportFile).";
 const char16_t* const SVURArchiveTargetExists =
     u"Archív %s nie je možné rozbaliť: súbor %s už existuje a jeho obsah je iný. Import bude ukončený.";
 const char16_t* const SVURChooseArchive = u"Vyberte súbor archívu s výpismi.";
@@ -136,17 +144,53 @@ void TNxVURDriver::ClearErrorMessages() { SetStringParam(*fParams, vur_keys::Err
 // ---------------------------------------------------------------------------
 // Checks, commands and files
 
+namespace {
+// The entry the name names (links followed); false with errno set when it cannot be looked at.
+bool StatOf(const String& AName, struct stat& AStat) {
+  return !AName.empty() && FsStat(StringToUtf8(AName).c_str(), &AStat) == 0;
+}
+// Whether a failed look at a name says that nothing is there (rather than that it could not
+// be looked at: no right to, a name too long, links in a loop).
+bool NothingThere(int AError) { return AError == ENOENT || AError == ENOTDIR; }
+}  // namespace
+
 bool TNxVURDriver::CheckImportDirectory(const String& AFolder) {
-  if (!AFolder.empty() && DirectoryExists(AFolder)) return true;
+  struct stat st {};
+  if (StatOf(AFolder, st)) {
+    if (S_ISDIR(st.st_mode)) return true;
+  } else if (!AFolder.empty() && !NothingThere(errno)) {
+    ReportFailure(Format(SVURImportDirInaccessible, {AFolder, SysErrorMessage(errno)}));
+    return false;
+  }
   ReportFailure(Format(SVURImportDirMissing, {AFolder}));
   return false;
 }
 
 bool TNxVURDriver::CheckImportFile(const String& AFileName) {
   if (ZUDString::IsBlank(AFileName)) return false;
-  if (FileExists(AFileName)) return true;
-  ReportFailure(Format(SVURFileMissing, {AFileName}));
-  return false;
+  struct stat st {};
+  if (!StatOf(AFileName, st)) {
+    if (NothingThere(errno))
+      ReportFailure(Format(SVURFileMissing, {AFileName}));
+    else
+      ReportFailure(Format(SVURFileInaccessible, {AFileName, SysErrorMessage(errno)}));
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ReportFailure(Format(SVURFileMissing, {AFileName}));
+    return false;
+  }
+  return true;
+}
+
+bool TNxVURDriver::CheckImportFileGiven(const String& AFileName, const char16_t* AMissingText) {
+  // A cancelled file dialog ends the import without a word; a run nobody watches that was
+  // given no file is told so.
+  if (ZUDString::IsBlank(AFileName) && !IsRunVisual()) {
+    ReportFailure(AMissingText);
+    return false;
+  }
+  return CheckImportFile(AFileName);
 }
 
 // A command that cannot be started (or split into arguments) goes to the log; the
@@ -422,7 +466,7 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
   const String zipExt = fParams->ParamAsString(vur_keys::StatementZipExt, u"ZIP");
   if (!CheckImportDirectory(GetImportPath())) return false;
   const String archive = ChooseImportFile(SVURChooseArchive, u"*." + zipExt);
-  if (!CheckImportFile(archive)) return false;
+  if (!CheckImportFileGiven(archive, SVURNoArchiveFile)) return false;
   SetStringParam(*fParams, vur_keys::ZippedFileName, archive);
   auto reportArchive = [&] { ReportFailure(Format(SVURArchiveEmpty, {archive}), true); };
   TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
@@ -495,7 +539,7 @@ bool TNxVURDriver::PrepareStatementText(String& AText, bool& ASkipParsing) {
   String fileName;
   if (!CFxVURUtil::ExistsDefaultImportFileName(fParams.get(), vur_keys::ImportPath, fileName))
     fileName = ChooseImportFile(SVURChooseStatement, u"*." + GetImportFileExt(), extractedFile);
-  if (!CheckImportFile(fileName)) return false;
+  if (!CheckImportFileGiven(fileName, SVURNoImportFile)) return false;
   SetStringParam(*fParams, vur_keys::StatementFileName, fileName);
   try {
     AText = ReadStatementFile(fileName);

@@ -193,8 +193,15 @@ class TNxVURDriver : public TObject {
   String GetRunBeforeImport() const;
   String GetRunAfterExport() const;
   bool GetTrimZeros() const;
+  // True when the folder exists; else reported: missing, or (with the system's reason)
+  // not to be looked at.
   bool CheckImportDirectory(const String& AFolder);
+  // False without a message for a blank name; true for a file; else reported: missing, or
+  // (with the system's reason) not to be looked at (a folder counts as missing).
   bool CheckImportFile(const String& AFileName);
+  // The same, where a blank name in a run without dialogs is reported with AMissingText (a
+  // cancelled dialog stays without a word).
+  bool CheckImportFileGiven(const String& AFileName, const char16_t* AMissingText);
   // The statement file's bytes converted to text by the import character set.
   String ReadStatementFile(const String& AFileName);
   // Writes one export file completely or not at all, counts it and reports it; never
@@ -294,6 +301,10 @@ class TNxVURDriver : public TObject {
 // Raw texts of the driver base.
 extern const char16_t* const SVURImportDirMissing;     // "Adresár %s neexistuje, ..."
 extern const char16_t* const SVURFileMissing;          // "Súbor %s neexistuje."
+extern const char16_t* const SVURImportDirInaccessible;  // "Adresár %s nie je prístupný (%s), ..."
+extern const char16_t* const SVURFileInaccessible;     // "Súbor %s nie je prístupný (%s)."
+extern const char16_t* const SVURNoImportFile;         // "Nie je zadaný súbor výpisu na import ..."
+extern const char16_t* const SVURNoArchiveFile;        // "Nie je zadaný súbor archívu ..."
 extern const char16_t* const SVURArchiveTargetExists;  // "Archív %s nie je možné rozbaliť: ..."
 extern const char16_t* const SVURArchiveEmpty;         // "Archív %s neobsahuje ..."
 extern const char16_t* const SVURArchiveManyFiles;     // "Archív %s obsahuje viac súborov ..."

@@ -25,6 +25,7 @@ const char16_t* const STarvoNotADate = u"hodnota nie je platný dátum v tvare r
 const char16_t* const STarvoNoAccount = u"účet nie je zadaný.";
 const char16_t* const STarvoAccountPartTooLong = u"účet \"%s\" má %s dlhšie ako pole v súbore platobného príkazu (dĺžka poľa %d).";
 const char16_t* const STarvoTooManyRows = u"Riadok %d: súbor platobného príkazu pojme najviac %d platieb.";
+const char16_t* const STarvoNoRows = u"Platobný príkaz neobsahuje žiadnu platbu.";
 const char16_t* const STarvoLineAt = u"Riadok %d: %s";
 const char16_t* const STarvoLineColumnAt = u"Riadok %d, stĺpec %d: %s";
 const char16_t* const STarvoLineColumnsAt = u"Riadok %d, stĺpce %d-%d: %s";
@@ -284,6 +285,12 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
     else
       ++foreignCount;
   }
+  // An order without payments makes no file: it is told, as a failure (the host sent it to
+  // be paid).
+  if (localCount == 0 && foreignCount == 0) {
+    ReportFailure(STarvoNoRows);
+    return;
+  }
   // Each file's lines go into its bytes as they are made, and the bytes are set aside in
   // the export folder (seen by nobody) until both files are complete. A value a line
   // cannot hold raises before anything is written.
@@ -299,7 +306,6 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
     else
       foreign.Add(ForeignPaymentLine(AOrder, row, ++foreignCount, i + 1));
   }
-  if (localCount == 0 && foreignCount == 0) return;
   // Without an export folder the files would land in the root of the whole system (there
   // is no drive whose root they could take): nothing is written. A folder that is not
   // there fails the first file's write, which says why.

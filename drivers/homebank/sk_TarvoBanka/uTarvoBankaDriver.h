@@ -31,6 +31,7 @@ extern const char16_t* const STarvoNotADate;        // "hodnota nie je platný d
 extern const char16_t* const STarvoNoAccount;       // "účet nie je zadaný."
 extern const char16_t* const STarvoAccountPartTooLong;  // "účet \"%s\" má %s dlhšie ako pole ..."
 extern const char16_t* const STarvoTooManyRows;     // "Riadok %d: súbor platobného príkazu ..."
+extern const char16_t* const STarvoNoRows;          // "Platobný príkaz neobsahuje žiadnu platbu."
 // Statement lines that cannot be read.
 extern const char16_t* const STarvoLineAt;          // "Riadok %d: %s"
 extern const char16_t* const STarvoLineColumnAt;    // "Riadok %d, stĺpec %d: %s"

@@ -597,6 +597,7 @@ TEST(PaymentFilesReference, RandomOrdersGiveTheFilesOfTheReference) {
       }
     } else if (order.Rows.empty()) {
       EXPECT_FALSE(driver->SendPaymentOrderData(xml.data(), xml.size()));
+      messages = u"Platobný príkaz neobsahuje žiadnu platbu.";
     } else {
       EXPECT_TRUE(driver->SendPaymentOrderData(xml.data(), xml.size()));
     }
@@ -609,7 +610,7 @@ TEST(PaymentFilesReference, RandomOrdersGiveTheFilesOfTheReference) {
       ++filesCompared;
     }
     EXPECT_EQ(messages, params.ParamAsString(vur_keys::ErrorMessageNV, u"<none>"));
-    EXPECT_FALSE(params.ParamExist(vur_keys::ResultState));
+    EXPECT_EQ(order.Rows.empty() && !refusal, params.ParamExist(vur_keys::ResultState));
   }
   EXPECT_GT(filesCompared, 200);
   EXPECT_GT(refused, 50);

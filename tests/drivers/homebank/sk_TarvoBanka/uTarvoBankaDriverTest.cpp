@@ -576,11 +576,11 @@ TEST_F(TarvoBankaDriverTest, SignatureRequiredButNotSupported) {
 TEST_F(TarvoBankaDriverTest, StatementRoadChecks) {
   String text;
   bool skip = false;
-  // Neither an extra file nor a default file: ends without a message.
+  // Neither an extra file nor a default file: a run without dialogs is told so.
   Set(vur_keys::ImportPath, Path("in"));
   EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
-  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
-  EXPECT_EQ(u"<none>", Param(vur_keys::ResultState));
+  EXPECT_EQ(u"Nie je zadaný súbor výpisu na import (ImportFile).", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
   // A missing file.
   fDriver->SetExtraProperty(u"ImportFile", Path("in/none.abo"));
   EXPECT_FALSE(fDriver->PrepareStatementText(text, skip));
@@ -1294,7 +1294,7 @@ TEST_F(TarvoBankaDriverTest, ExportFolderChosenAndCheckedOnTheWay) {
 
 // The payment order from its bytes starts the operation (empties the messages) only once
 // the document has parsed: a document that does not parse keeps the earlier messages, to
-// which the export adds its own.
+// which the export adds its own. An order without payments is then told as a failure.
 TEST_F(TarvoBankaDriverTest, PaymentOrderFromBytesStartsTheOperationOnceParsed) {
   Set(vur_keys::ErrorMessageNV, u"predtým");
   const std::string broken = "<P><Rows>";
@@ -1302,7 +1302,8 @@ TEST_F(TarvoBankaDriverTest, PaymentOrderFromBytesStartsTheOperationOnceParsed) 
   EXPECT_EQ(u"predtým", Param(vur_keys::ErrorMessageNV));
   const std::string empty = "<P><Rows/></P>";
   EXPECT_FALSE(fDriver->SendPaymentOrderData(empty.data(), empty.size()));
-  EXPECT_EQ(u"", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"Platobný príkaz neobsahuje žiadnu platbu.", Param(vur_keys::ErrorMessageNV));
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
 }
 
 }  // namespace
