@@ -5,10 +5,13 @@
 #include "platform/files/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +48,10 @@ TAtomicFileWriter::TAtomicFileWriter(const String& aFileName, Cardinal aRights) 
     Fail(errno, true);
     return;
   }
+  // Held while the writer lives (the process's end lets it go): the mark of a file that
+  // is still being written. A file system without locks leaves the file unmarked, and the
+  // clean-up cannot lock it either, so it stays.
+  FsFlock(fFd, LOCK_EX | LOCK_NB);
   mode_t mode;
   if (aRights != 0) {
     mode = static_cast<mode_t>(aRights & 07777);
@@ -55,15 +62,16 @@ TAtomicFileWriter::TAtomicFileWriter(const String& aFileName, Cardinal aRights) 
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {
-  if (fFd >= 0) FsClose(fFd);
+  // The name goes before the lock, so no other process finds the file unheld.
   if (!fTemp.empty()) FsUnlink(fTemp.c_str());
+  if (fFd >= 0) FsClose(fFd);
 }
 
 void TAtomicFileWriter::Fail(int aError, bool aCreate) {
-  if (fFd >= 0) FsClose(fFd);
-  fFd = -1;
   if (!fTemp.empty()) FsUnlink(fTemp.c_str());
   fTemp.clear();
+  if (fFd >= 0) FsClose(fFd);
+  fFd = -1;
   if (fError == 0) {
     fError = aError;
     fCreateFailed = aCreate;
@@ -172,6 +180,21 @@ bool TAtomicFileWriter::SameContentAs(const String& aFileName) {
   return same;
 }
 
+bool TAtomicFileWriter::TargetOfTemporaryName(const std::string& aName, std::string& aTarget) {
+  // "." + target + "." + six characters of mkstemp's alphabet.
+  constexpr size_t kRandom = 6;
+  if (aName.size() < kRandom + 3 || aName[0] != '.' || aName[aName.size() - kRandom - 1] != '.') return false;
+  for (size_t i = aName.size() - kRandom; i < aName.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(aName[i]))) return false;
+  aTarget = aName.substr(1, aName.size() - kRandom - 2);
+  return true;
+}
+
+bool TScratchFile::IsScratchName(const std::string& aName) {
+  std::string target;
+  return TAtomicFileWriter::TargetOfTemporaryName(aName, target) && target == "scratch";
+}
+
 TScratchFile::TScratchFile(const std::string& aFolder) : fName(aFolder + ".scratch.XXXXXX") {
   fFd = FsMkostemp(fName.data(), O_CLOEXEC);
   if (fFd < 0) {
@@ -217,6 +240,40 @@ void WriteFileAtomically(const String& aFileName, const void* aData, size_t aSiz
 
 void WriteFileAtomically(const String& aFileName, const TBytes& aBytes, const std::function<void()>& aBeforeReplace) {
   WriteAtomically(aFileName, aBytes.data(), aBytes.size(), 0, aBeforeReplace);
+}
+
+size_t RemoveStaleTemporaryFiles(const std::string& aFolder,
+                                 const std::function<bool(const std::string&)>& aIsOwnTarget) {
+  std::vector<String> names;
+  try {
+    names = ListFolder(Utf8ToString(aFolder));
+  } catch (const Exception&) {
+    return 0;  // nothing is removed on the strength of part of a listing
+  }
+  // A writer locks its file the moment it has made it; the scratch file loses its name as
+  // soon: a file nobody wrote to for this long is past both.
+  constexpr time_t kQuietSeconds = 60;
+  const time_t now = std::time(nullptr);
+  size_t removed = 0;
+  for (const String& entry : names) {
+    const std::string name = StringToUtf8(entry);
+    std::string target;
+    if (!TScratchFile::IsScratchName(name) &&
+        !(TAtomicFileWriter::TargetOfTemporaryName(name, target) && aIsOwnTarget(target)))
+      continue;
+    const std::string path = aFolder + name;
+    const int fd = FsOpen(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    // Removed only while this process holds the file, and only the file it holds (the name
+    // still names it).
+    if (FsFstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_mtime + kQuietSeconds <= now &&
+        FsFlock(fd, LOCK_EX | LOCK_NB) == 0 && FsLstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino && FsUnlink(path.c_str()) == 0)
+      ++removed;
+    FsClose(fd);
+  }
+  return removed;
 }
 
 bool RemoveFile(const String& aFileName) { return FsUnlink(StringToUtf8(aFileName).c_str()) == 0; }

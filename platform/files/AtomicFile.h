@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Writes the bytes into a new temporary file beside aFileName (a unique name in the same
 // folder), writes them fully, flushes the file to disk, renames it over aFileName and
@@ -28,7 +29,9 @@ class TScratchFile;
 // which Commit flushes to disk and renames over the target. A failure on the way is kept
 // and raised by Commit as WriteFileAtomically raises it, naming the target (EFCreateError
 // or EWriteError with the system's reason); until Commit has renamed the file the target
-// is as it was, and a writer that is not committed removes its temporary file.
+// is as it was, and a writer that is not committed removes its temporary file. While the
+// writer lives it holds a lock on its temporary file, by which RemoveStaleTemporaryFiles
+// tells it from one that a killed process left behind.
 class TAtomicFileWriter {
  public:
   // aRights as for WriteFileAtomically.
@@ -52,6 +55,9 @@ class TAtomicFileWriter {
   // disk first, as a commit would); false as well when that file cannot be read. A failure
   // of the writer itself raises as Commit does.
   bool SameContentAs(const String& aFileName);
+  // The name the target of a temporary file of a writer had, when aName (a bare name) is
+  // the name of such a file.
+  static bool TargetOfTemporaryName(const std::string& aName, std::string& aTarget);
 
  private:
   void Fail(int aError, bool aCreate = false);  // keeps the first failure, removes the temporary file
@@ -79,6 +85,8 @@ class TScratchFile {
   TScratchFile(const TScratchFile&) = delete;
   TScratchFile& operator=(const TScratchFile&) = delete;
   void Write(const void* aData, size_t aSize);
+  // Whether aName (a bare name) is the name such a file is made with.
+  static bool IsScratchName(const std::string& aName);
 
  private:
   friend class TAtomicFileWriter;
@@ -89,6 +97,15 @@ class TScratchFile {
   int fError = 0;
   bool fCreateFailed = false;
 };
+
+// Removes from the folder (ending with '/', empty for the working folder) what writers of
+// this kind left behind when their process ended before they were done, killed say: the
+// temporary files of TAtomicFileWriter whose target's name aIsOwnTarget accepts, and the
+// files TScratchFile made there and had no time to remove. A file goes only when no
+// writer holds it, it is a plain file, and nothing has written to it for a minute (a writer
+// takes its lock the moment it makes the file). Returns how many went. Best effort: a
+// folder that cannot be listed, or a file that cannot be looked at or locked, stays.
+size_t RemoveStaleTemporaryFiles(const std::string& aFolder, const std::function<bool(const std::string&)>& aIsOwnTarget);
 
 // Removes a file; false (errno set) when it could not be removed.
 bool RemoveFile(const String& aFileName);

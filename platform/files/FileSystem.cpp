@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,7 @@ const TFileSystemCalls kSystem = {
     [](int fd) { return ::fdopendir(fd); },
     [](DIR* d) { return ::readdir(d); },
     [](DIR* d) { return ::closedir(d); },
+    [](int fd, int op) { return ::flock(fd, op); },
 };
 
 std::atomic<const TFileSystemCalls*> gCalls{&kSystem};
@@ -100,6 +102,7 @@ const TFileSystemCalls kFaulty = {
       errno = err;
       return -1;
     },
+    [](int fd, int op) { return Fails(false) ? -1 : kSystem.flock(fd, op); },
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The one door through which the module's file code reaches the operating system: every
-// open, read, write, seek, truncate, fsync, rename, link, unlink, mkdir, stat, close and
+// open, read, write, seek, truncate, fsync, rename, link, unlink, mkdir, stat, close, lock and
 // folder listing of the file helpers, the atomic writer, the file streams and the XML
 // parser's file input goes through the table here. The
 // default table calls the system; a test puts in its own to make a chosen call fail.
@@ -38,6 +38,7 @@ struct TFileSystemCalls {
   // Null at the end of the folder (errno untouched) or on an error (errno set).
   struct dirent* (*readdir)(DIR* dir);
   int (*closedir)(DIR* dir);
+  int (*flock)(int fd, int operation);
 };
 
 // The table in force (the system's unless replaced).
@@ -101,6 +102,7 @@ inline DIR* FsOpendir(const char* p) { return FileSystem().opendir(p); }
 inline DIR* FsFdopendir(int fd) { return FileSystem().fdopendir(fd); }
 inline struct dirent* FsReaddir(DIR* d) { return FileSystem().readdir(d); }
 inline int FsClosedir(DIR* d) { return FileSystem().closedir(d); }
+inline int FsFlock(int fd, int op) { return FileSystem().flock(fd, op); }
 // Closes a handle that was written through and reports a failure that may have lost
 // data. An interrupted close has still closed the handle on Linux (repeating it could
 // close another thread's new handle) and loses nothing, so it counts as done.

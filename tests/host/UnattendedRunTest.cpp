@@ -270,13 +270,20 @@ TEST(UnattendedRun, TheExitCodeSaysFailureWheneverTheDriverReportsOne) {
 
 // Failures are told, with their reason, never as something they are not: an order without
 // payments, an import without a file, a folder that cannot be looked at (a loop of links, a
-// name too long) is no missing folder.
+// name too long) is no missing folder, and a pipe or an oversized file is refused before it
+// is read.
 TEST(UnattendedRun, FailuresAreToldWithTheirReason) {
   nx_test::TTempFolder temp("unattended_messages");
   temp.Write("empty.xml", "<PaymentOrder><DocDate>20240305</DocDate><Rows></Rows></PaymentOrder>");
   fs::create_directories(temp.Root() / "export");
   fs::create_directory_symlink(temp.Root() / "loop", temp.Root() / "loop");
   const std::string longFolder = temp.File(std::string(4200, 'x'));
+  ASSERT_EQ(0, ::mkfifo(temp.File("pipe.abo").c_str(), 0600));
+  {
+    // A file beyond any statement, made sparse: it takes no room.
+    std::ofstream(temp.File("huge.abo")).close();
+    fs::resize_file(temp.Root() / "huge.abo", (uintmax_t(512) << 20) + 1);
+  }
   struct TCase {
     const char* what;
     std::vector<std::string> args;
@@ -297,6 +304,10 @@ TEST(UnattendedRun, FailuresAreToldWithTheirReason) {
        {"--set", "ImportPath=" + temp.File("export"), "--extra", "ImportPath=" + temp.File("export"), "--extra",
         "ImportFile=" + longFolder + "/x.abo", "receive-statement"},
        "Súbor " + longFolder + "/x.abo nie je prístupný (File name too long)."},
+      {"a pipe for a statement", {"--extra", "ImportFile=" + temp.File("pipe.abo"), "receive-statement"},
+       temp.File("pipe.abo") + " nie je súbor s dátami, výpis z neho nie je možné čítať."},
+      {"a statement beyond any statement's size", {"--extra", "ImportFile=" + temp.File("huge.abo"), "receive-statement"},
+       "Súbor " + temp.File("huge.abo") + " má 536870913 bajtov, viac ako môže mať súbor výpisu (536870912 bajtov)."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,6 +349,35 @@ TEST(UnattendedRun, TheHostsFilesAreReplacedWholeOrKept) {
     EXPECT_EQ(c.earlier, ReadFile(temp.Root() / c.file));
     for (const auto& [name, bytes] : FilesIn(temp.Root())) EXPECT_NE('.', name[0]) << "left behind: " << name;
   }
+}
+
+// What an export killed on its way left in the export folder (its temporary files: a dot, an
+// export file's name and six characters; its scratch files) goes with the next export, once
+// nothing has written to it for a minute and no live export holds it; other files stay.
+TEST(UnattendedRun, AnExportRemovesWhatAKilledExportLeftBehind) {
+  nx_test::TTempFolder temp("unattended_stale");
+  const fs::path folder = temp.Root() / "export";
+  const std::string stale[] = {".05030012.DEX.Ab12Cd", ".31120012_07.DEX.zZ9y8X", ".scratch.Qw3rTy"};
+  const std::string kept[] = {".05030012.DEX.Fresh1", ".05030012.DEX.Held01", ".05030099.DEX.Ab12Cd",
+                              ".05030012.TXT.Ab12Cd", ".notes.Ab12Cd",        "05030012.DEX.Ab12Cd.bak"};
+  for (const std::string& name : stale) temp.Write("export/" + name, "left by a killed export");
+  for (const std::string& name : kept) temp.Write("export/" + name, "another's");
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& name : stale) fs::last_write_time(folder / name, hourAgo);
+  for (const std::string& name : kept)
+    if (name != ".05030012.DEX.Fresh1") fs::last_write_time(folder / name, hourAgo);
+  // A live export's file: held by its lock.
+  const int held = ::open((folder / ".05030012.DEX.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(0, ::flock(held, LOCK_EX));
+
+  const THostResult r = Host(ExportArgs(folder, (kExamples / "payment-order.xml").string()));
+  ::close(held);
+  EXPECT_EQ(0, r.ExitCode) << r.Output;
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_TRUE(fs::exists(folder / "05030012.DEX"));
+  EXPECT_TRUE(fs::exists(folder / "05030012_01.DEX"));
 }
 
 // ---------------------------------------------------------------------------
@@ -389,7 +429,7 @@ TEST(UnattendedRun, CutAndBadStatementLinesFailWithTheirLine) {
 
 // A zipped statement never replaces a file of the import folder: a file of the entry's name
 // with other content stays as it was and the import is refused; the same file again is no
-// change.
+// change. An entry larger than any statement is not unpacked at all.
 TEST(UnattendedRun, UnzippingReplacesNothingAndStopsAtAStatementsSize) {
   nx_test::TTempFolder temp("unattended_zip");
   const fs::path import = temp.Root() / "import";
@@ -419,6 +459,15 @@ TEST(UnattendedRun, UnzippingReplacesNothingAndStopsAtAStatementsSize) {
   r = receive(import / "statement.zip");
   EXPECT_EQ(0, r.ExitCode) << r.Output;
   EXPECT_EQ(entry, ReadFile(import / "statement-zipped.abo"));
+
+  // An entry declaring more than a statement file may hold (its data need not be there: it
+  // is refused by its size before anything is unpacked).
+  nx_test::TRawZipEntry big = nx_test::RawEntry("big.abo", 0, "x", nx_test::Crc32Of("x"), (uint32_t(512) << 20) + 1);
+  temp.Write("big/big.zip", nx_test::RawZipOf({big}));
+  r = receive(temp.Root() / "big" / "big.zip");
+  EXPECT_EQ(1, r.ExitCode) << r.Output;
+  EXPECT_NE(std::string::npos, r.Output.find("má 536870913 bajtov, viac ako môže mať súbor výpisu")) << r.Output;
+  EXPECT_FALSE(fs::exists(temp.Root() / "big" / "big.abo"));
 }
 
 }  // namespace

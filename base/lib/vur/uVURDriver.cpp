@@ -20,11 +20,13 @@
 #include "platform/os/PageArena.h"
 #include "platform/files/Files.h"
 #include "platform/files/FileSystem.h"
+#include "platform/runtime/Scope.h"
 #include "platform/classes/Streams.h"
 #include "platform/archives/ZipArchive.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <iterator>
 #include <vector>
@@ -48,6 +50,9 @@ const char16_t* const SVUROverwriteQuestion = u"Súbor %s existuje.\r\nSkutočne
 const char16_t* const SVURImportDirInaccessible =
     u"Adresár %s nie je prístupný (%s), v operácii nie je možné pokračovať.";
 const char16_t* const SVURFileInaccessible = u"Súbor %s nie je prístupný (%s).";
+const char16_t* const SVURNotARegularFile = u"%s nie je súbor s dátami, výpis z neho nie je možné čítať.";
+const char16_t* const SVURStatementFileTooLarge =
+    u"Súbor %s má %s bajtov, viac ako môže mať súbor výpisu (%s bajtov). Import bude ukončený.";
 const char16_t* const SVURNoImportFile = u"Nie je zadaný súbor výpisu na import (ImportFile).";
 const char16_t* const SVURNoArchiveFile = u"Nie je zadaný súbor archívu s výpismi na import (ImportFile).";
 const char16_t* const SVURArchiveTargetExists =
@@ -180,6 +185,17 @@ bool TNxVURDriver::CheckImportFile(const String& AFileName) {
     ReportFailure(Format(SVURFileMissing, {AFileName}));
     return false;
   }
+  // A pipe, a device or a socket has no end to read to (a pipe nobody writes to would hold
+  // the import forever).
+  if (!S_ISREG(st.st_mode)) {
+    ReportFailure(Format(SVURNotARegularFile, {AFileName}));
+    return false;
+  }
+  if (st.st_size > StatementFileLimit()) {
+    ReportFailure(Format(SVURStatementFileTooLarge,
+                         {AFileName, IntToStr(Int64(st.st_size)), IntToStr(StatementFileLimit())}));
+    return false;
+  }
   return true;
 }
 
@@ -219,13 +235,23 @@ void TNxVURDriver::SolvePaymentOrderSaveFailureWRTSignature(const String&) {
 }
 
 String TNxVURDriver::ReadStatementFile(const String& AFileName) {
-  TFileStream stream(AFileName, fmOpenRead | fmShareExclusive);
+  // Opened without waiting (a pipe put in the file's place since it was checked is no
+  // file to wait for) and read only when it is a file with data, within the limit.
+  const int fd = FsOpen(StringToUtf8(AFileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) RaiseLastOSError(errno, AFileName);
+  TFinally closing([fd] { FsClose(fd); });
+  struct stat st {};
+  if (FsFstat(fd, &st) != 0) RaiseLastOSError(errno, AFileName);
+  if (!S_ISREG(st.st_mode)) throw EFOpenError(Format(SVURNotARegularFile, {AFileName}));
+  if (st.st_size > StatementFileLimit())
+    throw EFOpenError(Format(SVURStatementFileTooLarge, {AFileName, IntToStr(Int64(st.st_size)), IntToStr(StatementFileLimit())}));
+  THandleStream stream(fd);
   String text;
   {
     // The file's bytes, read into pages of their own (filled a huge page at a time, given
     // back whole once decoded).
     nx_os::TPageArena bytes;
-    const size_t size = static_cast<size_t>(stream.Size());
+    const size_t size = static_cast<size_t>(st.st_size);
     Byte* data = size ? bytes.AllocateArray<Byte>(size) : nullptr;
     if (size) stream.ReadBuffer(data, static_cast<NativeInt>(size));
     text = CFxVUREncoding::BankStatementText(data, size, fParams.get(), vurWINDOWS_1250);
@@ -472,15 +498,31 @@ bool TNxVURDriver::ExtractStatementArchive(String& AExtractedFile) {
   TIntfPtr<INxZipFile> zip = CfxZipFileFactory::NewZipFile();
   // The entries the extraction writes as files (folder entries are skipped).
   std::vector<String> files;
+  String tooLarge;  // a file larger than any statement, and its size
+  Int64 tooLargeSize = 0;
   try {
     zip->Open(archive, zfomRead);
-    for (int32_t i = 0; i < zip->FileCount(); ++i)
-      if (!zip->IsFolder(i)) files.push_back(zip->GetFileName(i));
+    for (int32_t i = 0; i < zip->FileCount(); ++i) {
+      if (zip->IsFolder(i)) continue;
+      files.push_back(zip->GetFileName(i));
+      if (zip->GetUncompressSize(i) > StatementFileLimit() && tooLarge.empty()) {
+        tooLarge = files.back();
+        tooLargeSize = zip->GetUncompressSize(i);
+      }
+    }
   } catch (const Exception&) {
     files.clear();
   }
   if (files.empty()) {
     reportArchive();
+    return false;
+  }
+  // Nothing is unpacked past the size a statement never reaches (an entry never yields more
+  // than it declares).
+  if (!tooLarge.empty()) {
+    ReportFailure(Format(SVURStatementFileTooLarge, {archive + u": " + tooLarge, IntToStr(tooLargeSize),
+                                                     IntToStr(StatementFileLimit())}),
+                  true);
     return false;
   }
   // The file to read is the configured default statement file when the archive holds

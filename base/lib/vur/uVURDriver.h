@@ -196,12 +196,19 @@ class TNxVURDriver : public TObject {
   // True when the folder exists; else reported: missing, or (with the system's reason)
   // not to be looked at.
   bool CheckImportDirectory(const String& AFolder);
-  // False without a message for a blank name; true for a file; else reported: missing, or
-  // (with the system's reason) not to be looked at (a folder counts as missing).
+  // False without a message for a blank name; true for a file with data within the limit
+  // of a statement file (StatementFileLimit); else reported: missing, not to be looked at
+  // (with the system's reason), no file with data (a folder counts as missing; a pipe,
+  // device or socket is refused), or too large.
   bool CheckImportFile(const String& AFileName);
   // The same, where a blank name in a run without dialogs is reported with AMissingText (a
   // cancelled dialog stays without a word).
   bool CheckImportFileGiven(const String& AFileName, const char16_t* AMissingText);
+  // The largest statement file read, or extracted from an archive: far more than the
+  // movements of any statement take (its document would be past what the exports can
+  // hand over, cMaxReceivedDataSize), so that a hostile file or archive is refused before
+  // it is read or unpacked.
+  static constexpr Int64 cMaxStatementFileSize = Int64(512) << 20;
   // The statement file's bytes converted to text by the import character set.
   String ReadStatementFile(const String& AFileName);
   // Writes one export file completely or not at all, counts it and reports it; never
@@ -259,6 +266,8 @@ class TNxVURDriver : public TObject {
  protected:
   // cMaxReceivedDataSize; a test's driver gives a smaller one.
   virtual Int64 ReceivedDataLimit() const { return cMaxReceivedDataSize; }
+  // cMaxStatementFileSize; a test's driver gives a smaller one.
+  virtual Int64 StatementFileLimit() const { return cMaxStatementFileSize; }
   bool ConfirmOverwrite(const String& AFileName);
   String ChooseFile(const String& ACaption, const String& AMask);
   String StatementFileDescription(TDateTime AModified) const;
@@ -303,6 +312,8 @@ extern const char16_t* const SVURImportDirMissing;     // "Adresár %s neexistuj
 extern const char16_t* const SVURFileMissing;          // "Súbor %s neexistuje."
 extern const char16_t* const SVURImportDirInaccessible;  // "Adresár %s nie je prístupný (%s), ..."
 extern const char16_t* const SVURFileInaccessible;     // "Súbor %s nie je prístupný (%s)."
+extern const char16_t* const SVURNotARegularFile;      // "%s nie je súbor s dátami, ..."
+extern const char16_t* const SVURStatementFileTooLarge;  // "Súbor %s má %s bajtov, viac ako ..."
 extern const char16_t* const SVURNoImportFile;         // "Nie je zadaný súbor výpisu na import ..."
 extern const char16_t* const SVURNoArchiveFile;        // "Nie je zadaný súbor archívu ..."
 extern const char16_t* const SVURArchiveTargetExists;  // "Archív %s nie je možné rozbaliť: ..."

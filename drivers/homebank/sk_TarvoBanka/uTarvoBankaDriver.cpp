@@ -5,6 +5,7 @@
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 #include "base/lib/vur/uVURObj.h"
 #include "platform/runtime/DateUtils.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/Files.h"
 
 #include <algorithm>
@@ -79,6 +80,24 @@ String TNxTarvoBankaDriver::ExportFileNameAt(TDateTime ADate, Integer AIndex) {
   const String ext = u"." + GetExportFileExt();
   if (AIndex > kMaxExportFileCounter) throw Exception(Format(STarvoNoFreeFileName, {base + ext}));
   return AIndex == 0 ? base + ext : base + u"_" + ZUDString::PadL(IntToStr(AIndex), 2, u'0') + ext;
+}
+
+bool TNxTarvoBankaDriver::IsExportFileName(const String& AName) {
+  // Day and month, the customer number, "_" and a counter where there is one, the extension.
+  const String customer = CustomerNumberPart(Params());
+  const String ext = u"." + GetExportFileExt();
+  auto digits = [&](size_t AAt, size_t ACount) {
+    for (size_t i = AAt; i < AAt + ACount; ++i)
+      if (i >= AName.size() || AName[i] < u'0' || AName[i] > u'9') return false;
+    return true;
+  };
+  if (!digits(0, 4) || AName.compare(4, customer.size(), customer) != 0) return false;
+  size_t at = 4 + customer.size();
+  if (at < AName.size() && AName[at] == u'_') {
+    if (!digits(at + 1, 2)) return false;
+    at += 3;
+  }
+  return AName.size() == at + ext.size() && AName.compare(at, ext.size(), ext) == 0;
 }
 
 String TNxTarvoBankaDriver::AmountToText(double AAmount) {
@@ -313,6 +332,9 @@ void TNxTarvoBankaDriver::ExportPaymentOrder(TNxVURPaymentOrder& AOrder) {
     ReportFailure(Format(SVURImportDirMissing, {folder}));
     return;
   }
+  // What an export killed on its way left in the folder goes first.
+  RemoveStaleTemporaryFiles(StringToUtf8(IncludeTrailingPathDelimiter(folder)),
+                            [this](const std::string& AName) { return IsExportFileName(Utf8ToString(AName)); });
   // Names for all files must be free before any is written: when they cannot be had,
   // nothing is (a resend then cannot duplicate the payments of a file already written).
   MakeExportFileNames(AOrder.DocDate(), static_cast<size_t>(localCount > 0) + static_cast<size_t>(foreignCount > 0));

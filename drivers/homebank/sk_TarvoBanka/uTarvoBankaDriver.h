@@ -66,6 +66,9 @@ class TNxTarvoBankaDriver : public TNxVURDriver {
   // The export file name of the date at the index of the names tried (0 the name without a
   // counter, then "_01" to "_99"); raises (naming the file) past the last.
   String ExportFileNameAt(TDateTime ADate, Integer AIndex);
+  // Whether a bare file name is one of the export file names of some date, with the
+  // settings' customer number and extension.
+  bool IsExportFileName(const String& AName);
 
   // ---- the formats, on any order, row and statement classes with the objects' accessors
   // The width of the amount fields of both lines.

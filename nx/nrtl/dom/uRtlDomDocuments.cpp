@@ -210,6 +210,13 @@ void TDomCustomDocument::DoAttrModified(TDomNode* modifiedNode, TDomAttrChange a
   SendAttrModified(modifiedNode, attrChange, relatedAttr);
 }
 
+bool TDomCustomDocument::AttrModifiedHeard() const {
+  const std::type_info& type = typeid(*this);
+  const bool own = type == typeid(TDomDocument) || type == typeid(TDomDocumentNS) || type == typeid(TDomDocumentXPath);
+  // As DoAttrModified tells who hears.
+  return !own || OnAttrModified || (fDOMImpl && (!fPlainImpl || fDOMImpl->OnAttrModified));
+}
+
 void TDomCustomDocument::SendAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr) {
   RunNotification(
       [&] {

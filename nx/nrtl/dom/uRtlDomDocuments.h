@@ -92,6 +92,10 @@ class TDomCustomDocument : public TDomNode {
   static void NormalizeAttrValueWithoutDtd(const String& literalValue, String& normalizedValue, TXmlErrorType& error);
   virtual TXmlDataType GetAttrDataType(const String& elementName, const String& attrName) const;
   virtual void DoAttrModified(TDomNode* modifiedNode, TDomAttrChange attrChange, TDomAttr* relatedAttr);
+  // Whether anybody may hear an attribute change (a handler, the implementation's event,
+  // or a document class of its own with its own DoAttrModified): where nobody does, the
+  // changes of many attributes may be made in one step.
+  bool AttrModifiedHeard() const;
   virtual void DoCharacterDataModified(TDomNode* node);
   virtual void DoNodeClearing(TDomNode* node);
   virtual void DoNodeInserted(TDomNode* node);

@@ -1617,6 +1617,21 @@ TDomElement::~TDomElement() {
 void TDomElement::RemoveAllAttributes() {
   if (!fMore) return;
   auto& listing = fMore->attributeListing;
+  if (listing.empty()) return;
+  TDomCustomDocument* d = RootDocument();
+  if (!d || !d->AttrModifiedHeard()) {
+    // Nobody hears the removals one by one: the attributes leave the map in one step, the
+    // oldest first as they would one at a time (removing each from the front of the list
+    // would move all the others, quadratic in an element of many attributes).
+    Attributes()->CheckWritable();
+    TDomNodeListing leaving;
+    leaving.swap(listing);
+    fMore->attributeList.fIndex.reset();
+    for (TCustomOwnedNode* c : leaving) static_cast<TDomAttr*>(c)->fOwnerMap = nullptr;
+    if (d) d->DoAttrModified(this, AC_REMOVAL, static_cast<TDomAttr*>(leaving.front()));
+    for (TCustomOwnedNode* c : leaving) TObject::Free(static_cast<TDomAttr*>(c));
+    return;
+  }
   while (!listing.empty()) {
     auto* a = static_cast<TDomAttr*>(listing.front());
     RemoveAttributeNode(a);

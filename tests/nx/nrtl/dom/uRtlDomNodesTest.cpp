@@ -1,5 +1,7 @@
 #include "nx/nrtl/dom/uRtlDomNodes.h"
 
+#include <algorithm>
+#include <ctime>
 #include <thread>
 
 #include "tests/nx/nrtl/DomTestSupport.h"
@@ -820,6 +822,62 @@ TDomNode* FirstByWalk(TDomElement* e, const String& name) {
   for (int i = 0; i < m->Length(); ++i)
     if (m->Item(i)->NodeName() == name) return m->Item(i);
   return nullptr;
+}
+
+// An element of very many attributes cleared or freed (as a parser frees each row of a
+// document it has read): its attributes leave in time linear in their number, the oldest
+// first, whoever hears it. Eight times the attributes take about eight times as long on
+// this thread's clock (taking each from the front of the list took sixty-four times).
+TEST_F(DomNodes, ManyAttributesLeaveWithTheirElement) {
+  const int before = doc->OwnedCount();
+  auto seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  // The time the attributes of an element of ACount take to leave it.
+  auto leaving = [&](int ACount, bool AFreed) {
+    TDomElement* e = El(u"e");
+    for (int i = 0; i < ACount; ++i) e->SetAttribute(Num(u"a", i), u"v");
+    EXPECT_EQ(e->Attributes()->Length(), ACount);
+    const double start = seconds();
+    if (AFreed) {
+      TObject::Free(e);
+    } else {
+      e->Clear();
+    }
+    const double took = seconds() - start;
+    if (!AFreed) {
+      EXPECT_FALSE(e->HasAttributes());
+      EXPECT_EQ(e->GetAttributeNode(u"a7"), nullptr);
+      EXPECT_EQ(doc->OwnedCount(), before + 1);
+      // The element takes attributes again, a name it had as a new one.
+      EXPECT_NE(e->SetAttribute(u"a0", u"again"), nullptr);
+      EXPECT_EQ(e->GetAttributeLiteralValue(u"a0"), u"again");
+      TObject::Free(e);
+    }
+    EXPECT_EQ(doc->OwnedCount(), before);
+    return took;
+  };
+  constexpr int kFew = 4000, kFactor = 8;
+  for (bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "freed" : "cleared");
+    double few = leaving(kFew, freed);
+    for (int i = 0; i < 2; ++i) few = std::min(few, leaving(kFew, freed));
+    const double many = leaving(kFew * kFactor, freed);
+    EXPECT_LT(many, 2 * kFactor * few) << few << " s for " << kFew << " attributes";
+  }
+  // Where the removals are heard, each is told, the oldest first.
+  TDomElement* e = El(u"e");
+  for (int i = 0; i < 5; ++i) e->SetAttribute(Num(u"a", i), u"v");
+  std::vector<String> removed;
+  doc->OnAttrModified = [&](TObject*, TDomNode*, TDomAttrChange c, TDomAttr* a) {
+    if (c == AC_REMOVAL) removed.push_back(a->Name());
+  };
+  TObject::Free(e);
+  EXPECT_EQ(removed, (std::vector<String>{u"a0", u"a1", u"a2", u"a3", u"a4"}));
+  doc->OnAttrModified = nullptr;
+  EXPECT_EQ(doc->OwnedCount(), before);
 }
 
 TEST_F(DomNodes, ManyAttributesByName) {
