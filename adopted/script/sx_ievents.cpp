@@ -189,15 +189,19 @@ TNxSxObserver* TsxEventHelper::GetObserver(TObject* Instance, const Variant& AIn
   for (const auto& e : FObservers)
     if (e.first == key) return e.second.get();
   auto observer = std::make_unique<TNxSxObserver>(Instance, this);
+  std::shared_ptr<TsxEventHelper*> self = fSelf;
+  auto drop = [self, Instance](TObject*) {
+    if (*self) (*self)->DropEventsForInstance(Instance);
+  };
   if (auto* component = dynamic_cast<TComponent*>(Instance)) {
     auto* notifier = new TNxSxObServerDestroyNotify(component, observer.get());
     notifier->SetName(u"ObServerDestroyNotifier_" + FName);
     observer->SetDestroyNotifier(notifier);
   } else if (TARCData::IsARCData(AInstanceValue)) {
-    std::shared_ptr<TsxEventHelper*> self = fSelf;
-    TARCData::AddFreeObserver(AInstanceValue, [self, Instance](TObject*) {
-      if (*self) (*self)->DropEventsForInstance(Instance);
-    });
+    TARCData::AddFreeObserver(AInstanceValue, drop);
+  } else {
+    // An object given to scripts by its address: its host withdraws it when it frees it.
+    TARCData::AddWithdrawObserver(Instance, drop);
   }
   observer->SetEventName(HostPropertyName());
   FObservers.emplace_back(key, std::move(observer));

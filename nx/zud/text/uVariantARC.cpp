@@ -319,12 +319,17 @@ class TKnownObjectGuard : public TComponent {
   TComponent* fWatched;
 };
 
-// The addresses handed out, each with the guard of a component (nil for other objects).
+// The addresses handed out, each with the guard of a component (nil for other objects) and
+// the observers of its withdrawal (nil until one is added).
 // Scripts of several threads may ask, so one lock guards the table; it lives for the
 // whole process, since components may be freed during its shut-down.
+struct TKnownObject {
+  TKnownObjectGuard* Guard = nullptr;
+  std::unique_ptr<TARCObservers> Observers;
+};
 struct TKnownObjects {
   std::mutex Lock;
-  std::unordered_map<const void*, TKnownObjectGuard*> Entries;
+  std::unordered_map<const void*, TKnownObject> Entries;
 };
 
 TKnownObjects& KnownObjects() {
@@ -332,16 +337,27 @@ TKnownObjects& KnownObjects() {
   return *known;
 }
 
+// Tells the observers of a withdrawn object, outside the table's lock (they may hand out
+// or withdraw objects themselves), and frees them.
+void NotifyWithdrawn(std::unique_ptr<TARCObservers> AObservers, const void* AObject) {
+  if (AObservers) AObservers->Notify(const_cast<TObject*>(static_cast<const TObject*>(AObject)));
+}
+
 void TKnownObjectGuard::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove || AComponent != fWatched) return;
   fWatched = nullptr;
   TKnownObjects& known = KnownObjects();
+  std::unique_ptr<TARCObservers> observers;
   {
     std::lock_guard lock(known.Lock);
     auto it = known.Entries.find(AComponent);
-    if (it != known.Entries.end() && it->second == this) known.Entries.erase(it);
+    if (it != known.Entries.end() && it->second.Guard == this) {
+      observers = std::move(it->second.Observers);
+      known.Entries.erase(it);
+    }
   }
+  NotifyWithdrawn(std::move(observers), AComponent);
   // The dying component frees the guard with itself.
   AComponent->InsertComponent(this);
 }
@@ -361,21 +377,33 @@ void TARCData::HandOut(TObject* AObject) {
   std::unique_ptr<TKnownObjectGuard> guard(component ? new TKnownObjectGuard(component) : nullptr);
   {
     std::lock_guard lock(known.Lock);
-    if (known.Entries.emplace(AObject, guard.get()).second) guard.release();
+    if (known.Entries.emplace(AObject, TKnownObject{guard.get(), nullptr}).second) guard.release();
   }
 }
 
 void TARCData::Withdraw(TObject* AObject) {
   TKnownObjects& known = KnownObjects();
   TKnownObjectGuard* guard = nullptr;
+  std::unique_ptr<TARCObservers> observers;
   {
     std::lock_guard lock(known.Lock);
     auto it = known.Entries.find(AObject);
     if (it == known.Entries.end()) return;
-    guard = it->second;
+    guard = it->second.Guard;
+    observers = std::move(it->second.Observers);
     known.Entries.erase(it);
   }
   delete guard;
+  NotifyWithdrawn(std::move(observers), AObject);
+}
+
+TARCObserver* TARCData::AddWithdrawObserver(const TObject* AObject, const TARCObserverNotify& AOnNotify) {
+  TKnownObjects& known = KnownObjects();
+  std::lock_guard lock(known.Lock);
+  auto it = known.Entries.find(AObject);
+  if (it == known.Entries.end()) return nullptr;
+  if (!it->second.Observers) it->second.Observers = std::make_unique<TARCObservers>();
+  return it->second.Observers->New(AOnNotify);
 }
 
 bool TARCData::IsHandedOut(const void* AAddress) {

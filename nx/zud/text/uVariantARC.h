@@ -19,7 +19,9 @@
 // script value to an object, follows a number only when it is such an address and the
 // object was not freed since (a component is watched; other objects stay known until
 // withdrawn). Any other number raises EInvalidCast, so a number a script makes up is
-// never taken for an object. The table is process-wide behind one lock.
+// never taken for an object. Whatever keeps such an address (the script engine's event
+// members) hears when it stops standing for its object (AddWithdrawObserver). The table
+// is process-wide behind one lock.
 //
 // Counts are plain integers: an ARC variant and its copies belong to one thread at a
 // time.
@@ -189,6 +191,11 @@ class TARCData {
   // by itself when it is freed; any other object when Withdraw names it (or never).
   static void HandOut(TObject* AObject);
   static void Withdraw(TObject* AObject);
+  // A new observer of the object's withdrawal (Withdraw, or the freeing of a handed-out
+  // component), which hears of it once; nil when the object is not handed out. Observers
+  // still attached then are freed after they are told; the caller may free one before to
+  // detach it.
+  static TARCObserver* AddWithdrawObserver(const TObject* AObject, const TARCObserverNotify& AOnNotify);
   // Whether the address is that of an object handed out and not freed or withdrawn since.
   static bool IsHandedOut(const void* AAddress);
   static bool IsARCData(const Variant& v) { return v.VarType() == TARCDataVariantType::kVarType; }

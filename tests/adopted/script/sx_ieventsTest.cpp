@@ -499,4 +499,57 @@ TEST_F(Events, ADestroyedComponentsObserverIsDroppedLater) {
   EXPECT_EQ(other.OnClick, TMethod());
 }
 
+// An object that is no component, with one event property; its host takes it back from
+// the scripts (TARCData::Withdraw) when it frees it.
+class TTestPlain : public TObject {
+ public:
+  ~TTestPlain() override {
+    TARCData::Withdraw(this);
+    if (gCalls) gCalls->push_back(u"freed");
+  }
+  void Ping() {
+    if (OnPing.Code) reinterpret_cast<void (*)(void*, TObject*)>(OnPing.Code)(OnPing.Data, this);
+  }
+  TMethod OnPing;
+};
+
+const bool kPlainPublished = [] {
+  NxPublishClass<TTestPlain>(u"TTestPlain")
+      .Method(
+          u"OnPing", [](TTestPlain& p) { return p.OnPing; }, [](TTestPlain& p, const TMethod& m) { p.OnPing = m; });
+  return true;
+}();
+
+const TsxHostClass kPlainClass{u"TTestPlain", nullptr, nullptr};
+
+// An object given to scripts by its address and freed by the host while a program's
+// handler is on its event: its observer goes with it, and neither the program going nor
+// the member clearing its handlers touches the freed object.
+TEST_F(Events, AnObjectTheHostFreesTakesItsObserverWithIt) {
+  TEventLibrary host;
+  host.lib->AddClass(&kPlainClass, String())->AddEvent(u"OnPing", &kNotifyEvent);
+  auto* plain = new TTestPlain;
+  host.lib->AddObject(u"Plain1", plain);
+  auto program = host.Program(u"procedure Pinged; begin Record('A'); end;\r\nbegin Plain1.OnPing := 'Pinged'; end.");
+  fCalls.clear();
+  plain->Ping();
+  EXPECT_EQ(fCalls, std::vector<String>{u"A"});
+  auto* member = dynamic_cast<TsxEventHelper*>(host.lib->FindClass(u"TTestPlain")->Find(u"OnPing"));
+  ASSERT_NE(member, nullptr);
+  EXPECT_TRUE(member->ExistObserverForInstance(plain));
+  delete plain;
+  EXPECT_FALSE(member->ExistObserverForInstance(plain));
+  member->ClearAllCustomEvents();
+  program.reset();
+  // A new object at work: the member attaches to it as to any other.
+  TTestPlain other;
+  host.lib->AddObject(u"Plain2", &other);
+  auto second = host.Program(u"procedure Pinged; begin Record('B'); end;\r\nbegin Plain2.OnPing := 'Pinged'; end.");
+  fCalls.clear();
+  other.Ping();
+  EXPECT_EQ(fCalls, std::vector<String>{u"B"});
+  second.reset();
+  EXPECT_EQ(other.OnPing, TMethod());
+}
+
 }  // namespace
