@@ -67,6 +67,17 @@ PPropInfo EventProperty(TObject* AInstance, const String& AName) {
 
 }  // namespace
 
+void TsxCustomEvent::Release(TsxCustomEvent* AEvent) {
+  if (!AEvent) return;
+  if (AEvent->fRuns == 0) {
+    delete AEvent;
+    return;
+  }
+  AEvent->fTakenOut = true;
+  AEvent->fNext = nullptr;
+  AEvent->fOriginal = TMethod();
+}
+
 TNxSxObserver::~TNxSxObserver() {
   while (!fEntries.empty()) fEntries.erase(fEntries.begin());
   if (fDestroyNotifier) fDestroyNotifier->SetObServer(nullptr);

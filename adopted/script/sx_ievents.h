@@ -77,7 +77,9 @@ struct TsxEventClassInfo {
 // event's signature: GetMethod gives the code of its handler function, which the chain
 // installs in the event property with the event object as the data; that function runs
 // the script procedure and passes the call on to Next, or, in the first event, to the
-// handler remembered in Original.
+// handler remembered in Original. It does all that inside a TsxEventRun of its event:
+// the script procedure may free the hooked object or detach its own handler, which takes
+// the event out of its chain while it runs.
 class TsxCustomEvent : public TObject {
  public:
   TsxCustomEvent(TObject* AObject, TsxProcVariable* AHandler) : FHandler(AHandler), FInstance(AObject) {}
@@ -89,12 +91,40 @@ class TsxCustomEvent : public TObject {
   void SetNext(TsxCustomEvent* AValue) { fNext = AValue; }
   const TMethod& Original() const { return fOriginal; }
   void SetOriginal(const TMethod& AValue) { fOriginal = AValue; }
+  // Taken out of its chain while a run of it was on: it passes the call on no further
+  // (no Next, no Original) and goes when its last run ends.
+  bool TakenOut() const { return fTakenOut; }
+  // What takes an event out of its chain: frees it, or, while it runs, leaves that to the
+  // end of its last run.
+  static void Release(TsxCustomEvent* AEvent);
 
  private:
+  friend class TsxEventRun;
   TsxProcVariable* FHandler;
   TObject* FInstance;
   TsxCustomEvent* fNext = nullptr;
   TMethod fOriginal;
+  Integer fRuns = 0;
+  bool fTakenOut = false;
+};
+
+// A run of an event's handler function, from its start to its end (runs may nest): the
+// event stays whole until then, whatever the script procedure frees.
+class TsxEventRun {
+ public:
+  explicit TsxEventRun(TsxCustomEvent* AEvent) : fEvent(AEvent) { ++fEvent->fRuns; }
+  TsxEventRun(const TsxEventRun&) = delete;
+  TsxEventRun& operator=(const TsxEventRun&) = delete;
+  ~TsxEventRun() {
+    if (--fEvent->fRuns == 0 && fEvent->fTakenOut) delete fEvent;
+  }
+
+ private:
+  TsxCustomEvent* fEvent;
+};
+
+struct TsxCustomEventRelease {
+  void operator()(TsxCustomEvent* AEvent) const { TsxCustomEvent::Release(AEvent); }
 };
 
 class TsxEventHelper;
@@ -135,7 +165,7 @@ class TNxSxObserver : public TObject {
   void SetDestroyNotifier(TNxSxObServerDestroyNotify* AValue) { fDestroyNotifier = AValue; }
 
  private:
-  std::vector<std::pair<String, std::unique_ptr<TsxCustomEvent>>> fEntries;
+  std::vector<std::pair<String, std::unique_ptr<TsxCustomEvent, TsxCustomEventRelease>>> fEntries;
   TObject* fInstance;
   String fEventName;
   TsxEventHelper* fEventHelper;

@@ -41,13 +41,15 @@ std::vector<String>* gCalls = nullptr;
 void HostClick(void* AData, TObject*) { gCalls->push_back(u"host"); }
 
 // The event class of the notify signature: the script procedure runs, then the next
-// event of the chain, then (in the first event) the handler from before.
+// event of the chain, then (in the first event) the handler from before; all of it in a
+// run of the event, as the engine asks of its hosts.
 class TTestNotifyEvent : public TsxCustomEvent {
  public:
   using TsxCustomEvent::TsxCustomEvent;
   void* GetMethod() override { return reinterpret_cast<void*>(&Handle); }
   static void Handle(void* AData, TObject* ASender) {
     auto* self = static_cast<TTestNotifyEvent*>(AData);
+    TsxEventRun run(self);
     self->Handler()->GetValue();
     if (TsxCustomEvent* next = self->Next())
       reinterpret_cast<void (*)(void*, TObject*)>(next->GetMethod())(next, ASender);
@@ -550,6 +552,85 @@ TEST_F(Events, AnObjectTheHostFreesTakesItsObserverWithIt) {
   EXPECT_EQ(fCalls, std::vector<String>{u"B"});
   second.reset();
   EXPECT_EQ(other.OnPing, TMethod());
+}
+
+// A handler that frees the object whose event runs it, or detaches itself: the event
+// that runs it is taken out of its chain while it runs. It stays whole until its run
+// ends, and the run passes the call on no further (the handler from before would be
+// handed a freed sender); the next firing finds the chain as the script left it.
+TEST_F(Events, AHandlerThatFreesItsSenderOrDetachesItselfEndsItsRunWhole) {
+  // The library under a root, so that the procedures of a program share its key.
+  TsxScript root;
+  TEventLibrary host;
+  host.lib->SetParent(&root);
+  host.lib->AddClass(&kPlainClass, String())->AddEvent(u"OnPing", &kNotifyEvent);
+  static TTestPlain* made = nullptr;
+  static TTestButton* button = nullptr;
+  host.lib->AddMethod(u"function MakePlain: TTestPlain",
+                      TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant&) {
+                        made = new TTestPlain;
+                        return TARCData::New(made);
+                      }));
+  host.lib->AddMethod(u"procedure KillPlain", TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant&) {
+                        delete made;
+                        made = nullptr;
+                        return Variant::Null();
+                      }));
+  host.lib->AddMethod(u"procedure PingMade", TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant&) {
+                        made->Ping();
+                        return Variant::Null();
+                      }));
+  host.lib->AddMethod(u"procedure KillButton", TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant&) {
+                        delete button;
+                        button = nullptr;
+                        return Variant::Null();
+                      }));
+  TComponent owner;
+  button = new TTestButton(&owner);
+  host.lib->AddObject(u"Button2", button);
+  const TMethod hostHandler{reinterpret_cast<void*>(&HostClick), nullptr};
+  auto fire = [&](TObject* AObject) {
+    fCalls.clear();
+    if (auto* plain = dynamic_cast<TTestPlain*>(AObject)) plain->Ping();
+    else static_cast<TTestButton*>(AObject)->Click();
+    return fCalls;
+  };
+
+  // Given by its address and freed by the host.
+  made = new TTestPlain;
+  made->OnPing = hostHandler;
+  host.lib->AddObject(u"Plain1", made);
+  auto byAddress = host.Program(
+      u"procedure Pinged; begin Record('A'); KillPlain; Record('B'); end;\r\nbegin Plain1.OnPing := 'Pinged'; end.");
+  EXPECT_EQ(fire(made), (std::vector<String>{u"A", u"freed", u"B"}));
+  EXPECT_EQ(made, nullptr);
+  // Held by a script's reference, its last one dropped.
+  fCalls.clear();
+  auto counted = host.Program(
+      u"var p, none: TTestPlain;\r\nprocedure Pinged; begin Record('A'); p := none; Record('B'); end;\r\n"
+      u"begin p := MakePlain; p.OnPing := 'Pinged'; PingMade; end.");
+  EXPECT_EQ(fCalls, (std::vector<String>{u"A", u"freed", u"B"}));
+  // A component freed by the host; the handler goes on to attach elsewhere, which drops
+  // the freed component's observer with the event that runs.
+  button->OnClick = hostHandler;
+  auto component = host.Program(
+      u"procedure Other; begin end;\r\n"
+      u"procedure Clicked; begin Record('A'); KillButton; Button1.OnClick := 'Other'; Record('B'); end;\r\n"
+      u"begin Button2.OnClick := 'Clicked'; end.");
+  TTestButton* freed = button;
+  EXPECT_EQ(fire(button), (std::vector<String>{u"A", u"B"}));
+  EXPECT_EQ(button, nullptr);
+  EXPECT_FALSE(host.Member(u"OnClick")->ExistObserverForInstance(freed));
+  // A handler that detaches itself: the handler from before is back for the next firing.
+  component.reset();
+  EXPECT_EQ(host.button.OnClick, TMethod());
+  host.button.OnClick = hostHandler;
+  auto detach = host.Program(
+      u"procedure Clicked; begin Record('A'); Button1.OnClick := '0'; Record('B'); end;\r\n"
+      u"begin Button1.OnClick := 'Clicked'; end.");
+  EXPECT_EQ(fire(&host.button), (std::vector<String>{u"A", u"B"}));
+  EXPECT_EQ(host.button.OnClick, hostHandler);
+  EXPECT_EQ(fire(&host.button), std::vector<String>{u"host"});
 }
 
 }  // namespace
