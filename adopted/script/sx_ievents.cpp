@@ -100,6 +100,9 @@ void TNxSxObserver::DeleteCustomEvent(const String& AScriptID) {
   TsxCustomEvent* event = it->second.get();
   if (index > 0) {
     fEntries[index - 1].second->SetNext(index + 1 < fEntries.size() ? fEntries[index + 1].second.get() : nullptr);
+    // Installed over what the host put in the property itself: that goes back.
+    PPropInfo prop = EventProperty(fInstance, fEventName);
+    if (GetMethodProp(fInstance, prop).Data == event) SetMethodProp(fInstance, prop, event->Original());
   } else if (fEntries.size() == 1) {
     SetMethodProp(fInstance, EventProperty(fInstance, fEventName), event->Original());
   } else {
@@ -269,8 +272,12 @@ void TsxEventHelper::SetValue(const Variant& Value) {
     auto* handler = dynamic_cast<TsxProcVariable*>(FProgram ? FProgram->Find(Value.AsString()) : nullptr);
     if (!handler) throw Exception(SEventError);
     if (!installed.Code || !installed.Data || observer->Count() == 0) {
+      // With events in the chain, the property holds what the host put there itself: the
+      // new event keeps it, to pass the call on to and to give back when it goes.
+      const bool overHostsOwn = observer->Count() > 0;
       NewCustomEvent(observer, instance, handler, installed);
       TsxCustomEvent* event = observer->GetLastEvent();
+      if (overHostsOwn) event->SetOriginal(installed);
       SetMethodProp(instance, prop, TMethod{event->GetMethod(), event});
     } else if (TsxCustomEvent* own = observer->GetCustomevent(key)) {
       own->SetHandler(handler);

@@ -480,6 +480,31 @@ TEST_F(Events, OtherNamesClearingAndPropertiesThatAreNoEvents) {
   EXPECT_EQ(host.button.OnClick, TMethod());
 }
 
+// The host sets a hooked event property itself (to nothing, or to a handler without
+// data) while a program's handler is on it: the next program's handler is installed over
+// what the host put there and passes the call on to it; when that program goes, the
+// property gets the host's value back, never the freed event.
+TEST_F(Events, AHandlerInstalledOverTheHostsOwnChangeGivesItBack) {
+  const TMethod hostHandler{reinterpret_cast<void*>(&HostClick), nullptr};
+  for (const TMethod& hostValue : {TMethod(), hostHandler}) {
+    TEventLibrary host;
+    auto a = host.Program(u"procedure Clicked; begin Record('A'); end;\r\nbegin Button1.OnClick := 'Clicked'; end.");
+    host.button.OnClick = hostValue;
+    auto b = host.Program(u"procedure Clicked; begin Record('B'); end;\r\nbegin Button1.OnClick := 'Clicked'; end.");
+    const std::vector<String> hostCalls = hostValue.Code ? std::vector<String>{u"host"} : std::vector<String>{};
+    std::vector<String> withB{u"B"};
+    withB.insert(withB.end(), hostCalls.begin(), hostCalls.end());
+    EXPECT_EQ(Click(host.button), withB);
+    b.reset();
+    EXPECT_EQ(host.button.OnClick, hostValue);
+    EXPECT_EQ(Click(host.button), hostCalls);
+    // The first program's handler was the first of the chain: its going restores what was
+    // there before any script.
+    a.reset();
+    EXPECT_EQ(host.button.OnClick, TMethod());
+  }
+}
+
 // An object destroyed while a program's handler is on it leaves its observer queued; the
 // next attach drops it, and only the live object's observer is left.
 TEST_F(Events, ADestroyedComponentsObserverIsDroppedLater) {
