@@ -17,11 +17,11 @@
 // the old items), free it, fire a host object's event, free a host object behind the
 // scripts' backs, free the owner with what it owns, register members again (the default
 // property, a method, a property, an event member), take every script handler off an
-// event, call a script procedure and evaluate an expression from the host, and start a
-// new library. Scripts make objects, keep them in variables of every kind, attach and
-// detach handlers, read and write properties, object properties and default
-// properties, fire events and free objects themselves or through the host, and raise
-// inside handlers.
+// event, set an event property itself (to nothing or to its own handler), call a script
+// procedure and evaluate an expression from the host, and start a new library. Scripts
+// make objects, keep them in variables of every kind, attach and detach handlers, read
+// and write properties, object properties and default properties, fire events and free
+// objects themselves or through the host, and raise inside handlers.
 //
 // A script error that reaches the host as the engine's exception (class Exception) is
 // fine. A sanitizer report, a crash, a run past the step limit, any other exception,
@@ -697,15 +697,31 @@ class TWorld {
           Guarded("evaluate", [&] { p->Script->Evaluate(expression); });
         }
         break;
-      default:  // a new library, the programs gone first
-        if (fChoices.Chance(4)) {
-          Trace("new library");
-          for (TProgram& p : fPrograms) FreeProgram(p);
-          fLibrary.reset();
-          fLibrary = NewLibrary();
+      default:
+        switch (fChoices.Pick(4)) {
+          case 0:  // a new library, the programs gone first
+            Trace("new library");
+            for (TProgram& p : fPrograms) FreeProgram(p);
+            fLibrary.reset();
+            fLibrary = NewLibrary();
+            break;
+          case 1:  // the host sets an event property itself, hooked or not
+            if (TObject* o = LiveObject(false)) SetEventByHost(o);
+            break;
+          default: break;
         }
         break;
     }
+  }
+
+  // To nothing or to its own handler (a function without data).
+  void SetEventByHost(TObject* AObject) {
+    const TMethod value = fChoices.Pick(2) ? TMethod{reinterpret_cast<void*>(&HostClick), nullptr} : TMethod();
+    const unsigned event = fChoices.Pick(2);
+    Trace(std::string("host sets ") + (value.Code ? "its handler" : "nothing") + " in an event of " +
+          StringToUtf8(AObject->ClassName()));
+    if (auto* thing = dynamic_cast<TThing*>(AObject)) (event ? thing->OnChange : thing->OnClick) = value;
+    else if (auto* plain = dynamic_cast<TPlain*>(AObject)) plain->OnPing = value;
   }
 
   void Reload(TProgram& AProgram) {
