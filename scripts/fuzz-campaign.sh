@@ -87,7 +87,11 @@ for t in "${targets[@]}"; do
   # libFuzzer's figures: its last progress line and its final statistics.
   grep -E '^#[0-9]+' "$work/fuzz.log" | tail -n 1 || true
   grep -E '^(stat::|INFO: (exiting|fuzzed for)|Done [0-9]+ runs)' "$work/fuzz.log" || true
-  inputs=$(find "$work/found" -type f | sort)
+  # Crashes, leaks, time-outs and memory blow-ups are findings; libFuzzer's slow units are
+  # only named (on a busy machine any input may be one).
+  inputs=$(find "$work/found" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | sort)
+  slow=$(find "$work/found" -type f -name 'slow-unit-*' | sort)
+  for f in $slow; do echo "   slow input: $f"; done
   if [ "$status" -ne 0 ] || [ -n "$inputs" ]; then
     found=1
     echo "!! $t found something (exit code $status); the log is $work/fuzz.log"
