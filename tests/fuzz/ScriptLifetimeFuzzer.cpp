@@ -51,7 +51,10 @@
 
 namespace {
 
-constexpr Int64 kStepLimit = 20000;
+// Steps of one piece of host work: the scripts are short, and a run that reaches the
+// limit (a handler firing itself, routines calling each other) costs seconds under the
+// sanitizers.
+constexpr Int64 kStepLimit = 2000;
 constexpr int kPrograms = 3;
 constexpr int kMaxOperations = 48;
 constexpr int kMaxRegistrations = 12;
