@@ -51,7 +51,8 @@ using nx_graphics::TRegionCombine;
   X(XDisplayString) X(XSetErrorHandler) X(Xutf8TextListToTextProperty) X(XSetWMName) X(XFree) X(XInternAtom)    \
   X(XGetSelectionOwner) X(XGetWindowProperty) X(XOpenDisplay) X(XCloseDisplay) X(XCreateSimpleWindow)             \
   X(XDestroyWindow) X(XDefaultRootWindow) X(XSelectInput) X(XConvertSelection) X(XPending) X(XNextEvent)         \
-  X(XConnectionNumber) X(XAllocSizeHints) X(XGetWMNormalHints) X(XSetWMNormalHints)
+  X(XConnectionNumber) X(XAllocSizeHints) X(XGetWMNormalHints) X(XSetWMNormalHints) X(XSetWindowBorderWidth)  \
+  X(XSetWindowBorder) X(XMoveWindow)
 
 struct TSdlApi {
 #define NX_DECLARE(name) decltype(&::name) name = nullptr;
@@ -79,6 +80,9 @@ struct TSdlBackend::TNative {
   bool NoActivate = false;
   // Its place is its client area's (SetStaticGravity).
   bool ClientAreaPlaced = false;
+  // The width of the frame the X server draws round the window (a top-level window that no
+  // window manager frames: OwnFrame).
+  int Border = 0;
 };
 
 namespace {
@@ -107,16 +111,17 @@ void WakeMainThread() {
 using TXErrorHandler = int (*)(Display*, XErrorEvent*);
 TXErrorHandler gPreviousXErrorHandler = nullptr;
 
-// The same for the clipboard owner's window, which its program may destroy while its process
-// is read (the call then fails and the process stays unknown).
-std::atomic<bool> gReadingClipboardOwner{false};
+// The same for another program's window, which its program may destroy while a property of it
+// is read (the call then fails): the clipboard owner's (its process stays unknown), a window
+// manager's check window (no window manager runs).
+std::atomic<bool> gReadingForeignWindow{false};
 
 int IgnoreWakeupToAGoneWindow(Display* ADisplay, XErrorEvent* AError) {
   constexpr unsigned char kSendEventRequest = 25;  // X_SendEvent
   constexpr unsigned char kGetPropertyRequest = 20;  // X_GetProperty
   constexpr unsigned char kBadWindow = 3;
   if (AError->request_code == kSendEventRequest && AError->error_code == kBadWindow) return 0;
-  if (AError->request_code == kGetPropertyRequest && AError->error_code == kBadWindow && gReadingClipboardOwner) return 0;
+  if (AError->request_code == kGetPropertyRequest && AError->error_code == kBadWindow && gReadingForeignWindow) return 0;
   return gPreviousXErrorHandler ? gPreviousXErrorHandler(ADisplay, AError) : 0;
 }
 
@@ -491,6 +496,13 @@ void TSdlBackend::SetStaticGravity(TNative& ANative) {
 }
 
 void TSdlBackend::MoveNativeWindow(TNative& ANative, int ALeft, int ATop) {
+  if (ANative.Border > 0 && fApi->XMoveWindow) {
+    // No window manager: the window's place is its frame's outer corner, the X server's own
+    // frame standing round the client area.
+    fApi->XMoveWindow(fApi->XDisplay, ANative.XWindow, ALeft - ANative.Border, ATop - ANative.Border);
+    fApi->XFlush(fApi->XDisplay);
+    return;
+  }
   // SDL moves the window as if the place were the frame's, taking off the frame it knows of;
   // the window's gravity makes the place the client area's, so that frame is given back.
   int top = 0, left = 0;
@@ -528,10 +540,56 @@ void TSdlBackend::ShowWindow(HWND AWindow, bool AVisible) {
   ::Window focus = 0;
   int revert = 0;
   if (n.NoActivate && api.XGetInputFocus) api.XGetInputFocus(api.XDisplay, &focus, &revert);
+  else SetOwnFrame(AWindow, n);
   api.SDL_ShowWindow(n.Window);
   n.Shown = true;
   if (n.NoActivate && api.XGetInputFocus && focus != n.XWindow) RestoreFocus(reinterpret_cast<void*>(focus));
   PushRegion(AWindow, TRegion(Surface(AWindow).BoundsRect()));
+}
+
+bool TSdlBackend::WindowManagerRuns() {
+  // A window manager names its check window on the root window, and the check window names
+  // itself (a name left behind by one that ended names a window that is gone, or another).
+  TSdlApi& api = *fApi;
+  if (!api.XGetWindowProperty || !api.XInternAtom) return false;
+  const Atom check = api.XInternAtom(api.XDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+  auto checkWindowOf = [&](::Window AWindow) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window named = 0;
+    gReadingForeignWindow = true;
+    const int status =
+        api.XGetWindowProperty(api.XDisplay, AWindow, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+    gReadingForeignWindow = false;
+    if (status == Success && data && type == XA_WINDOW && format == 32 && count == 1)
+      named = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) api.XFree(data);
+    return named;
+  };
+  const ::Window named = checkWindowOf(api.XDefaultRootWindow(api.XDisplay));
+  return named != 0 && checkWindowOf(named) == named;
+}
+
+void TSdlBackend::SetOwnFrame(HWND AWindow, TNative& ANative) {
+  // Without a window manager no window has a frame: one window over another of the same
+  // colour showed no edge. The X server then draws a frame of one pixel round the client
+  // area (a window manager that frames the window takes it off).
+  TSdlApi& api = *fApi;
+  if (!api.XSetWindowBorderWidth || !ANative.XWindow || ANative.NoActivate) return;
+  const int border = WindowManagerRuns() ? 0 : 1;
+  if (border == ANative.Border) return;
+  if (border > 0) {
+    const nx_graphics::TColor c = nx_graphics::ColorToRGB(nx_graphics::clWindowFrame);
+    const unsigned long pixel = 0xFF000000ul | (static_cast<unsigned long>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    api.XSetWindowBorder(api.XDisplay, ANative.XWindow, pixel);
+  }
+  api.XSetWindowBorderWidth(api.XDisplay, ANative.XWindow, static_cast<unsigned>(border));
+  ANative.Border = border;
+  // The frame's width moved the client area: it goes back to its place.
+  const TRect b = WindowBounds(AWindow);
+  MoveNativeWindow(ANative, b.Left, b.Top);
 }
 
 void TSdlBackend::SetWindowText(HWND AWindow, const String& AText) {
@@ -771,6 +829,12 @@ void TSdlBackend::Translate(const void* AEvent) {
         case SDL_WINDOWEVENT_MOVED:
           ev.Kind = TInputKind::ikMoved;
           ev.Point = TPoint{e.window.data1, e.window.data2};
+          if (auto it = fNatives.find(ev.Window); it != fNatives.end() && it->second->Border > 0) {
+            // SDL gives the place of the X server's frame (its outer corner); the window's place
+            // is its client area's.
+            ev.Point.X += it->second->Border;
+            ev.Point.Y += it->second->Border;
+          }
           if (WindowBounds(ev.Window).Left == ev.Point.X && WindowBounds(ev.Window).Top == ev.Point.Y) return;
           {
             // Keep the backend's own record in step, without moving the window again.
@@ -1033,10 +1097,10 @@ bool TSdlBackend::ClipboardOwner(UInt64& AOwner, Int64& AProcessId, String& AErr
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  gReadingClipboardOwner = true;
+  gReadingForeignWindow = true;
   const int status =
       api.XGetWindowProperty(api.XDisplay, owner, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data);
-  gReadingClipboardOwner = false;
+  gReadingForeignWindow = false;
   if (status == Success && data && type == XA_CARDINAL && format == 32 && count == 1)
     AProcessId = static_cast<Int64>(*reinterpret_cast<unsigned long*>(data));
   if (data) api.XFree(data);

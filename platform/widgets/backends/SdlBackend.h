@@ -50,7 +50,8 @@ class TSdlBackend : public THeadlessBackend {
   bool NextInput(TInputEvent& AEvent) override;
   void WaitForEvents(Cardinal ATimeoutMs) override;
   bool HasOwnClock() const override { return true; }
-  // The window manager frames the windows (without one there is no frame to drag at all).
+  // The window manager frames the windows; without one the X server draws a frame of one
+  // pixel round each (SetOwnFrame): there is no frame to drag, but an edge to see.
   bool FramesTopLevelWindows() const override { return true; }
   UInt64 BackendClock() override;
   void SetCapture(HWND AWindow) override;
@@ -106,6 +107,11 @@ class TSdlBackend : public THeadlessBackend {
   void SetStaticGravity(TNative& ANative);
   // Moves the window's client area to (ALeft, ATop) on the screen.
   void MoveNativeWindow(TNative& ANative, int ALeft, int ATop);
+  // A window manager runs on the screen (it names itself on the root window).
+  bool WindowManagerRuns();
+  // The frame of one pixel the X server draws round a top-level window that no window manager
+  // frames (set as the window is shown, off when a window manager runs).
+  void SetOwnFrame(HWND AWindow, TNative& ANative);
   // The window's WM_NAME in the encoding the X conventions give it.
   void SetXWindowName(TNative& ANative, const String& AText);
   // The window manager's kind of the window (TWindowParams::Dialog, NoCloseButton, Sizeable):

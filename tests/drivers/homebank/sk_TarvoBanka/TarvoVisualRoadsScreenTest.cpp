@@ -1174,8 +1174,11 @@ TEST_F(TarvoVisualRoads, ReceiveStatementFileDialogIsSizeableAndKeepsItsPlacemen
         << hints;
     ASSERT_TRUE(TScreenRoad::XDoTool({"windowsize", std::to_string(window), std::to_string(placed.Width()),
                                       std::to_string(placed.Height())}));
-    ASSERT_TRUE(TScreenRoad::XDoTool({"windowmove", std::to_string(window), std::to_string(placed.Left),
-                                      std::to_string(placed.Top)}));
+    // xdotool moves the X window, whose place is the outer corner of the frame the X server
+    // draws round it (without a window manager); the client area comes to the place.
+    const int border = screen_test::TXServer().BorderWidth(window);
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowmove", std::to_string(window), std::to_string(placed.Left - border),
+                                      std::to_string(placed.Top - border)}));
     EXPECT_TRUE(WindowComesTo(window, placed));
     ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
     ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
@@ -1389,6 +1392,59 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTheFileDialogKeepsItsLeastSize) {
   ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
   ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
   EXPECT_EQ(again.End(), 1) << again.Host->Output();
+}
+
+// A window's frame round its client area on the screen: with a window manager its frame
+// (the window's top-level ancestor is another window); without one the frame of one pixel the
+// X server draws in the window-frame colour, so that a box over a window of its own colour
+// still shows its edge. The files written equal the non-visual road's.
+TEST_F(TarvoVisualRoads, SendPaymentTheBoxHasAFrameWithOrWithoutAWindowManager) {
+  NX_ROADS_SKIP();
+  screen_test::TXServer x;
+  const fs::path order = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "payment-order.xml";
+  const fs::path exports = fTemp.Root() / "export-edge", quiet = fTemp.Root() / "quiet-edge";
+  fs::create_directories(exports);
+  ASSERT_NO_FATAL_FAILURE(WriteNonVisualPaymentFiles(order, quiet));
+  THostRun host(fTemp, "payment-edge",
+                {"--set", "ExportPath=" + exports.string(), "--set", "CustomerNumber=12", "--set", "ExportFileExt=DEX",
+                 "send-payment", order.string()});
+  const std::string box = StringToUtf8(cDriverName);
+  uint32_t last = 0;
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "the local file's box" : "the foreign file's box");
+    std::vector<uint32_t> windows;
+    nx_test::WaitWhileMoving(
+        [&] {
+          windows = TScreenRoad::FindWindows(box, 2000);
+          return !windows.empty() && windows.front() != last;
+        },
+        RoadHost(), 60000);
+    ASSERT_FALSE(windows.empty()) << host.Host->Output();
+    const uint32_t window = last = windows.front();
+    ASSERT_TRUE(StaysOnTheScreen(window, "the box"));
+    if (x.WindowManagerRuns()) {
+      EXPECT_NE(x.FrameOf(window), window) << "the window manager put no frame round the box";
+      EXPECT_EQ(x.BorderWidth(window), 0);
+    } else {
+      EXPECT_EQ(x.BorderWidth(window), 1);
+      // The ring of pixels round the client area, read from the screen.
+      const nx_graphics::TRect client = WindowOnScreen(window);
+      const TSurface screen = x.Grab(x.Root());
+      const nx_graphics::TPixel frame = nx_graphics::ColorToPixel(nx_graphics::clWindowFrame) | nx_graphics::kOpaque;
+      int other = 0;
+      for (int px = client.Left - 1; px <= client.Right; ++px)
+        for (const int py : {client.Top - 1, client.Bottom}) other += (screen.Pixel(px, py) | nx_graphics::kOpaque) != frame;
+      for (int py = client.Top; py < client.Bottom; ++py)
+        for (const int px : {client.Left - 1, client.Right}) other += (screen.Pixel(px, py) | nx_graphics::kOpaque) != frame;
+      EXPECT_EQ(other, 0) << "pixels of the ring round the box's client area are not the frame's colour";
+    }
+    ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Return"}));
+  }
+  ASSERT_EQ(host.End(), 0) << host.Host->Output();
+  host.ExpectWholeEnd("SendPaymentOrder: 1");
+  EXPECT_EQ(nx_test::ReadFile(exports / "05030012.DEX"), nx_test::ReadFile(quiet / "05030012.DEX"));
+  EXPECT_EQ(nx_test::ReadFile(exports / "05030012_01.DEX"), nx_test::ReadFile(quiet / "05030012_01.DEX"));
 }
 
 // The root window of the display: what the screen shows, windows of every kind included.

@@ -163,6 +163,15 @@ class TXServer {
   }
   // The root window's size (the screen's).
   TRect ScreenRect() { return TRect{0, 0, Screen()->width_in_pixels, Screen()->height_in_pixels}; }
+  // The root window (the whole screen: Grab of it reads what the screen shows).
+  uint32_t Root() { return Screen()->root; }
+  // The width of the border the X server draws round the window (outside its area).
+  int BorderWidth(uint32_t AWindow) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, AWindow), nullptr);
+    const int width = g ? g->border_width : 0;
+    free(g);
+    return width;
+  }
   // Whether a window manager runs on the screen (it names itself on the root window).
   bool WindowManagerRuns() { return !Property(Screen()->root, "_NET_SUPPORTING_WM_CHECK").empty(); }
   // The names of the actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS
