@@ -665,15 +665,16 @@ void TSdlBackend::SetWindowManagerKind(HWND AWindow, TNative& ANative) {
   api.XChangeProperty(api.XDisplay, ANative.XWindow, api.XInternAtom(api.XDisplay, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
                       32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
   // The functions and decorations the window manager offers (the Motif hints every window
-  // manager reads): a dialog is moved and closed, sized when sizeable, never minimised or
-  // maximised; a window without a close button is not closed by the user either.
+  // manager reads): a dialog is moved and closed, never minimised; a sizeable one is sized and
+  // maximised (it lays itself out anew at any size), a fixed one neither; a window without a
+  // close button is not closed by the user either.
   constexpr long kFunctions = 1, kDecorations = 2;
-  constexpr long kFuncAll = 1, kFuncResize = 2, kFuncMove = 4, kFuncClose = 32;
-  constexpr long kDecorAll = 1, kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16;
+  constexpr long kFuncAll = 1, kFuncResize = 2, kFuncMove = 4, kFuncMaximize = 16, kFuncClose = 32;
+  constexpr long kDecorAll = 1, kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMaximize = 64;
   long hints[5] = {kFunctions | kDecorations, kFuncAll, kDecorAll, 0, 0};
   if (p.Dialog || p.NoCloseButton) {
-    hints[1] = kFuncMove | (p.Sizeable ? kFuncResize : 0) | (p.NoCloseButton ? 0 : kFuncClose);
-    hints[2] = kDecorBorder | kDecorTitle | (p.NoCloseButton ? 0 : kDecorMenu) | (p.Sizeable ? kDecorResize : 0);
+    hints[1] = kFuncMove | (p.Sizeable ? kFuncResize | kFuncMaximize : 0) | (p.NoCloseButton ? 0 : kFuncClose);
+    hints[2] = kDecorBorder | kDecorTitle | (p.NoCloseButton ? 0 : kDecorMenu) | (p.Sizeable ? kDecorResize | kDecorMaximize : 0);
   }
   const Atom motif = api.XInternAtom(api.XDisplay, "_MOTIF_WM_HINTS", False);
   api.XChangeProperty(api.XDisplay, ANative.XWindow, motif, motif, 32, PropModeReplace,

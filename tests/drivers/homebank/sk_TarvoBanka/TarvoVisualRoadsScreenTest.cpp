@@ -1162,11 +1162,12 @@ TEST_F(TarvoVisualRoads, ReceiveStatementFileDialogIsSizeableAndKeepsItsPlacemen
     const uint32_t window = windows.front();
     // Not held at its size: the window manager is not told a maximum equal to it.
     const nx_graphics::TRect shown = WindowOnScreen(window);
-    // A dialog window for the window manager: closed, never minimised or maximised.
+    // A dialog window for the window manager: closed and maximised (its grid is laid out
+    // anew at any size), never minimised.
     const TWindowManagerKind kind = WindowManagerKindOf(window);
     EXPECT_TRUE(kind.Dialog);
     EXPECT_FALSE(kind.Minimise);
-    EXPECT_FALSE(kind.Maximise);
+    EXPECT_TRUE(kind.Maximise);
     EXPECT_TRUE(kind.Close);
     const std::string hints = WindowProperties(window, {"WM_NORMAL_HINTS"});
     EXPECT_EQ(hints.find("maximum size: " + std::to_string(shown.Width()) + " by " + std::to_string(shown.Height())),
@@ -1218,6 +1219,27 @@ void ClickFrameButton(const nx_graphics::TRect& AButton) {
                                     std::to_string((AButton.Top + AButton.Bottom) / 2), "click", "1"}));
 }
 
+// A press on each button of AWindow's frame but the last (its close button): the window and
+// AOwners stay on the screen, the window where it stood and at its size. A window manager may
+// put minimise and maximise buttons on every frame whatever a window asks for (openbox does,
+// and lists minimising among the allowed actions): the press changes nothing the clerk sees.
+void PressTheFrameButtonsButClose(uint32_t AWindow, const std::vector<uint32_t>& AOwners, const std::string& AName) {
+  screen_test::TXServer x;
+  const std::vector<nx_graphics::TRect> buttons = x.FrameButtons(AWindow);
+  ASSERT_FALSE(buttons.empty()) << AName << ": the frame has no buttons";
+  const nx_graphics::TRect place = WindowOnScreen(AWindow);
+  for (size_t i = 0; i + 1 < buttons.size(); ++i) {
+    const std::string pressed = AName + " after a press on its frame's button " + std::to_string(i + 1);
+    ClickFrameButton(buttons[i]);
+    // The window manager's answer (a minimised window goes off the screen) is given a moment.
+    x.RoundTrip();
+    nx_test::WaitWhileMoving([&] { return !x.Viewable(AWindow); }, RoadHost(), 500);
+    EXPECT_TRUE(StaysOnTheScreen(AWindow, pressed));
+    for (const uint32_t owner : AOwners) EXPECT_TRUE(StaysOnTheScreen(owner, "the owner of " + pressed));
+    EXPECT_TRUE(WindowComesTo(AWindow, place)) << pressed;
+  }
+}
+
 bool Allows(const std::vector<std::string>& AActions, const std::string& AAction) {
   return std::find(AActions.begin(), AActions.end(), AAction) != AActions.end();
 }
@@ -1267,13 +1289,10 @@ TEST_F(TarvoVisualRoads, SendPaymentTheWindowManagerOffersTheBoxClosingOnly) {
     const std::vector<std::string> actions = x.AllowedActions(first);
     EXPECT_TRUE(Allows(actions, "CLOSE"));
     for (const char* never : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"}) EXPECT_FALSE(Allows(actions, never)) << never;
+    PressTheFrameButtonsButClose(first, {}, "the box");
+    // The close button closes the first box; the second file's box comes.
     const std::vector<nx_graphics::TRect> buttons = x.FrameButtons(first);
     ASSERT_FALSE(buttons.empty()) << "the box's frame has no buttons";
-    for (size_t i = 0; i + 1 < buttons.size(); ++i) {
-      ClickFrameButton(buttons[i]);
-      EXPECT_TRUE(StaysOnTheScreen(first, "the box after a press on its frame's button " + std::to_string(i + 1)));
-    }
-    // The close button closes the first box; the second file's box comes.
     ClickFrameButton(buttons.back());
     nx_test::WaitWhileMoving([&] { return !x.Viewable(first); }, RoadHost(), 10000);
     EXPECT_FALSE(x.Viewable(first)) << "the close button did not close the box";
@@ -1392,6 +1411,50 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTheFileDialogKeepsItsLeastSize) {
   ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
   ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
   EXPECT_EQ(again.End(), 1) << again.Host->Output();
+}
+
+// Under a window manager the fixed dialogs stay where they are, at their size, whatever
+// button of their frame but close is pressed, and their owners stay on the screen with them:
+// the folder dialog over the properties dialog, then the properties dialog alone; Storno ends
+// the road. Without a window manager the road is the same with nothing to press.
+TEST_F(TarvoVisualRoads, EditPropertiesTheFrameButtonsLeaveTheDialogsAsTheyWere) {
+  NX_ROADS_SKIP();
+  screen_test::TXServer x;
+  const bool managed = x.WindowManagerRuns();
+  const fs::path folder = fTemp.Root() / "frame-buttons";
+  const fs::path documents = folder / "documents";
+  fs::create_directories(documents / "moved");
+  const std::string dialog = "Tarvo Banka - nastavenie parametrov";
+  const std::string folders = "Vybrať priečinok";
+  std::vector<TRoadStep> steps = PropertiesRoad();
+  const auto opened = std::find_if(steps.begin(), steps.end(), [](const TRoadStep& S) { return S.Name == "folder-dialog"; });
+  ASSERT_NE(opened, steps.end());
+  steps.erase(opened + 1, steps.end());
+  steps.back().OnScreen = [&] {
+    ExpectOverItsPaintedOwner(folders, dialog);
+    if (!managed) return;
+    const std::vector<uint32_t> shown = TScreenRoad::FindWindows(folders, 2000), owners = TScreenRoad::FindWindows(dialog, 2000);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(owners.empty());
+    PressTheFrameButtonsButClose(shown.front(), {owners.front()}, "the folder dialog");
+  };
+  steps.push_back(Step("escape-cancels-the-folder-dialog", "Escape", "", nullptr, dialog, u"edStatementFileMoveToDirectory",
+                       [&] {
+                         if (!managed) return;
+                         const std::vector<uint32_t> shown = TScreenRoad::FindWindows(dialog, 2000);
+                         ASSERT_FALSE(shown.empty());
+                         PressTheFrameButtonsButClose(shown.front(), {}, "the properties dialog");
+                       }));
+  steps.push_back(Step("storno", "Escape", "", nullptr, ""));
+  const TRoadRendering headless = FreshPropertiesRendering(steps, folder, documents);
+  THostRun run(fTemp, "frame-buttons", {"edit-properties"}, {"XDG_DOCUMENTS_DIR=" + documents.string()});
+  {
+    TScreenRoad road("edit-properties-frame-buttons");
+    road.Go(steps, headless);
+  }
+  ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  run.ExpectWholeEnd("EditProperties: 1");
+  if (!managed) GTEST_SKIP() << "no window manager: the frames' buttons were not pressed";
 }
 
 // A window's frame round its client area on the screen: with a window manager its frame
