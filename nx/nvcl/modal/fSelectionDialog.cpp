@@ -180,18 +180,29 @@ void TNxFileSelectionDialog::FileIteratorAddFile(const String& AFileName, const 
 
 void TNxFileSelectionDialog::FormShow() {
   TNxMemorySelectionDialog::FormShow();
-  if (fParamsEx)
-    LoadSettings();
-  else
-    FitLastColumn();
+  // Settings without remembered column widths (the first showing) fit the last column as
+  // a dialog without settings does: the description's field would otherwise give it the width
+  // of a hundred characters, most of it blank beyond the grid's edge.
+  if (!fParamsEx || !LoadSettings()) FitLastColumn();
 }
 
 void TNxFileSelectionDialog::FitLastColumn() {
-  // The last shown column takes the width the others leave free (counted as 100 pixels).
+  // The last shown column takes the width the others leave free (counted as 100 pixels): the
+  // width the grid lays its columns out in (its client area less its edges), less the
+  // indicator and the other columns with their lines, as the grid counts them, so that the
+  // last column ends at the grid's edge and no scroll bar offers to scroll a blank strip.
   int last = -1;
   for (int i = 0; i < grdList->Columns().Count(); ++i)
     if (grdList->Columns().Items(i)->Visible()) last = i;
-  if (last >= 0) FitGridColumnWidth(*grdList, last, 100);
+  if (last < 0) return;
+  TGridDrawInfo d;
+  grdList->CalcDrawInfo(d);
+  const TGridAxisDrawInfo& h = d.Horz;
+  const int lastCell = last + grdList->IndicatorOffset();
+  int used = h.GridBegin;
+  for (int c = 0; c < grdList->ColCount(); ++c)
+    if (c != lastCell && h.GetExtent(c) >= 0) used = h.Advance(used, c);
+  grdList->Columns().Items(last)->SetWidth(std::max(100, h.GridExtent - used));
 }
 
 void TNxFileSelectionDialog::BoundsChanged(bool AResized) {
@@ -211,7 +222,7 @@ void TNxFileSelectionDialog::SetSizeableMinimum() {
   SetMinClientSize(width, height);
 }
 
-void TNxFileSelectionDialog::LoadSettings() {
+bool TNxFileSelectionDialog::LoadSettings() {
   const TValueScope<bool> loading(fLoadingSettings, true);
   SetBorderStyle(TFormBorderStyle::bsSizeable);
   // A remembered size below the least one is raised to it.
@@ -219,7 +230,7 @@ void TNxFileSelectionDialog::LoadSettings() {
   TNxParameters* settings = fParamsEx->GetOrCreateParam(dtList, kFileSelSettings)->AsList();
   LoadFormPlacement(this, settings);
   const String widths = settings->ParamAsString(kFileSelGridColumns, String());
-  if (widths.empty()) return;
+  if (widths.empty()) return false;
   // One width per line, ";" the line end: a last empty line is no entry.
   std::vector<String> lines;
   size_t start = 0;
@@ -232,6 +243,7 @@ void TNxFileSelectionDialog::LoadSettings() {
     const int width = StrToInt(lines[i]);
     if (static_cast<int>(i) < grdList->Columns().Count()) grdList->Columns().Items(static_cast<int>(i))->SetWidth(width);
   }
+  return true;
 }
 
 void TNxFileSelectionDialog::SaveSettings() {

@@ -102,7 +102,8 @@ class TNxFileSelectionDialog : public TNxMemorySelectionDialog {
   void FileIteratorActivate();
   void FileIteratorAddFileQuery(const String& AFileName, const TNCLFileInfo& AFileInfo, bool& ACanAdd);
   void FileIteratorAddFile(const String& AFileName, const TNCLFileInfo& AFileInfo);
-  void LoadSettings();
+  // The placement and the column widths from the settings; false when they hold no widths.
+  bool LoadSettings();
   void SaveSettings();
   // The least client size that shows the grid's titles, a row and the buttons.
   void SetSizeableMinimum();

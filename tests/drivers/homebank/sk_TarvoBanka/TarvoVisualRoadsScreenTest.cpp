@@ -28,6 +28,7 @@
 #include "platform/graphics/RasterCanvas.h"
 #include "platform/widgets/dialogs/FileDialogs.h"
 #include "platform/widgets/menus/Menus.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
@@ -1508,6 +1509,86 @@ TEST_F(TarvoVisualRoads, SendPaymentTheBoxHasAFrameWithOrWithoutAWindowManager) 
   host.ExpectWholeEnd("SendPaymentOrder: 1");
   EXPECT_EQ(nx_test::ReadFile(exports / "05030012.DEX"), nx_test::ReadFile(quiet / "05030012.DEX"));
   EXPECT_EQ(nx_test::ReadFile(exports / "05030012_01.DEX"), nx_test::ReadFile(quiet / "05030012_01.DEX"));
+}
+
+// An import folder of AFiles statement files (the example statement), vypis_a.abo first by
+// name, each of another day, so that their descriptions ("Z dňa: ...") sort in another order.
+fs::path StatementFolderOf(const nx_test::TTempFolder& ATemp, const std::string& ASub, int AFiles) {
+  const fs::path folder = ATemp.Root() / ASub / "import";
+  fs::create_directories(folder);
+  const fs::path example = fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo";
+  for (int i = 0; i < AFiles; ++i) {
+    const fs::path file = folder / ("vypis_" + std::string(1, static_cast<char>('a' + i)) + ".abo");
+    fs::copy_file(example, file);
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(24 * ((i * 3) % AFiles + 3)));
+  }
+  return folder;
+}
+
+// The grid of a file-selection dialog.
+nx_nvcl::TNxSelectionGrid& SelectionGrid(TCustomForm& AForm) {
+  return *dynamic_cast<nx_nvcl::TNxFileSelectionDialog&>(AForm).grdList;
+}
+
+// A title of the file-selection dialog's grid (0: "Názov súboru", 1: "Popis"), in the window.
+std::function<TPoint(TCustomForm&)> TitleOf(int AColumn) {
+  return [AColumn](TCustomForm& AForm) {
+    nx_nvcl::TNxSelectionGrid& grid = SelectionGrid(AForm);
+    return CentreInWindow(AForm, grid, grid.CellRect(grid.IndicatorOffset() + AColumn, 0));
+  };
+}
+
+// A list of five files fills the dialog's grid: every file shows, with no scroll bar, and a
+// click on the "Popis" title sorts them by their descriptions and still shows every one of
+// them, the first of the new order in the first row (the columns fill the grid exactly: no
+// horizontal scroll bar took a row's room, and no file went off the top).
+TEST_F(TarvoVisualRoads, ReceiveStatementAFullListSortedByItsDescriptionsShowsEveryFile) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolderOf(fTemp, "import-full", 5);
+  auto everyFileShows = [](const char* AWhen) {
+    return [AWhen](TCustomForm& AForm) {
+      SCOPED_TRACE(AWhen);
+      auto& dialog = dynamic_cast<nx_nvcl::TNxFileSelectionDialog&>(AForm);
+      nx_nvcl::TNxSelectionGrid& grid = *dialog.grdList;
+      EXPECT_FALSE(grid.HasScrollBar(nx_widgets::SB_HORZ)) << "a horizontal scroll bar with the columns within the grid";
+      EXPECT_FALSE(grid.HasScrollBar(nx_widgets::SB_VERT)) << "a vertical scroll bar with every file in the grid";
+      EXPECT_EQ(grid.RowCount() - grid.FixedRows(), 5) << "rows of files shown";
+      EXPECT_EQ(grid.TopRow(), grid.FixedRows());
+      // The first row shows the first file of the order.
+      EXPECT_EQ(grid.DataLink().ActiveRecord(), dialog.dtMain->RecNo() - 1);
+    };
+  };
+  std::vector<TRoadStep> steps{Step("popis-title-sorts", "", "", TitleOf(1), kChooseStatement),
+                               Step("enter-chooses", "Return", "", nullptr, "")};
+  steps[0].Check = everyFileShows("sorted by the descriptions");
+  TImportTwin headless;
+  {
+    // The first showing, before the click, is checked as well.
+    bool checked = false;
+    THeadlessModule module;
+    module.App.SetModalHook([&](TCustomForm& AForm) {
+      if (!checked) everyFileShows("opened")(AForm);
+      checked = true;
+      AForm.SetModalResult(mrCancel);
+    });
+    TOwnedPtr<TNxTarvoBankaDriver> driver(NxCreate<TNxTarvoBankaDriver>());
+    driver->Params().GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Utf8ToString(folder.string()));
+    driver->Params().GetOrCreateParam(dtString, vur_keys::ImportFileExt)->SetAsString(u"ABO");
+    driver->SetExtraProperty(u"RunVisual", u"A");
+    driver->ReceiveBankStatementData();
+    module.App.SetModalHook(nullptr);
+    EXPECT_TRUE(checked);
+  }
+  headless = HeadlessImport(folder, steps);
+  ASSERT_TRUE(headless.Received);
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "import-full", folder);
+  {
+    TScreenRoad road("receive-statement-full-list");
+    road.Go(steps, headless.Rendering);
+  }
+  ASSERT_EQ(run->End(), 0) << run->Host->Output();
+  EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
+  ExpectNonVisualDocument(fTemp.Root() / "import-full", headless.StatementFileName);
 }
 
 // The root window of the display: what the screen shows, windows of every kind included.

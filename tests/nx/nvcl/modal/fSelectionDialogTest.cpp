@@ -17,6 +17,7 @@
 #include "platform/data/DBFields.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/HintWindow.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestContext.h"
@@ -339,22 +340,30 @@ TEST_F(FileSelectionDialog, ANonNumericWidthRaisesTheConversionErrorWhileTheDial
   EXPECT_FALSE(acted);
 }
 
+// The last shown column ends where the grid's columns end: its right edge stands as far
+// from the client area's right edge as the indicator from its left one, and no horizontal
+// scroll bar offers to scroll a blank strip.
 TEST_F(FileSelectionDialog, WithoutParametersTheLastShownColumnFillsTheGrid) {
   Make({"a.txt"});
   for (bool withDescription : {false, true}) {
     SCOPED_TRACE(withDescription);
-    int used = 0, client = 0;
+    int left = -1, right = -1, client = 0;
+    bool horizontal = true;
     Show(u"*.txt", [&](TNxFileSelectionDialog& D) {
       TNxSelectionGrid& grid = *D.grdList;
-      used = 10;  // the indicator
+      int last = -1;
       for (int i = 0; i < grid.Columns().Count(); ++i)
-        if (grid.Columns().Items(i)->Visible()) used += grid.Columns().Items(i)->Width() + 1;
+        if (grid.Columns().Items(i)->Visible()) last = i;
+      left = grid.CellRect(0, 0).Left;
+      right = grid.CellRect(grid.IndicatorOffset() + last, 0).Right;
       client = grid.ClientWidth();
+      horizontal = grid.HasScrollBar(nx_widgets::SB_HORZ);
       nvcl_test::ClickMiddle(*D.btnCancel);
     }, String(), nullptr, withDescription ? TNxGetFileDescriptionRoutine([](const String&, const TNCLFileInfo&) {
       return String(u"d");
     }) : nullptr);
-    EXPECT_EQ(used, client - 1);
+    EXPECT_EQ(client - right, left);
+    EXPECT_FALSE(horizontal);
   }
 }
 
