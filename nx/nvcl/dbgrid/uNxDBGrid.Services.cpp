@@ -267,6 +267,14 @@ void TNxDBGrid::WndProc(TMessage& AMessage) {
   } else if (AMessage.Msg == WM_MOUSEMOVE) {
     const auto lp = static_cast<uint32_t>(AMessage.LParam);
     HandleHintMouseMove(TPoint{static_cast<int16_t>(lp & 0xFFFF), static_cast<int16_t>(lp >> 16)});
+  } else if (AMessage.Msg == WM_LBUTTONDOWN || AMessage.Msg == WM_RBUTTONDOWN || AMessage.Msg == WM_MBUTTONDOWN ||
+             AMessage.Msg == WM_LBUTTONDBLCLK) {
+    // A press puts the hint away, as the hint machinery does for every control, the one on
+    // its way too: a click on a title (which sorts) showed the title's hint over the list
+    // right after it. The column stays the hint's, so that the hint does not come again while
+    // the mouse stays on its title.
+    CancelHint();
+    fHintActive = false;
   } else if (AMessage.Msg == CM_MOUSELEAVE) {
     CancelHint();
     TNCLDBGrid::WndProc(AMessage);

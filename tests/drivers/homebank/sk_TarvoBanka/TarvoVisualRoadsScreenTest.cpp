@@ -50,6 +50,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace tarvo_visual_roads_screen_test {
 
@@ -1589,6 +1590,67 @@ TEST_F(TarvoVisualRoads, ReceiveStatementAFullListSortedByItsDescriptionsShowsEv
   ASSERT_EQ(run->End(), 0) << run->Host->Output();
   EXPECT_EQ(ResultKey(run->Host->Output(), "StatementFileName"), headless.StatementFileName) << run->Host->Output();
   ExpectNonVisualDocument(fTemp.Root() / "import-full", headless.StatementFileName);
+}
+
+// The windows of the screen that a window manager leaves alone (override-redirect: hints,
+// drop-down lists) and that are shown, but for AOthers (those shown before: a window manager
+// keeps such windows of its own).
+std::vector<uint32_t> PopupWindowsShown(const std::vector<uint32_t>& AOthers = {}) {
+  screen_test::TXServer x;
+  std::vector<uint32_t> shown;
+  for (const uint32_t w : x.Children(x.Root()))
+    if (x.Viewable(w) && x.OverrideRedirect(w) && std::find(AOthers.begin(), AOthers.end(), w) == AOthers.end())
+      shown.push_back(w);
+  return shown;
+}
+
+// A title's hint shows while the mouse rests on the title; a click on the title (which sorts
+// the list) puts the hint away, and it does not come back over the list while the mouse stays.
+TEST_F(TarvoVisualRoads, ReceiveStatementAClickOnATitleLeavesNoHintOverTheList) {
+  NX_ROADS_SKIP();
+  const fs::path folder = StatementFolder(fTemp, "import-title-hint", false);
+  TPoint names, descriptions;
+  {
+    THeadlessModule module;
+    module.App.SetModalHook([&](TCustomForm& AForm) {
+      names = TitleOf(0)(AForm);
+      descriptions = TitleOf(1)(AForm);
+      AForm.SetModalResult(mrCancel);
+    });
+    nx_nvcl::ShowFileSelectionDialogFor(Utf8ToString(kChooseStatement), Utf8ToString(folder.string()), u"*.ABO",
+                                        [](const TNxFileListEntry&) { return String(u"Z dňa: 01.12.2026"); });
+    module.App.SetModalHook(nullptr);
+  }
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "import-title-hint", folder);
+  const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 60000);
+  ASSERT_FALSE(windows.empty()) << run->Host->Output();
+  const nx_graphics::TRect dialog = WindowOnScreen(windows.front());
+  auto moveTo = [&](const TPoint& AAt) {
+    return TScreenRoad::XDoTool({"mousemove", std::to_string(dialog.Left + AAt.X), std::to_string(dialog.Top + AAt.Y)});
+  };
+  const std::vector<uint32_t> before = PopupWindowsShown();
+  // Resting on the first title shows its hint.
+  ASSERT_TRUE(moveTo(TPoint{names.X - 1, names.Y}));
+  ASSERT_TRUE(moveTo(names));
+  std::vector<uint32_t> popups;
+  nx_test::WaitWhileMoving([&] { return !(popups = PopupWindowsShown(before)).empty(); }, RoadHost(), 6000);
+  ASSERT_FALSE(popups.empty()) << "no hint over the title where the mouse rests";
+  // Onto the next title and a click there: no hint shows any more, however long the mouse
+  // rests (three times the hint's pause).
+  ASSERT_TRUE(moveTo(descriptions));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"click", "1"}));
+  const auto start = std::chrono::steady_clock::now();
+  bool hint = false;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3 * nx_widgets::kHintPause)) {
+    // The first hint goes with the press; a moment is given for that.
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(nx_widgets::kHintPause / 2))
+      hint = hint || !PopupWindowsShown(before).empty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(hint) << "a hint showed after the click on the title";
+  ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
+  ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
+  EXPECT_EQ(run->End(), 1) << run->Host->Output();
 }
 
 // The root window of the display: what the screen shows, windows of every kind included.
