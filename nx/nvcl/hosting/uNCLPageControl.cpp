@@ -528,6 +528,11 @@ void TNCLPageControl::DrawStyledTab(TCanvas& ACanvas, int AIndex) {
     // The caption with its accelerator hidden, then the accelerator's underline alone.
     TRect text = captionArea;
     text.Top = R.Bottom - (TH - X);
+    // Top tabs: the caption is centred above the marker's lines, which lie in the lower part of
+    // the tab; centred down to the tab's edge its descenders stood on the marker. It keeps the
+    // whole tab when the room above the marker is shorter than the caption.
+    if (pos == TTabPosition::tpTop && R.Bottom - (C + T) - text.Top >= ACanvas.TextHeight(caption))
+      text.Bottom = R.Bottom - (C + T);
     const TTextFormat format = tfCenter | tfVerticalCenter | tfSingleLine;
     if (lit)
       CFxCanvas::TextRectCondens(ACanvas, text, caption, format | tfHidePrefix);

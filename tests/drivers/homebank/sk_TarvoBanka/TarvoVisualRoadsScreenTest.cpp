@@ -22,6 +22,7 @@
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "nx/nvcl/hosting/uNCLPageControl.h"
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
+#include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 #include "platform/os/DialogServices.h"
 #include "platform/runtime/OwnedPtr.h"
@@ -1651,6 +1652,76 @@ TEST_F(TarvoVisualRoads, ReceiveStatementAClickOnATitleLeavesNoHintOverTheList) 
   ASSERT_TRUE(TScreenRoad::XDoTool({"windowfocus", "--sync", std::to_string(windows.front())}));
   ASSERT_TRUE(TScreenRoad::XDoTool({"key", "Escape"}));
   EXPECT_EQ(run->End(), 1) << run->Host->Output();
+}
+
+// In the own look the active tab's caption stands clear of the marker line under it: every
+// row of the marker is the marker's colour from its one end to the other, with no stroke of the
+// caption ("Bankové výpisy": ý, p, y) drawn over it, on the screen as in the rendering.
+TEST_F(TarvoVisualRoads, TheOwnLooksActiveTabKeepsItsCaptionClearOfItsMarker) {
+  NX_ROADS_SKIP();
+  const fs::path folder = fTemp.Root() / "own-tab";
+  fs::create_directories(folder);
+  fs::copy(NX_OWN_STYLES_DIR, folder / "Styles", fs::copy_options::recursive);
+  const std::string dialog = "Tarvo Banka - nastavenie parametrov";
+  nx_graphics::TRect tab;
+  nx_graphics::TPixel marker = 0;
+  std::vector<TRoadStep> steps{Step("import-tab-by-alt-b", "alt+b", "", nullptr, dialog),
+                               Step("storno-by-escape", "Escape", "", nullptr, "")};
+  steps[0].Check = [&](TCustomForm& AForm) {
+    auto& f = PropertiesForm(AForm);
+    const nx_graphics::TRect r = f.pgcMain->TabRect(f.pgcMain->TabIndex());
+    const TPoint at = CentreInWindow(AForm, *f.pgcMain, nx_graphics::TRect{r.Left, r.Top, r.Left, r.Top});
+    tab = nx_graphics::Bounds(at.X, at.Y, r.Width(), r.Height());
+    marker = nx_graphics::ColorToPixel(nx_nvcl::NCLGetWEXOColorOr(u"acl_PageControlMarker", nx_graphics::clHighlight)) |
+             nx_graphics::kOpaque;
+  };
+  // The marker's rows: those where the marker's colour runs for a third of the tab or more; in
+  // each, the pixels between the run's first and last one that are not the marker's.
+  auto markerRows = [&](const TSurface& APicture, int& AStrokes) {
+    int rows = 0;
+    AStrokes = 0;
+    for (int y = tab.Top; y < tab.Bottom; ++y) {
+      int first = -1, last = -1, count = 0;
+      for (int x = tab.Left; x < tab.Right; ++x)
+        if ((APicture.Pixel(x, y) | nx_graphics::kOpaque) == marker) {
+          if (first < 0) first = x;
+          last = x;
+          ++count;
+        }
+      if (count * 3 < tab.Width()) continue;
+      ++rows;
+      AStrokes += last - first + 1 - count;
+    }
+    return rows;
+  };
+  TRoadRendering headless;
+  {
+    THeadlessModule module(nullptr, folder.string());
+    TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    model->LoadingProperties(*params);
+    headless = THeadlessRoad(module.App, steps).Run([&] { ShowTarvoBankaPropertiesForm(*model); });
+  }
+  ASSERT_GE(headless.Pictures.size(), 2u);
+  ASSERT_GT(tab.Width(), 0);
+  TSurface shown;
+  steps[0].OnScreen = [&] {
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(dialog, 2000);
+    if (!windows.empty()) shown = screen_test::TXServer().Grab(windows.front());
+  };
+  THostRun run(fTemp, "own-tab", {"edit-properties"});
+  {
+    TScreenRoad road("edit-properties-own-look-tab");
+    road.Go(steps, headless);
+  }
+  ASSERT_EQ(run.End(), 0) << run.Host->Output();
+  for (const TSurface* picture : {&headless.Pictures[1], &shown}) {
+    SCOPED_TRACE(picture == &shown ? "on the screen" : "rendered");
+    ASSERT_GT(picture->Width(), 0);
+    int strokes = 0;
+    EXPECT_GE(markerRows(*picture, strokes), 1) << "no marker under the active tab";
+    EXPECT_EQ(strokes, 0) << "the caption's strokes cross the marker";
+  }
 }
 
 // The root window of the display: what the screen shows, windows of every kind included.
