@@ -2,6 +2,7 @@
 #include "platform/widgets/stylehooks/ScrollBars.h"
 
 #include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/Themes.h"
 
 #include <algorithm>
 
@@ -10,6 +11,12 @@ namespace nx_widgets {
 using nx_graphics::TBrushStyle;
 
 bool TScrollingWinControl::HasScrollBar(int ABar) const { return fShown[ABar & 1]; }
+
+int TScrollingWinControl::MinThumbLength() {
+  // A style draws its thumb with margins of the track's colour round it: a thumb of the
+  // shortest length showed a sliver of a few pixels, or nothing, in a long range.
+  return TStyleManager::IsCustomStyleActive() ? ScrollBarSize() : MinThumbSize;
+}
 
 void TScrollingWinControl::SetScrollBarsShown(bool AHorizontal, bool AVertical) {
   if (fShown[SB_HORZ] == AHorizontal && fShown[SB_VERT] == AVertical) return;
@@ -117,7 +124,7 @@ TScrollBarParts TScrollingWinControl::ScrollBarParts(int ABar) const {
   const int maxPos = MaxScrollPos(bar);
   if (maxPos <= i.Min || trackLength < MinThumbSize || !Enabled()) return p;
   int thumb = i.Page > 0 ? static_cast<int>(static_cast<int64_t>(trackLength) * i.Page / span) : 0;
-  thumb = std::clamp(thumb, MinThumbSize, trackLength);
+  thumb = std::clamp(thumb, std::min(MinThumbLength(), trackLength), trackLength);
   const int pos = fDragBar == bar ? i.TrackPos : i.Pos;
   const int start =
       static_cast<int>(static_cast<int64_t>(trackLength - thumb) * (int64_t{pos} - i.Min) / (int64_t{maxPos} - i.Min));

@@ -44,7 +44,7 @@ constexpr int kDesignScrollBarSize = 17;
 inline int ScrollBarSize() {
   return nx_graphics::ScaleForPixelsPerInch(kDesignScrollBarSize, nx_graphics::ScreenPixelsPerInch());
 }
-// The shortest thumb.
+// The shortest thumb (and the shortest track that has one).
 constexpr int MinThumbSize = 8;
 
 // The WParam of a scroll message.
@@ -93,6 +93,9 @@ class TScrollingWinControl : public TWinControl {
 
   // Geometry, window coordinates.
   TScrollBarParts ScrollBarParts(int ABar) const;
+  // The shortest thumb: MinThumbSize, and while a style paints the bars as long as a bar is
+  // thick (the style's thumb keeps a margin inside its rectangle).
+  static int MinThumbLength();
   // The square between the two bars; empty unless the control has both.
   TRect ScrollCornerRect() const;
   // The thumb of the bar is being dragged.

@@ -1724,6 +1724,66 @@ TEST_F(TarvoVisualRoads, TheOwnLooksActiveTabKeepsItsCaptionClearOfItsMarker) {
   }
 }
 
+// With two thousand files the own look's scroll thumb keeps a length the clerk can see and
+// take: at the end of the list, the thumb's colour runs along the track for at least half the
+// bar's thickness, on the screen as in the rendering.
+TEST_F(TarvoVisualRoads, ReceiveStatementTheOwnLooksScrollThumbKeepsItsLengthWithManyFiles) {
+  NX_ROADS_SKIP();
+  const fs::path package = fTemp.Root() / "own-many";
+  fs::create_directories(package);
+  fs::copy(NX_OWN_STYLES_DIR, package / "Styles", fs::copy_options::recursive);
+  const fs::path folder = package / "import";
+  fs::create_directories(folder);
+  const std::string example = nx_test::ReadFile(fs::path(NX_TEST_DATA_DIR) / ".." / ".." / "examples" / "statement.abo");
+  for (int i = 0; i < 2000; ++i) std::ofstream(folder / ("vypis_" + std::to_string(10000 + i) + ".abo")) << example;
+  nx_widgets::TScrollBarParts bar;
+  int least = 0;
+  std::vector<TRoadStep> steps{Step("end-goes-to-the-last-file", "End", "", nullptr, kChooseStatement),
+                               Step("escape-cancels", "Escape", "", nullptr, "")};
+  steps[0].Check = [&](TCustomForm& AForm) {
+    nx_nvcl::TNxSelectionGrid& grid = SelectionGrid(AForm);
+    bar = grid.ScrollBarParts(nx_widgets::SB_VERT);
+    // From the grid's window into the dialog's.
+    const TPoint client = grid.ClientToTop(TPoint{0, 0}), origin = grid.ClientOrigin();
+    for (nx_graphics::TRect* r : {&bar.Bar, &bar.FirstArrow, &bar.SecondArrow, &bar.Thumb, &bar.Track})
+      *r = nx_graphics::Bounds(r->Left + client.X - origin.X, r->Top + client.Y - origin.Y, r->Width(), r->Height());
+    least = nx_widgets::ScrollBarSize() / 2;
+  };
+  // The thumb as the clerk sees it: the longest run of pixels along the middle of the track
+  // that are not the track's colour (the most frequent one there).
+  auto thumbRun = [&](const TSurface& APicture) {
+    const int x = (bar.Track.Left + bar.Track.Right) / 2;
+    std::map<nx_graphics::TPixel, int> counts;
+    for (int y = bar.Track.Top; y < bar.Track.Bottom; ++y) ++counts[APicture.Pixel(x, y) | nx_graphics::kOpaque];
+    if (counts.empty()) return 0;
+    const nx_graphics::TPixel track =
+        std::max_element(counts.begin(), counts.end(), [](const auto& A, const auto& B) { return A.second < B.second; })->first;
+    int run = 0, longest = 0;
+    for (int y = bar.Track.Top; y < bar.Track.Bottom; ++y) {
+      run = (APicture.Pixel(x, y) | nx_graphics::kOpaque) == track ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+    return longest;
+  };
+  const TImportTwin headless = HeadlessImport(folder, steps, package.string());
+  ASSERT_GE(headless.Rendering.Pictures.size(), 2u);
+  ASSERT_FALSE(bar.Track.IsEmpty()) << "no vertical scroll bar with two thousand files";
+  TSurface shown;
+  steps[0].OnScreen = [&] {
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 2000);
+    if (!windows.empty()) shown = screen_test::TXServer().Grab(windows.front());
+  };
+  std::unique_ptr<THostRun> run = HostImport(fTemp, "own-many", folder);
+  {
+    TScreenRoad road("receive-statement-own-look-many-files");
+    road.Go(steps, headless.Rendering);
+  }
+  EXPECT_EQ(run->End(), 1) << run->Host->Output();
+  EXPECT_GE(thumbRun(headless.Rendering.Pictures[1]), least) << "rendered";
+  ASSERT_GT(shown.Width(), 0);
+  EXPECT_GE(thumbRun(shown), least) << "on the screen";
+}
+
 // The root window of the display: what the screen shows, windows of every kind included.
 uint32_t RootWindow() {
   std::string out;

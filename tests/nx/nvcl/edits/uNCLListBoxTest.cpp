@@ -323,7 +323,7 @@ TEST_F(NCLListBoxTest, RowsOfExtremeHeightStillScrollSelectAndPaint) {
 // for, also past the 65,535 a scroll message's position word holds, and the thumb is seen
 // where the mouse put it.
 TEST_F(NCLListBoxTest, AStyledThumbDragLandsOnTheTrackedItemBeyondSixteenBits) {
-  std::vector<String> many(70000);
+  std::vector<String> many(100000);
   for (size_t i = 0; i < many.size(); ++i) many[i] = IntToStr(static_cast<int>(i));
   fList.SetItems(many);
   TKitStyleScope kit;
