@@ -1,12 +1,15 @@
 // What a small button glyph shows, read from its pixels: the pixels that differ from the
 // picture's most frequent one (its ground), taken apart into 4-connected blobs, named by their
-// shape: the drop-down arrow (one blob, rows 7, 5, 3 and 1 pixels wide, each centred under the
-// one above), the browse button's three dots (three 2 x 2 blobs on one row) or anything else.
+// shape: the drop-down arrow (one solid blob whose rows narrow downward to a point, each
+// centred under the first: rows 7, 5, 3 and 1 pixels wide at 96 dpi), the browse button's three
+// dots (three solid squares of one size on one row: 2 x 2 at 96 dpi) or anything else. The
+// shapes are those of any resolution: a glyph scaled for the screen keeps its name.
 #pragma once
 
 #include "platform/graphics/Surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,21 +58,25 @@ inline std::string GlyphShape(const nx_graphics::TSurface& APicture) {
       blobs.push_back(b);
     }
   if (blobs.empty()) return "nothing";
-  if (blobs.size() == 1 && blobs[0].Rows.size() == 4) {
+  if (blobs.size() == 1 && blobs[0].Rows.size() >= 4) {
     const TBlob& b = blobs[0];
-    int expected = 7;
-    int centre = 0;
+    // Twice the centre of a row (left + right), so that an even width has one too.
+    const int centre = b.Rows.begin()->second.first + b.Rows.begin()->second.second;
+    int previous = b.Right - b.Left + 2, sum = 0, y = b.Top;
     bool arrow = true;
-    for (const auto& [y, span] : b.Rows) {
+    for (const auto& [row, span] : b.Rows) {
       const int width = span.second - span.first + 1;
-      if (expected == 7) centre = span.first + 3;
-      arrow = arrow && width == expected && span.first + (width - 1) / 2 == centre && b.Pixels == 16;
-      expected -= 2;
+      arrow = arrow && row == y++ && width <= previous && std::abs(span.first + span.second - centre) <= 1;
+      previous = width;
+      sum += width;
     }
-    if (arrow) return "arrow";
+    const int first = b.Rows.begin()->second.second - b.Rows.begin()->second.first + 1;
+    if (arrow && sum == b.Pixels && first >= 5 && previous <= 2) return "arrow";
   }
   if (blobs.size() == 3 && std::all_of(blobs.begin(), blobs.end(), [&](const TBlob& B) {
-        return B.Pixels == 4 && B.Right - B.Left == 1 && B.Bottom - B.Top == 1 && B.Top == blobs[0].Top;
+        const int side = B.Right - B.Left + 1;
+        return B.Bottom - B.Top + 1 == side && B.Pixels == side * side && side == blobs[0].Right - blobs[0].Left + 1 &&
+               B.Top == blobs[0].Top;
       }))
     return "dots";
   return "other (" + std::to_string(blobs.size()) + " blobs)";

@@ -16,6 +16,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Forms.h"
+#include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempFolder.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 // The dialog as the driver fills it, painted headless: the same folder, mask and
 // descriptions ("Z dňa: " and the file's date), with the module's image lists as the host
-// has them (the navigator's glyphs). The host's own look stays off: the test's package
+// has them (the navigator's glyphs), at the X screen's resolution. The host's own look stays off: the test's package
 // folder has no style files.
 nx_graphics::TSurface FileSelectionRendering(const String& AFolder) {
   // The framework's units as the module starts them (when this process has not yet), and the
@@ -41,7 +42,10 @@ nx_graphics::TSurface FileSelectionRendering(const String& AFolder) {
     TNxLogsManager::SetModuleFileNameForRefresh(u"SK_TarvoBanka.vur");
     FrameUnitsInitialization();
   }
+  // At the X screen's resolution, as the host lays the dialog out there.
   const auto previousFont = nx_graphics::DefaultFontData();
+  const int previousPixelsPerInch = nx_graphics::ScreenPixelsPerInch();
+  nx_graphics::SetScreenPixelsPerInch(tarvo_test::XServerPixelsPerInch());
   nx_nvcl::SetModuleDefaultFont();
   nx_widgets::TApplication app;
   const TNxFileDescriptionFunc describe = [](const TNxFileListEntry& AEntry) {
@@ -64,6 +68,7 @@ nx_graphics::TSurface FileSelectionRendering(const String& AFolder) {
   SetGlobalAppContext(before);
   if (ownImages) internals->UnregisterExtension(INxImageListACe::IID, true);
   nx_graphics::DefaultFontData() = previousFont;
+  nx_graphics::SetScreenPixelsPerInch(previousPixelsPerInch);
   if (ownFrameUnits) FrameUnitsFinalization();
   return picture;
 }

@@ -13,6 +13,8 @@
 #include "nx/nvcl/edits/uNxDirectoryEdit.h"
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
 #include "nx/nvcl/edits/uNCLComboBox.h"
+#include "tests/drivers/homebank/sk_TarvoBanka/TarvoHeadlessModule.h"
+#include "platform/widgets/stylehooks/ScrollBars.h"
 #include "tests/nx/nvcl/GlyphShapeSupport.h"
 #include "tests/nx/nvcl/OwnStyleScope.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
@@ -31,27 +33,36 @@ extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
 
 namespace tarvo_properties_screen_test {
 
-// Where the user clicks, in the dialog's window: the headless layout of the same form.
+// The dialog as the host shows it, headless (the module's visual mode at the X screen's
+// resolution): its client area, which is what the screen shows of it (the plain look leaves
+// the frame to the window system), and where the user clicks, in the dialog's window.
 struct TPropertiesScreenPoints {
   nx_graphics::TPoint ImportTab, ExportTab, Extension;
+  nx_graphics::TSurface Picture;
 };
 
 TPropertiesScreenPoints PropertiesScreenPoints() {
-  nx_widgets::TApplication app;
+  TPropertiesScreenPoints points;
+  tarvo_test::THeadlessModule module;
   TOwnedPtr<TNxTarvoBankaPropertiesDialog> model = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
   TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
   model->LoadingProperties(*params);
-  auto* form = NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *model);
-  form->ShowForm();
-  auto centre = [form](const nx_widgets::TControl& AControl, const nx_graphics::TRect& ARect) {
-    const nx_graphics::TPoint p =
-        nx_widgets::ClientToScreen(AControl, {(ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2});
-    return nx_graphics::TPoint{p.X - form->Left(), p.Y - form->Top()};
-  };
-  TPropertiesScreenPoints points{centre(*form->pgcMain, form->pgcMain->TabRect(1)),
-                                 centre(*form->pgcMain, form->pgcMain->TabRect(0)),
-                                 centre(*form->edExportFileNaming, form->edExportFileNaming->ClientRect())};
-  TObject::Free(form);
+  module.App.SetModalHook([&](nx_widgets::TCustomForm& AForm) {
+    auto& form = dynamic_cast<TNxTarvoBankaPropertiesForm&>(AForm);
+    auto centre = [&form](const nx_widgets::TControl& AControl, const nx_graphics::TRect& ARect) {
+      const nx_graphics::TPoint p =
+          nx_widgets::ClientToScreen(AControl, {(ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2});
+      const nx_graphics::TPoint origin = nx_widgets::ClientToScreen(form, {0, 0});
+      return nx_graphics::TPoint{p.X - origin.X, p.Y - origin.Y};
+    };
+    points.ImportTab = centre(*form.pgcMain, form.pgcMain->TabRect(1));
+    points.ExportTab = centre(*form.pgcMain, form.pgcMain->TabRect(0));
+    points.Extension = centre(*form.edExportFileNaming, form.edExportFileNaming->ClientRect());
+    points.Picture = nx_widgets::RenderToSurface(form).Part(form.ClientRectInWindow());
+    AForm.SetModalResult(mrCancel);
+  });
+  ShowTarvoBankaPropertiesForm(*model);
+  module.App.SetModalHook(nullptr);
   return points;
 }
 
@@ -93,11 +104,12 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
     FAIL() << "the dialog did not show: " << host.Output();
   }
 
-  // What the server shows is the headless rendering of the dialog (the client area: the plain
-  // look leaves the frame to the window system). The window may need a moment for its first
+  // What the server shows is the headless rendering of the dialog (at 96 dpi the picture its
+  // form test keeps, tarvo_properties_export.png). The window may need a moment for its first
   // paint.
-  const nx_graphics::TSurface expected = nx_graphics::ReadPngFile(
-      Utf8ToString(std::string(NX_TEST_DATA_DIR) + "/nvcl/tarvo_properties_export.png"));
+  const TPropertiesScreenPoints points = PropertiesScreenPoints();
+  const nx_graphics::TSurface& expected = points.Picture;
+
   const uint32_t id = static_cast<uint32_t>(std::stoul(window));
   nx_graphics::TSurface shown;
   nx_test::WaitWhileMoving(
@@ -109,7 +121,6 @@ TEST(TarvoPropertiesScreen, TheDialogOnTheScreenIsItsRenderingAndSavesWhatIsType
   EXPECT_TRUE(screen_test::SamePicture(shown, expected, "tarvo_properties_screen"));
 
   // The statement page and back, then the export extension typed anew, then OK (Enter).
-  const TPropertiesScreenPoints points = PropertiesScreenPoints();
   // Each click is waited for until the screen shows its result, while the host or the
   // screen moves; a click that changes nothing on the screen fails the road.
   auto at = [&](const nx_graphics::TPoint& APoint, const char* AWhat) {
@@ -195,7 +206,8 @@ TEST_F(TarvoPropertiesOwnLookScreen, TabShowsTheFocusAndTypingKeepsTheCaretInVie
     };
     EXPECT_EQ(nvcl_test::GlyphShape(part(*form->edImportPath->Button()->Glyph())), "dots");
     const nx_graphics::TSurface combo = part(*form->cbStatementFileAfterProcess);
-    EXPECT_EQ(nvcl_test::GlyphShape(combo.Part(nx_graphics::Rect(combo.Width() - 17, 2, combo.Width() - 2, combo.Height() - 2))),
+    EXPECT_EQ(nvcl_test::GlyphShape(combo.Part(nx_graphics::Rect(combo.Width() - nx_widgets::ScrollBarSize(), 2, combo.Width() - 2,
+                                                                 combo.Height() - 2))),
               "arrow");
 
     // Back to the extension ("ABO"): a letter typed replaces the text Tab selected.
