@@ -749,6 +749,14 @@ TEST_F(TarvoVisualRoads, TheDefaultsButtonAndStornoLeaveTheSettingsAsTheyWere) {
         << line << " added";
 }
 
+// A step's look at the screen: the window titled ATitle as the screen shows it, kept in AShown.
+std::function<void()> GrabInto(TSurface& AShown, const std::string& ATitle) {
+  return [&AShown, ATitle] {
+    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(ATitle, 2000);
+    if (!windows.empty()) AShown = screen_test::TXServer().Grab(windows.front());
+  };
+}
+
 // The plain look's folder edits show their button as a push button with an ellipsis (a
 // raised frame and dark dots), on the screen as in the rendering.
 TEST_F(TarvoVisualRoads, EditPropertiesThePlainLooksFolderButtonsShowAnEllipsis) {
@@ -793,10 +801,7 @@ TEST_F(TarvoVisualRoads, EditPropertiesThePlainLooksFolderButtonsShowAnEllipsis)
   };
   for (const nx_graphics::TRect& glyph : glyphs) EXPECT_TRUE(showsAnEllipsis(headless.Pictures[1], glyph));
   TSurface shown;
-  steps[0].OnScreen = [&] {
-    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(dialog, 2000);
-    if (!windows.empty()) shown = screen_test::TXServer().Grab(windows.front());
-  };
+  steps[0].OnScreen = GrabInto(shown, dialog);
   THostRun run(fTemp, "plain-ellipsis", {"edit-properties"});
   {
     TScreenRoad road("edit-properties-plain-ellipsis");
@@ -1705,10 +1710,7 @@ TEST_F(TarvoVisualRoads, TheOwnLooksActiveTabKeepsItsCaptionClearOfItsMarker) {
   ASSERT_GE(headless.Pictures.size(), 2u);
   ASSERT_GT(tab.Width(), 0);
   TSurface shown;
-  steps[0].OnScreen = [&] {
-    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(dialog, 2000);
-    if (!windows.empty()) shown = screen_test::TXServer().Grab(windows.front());
-  };
+  steps[0].OnScreen = GrabInto(shown, dialog);
   THostRun run(fTemp, "own-tab", {"edit-properties"});
   {
     TScreenRoad road("edit-properties-own-look-tab");
@@ -1769,10 +1771,7 @@ TEST_F(TarvoVisualRoads, ReceiveStatementTheOwnLooksScrollThumbKeepsItsLengthWit
   ASSERT_GE(headless.Rendering.Pictures.size(), 2u);
   ASSERT_FALSE(bar.Track.IsEmpty()) << "no vertical scroll bar with two thousand files";
   TSurface shown;
-  steps[0].OnScreen = [&] {
-    const std::vector<uint32_t> windows = TScreenRoad::FindWindows(kChooseStatement, 2000);
-    if (!windows.empty()) shown = screen_test::TXServer().Grab(windows.front());
-  };
+  steps[0].OnScreen = GrabInto(shown, kChooseStatement);
   std::unique_ptr<THostRun> run = HostImport(fTemp, "own-many", folder);
   {
     TScreenRoad road("receive-statement-own-look-many-files");
