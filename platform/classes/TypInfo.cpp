@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Format.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -146,7 +147,14 @@ PPropInfo TPublishedClass::FindProperty(StringView AName) const {
 std::vector<PPropInfo> TPublishedClass::Properties() const {
   std::vector<PPropInfo> result;
   if (fParent) result = fParent->Properties();
-  for (const auto& p : fProps) result.push_back(p.get());
+  for (const auto& p : fProps) {
+    // The class's own property takes the place of an ancestor's of the same name.
+    auto hidden = std::find_if(result.begin(), result.end(), [&](PPropInfo q) { return SameAsciiText(q->Name, p->Name); });
+    if (hidden != result.end())
+      *hidden = p.get();
+    else
+      result.push_back(p.get());
+  }
   return result;
 }
 
@@ -190,6 +198,18 @@ const TPublishedClass* PublishedClassOf(const TObject* AObject) {
   }
   reg.ByObjectType[type] = best;
   return best;
+}
+
+std::vector<const TPublishedClass*> PublishedClasses() {
+  auto& reg = Registry();
+  std::vector<const TPublishedClass*> result;
+  {
+    std::shared_lock lock(reg.Lock);
+    for (const auto& [key, cls] : reg.Classes) result.push_back(cls.get());
+  }
+  std::sort(result.begin(), result.end(),
+            [](const TPublishedClass* a, const TPublishedClass* b) { return a->ClassName() < b->ClassName(); });
+  return result;
 }
 
 TPublishedClass& RegisterPublishedClass(String AClassName, const std::type_info& AType, const std::type_info* AParent,

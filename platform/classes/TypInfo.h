@@ -109,7 +109,8 @@ class TPublishedClass {
   Integer Depth() const;
   // The property of the name, the class's own before its ancestors'; nullptr when none.
   PPropInfo FindProperty(StringView AName) const;
-  // Every property, ancestors' first.
+  // Every property, ancestors' first; a property the class (or a nearer ancestor) declares
+  // again takes the place of the ancestor's of that name.
   std::vector<PPropInfo> Properties() const;
   const std::vector<std::shared_ptr<const TObject>>& Attributes() const { return fAttributes; }
 
@@ -130,6 +131,9 @@ const TPublishedClass* FindPublishedClass(const std::type_info& AType);
 // The registration that describes an object: its own class's, else that of the most
 // derived registered class it is an instance of; nullptr when none fits.
 const TPublishedClass* PublishedClassOf(const TObject* AObject);
+// Every registered class, ordered by class name (ordinal, case kept). A class is registered
+// when its unit first needs it (most at the first construction of one of its objects).
+std::vector<const TPublishedClass*> PublishedClasses();
 // Registers a class (again: the same registration); the parent must be registered first.
 TPublishedClass& RegisterPublishedClass(String AClassName, const std::type_info& AType,
                                         const std::type_info* AParent,

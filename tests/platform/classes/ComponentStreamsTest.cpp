@@ -150,6 +150,37 @@ TEST(ComponentStreams, PropertiesEqualToTheAncestorsAreLeftOut) {
   EXPECT_NE(Written(plain, nullptr).find("Number"), std::string::npos);
 }
 
+// A class that declares a property of its ancestor's name again: its own takes the
+// ancestor's place in the list, so the property is written once, with the class's value.
+class TRenumbered : public TSample {
+ public:
+  int64_t OwnNumber = 0;
+};
+
+TEST(ComponentStreams, APropertyDeclaredAgainIsTheClasssOwn) {
+  Publish();
+  static const bool published = (NxPublishClass<TRenumbered, TSample>(u"TRenumbered")
+                                     .Int64Prop(
+                                         u"Number", [](TRenumbered& s) { return s.OwnNumber; },
+                                         [](TRenumbered& s, Int64 v) { s.OwnNumber = v; }),
+                                 true);
+  (void)published;
+  const TPublishedClass* cls = FindPublishedClass(typeid(TRenumbered));
+  ASSERT_NE(cls, nullptr);
+  int named = 0;
+  for (PPropInfo p : cls->Properties()) named += p->Name == u"Number";
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(cls->Properties().size(), FindPublishedClass(typeid(TSample))->Properties().size());
+
+  TRenumbered sample, ancestor;
+  sample.Number = 5;
+  sample.OwnNumber = 300;
+  TMemoryStream m;
+  TComponentWriter(m).WriteRootComponent(sample, u"S", &ancestor);
+  const std::string all(static_cast<const char*>(m.Memory()), size_t(m.Size()));
+  EXPECT_EQ(all, std::string("TPF0\x0BTRenumbered\x01S\x06Number\x03\x2C\x01\0\0", 30));
+}
+
 TEST(ComponentStreams, ReaderRefusesWhatDoesNotFit) {
   Publish();
   auto read = [](const std::string& AProps) {
