@@ -118,7 +118,12 @@ void RegisterSpeedButtons() {
           u"Spacing", [](S& b) { return b.Spacing(); }, [](S& b, Int64 v) { b.SetSpacing(int(v)); })
       .Bool(
           u"Transparent", [](S& b) { return b.Transparent(); }, [](S& b, bool v) { b.SetTransparent(v); });
-  NxPublishClass<TNCLCustSpeedButton, TVCLSpeedButton>(u"TNCLCustSpeedButton");
+  // The drop-down speed button's ImageIndex is its own (an image of its named list), not the
+  // glyph's of the button it derives from.
+  using C = TNCLCustSpeedButton;
+  NxPublishClass<C, TVCLSpeedButton>(u"TNCLCustSpeedButton")
+      .Int(
+          u"ImageIndex", [](C& b) { return b.ImageIndex(); }, [](C& b, Int64 v) { b.SetImageIndex(int(v)); });
   using N = TNCLSpeedButton;
   NxPublishClass<N, TNCLCustSpeedButton>(u"TNCLSpeedButton")
       .Bool(

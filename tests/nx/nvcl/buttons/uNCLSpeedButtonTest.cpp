@@ -7,6 +7,7 @@
 
 #include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/services/iImageListACe.h"
+#include "platform/classes/ComponentStreams.h"
 
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
@@ -234,6 +235,32 @@ TEST_F(NamedGlyph, AnUnknownListRaisesFromTheIndexSetter) {
   EXPECT_THROW(button.SetImageListName(u"NicTakeho"), EImageListACe);
   EXPECT_EQ("ImageList s menom 'NicTakeho' neexistuje",
             Narrow(nx_test::MessageOf<EImageListACe>([&] { button.SetImageIndex(1); })));
+}
+
+// A form file names the list and the index: the index read is the button's own (the one of
+// its named list, whose picture becomes the glyph), and it is written once, as the button's.
+TEST_F(NamedGlyph, AFormFileGivesTheNamedListsIndex) {
+  TMemoryStream binary;
+  ObjectTextToBinary(u"object B: TNCLSpeedButton\n"
+                     u"  ImageListName = 'DBNavigatorImages2020'\n"
+                     u"  ImageIndex = 2\n"
+                     u"end\n",
+                     binary);
+  TForm form(nullptr);
+  TNCLSpeedButton button(&form);
+  binary.SetPosition(0);
+  TComponentReader(binary).ReadRootComponent(button);
+  EXPECT_EQ(2, button.ImageIndex());
+  EXPECT_EQ(64, button.Glyph().Width()) << "the picture of the list's image 2";
+  EXPECT_EQ(-1, static_cast<TVCLSpeedButton&>(button).ImageIndex()) << "the glyph's own index is not the list's";
+
+  TMemoryStream written;
+  TComponentWriter(written).WriteRootComponent(button, u"B", nullptr);
+  written.SetPosition(0);
+  TNCLSpeedButton again(&form);
+  TComponentReader(written).ReadRootComponent(again);
+  EXPECT_EQ(2, again.ImageIndex());
+  EXPECT_EQ(64, again.Glyph().Width());
 }
 
 // Navigator buttons with a drop-down mark, up, hot, down and disabled.
