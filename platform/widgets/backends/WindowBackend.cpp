@@ -14,8 +14,10 @@ using nx_graphics::TRegionCombine;
 namespace {
 
 TSurface MakeSurface(const TRect& ABounds) {
-  return TSurface(std::max(0, ABounds.Width()), std::max(0, ABounds.Height()),
-                  nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
+  const int width = nx_graphics::HeldWithin(ABounds.Width(), 0, nx_graphics::kMaxSurfaceSide);
+  int height = nx_graphics::HeldWithin(ABounds.Height(), 0, nx_graphics::kMaxSurfaceSide);
+  if (width > 0) height = std::min(height, kMaxHeadlessWindowPixels / width);
+  return TSurface(width, height, nx_graphics::ColorToPixel(nx_graphics::clBtnFace));
 }
 
 }  // namespace

@@ -224,6 +224,11 @@ class TWindowBackend {
   virtual void Tone(Cardinal AFrequency, Cardinal ADuration) {}
 };
 
+// A headless window keeps the pixels of its top-left part: at most kMaxSurfaceSide columns
+// and rows and kMaxHeadlessWindowPixels in all (fewer rows for a very wide window). A window
+// as large as the layer's plane is painted and rendered there; the rest is never seen.
+constexpr int kMaxHeadlessWindowPixels = 1 << 24;
+
 class THeadlessBackend : public TWindowBackend {
  public:
   HWND CreateWindow(const TWindowParams& AParams) override;

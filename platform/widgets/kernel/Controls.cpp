@@ -170,12 +170,12 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  AWidth = std::max(0, AWidth);
-  AHeight = std::max(0, AHeight);
-  // The right and bottom edges stay inside the coordinate range: a control placed near its
-  // end is cut there.
-  if (ALeft > 0) AWidth = std::min(AWidth, std::numeric_limits<int>::max() - ALeft);
-  if (ATop > 0) AHeight = std::min(AHeight, std::numeric_limits<int>::max() - ATop);
+  // Places and sizes are held within the drawing layer's plane, so the edges (a place plus
+  // a size) and the sums the layout makes of them stay within 32 bits.
+  ALeft = nx_graphics::HeldWithin(ALeft, nx_graphics::kMaxPlace);
+  ATop = nx_graphics::HeldWithin(ATop, nx_graphics::kMaxPlace);
+  AWidth = nx_graphics::HeldWithin(AWidth, 0, nx_graphics::kMaxPlace);
+  AHeight = nx_graphics::HeldWithin(AHeight, 0, nx_graphics::kMaxPlace);
   const TRect old = BoundsRect();
   const bool resized = AWidth != fWidth || AHeight != fHeight;
   if (old != TRect{ALeft, ATop, ALeft + AWidth, ATop + AHeight}) {
@@ -1146,10 +1146,13 @@ void TWinControl::PaintWindow() {
   const TRegion frame = update.Combine(TRegion(client), TRegionCombine::rcDiff);
   if (!frame.IsEmpty()) Perform(WM_NCPAINT, reinterpret_cast<WPARAM>(&frame));
   if (fGone || !fHandle) return;
-  const TRegion inner = update.Combine(TRegion(client), TRegionCombine::rcAnd);
+  TSurface& surface = backend.Surface(fHandle);
+  // The client's part of the window's pixels (a window larger than its pixels keeps only
+  // their top-left part).
+  const TRect shown = IntersectRect(client, surface.BoundsRect());
+  const TRegion inner = update.Combine(TRegion(shown), TRegionCombine::rcAnd);
   if (!inner.IsEmpty()) {
-    TSurface& surface = backend.Surface(fHandle);
-    TSurface part = surface.Part(client);
+    TSurface part = surface.Part(shown);
     TRegion local = inner;
     local.Offset(-client.Left, -client.Top);
     PaintClient(part, local);
@@ -1179,6 +1182,9 @@ void TWinControl::PaintClient(TSurface& ASurface, const TRegion& AUpdate, const 
   PaintGraphicChildren(canvas, surface, update, AChild);
 }
 
+// The largest picture a graphic control paints on (256 MiB).
+constexpr Int64 kMaxGraphicControlPicture = Int64(1) << 26;
+
 void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, const TRegion& AUpdate,
                                        const TControl* AChild) {
   // A graphic control paints on a picture of its own size that starts as the parent's
@@ -1186,8 +1192,16 @@ void TWinControl::PaintGraphicChildren(TCanvas& ACanvas, TSurface& ASurface, con
   for (TControl* c : fControls) {
     if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
     if (c == AChild) break;  // the ones above it lie in front of it
-    const TRect bounds = c->BoundsRect();
+    TRect bounds = c->BoundsRect();
     if (IntersectRect(bounds, AUpdate.Bounds()).IsEmpty()) continue;
+    // The picture ends where the parent's pixels end; a control that starts so far before
+    // them that no picture can hold the way to them is not seen.
+    bounds.Right = std::min(bounds.Right, ASurface.Width());
+    bounds.Bottom = std::min(bounds.Bottom, ASurface.Height());
+    if (bounds.IsEmpty() || bounds.Width() > nx_graphics::kMaxSurfaceSide ||
+        bounds.Height() > nx_graphics::kMaxSurfaceSide ||
+        Int64(bounds.Width()) * bounds.Height() > kMaxGraphicControlPicture)
+      continue;
     TSurface own = ASurface.Part(bounds);
     {
       TRasterCanvas canvas(own);

@@ -121,6 +121,7 @@ class TControl : public TComponent {
   TPoint ClientOrigin() const;
   // The client area in window coordinates.
   TRect ClientRectInWindow() const;
+  // Places are held within +-kMaxPlace and sizes within 0 to kMaxPlace (platform/graphics).
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   // A control laid out at one resolution shown at another: its bounds (their edges) go from
   // AD to AM, a windowed control's children first, with their alignment held meanwhile; a

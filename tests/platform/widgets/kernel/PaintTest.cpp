@@ -176,6 +176,71 @@ TEST_F(PaintTest, RenderToPngDrawsTheChildWindowsOverTheirParent) {
   EXPECT_EQ(RenderToSurface(dot).Width(), 4);
 }
 
+// A windowed control whose frame is a border line, painting its client's top-left corner.
+class TBordered : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  uint32_t WindowStyle() const override { return WS_BORDER; }
+  void Paint(TCanvas& ACanvas) override {
+    ACanvas.Brush.Color = nx_graphics::clBlue;
+    ACanvas.FillRect(TRect{0, 0, 2, 2});
+  }
+};
+
+// Places and sizes at the ends of 32 bits, as a program or a form file may give them: a
+// control holds its place within +-kMaxPlace and its size within 0 to kMaxPlace, so its
+// edges are a place plus a size; a window larger than its headless pixels keeps their
+// top-left part, a framed one paints its client there and a graphic control larger than any
+// picture paints what lies on its parent's pixels. Nothing raises out of painting.
+TEST_F(PaintTest, PlacesAndSizesAtTheEndsOfTheIntegersAreHeldAndPaint) {
+  constexpr int kMax = nx_graphics::kMaxPlace;
+  const struct {
+    int Left, Top, Width, Height;
+    TRect Held;
+  } cases[] = {
+      {20, 0, INT32_MAX, 10, TRect{20, 0, 20 + kMax, 10}},
+      {0, 0, 40000, 300, TRect{0, 0, 40000, 300}},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, TRect{-kMax, -kMax, 0, 0}},
+      {INT32_MAX, 5, INT32_MAX, 1, TRect{kMax, 5, 2 * kMax, 6}},
+      {-1, -1, INT32_MIN, 65535, TRect{-1, -1, -1, 65534}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Left) + ", " + std::to_string(c.Top) + ", " + std::to_string(c.Width) + ", " +
+                 std::to_string(c.Height));
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 60, 40);
+    form.SetColor(nx_graphics::clWhite);
+    TBordered framed(&form);
+    framed.SetParent(&form);
+    TDot dot(&form);
+    dot.SetParent(&form);
+    form.ShowForm();
+    for (TControl* control : std::initializer_list<TControl*>{&framed, &dot, &form}) {
+      control->SetBounds(c.Left, c.Top, c.Width, c.Height);
+      EXPECT_EQ(control->BoundsRect(), c.Held);
+      EXPECT_NO_THROW(fApp.ProcessMessages());
+      EXPECT_NO_THROW((void)RenderToSurface(form));
+    }
+  }
+  // The pixels of a window 40000 wide and of what lies on it.
+  TForm form(nullptr);
+  form.SetColor(nx_graphics::clWhite);
+  form.SetBounds(0, 0, 40000, 300);
+  TBordered framed(&form);
+  framed.SetParent(&form);
+  framed.SetBounds(0, 0, 40000, 100);
+  TDot dot(&form);
+  dot.SetParent(&form);
+  dot.SetBounds(0, 120, 40000, 50);
+  form.ShowForm();
+  const TSurface picture = RenderToSurface(form);
+  EXPECT_EQ(picture.Width(), nx_graphics::kMaxSurfaceSide);
+  EXPECT_EQ(picture.Height(), 300);
+  EXPECT_EQ(picture.Pixel(1, 1), ColorToPixel(nx_graphics::clBlue)) << "the framed window's client, inside its border";
+  EXPECT_EQ(picture.Pixel(5, 125), ColorToPixel(nx_graphics::clBlue)) << "the graphic control";
+  EXPECT_EQ(picture.Pixel(5, 200), ColorToPixel(nx_graphics::clWhite));
+}
+
 // WM_SETREDRAW 0 on a parent holds back the painting of it and its children (what is
 // invalid waits); WM_SETREDRAW 1 lets it go, and RedrawWindow with RDW_ALLCHILDREN marks
 // the whole tree again.
