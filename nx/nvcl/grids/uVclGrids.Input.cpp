@@ -333,6 +333,16 @@ void TNVclCustomGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIn
     for (int i = AAxis.FirstGridCell; i < AAxis.GridCellCount; ++i) {
       line = GridPixelSum(Int64(line) + AAxis.GetExtent(i));
       if (line > AAxis.GridBoundary) break;
+      if (AAxis.StandsFrom(i) && line > Int64(APos) + back) {
+        // From here each cell moves the line back by the same step (or not at all): the
+        // first line that comes down to the point is worked out, not walked to.
+        const Int64 step = -(Int64(AAxis.GetExtent(i)) + w);
+        if (step == 0) break;
+        const Int64 cells = (line - (Int64(APos) + back) + step - 1) / step;
+        if (cells >= Int64(AAxis.GridCellCount) - i) break;
+        i += static_cast<int>(cells);
+        line = GridPixelSum(line - cells * step);
+      }
       if (line - back <= APos && APos <= line - back + grab) {
         AState = ASizingState;
         ASizingPos = line;
@@ -340,6 +350,8 @@ void TNVclCustomGrid::HitTestSizing(int AX, int AY, TGridState& AState, int& AIn
         AIndex = i;
         return;
       }
+      // A line that stands still or goes back never comes to a point it has passed.
+      if (AAxis.StandsFrom(i)) break;
       line += w;
     }
     if (AAxis.GridBoundary == AAxis.GridExtent && AAxis.GridExtent - back <= APos && APos <= AAxis.GridExtent) {

@@ -270,6 +270,8 @@ void TNVclCustomGrid::PaintLines(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
       do {
         ++cell;
         step = axis.GetExtent(cell) + axis.EffectiveLineWidth;
+        // No cell of the default extent moves the line: none of them gets one.
+        if (step <= 0 && axis.StandsFrom(cell)) cell = std::max(cell, axis.LastFullVisibleCell + 1);
       } while (step <= 0 && cell <= axis.LastFullVisibleCell);
       pos += step;
       if (pos > stop || cell > axis.LastFullVisibleCell || used >= 4 * segmentLimit) break;
@@ -329,9 +331,12 @@ void TNVclCustomGrid::PaintCells(TCanvas& ACanvas, const TGridDrawInfo& ADrawInf
   };
   int top = AStartY;
   for (int row = ARow; top < AStopY && row < fRowCount; ++row) {
+    // Rows and columns without a size show nothing, however many follow.
+    if (ADrawInfo.Vert.NoSizeFrom(row)) break;
     const int bottom = GridPixelSum(Int64(top) + ADrawInfo.Vert.GetExtent(row));
     int left = AStartX;
     for (int col = ACol; left < AStopX && col < fColCount; ++col) {
+      if (ADrawInfo.Horz.NoSizeFrom(col)) break;
       const int width = ADrawInfo.Horz.GetExtent(col);
       if (width == -1) continue;
       const int right = GridPixelSum(Int64(left) + width);
@@ -592,6 +597,7 @@ void TNVclCustomGrid::PaintRowEdges(TCanvas& ACanvas, const TGridDrawInfo& ADraw
   const TRect clip = ACanvas.ClipBounds();
   int y = ADrawInfo.Vert.FixedBoundary;
   for (int row = fTopLeft.Y; y < ADrawInfo.Vert.GridBoundary && row < fRowCount; ++row) {
+    if (ADrawInfo.Vert.NoSizeFrom(row)) break;
     const int bottom = GridPixelSum(Int64(y) + ADrawInfo.Vert.GetExtent(row));
     const TRect left{0, y, he, bottom};
     const TRect right{ADrawInfo.Horz.GridBoundary, y, ADrawInfo.Horz.GridBoundary + he, bottom};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nx_nvcl {
 
@@ -23,6 +24,8 @@ int AxisShift(const TGridAxisDrawInfo& AAxis, int AOld, int ANew, int ALimit) {
   Int64 sum = 0;
   for (int i = lo; i < hi && sum <= ALimit; ++i) {
     const int extent = AAxis.GetExtent(i);
+    // Hidden or empty cells of the default extent add nothing, however many they are.
+    if (i >= AAxis.DefaultFrom() && (extent < 0 || Int64(extent) + AAxis.EffectiveLineWidth == 0)) break;
     if (extent >= 0) sum += extent + AAxis.EffectiveLineWidth;
   }
   const int shift = static_cast<int>(std::min<Int64>(sum, Int64(ALimit) + 1));
@@ -75,6 +78,13 @@ void TNVclCustomGrid::ScrollCells(int ADX, int ADY, const TGridDrawInfo& ADrawIn
       // The trailing columns, those reaching into the right edge margin, are painted anew.
       int start = 0, sum = 0;
       for (int i = fColCount - 1; i >= 0; --i) {
+        if (i >= h.DefaultFrom() && h.GetExtent(i) <= 0) {
+          // The run of columns of the default extent adds nothing, or takes away: at once.
+          const int runStart = h.DefaultFrom();
+          sum = GridPixelSum(Int64(sum) + (Int64(i) - runStart + 1) * h.GetExtent(i));
+          i = runStart;
+          continue;
+        }
         sum = GridPixelSum(Int64(sum) + h.GetExtent(i));
         if (sum > he) {
           start = i;
@@ -103,7 +113,11 @@ int TNVclCustomGrid::MaxCellAlong(const TGridAxisDrawInfo& AAxis, int AStart, bo
   bool stopped = false;
   for (int i = AStart; i >= AAxis.FixedCellCount; --i) {
     const int extent = AAxis.GetExtent(i);
-    if (extent <= 0) continue;
+    if (extent <= 0) {
+      // A run of empty cells of the default extent is passed at once.
+      if (i > AAxis.DefaultFrom() && i > AAxis.FixedCellCount) i = std::max(AAxis.DefaultFrom(), AAxis.FixedCellCount);
+      continue;
+    }
     line = AAxis.Retreat(line, i);
     if (line < AAxis.FixedBoundary) {
       if (result == AStart && AAxis.GetExtent(AStart) <= 0) result = i;
@@ -302,17 +316,27 @@ void TNVclCustomGrid::ScrollBarAction(int ABar, int ACode, int APos, bool AUseRi
       default: return AValue;
     }
   };
+  // A step that lands in the run of empty cells of the default extent takes, at once, the
+  // further steps of its size that pass the run (forward: to the end; back: to the first
+  // cell before the run), however many cells the run has.
+  auto passEmptyRun = [](const TGridAxisDrawInfo& AAxis, int AValue, int APrevious, int AMaximum) {
+    if (!AAxis.NoSizeFrom(AValue) || AValue == APrevious) return AValue;
+    if (AValue > APrevious) return std::max(AValue, AMaximum);
+    const Int64 back = Int64(APrevious) - AValue;
+    const Int64 steps = (Int64(AValue) - (AAxis.DefaultFrom() - 1) + back - 1) / back;
+    return static_cast<int>(std::max<Int64>(Int64(AValue) - steps * back, std::numeric_limits<int>::min()));
+  };
   if (ABar == SB_HORZ) {
     int previous;
     do {
       previous = n.X;
-      n.X = step(n.X, direction, true);
+      n.X = passEmptyRun(d.Horz, step(n.X, direction, true), previous, m.X);
     } while (n.X > fFixedCols && n.X < m.X && GetColWidths(n.X) <= 0 && n.X != previous);
   } else {
     int previous;
     do {
       previous = n.Y;
-      n.Y = step(n.Y, 1, false);
+      n.Y = passEmptyRun(d.Vert, step(n.Y, 1, false), previous, m.Y);
     } while (n.Y > fFixedRows && n.Y < m.Y && GetRowHeights(n.Y) <= 0 && n.Y != previous);
   }
   n.X = std::clamp(n.X, fFixedCols, std::max(fFixedCols, m.X));

@@ -531,9 +531,7 @@ void TNVclCustomGrid::CalcFixedParts(TGridDrawInfo& ADrawInfo) const {
   h.EffectiveLineWidth = (fOptions & vertLines) ? LayoutLineWidth() : 0;
   h.Extents = fColWidths.empty() ? nullptr : &fColWidths;
   h.DefaultExtent = fDefaultColWidth;
-  h.FixedBoundary = h.GridBegin;
-  for (int i = 0; i < fFixedCols; ++i)
-    if (h.GetExtent(i) != -1) h.FixedBoundary = h.Advance(h.FixedBoundary, i);
+  h.FixedBoundary = h.AdvanceOver(h.GridBegin, 0, fFixedCols);
   h.FixedCellCount = fFixedCols;
   h.FirstGridCell = fTopLeft.X;
   h.GridCellCount = fColCount;
@@ -543,9 +541,7 @@ void TNVclCustomGrid::CalcFixedParts(TGridDrawInfo& ADrawInfo) const {
   v.EffectiveLineWidth = (fOptions & GridOpts(goFixedHorzLine, goHorzLine)) ? LayoutLineWidth() : 0;
   v.Extents = fRowHeights.empty() ? nullptr : &fRowHeights;
   v.DefaultExtent = fDefaultRowHeight;
-  v.FixedBoundary = v.GridBegin;
-  for (int i = 0; i < fFixedRows; ++i)
-    if (v.GetExtent(i) != -1) v.FixedBoundary = v.Advance(v.FixedBoundary, i);
+  v.FixedBoundary = v.AdvanceOver(v.GridBegin, 0, fFixedRows);
   v.FixedCellCount = fFixedRows;
   v.FirstGridCell = fTopLeft.Y;
   v.GridCellCount = fRowCount;
@@ -559,7 +555,16 @@ void CalcGridAxis(TGridAxisDrawInfo& AAxis, int ALimit) {
   AAxis.LastFullVisibleCell = AAxis.FirstGridCell;
   for (int i = AAxis.FirstGridCell; i < AAxis.GridCellCount; ++i) {
     const int extent = AAxis.GetExtent(i);
+    // From a cell on which no cell moves the boundary, the rest is known at once (a grid
+    // of two billion empty rows is walked no further): hidden cells leave everything as
+    // it is; empty ones without lines are all fully visible, unless the first one is not.
+    if (extent < 0 && AAxis.NoSizeFrom(i)) break;
     if (extent < 0) continue;
+    if (AAxis.StandsFrom(i) && AAxis.GridBoundary <= ALimit + AAxis.EffectiveLineWidth) {
+      AAxis.LastFullVisibleCell = AAxis.GridCellCount - 1;
+      AAxis.FullVisBoundary = AAxis.GridBoundary;
+      break;
+    }
     AAxis.GridBoundary = AAxis.Advance(AAxis.GridBoundary, i);
     if (AAxis.GridBoundary > ALimit + AAxis.EffectiveLineWidth) {
       AAxis.LastFullVisibleCell = i - 1;
@@ -595,6 +600,11 @@ int TNVclCustomGrid::LinePos(const TGridAxisDrawInfo& AAxis, int ALine) const {
   for (int i = start; i < ALine; ++i) {
     if (AAxis.GetExtent(i) != -1) pos = AAxis.Advance(pos, i);
     if (pos > AAxis.GridExtent) return AAxis.GridBegin;
+    // The rest (cells of the default extent, hidden or moving the position back or not at
+    // all) passes the extent no more.
+    if (i + 1 >= AAxis.DefaultFrom() && i + 1 < ALine &&
+        (AAxis.GetExtent(i + 1) == -1 || AAxis.StandsFrom(i + 1)))
+      return AAxis.AdvanceOver(pos, i + 1, ALine);
   }
   return pos;
 }
@@ -657,6 +667,8 @@ int GridAxisCellAt(const TGridAxisDrawInfo& AAxis, int APos) {
   for (int i = AAxis.FirstGridCell; i < AAxis.GridCellCount; ++i) {
     line = AAxis.Advance(line, i);
     if (line > APos) return i;
+    // The line moves no further forward: no later cell is past the point either.
+    if (AAxis.StandsFrom(i)) break;
   }
   return -1;
 }
@@ -689,12 +701,19 @@ int GridMaxTopLeft(const TGridAxisDrawInfo& AAxis, int AStart) {
   int line = AAxis.GridExtent + AAxis.EffectiveLineWidth;
   for (int i = AStart; i >= AAxis.FixedCellCount; --i) {
     const int extent = AAxis.GetExtent(i);
-    if (extent < 0) continue;
+    // Cells of the default extent that are hidden, or that leave the line where it is once
+    // one of them did, are passed at once down to the first cell of their run.
+    const int runStart = std::max(AAxis.DefaultFrom(), AAxis.FixedCellCount);
+    if (extent < 0) {
+      if (i > runStart) i = runStart;
+      continue;
+    }
     line = AAxis.Retreat(line, i);
     if (line < AAxis.FixedBoundary) {
       if (result == AStart && AAxis.GetExtent(AStart) <= 0) result = i;
       break;
     }
+    if (i > runStart && AAxis.StandsFrom(i)) i = runStart;
     result = i;
   }
   return result;

@@ -150,8 +150,27 @@ struct TGridAxisDrawInfo {
                               ? (*Extents)[static_cast<size_t>(AIndex) + 1]
                               : DefaultExtent);
   }
+  // The first cell from which on every cell has the default extent.
+  int DefaultFrom() const { return Extents ? (*Extents)[0] : 0; }
+  // Whether no cell from AIndex on has a size (the default extent is 0 or less): they show
+  // nothing, however many there are.
+  bool NoSizeFrom(int AIndex) const { return AIndex >= DefaultFrom() && GetExtent(AIndex) <= 0; }
+  // Whether no cell from AIndex on moves a position forward (not even by its line).
+  bool StandsFrom(int AIndex) const {
+    return AIndex >= DefaultFrom() && Int64(GetExtent(AIndex)) + EffectiveLineWidth <= 0;
+  }
   // APos moved past cell AIndex and its line, forward or back.
   int Advance(int APos, int AIndex) const { return GridPixelSum(Int64(APos) + GetExtent(AIndex) + EffectiveLineWidth); }
+  // APos moved past the cells AFrom to ATo - 1 and their lines, the cells of extent -1 left
+  // out; the cells of the default extent at once, however many.
+  int AdvanceOver(int APos, int AFrom, int ATo) const {
+    const int arrayEnd = std::min(ATo, DefaultFrom());
+    for (int i = AFrom; i < arrayEnd; ++i)
+      if (GetExtent(i) != -1) APos = Advance(APos, i);
+    const int first = std::max(AFrom, arrayEnd);
+    if (first >= ATo || GetExtent(first) == -1) return APos;
+    return GridPixelSum(Int64(APos) + (Int64(ATo) - first) * (Int64(GetExtent(first)) + EffectiveLineWidth));
+  }
   int Retreat(int APos, int AIndex) const { return GridPixelSum(Int64(APos) - GetExtent(AIndex) - EffectiveLineWidth); }
 };
 

@@ -579,6 +579,20 @@ TEST_F(VclGridScrollTest, ExtremeLineWidthsAndExtentsFromAStreamKeepTheGeometryS
                                                      Prop("GridLineWidth", Int32Value(kMax))},
       {"largest widths with the largest line width",
        Prop("GridLineWidth", Int32Value(kMax)) + Prop("ColWidths", IntList(5, kMax))},
+      // Two billion cells that move nothing forward are passed at once, never walked.
+      {"two billion rows and columns without a size or a line",
+       Prop("ColCount", Int32Value(kMax)) + Prop("RowCount", Int32Value(kMax)) + Prop("DefaultColWidth", Int32Value(0)) +
+           Prop("DefaultRowHeight", Int32Value(0)) + Prop("GridLineWidth", Int32Value(0))},
+      {"two billion hidden columns and rows with lines",
+       Prop("ColCount", Int32Value(kMax)) + Prop("RowCount", Int32Value(kMax)) + Prop("DefaultColWidth", Int32Value(-1)) +
+           Prop("DefaultRowHeight", Int32Value(-1)) + Prop("GridLineWidth", Int32Value(2))},
+      {"two billion cells going back",
+       Prop("ColCount", Int32Value(kMax)) + Prop("RowCount", Int32Value(kMax)) + Prop("DefaultColWidth", Int32Value(-7)) +
+           Prop("DefaultRowHeight", Int32Value(kMin)) + Prop("GridLineWidth", Int32Value(1))},
+      {"two billion fixed cells without a size",
+       Prop("ColCount", Int32Value(kMax)) + Prop("RowCount", Int32Value(kMax)) + Prop("DefaultColWidth", Int32Value(0)) +
+           Prop("DefaultRowHeight", Int32Value(0)) + Prop("GridLineWidth", Int32Value(0)) +
+           Prop("FixedCols", Int32Value(kMax - 1)) + Prop("FixedRows", Int32Value(kMax - 1))},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
