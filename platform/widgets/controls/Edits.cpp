@@ -192,12 +192,27 @@ int TCustomEdit::PositionAt(int AX) {
   const String shown = DisplayText();
   const int origin = TextOriginX(shown);
   const int length = static_cast<int>(shown.size());
-  int best = 0, bestDistance = std::abs(AX - origin);
-  for (int i = 1; i <= length; ++i) {
-    const int distance = std::abs(AX - origin - canvas.TextWidth(shown.substr(0, static_cast<size_t>(i))));
-    if (distance < bestDistance) best = i, bestDistance = distance;
-  }
-  return best;
+  // The nearest position, the first of equally near ones. The widths of the text's beginnings
+  // grow with their length, so two halvings find it with a few measurements however long
+  // the text is: the first beginning that reaches the point, and the first beginning as
+  // wide as the one before that.
+  auto width = [&](int ACount) { return canvas.TextWidth(shown.substr(0, static_cast<size_t>(ACount))); };
+  auto firstReaching = [&](Int64 AWidth) {
+    int low = 0, high = length + 1;  // the answer lies in [low, high]; length + 1: none reaches
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (width(middle) >= AWidth) high = middle;
+      else low = middle + 1;
+    }
+    return low;
+  };
+  const Int64 target = Int64(AX) - origin;
+  const int reaching = firstReaching(target);
+  if (reaching == 0) return 0;
+  const Int64 before = width(reaching - 1);
+  const int earliest = firstReaching(before);
+  if (reaching > length) return earliest;
+  return width(reaching) - target < target - before ? reaching : earliest;
 }
 
 void TCustomEdit::CreateEditCaret() {

@@ -6,6 +6,7 @@
 #include "tests/platform/widgets/WidgetTestSupport.h"
 #include "tests/support/TempFolder.h"
 
+#include <ctime>
 #include <functional>
 
 namespace widgets_test {
@@ -379,6 +380,28 @@ TEST_F(EditTest, TheCaretStaysInViewOfALongText) {
   TUserInput::TypeText(u"ABO");
   EXPECT_EQ(fEdit.PositionX(0), 1);
   EXPECT_TRUE(CaretPainted(RenderToSurface(fForm), fEdit));
+}
+
+// A click on an edit whose text is tens of thousands of characters long lands where it
+// lands on a short text of the same characters: the nearest position to the point. Finding
+// it measures a few beginnings of the text (it measured every beginning, and a click took
+// minutes).
+TEST_F(EditTest, AClickOnAVeryLongTextFindsItsPositionAtOnce) {
+  const String shortText(60, u'W');
+  const String longText(40000, u'W');
+  for (int x : {1, 6, 47, 90}) {
+    fEdit.SetText(shortText);
+    fEdit.SetSel(0, 0);
+    TUserInput::Click(fEdit, x, 5);
+    const int expected = fEdit.CaretIndex();
+    fEdit.SetText(longText);
+    fEdit.SetSel(0, 0);
+    const std::clock_t started = std::clock();
+    TUserInput::Click(fEdit, x, 5);
+    const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+    EXPECT_EQ(fEdit.CaretIndex(), expected) << x;
+    EXPECT_LT(seconds, 10.0) << "the click measured every beginning of the text";
+  }
 }
 
 // A single-line edit entered by the keyboard or the program selects its whole text, so that
