@@ -342,9 +342,22 @@ std::vector<int> TCustomMemo::BreakLine(const String& ALine, int AWidth) const {
     return MeasureWidth(Font(), ALine.substr(static_cast<size_t>(AFrom), static_cast<size_t>(ATo - AFrom)));
   };
   int pos = 0;
-  while (pos < n && width(pos, n) > AWidth) {
-    // The longest piece from pos that fits.
-    int fit = pos, lo = pos + 1, hi = n;
+  while (pos < n) {
+    // The longest piece from pos that fits: pieces twice as long each time until one does
+    // not fit (none: the rest fits on its row), then halving between the two, so a row costs
+    // measurements of about its own length however long the line is.
+    int fit = pos, over = -1;
+    for (int length = 1;; length = length > (n - pos) / 2 ? n - pos : length * 2) {
+      const int end = pos + length;
+      if (width(pos, end) > AWidth) {
+        over = end;
+        break;
+      }
+      fit = end;
+      if (end == n) break;
+    }
+    if (over < 0) break;
+    int lo = fit + 1, hi = over - 1;
     while (lo <= hi) {
       const int mid = lo + (hi - lo) / 2;
       if (width(pos, mid) <= AWidth) {

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <ctime>
+
 namespace widgets_test {
 namespace {
 
@@ -281,6 +283,31 @@ TEST_F(MemoTest, WordWrapBreaksLinesAtTheWidthAndTheKeysGoByRows) {
   TUserInput::TypeText(u" a ďalšie slová na konci riadku");
   EXPECT_GT(m.RowCount(), before);
   EXPECT_EQ(m.CaretRow(), m.RowCount() - 1);
+}
+
+// A word of tens of thousands of characters, as pasted or set by a program, is broken into
+// rows as a short one is: each row holds as many characters as a row of the short word
+// does. Breaking it costs measurements of about each row's length (it measured the whole
+// rest of the line for every row, many times over, and took minutes).
+TEST_F(MemoTest, AVeryLongWordBreaksIntoFullRowsAtOnce) {
+  TMemoOnForm f;
+  TMemo& m = f.memo;
+  ASSERT_TRUE(m.WordWrap());
+  int perRow = 1;
+  for (; perRow < 400; ++perRow) {
+    m.SetText(String(static_cast<size_t>(perRow) + 1, u'W'));
+    if (m.RowCount() == 2) break;
+  }
+  ASSERT_LT(perRow, 400);
+  const int length = 80000;
+  const std::clock_t started = std::clock();
+  m.SetText(String(length, u'W'));
+  EXPECT_EQ(m.RowCount(), (length + perRow - 1) / perRow);
+  TUserInput::PressKey(VK_END, ssCtrl);
+  EXPECT_EQ(m.CaretCol(), length);
+  EXPECT_NO_THROW((void)RenderToSurface(f.form));
+  const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 20.0) << "breaking the word measured the rest of the line for each row";
 }
 
 TEST_F(MemoTest, ThePictureOfAWrappedMemo) {
