@@ -25,6 +25,7 @@
 namespace nvcl_test {
 namespace {
 
+using namespace nx_graphics;
 using PanelTest = NCLControlsTest;
 using TPC = TNCLCustPanel::TNCLPanelColor;
 
