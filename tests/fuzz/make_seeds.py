@@ -7,6 +7,7 @@ blobs saved by the parameters classes and kept as they are."""
 import base64
 import io
 import os
+import random
 import struct
 import zipfile
 import zlib
@@ -635,3 +636,16 @@ def image_list(count, width, height, allocated, grow):
 write("image_list_data", "two.bin", image_list(2, 2, 1, 7, 5))
 write("image_list_data", "empty.bin", image_list(0, 16, 16, 0, 4))
 write("image_list_data", "icons.bin", image_list(3, 4, 3, 4, 4))
+
+
+# ---- programs of the widget-lifetime target: any bytes are a program. These are made by a
+# fixed random stream of the seed number (a length of 100 to 1499 bytes, then the bytes);
+# the numbers kept are the programs that found faults (the lifetimes and hostile numbers of
+# controls, grids, edits and memos) or a wrong step of the target itself.
+def random_program(number):
+    r = random.Random(number)
+    return bytes(r.randrange(256) for _ in range(r.randrange(100, 1500)))
+
+
+for number in (1, 5, 7, 27, 44, 141, 236, 285):
+    write("widget_lifetime", "program%03d.bin" % number, random_program(number))
