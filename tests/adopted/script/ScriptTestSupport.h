@@ -18,6 +18,12 @@
 
 namespace nx_script_test {
 
+// Equal values; Null equals only Null.
+inline bool operator==(const Variant& a, const Variant& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+  return VarCompareOp(a, b, TVarOp::opCmpEQ);
+}
+
 // A script object with the type names Integer, Int64, Boolean, Extended, Char, String,
 // Variant and Constructor registered as type items.
 inline std::unique_ptr<TsxScript> NewTypedScript() {
