@@ -77,6 +77,11 @@ TEST(XmlInputSource, GivenEncodingAgainstMark) {
   std::istringstream l1(Bytes({0xEF, 0xBB, 0xBF, 'x'}));
   TXmlSimpleInputSource s2(&l1, String(), String(), 4096, u"ISO-8859-1");
   EXPECT_EQ(ReadAll(s2), u"\u00EF\u00BB\u00BFx");
+  // A UCS-2 name takes the byte order of the mark, and the mark is skipped.
+  std::istringstream be(Bytes({0xFE, 0xFF, 0, 'q'}));
+  TXmlSimpleInputSource s3(&be, String(), String(), 4096, u"UCS-2LE");
+  EXPECT_EQ(s3.InputEncoding(), u"UCS-2BE");
+  EXPECT_EQ(ReadAll(s3), u"q");
 }
 
 TEST(XmlInputSource, LineEndsAndPositions) {

@@ -1,6 +1,7 @@
 #include "nx/nrtl/dom/uRtlDomNodes.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <thread>
 
@@ -1494,6 +1495,76 @@ TEST_F(DomNodes, DeepTreesAnswerWithoutRunningOutOfStack) {
   bottom->SetUserData(u"bottom", nullptr, nullptr);
   top->FirstChild()->SetUserData(u"first", nullptr, nullptr);
   TObject::Free(copy);
+}
+
+
+// A replacement whose new node has a parent first takes it out there, with a removing
+// notification, and only then remembers where the old child stood: a new node that
+// was the old child's next sibling ends up in the old child's place. An append from
+// another parent, and replacing a child by itself, tell nobody.
+TEST_F(DomNodes, ReplaceByANodeThatHasAParent) {
+  std::vector<String> removing, inserted;
+  doc->OnNodeRemoving = [&](TObject*, TDomNode* n) { removing.push_back(n->NodeName()); };
+  doc->OnNodeInserted = [&](TObject*, TDomNode* n) { inserted.push_back(n->NodeName()); };
+  TDomElement* p = El(u"p");
+  TDomElement* a = El(u"a");
+  TDomElement* b = El(u"b");
+  TDomElement* c = El(u"c");
+  for (TDomElement* e : {a, b, c}) p->AppendChild(e);
+  removing.clear();
+  inserted.clear();
+  EXPECT_EQ(p->ReplaceChild(b, a), a);
+  EXPECT_EQ(Names(p), u"b,c");
+  EXPECT_EQ(removing, (std::vector<String>{u"b", u"a"}));
+  EXPECT_EQ(inserted, (std::vector<String>{u"b"}));
+
+  TDomElement* q = El(u"q");
+  TDomElement* z = El(u"z");
+  q->AppendChild(z);
+  removing.clear();
+  EXPECT_EQ(p->ReplaceChild(z, c), c);
+  EXPECT_EQ(Names(p), u"b,z");
+  EXPECT_FALSE(q->HasChildNodes());
+  EXPECT_EQ(removing, (std::vector<String>{u"z", u"c"}));
+
+  removing.clear();
+  inserted.clear();
+  q->AppendChild(b);
+  EXPECT_TRUE(removing.empty());
+  EXPECT_EQ(p->ReplaceChild(z, z), z);
+  EXPECT_TRUE(removing.empty());
+  EXPECT_EQ(inserted, (std::vector<String>{u"b"}));
+  doc->OnNodeRemoving = nullptr;
+  doc->OnNodeInserted = nullptr;
+}
+
+// The namespace element lists with wildcards on either side, and indexes at the ends of
+// 32 bits on every kind of list.
+TEST_F(DomNodes, NamespaceListsWithWildcardsAndExtremeIndexes) {
+  TDomElement* top = TDomElement::CreateNS(docNS, u"urn:a", u"p:x");
+  TDomElement* mid = TDomElement::CreateNS(docNS, u"urn:b", u"q:x");
+  TDomElement* low = TDomElement::CreateNS(docNS, u"urn:a", u"y");
+  top->AppendChild(mid);
+  mid->AppendChild(low);
+  struct Row {
+    const char16_t* ns;
+    const char16_t* local;
+    int length;
+    TDomNode* first;
+  } rows[] = {{u"*", u"x", 1, mid}, {u"urn:a", u"*", 1, low}, {u"*", u"*", 2, mid}, {u"urn:a", u"x", 0, nullptr}};
+  for (const Row& r : rows) {
+    TDomNodeList* l = top->GetElementsByTagNameNS(r.ns, r.local);
+    EXPECT_EQ(l->Length(), r.length) << StringToUtf8(r.ns) << " " << StringToUtf8(r.local);
+    EXPECT_EQ(l->Item(0), r.first) << StringToUtf8(r.ns) << " " << StringToUtf8(r.local);
+    EXPECT_EQ(l->IndexOf(top), -1);
+  }
+  TDomNodeList* lists[] = {top->GetElementsByTagNameNS(u"*", u"*"), top->ChildNodes(), top->Attributes(),
+                           El(u"e")->GetElementsByTagName(u"*")};
+  for (TDomNodeList* l : lists) {
+    EXPECT_EQ(l->Item(INT_MAX), nullptr);
+    EXPECT_EQ(l->Item(INT_MIN), nullptr);
+    EXPECT_EQ(l->IndexOf(nullptr), -1);
+  }
 }
 
 }  // namespace
