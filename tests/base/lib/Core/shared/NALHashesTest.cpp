@@ -97,6 +97,8 @@ TEST(NALShaHash, TextIsHashedInCodePage1250) {
   const String text = u"Žltý kôň";
   const TBytes cp1250 = {0x8E, 'l', 't', 0xFD, ' ', 'k', 0xF4, 0xF2};
   EXPECT_EQ(NALShaHash::HashOfString(text, aSHA256), NALShaHash::HashOfBytes(cp1250, aSHA256));
+  // The euro sign is 80 in the code page; a character it lacks takes the substitute "?".
+  EXPECT_EQ(NALShaHash::HashOfString(u"\u20AC\u4E2D", aSHA1), NALShaHash::HashOfBytes({0x80, 0x3F}, aSHA1));
 }
 
 TEST(NALShaHash, HmacAndUnknownValuesAreRefused) {

@@ -54,6 +54,20 @@ class LogsTest : public ::testing::Test {
     box_.Write("ULVEX.CFG", kLogsBase + "[Logs]\nLogsDirectory=" + box_.Logs() + "\n" + logsSection + "\n" + more);
     ReadLogsConfiguration(String());
   }
+  // A system log and a log "Fine" that write to the memory ring, the line head being the
+  // level alone in "Fine" and the level in brackets and the log's name in the system log,
+  // and an inactive log "Off".
+  void ConfigureFineAndOff(int AFineLevel) {
+    Configure("", "[Log.SysLog]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s\n"
+                  "[Log.Fine]\nEnabled=1\nLevel=" + std::to_string(AFineLevel) +
+                  "\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n[Log.Off]\nEnabled=0\nTarget=memory\n");
+  }
+  // What the memory ring holds, which is then emptied.
+  static String Ring() {
+    String s = MonitorList()->Get()->Summary();
+    MonitorList()->Remove();
+    return s;
+  }
   template <class T = TNxCustomLog, class... A>
   T* NewLog(const String& name, A&&... args) {
     T* log = NxCreate<T>(name, true, std::forward<A>(args)...);
@@ -308,16 +322,10 @@ TEST_F(LogsTest, TheDefaultFolderNeedsAHome) {
 }
 
 TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {
-  Configure("", "[Log.SysLog]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=[%1:s]%3:s\n"
-                "[Log.Fine]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n"
-                "[Log.Off]\nEnabled=0\nTarget=memory\n");
+  ConfigureFineAndOff(6);
   TNxCustomLog* fine = NewLog(u"Fine");
   TNxCustomLog* off = NewLog(u"Off");
-  auto ring = [] {
-    String s = MonitorList()->Get()->Summary();
-    MonitorList()->Remove();
-    return s;
-  };
+  auto ring = &LogsTest::Ring;
   const String bell(1, char16_t(7));
   ring();
   // The line head is the level alone ("%1:s").
@@ -351,6 +359,31 @@ TEST_F(LogsTest, FineLevelsAndTheSystemLogFallback) {
   EXPECT_EQ(ring(), u"4 4 Worker()4 -->1 Thread Worker has ended!4 <-- (Worker)4 " + bell);
   EXPECT_THROW(CFxLog::WithLogProc(fine, u"P", [] { throw EInvalidOperation(u"x"); }), EInvalidOperation);
   ring();
+}
+
+// A text function runs only when its event passes the log's own level; ThreadProc on
+// an inactive log writes nothing, not even the end of the thread to the system log.
+TEST_F(LogsTest, TextFunctionsAndThreadsOfLogsThatTakeNothing) {
+  ConfigureFineAndOff(3);
+  TNxCustomLog* const logs[] = {NewLog(u"Fine"), NewLog(u"Off")};
+  TNxCustomLog* fine = logs[0];
+  Ring();
+  int calls = 0;
+  auto text = [&](const char16_t* t) {
+    return std::function<String()>([&calls, t] {
+      ++calls;
+      return String(t);
+    });
+  };
+  CFxLog::Log(fine, llText, text(u"info"));  // logInfo is above the level 3
+  CFxLog::Log(nullptr, llWarning, text(u"none"));
+  EXPECT_EQ(calls, 0);
+  CFxLog::Log(fine, llWarning, text(u"warn"));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Ring(), u"3 warn\a");
+  CFxLog::ThreadProc(logs[1], u"W", [] { throw EInvalidOperation(u"x"); });
+  CFxLog::ThreadProc(nullptr, u"W", [] { throw EInvalidOperation(u"x"); });
+  EXPECT_EQ(Ring(), u"\a");  // the ring ends in a bell
 }
 
 // Every fine level against every level of the receiving log: a fine level maps to its log

@@ -118,6 +118,23 @@ TEST(ClientSettings, LogConfigurationWritesThirtyTwoValues) {
     EXPECT_EQ(values.find(hidden), String::npos) << StringToUtf8(hidden);
   EXPECT_NE(values.find(u"DBExportThreadCount: " + IntToStr(nx_os::ProcessorCount())), String::npos);
   EXPECT_NE(values.find(u"ScriptingARCE: Nie"), String::npos);
+  // The values come in the order the keys are read.
+  const char16_t* order[] = {u"Local", u"HelpUrl", u"LimitForUseSeldat", u"UseCzechCollate", u"ScaleUI",
+                             u"NPSTestID", u"NPSMinMinToDownload", u"NPSMinMinToSend",
+                             u"NPSMinMinToShowOtherQuestion", u"ServerName", u"PagingCacheMaxAge",
+                             u"PagingCacheMaxItems", u"BusinessObjectCacheMaxAge", u"BusinessObjectCacheMaxItems",
+                             u"BusinessRollCacheMaxAge", u"BusinessRollCacheMaxItems", u"DelayToShowWhisperer",
+                             u"ChromiumCacheInMemory", u"SecurityRollAllowedIDsCacheMaxAge", u"ModalDialogVeil",
+                             u"ScriptingARCE", u"ScriptingARCECheckUseAfterFree", u"GlobalScriptingLock",
+                             u"APIScriptingARCE", u"SafeDDL", u"BackupReadCommited", u"DBExportThreadCount",
+                             u"GlobalPrintingLock", u"IdleMinutToTest", u"ShowChromiumDevTool", u"ThrottleLatency",
+                             u"PreviewWithoutPrinter"};
+  size_t at = 0;
+  for (const char16_t* key : order) {
+    const size_t found = values.find(String(u" ") + key + u": ", at);
+    ASSERT_NE(found, String::npos) << StringToUtf8(key) << " in its place";
+    at = found + 1;
+  }
 }
 
 TEST(ServerSettings, EveryKey) {
