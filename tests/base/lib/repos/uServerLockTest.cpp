@@ -64,6 +64,27 @@ TEST_F(ServerLock, SetsComeBackWithoutThePrefix) {
   EXPECT_TRUE(b->IsAcquired(u"x"));
 }
 
+// The caller's set is not changed by the handle; prefixes are looked up inside the lock
+// space only; an empty set asks for nothing and answers an empty set.
+TEST_F(ServerLock, CallersSetsStayAndPrefixesStayInTheLockSpace) {
+  TOwnedPtr<TNxServerLock> a(NxCreate<TNxServerLock>(fLockID, fConnA, 0));
+  TOwnedPtr<TNxServerLock> b(NxCreate<TNxServerLock>(fLockID, fConnB, 0));
+  TIntfPtr<INxHashSet<String>> keys = CFxHashSetFactory<String>::New();
+  keys->Add(u"Žltý-1");
+  TIntfPtr<INxHashSet<String>> got = a->Acquire(keys);
+  EXPECT_NE(got.get(), keys.get());
+  EXPECT_EQ(keys->GetCount(), 1);
+  EXPECT_TRUE(keys->Contains(u"Žltý-1"));
+  EXPECT_TRUE(a->IsAnyAcquired(u"Žltý"));
+  EXPECT_FALSE(a->IsAnyAcquired(u"Žltý-2"));
+  EXPECT_FALSE(b->IsAnyAcquired(u"Ž"));
+  TIntfPtr<INxHashSet<String>> none = a->Acquire(CFxHashSetFactory<String>::New());
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->GetCount(), 0);
+  a->Release(keys);
+  EXPECT_FALSE(a->IsAnyAcquired(u""));
+}
+
 TEST_F(ServerLock, LockInformationFormsPassTheirArguments) {
   TOwnedPtr<TNxServerLock> a(NxCreate<TNxServerLock>(fLockID, fConnA, 5));
   TNxLockInfo info;

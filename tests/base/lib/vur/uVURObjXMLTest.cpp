@@ -467,3 +467,77 @@ TEST(VURBankStatementXML, AmountTextsAreThoseOfThePattern) {
 
 }  // namespace
 
+
+namespace {
+
+// Values read from a payment order by the documented conversions: dates of exactly eight
+// digits, 32-bit decimal integers, enumerations kept as the integer's lowest byte, texts
+// joined from text and CDATA children without trimming, the first child of a name counts.
+TEST(VURPaymentOrderXML, ConversionsOfTheReadValues) {
+  TDoc doc = LoadText(
+      "<P><DueDate>20240230</DueDate><SentDate>20240229</SentDate><DocDate>2024031</DocDate>"
+      "<OrdNumber>2147483648</OrdNumber><Rows>"
+      "<R><Amount>-12.5</Amount><amount>7</amount><Urgent>257</Urgent><ForeignIssue>3</ForeignIssue>"
+      "<SEPAPayment>a</SEPAPayment><Position>-2147483648</Position>"
+      "<Description> a <![CDATA[<b>]]><i>skip</i> c </Description><DueDate>20241231</DueDate></R>"
+      "<R><Amount>  </Amount><ForeignIssue>-1</ForeignIssue><SEPAPayment>ANO</SEPAPayment>"
+      "<Position>12x</Position></R>"
+      "</Rows></P>");
+  TNxVURPaymentOrder order;
+  order.LoadFromXML(doc);
+  EXPECT_EQ(order.DueDate(), 0.0);  // no 30 February
+  EXPECT_EQ(order.SentDate(), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(order.DocDate(), 0.0);  // seven characters
+  EXPECT_EQ(order.OrdNumber(), 0);  // beyond 32 bits: no number
+  ASSERT_EQ(order.RowCount(), 2);
+  const TNxVURPaymentOrderRow* r = order.Rows(0);
+  EXPECT_EQ(r->Amount(), -12.5);  // the first "Amount" counts
+  EXPECT_EQ(r->Urgent(), hptURG);
+  EXPECT_EQ(static_cast<int>(r->ForeignIssue()), 3);
+  EXPECT_TRUE(r->IsSEPAPayment());
+  EXPECT_EQ(r->Position(), INT32_MIN);
+  EXPECT_EQ(r->Description(), u" a <b> c ");
+  EXPECT_EQ(r->DueDate(), EncodeDate(2024, 12, 31));
+  const TNxVURPaymentOrderRow* s = order.Rows(1);
+  EXPECT_EQ(s->Amount(), 0.0);
+  EXPECT_EQ(static_cast<int>(s->ForeignIssue()), 255);
+  EXPECT_FALSE(s->IsSEPAPayment());
+  EXPECT_EQ(s->Position(), 0);
+  EXPECT_EQ(order.TotalAmount(), -12.5);
+}
+
+// A statement row's variable symbol, its optional amounts and its optional elements.
+TEST(VURBankStatementXML, OptionalElementsAndTheVariableSymbol) {
+  TNxVURBankStatement st;
+  st.SetExternalNumber(u"");
+  TNxVURBankStatementRow* r = st.AddRow();
+  r->SetTrimZeroes(true);
+  r->SetVarSymbol(u" \t0000012345 ");
+  r->SetTAmount(0.005);        // .01 at two places: written
+  r->SetLocalAmount(-0.004);   // zero at two places: left out
+  r->SetOwnBankAccount(u"1/1100");
+  TNxVURBankStatementRow* z = st.AddRow();
+  z->SetTrimZeroes(true);
+  z->SetVarSymbol(u"000");
+  TNxVURBankStatementRow* k = st.AddRow();
+  k->SetVarSymbol(u" 0000012345 ");
+  TDoc doc = NewXMLDOMDocument();
+  doc->CreateEmpty(u"WEXO-QV-BankStatement", u"");
+  st.SaveToXML(doc);
+  ASSERT_EQ(doc->GetElementCount(), 2);
+  EXPECT_EQ(doc->GetElement(0), u"ExternalNumber");
+  EXPECT_EQ(Child(doc, u"ExternalNumber"), u"");
+  ASSERT_TRUE(doc->OpenElement(u"Rows"));
+  ASSERT_EQ(doc->GetElementCount(), 3);
+  TDoc row = doc->Clone();
+  ASSERT_TRUE(row->OpenElement(0));
+  EXPECT_EQ(row->GetElementCount(), 16);
+  EXPECT_EQ(row->GetElement(3), u"TAmount");
+  EXPECT_EQ(Child(row, u"TAmount"), u".01");
+  EXPECT_EQ(Child(row, u"VarSymbol"), u"12345");
+  EXPECT_EQ(Child(row, u"OwnBankAccount"), u"1/1100");
+  EXPECT_EQ(z->VarSymbol(), u"");
+  EXPECT_EQ(k->VarSymbol(), u"0000012345");
+}
+
+}  // namespace

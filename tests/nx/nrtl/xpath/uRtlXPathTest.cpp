@@ -4,6 +4,9 @@
 // exhausting the stack or memory.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -320,6 +323,100 @@ TEST(XPathValues, NodeSetOrderMergeAndNamespaceCopies) {
   copy.Assign(&s1);
   EXPECT_EQ(copy.Length(), 1);
   EXPECT_NE(copy.Item(0), ns);
+}
+
+// Numbers as text at the edges of the fixed and the exponent form.
+TEST(XPathValues, NumberTextsAtTheEdgesOfTheForms) {
+  TDecimalSeparatorGuard point(u'.');
+  const std::pair<double, const char16_t*> cases[] = {
+      {1e15, u"1E15"},
+      {999999999999999.0, u"999999999999999"},
+      {9999999999999995.0, u"1E16"},
+      {-1e-5, u"-1E-5"},
+      {1e-4, u"0.0001"},
+      {1.5e-4, u"0.00015"},
+      {0.00099999999999999995, u"0.001"},
+      {123.25, u"123.25"},
+      {-0.0, u"0"},
+      {5e-324, u"4.94065645841247E-324"},
+      {1.7976931348623157e308, u"1.79769313486232E308"},
+      {-std::numeric_limits<double>::infinity(), u"-Infinity"},
+  };
+  for (const auto& [value, text] : cases)
+    EXPECT_EQ(StringToUtf8(TDomXPathNumberResult(value).AsWideString()), StringToUtf8(text)) << value;
+}
+
+// Merging keeps the receiving set's order in both directions and places attributes after
+// their element; subtrees keep the set's order; hostile positions are refused or ignored.
+TEST(XPathValues, MergeOrdersSubtreesAndHostilePositions) {
+  TXPathDoc d("<r><e x='1' y='2'/><f><g/></f></r>");
+  TDomNode* e = d.Node(u"/r/e");
+  TDomNode* x = d.Node(u"/r/e/@x");
+  TDomNode* y = d.Node(u"/r/e/@y");
+  TDomNode* f = d.Node(u"/r/f");
+  TDomNode* g = d.Node(u"/r/f/g");
+  auto items = [](const TDomXPathNodeSetResult& ASet) {
+    std::vector<TDomNode*> r;
+    for (int i = 0; i < ASet.Length(); ++i) r.push_back(ASet.Item(i));
+    return r;
+  };
+  {  // reverse receiver, forward argument
+    TDomXPathNodeSetResult rev, other;
+    rev.SetAxisType(XPATH_REVERSE_AXIS);
+    rev.Add(g);
+    rev.Add(e);
+    other.Add(f);
+    rev.Merge(&other);
+    EXPECT_EQ(items(rev), (std::vector<TDomNode*>{g, f, e}));
+    EXPECT_EQ(other.AxisType(), XPATH_REVERSE_AXIS);
+  }
+  {  // attributes come after their element and before what follows it
+    TDomXPathNodeSetResult set, attrs;
+    set.Add(e);
+    set.Add(f);
+    attrs.Add(x);
+    attrs.Add(y);
+    set.Merge(&attrs);
+    EXPECT_EQ(items(set), (std::vector<TDomNode*>{e, x, y, f}));
+  }
+  {  // two attributes of one element have no order: the other one is kept after it
+    TDomXPathNodeSetResult set, other;
+    set.Add(x);
+    other.Add(y);
+    other.Add(f);
+    set.Merge(&other);
+    EXPECT_EQ(items(set), (std::vector<TDomNode*>{x, y, f}));
+  }
+  {  // a subtree in a reverse set stays in reverse document order; nil adds nothing
+    TDomXPathNodeSetResult rev;
+    rev.SetAxisType(XPATH_REVERSE_AXIS);
+    rev.AddSubtree(f);
+    rev.AddSubtree(nullptr);
+    EXPECT_EQ(items(rev), (std::vector<TDomNode*>{g, f}));
+    rev.Sort();
+    EXPECT_EQ(items(rev), (std::vector<TDomNode*>{g, f}));
+  }
+  TDomXPathNodeSetResult set;
+  set.Add(e);
+  for (int i : {-1, 1, INT_MAX, INT_MIN}) {
+    if (i != 1) EXPECT_EQ(set.Item(i), nullptr) << i;
+    EXPECT_THROW(set.Delete(i), EArgumentOutOfRangeException) << i;
+  }
+  for (int i : {-1, 2, INT_MAX, INT_MIN}) {
+    try {
+      set.Insert(i, f);
+    } catch (const Exception&) {
+    }
+  }
+  EXPECT_EQ(set.Length(), 1);  // positions outside 0 to Length insert nothing
+  set.Insert(1, f);
+  set.Insert(0, g);
+  EXPECT_EQ(items(set), (std::vector<TDomNode*>{g, e, f}));
+  try {
+    set.Assign(&set);  // itself: not taken as a source
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(items(set), (std::vector<TDomNode*>{g, e, f}));
 }
 
 // "//name[...]" from one node is taken in one walk of the subtree where its predicates

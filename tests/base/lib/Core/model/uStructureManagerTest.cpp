@@ -86,6 +86,31 @@ TEST(StructureManagerTest, ClearAndRemove) {
   service->RemoveStructure(ZUDGuid::CreateNew());  // an unknown class: nothing happens
 }
 
+// Destroying a manager empties every structure it registered (holders keep an empty one);
+// clearing an unknown class does nothing; a cleared structure is filled again.
+TEST(StructureManagerTest, DestructionEmptiesTheRegisteredStructures) {
+  TIntfPtr<INxStructureDefinition> kept;
+  TIntfPtr<INxStructureDefinition> unregistered;
+  {
+    auto manager = NewManager();
+    const auto service = Supports<INxStructureManagerService>(manager);
+    const TGUID clsid = ZUDGuid::CreateNew();
+    kept = manager->GetStructureAs<INxStructureDefinition>(clsid);
+    unregistered = manager->NewStructureAs<INxStructureDefinition>();
+    auto a = Field(u"A", 1);
+    kept->RegisterField(&a);
+    unregistered->RegisterField(&a);
+    service->ClearStructure(ZUDGuid::CreateNew());
+    EXPECT_EQ(Supports<INxFieldsStructure>(kept)->GetCount(), 1);
+    service->ClearStructure(clsid);
+    auto b = Field(u"B", 2);
+    kept->RegisterField(&b);
+    EXPECT_EQ(Supports<INxFieldsStructure>(manager->GetStructureAs<INxStructure>(clsid))->GetCount(), 1);
+  }
+  EXPECT_EQ(Supports<INxFieldsStructure>(kept)->GetCount(), 0);
+  EXPECT_EQ(Supports<INxFieldsStructure>(unregistered)->GetCount(), 1);  // never registered
+}
+
 TEST(StructureManagerTest, NullAndNewStructures) {
   const auto manager = NewManager();
   const auto null1 = manager->GetNullStructureAs<INxStructure>();

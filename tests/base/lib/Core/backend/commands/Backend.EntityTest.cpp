@@ -616,6 +616,27 @@ TEST_P(BackendLinkedLoad, ASharedLinkIsAnsweredOnceFromTheCache) {
   EXPECT_EQ(cached.get(), b1.get());
 }
 
+// The same top object twice in one batch with one cache: the second is the first's
+// values; an empty link is an absent value, not an error; a missing top object names its
+// class and id.
+TEST_P(BackendLinkedLoad, ATopObjectTwiceAnEmptyLinkAndAMissingObject) {
+  fSession->Exec(u"INSERT INTO TA VALUES ('A000000003', 'a3', NULL)");
+  TIntfPtr<IEntityQuery> q = EntityQuery::Prepare(fSpace, kA, TArray<String>{u"B_ID.NAME"});
+  Op::TEntityCache cache = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+  const TVec<TIntfPtr<IEntityValues>> both = Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+      {Op::LoadEntity(fSpace, q, u"A000000001", cache), Op::LoadEntity(fSpace, q, u"A000000001", cache)})));
+  ASSERT_EQ(both.GetCount(), 2);
+  EXPECT_EQ(both.GetItem(0).get(), both.GetItem(1).get());
+  TIntfPtr<IEntityValues> a3 = Send(Op::LoadEntity(fSpace, q, u"A000000003"));
+  EXPECT_EQ(NameOf(a3), u"a3");
+  ASSERT_EQ(a3->GetFields().GetCount(), 1);
+  EXPECT_EQ(a3->GetFields().GetItem(0).fName, u"B_ID");
+  EXPECT_FALSE(a3->GetFields().GetItem(0).fValues.GetIsJust());
+  EXPECT_TRUE(RaisesWith<NxError>([&] { Send(Op::LoadEntity(fSpace, q, u"A00000000X")); },
+                                  "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(kA)) +
+                                      ", OID: A00000000X"));
+}
+
 // The Firebird sections of the framework's scripts, run by the server they are written
 // for: a table with the national type and collation macros, a trigger whose "/*end if*/"
 // goes, and a procedure that an action calls with "execute procedure".

@@ -255,6 +255,31 @@ TEST_F(BackendRepos, OlderStoredFormsConvertToTheHashWithoutLoss) {
   EXPECT_TRUE(Value(TCmdPtr(TVerifyPasswordCmd::New(u"Binárne"))).AsBoolean());
 }
 
+// Keys listed with chosen value names: each name is paired with what the storage reads for
+// it, a missing one included; a key that does not exist is deleted without error; a write
+// whose path fails names the path up to the element that failed.
+TEST_F(BackendRepos, ChosenValueNamesAndTheFailingElementOfAPath) {
+  Write({u"Top", u"K1"}, u"A", OleVariant(1));
+  Write({u"Top", u"K1"}, u"B", OleVariant(2));
+  Write({u"Top", u"K2"}, u"B", OleVariant(3));
+  auto with = IntfCast<IReposKeysWithValuesMsg>(
+      Send(TCmdPtr(TGetReposKeysCmd::New(CURRENT_USER, {u"Top"}, true, {u"B", u"Chýba"}))));
+  ASSERT_EQ(with->Keys().GetCount(), 2);
+  for (const TReposKeyItem& k : with->Keys()) {
+    ASSERT_EQ(k.Values.GetCount(), 2) << StringToUtf8(k.Key);
+    EXPECT_EQ(k.Values.GetItem(0).Name, u"B");
+    EXPECT_EQ(k.Values.GetItem(0).Value.AsInteger(), k.Key == u"K1" ? 2 : 3);
+    EXPECT_EQ(k.Values.GetItem(1).Name, u"Chýba");
+    EXPECT_TRUE(k.Values.GetItem(1).Value.IsEmpty());
+  }
+  EXPECT_TRUE(Supports<IEmptyMsg>(Send(TCmdPtr(TDeleteReposKeyCmd::New(CURRENT_USER, {u"Top"}, u"Nie")))));
+  EXPECT_TRUE(Supports<IEmptyMsg>(Send(TCmdPtr(TDeleteReposKeyCmd::New(CURRENT_USER, {u"Nie", u"Ani"}, u"K1")))));
+  EXPECT_TRUE(RaisesWith<TError>(
+      [&] { Send(TCmdPtr(TWriteReposValueCmd::New(CURRENT_USER, {u"Top", u"\\X", u"Y"}, u"A", OleVariant(1)))); },
+      "Nepodarilo sa otvoriť kľúč v repozitore: Top\\\\X"));
+  EXPECT_EQ(Value(TCmdPtr(TReadReposValueCmd::New(CURRENT_USER, {u"Top", u"K1"}, u"A"))).AsInteger(), 1);
+}
+
 TEST_F(BackendRepos, TimestampIsRenewed) {
   const TGUID before = Storage()->GetTimestamp();
   Send(TCmdPtr(TUpdateReposTimestampCmd::New()));

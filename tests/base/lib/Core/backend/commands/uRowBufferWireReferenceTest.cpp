@@ -570,3 +570,47 @@ TEST(RowBufferWireReference, BatchRowsTravelWithTheirStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record shorter or longer than the structure's record size: the fields that lie in the
+// received bytes read their values, none is read past the end of a shorter record.
+TEST(RowBufferWireReference, RecordLengthsOtherThanTheStructuresAreReadSafely) {
+  for (Integer length : {0, 3, 5, 7, 10, 16}) {
+    std::vector<Byte> bytes(length);
+    for (Integer i = 0; i < length; ++i) bytes[i] = Byte(i == 4 || i == 9 ? 'N' : i + 1);
+    const TBytes frame = nx_row_buffer_test::Frame([&](const TIntfPtr<INxTCPWriter>& w) {
+      w->WriteInteger(0);
+      w->WriteBoolean(true);
+      w->WriteInteger(2);
+      for (Integer f = 0; f < 2; ++f) {
+        w->WriteString(f ? u"R" : u"Q");
+        w->WriteInteger(dtInteger);
+        w->WriteInteger(5);
+        w->WriteInteger(5 * f);
+        w->WriteInteger(0);
+      }
+      w->WriteInteger(10);
+      w->WriteString(u"SIG");
+      w->WriteInteger(length);
+      w->WriteBinary(bytes.data(), length);
+      w->WriteBoolean(false);
+    });
+    TOwnedPtr<TNxRowBuffer> buffer = NxCreateOwned<TNxRowBuffer>();
+    try {
+      buffer->NetLoad(nx_row_buffer_test::ReaderOver(frame));
+    } catch (const Exception&) {
+      continue;  // refusing the row is as good as reading it safely
+    }
+    if (length >= 5) EXPECT_EQ(buffer->GetIntData(0), 0x04030201) << length;
+    if (length >= 10) EXPECT_EQ(buffer->GetIntData(1), 0x09080706) << length;
+    for (Integer f = 0; f < 2; ++f) {
+      try {
+        (void)buffer->GetIntDataN(f);
+      } catch (const Exception&) {
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -361,6 +361,29 @@ TEST(DataCollectionOrder, IndexOfKeyOnSortedAndUnsortedRows) {
   EXPECT_EQ(c->IndexOfKey(u"0", false, true), -1);
 }
 
+// Prefix searches in a descending order end on the first matching row; an empty prefix
+// matches every row; a date-time order compares the keys as numbers.
+TEST(DataCollectionOrder, PrefixSearchesInBothDirections) {
+  auto c = NewCollection();
+  for (const char16_t* k : {u"Abc", u"Bx", u"Abd"}) c->AddItem(Item(k));
+  EXPECT_EQ(c->IndexOfKey(u"", true, false), 0);
+  c->SetDescendingOrder(true);
+  c->SetSorted(true);  // Bx, Abd, Abc
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"Bx", u"Abd", u"Abc"}));
+  EXPECT_EQ(c->IndexOfKey(u"ab", true, false), 1);
+  EXPECT_EQ(c->IndexOfKey(u"", true, false), 0);
+  EXPECT_EQ(c->IndexOfKey(u"ab", false, true), -1);  // after Abc: the end
+  EXPECT_EQ(c->IndexOfKey(u"Abe", false, true), 1);
+  EXPECT_EQ(c->IndexOfKey(u"aa", false, true), -1);
+  EXPECT_EQ(c->IndexOfKey(u"C", false, true), 0);
+  auto d = NewCollection();
+  for (const char16_t* k : {u"45000,5", u"9", u"45000"}) d->AddItem(Item(k));
+  d->SetKeyDataType(ktDateTime);
+  d->SetSorted(true);
+  EXPECT_EQ(Ids(d.get()), (std::vector<String>{u"9", u"45000", u"45000,5"}));
+  EXPECT_EQ(d->IndexOfKey(u"45000,25", false, true), 2);
+}
+
 TEST(DataCollectionOrder, SeekByPrefixAndByNearestKey) {
   auto c = NewCollection();
   for (const char16_t* k : {u"Abc", u"Abd", u"Bx", u"10", u"1"}) c->AddItem(Item(k));
