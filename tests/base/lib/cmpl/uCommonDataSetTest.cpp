@@ -208,6 +208,23 @@ TEST(FieldHelper, ProtectedTextsOfAllowedAndDeniedFields) {
   d->Cancel();
 }
 
+// A text handler that gives nothing shows the empty text, not the value; a nil field is
+// refused with an error, not a crash.
+TEST(FieldHelper, TheTextStartsEmptyAndANilFieldIsRefused) {
+  auto d = NewDataSet();
+  d->Open();
+  AppendRow(d.get(), u"Jana", 42);
+  TField* name = d->FieldByName(u"NAME");
+  name->OnGetText = [](TField*, String&, bool) {};
+  EXPECT_EQ(TFieldHelper::GetProtectedDisplayText(name), u"");
+  EXPECT_EQ(TFieldHelper::GetProtectedText(name), u"");
+  EXPECT_EQ(TFieldHelper::GetProtectedAsString(name), u"Jana");
+  EXPECT_THROW(TFieldHelper::GetProtectedAsString(nullptr), EArgumentNilException);
+  EXPECT_THROW(TFieldHelper::GetProtectedDisplayText(nullptr), EArgumentNilException);
+  EXPECT_THROW(TFieldHelper::GetProtectedText(nullptr), EArgumentNilException);
+  EXPECT_THROW(TFieldHelper::SetProtectedText(nullptr, u"x"), EArgumentNilException);
+}
+
 TEST(FieldHelper, AFieldOfADataSetWithoutDataProtectionIsShown) {
   TOwnedPtr<TRowsDataSet> d(NxCreate<TRowsDataSet>(nullptr));
   d->FieldDefs().Add(u"NAME", ftWideString, 20);

@@ -35,6 +35,7 @@ TFieldToEvaluatorData FieldToEvaluatorData(TField* AField) {
 }
 
 bool TFieldHelper::Accessible(TField* AField) {
+  if (!AField) throw EArgumentNilException(u"Parameter AField must be specified");
   return TComponentHelper::FieldNameAccessible(AField->DataSet(), AField->FieldName(), String());
 }
 
