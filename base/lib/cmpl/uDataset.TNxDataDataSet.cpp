@@ -514,7 +514,10 @@ TNxDataItem* TNxDataDataSet::DataBookmark() {
   return item;
 }
 
-void TNxDataDataSet::SetDataBookmark(TNxDataItem* AItem) { GotoBookmark(AItem->AsDataBookmark()); }
+void TNxDataDataSet::SetDataBookmark(TNxDataItem* AItem) {
+  if (!AItem) throw EArgumentNilException(u"Parameter AItem must be specified");
+  GotoBookmark(AItem->AsDataBookmark());
+}
 
 TNxDataItem* TNxDataDataSet::CurrentItem() {
   if (State() == dsInactive || State() == dsInsert) return nullptr;

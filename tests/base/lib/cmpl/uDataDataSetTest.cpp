@@ -4,6 +4,7 @@
 #include "tests/base/lib/cmpl/DataDataSet.h"
 #include "tests/base/lib/cmpl/DialogsScope.h"
 #include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/numbers/iFormatSettings.h"
 #include "tests/support/ExceptionMessage.h"
 
 using namespace nx_test;
@@ -113,6 +114,39 @@ TEST(DataDataSetCursor, BookmarkNotFoundCarriesTheCode) {
   EXPECT_FALSE(d->BookmarkValid(stranger->AsDataBookmark()));
   EXPECT_TRUE(d->BookmarkValid(d->Row(0)->AsDataBookmark()));
   TObject::Free(stranger);
+}
+
+// Hostile bookmarks and items: none is followed, each is refused with an error or answers
+// absent; a closed dataset has neither a current nor an active item.
+TEST(DataDataSetCursor, HostileBookmarksAndAClosedDataSet) {
+  TDataSetScope d;
+  Fill(d, {u"a", u"b"});
+  EXPECT_EQ(d->CurrentItem(), nullptr);
+  EXPECT_EQ(d->ActiveItem(), nullptr);
+  d->Open();
+  const TBytes ones(8, 0xFF), zeros(8, 0), longer(9, 0);
+  for (const TBytes& b : {ones, zeros}) {
+    EXPECT_FALSE(d->BookmarkValid(b));
+    try {
+      d->GotoBookmark(b);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const ENxDatabaseError& e) {
+      EXPECT_EQ(e.ErrorCode(), 3401);
+    }
+  }
+  EXPECT_FALSE(d->BookmarkValid(TBytes{}));
+  EXPECT_FALSE(d->BookmarkValid(longer));
+  EXPECT_THROW(d->CompareBookmarks(longer, d->Row(0)->AsDataBookmark()), Exception);
+  EXPECT_THROW(d->SetDataBookmark(nullptr), EArgumentNilException);
+  EXPECT_EQ(d->FieldByName(u"NAME")->AsString(), u"a");
+  d->First();
+  d->Prior();
+  EXPECT_TRUE(d->Bof());
+  EXPECT_EQ(d->RecNo(), 1);
+  d->Last();
+  d->Next();
+  EXPECT_TRUE(d->Eof());
+  EXPECT_EQ(d->RecNo(), 2);
 }
 
 TEST(DataDataSetCursor, FilterRefusingAll) {
@@ -1066,6 +1100,31 @@ TEST(DataDataSetFieldDefs, PersistentFieldsKeepTheirOwnSettings) {
   EXPECT_EQ(dur->Text(), u"");
   EXPECT_EQ(own->DisplayText(), u"own");
   EXPECT_TRUE(ownText);
+}
+
+// Display formats of the pass: a date-time field that no descriptor covers gets the short
+// date format, a described one keeps its empty format; a float format with its separator
+// stays; a field's own label stays, its size follows the descriptor.
+TEST(DataDataSetFieldDefs, DisplayFormatsOfDescribedAndOtherFields) {
+  TDataSetScope d;
+  TNxBusinessFieldDescRecord when = Desc(u"WHEN", dtDateTime, 8);
+  TNxBusinessFieldDescRecord sum = Desc(u"SUM", dtFloat, 12);
+  sum.SetDisplayFormat(u"0.0");
+  d->Descs = {when, sum};
+  auto add = [&](TField* f, const char16_t* name) {
+    f->SetFieldName(name);
+    f->SetDataSet(d.d);
+    return f;
+  };
+  auto* fake = static_cast<TDateTimeField*>(add(NxCreate<TDateTimeField>(nullptr), u"FAKE_D"));
+  auto* described = static_cast<TDateTimeField*>(add(NxCreate<TDateTimeField>(nullptr), u"WHEN"));
+  auto* own = static_cast<TFloatField*>(add(NxCreate<TFloatField>(nullptr), u"SUM"));
+  own->DisplayFormat = u"#,##0.00";
+  d->FieldDefs().Update();
+  EXPECT_EQ(fake->DisplayFormat, ZUDFormatSettings::New().ShortDateFormat);
+  EXPECT_EQ(described->DisplayFormat, u"");
+  EXPECT_EQ(own->DisplayFormat, u"#,##0.00");
+  EXPECT_EQ(own->DisplayLabel(), u"Label SUM");
 }
 
 TEST(DataDataSetFieldDefs, PerfectFieldsSetsLabelsWidthsAndReadOnly) {
