@@ -244,9 +244,21 @@ TDateTime TX509Certificate::NotAfter() const { return fHandle ? AsnTimeToDateTim
 
 TBytes TX509Certificate::SerialNumber() const {
   if (!fHandle) return {};
-  const ASN1_INTEGER* serial = X509_get0_serialNumber(fHandle->Cert);
-  const unsigned char* data = ASN1_STRING_get0_data(serial);
-  return TBytes(data, data + ASN1_STRING_length(serial));
+  // The content bytes of the encoded integer, as the certificate carries them: two's
+  // complement, with the zero byte in front that keeps a high first bit positive (the
+  // library's own form holds the magnitude only).
+  unsigned char* der = nullptr;
+  const int size = i2d_ASN1_INTEGER(X509_get0_serialNumber(fHandle->Cert), &der);
+  if (size <= 0) return {};
+  TBytes result;
+  const unsigned char* p = der;
+  long length = 0;
+  int tag = 0, cls = 0;
+  if (!(ASN1_get_object(&p, &length, &tag, &cls, size) & 0x80) && tag == V_ASN1_INTEGER && length >= 0 &&
+      p + length <= der + size)
+    result.assign(p, p + length);
+  OPENSSL_free(der);
+  return result;
 }
 
 TBytes TX509Certificate::Sha1() const {

@@ -369,6 +369,29 @@ TEST_F(CryptObjects, KeyFilesReadableByOthersAreRefused) {
 
 namespace {
 
+// Store names equal but for letter case: the last of them is found. Serial numbers are
+// their stored bytes, most significant first, the sign byte of a high first bit included.
+TEST_F(CryptObjects, LastOfEqualStoreNamesAndSerialBytes) {
+  fs::create_directories(fStores / "MY");
+  TIntfPtr<INxCryptCertStores> stores = TNxCrypt::GetCertSystemStores(csslCurrentUser);
+  Integer last = -1;
+  for (Integer i = 0; i < stores->Count(); ++i)
+    if (SameText(stores->GetNames(i), u"my")) last = i;
+  ASSERT_GE(last, 0);
+  ASSERT_TRUE(stores->GetStores(u"mY"));
+  EXPECT_EQ(stores->GetNames(last), stores->GetStores(u"mY")->StoreName());
+  struct {
+    long serial;
+    const char16_t* text;
+  } cases[] = {{0x80, u"0080"}, {0xFF00, u"00FF00"}, {0, u"00"}, {0x7F, u"7F"}, {0x0100, u"0100"}, {-1, u"FF"}};
+  for (const auto& c : cases) {
+    TCertPtr cert = MakeCert({"S", c.serial, -1, 30}, UserKey(), fCa.get(), CaKey());
+    const std::string store = "Serial" + std::to_string(c.serial);
+    WriteCert(fStores / store / "c.pem", cert.get());
+    EXPECT_EQ(c.text, FirstOf(Utf8ToString(store))->SerialNumber()) << c.serial;
+  }
+}
+
 TEST_F(CryptObjects, IndexesOutsideTheListsAreRefusedClearly) {
   TIntfPtr<INxCryptCertStores> stores = TNxCrypt::GetCertSystemStores(csslCurrentUser);
   TIntfPtr<INxCryptCertificates> certificates = stores->GetStores(u"My")->Certificates();
