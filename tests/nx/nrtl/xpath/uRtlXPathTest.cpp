@@ -387,6 +387,14 @@ TEST(XPathValues, MergeOrdersSubtreesAndHostilePositions) {
     set.Merge(&other);
     EXPECT_EQ(items(set), (std::vector<TDomNode*>{x, y, f}));
   }
+  {  // an attribute waiting beside its peer goes in before the next later node
+    TDomXPathNodeSetResult set, other;
+    set.Add(x);
+    set.Add(f);
+    other.Add(y);
+    set.Merge(&other);
+    EXPECT_EQ(items(set), (std::vector<TDomNode*>{x, y, f}));
+  }
   {  // a subtree in a reverse set stays in reverse document order; nil adds nothing
     TDomXPathNodeSetResult rev;
     rev.SetAxisType(XPATH_REVERSE_AXIS);
