@@ -36,13 +36,16 @@ inline std::unique_ptr<TsxScript> NewTypedScript() {
   return script;
 }
 
-// A PascalScript script object with the basic library registered.
+#ifdef NX_SCRIPT_GRAMMAR_DIR
+// A PascalScript script object with the basic library registered (for the test programs that
+// are told where the grammar lies).
 inline std::unique_ptr<TsxScript> NewPascalScript() {
   RegisterLanguageGrammarFile(u"PascalScript", Utf8ToString(NX_SCRIPT_GRAMMAR_DIR) + u"/PascalScript.xml");
   auto script = std::make_unique<TsxScript>();
   RegisterBasicLibrary(script.get());
   return script;
 }
+#endif
 
 // Loads hand-made intermediate code (as a grammar of another language would emit it)
 // into a script object; the compile result.
