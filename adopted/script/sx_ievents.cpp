@@ -67,8 +67,46 @@ PPropInfo EventProperty(TObject* AInstance, const String& AName) {
 
 }  // namespace
 
+namespace {
+
+// Every live event, so that one that goes can be taken out of the Originals that name it.
+// Events belong to the thread of the scripts and the user interface; the lock only keeps
+// the set whole.
+std::mutex& LiveEventsLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::set<TsxCustomEvent*>& LiveEvents() {
+  static std::set<TsxCustomEvent*> events;
+  return events;
+}
+
+}  // namespace
+
+TsxCustomEvent::TsxCustomEvent(TObject* AObject, TsxProcVariable* AHandler) : FHandler(AHandler), FInstance(AObject) {
+  std::lock_guard<std::mutex> guard(LiveEventsLock());
+  LiveEvents().insert(this);
+}
+
+TsxCustomEvent::~TsxCustomEvent() {
+  std::lock_guard<std::mutex> guard(LiveEventsLock());
+  LiveEvents().erase(this);
+}
+
+bool TsxCustomEvent::Redirect(const TsxCustomEvent* AEvent, const TMethod& ATo) {
+  std::lock_guard<std::mutex> guard(LiveEventsLock());
+  bool found = false;
+  for (TsxCustomEvent* e : LiveEvents())
+    if (e != AEvent && e->fOriginal.Data == AEvent) {
+      e->fOriginal = ATo;
+      found = true;
+    }
+  return found;
+}
+
 void TsxCustomEvent::Release(TsxCustomEvent* AEvent) {
   if (!AEvent) return;
+  Redirect(AEvent, AEvent->fOriginal);
   if (AEvent->fRuns == 0) {
     delete AEvent;
     return;
@@ -103,12 +141,19 @@ void TNxSxObserver::DeleteCustomEvent(const String& AScriptID) {
     // Installed over what the host put in the property itself: that goes back.
     PPropInfo prop = EventProperty(fInstance, fEventName);
     if (GetMethodProp(fInstance, prop).Data == event) SetMethodProp(fInstance, prop, event->Original());
-  } else if (fEntries.size() == 1) {
-    SetMethodProp(fInstance, EventProperty(fInstance, fEventName), event->Original());
   } else {
-    TsxCustomEvent* second = fEntries[1].second.get();
-    second->SetOriginal(event->Original());
-    SetMethodProp(fInstance, EventProperty(fInstance, fEventName), TMethod{second->GetMethod(), second});
+    // The first event: the chain's next one, or the handler from before, takes its place,
+    // in the property and where another member's chain passes the call on to it. When
+    // such a chain is installed over it, the property stays with that chain.
+    PPropInfo prop = EventProperty(fInstance, fEventName);
+    TMethod successor = event->Original();
+    if (fEntries.size() > 1) {
+      TsxCustomEvent* second = fEntries[1].second.get();
+      second->SetOriginal(event->Original());
+      successor = TMethod{second->GetMethod(), second};
+    }
+    const bool held = GetMethodProp(fInstance, prop).Data == event;
+    if (!TsxCustomEvent::Redirect(event, successor) || held) SetMethodProp(fInstance, prop, successor);
   }
   fEntries.erase(fEntries.begin() + static_cast<std::ptrdiff_t>(index));
 }

@@ -82,7 +82,8 @@ struct TsxEventClassInfo {
 // the event out of its chain while it runs.
 class TsxCustomEvent : public TObject {
  public:
-  TsxCustomEvent(TObject* AObject, TsxProcVariable* AHandler) : FHandler(AHandler), FInstance(AObject) {}
+  TsxCustomEvent(TObject* AObject, TsxProcVariable* AHandler);
+  ~TsxCustomEvent() override;
   virtual void* GetMethod() = 0;
   TsxProcVariable* Handler() const { return FHandler; }
   void SetHandler(TsxProcVariable* AValue) { FHandler = AValue; }
@@ -94,9 +95,14 @@ class TsxCustomEvent : public TObject {
   // Taken out of its chain while a run of it was on: it passes the call on no further
   // (no Next, no Original) and goes when its last run ends.
   bool TakenOut() const { return fTakenOut; }
-  // What takes an event out of its chain: frees it, or, while it runs, leaves that to the
-  // end of its last run.
+  // What takes an event out of its chain: the events that pass the call on to it (the
+  // chains of other event members of the same property, installed over it) pass it on to
+  // its Original instead; then it is freed, or, while it runs, left to the end of its
+  // last run.
   static void Release(TsxCustomEvent* AEvent);
+  // Every live event that passes the call on to AEvent as its Original passes it on to
+  // ATo instead; whether there was one.
+  static bool Redirect(const TsxCustomEvent* AEvent, const TMethod& ATo);
 
  private:
   friend class TsxEventRun;

@@ -505,6 +505,26 @@ TEST_F(Events, AHandlerInstalledOverTheHostsOwnChangeGivesItBack) {
   }
 }
 
+// Two event members of one host property (OnClick, and Click standing for it): each
+// keeps its own chain, the second installed over the first. Whichever program goes
+// first, the property never keeps an event that went, and with both gone it holds the
+// host's handler again.
+TEST_F(Events, TwoMembersOfOneHostPropertyLeaveItWhole) {
+  for (bool firstGoesFirst : {true, false}) {
+    TEventLibrary host;
+    const TMethod hostHandler{reinterpret_cast<void*>(&HostClick), &host.button};
+    host.button.OnClick = hostHandler;
+    auto a = host.Program(u"procedure Clicked; begin Record('A'); end;\r\nbegin Button1.OnClick := 'Clicked'; end.");
+    auto b = host.Program(u"procedure Clicked; begin Record('B'); end;\r\nbegin Button1.Click := 'Clicked'; end.");
+    EXPECT_EQ(Click(host.button), (std::vector<String>{u"B", u"A", u"host"}));
+    (firstGoesFirst ? a : b).reset();
+    EXPECT_EQ(Click(host.button), (std::vector<String>{firstGoesFirst ? u"B" : u"A", u"host"}));
+    (firstGoesFirst ? b : a).reset();
+    EXPECT_EQ(host.button.OnClick, hostHandler);
+    EXPECT_EQ(Click(host.button), std::vector<String>{u"host"});
+  }
+}
+
 // An object destroyed while a program's handler is on it leaves its observer queued; the
 // next attach drops it, and only the live object's observer is left.
 TEST_F(Events, ADestroyedComponentsObserverIsDroppedLater) {
