@@ -57,6 +57,19 @@ int AsInt(Int64 AValue) { return static_cast<int>(AValue); }
 
 TOutcome Stored(Int64 AValue) { return TOutcome{nullptr, AsInt(AValue)}; }
 
+// A grid's fixed column or row count: below 0, or not below the count, it is refused.
+TRule FixedCount(bool AColumns) {
+  return [AColumns](Int64 v, Int64, TComponent& g) {
+    const auto& grid = static_cast<nx_nvcl::TNVclCustomGrid&>(g);
+    if (AsInt(v) < 0) return TOutcome{u"Grid index out of range", std::nullopt};
+    if (AsInt(v) >= (AColumns ? grid.ColCount() : grid.RowCount()))
+      return TOutcome{AColumns ? u"Fixed column count must be less than column count"
+                               : u"Fixed row count must be less than row count",
+                      std::nullopt};
+    return Stored(v);
+  };
+}
+
 const std::vector<TRangeRule>& RangeRules() {
   using nx_nvcl::TNVclCustomGrid;
   static const std::vector<TRangeRule> rules = {
@@ -66,20 +79,8 @@ const std::vector<TRangeRule>& RangeRules() {
        [](Int64 v, Int64, TComponent&) { return TOutcome{nullptr, std::max(1, AsInt(v))}; }},
       {typeid(TNVclCustomGrid), u"RowCount",
        [](Int64 v, Int64, TComponent&) { return TOutcome{nullptr, std::max(1, AsInt(v))}; }},
-      {typeid(TNVclCustomGrid), u"FixedCols",
-       [](Int64 v, Int64, TComponent& g) {
-         if (AsInt(v) < 0) return TOutcome{u"Grid index out of range", std::nullopt};
-         if (AsInt(v) >= static_cast<TNVclCustomGrid&>(g).ColCount())
-           return TOutcome{u"Fixed column count must be less than column count", std::nullopt};
-         return Stored(v);
-       }},
-      {typeid(TNVclCustomGrid), u"FixedRows",
-       [](Int64 v, Int64, TComponent& g) {
-         if (AsInt(v) < 0) return TOutcome{u"Grid index out of range", std::nullopt};
-         if (AsInt(v) >= static_cast<TNVclCustomGrid&>(g).RowCount())
-           return TOutcome{u"Fixed row count must be less than row count", std::nullopt};
-         return Stored(v);
-       }},
+      {typeid(TNVclCustomGrid), u"FixedCols", FixedCount(true)},
+      {typeid(TNVclCustomGrid), u"FixedRows", FixedCount(false)},
       // The speed button's glyph count: above 4 is 4, 0 changes nothing.
       {typeid(nx_nvcl::TVCLSpeedButton), u"NumGlyphs",
        [](Int64 v, Int64 before, TComponent&) {
