@@ -969,10 +969,13 @@ void TWorld::Columns() {
   auto* grid = Any<nn::TNxMultiGrid>();
   if (!grid) return;
   Contract("changing a multi-line grid's columns", [&] {
+    const int op = fProgram.Pick(6);
+    // One line shown (the other lines' columns wait in the hidden list) or all of them.
+    if (op == 4) return grid->SetVisibleLine(fProgram.Pick(4) - 1);
     const int count = grid->ColumnCount();
     if (count == 0) return;
     nn::TNxMultiGridCustomColumn* column = grid->GetColumn(fProgram.Pick(count));
-    switch (fProgram.Pick(5)) {
+    switch (op) {
       case 0: column->SetVisible(!column->Visible()); break;
       case 1: column->SetLayout(fProgram.Pick(3)); break;
       case 2: column->SetLine(fProgram.Pick(3)); break;
