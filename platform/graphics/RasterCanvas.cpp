@@ -365,10 +365,12 @@ void TRasterCanvas::Rectangle(const TRect& ARect) {
 
 void TRasterCanvas::RoundShape(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
   const int w = Pen.Style == TPenStyle::psClear ? 0 : std::max(1, Pen.Width);
-  const std::vector<TRowSpan> outer = RoundRectSpans(ARect, AEllipseWidth, AEllipseHeight);
+  // Only the rows the clip lets through are made: a rectangle may be far taller than the canvas.
+  const TRect clip = fClip.Bounds();
+  const std::vector<TRowSpan> outer = RoundRectSpans(ARect, AEllipseWidth, AEllipseHeight, clip.Top, clip.Bottom);
   const TRect innerRect{ARect.Left + w, ARect.Top + w, ARect.Right - w, ARect.Bottom - w};
-  const std::vector<TRowSpan> inner =
-      RoundRectSpans(innerRect, std::max(0, AEllipseWidth - 2 * w), std::max(0, AEllipseHeight - 2 * w));
+  const std::vector<TRowSpan> inner = RoundRectSpans(innerRect, std::max(0, AEllipseWidth - 2 * w),
+                                                     std::max(0, AEllipseHeight - 2 * w), clip.Top, clip.Bottom);
   if (Brush.Style != TBrushStyle::bsClear) CombineSpans(inner, ColorToPixel(Brush.Color), Pen.Mode);
   if (w == 0) return;
   // The outline: each outer row without its inner row.

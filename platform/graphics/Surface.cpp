@@ -165,13 +165,14 @@ TRegion TRegion::FromPixelKey(const TSurface& ASurface, TPixel AKey, int AX, int
   return FromPixels(ASurface, AX, AY, [AKey](TPixel p) { return p != AKey; });
 }
 
-std::vector<TRowSpan> RoundRectSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight) {
+std::vector<TRowSpan> RoundRectSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight, int AFromRow,
+                                     int AToRow) {
   std::vector<TRowSpan> spans;
   if (ARect.IsEmpty()) return spans;
   const int ew = std::min(AEllipseWidth, ARect.Width());
   const int eh = std::min(AEllipseHeight, ARect.Height());
   const double a = ew / 2.0, b = eh / 2.0;
-  for (int y = ARect.Top; y < ARect.Bottom; ++y) {
+  for (int y = std::max(ARect.Top, AFromRow), last = std::min(ARect.Bottom, AToRow); y < last; ++y) {
     int left = ARect.Left;
     if (ew > 0 && eh > 0) {
       const double yc = y + 0.5;

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Graphics.h"
 
+#include <climits>
 #include <vector>
 
 namespace nx_graphics {
@@ -59,8 +60,10 @@ struct TRowSpan {
 };
 // The rows of a rounded rectangle: the pixels whose centres lie inside its shape (the rule
 // of the canvas's RoundRect and Ellipse); ellipse sizes larger than the rectangle are cut
-// to it, 0 gives square corners.
-std::vector<TRowSpan> RoundRectSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight);
+// to it, 0 gives square corners. Only the rows from AFromRow to before AToRow are made (a
+// canvas asks for the rows it can show, however tall the rectangle is).
+std::vector<TRowSpan> RoundRectSpans(const TRect& ARect, int AEllipseWidth, int AEllipseHeight,
+                                     int AFromRow = INT_MIN, int AToRow = INT_MAX);
 
 class TRegion {
  public:

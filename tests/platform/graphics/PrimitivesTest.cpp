@@ -371,6 +371,27 @@ TEST(RasterCanvas, DrawingOutsideTheSurfaceIsClipped) {
   EXPECT_EQ(surface.Pixels().size(), 16u);
 }
 
+// A rounded rectangle, a focus frame or an ellipse far taller than the canvas (a grid's
+// focus frame grown by a huge line width) is made only of the rows the canvas shows: its
+// straight edges and its inside there, and no memory for the rows it cannot show (each row
+// was made first, tens of millions of them).
+TEST(RasterCanvas, ARoundedShapeFarTallerThanTheCanvasDrawsTheRowsItShows) {
+  TSurface surface = Filled(20, 6, kBack);
+  TRasterCanvas canvas(surface);
+  canvas.Brush.Color = clRed;
+  canvas.Pen = TPen{clBlack, 1};
+  canvas.RoundRect(Rect(2, -(1 << 25), 18, 1 << 25), 4, 4);
+  for (int y = 0; y < 6; ++y) {
+    EXPECT_EQ(canvas.GetPixel(1, y), kBack) << y;
+    EXPECT_EQ(canvas.GetPixel(2, y), clBlack) << y;
+    EXPECT_EQ(canvas.GetPixel(10, y), clRed) << y;
+    EXPECT_EQ(canvas.GetPixel(17, y), clBlack) << y;
+    EXPECT_EQ(canvas.GetPixel(18, y), kBack) << y;
+  }
+  canvas.Ellipse(Rect(-(1 << 26), -(1 << 26), 1 << 26, 1 << 26));
+  EXPECT_EQ(canvas.GetPixel(10, 3), clRed) << "the middle of a huge ellipse";
+}
+
 TEST(RasterCanvas, OneToOneDrawCopiesOnlyWhatLiesInsideSourceAndClip) {
   // A 3x3 source of distinct pixels drawn at (1, 1) from the rectangle (-1, 0)-(2, 3): its
   // first column has no source pixels and keeps the background; the clip cuts row 3 off.
