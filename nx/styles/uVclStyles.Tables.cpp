@@ -448,7 +448,8 @@ void TSeStyleSysColors::SetColor(TColor AIndex, TColor AValue) {
 void TSeStyleSysColors::LoadFromStream(TStream& AStream) {
   int32_t count = 0;
   AStream.ReadBuffer(&count, 4);
-  if (count < 0) BadTable(u"a negative count of system colours");
+  // A count below zero announces no entries.
+  count = std::max(count, int32_t(0));
   CheckEntryCount(AStream, count);
   for (int i = 0; i < count; ++i) {
     const String text = ReadEntry(AStream);

@@ -161,6 +161,36 @@ TEST(StyleSysColors, TableMapsTheTwentyThreeSystemColours) {
   EXPECT_THROW(back.LoadFromStream(huge), EStyleFormatError);
 }
 
+// A count below the table's 23 reads that many entries and leaves the others; a count below
+// zero reads none (and is no error): the stream goes on after the count.
+TEST(StyleSysColors, ACountBelowTheTableReadsThatManyEntries) {
+  struct TCase {
+    int32_t Count;
+    TColor ActiveBorder, ActiveCaption;
+  };
+  for (const TCase& c : {TCase{2, clRed, clBlue}, TCase{1, clRed, clActiveCaption}, TCase{0, clActiveBorder, clActiveCaption},
+                         TCase{-4, clActiveBorder, clActiveCaption},
+                         TCase{std::numeric_limits<int32_t>::min(), clActiveBorder, clActiveCaption}}) {
+    SCOPED_TRACE(c.Count);
+    TMemoryStream m;
+    m.WriteBuffer(&c.Count, 4);
+    for (int i = 0; i < std::max(c.Count, 0); ++i) {
+      WriteStyleString(m, SysColorEntryName(i));
+      WriteStyleString(m, u":");
+      WriteStyleString(m, i == 0 ? u"clRed" : u"clBlue");
+    }
+    const Byte marker = 0xAB;
+    m.WriteBuffer(&marker, 1);
+    m.SetPosition(0);
+    TSeStyleSysColors sys;
+    EXPECT_NO_THROW(sys.LoadFromStream(m));
+    EXPECT_EQ(sys.GetColor(clActiveBorder), c.ActiveBorder);
+    EXPECT_EQ(sys.GetColor(clActiveCaption), c.ActiveCaption);
+    EXPECT_EQ(sys.GetColor(clBtnFace), clBtnFace);
+    EXPECT_EQ(m.Position(), m.Size() - 1) << "the table ends where its entries end";
+  }
+}
+
 TEST(StyleFonts, TableRoundTripAndFontsForObjects) {
   TSeStyleFonts fonts;
   EXPECT_EQ(fonts.GetFont(ktfGridItemNormal).Name(), u"Tahoma");
