@@ -758,12 +758,18 @@ TEST_F(MultiGridEditorTest, LookupKeyAcceptanceAgainstThePickList) {
   fName->PickList()->Add(u"Alfa");
   fName->PickList()->Add(u"Beta");
   Select(fName);
-  Editor().InitValue(u"B");
-  Editor().SetSel(1, 1);
-  EXPECT_TRUE(fGrid.CanEditAcceptKey(u'e'));
-  EXPECT_FALSE(fGrid.CanEditAcceptKey(u'x'));
-  Editor().SelectAll();  // the whole text selected: any valid key
-  EXPECT_TRUE(fGrid.CanEditAcceptKey(u'x'));
+  // What the user types after the B: e leads to Beta (and is completed), x is refused.
+  auto typed = [this](const String& AText, int AStart, int AEnd, const char16_t* AKey) {
+    Editor().InitValue(AText);
+    Editor().SetSel(AStart, AEnd);
+    TUserInput::TypeText(AKey);
+    fApp.ProcessMessages();
+    return Editor().Text();
+  };
+  EXPECT_EQ(typed(u"B", 1, 1, u"e"), u"Beta");
+  EXPECT_EQ(typed(u"B", 1, 1, u"x"), u"B");
+  EXPECT_EQ(typed(u"B", 0, 1, u"x"), u"x") << "the whole text selected: any valid key";
+  fTable->Cancel();
 }
 
 TEST_F(MultiGridEditorTest, TypedTextIsWrittenIntoTheFieldWhenTheRecordPosts) {
@@ -977,10 +983,13 @@ TEST_F(MultiGridEditorTest, DecimalPlacesAndBoundsCheckTypedCharacters) {
   Select(fAmount);
   ASSERT_EQ(Editor().DecimalPlaces(), 2);
   const String d(1, FormatSettings().DecimalSeparator);
+  // The key typed by the user at the caret: accepted when it reaches the text.
   auto accepts = [this](const String& AText, int ACaret, WideChar AKey) {
     Editor().InitValue(AText);
     Editor().SetSel(ACaret, ACaret);
-    return Editor().IsValidChar(AKey);
+    TUserInput::TypeText(String(1, AKey));
+    fApp.ProcessMessages();
+    return Editor().Text() != AText;
   };
   EXPECT_FALSE(accepts(u"1" + d + u"23", 4, u'4'));  // a third decimal
   EXPECT_TRUE(accepts(u"1" + d + u"2", 3, u'3'));
@@ -995,12 +1004,7 @@ TEST_F(MultiGridEditorTest, DecimalPlacesAndBoundsCheckTypedCharacters) {
   EXPECT_TRUE(accepts(u"10", 2, u'0'));
   EXPECT_FALSE(accepts(u"100" + d + u"0", 5, u'1'));
   EXPECT_FALSE(accepts(u"10", 0, u'-'));
-  // Through the keyboard a refused character is dropped.
-  Editor().InitValue(u"1" + d + u"23");
-  Editor().SetSel(4, 4);
-  TUserInput::TypeText(u"4");
-  fApp.ProcessMessages();
-  EXPECT_EQ(Editor().Text(), u"1" + d + u"23");
+  fTable->Cancel();
 }
 
 // The Czech top row types digits and either "." or "," types the decimal separator of the
