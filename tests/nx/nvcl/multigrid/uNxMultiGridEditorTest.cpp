@@ -758,6 +758,8 @@ TEST_F(MultiGridEditorTest, LookupKeyAcceptanceAgainstThePickList) {
   fName->PickList()->Add(u"Alfa");
   fName->PickList()->Add(u"Beta");
   Select(fName);
+  fTable->Edit();  // the texts below are typed into a record already being edited
+  fApp.ProcessMessages();
   // What the user types after the B: e leads to Beta (and is completed), x is refused.
   auto typed = [this](const String& AText, int AStart, int AEnd, const char16_t* AKey) {
     Editor().InitValue(AText);
