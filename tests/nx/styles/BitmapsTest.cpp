@@ -355,4 +355,60 @@ TEST(StyleText, RotatedTextTurnsTheWorkPicture) {
   EXPECT_EQ(inkIn(45, 60), 0);
 }
 
+
+// Centring truncates toward zero also when the rectangle is larger than its bounds; the masked
+// analysis walks the whole part (a corner and the centre both flag), measures the zones from
+// the link's own rectangle, and the link's assignment carries the flags; a picture's
+// assignment carries size and pixels but not its name or alpha flag; the word separators.
+TEST(StyleBitmap, CentringMaskedZonesAssignmentsAndWordSeparators) {
+  EXPECT_EQ(CenterRectIn(TRect{0, 0, 5, 3}, TRect{10, 10, 12, 11}), (TRect{9, 9, 14, 12}));
+  EXPECT_EQ(CenterRectIn(TRect{0, 0, 6, 4}, TRect{10, 10, 13, 11}), (TRect{9, 9, 15, 13}));
+
+  TseBitmap b;
+  b.SetSize(10, 10);
+  struct TCase {
+    std::vector<TPoint> Masked;
+    TRect Part, Margin;
+    bool Angles, Border, Centre;
+  } cases[] = {{{{0, 0}, {5, 5}}, {0, 0, 10, 10}, {2, 2, 2, 2}, true, false, true},
+               {{{5, 0}}, {0, 0, 10, 10}, {2, 2, 2, 2}, false, true, false},
+               {{{2, 2}}, {2, 2, 8, 8}, {1, 1, 1, 1}, true, false, false},
+               {{{9, 9}}, {2, 2, 8, 8}, {1, 1, 1, 1}, false, false, false}};
+  for (const TCase& c : cases) {
+    b.Clear(Raw(1, 1, 1));
+    for (const TPoint& p : c.Masked) b.SetPixel(p.X, p.Y, Raw(1, 1, 1, 10));
+    auto link = b.GetBitmapLink(c.Part);
+    link->CheckingMasked(c.Margin);
+    EXPECT_EQ(link->MaskedAngles(), c.Angles) << c.Part.Left << "," << c.Masked[0].X;
+    EXPECT_EQ(link->MaskedBorder(), c.Border) << c.Part.Left << "," << c.Masked[0].X;
+    EXPECT_EQ(link->Masked(), c.Centre) << c.Part.Left << "," << c.Masked[0].X;
+    TseBitmapLink copy;
+    copy.Assign(*link);
+    EXPECT_EQ(copy.MaskedAngles(), c.Angles);
+    EXPECT_EQ(copy.MaskedBorder(), c.Border);
+    EXPECT_EQ(copy.Masked(), c.Centre);
+  }
+
+  TseBitmap a;
+  a.SetName(u"a");
+  a.SetAlphaBlend(true);
+  a.SetSize(2, 2);
+  a.Clear(Raw(9, 8, 7));
+  TseBitmap into;
+  into.SetName(u"into");
+  into.Assign(a);
+  EXPECT_EQ(into.Name(), u"into");
+  EXPECT_FALSE(into.AlphaBlend());
+  EXPECT_EQ(into.Width(), 2);
+  EXPECT_EQ(into.Pixel(1, 1), Raw(9, 8, 7));
+  into.ClearAlpha(5);
+  EXPECT_EQ(into.Pixel(1, 1), Raw(9, 8, 7, 5));
+
+  String s = u"k:v;w=x(y)";
+  for (const char16_t* word : {u"k", u"v", u"w", u"x", u"y"}) EXPECT_EQ(NextWord(s), word);
+  EXPECT_EQ(s, u"");
+  EXPECT_EQ(TextToRect(u"1 2 3 4"), (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(TextToRect(u"-1,-2,3,4"), (TRect{-1, -2, 3, 4}));
+}
+
 }  // namespace

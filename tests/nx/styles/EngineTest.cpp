@@ -185,4 +185,24 @@ TEST(StyleHookClasses, ClassChainsOfTheWindowLayer) {
   EXPECT_EQ(ClassParentOf(&typeid(TObject)), nullptr);
 }
 
+
+struct TAnyHook : TStyleHook {
+  explicit TAnyHook(TWinControl* AControl) : TStyleHook(AControl) {}
+  bool HandleMessage(TMessage&) override { return true; }
+};
+
+// The search for a hook class stops before TControl: a hook registered for TControl itself
+// serves no control, one for TWinControl serves every windowed control.
+TEST_F(TEngineFixture, TheControlClassItselfServesNoControl) {
+  Engine.RegisterStyleHook(&typeid(TControl), StyleHookClassOf<TAnyHook>());
+  TOwnedPtr<TPlainCtl> plain(Make<TPlainCtl>(u"plain"));
+  EXPECT_FALSE(Engine.HandleMessage(plain.get(), Msg, nullptr));
+  EXPECT_EQ(TStyleEngine::HookOf(plain.get()), nullptr);
+  Engine.RegisterStyleHook(&typeid(TWinControl), StyleHookClassOf<TAnyHook>());
+  EXPECT_TRUE(Engine.HandleMessage(plain.get(), Msg, nullptr));
+  EXPECT_NE(TStyleEngine::HookOf(plain.get()), nullptr);
+  plain.reset();
+  EXPECT_EQ(TStyleEngine::HookCount(), 0);
+}
+
 }  // namespace

@@ -267,4 +267,60 @@ TEST(StyleFrame, TitleBandAtHighResolutionKeepsItsOuterThirds) {
   }
 }
 
+
+// Saving writes the style's fonts and colours back into the file but not its system colours;
+// assigning a style takes the other's file as loaded (its tables after a reset of the copy);
+// the file name changes only with a load that succeeds, and after one that fails the slots
+// are released while names still find the previous objects; the gripper stands on the window
+// colour.
+TEST(StyleFrame, SavingAssigningFileNamesAndTheGripper) {
+  TOwned<TSeStyle> style;
+  BuildKit(*style);
+  style->Colors().SetColor(ktcGrid, RGB(1, 2, 3));
+  style->Fonts().GetFont(ktfGridItemNormal).SetColor(RGB(4, 5, 6));
+  style->SysColors().SetColor(clBtnFace, RGB(7, 8, 9));
+  TMemoryStream m;
+  EXPECT_TRUE(style->SaveToStream(m));
+  m.SetPosition(0);
+  TOwned<TSeStyle> back;
+  ASSERT_TRUE(back->LoadFromStream(m));
+  EXPECT_EQ(back->Colors().GetColor(ktcGrid), RGB(1, 2, 3));
+  EXPECT_EQ(back->Fonts().GetFont(ktfGridItemNormal).Color(), RGB(4, 5, 6));
+  EXPECT_EQ(back->SysColors().GetColor(clBtnFace), clBtnFace);
+
+  TOwned<TSeStyle> kit;
+  BuildKit(*kit);
+  kit->Colors().SetColor(ktcGrid, RGB(1, 2, 3));
+  kit->SetName(u"Changed");
+  TOwned<TSeStyle> assigned;
+  assigned->Assign(*kit);
+  EXPECT_EQ(assigned->Colors().GetColor(ktcGrid), RGB(252, 252, 254));
+  EXPECT_EQ(assigned->Name(), u"Kit");
+  ASSERT_NE(assigned->Slot(kosForm), nullptr);
+  EXPECT_NE(assigned->Slot(kosForm), kit->Slot(kosForm));
+
+  nx_test::TTempFolder folder("styles_frame_files");
+  const String kitFile = folder.PathOf("kit.vsf");
+  const String emptyFile = folder.PathOf("empty.vsf");
+  EXPECT_TRUE(kit->SaveToFile(kitFile));
+  TSeStyleSource empty;
+  empty.SaveToFile(emptyFile);
+  TOwned<TSeStyle> loaded;
+  EXPECT_TRUE(loaded->LoadFromFile(kitFile));
+  EXPECT_EQ(loaded->StyleFileName(), kitFile);
+  EXPECT_FALSE(loaded->LoadFromFile(emptyFile));
+  EXPECT_EQ(loaded->StyleFileName(), kitFile);
+  EXPECT_EQ(loaded->Slot(kosForm), nullptr);
+  EXPECT_FALSE(loaded->IsWindowDefined(kwscStandard, kDefault));
+  EXPECT_TRUE(loaded->IsWindowDefined(kwscStandard, u"Form"));
+
+  TSurface surface(40, 40, kOpaque);
+  TRasterCanvas canvas(surface);
+  canvas.Brush.Color = clBlack;
+  canvas.FillRect(TRect{0, 0, 40, 40});
+  style->WindowDrawGripper(kwscStandard, canvas, TSeWindowGripperInfo{TRect{10, 10, 20, 20}, true}, 96, kDefault);
+  EXPECT_EQ(canvas.GetPixel(15, 15), RGB(150, 160, 180));
+  EXPECT_EQ(canvas.GetPixel(5, 5), clBlack);
+}
+
 }  // namespace

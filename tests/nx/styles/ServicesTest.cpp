@@ -499,4 +499,31 @@ TEST(StyleElementServices, MenuSizesAndMarginsScaleWithTheResolution) {
 }
 
 
+
+// The edit's part 12 is drawn in the normal state whatever state is asked; part 11 follows the
+// state. A text takes the colour of its options whatever their flags say.
+TEST(StyleElements, EditPartsByStateAndTheTextColour) {
+  TDrawn d;
+  struct TCase {
+    int Part, State;
+    TColor Centre;
+  } cases[] = {{12, kedsNormal, RGB(255, 255, 255)}, {12, kedsHot, RGB(255, 255, 255)},
+               {12, kedsDisabled, RGB(255, 255, 255)}, {11, kedsHot, RGB(250, 252, 255)},
+               {11, kedsDisabled, RGB(235, 235, 235)}};
+  for (const TCase& c : cases) {
+    d.Canvas.Brush.Color = clBlack;
+    d.Canvas.FillRect(TRect{0, 0, 240, 120});
+    EXPECT_TRUE(d.S().DrawElement(d.Canvas, D{teEdit, c.Part, c.State}, TRect{0, 0, 40, 30}, nullptr, 96));
+    EXPECT_EQ(d.Canvas.GetPixel(20, 15), c.Centre) << c.Part << "/" << c.State;
+  }
+  TRecordingCanvas log(240, 120);
+  TRect r{0, 0, 100, 20};
+  TStyleTextOptions options;
+  options.Flags = 0;
+  options.TextColor = clRed;
+  EXPECT_TRUE(d.S().DrawText(log, D{teEdit, 1, 1}, u"Ahoj", r, tfLeft, options));
+  ASSERT_FALSE(log.Calls().empty());
+  EXPECT_NE(log.Calls().back().State.find("font=$0000FF"), std::string::npos) << log.Log();
+}
+
 }  // namespace

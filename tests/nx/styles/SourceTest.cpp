@@ -526,6 +526,81 @@ TEST_F(StyleSourceTest, FillColorsAndFontsFromTheObjects) {
       << "no edit object: left alone";
 }
 
+// The states the fonts are taken in: a list item's hot font is its normal one and its selected
+// font the focused one; the edit's selected text is its normal font in white; the pop-up
+// menu's disabled item is grey; the group box's caption gives its two fonts; the list box
+// colours four tables entries and a "hint" object gives the hint colour.
+TEST_F(StyleSourceTest, FillColorsAndFontsTakesEachFontInItsState) {
+  TSeStyleSource s;
+  auto texts = [&](const String& AParent, const String& AChild, TColor AColor, int ABase) {
+    TSeStyleObject* parent = new TSeStyleObject(nullptr);
+    parent->SetName(AParent);
+    parent->SetColor(AColor);
+    s.Add(parent);
+    auto* text = new TSeTextObject(parent);
+    text->SetName(AChild);
+    TFont* fonts[] = {&text->OwnFont(), &text->FontHot(), &text->FontFocused(), &text->FontPressed(), &text->FontDisabled()};
+    for (int i = 0; i < 5; ++i) {
+      fonts[i]->SetName(u"F");
+      fonts[i]->SetColor(RGB(ABase + 10 * i, 0, 0));
+    }
+  };
+  texts(u"ListBox", u"Item", RGB(1, 1, 1), 10);
+  texts(u"Edit", u"Text", RGB(2, 2, 2), 11);
+  texts(u"PopupMenu", u"Item", RGB(3, 3, 3), 12);
+  texts(u"GroupBox", u"Caption", RGB(4, 4, 4), 13);
+  texts(u"Hint", u"Text", RGB(5, 5, 5), 14);
+  s.FillColorsAndFonts();
+  for (TSeStyleColor c : {ktcListBox, ktcListBoxDisabled, ktcListView, ktcTreeView})
+    EXPECT_EQ(s.Colors().GetColor(c), RGB(1, 1, 1)) << int(c);
+  EXPECT_EQ(s.Colors().GetColor(ktcEditDisabled), RGB(2, 2, 2));
+  EXPECT_EQ(s.Colors().GetColor(ktcHintGradientBase), RGB(5, 5, 5));
+  // Normal 0, hot 10, focused 20, pressed 30, disabled 40 above each object's base.
+  struct TCase {
+    TSeStyleFont Font;
+    TColor Color;
+  } cases[] = {{ktfListItemTextNormal, RGB(10, 0, 0)},       {ktfListItemTextHot, RGB(10, 0, 0)},
+               {ktfListItemTextSelected, RGB(30, 0, 0)},     {ktfListItemTextFocused, RGB(10, 0, 0)},
+               {ktfListItemTextDisabled, RGB(50, 0, 0)},     {ktfEditBoxTextNormal, RGB(11, 0, 0)},
+               {ktfEditBoxTextFocused, RGB(31, 0, 0)},       {ktfEditBoxTextHot, RGB(21, 0, 0)},
+               {ktfEditBoxTextSelected, RGB(255, 255, 255)}, {ktfEditBoxTextDisabled, RGB(51, 0, 0)},
+               {ktfPopupMenuItemTextNormal, RGB(12, 0, 0)},  {ktfPopupMenuItemTextHot, RGB(22, 0, 0)},
+               {ktfPopupMenuItemTextSelected, RGB(32, 0, 0)}, {ktfPopupMenuItemTextDisabled, 0x808080},
+               {ktfGroupBoxTextNormal, RGB(13, 0, 0)},       {ktfGroupBoxTextDisabled, RGB(53, 0, 0)}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(s.Fonts().GetFont(c.Font).Color(), c.Color) << StringToUtf8(StyleFontStreamName(c.Font));
+    EXPECT_EQ(s.Fonts().GetFont(c.Font).Name(), u"F") << StringToUtf8(StyleFontStreamName(c.Font));
+  }
+}
+
+// The font of a state by the object's class: an active object has its active and disabled
+// fonts, an active picture only its active font, a text object one font per state.
+TEST_F(StyleSourceTest, ApplyStateFontByTheObjectsClass) {
+  TSeActiveObject active(nullptr);
+  active.OwnFont().SetColor(RGB(1, 0, 0));
+  active.ActiveFont().SetColor(RGB(2, 0, 0));
+  active.DisabledFont().SetColor(RGB(3, 0, 0));
+  TSeActiveBitmap bitmap(nullptr);
+  bitmap.OwnFont().SetColor(RGB(4, 0, 0));
+  bitmap.ActiveFont().SetColor(RGB(5, 0, 0));
+  TSeTextObject text(nullptr);
+  text.OwnFont().SetColor(RGB(6, 0, 0));
+  text.FontPressed().SetColor(RGB(7, 0, 0));
+  text.FontHot().SetColor(RGB(8, 0, 0));
+  struct TCase {
+    TSeStyleObject* Object;
+    TSeState State;
+    TColor Color;
+  } cases[] = {{&active, ssPressed, RGB(1, 0, 0)}, {&active, ssFocused, RGB(2, 0, 0)}, {&active, ssHot, RGB(2, 0, 0)},
+               {&active, ssDisabled, RGB(3, 0, 0)}, {&bitmap, ssDisabled, RGB(4, 0, 0)}, {&bitmap, ssHot, RGB(5, 0, 0)},
+               {&text, ssPressed, RGB(7, 0, 0)},    {&text, ssHot, RGB(8, 0, 0)},      {&text, ssMaximized, RGB(6, 0, 0)}};
+  for (const TCase& c : cases) {
+    TFont f;
+    ApplyStateFont(f, *c.Object, c.State);
+    EXPECT_EQ(f.Color(), c.Color) << "case " << (&c - cases);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -264,6 +264,31 @@ TEST(StyleMetrics, MarginsComeFromTheWindowObjectOrTheStandardOne) {
   TObject::Free(style);
 }
 
+
+// A font stream that announces more fonts than the table has reads the 93 and skips the rest,
+// so the stream stands after the table; the style flags are substring tests (",bolder" is
+// bold).
+TEST(StyleFonts, MoreFontsThanTheTableAreSkipped) {
+  TSeStyleFonts fonts;
+  TMemoryStream m;
+  const Byte highest = 94;
+  m.WriteBuffer(&highest, 1);
+  for (int i = 0; i <= highest; ++i) {
+    WriteStyleString(m, u"X");
+    WriteStyleString(m, u":");
+    WriteStyleString(m, u"Arial,9,0,1,2,3,bolder");
+  }
+  const Byte marker = 0xAB;
+  m.WriteBuffer(&marker, 1);
+  m.SetPosition(0);
+  fonts.LoadFromStream(m);
+  EXPECT_EQ(m.Position(), m.Size() - 1);
+  const TFont& last = fonts.GetFont(ktFMBoxTextDisabled);
+  EXPECT_EQ(last.Name(), u"Arial");
+  EXPECT_EQ(last.Style(), unsigned(fsBold));
+  EXPECT_EQ(last.Color(), RGB(1, 2, 3));
+}
+
 }  // namespace
 
 // ---- the parent's background behind a control
