@@ -625,4 +625,42 @@ TEST_F(SQLite3DB, SchemaLookUps) {
       RaisesWith<ESQLite3Error>([&] { db->GetTableColumnMetadata(u"k", u"chýba"); }, "no such table column: k.chýba"));
 }
 
+// The transaction flag follows this object's own calls only: a failed BEGIN, COMMIT or
+// ROLLBACK leaves it, and a transaction ended by other SQL is not seen.
+TEST_F(SQLite3DB, TheTransactionFlagFollowsOnlyTheObjectsOwnCalls) {
+  auto db = OpenDb();
+  db->ExecSQL(u"CREATE TABLE t (v INTEGER)");
+  EXPECT_TRUE(RaisesWithPart<ESQLite3Error>([&] { db->CommitTransaction(); }, "\r\nCOMMIT TRANSACTION"));
+  EXPECT_FALSE(db->TransactionIsActive());
+  EXPECT_THROW(db->RollBackTransaction(), ESQLite3Error);
+  EXPECT_FALSE(db->TransactionIsActive());
+  db->BeginTransaction(sqttDeferred);
+  EXPECT_TRUE(RaisesWithPart<ESQLite3Error>([&] { db->BeginTransaction(sqttExclusive); },
+                                            "\r\nBEGIN EXCLUSIVE TRANSACTION"));
+  EXPECT_TRUE(db->TransactionIsActive());
+  db->ExecSQL(u"INSERT INTO t VALUES (1)");
+  db->ExecSQL(u"COMMIT");
+  EXPECT_TRUE(db->TransactionIsActive());  // not asked of the library
+  EXPECT_EQ(Count(*db, u"t"), 1);
+  EXPECT_THROW(db->CommitTransaction(), ESQLite3Error);
+  EXPECT_TRUE(db->TransactionIsActive());
+}
+
+// Names of parameters are given to the by-name binds without their colon; the look-up
+// takes the full name; statement operations need a prepared statement.
+TEST_F(SQLite3DB, ParameterNamesAndUnpreparedStatements) {
+  auto db = OpenDb();
+  auto stmt = db->CreateStatement(u"SELECT :id");
+  EXPECT_TRUE(RaisesWith<ESQLite3Error>([&] { stmt->ParamIndex(u"id"); }, "Unknown parameter name: id"));
+  EXPECT_TRUE(RaisesWith<ESQLite3Error>([&] { stmt->BindInteger(u":id", 1); }, "Unknown parameter name: ::id"));
+  EXPECT_EQ(stmt->ParamIndex(u":id"), 1);
+  EXPECT_TRUE(RaisesWith<ESQLite3Error>([&] { stmt->BindText(u"ID", u"x"); }, "Unknown parameter name: :ID"));
+  TSQLite3Statement idle;
+  idle.SetDatabase(db.get());
+  idle.Reset();  // not prepared: nothing
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { idle.ClearBindings(); }, "Statement is not prepared"));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { idle.ParamCount(); }, "Statement is not prepared"));
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { idle.ColumnCount(); }, "Statement is not prepared"));
+}
+
 }  // namespace

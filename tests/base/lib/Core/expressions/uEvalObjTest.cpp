@@ -315,7 +315,8 @@ TEST(RptResults, DisplayAccessorMatrix) {
     EXPECT_EQ(r.IsError(), row.IsError);
   }
   TNxEvalDisplayResult p = Display(NxEvETNone), out;
-  for (auto [v, text] : {std::pair{0.256, u"26%"}, {1.0, u"100%"}, {-0.5, u"-50%"}, {0.0, u"0%"}}) {
+  for (auto [v, text] : {std::pair{0.256, u"26%"}, {1.0, u"100%"}, {-0.5, u"-50%"}, {0.0, u"0%"}, {0.125, u"13%"},
+                          {-0.125, u"-13%"}, {12345678.9, u"1234567890%"}}) {
     p.DataExt = v;
     EXPECT_EQ(p.ResultPercent(out).Data, String(text));
   }
@@ -326,6 +327,12 @@ TEST(RptResults, DisplayAccessorMatrix) {
     Integer c = 0;
     p.ResultBackColor(c);
     EXPECT_EQ(c, colour) << v;
+  }
+  // A date no calendar holds is no failure of the accessor.
+  for (double v : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    p.DataExt = v;
+    EXPECT_NO_THROW(p.ResultDateTime(out, u"dd.mm.yyyy hh:nn")) << v;
+    EXPECT_NO_THROW(p.ResultPercent(out)) << v;
   }
   EXPECT_NO_THROW(Display(NxEvETNone).RaiseError());
   EXPECT_NO_THROW(Display(NxEvETDataProtection).RaiseErrorExceptDataProtection());

@@ -601,4 +601,89 @@ TEST(NxIndex, ANegativeCapacityIsNoCrash) {
   EXPECT_EQ(index.Count(), 1);
 }
 
+// Seeks that combine the flags, prefixes under each key type and the steps after them.
+TEST(NxIndex, CombinedSeekFlagsAndStepsByKeyType) {
+  struct Seek {
+    const char16_t* key;
+    TNxSeekFlags flags;
+    const char16_t* foundKey;  // empty: not found
+    NativeInt ref;
+  };
+  struct Case {
+    const char* name;
+    TNxKeyDataType type;
+    bool caseSensitive;
+    std::vector<Pair> pairs;
+    std::vector<Seek> seeks;
+  };
+  const TNxSeekFlags partial{sfPartial}, both{sfPartial, sfApprox};
+  const std::vector<Case> cases = {
+      {"text prefix and nearest", ktString, false, {{u"Abc", 1}, {u"Abd", 2}, {u"B", 3}},
+       {{u"ab", both, u"Abc", 1}, {u"ac", both, u"B", 3}, {u"ac", partial, u"", -1}, {u"", partial, u"Abc", 1},
+        {u"abcd", partial, u"", -1}, {u"abcd", both, u"Abd", 2}}},
+      // Only a-z fold: an accented capital does not match its small letter as a prefix.
+      {"ascii prefix folds only a-z", ktASCIIString, false, {{u"\u00C4b", 1}, {u"ab", 2}},
+       {{u"\u00E4", partial, u"", -1}, {u"A", partial, u"ab", 2}, {u"\u00C4", partial, u"\u00C4b", 1}}},
+      // Numeric keys always match whole, with or without sfPartial.
+      {"integer whole keys", ktInteger, false, {{u"1", 1}, {u"10", 2}, {u"2", 3}},
+       {{u"1", partial, u"1", 1}, {u"3", both, u"10", 2}, {u"01", partial, u"1", 1}}},
+      {"float whole keys", ktFloat, false, {{u"2", 1}, {u"15", 2}},
+       {{u"1", both, u"2", 1}, {u"02", partial, u"2", 1}, {u"1", partial, u"", -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNxIndex index(c.caseSensitive);
+    index.SetKeyDataType(c.type);
+    index.BeginBuild();
+    for (const Pair& p : c.pairs) index.AddKey(p.key, p.ref);
+    index.EndBuild();
+    for (const Seek& s : c.seeks) {
+      String found = u"?";
+      NativeInt ref = 77;
+      const bool hit = index.SeekKeyEx(s.key, found, ref, s.flags);
+      EXPECT_EQ(hit, *s.foundKey != 0) << Utf8Of(s.key);
+      EXPECT_EQ(found, String(s.foundKey)) << Utf8Of(s.key);
+      EXPECT_EQ(ref, s.ref) << Utf8Of(s.key);
+    }
+  }
+  // Stepping from a match: under a numeric type the next key is compared whole even
+  // with sfPartial; a step past the last entry fails without moving.
+  TNxIndex numbers(false);
+  numbers.SetKeyDataType(ktInteger);
+  Build(numbers, {{u"1", 1}, {u"10", 2}, {u"1", 3}});
+  String found;
+  NativeInt ref = 0;
+  ASSERT_TRUE(numbers.SeekKeyEx(u"1", found, ref, TNxSeekFlags{sfPartial}));
+  EXPECT_EQ(ref, 1);
+  EXPECT_TRUE(numbers.SeekNextKey(u"1", found, ref, TNxSeekFlags{sfPartial}));
+  EXPECT_EQ(ref, 3);
+  EXPECT_FALSE(numbers.SeekNextKey(u"1", found, ref, TNxSeekFlags{sfPartial}));  // 10 is not 1
+  EXPECT_EQ(found, u"");
+  EXPECT_EQ(numbers.Position().Position(), 2);
+  found = u"?";
+  ref = 5;
+  EXPECT_FALSE(numbers.SeekNextKey(u"10", found, ref, TNxSeekFlags{}));  // no next entry
+  EXPECT_EQ(found, u"");
+  EXPECT_EQ(ref, -1);
+  EXPECT_EQ(numbers.Position().Position(), 2);
+}
+
+// ChangeKey adds through the virtual AddKey, so a derived index sees the new key.
+TEST(NxIndex, ChangeKeyAddsThroughTheOverriddenAddKey) {
+  struct Recording : TNxIndex {
+    Recording() : TNxIndex(false) {}
+    std::vector<Pair> added;
+    void AddKey(const String& AKey, NativeInt ADataRef) override {
+      added.push_back({AKey, ADataRef});
+      TNxIndex::AddKey(AKey, ADataRef);
+    }
+  } index;
+  Build(index, {{u"A", 1}});
+  index.added.clear();
+  EXPECT_TRUE(index.ChangeKey(u"a", 1, u"Z"));
+  EXPECT_EQ(index.added, (std::vector<Pair>{{u"Z", 1}}));
+  EXPECT_FALSE(index.ChangeKey(u"A", 1, u"Y"));
+  EXPECT_EQ(index.added.size(), 1u);
+}
+
 }  // namespace
