@@ -473,6 +473,38 @@ TEST(MtMemoryDataFilter, AFailingFilterHandlerAcceptsAndFetchingGoesOn) {
   EXPECT_EQ(dialogs->Calls[0].Text, u"broken filter");
 }
 
+// A handler without Filtered hides nothing; setting Filtered on a closed table only keeps
+// the value; emptying a closed table does nothing; the platform's look-up finds nothing.
+TEST(MtMemoryDataFilter, AHandlerFiltersOnlyAFilteredTable) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2), Variant(3)});
+  t->SetOnFilterRecord([](TDataSet* ds, bool& accept) { accept = ds->FieldByName(u"N")->AsInteger() != 2; });
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(t->IsSequenced());
+  const Variant found = t->Lookup(u"N", Variant(1), u"N");
+  EXPECT_EQ(found.VarType(), varBoolean);
+  EXPECT_FALSE(found.AsBoolean());
+  t->Close();
+  t->SetFiltered(true);
+  t->EmptyTable();
+  EXPECT_TRUE(t->Filtered());
+  t->Open();
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2), Variant(3)});
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(t->RecordCount(), 3);
+}
+
+// The platform's insert-record and append-record: before the first row, at the cursor and
+// at the end; auto-increment values as for posted rows.
+TEST(MtMemoryDataRows, InsertAndAppendRecordPlaceTheirRows) {
+  auto t = NewTable({{u"N", ftInteger}, {u"A", ftAutoInc}});
+  t->InsertRecord({Variant(2), Variant(50)});
+  t->InsertRecord({Variant(1), Variant()});
+  t->AppendRecord({Variant(3), Variant()});
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Column(t.get(), u"A"), (std::vector<std::string>{"2", "1", "3"}));
+}
+
 TEST(MtMemoryDataLifecycle, ClosingWhileInsertingDiscardsTheRowWithoutCancelEvents) {
   auto t = NewTable({{u"N", ftInteger}});
   AppendValues(t.get(), u"N", {Variant(1)});
