@@ -113,4 +113,31 @@ TEST(Banks, DriverIsUsedInItsHomeLand) {
   EXPECT_TRUE(CFxHBDriverCommon::IsDriverUsedInHomeLand());
 }
 
+// The rows of the bank tables that the drivers read, and the texts of the SEPA settings.
+TEST(Banks, TableRowsAndSettingTexts) {
+  struct {
+    TNxVURBank bank;
+    const char16_t *name, *code, *bic;
+  } rows[] = {
+      {hbbNone, u"<\u017Diadna>", u"", u""},
+      {hbbBNP_CZ, u"BNP-Dresdner Bank", u"XXXX", u"BNDBCZPX"},
+      {hbbVeltra_SK, u"Veltra Bank (zru\u0161ena, nyn\u00ED Tarvo Banka)", u"9630", u"TRVBSKBX"},
+      {hbbTarvoBanka_SK, u"Tarvo Banka", u"9630", u"TRVBSKBX"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(int(r.bank));
+    EXPECT_EQ(CFxVURBankCommon::BankName(r.bank), r.name);
+    EXPECT_EQ(CFxVURBankCommon::BankCode(r.bank), r.code);
+    EXPECT_EQ(CFxVURBankCommon::BankBIC(r.bank), r.bic);
+  }
+  EXPECT_EQ(CFxVURBankCommon::BankName(hbbExpobank_CZ), u"Expobank");
+  EXPECT_EQ(CFxVURBankCommon::BankCode(hbbExpobank_CZ), u"4000");
+  EXPECT_EQ(String(cDriverName), u"TarvoBanka");
+  EXPECT_EQ(cDriverSupportedStructureID, 1);
+  EXPECT_EQ(cDriverWhoIsWho, 37004);
+  EXPECT_EQ(String(cSEPAPaymentOrderModes[3]), u"SEPA ISO XML pre v\u0161etky zahrani\u010Dn\u00E9 pr\u00EDkazy");
+  EXPECT_EQ(String(cSEPAStatementModes[2]), u"Pou\u017E\u00EDva\u0165 oba form\u00E1ty naraz");
+  EXPECT_EQ(String(cSEPAMessageVersions[2]), u"pain.001.001.09");
+}
+
 }  // namespace
