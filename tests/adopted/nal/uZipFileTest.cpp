@@ -664,4 +664,38 @@ TEST(ZipArchive, MasksAndDosTimes) {
   EXPECT_NEAR(TZipArchive::DosToDateTime(dos), dt, 1e-9);
 }
 
+// The entry's time is handed back in the packed DOS form it is stored in: date and time,
+// two-second steps included. Dates no calendar holds give no crash.
+TEST_F(ZipFileTest, ModifiedTimesComeBackInTheirPackedForm) {
+  struct Case {
+    uint16_t time, date;
+    bool valid;
+  } cases[] = {
+      {0x0000, 0x5421, true},  // 2022-01-01 00:00:00
+      {uint16_t(13 << 11 | 45 << 5 | 15), uint16_t((2024 - 1980) << 9 | 3 << 5 | 15), true},  // 13:45:30
+      {uint16_t(23 << 11 | 59 << 5 | 29), uint16_t((2107 - 1980) << 9 | 12 << 5 | 31), true},  // the last one
+      {0x0000, 0x0000, false},  // month and day 0
+      {0xFFFF, 0xFFFF, false},  // hour 31, month 15
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    std::string zip = RawZip("t.abo", 0, "x", Crc("x"), 1);
+    auto put16 = [&](size_t at, uint16_t v) {
+      zip[at] = char(v & 0xFF);
+      zip[at + 1] = char(v >> 8);
+    };
+    put16(10, c.time), put16(12, c.date);  // the local header
+    const size_t central = zip.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    put16(central + 12, c.time), put16(central + 14, c.date);
+    WriteFile(fDir / "t.zip", zip);
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("t.zip"), zfomRead);
+    ASSERT_EQ(z->FileCount(), 1);
+    const int32_t packed = z->GetModifiedDateTime(0);
+    if (c.valid) EXPECT_EQ(uint32_t(packed), uint32_t(c.date) << 16 | c.time);
+    z->Close();
+  }
+}
+
 }  // namespace

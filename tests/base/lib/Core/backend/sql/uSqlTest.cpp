@@ -253,4 +253,37 @@ TEST(SqlTokenizer, LongUnterminatedQuotesAndCommentsStayNotMatched) {
   EXPECT_EQ(t[2].kind, nstIdent);
 }
 
+// Line breaks of every convention end a replacement's line; white space of any kind joins
+// the words of a two-word keyword; a comment between them does not.
+TEST(SqlTokenizer, LineBreaksAndSeparatorsInsideTokens) {
+  struct TCase {
+    String text;
+    TToks tokens;
+  };
+  const std::vector<TCase> cases = {
+      {u"{a\u2028b}", {{nstLeftBrace, u"{"}, {nstIdent, u"a"}, {nstWhiteSpace, u"\u2028"}, {nstIdent, u"b"},
+                       {nstRightBrace, u"}"}}},
+      {u"{ a\rb}", {{nstLeftBrace, u"{"}, {nstWhiteSpace, u" "}, {nstIdent, u"a"}, {nstWhiteSpace, u"\r"}, {nstIdent, u"b"},
+                    {nstRightBrace, u"}"}}},
+      {u"UNION\u00A0ALL", {{nstUnionAll, u"UNION\u00A0ALL"}}},
+      {u"set\tnocount\r\non", {{nstSetNoCountOn, u"set\tnocount\r\non"}}},
+      {u"ORDER/**/BY", {{nstIdent, u"ORDER"}, {nstComment, u"/**/"}, {nstIdent, u"BY"}}},
+      {u"--a\r\nb", {{nstLineComment, u"--a\r\n"}, {nstIdent, u"b"}}},
+      {u"--a\u2028b", {{nstLineComment, u"--a\u2028b"}}},
+      {u"%a%%b%", {{nstReplacement3, u"%a%"}, {nstReplacement3, u"%b%"}}},
+      {u"{x}}", {{nstReplacement2, u"{x}"}, {nstRightBrace, u"}"}}},
+      {u"@{x}", {{nstIdent, u"@"}, {nstLeftBrace, u"{"}, {nstIdent, u"x"}, {nstRightBrace, u"}"}}},
+      {u"a@{x}", {{nstIdent, u"a@"}, {nstLeftBrace, u"{"}, {nstIdent, u"x"}, {nstRightBrace, u"}"}}},
+      {u"Select", {{nstSelect, u"Select"}}},
+      {u"$x", {}},
+  };
+  for (const TCase& c : cases) {
+    if (c.tokens.empty()) {
+      EXPECT_THROW(Tokens(c.text), ENotMatched) << StringToUtf8(c.text);
+      continue;
+    }
+    EXPECT_EQ(Tokens(c.text), c.tokens) << StringToUtf8(c.text);
+  }
+}
+
 }  // namespace
