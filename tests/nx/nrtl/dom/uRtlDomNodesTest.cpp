@@ -1553,4 +1553,42 @@ TEST_F(DomNodes, NamespaceListsWithWildcardsAndExtremeIndexes) {
   }
 }
 
+// What the element's attribute operations hand back and announce: a replaced attribute
+// is returned and hears nothing; a lone attribute has the string type; an element takes
+// no node value; Normalize keeps empty texts that no text follows.
+TEST_F(DomNodes, ReplacedAttributesAndEmptyTextsInNormalize) {
+  TDomElement* e = El(u"e");
+  std::vector<std::pair<TDomAttrChange, TDomAttr*>> log;
+  doc->OnAttrModified = [&](TObject*, TDomNode*, TDomAttrChange c, TDomAttr* a) { log.emplace_back(c, a); };
+  TDomAttr* first = TDomAttr::Create(doc, u"a", true);
+  EXPECT_EQ(first->DataType(), AS_STRING_DATATYPE);  // no owner element
+  EXPECT_EQ(e->SetAttributeNode(first), nullptr);
+  TDomAttr* second = TDomAttr::Create(doc, u"a", true);
+  EXPECT_EQ(e->SetAttributeNode(second), first);
+  EXPECT_EQ(first->OwnerElement(), nullptr);
+  EXPECT_EQ(second->OwnerElement(), e);
+  EXPECT_EQ(log, (std::vector<std::pair<TDomAttrChange, TDomAttr*>>{{AC_ADDITION, first}, {AC_ADDITION, second}}));
+  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { e->RemoveAttributeNode(first); }, "Node not found error."));
+  EXPECT_EQ(second->NextSibling(), nullptr);
+  EXPECT_EQ(second->PreviousSibling(), nullptr);
+  e->SetNodeValue(u"ignored");
+  EXPECT_EQ(e->NodeValue(), u"");
+  // No rule ties an attribute's prefix to its namespace name.
+  for (const char16_t* uri : {u"", u"urn:x"})
+    for (const char16_t* qname : {u"xml:a", u"p:a", u"xmlns:a"})
+      EXPECT_NO_THROW(TDomAttr::CreateNS(docNS, uri, qname, true)) << StringToUtf8(uri) << StringToUtf8(qname);
+
+  // Empty text nodes stay; one next to another text joins it.
+  TDomElement* holder = El(u"h");
+  holder->AppendChild(Text(u""));
+  holder->AppendChild(El(u"x"));
+  holder->AppendChild(Text(u""));
+  holder->AppendChild(Text(u"t"));
+  holder->Normalize();
+  ASSERT_EQ(holder->ChildNodes()->Length(), 3);
+  EXPECT_EQ(holder->FirstChild()->NodeType(), ntText_Node);
+  EXPECT_EQ(holder->FirstChild()->NodeValue(), u"");
+  EXPECT_EQ(holder->LastChild()->NodeValue(), u"t");
+}
+
 }  // namespace

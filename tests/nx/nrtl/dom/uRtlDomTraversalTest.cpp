@@ -235,3 +235,65 @@ TEST_F(Traversal, TreeWalkersLeaveNodesBeforeTheyAreFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raises on one node name, accepts every other node.
+class ThrowingFilter : public TDomNodeFilter {
+ public:
+  explicit ThrowingFilter(String name) : fName(std::move(name)) {}
+  TDomFilterResult AcceptNode(TDomNode* n) override {
+    if (armed && n->NodeName() == fName) throw Exception(u"filter failed");
+    return filter_accept;
+  }
+  bool armed = true;
+
+ private:
+  String fName;
+};
+
+// Where the iterator and the walker part ways on a rejected node, where each stops at
+// its root's bounds, and what a failing filter leaves.
+TEST_F(Traversal, RejectionBoundsAndFailingFilters) {
+  NameFilter rejectA({u"A"}, {});
+  TDomNodeIterator* it = doc->CreateNodeIterator(R, kElements, &rejectA, false);
+  EXPECT_EQ(Walk([&] { return it->NextNode(); }), u"R,A1,B");  // only A itself is passed over
+  TDomTreeWalker* w = doc->CreateTreeWalker(R, kElements, &rejectA, false);
+  EXPECT_EQ(Walk([&] { return w->NextNode(); }), u"B");  // A's subtree is hidden
+
+  // A fresh iterator steps back from before its root: what lies before it is outside.
+  TDomNodeIterator* onB = doc->CreateNodeIterator(B, kElements, nullptr, false);
+  EXPECT_EQ(onB->PreviousNode(), nullptr);
+  EXPECT_EQ(onB->NextNode(), B);
+  EXPECT_EQ(onB->NextNode(), nullptr);
+
+  // The root rejected: no parent above a child of it.
+  NameFilter rejectR({u"R"}, {});
+  TDomTreeWalker* up = doc->CreateTreeWalker(R, kElements, &rejectR, false);
+  up->SetCurrentNode(A);
+  EXPECT_EQ(up->ParentNode(), nullptr);
+  EXPECT_EQ(up->CurrentNode(), A);
+
+  // A filter that raises: the exception passes, the place stays.
+  ThrowingFilter onBName(u"B");
+  TDomTreeWalker* tw = doc->CreateTreeWalker(R, kElements, &onBName, false);
+  EXPECT_EQ(tw->NextNode(), A);
+  EXPECT_EQ(tw->NextNode(), A1);
+  EXPECT_THROW(tw->NextNode(), Exception);
+  EXPECT_EQ(tw->CurrentNode(), A1);
+  TDomNodeIterator* ti = doc->CreateNodeIterator(R, kElements, &onBName, false);
+  EXPECT_EQ(Walk([&] {
+              try {
+                return ti->NextNode();
+              } catch (const Exception&) {
+                return static_cast<TDomNode*>(nullptr);
+              }
+            }),
+            u"R,A,A1");
+  EXPECT_EQ(ti->ReferenceNode(), A1);
+  onBName.armed = false;
+  EXPECT_EQ(ti->NextNode(), B);
+  EXPECT_EQ(tw->NextNode(), B);
+}
+
+}  // namespace

@@ -203,6 +203,52 @@ TEST_F(DtdValidation, ValidityConstraints) {
   }
 }
 
+// Checks of the attribute side that the table above leaves out: every failing piece of
+// an ENTITIES value is reported, an ID value is listed also after a type mismatch, the
+// declarations' own checks (defaults, xml:space, system identifiers, entity texts).
+TEST_F(DtdValidation, AttributeChecksByPieceAndDeclaration) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::vector<TXmlErrorType> expected;
+  } cases[] = {
+      {"every failing ENTITIES piece",
+       R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!NOTATION n SYSTEM "v"> <!ENTITY pic SYSTEM "p.gif" NDATA n>
+          <!ATTLIST a e ENTITIES #IMPLIED>]><a e="no pic nix"/>)",
+       {ET_UNDEFINED_TARGET_UNPARSED_ENTITY, ET_UNDEFINED_TARGET_UNPARSED_ENTITY}},
+      {"ID listed after a mismatch",
+       R"(<!DOCTYPE a [<!ELEMENT a ANY> <!ATTLIST a id ID #IMPLIED>]><a id="1k"><a id="1k"/></a>)",
+       {ET_ATTRIBUTE_TYPE_MISMATCH, ET_ATTRIBUTE_TYPE_MISMATCH, ET_DUPLICATE_ID_VALUE}},
+      {"IDREF default not a Name", R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!ATTLIST a r IDREF "1x">]><a r="k"/>)",
+       {ET_ATTRIBUTE_DEFAULT_TYPE_MISMATCH, ET_TARGET_ID_VALUE_NOT_FOUND}},
+      {"NMTOKENS default", R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!ATTLIST a t NMTOKENS "x ,y">]><a t="x"/>)",
+       {ET_ATTRIBUTE_DEFAULT_TYPE_MISMATCH}},
+      {"xml:space of another type",
+       R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!ATTLIST a xml:space CDATA #IMPLIED>]><a/>)",
+       {ET_XML_SPACE_ATTRIBUTE_NOT_ENUMERATED_TYPE}},
+      {"xml:space both values in either order",
+       R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!ATTLIST a xml:space (preserve|default) "default">]><a/>)", {}},
+      {"xml:space (default|default)",
+       R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!ATTLIST a xml:space (default|default) #IMPLIED>]><a/>)",
+       {ET_DUPLICATE_ENUMERATION_TOKEN, ET_XML_SPACE_ATTRIBUTE_ERRONEOUS_VALUE_DECLARED}},
+      {"fragment in a system identifier",
+       R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!NOTATION n SYSTEM "v"> <!ENTITY pic SYSTEM "p.gif#x" NDATA n>]><a/>)",
+       {ET_FRAGMENT_IDENTIFIER_IN_SYSTEM_IDENTIFIER}},
+      {"a notation on an undeclared element type passes",
+       R"(<!DOCTYPE a [<!ELEMENT a EMPTY> <!NOTATION g SYSTEM "g"> <!ATTLIST u n NOTATION (g) #IMPLIED>]><a/>)", {}},
+  };
+  for (const auto& c : cases) {
+    TDomDocument* d = Parse(c.xml);
+    if (!d) continue;
+    bool valid = false;
+    std::vector<TXmlErrorType> got = Validate(d, valid);
+    EXPECT_EQ(got, c.expected) << c.name << ": " << Names(got);
+    bool onlyWarnings = true;
+    for (auto k : c.expected) onlyWarnings = onlyWarnings && IsXmlWarningKind(k);
+    EXPECT_EQ(valid, onlyWarnings) << c.name;
+  }
+}
+
 // The standalone constraints: declarations in the external subset.
 TEST_F(DtdValidation, StandaloneDocumentDeclaration) {
   resolver.files[u"ext.dtd"] =

@@ -1520,3 +1520,98 @@ TEST(DtdReader, HostileSubsetsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps what the next handler is told: the signals' kinds, the start signals' fields and
+// the reader each signal names.
+class TSignalRecord : public TXmlCustomHandler {
+ public:
+  using TXmlCustomHandler::TXmlCustomHandler;
+  std::vector<std::string> kinds;
+  std::vector<TXmlCustomReader*> readers;
+  TXmlStartIntDtdSignal intStart;
+  TXmlStartExtDtdSignal extStart;
+  String comment, piTarget;
+  void ProcessSignal(TXmlSignal* s) override {
+    readers.push_back(s->Reader());
+    if (auto* i = dynamic_cast<TXmlStartIntDtdSignal*>(s)) {
+      kinds.push_back("int");
+      intStart.SystemId = i->SystemId;
+      intStart.XmlStandalone = i->XmlStandalone;
+    } else if (auto* e = dynamic_cast<TXmlStartExtDtdSignal*>(s)) {
+      kinds.push_back("ext");
+      extStart.EncodingName = e->EncodingName;
+      extStart.InputEncoding = e->InputEncoding;
+      extStart.PublicId = e->PublicId;
+      extStart.SystemId = e->SystemId;
+      extStart.Version = e->Version;
+    } else if (auto* c = dynamic_cast<TXmlCommentSignal*>(s)) {
+      kinds.push_back("comment");
+      comment = c->Data;
+    } else if (auto* p = dynamic_cast<TXmlProcessingInstructionSignal*>(s)) {
+      kinds.push_back("pi");
+      piTarget = p->Target;
+    } else if (dynamic_cast<TXmlCompletedSignal*>(s)) {
+      kinds.push_back("completed");
+    } else if (dynamic_cast<TXmlAbortedSignal*>(s)) {
+      kinds.push_back("aborted");
+    } else {
+      kinds.push_back("other");
+    }
+  }
+};
+
+TEST(DtdReader, StartSignalsCarryTheSourceAndEverySignalNamesTheReader) {
+  RecordingImpl r;
+  TComponent owner(nullptr);
+  auto* reader = new TXmlStandardDtdReader(&owner);
+  auto* log = new TSignalRecord(&owner);
+  reader->SetDOMImpl(r.impl.get());
+  reader->SetNextHandler(log);
+
+  reader->Prepare();
+  {
+    TXmlSimpleInputSource src(String(u"<!-- pozn\u00E1mka --><?cieľ d?><!-- -->"), String(u"-//P//EN"),
+                              String(u"file:///dtd/int.xml"), 4096);
+    EXPECT_TRUE(reader->ParseIntSubset(&src, STANDALONE_YES, false)) << Names(r);
+  }
+  EXPECT_EQ(log->kinds, (std::vector<std::string>{"int", "comment", "pi", "comment", "completed"}));
+  EXPECT_EQ(log->intStart.SystemId, u"file:///dtd/int.xml");
+  EXPECT_EQ(log->intStart.XmlStandalone, STANDALONE_YES);
+  EXPECT_EQ(log->comment, u" ");
+  EXPECT_EQ(log->piTarget, u"cieľ");
+  for (TXmlCustomReader* named : log->readers) EXPECT_EQ(named, reader);
+
+  log->kinds.clear();
+  log->readers.clear();
+  {
+    std::istringstream in("<?xml version='1.0' encoding='ISO-8859-2'?><!ELEMENT a ANY>");
+    TXmlInputSource src(&in, String(u"-//E//EN"), String(u"file:///dtd/ext.dtd"), 4096, String(), true);
+    EXPECT_TRUE(reader->ParseExtSubset(&src)) << Names(r);
+  }
+  EXPECT_EQ(log->kinds, (std::vector<std::string>{"ext", "other", "completed"}));
+  EXPECT_EQ(log->extStart.PublicId, u"-//E//EN");
+  EXPECT_EQ(log->extStart.SystemId, u"file:///dtd/ext.dtd");
+  EXPECT_EQ(log->extStart.Version, u"1.0");
+  EXPECT_EQ(log->extStart.EncodingName, u"ISO-8859-2");
+  EXPECT_FALSE(log->extStart.InputEncoding.empty());
+  for (TXmlCustomReader* named : log->readers) EXPECT_EQ(named, reader);
+
+  // A refused head: its error is reported, nothing of the source is read, and the run
+  // still ends with the completed signal once the report returns.
+  reader->Prepare();
+  log->kinds.clear();
+  r.errors.clear();
+  r.policy = RecordingImpl::Policy::AlwaysGoOn;
+  {
+    std::istringstream in("<?xml version='1.0' standalone='yes'?><!ELEMENT a ANY>");
+    TXmlInputSource src(&in, String(), String(), 4096, String(), true);
+    EXPECT_FALSE(reader->ParseExtSubset(&src));
+  }
+  EXPECT_EQ(log->kinds, (std::vector<std::string>{"ext", "completed"}));
+  ASSERT_EQ(r.errors.size(), 1u) << Names(r);
+  EXPECT_EQ(r.errors[0], ET_INVALID_TEXT_DECL);
+}
+
+}  // namespace
