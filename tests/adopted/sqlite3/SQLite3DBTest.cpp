@@ -655,6 +655,17 @@ TEST_F(SQLite3DB, ParameterNamesAndUnpreparedStatements) {
   EXPECT_TRUE(RaisesWith<ESQLite3Error>([&] { stmt->BindInteger(u":id", 1); }, "Unknown parameter name: ::id"));
   EXPECT_EQ(stmt->ParamIndex(u":id"), 1);
   EXPECT_TRUE(RaisesWith<ESQLite3Error>([&] { stmt->BindText(u"ID", u"x"); }, "Unknown parameter name: :ID"));
+  // A blob is a clob only in a column declared exactly CLOB; the first column of a name
+  // answers for it.
+  db->ExecSQL(u"CREATE TABLE c (a clob, b CLOB(10), d TEXT)");
+  db->ExecSQL(u"INSERT INTO c VALUES (x'4100', x'4100', x'4100')");
+  auto read = db->CreateStatement(u"SELECT a, b, d, 1 AS x, 2 AS X FROM c");
+  ASSERT_TRUE(read->Step());
+  EXPECT_EQ(read->ColumnType(0), sqdtClob);
+  EXPECT_EQ(read->ColumnAsText(0), u"A");
+  EXPECT_EQ(read->ColumnType(1), sqdtBlob);
+  EXPECT_EQ(read->ColumnType(2), sqdtBlob);
+  EXPECT_EQ(read->ColumnIndex(u"X"), 3);
   TSQLite3Statement idle;
   idle.SetDatabase(db.get());
   idle.Reset();  // not prepared: nothing

@@ -274,6 +274,23 @@ TEST_F(Traversal, RejectionBoundsAndFailingFilters) {
   EXPECT_EQ(up->ParentNode(), nullptr);
   EXPECT_EQ(up->CurrentNode(), A);
 
+  // A skipped sibling is entered: from its side, the nearest child of it.
+  TDomElement* C = El(u"C");
+  R->AppendChild(C);
+  B->AppendChild(El(u"B1"));
+  B->AppendChild(El(u"B2"));
+  NameFilter skipB({}, {u"B"});
+  TDomTreeWalker* sideways = doc->CreateTreeWalker(R, kElements, &skipB, false);
+  sideways->SetCurrentNode(C);
+  EXPECT_EQ(sideways->PreviousSibling()->NodeName(), u"B2");
+  sideways->SetCurrentNode(A);
+  EXPECT_EQ(sideways->NextSibling()->NodeName(), u"B1");
+  EXPECT_EQ(sideways->NextSibling()->NodeName(), u"B2");
+  EXPECT_EQ(sideways->NextSibling(), C);  // out of the skipped parent
+  R->RemoveChild(C);
+  TObject::Free(B->FirstChild());
+  TObject::Free(B->FirstChild());
+
   // A filter that raises: the exception passes, the place stays.
   ThrowingFilter onBName(u"B");
   TDomTreeWalker* tw = doc->CreateTreeWalker(R, kElements, &onBName, false);
