@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 
 // ---------------------------------------------------------------------------
@@ -136,22 +138,38 @@ struct TTotals {
   bool Has(const std::string& c) const { return counterSums.count(c) != 0; }
   double Counter(const std::string& c) const { return runs > 0 ? counterSums.at(c) / runs : 0; }
 };
+// What one round measured, by benchmark name.
+using TRoundTotals = std::map<std::string, TTotals>;
 
-// Keeps the console output and sums every repetition of every benchmark.
+// Keeps the console output and sums every run of every benchmark, round by round: the
+// round Main is running, or a run's repetition when one call runs all repetitions.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
+  bool ReportContext(const Context& context) override {
+    // Main runs the library once per benchmark and round; the machine is described once.
+    if (fContextShown) return true;
+    fContextShown = true;
+    return ConsoleReporter::ReportContext(context);
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      TTotals& t = totals[r.run_name.str()];
+      const size_t round = fRepetitionsAreRounds ? static_cast<size_t>(r.repetition_index) : fRound;
+      if (rounds.size() <= round) rounds.resize(round + 1);
+      TTotals& t = rounds[round][r.run_name.str()];
       t.cpuSeconds += r.cpu_accumulated_time;
       t.iterations += static_cast<double>(r.iterations);
       ++t.runs;
       for (const auto& [name, counter] : r.counters) t.counterSums[name] += counter.value;
     }
   }
-  std::map<std::string, TTotals> totals;
+  std::vector<TRoundTotals> rounds;
+  size_t fRound = 0;
+  bool fRepetitionsAreRounds = false;
+
+ private:
+  bool fContextShown = false;
 };
 
 std::string Fixed(double v, int digits) {
@@ -201,6 +219,73 @@ bool GuardMode() {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+namespace {
+// A filter that matches exactly the names given, whole ("A/1" does not also match "A/10").
+std::string ExactNames(const std::vector<std::string>& aNames) {
+  std::string names;
+  for (const std::string& n : aNames) names += (names.empty() ? "^(" : "|") + n;
+  for (size_t p = 0; (p = names.find_first_of(".+*?[]{}\\", p)) != std::string::npos; p += 2) names.insert(p, "\\");
+  return names + ")$";
+}
+
+// A row's figure in one round: the ratio (or the value), and the two sides it came from.
+struct TRowFigure {
+  double value = 0;
+  double ours = 0;
+  double peer = 0;
+  bool hasPeer = false;  // a peer figure to print
+};
+
+std::optional<TRowFigure> RowFigure(const TRatioRow& aRow, const TRoundTotals& aTotals) {
+  auto ours = aTotals.find(aRow.ours);
+  if (ours == aTotals.end()) return std::nullopt;
+  TRowFigure f;
+  if (aRow.kind == TRatioRow::kTime) {
+    auto peer = aTotals.find(aRow.peer);
+    if (peer == aTotals.end() || peer->second.MeanCpu() <= 0) return std::nullopt;
+    f.ours = ours->second.MeanCpu();
+    f.peer = peer->second.MeanCpu();
+    f.value = f.ours / f.peer;
+    f.hasPeer = true;
+    return f;
+  }
+  if (aRow.kind == TRatioRow::kValue && aRow.counter.empty()) {
+    f.value = f.ours = ours->second.MeanCpu();
+    return f;
+  }
+  if (!ours->second.Has(aRow.counter)) return std::nullopt;
+  f.ours = ours->second.Counter(aRow.counter);
+  if (aRow.kind == TRatioRow::kValue) {
+    f.value = f.ours;
+    return f;
+  }
+  f.peer = aRow.divisor;
+  if (!aRow.peer.empty()) {
+    auto peer = aTotals.find(aRow.peer);
+    if (peer == aTotals.end() || !peer->second.Has(aRow.counter)) return std::nullopt;
+    f.peer = peer->second.Counter(aRow.counter);
+  }
+  f.hasPeer = true;
+  f.value = f.peer > 0 ? f.ours / f.peer : -1;  // below zero: no ratio (a peer of nothing)
+  return f;
+}
+
+// The middle value (the mean of the two middle ones for an even count).
+double Median(std::vector<double> aValues) {
+  std::sort(aValues.begin(), aValues.end());
+  const size_t n = aValues.size();
+  return n % 2 ? aValues[n / 2] : (aValues[n / 2 - 1] + aValues[n / 2]) / 2;
+}
+
+// The rounds of a run: five unless the command line asks for another number of
+// repetitions; the guard's one.
+int RoundCount(int argc, char** argv, bool aGuard) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0) return std::max(1, std::atoi(argv[i] + 24));
+  return aGuard ? 1 : 5;
+}
+}  // namespace
+
 int Main(int argc, char** argv, const char* aTitle) {
   // glibc keeps what is freed, so returning pages does not count for either side.
   mallopt(M_MMAP_MAX, 0);
@@ -208,86 +293,74 @@ int Main(int argc, char** argv, const char* aTitle) {
   mallopt(M_TOP_PAD, 64 << 20);
 
   const bool guard = GuardMode();
-  std::vector<char*> args(argv, argv + argc);
-  // The guard's short form: one repetition, each benchmark timed for a tenth of a second
-  // (the untimed first pass of every body stays).
-  static char repetitions[] = "--benchmark_repetitions=3";
-  static char oneRepetition[] = "--benchmark_repetitions=1";
+  const int roundCount = RoundCount(argc, argv, guard);
+  const bool userFilter = OptionGiven(argc, argv, "--benchmark_filter");
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) != 0) args.push_back(argv[i]);
+  // Main runs the rounds itself: one repetition a call, ours and the peer in turn. A filter
+  // given on the command line is run as it stands, its repetitions counted as the rounds.
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(userFilter ? roundCount : 1);
+  args.push_back(repetitions.data());
+  // The guard's short form: each benchmark timed for a tenth of a second (the untimed first
+  // pass of every body stays).
   static char shortTime[] = "--benchmark_min_time=0.1";
-  if (!OptionGiven(argc, argv, "--benchmark_repetitions")) args.push_back(guard ? oneRepetition : repetitions);
   if (guard && !OptionGiven(argc, argv, "--benchmark_min_time")) args.push_back(shortTime);
-  // A run for the heap rows, and the guard, run only the benchmarks their rows read.
-  std::string filter;
-  if (gMode == THeapMeterMode::kOnly || guard) {
-    std::string names;
-    for (const TRatioRow& row : Rows()) {
-      if (!RowInRun(row)) continue;
-      for (const std::string* n : {&row.ours, &row.peer})
-        if (!n->empty()) names += (names.empty() ? "^(" : "|") + *n;
-    }
-    if (names.empty()) {
-      std::printf("%s: no rows %s\n", aTitle, guard ? "with a goal in this run" : "read the heap meter");
-      return 0;
-    }
-    if (!OptionGiven(argc, argv, "--benchmark_filter")) {
-      // Names are matched whole: "A/1" does not also run "A/10".
-      for (size_t p = 0; (p = names.find_first_of(".+*?[]{}\\", p)) != std::string::npos; p += 2) names.insert(p, "\\");
-      filter = "--benchmark_filter=" + names + ")$";
-      args.push_back(filter.data());
-    }
-  }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
+
+  // The benchmarks the rows of this run read, in the rows' order, each once.
+  std::vector<std::string> rowNames, allRowNames;
+  for (const TRatioRow& row : Rows())
+    for (const std::string* n : {&row.ours, &row.peer}) {
+      if (n->empty()) continue;
+      if (std::find(allRowNames.begin(), allRowNames.end(), *n) == allRowNames.end()) allRowNames.push_back(*n);
+      if (RowInRun(row) && std::find(rowNames.begin(), rowNames.end(), *n) == rowNames.end()) rowNames.push_back(*n);
+    }
+  const bool rowsOnly = gMode == THeapMeterMode::kOnly || guard;
+  if (rowsOnly && rowNames.empty()) {
+    std::printf("%s: no rows %s\n", aTitle, guard ? "with a goal in this run" : "read the heap meter");
+    return 0;
+  }
+
   TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (userFilter) {
+    reporter.fRepetitionsAreRounds = true;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    // Round by round, each benchmark once, in the rows' order: ours and its peer run one
+    // after the other, so a slow spell of the machine meets both sides of a round alike.
+    for (int round = 0; round < roundCount; ++round) {
+      reporter.fRound = static_cast<size_t>(round);
+      for (const std::string& name : rowNames) benchmark::RunSpecifiedBenchmarks(&reporter, ExactNames({name}));
+    }
+    // Benchmarks no row reads are printed once.
+    if (!rowsOnly) {
+      reporter.fRound = 0;
+      benchmark::RunSpecifiedBenchmarks(&reporter, allRowNames.empty() ? std::string(".") : "-" + ExactNames(allRowNames));
+    }
+  }
 
   std::FILE* table = nullptr;
   if (const char* path = std::getenv("NX_BENCH_TABLE"); path && *path) table = std::fopen(path, "a");
-  std::printf("\n%s: ratios over every repetition (CPU time per iteration)\n", aTitle);
+  std::printf("\n%s: the median of %d rounds (ours and the peer in turn; CPU time per iteration), the spread from the "
+              "least to the most\n",
+              aTitle, roundCount);
   int failures = 0;
   for (const TRatioRow& row : Rows()) {
     if (!RowInRun(row)) continue;
     const double bound = GoalBound(row);
-    std::string oursText, peerText, value;
-    double number = -1;
-    auto ours = reporter.totals.find(row.ours);
-    if (ours != reporter.totals.end()) {
-      if (row.kind == TRatioRow::kTime) {
-        auto peer = reporter.totals.find(row.peer);
-        if (peer != reporter.totals.end() && peer->second.MeanCpu() > 0) {
-          oursText = Figure(ours->second.MeanCpu() * 1e3) + " ms";
-          peerText = Figure(peer->second.MeanCpu() * 1e3) + " ms";
-          number = ours->second.MeanCpu() / peer->second.MeanCpu();
-          value = Fixed(number, 2);
-        }
-      } else if (row.kind == TRatioRow::kValue && row.counter.empty()) {
-        number = ours->second.MeanCpu();
-        oursText = Figure(number) + " s";
-        value = Figure(number);
-      } else if (ours->second.Has(row.counter)) {
-        const double mine = ours->second.Counter(row.counter);
-        double theirs = row.divisor;
-        bool havePeer = true;
-        if (row.kind == TRatioRow::kCounter && !row.peer.empty()) {
-          auto peer = reporter.totals.find(row.peer);
-          havePeer = peer != reporter.totals.end() && peer->second.Has(row.counter);
-          if (havePeer) theirs = peer->second.Counter(row.counter);
-        }
-        if (havePeer) {
-          oursText = Figure(mine);
-          if (row.kind == TRatioRow::kValue) {
-            number = mine;
-            value = Figure(mine);
-          } else {
-            peerText = Figure(theirs);
-            if (theirs > 0) number = mine / theirs;
-            value = theirs > 0 ? Fixed(number, 2) : "-";
-          }
-        }
+    std::vector<double> values, ours, peers;
+    bool hasPeer = false;
+    for (const TRoundTotals& totals : reporter.rounds)
+      if (auto f = RowFigure(row, totals)) {
+        values.push_back(f->value);
+        ours.push_back(f->ours);
+        peers.push_back(f->peer);
+        hasPeer = f->hasPeer;
       }
-    }
-    if (value.empty()) {
+    if (values.empty()) {
       // A row whose benchmarks did not run is left out; the guard counts it as failed,
       // since a benchmark that stopped running would otherwise hide its fall.
       if (guard) {
@@ -296,12 +369,27 @@ int Main(int argc, char** argv, const char* aTitle) {
       }
       continue;
     }
+    const double number = Median(values);
+    const double least = *std::min_element(values.begin(), values.end());
+    const double most = *std::max_element(values.begin(), values.end());
+    const bool time = row.kind == TRatioRow::kTime;
+    const bool plainValue = row.kind == TRatioRow::kValue;
+    auto valueText = [&](double v) { return v < 0 ? std::string("-") : plainValue ? Figure(v) : Fixed(v, 2); };
+    auto sideText = [&](double v) {
+      return time ? Figure(v * 1e3) + " ms" : plainValue && row.counter.empty() ? Figure(v) + " s" : Figure(v);
+    };
+    const std::string value = valueText(number);
+    const std::string spread =
+        values.size() < 2 ? std::string("-") : valueText(least) + "-" + valueText(most) + " (" + std::to_string(values.size()) + ")";
+    const std::string oursText = sideText(Median(ours));
+    const std::string peerText = hasPeer ? sideText(Median(peers)) : "";
     std::string peerName = row.peer.empty() ? "-" : row.peer;
-    std::printf("  %-12s %-52s %8s  (%s; %s %s)  target %s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
-                oursText.c_str(), peerName.c_str(), peerText.c_str(), row.target.c_str());
+    std::printf("  %-12s %-52s %8s  %-18s (%s; %s %s)  target %s\n", row.goal.c_str(), row.measure.c_str(),
+                value.c_str(), spread.c_str(), oursText.c_str(), peerName.c_str(), peerText.c_str(),
+                row.target.c_str());
     if (table)
-      std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
-                   row.target.c_str(), oursText.c_str(), peerText.empty() ? "-" : peerText.c_str());
+      std::fprintf(table, "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", row.goal.c_str(), row.measure.c_str(), value.c_str(),
+                   spread.c_str(), row.target.c_str(), oursText.c_str(), peerText.empty() ? "-" : peerText.c_str());
     if (guard && bound > 0 && !(number >= 0 && number <= 2 * bound)) {
       std::printf("  GUARD FAILED  %-52s %s is more than twice its goal %s\n", row.measure.c_str(), value.c_str(),
                   row.target.c_str());

@@ -1,9 +1,13 @@
 // What every benchmark of bench/ shares: the heap meter, the warm-up, the ratio rows and
 // the main function that runs the benchmarks and prints the rows.
 //
-// Times are thread CPU times. A ratio uses every repetition of both sides (the summed
-// CPU time over the summed iterations), and every benchmark runs its body once untimed
-// before its timed loop, so first-touch page faults stay out of the figures. glibc is
+// Times are thread CPU times. Main runs the benchmarks in rounds (five unless the command
+// line asks for another number of repetitions): in every round each benchmark a row reads
+// runs once, ours and its peer one after the other, so a slow spell of a shared machine
+// meets both sides of a round alike. A row is the median of its rounds' ratios (each the
+// summed CPU time over the summed iterations of the round), printed with its spread, the
+// least and the most round. Every benchmark runs its body once untimed before its timed
+// loop, so first-touch page faults stay out of the figures. glibc is
 // told to keep freed memory (no trimming, no mmap for large blocks), so the cost of
 // returning pages to the system does not hide either side's own cost.
 //
@@ -70,8 +74,9 @@ struct TRatioRow {
 
 void AddRatio(const TRatioRow& aRow);
 
-// Runs the registered benchmarks with three repetitions unless the command line says
-// otherwise, then prints the rows (and appends them to $NX_BENCH_TABLE when set).
+// Runs the registered benchmarks round by round, then prints the rows (and appends them to
+// $NX_BENCH_TABLE when set). A --benchmark_filter on the command line runs as it stands, its
+// repetitions counted as the rounds. Benchmarks no row reads run once, after the rounds.
 //
 // The guard (NX_BENCH_GUARD=1, run through scripts/bench-guard.sh): only the
 // benchmarks read by rows whose goal is a bound ("<= x"; stretch rows name an aim, not a

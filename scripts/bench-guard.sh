@@ -29,7 +29,7 @@ if [ $found -eq 0 ]; then
 fi
 echo "Benchmark guard: rows with a goal (ours / peer), short form"
 {
-  printf 'goal\tmeasure\tratio\ttarget\tours\tpeer\n'
+  printf 'goal\tmeasure\tratio\tspread\ttarget\tours\tpeer\n'
   cat "$table"
 } | column -t -s $'\t'
 if [ ${#failed[@]} -ne 0 ]; then
