@@ -182,7 +182,11 @@ std::string Figure(double v) {
   if (v >= 100) return Fixed(v, 0);
   if (v >= 10) return Fixed(v, 1);
   if (v >= 0.1) return Fixed(v, 2);
-  return Fixed(v, 3);
+  if (v >= 0.001 || v <= 0) return Fixed(v, 3);
+  // Seconds per character and the like: three figures, not a row of zeros.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3g", v);
+  return buf;
 }
 
 }  // namespace
