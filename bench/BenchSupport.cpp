@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -339,10 +340,19 @@ int Main(int argc, char** argv, const char* aTitle) {
       reporter.fRound = static_cast<size_t>(round);
       for (const std::string& name : rowNames) benchmark::RunSpecifiedBenchmarks(&reporter, ExactNames({name}));
     }
-    // Benchmarks no row reads are printed once.
+    // Benchmarks no row reads are printed once. (The library says on its error stream when
+    // there are none, which is no fault here.)
     if (!rowsOnly) {
       reporter.fRound = 0;
+      std::fflush(stderr);
+      const int savedErr = dup(2);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
       benchmark::RunSpecifiedBenchmarks(&reporter, allRowNames.empty() ? std::string(".") : "-" + ExactNames(allRowNames));
+      std::fflush(stderr);
+      if (savedErr >= 0) dup2(savedErr, 2);
+      if (null >= 0) close(null);
+      if (savedErr >= 0) close(savedErr);
     }
   }
 
