@@ -1,8 +1,9 @@
 // The framework's XML engine against libxml2 (and pugixml when present), each side
 // building the same tree from the same bytes in the same run: parse, serialise and
 // both on the 10,000-row payment-order-like document; parse and serialise of a generic
-// document of about 50 MB in UTF-8 and in UTF-16 (the UTF-8 one also by the writer with its
-// defaults, the road of the document API), and of a 10,000-deep document; the
+// document of about 50 MB in UTF-8 and in UTF-16, and of a 10,000-deep document (the writer
+// as its callers use it: with its defaults, the road of the document API; and with a 64 KB
+// buffer and LF line ends, as the peers write); the
 // tree's heap bytes per node and the time to free it; and the cursor document's load.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -56,9 +57,10 @@ TDomDocument* NxParse(TDomImplementation& aImpl, const std::string& aText) {
   return parser.Parse(&source);
 }
 
-// aTuned: the writer's buffer of 64 KB and LF line ends like the peers; otherwise the
-// writer with its defaults, as the framework's document API writes (a 4 KB buffer, CR LF).
-size_t NxSerialise(TDomImplementation& aImpl, TDomDocument* aDoc, TDocKind aKind, bool aTuned = true) {
+// The writer with its defaults, as the framework's document API and every caller that does
+// not set them write (a 4 KB buffer, CR LF); aTuned: a 64 KB buffer and LF line ends like
+// the peers.
+size_t NxSerialise(TDomImplementation& aImpl, TDomDocument* aDoc, TDocKind aKind, bool aTuned = false) {
   TDomToXmlParser writer(nullptr);
   writer.SetDOMImpl(&aImpl);
   if (aTuned) {
@@ -99,15 +101,15 @@ void BM_NxSerialise(benchmark::State& state, TDocKind aKind) {
   TObject::Free(doc);
 }
 
-// The road of the document API: the writer with its defaults into a memory stream.
-void BM_NxSerialiseDefaults(benchmark::State& state, TDocKind aKind) {
+// The writer set up as the peers write: a 64 KB buffer and LF line ends.
+void BM_NxSerialiseTuned(benchmark::State& state, TDocKind aKind) {
   TDomImplementation impl;
   TDomDocument* doc = NxParse(impl, Text(aKind));
-  if (!doc || NxSerialise(impl, doc, aKind, false) == 0) {
+  if (!doc || NxSerialise(impl, doc, aKind, true) == 0) {
     state.SkipWithError("parse or write failed");
     return;
   }
-  for (auto _ : state) NxSerialise(impl, doc, aKind, false);
+  for (auto _ : state) NxSerialise(impl, doc, aKind, true);
   TObject::Free(doc);
 }
 
@@ -382,11 +384,9 @@ int Register() {
                         "LibXml2/Parse/" + n, "", 1, "<= 1.0"});
     nx_bench::AddRatio({"1 engine", "serialise, " + label + " / libxml2", TRatioRow::kTime, "Nx/Serialise/" + n,
                         "LibXml2/Serialise/" + n, "", 1, "<= 1.0"});
-    if (d.kind == dkGeneric8) {
-      reg("Nx/SerialiseDefaults/" + n, BM_NxSerialiseDefaults);
-      nx_bench::AddRatio({"1 engine", "serialise with the writer's defaults, " + label + " / libxml2",
-                          TRatioRow::kTime, "Nx/SerialiseDefaults/" + n, "LibXml2/Serialise/" + n, "", 1, "<= 1.0"});
-    }
+    reg("Nx/SerialiseTuned/" + n, BM_NxSerialiseTuned);
+    nx_bench::AddRatio({"1 engine", "serialise with a 64 KB buffer and LF line ends, " + label + " / libxml2",
+                        TRatioRow::kTime, "Nx/SerialiseTuned/" + n, "LibXml2/Serialise/" + n, "", 1, "<= 1.0"});
     nx_bench::AddRatio({"1 engine", "parse + serialise, " + label + " / libxml2", TRatioRow::kTime,
                         "Nx/ParseSerialise/" + n, "LibXml2/ParseSerialise/" + n, "", 1, "-"});
     if (d.stretch)
