@@ -61,6 +61,9 @@ constexpr Integer MaxChainLevel = 19;
 // TJBParEntities, TJBParEntity
 
 TJBParEntities::~TJBParEntities() {
+  // The whole list goes: its name index first, so that no child leaving is looked up there
+  // (a lookup meanwhile walks the list).
+  fByName.reset();
   while (!fItems.empty()) delete fItems.back();  // each child leaves the list itself
 }
 
@@ -100,10 +103,14 @@ void TJBParEntities::Add(TJBParEntity* AEntity) {
 
 void TJBParEntities::Remove(TJBParEntity* AEntity) {
   // The list is in order of the numbers; a child leaving is mostly the last one.
-  auto it = std::lower_bound(fItems.begin(), fItems.end(), AEntity->fOrder,
-                             [](const TJBParEntity* e, uint64_t order) { return e->fOrder < order; });
-  if (it == fItems.end() || *it != AEntity) return;
-  fItems.erase(it);
+  if (!fItems.empty() && fItems.back() == AEntity) {
+    fItems.pop_back();
+  } else {
+    auto it = std::lower_bound(fItems.begin(), fItems.end(), AEntity->fOrder,
+                               [](const TJBParEntity* e, uint64_t order) { return e->fOrder < order; });
+    if (it == fItems.end() || *it != AEntity) return;
+    fItems.erase(it);
+  }
   if (fByName) IndexRemove(AEntity, AEntity->fNameEnt);
 }
 

@@ -258,6 +258,14 @@ TEST(CompletionTree, FirstOfANameInListOrderWins) {
     EXPECT_EQ(list.FindByName(u"x"), kids[1]);
     EXPECT_EQ(list.FindByName(u"x", kids[1]), kids[2]);
     EXPECT_EQ(list.Count(), count - 1);
+    // The last child of the list leaving (as every child does when the list goes) is found
+    // no more; the others are, and the list ends at the one before it.
+    kids[2]->SetNameEnt(u"last");
+    delete kids[2];
+    EXPECT_EQ(list.FindByName(u"last"), nullptr);
+    EXPECT_EQ(list.FindByName(u"x"), kids[1]);
+    EXPECT_EQ(list.Count(), count - 2);
+    EXPECT_EQ(list.Last(), kids[count - 1]);
   }
 
   // In a parse: a name declared again as the same kind takes the earlier entity's place,
