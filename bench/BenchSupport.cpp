@@ -315,7 +315,7 @@ int Main(int argc, char** argv, const char* aTitle) {
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
 
-  // The benchmarks the rows of this run read, in the rows' order, each once.
+  // The benchmarks the rows of this run read, each once.
   std::vector<std::string> rowNames, allRowNames;
   for (const TRatioRow& row : Rows())
     for (const std::string* n : {&row.ours, &row.peer}) {
@@ -334,11 +334,13 @@ int Main(int argc, char** argv, const char* aTitle) {
     reporter.fRepetitionsAreRounds = true;
     benchmark::RunSpecifiedBenchmarks(&reporter);
   } else {
-    // Round by round, each benchmark once, in the rows' order: ours and its peer run one
-    // after the other, so a slow spell of the machine meets both sides of a round alike.
+    // Round by round, each benchmark once, in the order the program registers them (ours
+    // beside its peer; a benchmark that needs a small process runs before the large ones, as
+    // in one pass), so a slow spell of the machine meets both sides of a round alike.
+    const std::string rowFilter = ExactNames(rowNames);
     for (int round = 0; round < roundCount; ++round) {
       reporter.fRound = static_cast<size_t>(round);
-      for (const std::string& name : rowNames) benchmark::RunSpecifiedBenchmarks(&reporter, ExactNames({name}));
+      benchmark::RunSpecifiedBenchmarks(&reporter, rowFilter);
     }
     // Benchmarks no row reads are printed once. (The library says on its error stream when
     // there are none, which is no fault here.)

@@ -3,8 +3,8 @@
 //
 // Times are thread CPU times. Main runs the benchmarks in rounds (five unless the command
 // line asks for another number of repetitions): in every round each benchmark a row reads
-// runs once, ours and its peer one after the other, so a slow spell of a shared machine
-// meets both sides of a round alike. A row is the median of its rounds' ratios (each the
+// runs once, in the order the program registers them (ours beside its peer), so a slow
+// spell of a shared machine meets both sides of a round alike. A row is the median of its rounds' ratios (each the
 // summed CPU time over the summed iterations of the round), printed with its spread, the
 // least and the most round. Every benchmark runs its body once untimed before its timed
 // loop, so first-touch page faults stay out of the figures. glibc is
