@@ -260,6 +260,25 @@ std::optional<TRowFigure> RowFigure(const TRatioRow& aRow, const TRoundTotals& a
   }
   if (!ours->second.Has(aRow.counter)) return std::nullopt;
   f.ours = ours->second.Counter(aRow.counter);
+  if (aRow.kind == TRatioRow::kGrowth) {
+    // Each side's growth from its small case; no growth to compare where a side is missing.
+    auto growth = [&](const std::string& aLarge, const std::string& aSmall) -> std::optional<double> {
+      auto large = aTotals.find(aLarge);
+      auto small = aTotals.find(aSmall);
+      if (large == aTotals.end() || small == aTotals.end() || !large->second.Has(aRow.counter) ||
+          !small->second.Has(aRow.counter) || small->second.Counter(aRow.counter) <= 0)
+        return std::nullopt;
+      return large->second.Counter(aRow.counter) / small->second.Counter(aRow.counter);
+    };
+    const auto oursGrowth = growth(aRow.ours, aRow.oursBase);
+    const auto peerGrowth = growth(aRow.peer, aRow.peerBase);
+    if (!oursGrowth || !peerGrowth || *peerGrowth <= 0) return std::nullopt;
+    f.ours = *oursGrowth;
+    f.peer = *peerGrowth;
+    f.value = f.ours / f.peer;
+    f.hasPeer = true;
+    return f;
+  }
   if (aRow.kind == TRatioRow::kValue) {
     f.value = f.ours;
     return f;
@@ -318,7 +337,7 @@ int Main(int argc, char** argv, const char* aTitle) {
   // The benchmarks the rows of this run read, each once.
   std::vector<std::string> rowNames, allRowNames;
   for (const TRatioRow& row : Rows())
-    for (const std::string* n : {&row.ours, &row.peer}) {
+    for (const std::string* n : {&row.ours, &row.oursBase, &row.peer, &row.peerBase}) {
       if (n->empty()) continue;
       if (std::find(allRowNames.begin(), allRowNames.end(), *n) == allRowNames.end()) allRowNames.push_back(*n);
       if (RowInRun(row) && std::find(rowNames.begin(), rowNames.end(), *n) == rowNames.end()) rowNames.push_back(*n);

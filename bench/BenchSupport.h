@@ -57,10 +57,12 @@ class THeapScope {
 // A row of the closing table. Kind kTime: the mean CPU time per iteration of `ours`
 // over that of `peer`. Kind kCounter: the mean of a counter of `ours` over the same
 // counter of `peer` (or over the value `divisor` when `peer` is empty). Kind kValue:
-// the mean counter of `ours` itself, or without a counter its mean CPU seconds. A row
-// whose benchmarks did not run is left out.
+// the mean counter of `ours` itself, or without a counter its mean CPU seconds. Kind
+// kGrowth: how much more a counter of ours grows than the peer's from a small case to a
+// large one, (ours / oursBase) over (peer / peerBase), each side's growth printed beside
+// it. A row whose benchmarks did not run is left out.
 struct TRatioRow {
-  enum TKind { kTime, kCounter, kValue };
+  enum TKind { kTime, kCounter, kValue, kGrowth };
   std::string goal;     // "1 engine", "2 statement", ...
   std::string measure;  // what the row compares
   TKind kind = kTime;
@@ -70,6 +72,8 @@ struct TRatioRow {
   double divisor = 1;   // for kCounter without a peer
   std::string target;   // the goal's bound as text, e.g. "<= 1.0"
   bool heap = false;    // the row's counter comes from the heap meter
+  std::string oursBase;  // for kGrowth: the small case of ours
+  std::string peerBase;  // for kGrowth: the small case of the peer
 };
 
 void AddRatio(const TRatioRow& aRow);

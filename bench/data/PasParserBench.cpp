@@ -1,7 +1,17 @@
 // The completion parser's growth: parsing a unit whose interface declares 16,000 names
 // in one scope against a unit of 1,000 of the same declarations, as time per byte of
 // source. A parser that stays linear in the number of names gives a ratio near 1.
+//
+// The tree the parser keeps grows past the processor's caches between the two sizes, so
+// even a linear parser pays more per character at 16,000. The least work beside it is the
+// same tree built bare: the entities the parser left, copied into plain blocks of the
+// entity's size with the same strings, child lists and name index per scope, then freed the
+// way the parser frees them, with no parsing at all. The parser's growth over the bare
+// tree's growth shows what the parser adds to the cost of its tree's memory.
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/lib/paspar/uISParser.h"
 #include "bench/BenchSupport.h"
@@ -56,14 +66,142 @@ void BM_PasParserUnit(benchmark::State& state) {
   // Seconds per character of source (the inverse of a rate over all iterations).
   state.counters["s_per_char"] = benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);
+  if (nx_bench::HeapMeterOn()) {
+    // The heap the unit's declarations take in the tree: what leaves it as the module's
+    // entities are cleared (as a new parse of the module clears them).
+    TJBPasPar parser;
+    parser.Parse(&lines, u"Big", false);
+    const size_t before = nx_bench::HeapLive();
+    parser.ClearEntitiesByModuleName(u"Big");
+    state.counters["tree_bytes_per_declaration"] = static_cast<double>(before - nx_bench::HeapLive()) / declarations;
+  }
+}
+
+// ---- the same tree built bare
+
+// What an entity of the parser holds, member for member, in a block of the entity's size.
+struct TBareEntity;
+using TBareIndex = std::unordered_map<String, std::vector<TBareEntity*>>;
+struct TBareEntity {
+  TBareEntity* parent = nullptr;
+  uint64_t order = 0;
+  TJBStatementType kind = stUnknown;
+  String name, type, value;
+  Integer startLine = 0, endLine = 0;
+  std::vector<TBareEntity*> kids;
+  uint64_t nextOrder = 0;
+  std::unique_ptr<TBareIndex> byName;
+  String module, enumPar, param, resultText;
+  void* icon = nullptr;
+};
+static_assert(sizeof(TBareEntity) <= sizeof(TJBParEntity), "a bare entity fits the parser's entity's block");
+
+// A scope's list keeps its children by name from this length on, as the parser's does.
+constexpr size_t kBareIndexFrom = 16;
+
+TBareEntity* NewBare(TBareEntity* aParent, const TJBParEntity& aFrom) {
+  auto* e = new (::operator new(sizeof(TJBParEntity))) TBareEntity;
+  e->parent = aParent;
+  e->kind = aFrom.StatementKind();
+  e->name = aFrom.NameEnt();
+  e->type = aFrom.TypeEnt();
+  e->value = aFrom.ValueEnt();
+  e->startLine = aFrom.StartLineNumber();
+  e->endLine = aFrom.EndLineNumber();
+  e->module = aFrom.ModuleName();
+  e->enumPar = aFrom.EnumPar();
+  e->param = aFrom.Param();
+  if (aFrom.ResultText() != aFrom.NameEnt()) e->resultText = aFrom.ResultText();
+  if (aParent) {
+    e->order = aParent->nextOrder++;
+    aParent->kids.push_back(e);
+    if (aParent->byName) {
+      (*aParent->byName)[e->name].push_back(e);
+    } else if (aParent->kids.size() >= kBareIndexFrom) {
+      aParent->byName = std::make_unique<TBareIndex>();
+      for (TBareEntity* k : aParent->kids) (*aParent->byName)[k->name].push_back(k);
+    }
+  }
+  return e;
+}
+
+// The copy of aFrom's subtree under aParent, depth first in list order as the parser adds them.
+TBareEntity* CopyTree(TBareEntity* aParent, const TJBParEntity& aFrom) {
+  TBareEntity* e = NewBare(aParent, aFrom);
+  const TJBParEntities& kids = aFrom.KindPars();
+  for (Integer i = 0; i < kids.Count(); ++i) CopyTree(e, *kids.Items(i));
+  return e;
+}
+
+// Frees the subtree as the parser does: the name index first, then the children, last first.
+void FreeBare(TBareEntity* aEntity) {
+  aEntity->byName.reset();
+  while (!aEntity->kids.empty()) {
+    TBareEntity* last = aEntity->kids.back();
+    aEntity->kids.pop_back();
+    FreeBare(last);
+  }
+  aEntity->~TBareEntity();
+  ::operator delete(aEntity);
+}
+
+// The tree copied and freed. With the heap meter, also the heap the declarations take in
+// the tree, as the parser's benchmark measures it.
+void BM_PasParserBareTree(benchmark::State& state) {
+  const int declarations = static_cast<int>(state.range(0));
+  TStringList lines;
+  lines.SetText(UnitText(declarations));
+  const double bytes = static_cast<double>(lines.Text().size());
+  TJBPasPar parser;
+  parser.Parse(&lines, u"Big", false);
+  const TJBParEntity& root = *parser.RootEntity();
+  if (root.KindPars().Count() != declarations) {
+    state.SkipWithError("unexpected entities");
+    return;
+  }
+  auto once = [&] { FreeBare(CopyTree(nullptr, root)); };
+  once();  // warm-up
+  for (auto _ : state) once();
+  state.counters["declarations"] = declarations;
+  state.counters["chars"] = bytes;
+  state.counters["s_per_char"] = benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+  if (nx_bench::HeapMeterOn()) {
+    // The root's children go one by one, last first, out of its list and its name index.
+    TBareEntity* copy = CopyTree(nullptr, root);
+    const size_t before = nx_bench::HeapLive();
+    while (!copy->kids.empty()) {
+      TBareEntity* last = copy->kids.back();
+      copy->kids.pop_back();
+      if (copy->byName) {
+        auto it = copy->byName->find(last->name);
+        it->second.pop_back();
+        if (it->second.empty()) copy->byName->erase(it);
+      }
+      FreeBare(last);
+    }
+    state.counters["tree_bytes_per_declaration"] = static_cast<double>(before - nx_bench::HeapLive()) / declarations;
+    FreeBare(copy);
+  }
 }
 
 int Register() {
-  for (int n : {1000, 16000})
+  for (int n : {1000, 16000}) {
     benchmark::RegisterBenchmark("PasParser/Unit", BM_PasParserUnit)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PasParser/BareTree", BM_PasParserBareTree)->Arg(n)->Unit(benchmark::kMillisecond);
+  }
   nx_bench::AddRatio({"pascal parser", "time per character, 16,000 declarations / 1,000 (linear: ~1)",
                       TRatioRow::kCounter, "PasParser/Unit/16000", "PasParser/Unit/1000", "s_per_char", 1,
                       "<= 1.3"});
+  nx_bench::AddRatio({"pascal parser", "the same tree built bare: time per character, 16,000 / 1,000",
+                      TRatioRow::kCounter, "PasParser/BareTree/16000", "PasParser/BareTree/1000", "s_per_char", 1,
+                      "-"});
+  nx_bench::AddRatio({"pascal parser", "growth, 16,000 declarations / 1,000: parser / the same tree built bare",
+                      TRatioRow::kGrowth, "PasParser/Unit/16000", "PasParser/BareTree/16000", "s_per_char", 1,
+                      "<= 1.3", false, "PasParser/Unit/1000", "PasParser/BareTree/1000"});
+  nx_bench::AddRatio({"pascal parser", "tree heap per declaration at 16,000: parser / the same tree built bare",
+                      TRatioRow::kCounter, "PasParser/Unit/16000", "PasParser/BareTree/16000",
+                      "tree_bytes_per_declaration", 1, "-", true});
   return 0;
 }
 const int kRegistered = Register();
