@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "nx/nrtl/xpath/uRtlDomCore_4_3.h"
@@ -87,7 +88,46 @@ void BM_LibXml2Tree(benchmark::State& state) {
 }
 BENCHMARK(BM_LibXml2Tree)->Unit(benchmark::kMillisecond);
 
+// One element of very many attributes (an order row of thousands of fields): aCount set,
+// all of them cleared, set again, then the element freed with them, as a parser frees
+// each row of a document it has read. Time per attribute; an engine that stays linear in
+// the number of attributes takes the same at 16,000 as at 1,000.
+void BM_NxDomManyAttributes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<String> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) names.push_back(u"a" + IntToStr(i));
+  TDomImplementation impl;
+  auto* doc = new TDomDocument(&impl);
+  bool complete = true;
+  auto once = [&] {
+    TDomElement* e = TDomElement::Create(doc, u"row");
+    for (const String& n : names) e->SetAttribute(n, u"v");
+    complete = complete && e->Attributes()->Length() == count;
+    e->Clear();
+    complete = complete && !e->HasAttributes();
+    for (const String& n : names) e->SetAttribute(n, u"v");
+    TObject::Free(e);
+  };
+  once();  // warm-up
+  if (!complete) {
+    state.SkipWithError("the element did not hold its attributes");
+    delete doc;
+    return;
+  }
+  for (auto _ : state) once();
+  delete doc;
+  state.counters["attributes"] = count;
+  // Seconds per attribute (the inverse of a rate over all iterations).
+  state.counters["s_per_attribute"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NxDomManyAttributes)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 int Register() {
+  nx_bench::AddRatio({"1 engine", "many attributes on one element: time per attribute, 16,000 / 1,000 (linear: ~1)",
+                      nx_bench::TRatioRow::kCounter, "BM_NxDomManyAttributes/16000", "BM_NxDomManyAttributes/1000",
+                      "s_per_attribute", 1, "<= 1.3"});
   nx_bench::AddRatio({"1 engine", "build + free 100,000 nodes by API / libxml2", nx_bench::TRatioRow::kTime,
                       "BM_NxDomTree", "BM_LibXml2Tree", "", 1, "-"});
   nx_bench::AddRatio({"1 engine", "tree bytes per node by API / libxml2", nx_bench::TRatioRow::kCounter,
