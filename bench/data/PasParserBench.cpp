@@ -4,10 +4,11 @@
 //
 // The tree the parser keeps grows past the processor's caches between the two sizes, so
 // even a linear parser pays more per character at 16,000. The least work beside it is the
-// same tree built bare: the entities the parser left, copied into plain blocks of the
-// entity's size with the same strings, child lists and name index per scope, then freed the
-// way the parser frees them, with no parsing at all. The parser's growth over the bare
-// tree's growth shows what the parser adds to the cost of its tree's memory.
+// same tree built bare: the entities the parser left, made again as plain blocks of the
+// entity's size with the same strings, child lists and name index per scope from a flat
+// copy of the tree, then freed the way the parser frees them, with no parsing at all. The
+// parser's growth over the bare tree's growth shows what the parser adds to the cost of
+// its tree's memory.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -99,38 +100,71 @@ static_assert(sizeof(TBareEntity) <= sizeof(TJBParEntity), "a bare entity fits t
 // A scope's list keeps its children by name from this length on, as the parser's does.
 constexpr size_t kBareIndexFrom = 16;
 
-TBareEntity* NewBare(TBareEntity* aParent, const TJBParEntity& aFrom) {
-  auto* e = new (::operator new(sizeof(TJBParEntity))) TBareEntity;
-  e->parent = aParent;
-  e->kind = aFrom.StatementKind();
-  e->name = aFrom.NameEnt();
-  e->type = aFrom.TypeEnt();
-  e->value = aFrom.ValueEnt();
-  e->startLine = aFrom.StartLineNumber();
-  e->endLine = aFrom.EndLineNumber();
-  e->module = aFrom.ModuleName();
-  e->enumPar = aFrom.EnumPar();
-  e->param = aFrom.Param();
-  if (aFrom.ResultText() != aFrom.NameEnt()) e->resultText = aFrom.ResultText();
-  if (aParent) {
-    e->order = aParent->nextOrder++;
-    aParent->kids.push_back(e);
-    if (aParent->byName) {
-      (*aParent->byName)[e->name].push_back(e);
-    } else if (aParent->kids.size() >= kBareIndexFrom) {
-      aParent->byName = std::make_unique<TBareIndex>();
-      for (TBareEntity* k : aParent->kids) (*aParent->byName)[k->name].push_back(k);
+// The tree the parser left, flat: its entities depth first with their parent's place and
+// their strings in one pool, so that copying it reads memory in a line, as the parser
+// reads its source.
+struct TShape {
+  static constexpr int kStrings = 7;  // name, type, value, module, enumeration, parameters, result text
+  struct TNode {
+    int parent;  // the place of the parent, -1 for the root
+    TJBStatementType kind;
+    Integer startLine, endLine;
+    uint32_t at[kStrings], length[kStrings];
+  };
+  std::vector<TNode> nodes;
+  String pool;
+
+  void Add(int aParent, const TJBParEntity& aFrom) {
+    TNode n{aParent, aFrom.StatementKind(), aFrom.StartLineNumber(), aFrom.EndLineNumber(), {}, {}};
+    const String* texts[kStrings] = {&aFrom.NameEnt(), &aFrom.TypeEnt(), &aFrom.ValueEnt(), &aFrom.ModuleName(),
+                                     &aFrom.EnumPar(), &aFrom.Param(),   nullptr};
+    const String noResult;
+    texts[6] = aFrom.ResultText() == aFrom.NameEnt() ? &noResult : &aFrom.ResultText();
+    for (int i = 0; i < kStrings; ++i) {
+      n.at[i] = static_cast<uint32_t>(pool.size());
+      n.length[i] = static_cast<uint32_t>(texts[i]->size());
+      pool += *texts[i];
     }
+    const int self = static_cast<int>(nodes.size());
+    nodes.push_back(n);
+    const TJBParEntities& kids = aFrom.KindPars();
+    for (Integer i = 0; i < kids.Count(); ++i) Add(self, *kids.Items(i));
   }
-  return e;
+};
+
+// A child added to its parent's list, and to the parent's name index once the list is long.
+void AddChild(TBareEntity* aParent, TBareEntity* aChild) {
+  aChild->order = aParent->nextOrder++;
+  aParent->kids.push_back(aChild);
+  if (aParent->byName) {
+    (*aParent->byName)[aChild->name].push_back(aChild);
+  } else if (aParent->kids.size() >= kBareIndexFrom) {
+    aParent->byName = std::make_unique<TBareIndex>();
+    for (TBareEntity* k : aParent->kids) (*aParent->byName)[k->name].push_back(k);
+  }
 }
 
-// The copy of aFrom's subtree under aParent, depth first in list order as the parser adds them.
-TBareEntity* CopyTree(TBareEntity* aParent, const TJBParEntity& aFrom) {
-  TBareEntity* e = NewBare(aParent, aFrom);
-  const TJBParEntities& kids = aFrom.KindPars();
-  for (Integer i = 0; i < kids.Count(); ++i) CopyTree(e, *kids.Items(i));
-  return e;
+// The tree of the shape, in its order (a parent before its children, children in list
+// order); aMade keeps each node's entity. Returns the root.
+TBareEntity* BuildBare(const TShape& aShape, std::vector<TBareEntity*>& aMade) {
+  aMade.resize(aShape.nodes.size());
+  const char16_t* pool = aShape.pool.data();
+  for (size_t i = 0; i < aShape.nodes.size(); ++i) {
+    const TShape::TNode& n = aShape.nodes[i];
+    auto* e = new (::operator new(sizeof(TJBParEntity))) TBareEntity;
+    e->kind = n.kind;
+    String* texts[TShape::kStrings] = {&e->name, &e->type, &e->value, &e->module, &e->enumPar, &e->param, &e->resultText};
+    for (int t = 0; t < TShape::kStrings; ++t)
+      if (n.length[t]) texts[t]->assign(pool + n.at[t], n.length[t]);
+    e->startLine = n.startLine;
+    e->endLine = n.endLine;
+    if (n.parent >= 0) {
+      e->parent = aMade[static_cast<size_t>(n.parent)];
+      AddChild(e->parent, e);
+    }
+    aMade[i] = e;
+  }
+  return aMade.empty() ? nullptr : aMade[0];
 }
 
 // Frees the subtree as the parser does: the name index first, then the children, last first.
@@ -145,21 +179,25 @@ void FreeBare(TBareEntity* aEntity) {
   ::operator delete(aEntity);
 }
 
-// The tree copied and freed. With the heap meter, also the heap the declarations take in
+// The tree made and freed. With the heap meter, also the heap the declarations take in
 // the tree, as the parser's benchmark measures it.
 void BM_PasParserBareTree(benchmark::State& state) {
   const int declarations = static_cast<int>(state.range(0));
   TStringList lines;
   lines.SetText(UnitText(declarations));
   const double bytes = static_cast<double>(lines.Text().size());
-  TJBPasPar parser;
-  parser.Parse(&lines, u"Big", false);
-  const TJBParEntity& root = *parser.RootEntity();
-  if (root.KindPars().Count() != declarations) {
-    state.SkipWithError("unexpected entities");
-    return;
+  TShape shape;
+  {
+    TJBPasPar parser;
+    parser.Parse(&lines, u"Big", false);
+    if (parser.RootEntity()->KindPars().Count() != declarations) {
+      state.SkipWithError("unexpected entities");
+      return;
+    }
+    shape.Add(-1, *parser.RootEntity());
   }
-  auto once = [&] { FreeBare(CopyTree(nullptr, root)); };
+  std::vector<TBareEntity*> made;
+  auto once = [&] { FreeBare(BuildBare(shape, made)); };
   once();  // warm-up
   for (auto _ : state) once();
   state.counters["declarations"] = declarations;
@@ -168,7 +206,7 @@ void BM_PasParserBareTree(benchmark::State& state) {
                                                                 benchmark::Counter::kInvert);
   if (nx_bench::HeapMeterOn()) {
     // The root's children go one by one, last first, out of its list and its name index.
-    TBareEntity* copy = CopyTree(nullptr, root);
+    TBareEntity* copy = BuildBare(shape, made);
     const size_t before = nx_bench::HeapLive();
     while (!copy->kids.empty()) {
       TBareEntity* last = copy->kids.back();
