@@ -72,8 +72,8 @@ struct TRatioRow {
   double divisor = 1;   // for kCounter without a peer
   std::string target;   // the goal's bound as text, e.g. "<= 1.0"
   bool heap = false;    // the row's counter comes from the heap meter
-  std::string oursBase;  // for kGrowth: the small case of ours
-  std::string peerBase;  // for kGrowth: the small case of the peer
+  std::string oursBase = "";  // for kGrowth: the small case of ours
+  std::string peerBase = "";  // for kGrowth: the small case of the peer
 };
 
 void AddRatio(const TRatioRow& aRow);
