@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -124,10 +126,78 @@ void BM_NxDomManyAttributes(benchmark::State& state) {
 }
 BENCHMARK(BM_NxDomManyAttributes)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
+// The least work beside it: the same attributes kept bare, each a block of an attribute
+// node's size holding its name and value, in a list in their order and an index by name,
+// set, cleared, set again and freed the same way. Both grow past the processor's caches
+// between the two sizes; what the engine adds to that growth is its own.
+struct TBareAttribute {
+  String name;
+  String value;
+};
+static_assert(sizeof(TBareAttribute) <= sizeof(TDomAttr), "a bare attribute fits an attribute node's block");
+
+struct TBareElement {
+  std::vector<TBareAttribute*> list;
+  std::unordered_map<std::u16string_view, TBareAttribute*> byName;
+
+  void Set(const String& aName, const char16_t* aValue) {
+    auto found = byName.find(aName);
+    if (found != byName.end()) {
+      found->second->value = aValue;
+      return;
+    }
+    auto* a = new (::operator new(sizeof(TDomAttr))) TBareAttribute{aName, aValue};
+    list.push_back(a);
+    byName.emplace(a->name, a);
+  }
+  void Clear() {
+    byName.clear();
+    for (TBareAttribute* a : list) {
+      a->~TBareAttribute();
+      ::operator delete(a);
+    }
+    list.clear();
+  }
+  ~TBareElement() { Clear(); }
+};
+
+void BM_BareManyAttributes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<String> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) names.push_back(u"a" + IntToStr(i));
+  bool complete = true;
+  auto once = [&] {
+    auto* e = new TBareElement;
+    for (const String& n : names) e->Set(n, u"v");
+    complete = complete && e->list.size() == static_cast<size_t>(count);
+    e->Clear();
+    for (const String& n : names) e->Set(n, u"v");
+    delete e;
+  };
+  once();  // warm-up
+  if (!complete) {
+    state.SkipWithError("the element did not hold its attributes");
+    return;
+  }
+  for (auto _ : state) once();
+  state.counters["attributes"] = count;
+  state.counters["s_per_attribute"] = benchmark::Counter(
+      count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareManyAttributes)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 int Register() {
-  nx_bench::AddRatio({"1 engine", "many attributes on one element: time per attribute, 16,000 / 1,000 (linear: ~1)",
+  nx_bench::AddRatio({"1 engine", "many attributes on one element: time per attribute, 16,000 / 1,000",
                       nx_bench::TRatioRow::kCounter, "BM_NxDomManyAttributes/16000", "BM_NxDomManyAttributes/1000",
-                      "s_per_attribute", 1, "<= 1.3"});
+                      "s_per_attribute", 1, "-"});
+  nx_bench::AddRatio({"1 engine", "the same attributes kept bare: time per attribute, 16,000 / 1,000",
+                      nx_bench::TRatioRow::kCounter, "BM_BareManyAttributes/16000", "BM_BareManyAttributes/1000",
+                      "s_per_attribute", 1, "-"});
+  nx_bench::AddRatio({"1 engine", "many attributes, growth 16,000 / 1,000: engine / kept bare (linear: ~1)",
+                      nx_bench::TRatioRow::kGrowth, "BM_NxDomManyAttributes/16000", "BM_BareManyAttributes/16000",
+                      "s_per_attribute", 1, "<= 1.3", false, "BM_NxDomManyAttributes/1000",
+                      "BM_BareManyAttributes/1000"});
   nx_bench::AddRatio({"1 engine", "build + free 100,000 nodes by API / libxml2", nx_bench::TRatioRow::kTime,
                       "BM_NxDomTree", "BM_LibXml2Tree", "", 1, "-"});
   nx_bench::AddRatio({"1 engine", "tree bytes per node by API / libxml2", nx_bench::TRatioRow::kCounter,
