@@ -13,12 +13,13 @@ namespace profiler_window_test {
 
 // The profiler's project started as the module starts it, with the window layer's part
 // installed (the window factory and the key hook); Stop disposes it as the module unloads.
+// AConnected False starts it without the application context the module connects first.
 class TProfilerProjectRun {
  public:
-  TProfilerProjectRun() {
+  explicit TProfilerProjectRun(bool AConnected = true) {
     fPrevious = SetProfilerWindowInstaller(nullptr);
     nx_nvcl::InstallProfilerWindows();
-    IntfCast<INxAppContext2>(fExtension)->ConnectToAppContext(Top());
+    if (AConnected) IntfCast<INxAppContext2>(fExtension)->ConnectToAppContext(Top());
     fExtension->RegisterAplicationContextExtensions(fProject.get(), Top());
     fExtension->InitializeAplicationContextExtensions(fProject.get(), Top());
   }

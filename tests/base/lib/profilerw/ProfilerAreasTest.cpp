@@ -1,5 +1,5 @@
 // The 28 areas: codes, names, colours, the decoded captions and the detail panels; and
-// the profiler's project extension with its start switch and shortcut.
+// the profiler's project extension with its start-up and shut-down.
 #include "base/lib/profilerw/uProfilerAreas.h"
 #include "base/lib/profilerw/uProfilerProject.h"
 
@@ -280,7 +280,9 @@ struct TProjectRun {
 
 }  // namespace
 
-TEST(ProfilerProject, StartUpShortcutAndShutDown) {
+// The keyboard shortcut is driven through the window layer's keys (the profiling window's
+// tests); here the start-up, the hand-over of the store and the shut-down.
+TEST(ProfilerProject, StartUpAndShutDown) {
   TProjectRun run;
   auto& [temp, env, context, top, ext, project, trace] = run;
   IntfCast<INxAppContext2>(ext)->ConnectToAppContext(top);
@@ -297,23 +299,6 @@ TEST(ProfilerProject, StartUpShortcutAndShutDown) {
   EXPECT_TRUE(project->DataStore());
   EXPECT_FALSE(dynamic_cast<TNxDummyProfiler*>(ace->GetBackendProfiler().get()));
 
-  // The shortcut asks for the window only with Ctrl, Shift and Alt on F12.
-  int shown = 0;
-  struct TForm : TInterfaced<TInterfacedObject, INxProfilerControlForm> {
-    int* Shown;
-    explicit TForm(int* AShown) : Shown(AShown) {}
-    void InitializeForm() override {}
-    void Show() override { ++*Shown; }
-  };
-  impl->SetControlFormFactory([&](const TIntfPtr<INxApplicationContext>&) {
-    return TIntfPtr<INxProfilerControlForm>(static_cast<INxProfilerControlForm*>(NxCreate<TForm>(&shown)));
-  });
-  EXPECT_FALSE(project->ShortCut({0x7B, true, false, true}));
-  EXPECT_FALSE(project->ShortCut({0x7A, true, true, true}));
-  EXPECT_TRUE(project->ShortCut({0x7B, true, true, true}));
-  EXPECT_TRUE(project->ShortCut({0x7B, true, true, true}));
-  EXPECT_EQ(shown, 2);
-
   // Recording makes the event file; the root context goes first, then the project's
   // dispose step deletes the file.
   IntfCast<INxProfilingHandler>(ace)->Start();
@@ -327,22 +312,9 @@ TEST(ProfilerProject, StartUpShortcutAndShutDown) {
   EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
 }
 
-// The shortcut exists only from start-up on: before it no key opens anything. Started
-// without ever being connected to an application context, the full shortcut fails with
-// the base's error and every other key passes on; disposing never-started is harmless.
-TEST(ProfilerProject, ShortcutBeforeStartUpAndWithoutAContext) {
+// Disposing an extension that never started is harmless and it has no store.
+TEST(ProfilerProject, DisposingNeverStartedIsHarmless) {
   TIntfPtr<INxProjectExtension> idle = TNxProfilerProject::New();
-  EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->ShortCut({0x7B, true, true, true}));
   EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->DataStore());
   EXPECT_NO_THROW(IntfCast<INxDisposable>(idle)->Dispose());
-
-  TProjectRun run;
-  run.Start();
-  auto& [temp, env, context, top, ext, project, trace] = run;
-  EXPECT_FALSE(project->ShortCut({0x7B, true, false, true}));
-  EXPECT_FALSE(project->ShortCut({0x7B, false, true, true}));
-  EXPECT_FALSE(project->ShortCut({0x7B, true, true, false}));
-  EXPECT_THROW(project->ShortCut({0x7B, true, true, true}), EProjectException);
-  context->Dispose();
-  IntfCast<INxDisposable>(ext)->Dispose();
 }

@@ -233,23 +233,57 @@ TEST_F(ProfilingFormTest, SwitchingTabsCarriesThreadSortAndWidths) {
 }
 
 TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
+  using nx_widgets::ssAlt;
+  using nx_widgets::ssCtrl;
+  using nx_widgets::ssShift;
   fForm.reset();
-  TProfilerProjectRun run;
   nx_widgets::TForm work(nullptr);
   work.SetBounds(0, 0, 200, 100);
   work.Show();
   auto profilingWindow = &TProfilerProjectRun::Window;
-  Press(VK_F12, nx_widgets::ssCtrl | nx_widgets::ssAlt);
+  // Before start-up no key opens anything.
+  Press(VK_F12, ssCtrl | ssShift | ssAlt);
   EXPECT_EQ(profilingWindow(), nullptr);
-  Press(VK_F12, nx_widgets::ssCtrl | nx_widgets::ssShift | nx_widgets::ssAlt);
+
+  auto run = std::make_unique<TProfilerProjectRun>();
+  // Only all three of Ctrl, Shift and Alt on F12.
+  const struct {
+    Word Key;
+    nx_widgets::TShiftState Shift;
+  } others[] = {{VK_F12, ssCtrl | ssAlt},   {VK_F12, ssCtrl | ssShift}, {VK_F12, ssShift | ssAlt},
+                {VK_F12, 0},                {VK_F11, ssCtrl | ssShift | ssAlt}};
+  for (const auto& o : others) {
+    Press(o.Key, o.Shift);
+    EXPECT_EQ(profilingWindow(), nullptr) << o.Key << " " << o.Shift;
+  }
+  Press(VK_F12, ssCtrl | ssShift | ssAlt);
   TNxProfilingForm* window = profilingWindow();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->Visible());
   EXPECT_EQ(window->WindowState(), nx_widgets::TWindowState::wsMaximized);
   EXPECT_EQ(window->Text(), u"Ulvex Profiler");
   EXPECT_TRUE(window->Frame(2)->MethodDetailHidden());
+  // Hidden and asked for again: the same window comes back.
+  window->Hide();
+  work.Show();
+  Press(VK_F12, ssCtrl | ssShift | ssAlt);
+  EXPECT_EQ(profilingWindow(), window);
+  EXPECT_TRUE(window->Visible());
 
-  run.Stop();
+  // The module unloads: the window goes and the keys open nothing more.
+  run->Stop();
+  EXPECT_EQ(profilingWindow(), nullptr);
+  work.Show();
+  Press(VK_F12, ssCtrl | ssShift | ssAlt);
+  EXPECT_EQ(profilingWindow(), nullptr);
+  run.reset();
+
+  // Started without an application context, the shortcut raises the base's error; the other
+  // keys pass on.
+  TProfilerProjectRun unconnected(false);
+  work.Show();
+  Press(VK_F12, ssCtrl | ssAlt);
+  EXPECT_THROW(Press(VK_F12, ssCtrl | ssShift | ssAlt), EProjectException);
   EXPECT_EQ(profilingWindow(), nullptr);
 }
 
