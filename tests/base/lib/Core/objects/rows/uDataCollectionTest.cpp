@@ -6,9 +6,12 @@
 #include <random>
 
 #include "base/lib/Core/objects/rows/uDataCollection.h"
+#include "base/lib/Core/objects/rows/uMonikerStandaloneData.h"
+#include "platform/runtime/IntfCast.h"
 #include "nx/zud/runtime/uError.h"
 #include "tests/base/lib/Core/DataCollectionTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TestObjectSpace.h"
 
 namespace {
 
@@ -418,11 +421,6 @@ TEST(DataCollectionOrder, UnsortingKeepsTheOrderAndResortingSortsAnew) {
   EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"a", u"b", u"0"}));
   c->SetSorted(true);
   EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"0", u"a", u"b"}));
-  // A key change of a row moves it in a sorted collection.
-  auto* a = static_cast<TTestItem*>(c->GetItem(1));
-  a->Key = u"c";
-  a->NotifyCollection(deChangeKey);
-  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"0", u"b", u"a"}));
 }
 
 TEST(DataCollectionOrder, KeyDataTypeOrderAndKeyDefinitionErrors) {
@@ -772,16 +770,56 @@ TEST(DataCollectionOrder, TextKeysOutsideThePlainCharacters) {
   }
 }
 
-// A row whose key changes tells its collection, as the moniker rows do after a change
-// of their data.
-class TRekeyedItem : public TTestItem {
- public:
-  using TTestItem::TTestItem;
-  void SetKey(const String& AKey) {
-    Key = AKey;
-    NotifyCollection(deChangeKey);
+// Rows of business objects ordered by their "NAME": an edit of a row writes the new name
+// into its object through the row (as the dataset posts a record), and the row tells its
+// collection that its key changed.
+struct TNamedRows {
+  TIntfPtr<INxKeysDefinition> Keys = CfxKeysDefinitionFactory::New();
+  explicit TNamedRows(TNxKeyDataType AType) {
+    TNxBusinessKeyDescRecord name;
+    name.SetName(u"NAME");
+    name.DataType = AType;
+    Keys->GetKeyDescriptions()->Add(name);
+  }
+  TNxDataItem* Row(const String& AName, const String& AId) {
+    TIntfPtr<TTestBusinessObject> object(NxCreate<TTestBusinessObject>(TGUID(), AId, nullptr));
+    object->SetNamedValue(u"NAME", AName);
+    TIntfPtr<INxBusinessMoniker> moniker = object->CreateMoniker();
+    IntfCast<INxMonikerKeysFacet>(moniker)->SetKeysDefinition(Keys);
+    return NxCreate<TNxMonikerStandaloneData>(moniker);
+  }
+  // The collection ordered by the name.
+  TIntfPtr<TNxDataCollection> Collection() {
+    auto c = NewCollection();
+    c->SetKeysDefinition(Keys);
+    c->SetOrder(1);
+    return c;
+  }
+  static void Rename(TNxDataItem* ARow, const String& AName) {
+    TNxParameters values;
+    values.GetOrCreateParam(dtString, u"NAME")->SetAsString(AName);
+    ARow->SetFieldValues(&values);
   }
 };
+
+TEST(DataCollectionOrder, AnEditedRowMovesOnlyInASortedCollection) {
+  TNamedRows named(ktString);
+  auto c = named.Collection();
+  for (const char16_t* k : {u"b", u"a", u"0"}) c->AddItem(named.Row(k, k));
+  TLinkCounter link;
+  c->RegisterLink(link.Event(), true);
+  // Unsorted, the row stays where it is.
+  TNamedRows::Rename(c->GetItem(1), u"c");
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"b", u"a", u"0"}));
+  c->SetSorted(true);
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"0", u"b", u"a"}));
+  // Sorted, it moves to its new place and the links hear of it.
+  const int calls = link.calls;
+  TNamedRows::Rename(c->GetItem(0), u"d");
+  EXPECT_EQ(Ids(c.get()), (std::vector<String>{u"b", u"a", u"0"}));
+  EXPECT_GT(link.calls, calls);
+  c->RegisterLink(link.Event(), false);
+}
 
 TEST(DataCollectionOrder, RandomKeyChangesPutTheRowBeforeTheFirstEqualKey) {
   std::mt19937 rnd(90210);
@@ -795,25 +833,25 @@ TEST(DataCollectionOrder, RandomKeyChangesPutTheRowBeforeTheFirstEqualKey) {
     for (bool descending : {false, true}) {
       SCOPED_TRACE(testing::Message() << int(type) << " " << descending);
       const int dir = descending ? -1 : 1;
-      auto c = NewCollection();
-      std::vector<TRekeyedItem*> rows;
+      TNamedRows named(type);
+      auto c = named.Collection();
+      std::vector<TNxDataItem*> rows;
       for (int i = 0; i < 12; ++i) {
-        rows.push_back(NxCreate<TRekeyedItem>(randomKey(type), u"id" + IntToStr(100 + i)));
+        rows.push_back(named.Row(randomKey(type), u"id" + IntToStr(100 + i)));
         c->AddItem(rows.back());
       }
-      c->SetKeyDataType(type);
       c->SetDescendingOrder(descending);
       c->SetSorted(true);
       std::vector<TNxDataItem*> model;
       for (Integer i = 0; i < c->GetCount(); ++i) model.push_back(c->GetItem(i));
       for (int step = 0; step < 400; ++step) {
-        TRekeyedItem* row = rows[std::uniform_int_distribution<size_t>(0, rows.size() - 1)(rnd)];
+        TNxDataItem* row = rows[std::uniform_int_distribution<size_t>(0, rows.size() - 1)(rnd)];
         const String key = randomKey(type);
         model.erase(std::find(model.begin(), model.end(), row));
         const auto at = std::find_if(model.begin(), model.end(),
                                      [&](TNxDataItem* r) { return dir * RefCompare(type, r->GetKey(), key) >= 0; });
         model.insert(at, row);
-        row->SetKey(key);
+        TNamedRows::Rename(row, key);
         ASSERT_EQ(c->GetCount(), Integer(model.size()));
         for (Integer i = 0; i < c->GetCount(); ++i) ASSERT_EQ(c->GetItem(i), model[size_t(i)]) << step << " " << i;
       }
