@@ -1,6 +1,8 @@
-// The control library's actions: the short cut kept aside while disabled, debounced clicks
-// through the message queue, the per-thread execution count, the hint with the short cut, and
-// the small settings around them (tool control, caption taken from the name, context).
+// The control library's actions: the short cut kept aside while disabled, the per-thread
+// execution count, the hint with the short cut, the menu items made for actions (their short
+// cut pressed twice runs the action once, through the queue; the clicks on the buttons made
+// for actions: the action-list controller's tests), and the small settings around them (tool
+// control, caption taken from the name, context).
 #include "nx/nvcl/controls/uNCLActions.h"
 
 #include "base/lib/Core/frame/context/uAppContext.h"
@@ -89,76 +91,6 @@ TEST_F(ActionsTest, ADisabledActionKeepsItsShortCutAsideAndGetsItBack) {
   EXPECT_EQ(later.ShortCut(), 0);
 }
 
-// A control of a form whose click is the action's click handler, wired as the action-list
-// controller (a layer above this one) wires the controls it makes.
-struct TClickFixture {
-  TForm Form{nullptr};
-  TWinControl* Button = nullptr;
-  explicit TClickFixture(TNCLCustAction& AAction) {
-    Form.SetBounds(100, 100, 300, 200);
-    Button = new TWinControl(&Form);
-    Button->SetBounds(10, 10, 100, 30);
-    Button->SetParent(&Form);
-    Button->OnClick = [&AAction](TObject* ASender) { AAction.StandardClickEvent(ASender); };
-    Form.ShowForm();
-  }
-  void QueueClick(TApplication& AApp, int AX, int AY) { nvcl_test::QueueClick(AApp, *Button, AX, AY); }
-};
-
-TEST_F(ActionsTest, TwoQuickClicksExecuteTheActionOnce) {
-  TNCLAction action(nullptr);
-  int runs = 0;
-  TObject* sender = nullptr;
-  action.OnExecute = [&](TObject*) {
-    ++runs;
-    sender = action.ClickSender();
-  };
-  TClickFixture f(action);
-
-  // Both clicks reach the queue before it is handled (at two places: no double-click).
-  f.QueueClick(fApp, 5, 5);
-  f.QueueClick(fApp, 60, 20);
-  EXPECT_EQ(runs, 0);
-  fApp.ProcessMessages();
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(sender, f.Button) << "the execution answers the first click";
-  EXPECT_EQ(action.ClickSender(), nullptr);
-  EXPECT_EQ(DelayedEventCount(), 0);
-
-  // Later on the virtual clock, a click executes again.
-  fApp.AdvanceClock(1000);
-  f.QueueClick(fApp, 5, 5);
-  fApp.ProcessMessages();
-  EXPECT_EQ(runs, 2);
-}
-
-TEST_F(ActionsTest, AClickStillQueuedWhenTheActionIsFreedIsDropped) {
-  auto* action = new TNCLAction(nullptr);
-  int runs = 0;
-  action->OnExecute = [&](TObject*) { ++runs; };
-  action->StandardClickEvent(nullptr);  // queued
-  EXPECT_EQ(DelayedEventCount(), 1);
-  TObject::Free(action);
-  EXPECT_EQ(DelayedEventCount(), 0);
-  fApp.ProcessMessages();  // the queued message finds no window (no use of the freed action)
-  EXPECT_EQ(runs, 0);
-}
-
-TEST_F(ActionsTest, ClicksThatArriveWhileTheActionRunsAreIgnored) {
-  TNCLAction action(nullptr);
-  int runs = 0;
-  TClickFixture* fixture = nullptr;
-  action.OnExecute = [&](TObject*) {
-    if (++runs == 1) fixture->QueueClick(fApp, 60, 20);  // the user clicks again meanwhile
-  };
-  TClickFixture f(action);
-  fixture = &f;
-  f.QueueClick(fApp, 5, 5);
-  fApp.ProcessMessages();
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(fApp.QueueLength(), 0);
-}
-
 TEST_F(ActionsTest, TheExecutionCountIsPerThreadAndFallsBackAfterAnException) {
   TNCLAction outer(nullptr), inner(nullptr);
   std::vector<int> seen;
@@ -184,25 +116,6 @@ TEST_F(ActionsTest, TheExecutionCountIsPerThreadAndFallsBackAfterAnException) {
   inner.OnExecute = [](TObject*) { throw std::runtime_error("selhalo"); };
   EXPECT_THROW(outer.Execute(), std::runtime_error);
   EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
-}
-
-TEST_F(ActionsTest, AClickWhoseExecutionRaisesLeavesNothingPending) {
-  TNCLAction action(nullptr);
-  int runs = 0;
-  action.OnExecute = [&](TObject*) {
-    ++runs;
-    throw std::runtime_error("chyba");
-  };
-  TClickFixture f(action);
-  f.QueueClick(fApp, 5, 5);
-  EXPECT_THROW(fApp.ProcessMessages(), std::runtime_error);
-  EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
-  EXPECT_EQ(DelayedEventCount(), 0);
-  action.OnExecute = [&](TObject*) { ++runs; };
-  fApp.AdvanceClock(1000);
-  f.QueueClick(fApp, 5, 5);
-  fApp.ProcessMessages();
-  EXPECT_EQ(runs, 2);
 }
 
 // The hint a user sees when the mouse rests on a button of the action: the short part of the

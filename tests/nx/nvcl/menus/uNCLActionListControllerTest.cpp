@@ -4,7 +4,8 @@
 // from within a refresh, the hidden box's width, the box widened to its widest control,
 // every made control showing its hint, the buttons' heights and the box's width at other
 // resolutions, tool controls connected (their hint cut to its first line), let go of, and
-// left with their action when the controller goes, and the picture of a controller-built box.
+// left with their action when the controller goes, clicks on a made button run its action
+// once through the queue, and the picture of a controller-built box.
 #include "nx/nvcl/menus/uNCLActionListController.h"
 
 #include "nx/nvcl/buttons/uNCLCheckBox.h"
@@ -12,7 +13,10 @@
 #include "nx/nvcl/menus/uNxComboButton.h"
 #include "nx/nvcl/controls/uNxPanel.h"
 #include "nx/nvcl/buttons/uNxSpeedButton.h"
+#include "nx/nvcl/style/iNCLFunc.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
+
+#include <stdexcept>
 
 namespace nvcl_test {
 namespace action_list_controller_test {
@@ -468,6 +472,82 @@ TEST_F(ActionListControllerTest, FreedActionsAndBoxesLeaveNothingBehind) {
   EXPECT_EQ(MenuNames(), (std::vector<String>{u"-", u"MHelp"}));
   Controller().RefreshActions();
   EXPECT_EQ(Controller().Controls().size(), 1u);
+}
+
+// Clicks on a button the controller made: however many reach the queue before the first is
+// handled, the action runs once, from the queue, and answers the first click's button.
+TEST_F(ActionListControllerTest, QuickClicksOnAMadeButtonRunTheActionOnce) {
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  TObject* sender = nullptr;
+  save->OnExecute = [&](TObject*) {
+    fExecuted.push_back(u"Save");
+    sender = save->ClickSender();
+  };
+  Connect();
+  TControl* button = Controller().Controls().at(0);
+  // Both clicks reach the queue before it is handled (at two places: no double-click).
+  QueueClick(fApp, *button, 5, 5);
+  QueueClick(fApp, *button, 40, 12);
+  EXPECT_TRUE(fExecuted.empty());
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted, std::vector<String>{u"Save"});
+  EXPECT_EQ(sender, button);
+  EXPECT_EQ(save->ClickSender(), nullptr);
+  EXPECT_EQ(DelayedEventCount(), 0);
+
+  // A click the user makes while the action runs is ignored as well.
+  save->OnExecute = [&](TObject*) {
+    fExecuted.push_back(u"Save");
+    if (fExecuted.size() == 2) QueueClick(fApp, *button, 40, 12);
+  };
+  fApp.AdvanceClock(1000);
+  QueueClick(fApp, *button, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted.size(), 2u);
+  EXPECT_EQ(fApp.QueueLength(), 0);
+
+  // Later on the clock a click runs it again.
+  fApp.AdvanceClock(1000);
+  QueueClick(fApp, *button, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted.size(), 3u);
+}
+
+// An action freed while its click waits in the queue: the click is dropped and nothing
+// touches the freed action.
+TEST_F(ActionListControllerTest, AClickQueuedWhenItsActionIsFreedIsDropped) {
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  Connect();
+  QueueClick(fApp, *Controller().Controls().at(0), 5, 5);
+  // The press and the release are handled; the action's run waits in the queue.
+  for (int i = 0; i < 10 && DelayedEventCount() == 0 && fApp.ProcessMessage(); ++i) {
+  }
+  ASSERT_EQ(DelayedEventCount(), 1);
+  EXPECT_TRUE(fExecuted.empty());
+  delete save;
+  EXPECT_EQ(DelayedEventCount(), 0);
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fExecuted.empty());
+}
+
+// An execution that raises leaves no click pending: the next click runs the action again.
+TEST_F(ActionListControllerTest, AClickWhoseActionRaisesLeavesNothingPending) {
+  auto* save = Add<TNCLAction>(u"Save", u"Uložiť");
+  save->OnExecute = [&](TObject*) {
+    fExecuted.push_back(u"Save");
+    throw std::runtime_error("chyba");
+  };
+  Connect();
+  TControl* button = Controller().Controls().at(0);
+  QueueClick(fApp, *button, 5, 5);
+  EXPECT_THROW(fApp.ProcessMessages(), std::runtime_error);
+  EXPECT_EQ(TActionExecuteDeep::Deep(), 0);
+  EXPECT_EQ(DelayedEventCount(), 0);
+  save->OnExecute = [&](TObject*) { fExecuted.push_back(u"Save"); };
+  fApp.AdvanceClock(1000);
+  QueueClick(fApp, *button, 5, 5);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fExecuted.size(), 2u);
 }
 
 // A vertical box made by the controller: two buttons, a separator, a check box, a combo
