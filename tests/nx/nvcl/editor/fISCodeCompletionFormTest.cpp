@@ -277,32 +277,16 @@ TEST_F(CodeComplFormTest, ChoosingHandsTheEntityBackOnlyWithASelectedRow) {
   list.DoCompletion();
   EXPECT_FALSE(list.Visible());
   EXPECT_TRUE(chosen.empty());
-  // The list's own keys (the window never takes the focus from the editor, so no key of the
-  // user reaches the list; the form's owner hands them on): Tab and Enter choose, Esc hides.
-  list.Show();
-  list.ListBox()->SetItemIndex(1);
-  list.lbCompletionKeyDown(VK_TAB);
-  ASSERT_EQ(chosen.size(), 1u);
-  EXPECT_EQ(chosen[0].first->NameEnt(), u"ShowMessage");
-  EXPECT_EQ(chosen[0].second, 1);
-  EXPECT_FALSE(list.Visible());
-  list.Show();
-  list.lbCompletionKeyDown(VK_ESCAPE);
-  EXPECT_FALSE(list.Visible());
-  EXPECT_EQ(chosen.size(), 1u);
-  list.Show();
-  list.lbCompletionKeyDown(VK_RETURN);
-  ASSERT_EQ(chosen.size(), 2u);
   // A double-click on a row chooses that row.
   list.Show();
   const int rowHeight = list.ListBox()->ItemHeight();
   TUserInput::Click(*list.ListBox(), 10, rowHeight / 2);
   TUserInput::Click(*list.ListBox(), 10, rowHeight / 2);
-  ASSERT_EQ(chosen.size(), 3u);
-  EXPECT_EQ(chosen[2].second, 0);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].second, 0);
+  EXPECT_EQ(static_cast<TObject*>(chosen[0].first), list.ListBox()->ItemObject(0));
   EXPECT_FALSE(list.Visible());
 }
-
 
 TEST_F(CodeComplFormTest, RowsShowKindWordsInTheirColoursAndTheFilterPartInRed) {
   nx_test::TTempFolder folder("nvcl_code_compl");

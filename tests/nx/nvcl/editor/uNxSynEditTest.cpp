@@ -348,7 +348,32 @@ TEST_F(SynEditTest, TheListKeysMoveTheChoiceAndEnterReplacesTheWord) {
   EXPECT_EQ(e.LineCount(), 22);  // Enter made no line break
   EXPECT_EQ(e.CaretCol(), 10);
 
+  // The list's own keys reach it through the editor, which keeps the focus: Tab chooses the
+  // selected row like Enter and puts no tab into the text.
+  e.SetCaretPos(20, 7);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  ASSERT_EQ(list->ListBox()->Count(), 2);
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(e.Line(20), u"  Obj.Show");
+  EXPECT_EQ(e.CaretCol(), 10);
+  EXPECT_TRUE(e.Focused());
+  // Esc hides the list and leaves the text.
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  TUserInput::PressKey(VK_ESCAPE);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_EQ(e.Line(20), u"  Obj.Show");
+  // With the list closed Tab is the editor's own key again.
+  TUserInput::PressKey(VK_TAB);
+  EXPECT_NE(e.Line(20), u"  Obj.Show");
+
   // A click into the editor closes the list.
+  e.SetLinesText(kSynEditScript);
+  e.SetCaretPos(20, 2);
+  TUserInput::TypeText(u"Obj.Show");
   TUserInput::PressKey(VK_SPACE, ssCtrl);
   ASSERT_TRUE(e.CompletionListOpen());
   TUserInput::Click(e, 40, 40);
