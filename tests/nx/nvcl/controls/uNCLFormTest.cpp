@@ -7,6 +7,7 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
+#include <optional>
 #include <limits>
 
 namespace nvcl_test {
@@ -211,23 +212,34 @@ TEST_F(NCLFormTest, NoBordersWhileTheStyleServicesAreOff) {
   EXPECT_EQ(form.NonClientWidths(), TSpacing{});
 }
 
+// The accelerator keys of the keyboard: Alt with a letter reaches the form's controls as a
+// dialog character, with or without the hook; the letter alone is typed, not an accelerator.
 TEST_F(NCLFormTest, MenuAcceleratorsAnswerOnlyWithAlt) {
-  TNCLForm form(nullptr);
-  auto* child = new TAcceleratedChild(&form);
-  child->SetParent(&form);
-  form.SetBounds(0, 0, 200, 100);
-  form.Show();
-  // Without the hook every dialog character reaches the controls.
-  EXPECT_EQ(form.Perform(CM_DIALOGCHAR, u'd', 0), 1);
-  EXPECT_EQ(child->Taken, 1);
-  TStyled styled;
-  EXPECT_EQ(form.Perform(CM_DIALOGCHAR, u'd', 0), 0) << "a plain letter is no accelerator";
-  EXPECT_EQ(child->Taken, 1);
-  EXPECT_EQ(form.Perform(CM_DIALOGCHAR, u'd', kDialogCharAltDown), 1);
-  EXPECT_EQ(child->Taken, 2);
+  for (const bool withHook : {false, true}) {
+    SCOPED_TRACE(withHook ? "styled" : "plain");
+    std::optional<TStyled> styled;
+    if (withHook) styled.emplace();
+    TNCLForm form(nullptr);
+    auto* child = new TAcceleratedChild(&form);
+    child->SetParent(&form);
+    child->SetBounds(0, 0, 50, 20);
+    auto* focus = new TWinControl(&form);
+    focus->SetParent(&form);
+    focus->SetBounds(0, 30, 50, 20);
+    focus->SetTabStop(true);
+    form.SetBounds(0, 0, 200, 100);
+    form.Show();
+    focus->SetFocus();
+    TUserInput::TypeText(u"d");
+    EXPECT_EQ(child->Taken, 0) << "a plain letter is no accelerator";
+    TUserInput::PressKey('D', ssAlt);
+    EXPECT_EQ(child->Taken, 1);
+  }
   // Plain forms get the same hook.
+  TStyled styled;
   TForm plain(nullptr);
-  EXPECT_EQ(plain.Perform(CM_DIALOGCHAR, u'd', 0), 0);
+  plain.SetBounds(0, 0, 200, 100);
+  plain.Show();
   EXPECT_NE(nx_styles::TStyleEngine::HookOf(&plain), nullptr);
 }
 
@@ -236,18 +248,19 @@ TEST_F(NCLFormTest, SizeOfAMinimisedFormIsIgnoredOnlyWithoutAMainForm) {
   TNotingForm form(nullptr);
   form.SetBounds(0, 0, 200, 100);
   form.Show();
-  // Counted from here: sizing the form sent its own WM_SIZE.
+  // Counted from here.
   form.Seen.clear();
   auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
-  form.Perform(WM_SIZE);
+  form.SetBounds(0, 0, 220, 100);
   EXPECT_EQ(sizes(), 1) << "a normal form";
   form.SetWindowState(TWindowState::wsMinimized);
-  form.Perform(WM_SIZE, 1);
   EXPECT_EQ(sizes(), 1) << "minimised in a host without a main form";
+  form.SetWindowState(TWindowState::wsNormal);
+  EXPECT_EQ(sizes(), 2) << "restored";
   TForm main(nullptr);
   Application().SetMainForm(&main);
-  form.Perform(WM_SIZE, 1);
-  EXPECT_EQ(sizes(), 2) << "minimised with a main form";
+  form.SetWindowState(TWindowState::wsMinimized);
+  EXPECT_EQ(sizes(), 3) << "minimised with a main form";
   Application().SetMainForm(nullptr);
 }
 
