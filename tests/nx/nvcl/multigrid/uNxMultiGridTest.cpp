@@ -3,6 +3,7 @@
 // visible-line filter with its menu and hidden columns freed meanwhile, column resizing, the
 // default column widths, options, framework messages and the vertical bar; the data link's
 // modified flag and reset, and the layout sinks.
+#include "nx/nvcl/controls/uCtlFunc.h"
 #include "nx/nvcl/style/uNxDisplaySettings.h"
 #include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
@@ -266,9 +267,10 @@ TEST_F(MultiGridControlTest, OptionsMessagesAndTheScrollBar) {
   fGrid.SetOptions(fGrid.Options() & ~GridOption(TNxMultiGridOption::goMultiSelect));
   EXPECT_EQ(fGrid.SelectedRows().Count(), 0);
 
-  EXPECT_EQ(fGrid.Perform(NXM_GRIDSETREADONLY, 1), 1);
+  // The framework's read-only switch of a control asks the grid, which switches itself.
+  EXPECT_TRUE(CFxCtrls::SetReadOnly(&fGrid, true));
   EXPECT_TRUE(fGrid.ReadOnly());
-  fGrid.Perform(NXM_GRIDSETREADONLY, 0);
+  EXPECT_TRUE(CFxCtrls::SetReadOnly(&fGrid, false));
   EXPECT_FALSE(fGrid.ReadOnly());
 
   fGrid.HandleNeeded();
