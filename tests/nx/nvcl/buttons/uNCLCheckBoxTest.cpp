@@ -175,7 +175,6 @@ TEST_F(CheckBoxTest, AHiddenFieldIsNeverWrittenAndKeepsTheBoxDisabled) {
   fDataSet->Edit();
   hidden.DataLink()->Modified();
   hidden.DataLink()->UpdateRecord();
-  hidden.Perform(CM_EXIT);
   EXPECT_EQ(fDataSet->FieldByName(u"NOTE")->AsString(), u"tajné");
   fDataSet->Cancel();
 
@@ -211,8 +210,8 @@ TEST_F(CheckBoxTest, LeavingWritesAPendingChangeAndAFailureKeepsTheFocus) {
     };
     box.SetFocus();
     fDataSet->Edit();
-    box.Perform(BM_SETCHECK, BST_UNCHECKED);  // shown, not yet written
-    box.DataLink()->Modified();
+    TUserInput::PressKey(VK_SPACE);  // shown, not yet written
+    ASSERT_FALSE(box.Checked()) << c.What;
     if (c.Raise && !c.Abort) {
       EXPECT_THROW(other.SetFocus(), Exception) << c.What;
       EXPECT_TRUE(box.Focused()) << c.What;
@@ -452,7 +451,8 @@ TEST_F(CheckBoxTest, RulesAtTheirEdges) {
   TUserInput::PressKey(VK_BACK);
   EXPECT_EQ(fDataSet->State(), dsEdit);
   EXPECT_TRUE(flag.Checked());
-  flag.Perform(BM_SETCHECK, BST_UNCHECKED);
+  TUserInput::PressKey(VK_SPACE);
+  EXPECT_FALSE(flag.Checked());
   TUserInput::PressKey(VK_ESCAPE);
   EXPECT_TRUE(flag.Checked());
   fDataSet->Cancel();

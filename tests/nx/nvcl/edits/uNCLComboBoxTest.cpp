@@ -481,8 +481,10 @@ TEST_F(NCLComboBoxTest, ClipboardActionsAreGuarded) {
   Clipboard().SetAsText(u"nový");
   // Refused silently: read-only, or a style without an edit part.
   c.SetReadOnly(true);
-  c.Perform(WM_PASTE);
+  TUserInput::PressKey('V', nx_widgets::ssCtrl);
+  TUserInput::PressKey(VK_INSERT, nx_widgets::ssShift);
   EXPECT_EQ(c.Text(), u"pôvodný");
+  EXPECT_TRUE(c.Log.empty());
   c.SetReadOnly(false);
   c.SetFocus();
   c.SelectAll();
