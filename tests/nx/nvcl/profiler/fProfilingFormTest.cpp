@@ -239,7 +239,7 @@ TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
   fForm.reset();
   nx_widgets::TForm work(nullptr);
   work.SetBounds(0, 0, 200, 100);
-  work.Show();
+  work.ShowForm();
   auto profilingWindow = &TProfilerProjectRun::Window;
   // Before start-up no key opens anything.
   Press(VK_F12, ssCtrl | ssShift | ssAlt);
@@ -265,7 +265,7 @@ TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
   EXPECT_TRUE(window->Frame(2)->MethodDetailHidden());
   // Hidden and asked for again: the same window comes back.
   window->Hide();
-  work.Show();
+  work.ShowForm();
   Press(VK_F12, ssCtrl | ssShift | ssAlt);
   EXPECT_EQ(profilingWindow(), window);
   EXPECT_TRUE(window->Visible());
@@ -273,7 +273,7 @@ TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
   // The module unloads: the window goes and the keys open nothing more.
   run->Stop();
   EXPECT_EQ(profilingWindow(), nullptr);
-  work.Show();
+  work.ShowForm();
   Press(VK_F12, ssCtrl | ssShift | ssAlt);
   EXPECT_EQ(profilingWindow(), nullptr);
   run.reset();
@@ -281,7 +281,7 @@ TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
   // Started without an application context, the shortcut raises the base's error; the other
   // keys pass on.
   TProfilerProjectRun unconnected(false);
-  work.Show();
+  work.ShowForm();
   Press(VK_F12, ssCtrl | ssAlt);
   EXPECT_THROW(Press(VK_F12, ssCtrl | ssShift | ssAlt), EProjectException);
   EXPECT_EQ(profilingWindow(), nullptr);
