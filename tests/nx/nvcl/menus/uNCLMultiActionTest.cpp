@@ -167,13 +167,18 @@ TEST_F(MultiActionTest, ShortCutsRunTheirItemsOnceThroughTheQueue) {
 
 TEST_F(MultiActionTest, AnActionFreedWithAClickQueuedRunsNothing) {
   TNxMultiAction* action = NewExports(true);
-  // Called directly: no user input frees the action between the press and the queued run.
-  EXPECT_TRUE(fMenu->IsShortCut(ShortCut(u'1', ssCtrl)));
+  // Ctrl+1 reaches the queue; its key down is handled, the item's run waits behind it.
+  TUserInput::KeyDown(VK_CONTROL);
+  QueueKeyPresses(fApp, u'1', 1);
+  for (int i = 0; i < 10 && nx_nvcl::DelayedEventCount() == 0 && fApp.ProcessMessage(); ++i) {
+  }
+  ASSERT_EQ(nx_nvcl::DelayedEventCount(), 1);
   delete action;  // its menu item goes with it
   EXPECT_EQ(fMenu->Items()->Count(), 0);
+  EXPECT_EQ(nx_nvcl::DelayedEventCount(), 0);
+  TUserInput::KeyUp(VK_CONTROL);
   fApp.ProcessMessages();
   EXPECT_TRUE(fExecuted.empty());
-  EXPECT_EQ(nx_nvcl::DelayedEventCount(), 0);
 }
 
 TEST_F(MultiActionTest, ShiftOfTheShortCutAsksTheChoiceDialogOnce) {
