@@ -1,9 +1,9 @@
 // The whisperer's drop-down on a real X server: shown beside its edit as an override-redirect
 // window that the X keyboard focus never reaches; the arrow keys typed into the edit's form
-// and forwarded by the edit move the list's choice, and a click on a row accepts it while
-// the focus stays in the edit.
+// and handed on by the library's edit move the list's choice, and a click on a row closes
+// the list while the focus stays in the edit.
 #include "nx/nvcl/edits/uNxRollComboEditPopup.h"
-#include "platform/widgets/controls/Edits.h"
+#include "nx/nvcl/edits/uNCLEdit.h"
 #include "platform/widgets/menus/Menus.h"
 #include "tests/nx/nvcl/HostTestFakes.h"
 #include "tests/platform/widgets/screen/ScreenTestSupport.h"
@@ -23,22 +23,12 @@ class TScreenWhisperRoll : public host_fakes::TTestRoll {
   Integer GetWhispererMinWidth() override { return 240; }
 };
 
-// An edit that forwards its key-downs to its drop-down while that is shown, as the library's
-// edit does with its pop-up: the keys themselves come from the X server.
-class TScreenRollEdit : public TCustomEdit {
+// The library's edit with the roll's list as its pop-up, as the roll edits make it: while the
+// list is shown the edit hands it the keys it gets from the X server.
+class TScreenRollEdit : public nx_nvcl::TNxEdit {
  public:
-  using TCustomEdit::TCustomEdit;
-  nx_nvcl::TNxRollComboEditPopup* Popup = nullptr;
-
- protected:
-  void KeyDown(Word& AKey, TShiftState AShift) override {
-    if (Popup && Popup->Visible() && (AKey == VK_DOWN || AKey == VK_UP)) {
-      Popup->KeyDown(AKey, AShift);
-      AKey = 0;
-      return;
-    }
-    TCustomEdit::KeyDown(AKey, AShift);
-  }
+  using nx_nvcl::TNxEdit::TNxEdit;
+  nx_nvcl::TNCLPopupWindow* CreatePopupWindow() override { return new nx_nvcl::TNxRollComboEditPopup(this); }
 };
 
 using ScreenRollPopupTest = ScreenTest;
@@ -52,14 +42,9 @@ TEST_F(ScreenRollPopupTest, TheListDropsDownWithoutTakingTheFocusFromTheEdit) {
   edit.SetParent(&form);
   edit.SetBounds(10, 10, 240, 24);
   auto roll = TIntfPtr<TScreenWhisperRoll>(NxCreate<TScreenWhisperRoll>());
-  auto* popup = new nx_nvcl::TNxRollComboEditPopup(&edit);
-  edit.Popup = popup;
+  auto* popup = dynamic_cast<nx_nvcl::TNxRollComboEditPopup*>(edit.GetPopupWindow());
+  ASSERT_NE(popup, nullptr);
   popup->SetOnGetRollEvent([&] { return TIntfPtr<INxRoll>(static_cast<INxRoll*>(roll.get())); });
-  std::vector<bool> closed;
-  popup->OnCloseUp = [&](bool AAccept) {
-    closed.push_back(AAccept);
-    popup->Hide();
-  };
   form.SetActiveControl(&edit);
   form.ShowForm();
   ASSERT_TRUE(PumpUntil([&] { return fX->Viewable(XWindow(form)) && fX->InputFocus() == XWindow(form); }))
@@ -79,8 +64,7 @@ TEST_F(ScreenRollPopupTest, TheListDropsDownWithoutTakingTheFocusFromTheEdit) {
   const TRect row = popup->ListBox()->RowRect(1);
   const TPoint p = ClientToScreen(*popup->ListBox(), TPoint{30, row.Top + row.Height() / 2});
   XDoTool({"mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "1"});
-  EXPECT_TRUE(PumpUntil([&] { return !closed.empty(); }));
-  EXPECT_EQ(closed, (std::vector<bool>{true}));
+  EXPECT_TRUE(PumpUntil([&] { return !popup->Visible(); })) << "the click did not close the list";
   EXPECT_EQ(popup->ListBox()->ItemIndex(), 1);
   EXPECT_EQ(fX->InputFocus(), XWindow(form));
   EXPECT_TRUE(edit.Focused());
