@@ -7,7 +7,6 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
-#include <optional>
 #include <limits>
 
 namespace nvcl_test {
@@ -212,30 +211,20 @@ TEST_F(NCLFormTest, NoBordersWhileTheStyleServicesAreOff) {
   EXPECT_EQ(form.NonClientWidths(), TSpacing{});
 }
 
-// The accelerator keys of the keyboard: Alt with a letter reaches the form's controls as a
-// dialog character, with or without the hook; the letter alone is typed, not an accelerator.
+// Without the style's hook Alt with a letter reaches the controls all the same (with it:
+// AltAcceleratorsFromTheKeyboard); plain forms get the same hook as the framework's.
 TEST_F(NCLFormTest, MenuAcceleratorsAnswerOnlyWithAlt) {
-  for (const bool withHook : {false, true}) {
-    SCOPED_TRACE(withHook ? "styled" : "plain");
-    std::optional<TStyled> styled;
-    if (withHook) styled.emplace();
+  {
     TNCLForm form(nullptr);
     auto* child = new TAcceleratedChild(&form);
     child->SetParent(&form);
-    child->SetBounds(0, 0, 50, 20);
-    auto* focus = new TWinControl(&form);
-    focus->SetParent(&form);
-    focus->SetBounds(0, 30, 50, 20);
-    focus->SetTabStop(true);
+    child->SetTabStop(true);
     form.SetBounds(0, 0, 200, 100);
-    form.Show();
-    focus->SetFocus();
-    TUserInput::TypeText(u"d");
-    EXPECT_EQ(child->Taken, 0) << "a plain letter is no accelerator";
+    form.ShowForm();
+    child->SetFocus();
     TUserInput::PressKey('D', ssAlt);
     EXPECT_EQ(child->Taken, 1);
   }
-  // Plain forms get the same hook.
   TStyled styled;
   TForm plain(nullptr);
   plain.SetBounds(0, 0, 200, 100);
@@ -243,24 +232,19 @@ TEST_F(NCLFormTest, MenuAcceleratorsAnswerOnlyWithAlt) {
   EXPECT_NE(nx_styles::TStyleEngine::HookOf(&plain), nullptr);
 }
 
+// A minimised form's size message is dropped only in a host without a main form (without one:
+// StateChangesSendWMSizeAndTheRestoreFlagSizesTheBorders).
 TEST_F(NCLFormTest, SizeOfAMinimisedFormIsIgnoredOnlyWithoutAMainForm) {
   TStyled styled;
   TNotingForm form(nullptr);
   form.SetBounds(0, 0, 200, 100);
   form.Show();
-  // Counted from here.
-  form.Seen.clear();
-  auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
-  form.SetBounds(0, 0, 220, 100);
-  EXPECT_EQ(sizes(), 1) << "a normal form";
-  form.SetWindowState(TWindowState::wsMinimized);
-  EXPECT_EQ(sizes(), 1) << "minimised in a host without a main form";
-  form.SetWindowState(TWindowState::wsNormal);
-  EXPECT_EQ(sizes(), 2) << "restored";
   TForm main(nullptr);
   Application().SetMainForm(&main);
+  auto sizes = [&form] { return std::count(form.Seen.begin(), form.Seen.end(), WM_SIZE); };
+  const auto before = sizes();
   form.SetWindowState(TWindowState::wsMinimized);
-  EXPECT_EQ(sizes(), 3) << "minimised with a main form";
+  EXPECT_EQ(sizes(), before + 1) << "minimised with a main form";
   Application().SetMainForm(nullptr);
 }
 

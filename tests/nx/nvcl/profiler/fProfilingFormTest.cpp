@@ -251,7 +251,7 @@ TEST_F(ProfilingFormTest, TheProfilerShortCutOpensTheWindowThroughTheKeys) {
     Word Key;
     nx_widgets::TShiftState Shift;
   } others[] = {{VK_F12, ssCtrl | ssAlt},   {VK_F12, ssCtrl | ssShift}, {VK_F12, ssShift | ssAlt},
-                {VK_F12, 0},                {VK_F11, ssCtrl | ssShift | ssAlt}};
+                {VK_F12, 0},                {VK_F12 - 1, ssCtrl | ssShift | ssAlt}};
   for (const auto& o : others) {
     Press(o.Key, o.Shift);
     EXPECT_EQ(profilingWindow(), nullptr) << o.Key << " " << o.Shift;
