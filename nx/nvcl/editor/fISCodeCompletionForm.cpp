@@ -179,11 +179,14 @@ void TNxCodeComplForm::DoCompletion() {
   fOnCompletion(this, static_cast<TJBParEntity*>(lbCompletion->ItemObject(index)), index);
 }
 
-void TNxCodeComplForm::lbCompletionKeyDown(Word AKey) {
+bool TNxCodeComplForm::lbCompletionKeyDown(Word AKey) {
   if (AKey == VK_TAB || AKey == VK_RETURN)
     DoCompletion();
   else if (AKey == VK_ESCAPE)
     Hide();
+  else
+    return false;
+  return true;
 }
 
 void TNxCodeComplForm::lbCompletionDblClick() {

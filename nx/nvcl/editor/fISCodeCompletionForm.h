@@ -75,8 +75,9 @@ class TNxCodeComplForm : public nx_widgets::TNoActivatePopup {
   // Hides the window; with a selected row and OnCompletion: OnCompletion(the row's
   // entity, its index).
   void DoCompletion();
-  // The list's keys: Tab or Enter choose, Esc hides.
-  void lbCompletionKeyDown(Word AKey);
+  // The list's keys: Tab or Enter choose, Esc hides; answers whether the key was one of
+  // them. The list never has the focus: the editor hands it the keys while it is shown.
+  bool lbCompletionKeyDown(Word AKey);
   // A double click on the list chooses: the form's OnKeyPress hears Enter, then the choice.
   void lbCompletionDblClick();
 

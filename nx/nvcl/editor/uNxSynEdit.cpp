@@ -357,7 +357,11 @@ void TNxCustomSynEdit::KeyDown(Word& AKey, TShiftState AShift) {
       case VK_PRIOR: list->SetItemIndex(std::max(0, list->ItemIndex() - page)); break;
       case VK_RETURN: fCodeCompletionForm->DoCompletion(); break;
       case VK_ESCAPE: HideCodeCompletion(); break;
-      default: TNALSynEdit::KeyDown(AKey, AShift); return;
+      default:
+        // The list never takes the focus: its own keys (Tab) come from here.
+        if (fCodeCompletionForm->lbCompletionKeyDown(AKey)) break;
+        TNALSynEdit::KeyDown(AKey, AShift);
+        return;
     }
     if (list->ItemIndex() >= 0) list->MakeVisible(list->ItemIndex());
     AKey = 0;
