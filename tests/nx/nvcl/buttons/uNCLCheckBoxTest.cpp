@@ -203,15 +203,23 @@ TEST_F(CheckBoxTest, LeavingWritesAPendingChangeAndAFailureKeepsTheFocus) {
   };
   for (const TCase& c : {TCase{"written", false, false}, TCase{"silent abort swallowed", true, true},
                          TCase{"failure raised, focus kept", true, false}}) {
+    // The click's own write fails, so the change is shown but not yet written; whether the
+    // write on leaving fails too is the case's.
+    bool clicked = false;
     field->OnValidate = [&](TField*) {
+      if (!clicked) {
+        clicked = true;
+        throw Exception(u"neplatná hodnota");
+      }
       if (!c.Raise) return;
       if (c.Abort) throw EAbort(u"");
       throw Exception(u"neplatná hodnota");
     };
     box.SetFocus();
     fDataSet->Edit();
-    box.Perform(BM_SETCHECK, BST_UNCHECKED);  // shown, not yet written
-    box.DataLink()->Modified();
+    EXPECT_THROW(TUserInput::PressKey(VK_SPACE), Exception) << c.What;
+    ASSERT_FALSE(box.Checked()) << c.What;
+    ASSERT_TRUE(field->AsBoolean()) << c.What;
     if (c.Raise && !c.Abort) {
       EXPECT_THROW(other.SetFocus(), Exception) << c.What;
       EXPECT_TRUE(box.Focused()) << c.What;
@@ -451,7 +459,11 @@ TEST_F(CheckBoxTest, RulesAtTheirEdges) {
   TUserInput::PressKey(VK_BACK);
   EXPECT_EQ(fDataSet->State(), dsEdit);
   EXPECT_TRUE(flag.Checked());
-  flag.Perform(BM_SETCHECK, BST_UNCHECKED);
+  // A click whose write fails leaves the box showing what the record does not hold.
+  fDataSet->FieldByName(u"B")->OnValidate = [](TField*) { throw Exception(u"neplatná hodnota"); };
+  EXPECT_THROW(TUserInput::PressKey(VK_SPACE), Exception);
+  fDataSet->FieldByName(u"B")->OnValidate = nullptr;
+  EXPECT_FALSE(flag.Checked());
   TUserInput::PressKey(VK_ESCAPE);
   EXPECT_TRUE(flag.Checked());
   fDataSet->Cancel();
