@@ -194,12 +194,13 @@ int Register() {
   nx_bench::AddRatio({"1 engine", "the same attributes kept bare: time per attribute, 16,000 / 1,000",
                       nx_bench::TRatioRow::kCounter, "BM_BareManyAttributes/16000", "BM_BareManyAttributes/1000",
                       "s_per_attribute", 1, "-"});
-  // Not yet a goal the guard keeps: the engine's instructions per attribute stay the same
-  // from 1,000 to 16,000, but its attributes, their names and its indexes outgrow the
-  // caches more than the bare ones do (2.1 to 2.7 on a busy machine).
+  // The engine's instructions per attribute stay the same from 1,000 to 16,000, but its
+  // attributes, their names and its indexes outgrow the caches more than the bare ones do
+  // (1.5 quiet, 2.1 to 3.5 on a busy machine). The bound is wide for that and still catches a
+  // removal that turns quadratic again (the engine's growth sixteen times the bare one's).
   nx_bench::AddRatio({"1 engine", "many attributes, growth 16,000 / 1,000: engine / kept bare (linear: ~1)",
                       nx_bench::TRatioRow::kGrowth, "BM_NxDomManyAttributes/16000", "BM_BareManyAttributes/16000",
-                      "s_per_attribute", 1, "-", false, "BM_NxDomManyAttributes/1000",
+                      "s_per_attribute", 1, "<= 4.0", false, "BM_NxDomManyAttributes/1000",
                       "BM_BareManyAttributes/1000"});
   nx_bench::AddRatio({"1 engine", "build + free 100,000 nodes by API / libxml2", nx_bench::TRatioRow::kTime,
                       "BM_NxDomTree", "BM_LibXml2Tree", "", 1, "-"});
