@@ -190,6 +190,28 @@ TEST(NxError, HostileFormatsFallBackToThePattern) {
 #undef NX_FMT
 }
 
+// The message is formatted with the process-wide settings, not the thread's; and a
+// conversion from an NxError takes Known and ExtendedText from it after the hook ran.
+TEST(NxError, ProcessWideFormatAndTheSourcesFlagsAfterTheHook) {
+  const TFormatSettings saved = FormatSettings();
+  FormatSettings().DecimalSeparator = u'.';
+  const String withDot = NxError::CreateFmt(1, u"%.2f", esSerious, {2.5}).Message();
+  FormatSettings() = saved;
+  EXPECT_EQ(withDot, u"2.50");
+
+  class TMarkingError : public NxError {
+   public:
+    void AfterCreate() override {
+      SetKnown(true);
+      SetExtendedText(u"hook");
+    }
+  };
+  NxError plain = NxError::Create(3, u"s", esSerious);
+  auto fromNx = NxError::ConvertTo<TMarkingError>(plain, 4, u"m", esSerious);
+  EXPECT_FALSE(fromNx.Known());
+  EXPECT_EQ(fromNx.ExtendedText(), u"");
+}
+
 // A chain of conversions keeps the message of the exception at its root.
 TEST(NxError, OriginalMessageOfAChain) {
   EConvertError root(u"koreň");

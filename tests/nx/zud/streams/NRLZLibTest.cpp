@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <utility>
 
@@ -24,7 +25,8 @@ TEST(NRLZLib, ConvertCompressionLevel) {
   struct Row {
     Integer in;
     TNRLZCompressionLevel out;
-  } rows[] = {{-5, zcNone}, {-1, zcNone}, {0, zcNone}, {1, zcFastest}, {2, zcDefault}, {3, zcMax}, {4, zcFastest}, {9, zcFastest}};
+  } rows[] = {{-5, zcNone}, {-1, zcNone}, {0, zcNone}, {1, zcFastest}, {2, zcDefault}, {3, zcMax}, {4, zcFastest}, {9, zcFastest},
+              {INT_MIN, zcNone}, {INT_MAX, zcFastest}};
   for (const auto& row : rows) EXPECT_EQ(ConvertZCompressionLevel(row.in), row.out) << row.in;
 }
 

@@ -1,4 +1,5 @@
 #include "nx/zud/streams/iZUDBase64.h"
+#include "platform/classes/Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,15 @@ TEST(ZUDBase64Test, EncodeStreamReadsAllAndKeepsPosition) {
   EXPECT_EQ(broken.Position(), 2);
 
   EXPECT_THROW(ZUDBase64::EncodeBase64(static_cast<TBytesStream*>(nullptr)), EAssertionFailed);
+
+  // The platform's own stream, positioned in the middle and at its end.
+  TMemoryStream memory;
+  memory.WriteBuffer("abcdef", 6);
+  for (Int64 at : {3, 6}) {
+    memory.SetPosition(at);
+    EXPECT_EQ(ZUDBase64::EncodeBase64(static_cast<TStream*>(&memory)), u"YWJjZGVm");
+    EXPECT_EQ(memory.Position(), at);
+  }
 }
 
 TEST(ZUDBase64Test, RoundTripOfAllByteValues) {

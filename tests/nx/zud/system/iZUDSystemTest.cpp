@@ -798,6 +798,8 @@ TEST(ZUDSystemWrappers, TextToFloat) {
       }
     }
   }
+  double none = 99;
+  EXPECT_FALSE(ZUDSystem::TextToFloat(nullptr, none, ZUDSystem::fvExtended, fs));  // no text at all
 }
 
 TEST(ZUDSystemWrappers, FormattingAndMessages) {

@@ -835,6 +835,13 @@ TEST(ZUDStringHostile, AffixesAndQuotingTable) {
       {ZUDString::Rest(u"abc", INT_MAX), u""},
       {ZUDString::Rest(u"abc", INT_MIN), u"abc"},
       {ZUDString::PadL(u"abc", INT_MIN, u'x'), u""},
+      {ZUDString::PadR(u"abc", INT_MIN, u'x'), u""},
+      {ZUDString::PadC(u"abc", INT_MIN, u'x'), u""},
+      {ZUDString::PadC(u"abcdef", 5, u'x'), u"abcde"},
+      {ZUDString::Right(u"abc", INT_MAX), u"abc"},
+      {ZUDString::Right(u"abc", INT_MIN), u""},
+      {ZUDString::Left(u"abc", INT_MAX), u"abc"},
+      {ZUDString::Left(u"abc", INT_MIN), u""},
       {ZUDString::UpperFirstCharacter(u"\u010Daj"), u"\u010Daj"},
   };
   for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].got, rows[i].expected) << "row " << i;
