@@ -166,6 +166,36 @@ TEST(PropertyBlob, NamesChooseTheirStringForm) {
   EXPECT_EQ(b[12], vaString);  // the first member's name follows its class id
 }
 
+// A name with a character outside ASCII goes as UTF-8 unless its UTF-8 form is at least
+// twice as long as its UTF-16 form; the kind is one raw byte behind the name; in the rows
+// form, names that differ in a letter outside a-z make rows of two structures.
+TEST(PropertyBlob, NameFormsKindByteAndRowNamesOutsideAscii) {
+  struct Row {
+    String name;
+    Byte tag;
+  } rows[] = {{u"\u00E9", 0x12}, {u"a\u00E9", 0x14}, {u"\u010C\u010Dxy", 0x14}, {u"\u010C\u010D", 0x12}, {u"a", 0x06}};
+  for (const auto& r : rows) {
+    auto n = NewRoot();
+    n->SetName(r.name);
+    EXPECT_EQ(n->SaveToBytes()[2], r.tag) << StringToUtf8(r.name);
+  }
+  auto kind = NewRoot();
+  kind->SetKind(pkResult);
+  EXPECT_EQ(kind->SaveToBytes()[7], 4);
+
+  auto table = NewRoot();
+  table->NewFromDataType(dtList, u"")->NewFromDataType(dtString, u"\u010C")->SetAsString(u"a");
+  table->NewFromDataType(dtList, u"")->NewFromDataType(dtString, u"\u010D")->SetAsString(u"b");
+  TNRLMemoryStream s;
+  table->SaveRowsToStream(&s);
+  s.SetPosition(0);
+  auto back = NewRoot();
+  back->LoadRowsFromStream(&s);
+  ASSERT_EQ(back->Count(), 2);
+  EXPECT_EQ(back->Params(1)->Params(0)->Name(), u"\u010D");
+  EXPECT_EQ(back->Params(1)->Params(0)->GetAsString(), u"b");
+}
+
 TEST(PropertyBlob, WrongBlobsFailWithTheirErrors) {
   auto root = NewRoot();
   TOwn<TNxStringParameter> s(NxCreate<TNxStringParameter>());
@@ -945,6 +975,73 @@ TEST(ParameterCompare, FourKindsOfSameness) {
   auto r2 = Rows({'A', 'B'});
   EXPECT_TRUE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(0)), false));
   EXPECT_FALSE(static_cast<TNxParameters*>(r1->Params(0))->IsSameStructure(static_cast<TNxParameters*>(r2->Params(1)), true));
+}
+
+// The structure kind: a list node's own value always matches (whatever its name), while
+// a leaf compares its name with case, integer nodes included; the caption split takes
+// the first "="; the dump and the SQL literal of the types the common cases leave out.
+TEST(ParameterCompare, StructureKindCaptionsDumpAndSqlOfTheOtherTypes) {
+  auto l1 = NewRoot();
+  l1->SetName(u"one");
+  auto l2 = NewRoot();
+  l2->SetName(u"two");
+  EXPECT_TRUE(l1->IsSame(l2.get(), ckStructure));
+  auto i1 = Node(dtInteger, [](TNxParameter* p) { p->SetAsInteger(1); });
+  auto i2 = Node(dtInteger, [](TNxParameter* p) { p->SetAsInteger(2); });
+  EXPECT_TRUE(i1->IsSame(i2.get(), ckStructure));
+  i2->SetName(u"p");
+  EXPECT_FALSE(i1->IsSame(i2.get(), ckStructure));
+  auto f1 = Node(dtFloat, [](TNxParameter* p) { p->SetAsFloat(1); });
+  auto f2 = Node(dtFloat, [](TNxParameter* p) { p->SetAsFloat(1); });
+  f2->SetName(u"p");
+  EXPECT_FALSE(f1->IsSame(f2.get(), ckStructure));
+  EXPECT_TRUE(f1->IsSame(f2.get(), ckBasic));
+
+  struct Cap {
+    const char16_t* name;
+    const char16_t* nameCap;
+    const char16_t* caption;
+    const char16_t* afterSetNameCap;
+    const char16_t* afterSetCaption;
+  } caps[] = {{u"=abc", u"", u"abc", u"Z=abc", u"=Q"},
+              {u"abc=", u"abc", u"", u"Z=", u"abc=Q"},
+              {u"a=b=c", u"a", u"b=c", u"Z=b=c", u"a=Q"}};
+  for (const auto& c : caps) {
+    auto p = Node(dtString);
+    p->SetName(c.name);
+    EXPECT_EQ(p->ParamNameCap(), c.nameCap) << StringToUtf8(c.name);
+    EXPECT_EQ(p->Caption(), c.caption) << StringToUtf8(c.name);
+    p->SetParamNameCap(u"Z");
+    EXPECT_EQ(p->Name(), c.afterSetNameCap) << StringToUtf8(c.name);
+    p->SetName(c.name);
+    p->SetCaption(u"Q");
+    EXPECT_EQ(p->Name(), c.afterSetCaption) << StringToUtf8(c.name);
+  }
+
+  auto d = NewRoot();
+  d->NewFromDataType(dtWord, u"W")->SetAsInteger(4);
+  d->NewFromDataType(dtMemo, u"M")->SetAsString(u"t");
+  d->NewFromDataType(dtGraphic, u"G");
+  d->NewFromDataType(dtSmallint, u"S")->SetAsInteger(-1);
+  d->NewFromDataType(dtFloat, u"F")->SetAsFloat(1.5);
+  d->NewFromDataType(dtInt64, u"I");
+  d->NewFromDataType(dtBytes, u"B");
+  d->NewFromDataType(dtList, u"L")->NewFromDataType(dtString, u"s")->SetAsString(u"v");
+  EXPECT_EQ(d->ShowValues(),
+            u"Name:  [dtLIST]  count = 8\r\n"
+            u"  0: Name: W [dtWord]     - value: 4\r\n"
+            u"  1: Name: M [blob/memo]  - value: t\r\n"
+            u"  2: Name: G [dtGraphics]\r\n"
+            u"  3: Name: S [dtSmallint] - value: -1\r\n"
+            u"  4: Name: F [dtFloat]    - value: 1,5\r\n"
+            u"  5: Name: I [other type]\r\n"
+            u"  6: Name: B [dtBytes]\r\n"
+            u"  7: Name: L [dtLIST]  count = 1\r\n"
+            u"  7:   0: Name: s [dtString]   - value: v\r\n");
+  EXPECT_EQ(d->ParamByName(u"I")->GetAsSQLString(), u"");
+  EXPECT_EQ(d->ParamByName(u"M")->GetAsSQLString(), u"");
+  EXPECT_EQ(d->ParamByName(u"W")->GetAsSQLString(), u"4");
+  EXPECT_EQ(Node(dtFloat, [](TNxParameter* p) { p->SetAsFloat(-0.5); })->GetAsSQLString(), u"-0.5");
 }
 
 // Random pairs of small trees against the four kinds of sameness written out here.
