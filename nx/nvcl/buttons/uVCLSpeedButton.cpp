@@ -716,7 +716,10 @@ void TVCLCustomSpeedButton::MouseUp(nx_widgets::TMouseButton AButton, nx_widgets
 }
 
 void TVCLCustomSpeedButton::MouseEnter() {
-  const bool wanted = fFlat && !fMouseInControl && Enabled() && !nx_widgets::Application().Capture();
+  // A designed button never turns hot; a flat one that drags by itself neither.
+  if (ComponentState() & csDesigning) return;
+  const bool wanted = fFlat && !fMouseInControl && Enabled() && DragMode() != nx_widgets::TDragMode::dmAutomatic &&
+                      !nx_widgets::Application().Capture();
   if (wanted || StyleServices().Enabled()) {
     fMouseInControl = true;
     if (Enabled()) Repaint();
@@ -798,7 +801,8 @@ void TVCLCustomSpeedButton::PaintClassic(TCanvas& ACanvas) {
   TRect bounds = ClientRect();
   const bool down = fState == bsDown || fState == bsExclusive;
   if (fFlat) {
-    if (down || (fMouseInControl && fState != bsDisabled)) {
+    // The edge shows the button's place also while it is designed.
+    if (down || (fMouseInControl && fState != bsDisabled) || (ComponentState() & csDesigning)) {
       TRect edge = bounds;
       ACanvas.DrawEdge(edge, down ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     } else if (!fTransparent) {

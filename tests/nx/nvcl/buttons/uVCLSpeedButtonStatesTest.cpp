@@ -4,6 +4,7 @@
 // parents, the right button, pressing a latched button, the accelerator of a grouped
 // button, and the layout where the free space is negative (div truncates toward zero).
 #include "nx/nvcl/buttons/uVCLSpeedButton.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 #include "nx/nvcl/controls/uNCLPanel.h"
 
@@ -559,3 +560,68 @@ TEST_F(SpeedButtonStates, LayoutWithNegativeFreeSpaceAndWithoutAGlyph) {
 }
 
 }  // namespace
+
+// Cases worked out by hand from the painting rules: a flat button in the classic look shows
+// its raised edge while it is designed (top-left clBtnHighlight, bottom-right clBtnShadow),
+// though the mouse is nowhere near it; a latched button of a group that is disabled and then
+// enabled again paints latched, not raised.
+TEST_F(SpeedButtonStates, TheClassicFlatEdgeAtDesignTimeAndALatchedButtonEnabledAgain) {
+  {
+    TClassicLook classic;
+    TOnForm f;
+    TVCLSpeedButton* b = f.Button;
+    b->SetFlat(true);
+    EXPECT_EQ(kGround, ColourAt(*b, 0, 0));
+    TComponentHelper::SetDesigning(b, true, false);
+    b->Invalidate();
+    EXPECT_FALSE(b->MouseInControl());
+    EXPECT_EQ(nx_graphics::ColorToRGB(nx_graphics::clBtnHighlight), ColourAt(*b, 0, 0));
+    EXPECT_EQ(nx_graphics::ColorToRGB(nx_graphics::clBtnShadow), ColourAt(*b, 39, 29));
+    TComponentHelper::SetDesigning(b, false, false);
+    b->Invalidate();
+    EXPECT_EQ(kGround, ColourAt(*b, 0, 0));
+  }
+  TOnForm f;
+  TVCLSpeedButton* b = f.Button;
+  b->SetGroupIndex(1);
+  TUserInput::Click(*b, 20, 15);
+  ASSERT_TRUE(b->Down());
+  EXPECT_EQ(nx_nvcl::bsExclusive, b->State());
+  b->SetEnabled(false);
+  nx_widgets::RenderToSurface(*b);
+  EXPECT_EQ(nx_nvcl::bsDisabled, b->State());
+  b->SetEnabled(true);
+  nx_widgets::RenderToSurface(*b);
+  EXPECT_EQ(nx_nvcl::bsExclusive, b->State());
+  EXPECT_TRUE(b->Down());
+}
+
+// The hot look comes only to a flat button in the classic look that drags by hand, and never
+// while the button is designed (also under a style).
+TEST_F(SpeedButtonStates, NoHotLookForAnAutomaticDragOrWhileDesigned) {
+  {
+    TClassicLook classic;
+    TOnForm f;
+    TVCLSpeedButton* b = f.Button;
+    b->SetFlat(true);
+    b->SetDragMode(nx_widgets::TDragMode::dmAutomatic);
+    TUserInput::MouseMove(*b, 20, 15);
+    EXPECT_FALSE(b->MouseInControl());
+    EXPECT_EQ(kGround, ColourAt(*b, 0, 0));
+    TUserInput::MouseMove(f.Form, 150, 60);
+    b->SetDragMode(nx_widgets::TDragMode::dmManual);
+    TUserInput::MouseMove(*b, 20, 15);
+    EXPECT_TRUE(b->MouseInControl());
+  }
+  for (bool classicLook : {true, false}) {
+    std::unique_ptr<TClassicLook> classic;
+    if (classicLook) classic = std::make_unique<TClassicLook>();
+    TOnForm f;
+    TVCLSpeedButton* b = f.Button;
+    b->SetFlat(true);
+    TComponentHelper::SetDesigning(b, true, false);
+    TUserInput::MouseMove(*b, 20, 15);
+    EXPECT_FALSE(b->MouseInControl()) << classicLook;
+    TUserInput::MouseMove(f.Form, 150, 60);
+  }
+}
