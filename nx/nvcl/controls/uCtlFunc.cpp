@@ -11,6 +11,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 using namespace nx_widgets;
@@ -220,14 +221,16 @@ void FitGridColumnWidth(TNxGridColumnsView& AGrid, int AIndex, int AWidth) {
   if (count == 0) return;
   if (AIndex < 0 || AIndex >= count) AIndex = count - 1;
   if (AWidth < 0) AWidth = AGrid.DefaultColumnWidth(AIndex);
-  int total = AGrid.ShowsIndicator() ? 10 : 0;
+  // Widths a program or a stored setting gives may be any integers: summed in 64 bits, a fill
+  // beyond the integers stops at their end.
+  int64_t total = AGrid.ShowsIndicator() ? 10 : 0;
   for (int i = 0; i < count; ++i) {
     total += i == AIndex ? AWidth : AGrid.ColumnWidth(i);
     if (AGrid.ShowsColumnLines()) ++total;
   }
-  const int client = AGrid.ClientWidth();
+  const int64_t client = AGrid.ClientWidth();
   if (total < client - 1)
-    AGrid.SetColumnWidth(AIndex, AWidth + client - total - 1);
+    AGrid.SetColumnWidth(AIndex, nx_graphics::HeldWithinPlane(AWidth + client - total - 1));
   else if (total > client)
     AGrid.SetColumnWidth(AIndex, AWidth);
 }
@@ -261,8 +264,14 @@ void SetFormPlacement(TCustomForm* AForm, int ATop, int ALeft, int AWidth, int A
   const TRect s = NCLRect::GetScreenBounds();
   const TPoint z = NCLRect::GetPrimaryMonitorZeroPoint();
   if (AWidth > s.Right - s.Left || AHeight > s.Bottom - s.Top) AState = SW_SHOWMAXIMIZED;
-  ATop = std::min(std::max(ATop, s.Top - z.Y), s.Bottom - z.Y - AHeight);
-  ALeft = std::min(std::max(ALeft, s.Left - z.X), s.Right - z.X - AWidth);
+  // A stored placement may hold any integers: the sizes and places are held within the
+  // drawing plane as a control's bounds are, the places worked out in 64 bits.
+  AWidth = nx_graphics::HeldWithin(AWidth, 0, nx_graphics::kMaxPlace);
+  AHeight = nx_graphics::HeldWithin(AHeight, 0, nx_graphics::kMaxPlace);
+  ATop = nx_graphics::HeldWithin(
+      std::min(std::max<int64_t>(ATop, int64_t(s.Top) - z.Y), int64_t(s.Bottom) - z.Y - AHeight), nx_graphics::kMaxPlace);
+  ALeft = nx_graphics::HeldWithin(
+      std::min(std::max<int64_t>(ALeft, int64_t(s.Left) - z.X), int64_t(s.Right) - z.X - AWidth), nx_graphics::kMaxPlace);
 
   TWindowPlacement placement = AForm->GetWindowPlacement();
   TRect& r = placement.NormalPosition;

@@ -21,6 +21,7 @@
 #include "tests/nx/nvcl/TestPageControls.h"
 
 #include <functional>
+#include <limits>
 #include <mutex>
 
 namespace nvcl_test {
@@ -489,6 +490,35 @@ TEST(CtlFuncGridTest, FitGridColumnWidth) {
   }
 }
 
+// Widths at the ends of the integers (a program's or a stored column width, a grid not yet
+// sized): the sum is taken whole, and a fill that would pass the largest integer stops there.
+TEST(CtlFuncGridTest, FitGridColumnWidthAtTheEndsOfTheIntegers) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct TRow {
+    const char* Case;
+    std::vector<int> Widths;
+    int Client;
+    bool Indicator, Lines;
+    int Index, Width;
+    std::vector<int> Expected;
+  };
+  const TRow rows[] = {
+      {"the largest width asked for", {50, 80}, 400, true, true, 0, kMax, {kMax, 80}},
+      {"another column at the largest width", {kMax, 80}, 400, true, true, 1, 70, {kMax, 70}},
+      {"two columns at the largest width", {kMax, kMax, 10}, 400, false, true, 2, 10, {kMax, kMax, 10}},
+      {"a client width at the smallest integer", {50, 80}, kMin, true, false, 1, 70, {50, 70}},
+      {"a client width at the largest integer", {50, 80}, kMax, false, false, 1, 70, {50, kMax - 50 - 1}},
+      {"other columns at the smallest width", {kMin, kMin, 10}, 400, true, true, 2, 10, {kMin, kMin, kMax}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Case);
+    TTestColumns grid(row.Widths, row.Client, row.Indicator, row.Lines);
+    FitGridColumnWidth(grid, row.Index, row.Width);
+    EXPECT_EQ(grid.Widths, row.Expected);
+  }
+}
+
 // A screen of 1920 x 1080 whose work area leaves 40 pixels at the top for a panel.
 class TPanelAtTop : public THeadlessBackend {
  public:
@@ -513,6 +543,42 @@ TEST_F(PlacementTest, APlacementLargerThanTheWorkAreaMaximises) {
   EXPECT_EQ(state, SW_SHOWMAXIMIZED);
   EXPECT_EQ(width, 2000);
   EXPECT_EQ(height, 500);
+}
+
+// Wider than the work area: maximised, and the normal rectangle's left is held first at the
+// work area's left (0), then at its right less the width (1920 - 2000 = -80).
+TEST_F(PlacementTest, AnOverWidePlacementKeepsItsLeftHeldAtTheRightEnd) {
+  fForm.ShowForm();
+  SetFormPlacement(&fForm, 10, 20, 2000, 500, 1);
+  int top, left, width, height, state;
+  GetFormPlacement(&fForm, top, left, width, height, state);
+  EXPECT_EQ(std::vector<int>({top, left, width, height, state}), std::vector<int>({10, -80, 2000, 500, SW_SHOWMAXIMIZED}));
+}
+
+// A stored placement at the ends of the integers (a damaged settings file) is read without
+// fault: too high for the work area, the form is maximised over it.
+TEST_F(PlacementTest, AStoredPlacementAtTheEndsOfTheIntegers) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const int rows[][5] = {
+      {kMin, kMax, kMin, kMax, 1},
+      {kMax, kMin, kMax, kMin, 1},
+      {kMax, kMax, kMax, kMax, kMax},
+      {kMin, kMin, kMin, kMin, kMin},
+  };
+  for (const auto& row : rows) {
+    TForm form(nullptr);
+    form.ShowForm();
+    TOwn<TNxParameters> params(NxCreate<TNxParameters>());
+    const char16_t* names[5] = {u"Top", u"Left", u"Width", u"Height", u"State"};
+    for (int i = 0; i < 5; ++i) params->GetOrCreateParam(dtInteger, names[i])->SetAsInteger(row[i]);
+    LoadFormPlacement(&form, params.get());
+    if (row[2] == kMax || row[3] == kMax) {
+      EXPECT_EQ(form.WindowState(), TWindowState::wsMaximized) << row[0];
+      EXPECT_EQ(form.BoundsRect(), (TRect{0, 40, 1920, 1080})) << row[0];
+    }
+    EXPECT_TRUE(form.Visible());
+  }
 }
 
 TEST_F(PlacementTest, TheRectangleIsHeldWithinTheWorkArea) {
