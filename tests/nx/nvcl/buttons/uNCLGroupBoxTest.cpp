@@ -238,6 +238,36 @@ TEST_F(ExtControlsTest, TheSplitterLineAsTheMouseComesAndGoes) {
 // Dragged by the mouse the splitter resizes its neighbour when the button is let go, never
 // below MinSize (30) and never so far that the client control keeps less than MinSize; with
 // AutoSnap off it does not snap shut.
+// After the line, OnPaint runs once per painting; while designed, a dotted frame in XOR
+// with $FFD8CE runs round the splitter, the line itself untouched in the middle.
+TEST_F(ExtControlsTest, TheSplitterTellsItsPaintingAndIsFramedWhileDesigned) {
+  TLeftSplit split(fForm);
+  TNCLSplitter& splitter = split.Splitter;
+  int paints = 0;
+  splitter.OnPaint = [&](TObject* ASender) {
+    EXPECT_EQ(ASender, &splitter);
+    ++paints;
+  };
+  RenderToSurface(fForm);
+  EXPECT_EQ(paints, 1);
+  const uint32_t back = ColorToPixel(kPaperBack), over = ColorToPixel(kPaperLineOver);
+  const uint32_t framed = ColorToPixel(kPaperBack ^ 0xFFD8CE);
+  TComponentHelper::SetDesigning(&splitter, true, false);
+  splitter.Invalidate();
+  const nx_graphics::TSurface s = RenderToSurface(fForm);
+  EXPECT_EQ(paints, 2);
+  int framedPixels = 0;
+  for (int y = 0; y < 10; ++y) {
+    const uint32_t left = s.Pixel(100, y), right = s.Pixel(104, y);
+    EXPECT_TRUE(left == back || left == framed) << y;
+    EXPECT_TRUE(right == back || right == framed) << y;
+    framedPixels += (left == framed) + (right == framed);
+    EXPECT_EQ(s.Pixel(102, 5 + y), over) << y;
+  }
+  EXPECT_GE(framedPixels, 8) << "a dotted frame on both sides";
+  TComponentHelper::SetDesigning(&splitter, false, false);
+}
+
 TEST_F(ExtControlsTest, DraggingTheSplitterToAndPastItsLimits) {
   TLeftClientSplit split(fForm);
   TWinControl& left = split.Left;

@@ -153,6 +153,28 @@ TEST_F(InfoGridPanelTest, PagingShowsTheRecordCountButton) {
   EXPECT_FALSE(button->Visible());
 }
 
+// Marked records refresh the summary: while filtered it shows "???" whatever the total; a
+// total of 0 without a filter reads as no records; multi-select alone shows nothing.
+TEST_F(InfoGridPanelTest, MarkedRecordsRefreshTheSummary) {
+  fPanel->SetMultiSelect(true);
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  fPanel->SetAllCount(120);
+  fPanel->SetActual(5);
+  fPanel->SetFiltered(true);
+  EXPECT_EQ(Summary(), u" Záznam: |5 |z |120 ") << "the filter shows at the next update";
+  fPanel->SetSelectedCount(2);
+  EXPECT_EQ(Summary(), u"|???||");
+  fPanel->SetFiltered(false);
+  fPanel->SetAllCount(0);
+  fPanel->SetFiltered(true);
+  fPanel->SetSelectedCount(3);
+  EXPECT_EQ(Summary(), u"|???||") << "filtered counts as records";
+  fPanel->SetFiltered(false);
+  fPanel->SetSelectedCount(4);
+  EXPECT_EQ(Summary(), u" Žiadne záznamy|||");
+  EXPECT_EQ(fPanel->SelectedLabel()->Caption(), u"4 ");
+}
+
 TEST_F(InfoGridPanelTest, LoadedHidesTheSelectedPart) {
   fPanel->SetAllCount(10);
   fPanel->SetSelectedCount(4);
