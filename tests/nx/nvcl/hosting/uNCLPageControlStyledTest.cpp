@@ -517,8 +517,8 @@ TEST_F(StyledPageControl, BackgroundStripBandAndForcedBordersInTheirColours) {
   const nx_graphics::TColor light = RGB(236, 240, 245), special = RGB(1, 2, 3);
   const int th = CFxDPIScaling::ScaleByFontHeight(45), band = CFxDPIScaling::ScaleByFontHeight(6);
   const int four = CFxDPIScaling::ScaleByFontHeight(4);
-  enum TKind { kPlain, kSpecial, kHiddenTab, kNested, kForced };
-  for (TKind kind : {kPlain, kSpecial, kHiddenTab, kNested, kForced}) {
+  enum TKind { kPlain, kSpecial, kHiddenTab, kNested, kForced, kNestedHiddenTab };
+  for (TKind kind : {kPlain, kSpecial, kHiddenTab, kNested, kForced, kNestedHiddenTab}) {
     SCOPED_TRACE(static_cast<int>(kind));
     TStyledPages p(TTabPosition::tpTop);
     TNxPageControl* pages = p.Pages;
@@ -527,13 +527,15 @@ TEST_F(StyledPageControl, BackgroundStripBandAndForcedBordersInTheirColours) {
       pages->GetPage(1)->SetTabVisible(false);
       pages->SetActivePage(pages->GetPage(1));
     }
-    if (kind == kNested) {
+    if (kind == kNested || kind == kNestedHiddenTab) {
       pages = new TNxPageControl(&p.Form);
       pages->SetParent(p.Pages->GetPage(0));
       pages->SetBounds(0, 0, 300, 160);
       auto* sheet = new TNxTabSheet(&p.Form);
       sheet->SetText(u"Vnorená");
       sheet->SetPageControl(pages);
+      // A nested control whose active page hides its tab has the band, not the strip.
+      if (kind == kNestedHiddenTab) sheet->SetTabVisible(false);
       pages->SetActivePage(sheet);
     }
     if (kind == kForced) {
@@ -551,7 +553,8 @@ TEST_F(StyledPageControl, BackgroundStripBandAndForcedBordersInTheirColours) {
     switch (kind) {
       case kPlain: want = {{TRect{0, 0, w, h}, StyledBrush(light)}, bandFill}; break;
       case kSpecial: want = {{TRect{0, 0, w, h}, StyledBrush(special)}, bandFill}; break;
-      case kHiddenTab: want = {{TRect{0, 0, w, h}, StyledBrush(kBlank)}, bandFill}; break;
+      case kHiddenTab:
+      case kNestedHiddenTab: want = {{TRect{0, 0, w, h}, StyledBrush(kBlank)}, bandFill}; break;
       case kNested:
         want = {{TRect{0, 0, w, h}, StyledBrush(kBlank)}, {TRect{0, 0, w, th}, StyledBrush(light)}};
         break;
