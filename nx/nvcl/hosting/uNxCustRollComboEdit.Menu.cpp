@@ -25,13 +25,10 @@ nx_widgets::TMenuItem* RollMenuItem(nx_widgets::TMenuItem* AParent, const String
   return item;
 }
 
-// The largest size or place a stored text may set (a corrupt one sets nothing absurd).
-constexpr Integer kRollPackedNumberLimit = 32767;
-
-// A positive integer within the limit, else the fallback.
+// A positive integer, else the fallback (the control holds a size within its plane).
 Integer RollPackedNumber(const String& AText, Integer AFallback) {
   const Integer value = StrToIntDef(Trim(AText), 0);
-  return value > 0 && value <= kRollPackedNumberLimit ? value : AFallback;
+  return value > 0 ? value : AFallback;
 }
 
 }  // namespace

@@ -1042,6 +1042,32 @@ TEST_F(RollEditTest, PackedDisplayProperties) {
   EXPECT_FALSE(edit->IsExtraPropertiesSet());
 }
 
+// Stored texts of every shape: a number is taken when it is an integer above 0, however
+// large; anything else gives the width 30 and the connected control 0 and 0; missing parts
+// are empty.
+TEST_F(RollEditTest, PackedDisplayPropertiesOfEveryShape) {
+  TRollEdit* edit = NewEdit(&fForm, u"edt");
+  TNCLLabel label(&fForm);
+  label.SetParent(&fForm);
+  label.SetBounds(140, 10, 100, 16);
+  edit->SetConnectedControl(&label);
+  struct TCase {
+    const char16_t* Packed;
+    const char16_t* Expected;
+  } cases[] = {
+      {u"", u";;30;0;0"},
+      {u"Code", u"Code;;30;0;0"},
+      {u"Code;Name;40000;50000;60000", u"Code;Name;40000;50000;60000"},
+      {u"Code;Name;99999999999;1;-1", u"Code;Name;30;1;0"},
+      {u"Kód;Názov;7;x;0", u"Kód;Názov;7;0;0"},
+      {u"Code;Name;1;2;3;4", u"Code;Name;1;2;3"},
+  };
+  for (const TCase& c : cases) {
+    edit->SetPackedExtraProperties(c.Packed);
+    EXPECT_EQ(edit->GetPackedExtraProperties(), c.Expected) << nvcl_test::Narrow(c.Packed);
+  }
+}
+
 TEST_F(RollEditTest, TheWalkersKeyEachEditByItsPathAndRestoreIt) {
   auto* first = new TNCLPanel(&fForm);
   first->SetName(u"pnl");
