@@ -7,6 +7,7 @@
 
 #include "nx/nvcl/controls/uNCLLabel.h"
 #include "nx/nvcl/hosting/uNxCustRollComboEdit.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -30,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t separators = 0;
   for (char16_t c : packed) separators += c == u';';
   Check(separators == 4, "five parts, no trailing separator");
-  Check(edit.Width() > 0 && edit.Width() <= 32767, "the width is positive and in range");
-  Check(label.Left() >= 0 && label.Left() <= 32767 && label.Width() >= 0 && label.Width() <= 32767,
+  // A stored number is taken however large; the controls hold it within their plane.
+  constexpr int kMax = nx_graphics::kMaxPlace;
+  Check(edit.Width() > 0 && edit.Width() <= kMax, "the width is positive and in range");
+  Check(label.Left() >= 0 && label.Left() <= kMax && label.Width() >= 0 && label.Width() <= kMax,
         "the connected control's place is in range");
   edit.SetPackedExtraProperties(packed);
   Check(edit.GetPackedExtraProperties() == packed, "packing is stable");
