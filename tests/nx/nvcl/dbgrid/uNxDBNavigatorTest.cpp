@@ -658,6 +658,33 @@ TEST_F(NavigatorTest, OverflowEdgesAndRebuiltEntries) {
   EXPECT_FALSE(drop->Visible());
 }
 
+// The arrows walk the kinds down to the first whether it is shown or not; the action buttons'
+// width is kept but not laid out by; a hint set by the program reaches its button at once.
+TEST_F(NavigatorTest, ArrowsReachTheFirstKindAndSettersTheLayoutDoesNotRead) {
+  Open(3);
+  fNav->SetWidth(600);
+  fNav->SetVisibleButtons(kNxNavDefaultButtons & ~NavBtnBit(nxnbFirst));
+  fNav->SetTabStop(true);
+  fNav->SetFocus();
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbPrior);
+  TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbFirst) << "the walk stops at kind 0, hidden or not";
+  TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fNav->FocusedButton(), nxnbFirst);
+
+  const int insertLeft = B(nxnbInsert)->Left(), insertWidth = B(nxnbInsert)->Width();
+  fNav->SetBtnWidth(200);
+  EXPECT_EQ(fNav->BtnWidth(), 200);
+  EXPECT_EQ(B(nxnbInsert)->Left(), insertLeft);
+  EXPECT_EQ(B(nxnbInsert)->Width(), insertWidth);
+
+  fNav->SetHint(nxnbFind, u"Nájsť záznam");
+  EXPECT_EQ(B(nxnbFind)->Hint(), u"Nájsť záznam");
+  EXPECT_TRUE(fNav->IsHintStored(nxnbFind));
+  EXPECT_EQ(B(nxnbFind)->Text(), u"") << "an image button shows no caption";
+}
+
 // A press on a button gives the bar the focus when it is a tab stop; Space on the focused
 // button clicks it only while it is enabled.
 TEST_F(NavigatorTest, PressTakesTheFocusAndSpaceLeavesADisabledButton) {

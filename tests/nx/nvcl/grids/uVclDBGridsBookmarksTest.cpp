@@ -222,6 +222,12 @@ TEST_F(DBGridBookmarksTest, RefreshThroughTheDatasetsQuestion) {
   list.AddItem(marks[0]);
   EXPECT_FALSE(list.Refresh());
   EXPECT_EQ(t->Asked, 1);
+  // That one bookmark gone: the record's own check drops it, still without the question.
+  t->GotoBookmark(marks[0]);
+  t->Delete();
+  EXPECT_TRUE(list.Refresh());
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(t->Asked, 1);
   fGrid.SetDataSource(nullptr);
 }
 
