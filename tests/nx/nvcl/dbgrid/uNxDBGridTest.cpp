@@ -431,6 +431,46 @@ TEST_F(NxDBGridTest, TitleCellsAskTheirMarkerFromTheSorter) {
   EXPECT_EQ(marker, TSortMarker::smNA);
 }
 
+// The marker of a title cell at the edges of the rule: the indicator's title, sorting switched
+// off and a cell without a column show none.
+TEST_F(NxDBGridTest, SortMarkerAtTheEdgesOfTheTitleRow) {
+  auto& grid = Open({u"NAME", u"QTY", u""});
+  grid.SetTitleButtons(true);
+  ASSERT_TRUE(SupportsObject<INRLDataSetSort>(fTable.get())->SortByField(u"NAME", dssAscending));
+  TColumn* name = grid.Columns().Items(0);
+  struct TCase {
+    const char* Label;
+    TColumn* Column;
+    int Col;
+    bool DisableSorting;
+    bool Shown;
+    TSortMarker Marker;
+    TNxSortState SortState;
+  };
+  const TCase cases[] = {
+      {"sorted ascending", name, 1, false, true, TSortMarker::smUp, sstNxUp},
+      {"the indicator's title", name, 0, false, false, TSortMarker::smNA, sstNxNone},
+      {"sorting switched off", name, 1, true, false, TSortMarker::smNA, sstNxNone},
+      {"no column", nullptr, 1, false, false, TSortMarker::smNA, sstNxNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    grid.SetOptions(c.DisableSorting ? grid.Options() | DBGridOpt(dgDisableSorting)
+                                     : grid.Options() & ~DBGridOpt(dgDisableSorting));
+    bool shown = !c.Shown;
+    TNxSortState state = 0;
+    TSortMarker marker = TSortMarker::smDown;
+    TGridDrawState drawState = gdFixed;
+    grid.NxCell().GetSortProperties(c.Column, false, shown, state, marker, c.Column ? c.Column->Field() : nullptr,
+                                    drawState, c.Col, 0);
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(marker, c.Marker);
+    EXPECT_EQ(state, c.SortState);
+    EXPECT_EQ((drawState & gdSortMarker) != 0, c.Shown);
+  }
+  grid.SetOptions(grid.Options() & ~DBGridOpt(dgDisableSorting));
+}
+
 // The indicator of each row: the current row by the dataset's state (0 browse, 1 edit,
 // 2 insert); a selected row 3, the current selected row 4 while browsing; -1 otherwise.
 TEST_F(NxDBGridTest, IndicatorKindsFollowTheStateAndTheSelection) {
