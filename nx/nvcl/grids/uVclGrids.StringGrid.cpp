@@ -517,9 +517,17 @@ void TNVclStringGrid::SetObjects(int ACol, int ARow, TObject* AValue) {
   CellUpdate(ACol, ARow);
 }
 
-TStrings& TNVclStringGrid::GetCols(int AIndex) { return EnsureView(fCols, AIndex, -AIndex - 1); }
+// The list refuses an index it has no room for (below 0, or the largest) before the view's
+// number is made from it: minus the index less one for a column, the index plus one for a row.
+TStrings& TNVclStringGrid::GetCols(int AIndex) {
+  (void)fCols.Get(AIndex);
+  return EnsureView(fCols, AIndex, -AIndex - 1);
+}
 
-TStrings& TNVclStringGrid::GetRows(int AIndex) { return EnsureView(fRows, AIndex, AIndex + 1); }
+TStrings& TNVclStringGrid::GetRows(int AIndex) {
+  (void)fRows.Get(AIndex);
+  return EnsureView(fRows, AIndex, AIndex + 1);
+}
 
 void TNVclStringGrid::CellUpdate(int ACol, int ARow) {
   if (fUpdating || IsUpdating())
