@@ -192,6 +192,26 @@ TEST_F(FrameControllerTest, FindsFramesByExactNameInItsOwnListOnly) {
   IntfCast<INxDisposable>(lower)->Dispose();
 }
 
+// Names outside ASCII are told apart by their exact letters, and an empty name is a name like
+// any other: a second frame without a name is the duplicate.
+TEST_F(FrameControllerTest, NamesOutsideAsciiAndTheEmptyName) {
+  TIntfPtr<INxFrame> lower = AddFrame(Root, "fr\xC3\xBA\xC4\x8D" "et");  // "frúčet"
+  TIntfPtr<INxFrame> upper = AddFrame(Root, "fr\xC3\x9A\xC4\x8C" "et");  // "frÚČet"
+  EXPECT_EQ(Root->FindFrame(u"fr\u00FA\u010Det"), lower);
+  EXPECT_EQ(Root->FindFrame(u"fr\u00DA\u010Cet"), upper);
+  EXPECT_EQ(Root->FindFrame(u"fr\u00FA\u010Cet"), nullptr);
+  AddFrame(Root, "");
+  EXPECT_NE(Root->FindFrame(u""), nullptr);
+  EXPECT_EQ(MessageOf<EFrameController>([&] { AddFrame(Root, ""); }),
+            "Parameter AFrame with name \"\" already exists in Frames collection");
+  try {
+    Root->FrameByName(u"fr\u00FAcet");
+    ADD_FAILURE() << "no error";
+  } catch (const EFrameController& e) {
+    EXPECT_TRUE(e.Message() == u"Frame with name \"fr\u00FAcet\" not found");
+  }
+}
+
 TEST_F(FrameControllerTest, InteractiveFlagFormShowAndActivateDownTheTree) {
   TIntfPtr<INxFrame> shown = AddFrame(Root, "frShown");
   TIntfPtr<INxFrame> hidden = AddFrame(Root, "frHidden", false);
