@@ -95,6 +95,27 @@ TEST_F(DBGridColumnsTest, DeclaredDefaults) {
   EXPECT_EQ(g->Width(), fGrid.DefaultColWidth()) << "a column without a field";
 }
 
+// A customised column's title follows the grid's fixed colour and the field's display name
+// until assigned; a field that is no object is never expanded, whatever the flag says; an input
+// method name equal to the grid's is not taken as assigned.
+TEST_F(DBGridColumnsTest, TitleDefaultsExpansionAndInputMethodName) {
+  Open(3);
+  TColumn* c = fGrid.Columns().Add();
+  c->SetFieldName(u"NAME");
+  TField* name = Table().FieldByName(u"NAME");
+  fGrid.SetFixedColor(nx_graphics::clRed);
+  EXPECT_EQ(c->Title().Color(), nx_graphics::clRed);
+  name->SetDisplayLabel(u"Meno");
+  EXPECT_EQ(c->Title().Caption(), u"Meno");
+  c->Title().SetCaption(u"Názov");
+  name->SetDisplayLabel(u"Iné");
+  EXPECT_EQ(c->Title().Caption(), u"Názov");
+  EXPECT_FALSE(c->Expandable());
+  EXPECT_FALSE(c->Expanded());
+  c->SetImeName(c->DefaultImeName());
+  EXPECT_FALSE(c->AssignedValues() & cvImeName);
+}
+
 TEST_F(DBGridColumnsTest, WidthSetterRules) {
   Open(3);
   TColumn* c = fGrid.Columns().Add();
