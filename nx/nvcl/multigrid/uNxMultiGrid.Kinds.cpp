@@ -7,6 +7,8 @@
 #include "nx/nvcl/style/iNCLFunc.h"
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 #include "nx/zud/numbers/iDateTime.h"
+#include "nx/zud/numbers/uNxDateTimeScanner.h"
+#include "nx/zud/text/aConsts.h"
 #include "platform/os/DebugOutput.h"
 #include "nx/zud/text/iZUDToken.h"
 #include "platform/runtime/FormatFloat.h"
@@ -111,10 +113,14 @@ String TNxMultiGridDateColumn::GetText() {
   TField* field = MultiGridKindField(this);
   if (field && !TFieldHelper::Accessible(field)) return TFieldHelper::cProtectedText;
   const String text = TNxMultiGridCustomColumn::GetText();
-  const TFormatSettings& fs = FormatSettings();
-  const String format = fShowTime ? fs.ShortDateFormat + u" " + fs.ShortTimeFormat : fs.ShortDateFormat;
-  TDateTime value = 0;
-  if (Trim(text).empty() || !CFxDateTime::TryStrToDateFmt(format, text, value) || value == 0) return SMultiGridEmptyDate;
+  if (Trim(text).empty()) return SMultiGridEmptyDate;
+  // The date-time scanner takes the numbers in the format's order, so the text of a value
+  // with a time of day reads as its day, and with ShowTime as its day and time.
+  const TDateTime value =
+      fShowTime ? TNxDateTimeScanner::ConvertDateTime(text, TNxDateTimeScannerOption::dtsoOrder)
+                : TNxDateTimeScanner::ConvertDateTimeFormat(text, FormatSettings().ShortDateFormat,
+                                                            TNxDateTimeScannerOption::dtsoOrder);
+  if (value == cNullDate) return SMultiGridEmptyDate;
   String shown = MultiGridDateText(value);
   if (fShowTime) shown += FormatDateTime(u" hh:nn", value);
   return shown;

@@ -1210,5 +1210,174 @@ TEST_F(MultiGridEditorPictureTest, OwnStyleEditingOfATwoLineRecord) {
   fTable->Cancel();
 }
 
+
+// The numeric-time cell pads three-digit hours (not when read-only); the lookup column's
+// drop-down rows follow its names up to seven, the field's own text with TextFromField, and
+// the values asked for again on every text.
+TEST_F(MultiGridEditorTest, NumericTimePaddingAndLookupRowsAndTexts) {
+  Build();
+  auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 0, 100);
+  fTable->Edit();
+  fTable->FieldByName(u"AMOUNT")->SetAsFloat(0.004);
+  EXPECT_EQ(time->Text(), u"00:00:00,00");
+  fTable->FieldByName(u"AMOUNT")->SetAsFloat(36000);
+  time->SetEditMask(u"999\\:99\\:99\\,99;1;0");
+  EXPECT_EQ(time->Text(), u"010:00:00,00");
+  time->SetReadOnly(true);
+  EXPECT_EQ(time->Text(), u"10:00:00,00");
+  time->SetReadOnly(false);
+  time->SetEditMask(u" 99\\:99\\:99;1;0 ");
+  EXPECT_EQ(time->Text(), u"010:00:00");
+  time->SetEditMask(u"99\\:99\\:99;1;0 ");
+  EXPECT_EQ(time->Text(), u"10:00:00");
+  time->SetEditMask(String());
+  time->SetTextValue(u"00:00:59,99");
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"AMOUNT")->AsFloat(), 59.99);
+  time->SetTextValue(u"00:59:59,995");
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"AMOUNT")->AsFloat(), 0);
+  EXPECT_THROW(time->SetTextValue(u"2:3"), EConvertError);
+  fTable->Cancel();
+
+  auto* look = Kind<TNxMultiGridLookupColumn>(u"ID", 1);
+  for (int i = 0; i < 9; ++i) look->Values()->Add(Format(u"N%d=%d", {i, i}));
+  EXPECT_EQ(look->DropDownRows(), 7u);
+  EXPECT_EQ(look->PickList()->GetCount(), 9);
+  EXPECT_EQ(look->Text(), u"N1");
+  look->SetTextFromField(true);
+  EXPECT_EQ(look->Text(), u"1");
+  look->SetTextFromField(false);
+  look->SetValues(nullptr);
+  EXPECT_EQ(look->DropDownRows(), 0u);
+  EXPECT_EQ(look->PickList()->GetCount(), 0);
+  int fired = 0;
+  look->OnGetValues = [&](TNxMultiGridLookupColumn*) { ++fired; };
+  look->SetRefreshValuesInGetText(true);
+  (void)look->Text();
+  EXPECT_EQ(fired, 1);
+}
+
+
+// Completion from the pick list ignores the case of letters outside ASCII, and an empty text
+// takes the first item; Elastic and AutoSize exclude each other; a hidden column keeps a new
+// width for when it shows; the height never goes below the text's; a read-only backup holds.
+TEST_F(MultiGridEditorTest, ColumnCompletionSizesAndReadOnlyBackup) {
+  Build();
+  fName->SetKind(TNxGridColumtKind::ckLookup);
+  fName->PickList()->Add(u"Ľubica");
+  fName->PickList()->Add(u"Alfa");
+  String t = u"ľu";
+  EXPECT_TRUE(fName->CompleteText(t));
+  EXPECT_EQ(t, u"Ľubica");
+  t = u"";
+  EXPECT_TRUE(fName->CompleteText(t)) << "empty text completes to the first item";
+  EXPECT_EQ(t, u"Ľubica");
+  fName->SetAutoSize(true);
+  fName->SetElastic(true);
+  EXPECT_FALSE(fName->AutoSize());
+  fName->SetAutoSize(true);
+  EXPECT_FALSE(fName->AutoSize());
+  fName->SetElastic(false);
+  fAmount->SetWidth(80);
+  fAmount->SetVisible(false);
+  EXPECT_EQ(fAmount->Width(), 0);
+  fAmount->SetWidth(120);
+  fAmount->SetVisible(true);
+  EXPECT_EQ(fAmount->Width(), 120);
+  EXPECT_EQ(fId->Height(), std::max(22, fGrid.DefaultTextHeight()));
+  fId->SetHeight(5);
+  EXPECT_EQ(fId->Height(), fGrid.DefaultTextHeight());
+  fId->SetReadOnlyBackup();
+  fTable->Next();
+  fApp.ProcessMessages();
+  EXPECT_TRUE(fId->ReadOnly());
+  fId->SetNoReadOnlyBackup();
+  fTable->Next();
+  fApp.ProcessMessages();
+  EXPECT_FALSE(fId->ReadOnly());
+}
+
+
+// Ctrl with numeric-pad + changes nothing; an empty date steps from today; an integer field
+// whose display format groups thousands gets separators while typed, one without does not; a
+// bound limits the decimals typed.
+TEST_F(MultiGridEditorTest, DateKeyModifiersIntegerSeparatorsAndBounds) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  fTable->Edit();
+  fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 1, 31));
+  Select(day);
+  TUserInput::PressKey(VK_ADD, ssCtrl);
+  fApp.ProcessMessages();
+  EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2024, 1, 31));
+  EXPECT_EQ(Editor().Text(), u"31.01.2024");
+  fTable->FieldByName(u"DAY")->Clear();
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"  .  .    ");
+  TUserInput::PressKey(VK_ADD);
+  fApp.ProcessMessages();
+  EXPECT_EQ(std::floor(fTable->FieldByName(u"DAY")->AsDateTime()), std::floor(Date()) + 1);
+  TUserInput::PressKey(VK_SUBTRACT, ssShift | ssCtrl);
+  fApp.ProcessMessages();
+  EXPECT_EQ(std::floor(fTable->FieldByName(u"DAY")->AsDateTime()), IncMonth(std::floor(Date()) + 1, -12));
+  fTable->Cancel();
+
+  // integer field with a display format holding ","
+  static_cast<TNumericField*>(fTable->FieldByName(u"ID"))->DisplayFormat = u",0";
+  Select(fId);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"12345");
+  fApp.ProcessMessages();
+  const WideChar sep = FormatSettings().ThousandSeparator;
+  EXPECT_EQ(Editor().Text(), String(u"12") + sep + u"345");
+  fTable->Cancel();
+  static_cast<TNumericField*>(fTable->FieldByName(u"ID"))->DisplayFormat = u"";
+  Select(fId);
+  Editor().SelectAll();
+  TUserInput::TypeText(u"12345");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"12345");
+  fTable->Cancel();
+  // integer field bounds at 0 decimals
+  fGrid.OnGetCellDecimalPlaces = [](TObject*, TNxMultiGridCustomColumn*&, Byte& APlaces) { APlaces = 2; };
+  fGrid.OnGetBoundaryValues = [](TObject*, TNxMultiGridCustomColumn*&, double& aMin, double& aMax) {
+    aMin = 0;
+    aMax = 100.4;
+  };
+  Select(fAmount);
+  const String d(1, FormatSettings().DecimalSeparator);
+  Editor().InitValue(u"100" + d + u"4");
+  Editor().SetSel(5, 5);
+  TUserInput::TypeText(u"1");
+  fApp.ProcessMessages();
+  EXPECT_EQ(Editor().Text(), u"100" + d + u"4") << "100,41 above 100,4";
+  fTable->Cancel();
+}
+
+
+// A date-time field whose value has a time of day: the date cell shows its day, and with
+// ShowTime its hours and minutes as well; the calendar's date keeps that time.
+TEST_F(MultiGridEditorTest, ADateCellShowsTheDayOfAValueWithATimeOfDay) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  fTable->Edit();
+  fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 1, 31) + EncodeTime(10, 30, 0, 0));
+  EXPECT_EQ(day->Text(), u"31.01.2024");
+  day->SetShowTime(true);
+  EXPECT_EQ(day->Text(), u"31.01.2024 10:30");
+  day->ApplyDate(EncodeDate(2024, 2, 5) + 0.2);
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2024, 2, 5) + EncodeTime(10, 30, 0, 0));
+  EXPECT_EQ(day->Text(), u"05.02.2024 10:30");
+  fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 3, 1));
+  EXPECT_EQ(day->Text(), u"01.03.2024 00:00");
+  fTable->FieldByName(u"DAY")->Clear();
+  EXPECT_EQ(day->Text(), u"  .  .    ");
+  day->SetShowTime(false);
+  EXPECT_EQ(day->Text(), u"  .  .    ");
+  fTable->Cancel();
+  // Outside an edit the calendar's date writes nothing.
+  day->ApplyDate(EncodeDate(2024, 5, 5));
+  EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2020, 1, 2));
+}
+
 }  // namespace editor_test
 }  // namespace multigrid_test

@@ -593,5 +593,48 @@ TEST_F(MultiGridKeysTest, TheWheelAndTheScrollBarMoveTheRecord) {
   EXPECT_EQ(fGrid.RowIndex(), row);
 }
 
+// Shift+Page Down stops at the last record; Insert inverts the row and moves on; Ctrl+Shift+
+// Page Down inverts a page from the anchor; Ctrl+Delete and Ctrl+Shift+A unselect all, Ctrl+A
+// selects all; Ctrl+Space toggles the visible line.
+TEST_F(MultiGridKeysTest, PageInsertAndSelectAllKeysSelectRows) {
+  Open(6);
+  MultiSelectOn();
+  fGrid.SetReadOnly(true);
+  fApp.ProcessMessages();
+  ASSERT_TRUE(fGrid.Focused());
+  TUserInput::PressKey(VK_NEXT, ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(RecNo(), 6);
+  TUserInput::PressKey(VK_DELETE, ssCtrl);
+  EXPECT_TRUE(SelectedRecNos(fTable.get()).empty());
+  TUserInput::PressKey(VK_HOME);
+  TUserInput::PressKey(VK_INSERT);
+  TUserInput::PressKey(VK_INSERT);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 2}));
+  EXPECT_EQ(RecNo(), 3);
+  TUserInput::PressKey(VK_INSERT);
+  TUserInput::PressKey(VK_UP);
+  TUserInput::PressKey(VK_INSERT);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 2}));
+  TUserInput::PressKey(VK_HOME);
+  TUserInput::PressKey(VK_INSERT);  // 1 off
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_INSERT);  // 3 on
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{2, 3}));
+  TUserInput::PressKey(VK_HOME);
+  TUserInput::PressKey(VK_NEXT, ssCtrl | ssShift);
+  EXPECT_EQ(SelectedRecNos(fTable.get()), (std::vector<int>{1, 4, 5, 6}));
+  TUserInput::PressKey('A', ssCtrl | ssShift);
+  EXPECT_TRUE(SelectedRecNos(fTable.get()).empty());
+  TUserInput::PressKey('A', ssCtrl);
+  EXPECT_EQ(SelectedRecNos(fTable.get()).size(), 6u);
+  const int vl = fGrid.VisibleLine();
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  EXPECT_EQ(fGrid.VisibleLine(), vl == -1 ? 0 : -1);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  EXPECT_EQ(fGrid.VisibleLine(), vl == -1 ? -1 : 0);
+}
+
 }  // namespace keys_test
+
 }  // namespace multigrid_test
