@@ -318,3 +318,61 @@ TEST(ProfilerProject, DisposingNeverStartedIsHarmless) {
   EXPECT_FALSE(dynamic_cast<TNxProfilerProject*>(idle.get())->DataStore());
   EXPECT_NO_THROW(IntfCast<INxDisposable>(idle)->Dispose());
 }
+
+// SRV captions by the decoded name (any letter case) and an action without a name; TCP falls
+// back to the persistence name; the PA detail keeps "{SQL}" without data, shows the parameters
+// alone without a descriptor (a trailing separator and a part without "=" included); the TCP
+// detail of no bytes hides its grid and shows a lower-case byte and a line feed.
+TEST(ProfilerAreas, RarerCaptionsAndDetails) {
+  TAreasFixture f;
+  struct Case {
+    const char16_t *code, *cls, *method, *classCaption, *methodCaption;
+  } cases[] = {
+      {u"SRV", kClass.c_str(), u"execute", u"PA.ORDERS", u"execute"},
+      {u"SRV", kClass.c_str(), u"ReadNext?O3", u"PA.ORDERS", u"ReadNext"},
+      {u"SRV", kClass.c_str(), u"Action?O7", u"ORDERS", u"(Action)"},
+      {u"SRV", kClass.c_str(), u"Plain", u"ORDERS", u"(Plain)"},
+      {u"SRV", kOther.c_str(), u"Execute", kOther.c_str(), u"Execute"},
+      {u"ROL", u"abc", u"m", u"abc", u"m"},
+      {u"DT", kClass.c_str(), u"m", u"Order", u"m"},
+      {u"SCR", u"x", u"unit?proc?5", u"x", u"unit.proc.service"},
+      {u"SCR", u"x", u"unit?proc?6", u"x", u"unit.proc.unknown"},
+      {u"SCR", u"x", u"unit?proc?0", u"x", u"unit.proc.lib"},
+      {u"PA", kClass.c_str(), u"Load?C1", u"ORDERS", u"Purge(Load)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.ClassCaption(c.code, c.cls, c.method), c.classCaption) << Utf8(c.code) << " " << Utf8(c.method);
+    EXPECT_EQ(f.MethodCaption(c.code, c.cls, c.method), c.methodCaption) << Utf8(c.code) << " " << Utf8(c.method);
+  }
+  f.Descriptors.ClassName = u"";
+  EXPECT_EQ(f.ClassCaption(u"TCP", kClass, u"m"), u"ORDERS");
+  EXPECT_EQ(f.ClassCaption(u"BO", kClass, u"m"), u"");
+  f.Descriptors.ClassName = u"Order";
+
+  auto pa = f.Detail(u"PA");
+  auto* paDetail = dynamic_cast<TNxProfilerPSAAreaDetail*>(pa.get());
+  f.Descriptors.ActionSQL = u"{SQL}";
+  paDetail->UpdateData(f.Entry(u"PA", kClass, u"Load?O3"));
+  EXPECT_EQ(paDetail->Text(), u"{SQL}");
+  paDetail->UpdateData(f.Entry(u"PA", kOther, u"Load?O3a=1"));
+  EXPECT_EQ(paDetail->Text(), u"a:\r\n1");
+  paDetail->UpdateData(f.Entry(u"PA", kOther, u"Load?O3a=1" + String(1, char16_t(30))));
+  EXPECT_EQ(paDetail->Text(), u"a:\r\n1\r\n" + String(80, u'-') + u"\r\n:\r\n");
+  paDetail->UpdateData(f.Entry(u"PA", kOther, u"Load?O3noeq"));
+  EXPECT_EQ(paDetail->Text(), u"noeq:\r\n");
+  paDetail->UpdateData(f.Entry(u"PA", kOther, u"plain"));
+  EXPECT_EQ(paDetail->Text(), u"");
+
+  auto srv = f.Detail(u"SRV");
+  auto* srvDetail = dynamic_cast<TNxProfilerAppServerAreaDetail*>(srv.get());
+  srvDetail->UpdateData(f.Entry(u"SRV", kClass, u"Action?O3"));
+  EXPECT_EQ(srvDetail->Text(), u"{SQL}");
+
+  auto tcp = f.Detail(u"TCP");
+  auto* tcpDetail = dynamic_cast<TNxProfilerTCPAreaDetail*>(tcp.get());
+  tcpDetail->UpdateData(f.Entry(u"TCP", kClass, u"a?b?1?"));
+  EXPECT_FALSE(tcpDetail->BottomVisible());
+  tcpDetail->UpdateData(f.Entry(u"TCP", kClass, u"a?b?1?0a"));
+  EXPECT_EQ(tcpDetail->Cell(1, 0), u"0A");
+  EXPECT_EQ(tcpDetail->Cell(25, 0), u"\n");
+}
