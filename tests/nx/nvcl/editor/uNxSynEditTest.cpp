@@ -413,25 +413,28 @@ TEST_F(SynEditTest, QualifierChainsAndParameterIndexes) {
       {u"  Obj.Show(a, DoShow(1, ", u"(x:Integer)", 1},
       {u"  x := 1", u"", 0},
   };
+  // Each asked for by the user with Ctrl+Shift+Space.
   TNxSynCompletionProposal* prop = e.ComplProp();
   for (const THint& h : hints) {
     e.SetLinesText(String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend.")) + h.Line + u"\r\nend.");
     e.SetCaretPos(20, static_cast<int>(String(h.Line).size()));
-    e.OnFilliSense(e.CodeCompletionForm());
-    e.ParamCompletionExecute(prop);
+    TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
     if (String(h.Params).empty()) {
       EXPECT_TRUE(prop->ItemList().empty()) << Narrow(h.Line);
+      if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
       continue;
     }
     ASSERT_EQ(prop->ItemList().size(), 1u) << Narrow(h.Line);
     EXPECT_EQ(prop->ItemList()[0], String(h.Params)) << Narrow(h.Line);
     EXPECT_EQ(prop->CurrentIndex(), h.Index) << Narrow(h.Line);
+    if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
   }
   // The hint's name and line are kept for all editors; the fill runs only when they change.
   EXPECT_EQ(NxSynEditLastHintLine(), 20);
   const int fills = fFills;
-  e.ParamCompletionExecute(prop);
+  TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
   EXPECT_EQ(fFills, fills);
+  TUserInput::PressKey(VK_ESCAPE);
 
   // Typed: "Foo(a, b," shows the third parameter current through the short cut $6020.
   e.SetLinesText(String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend.")) + u"  \r\nend.");
@@ -634,6 +637,138 @@ TEST(ScrollingHookClasses, TheGridsAndTheScriptEditorTakeTheFrameworksScrollingH
   EXPECT_TRUE(registered(&typeid(TNxMultiGrid)));
   EXPECT_TRUE(registered(&typeid(TNCLStringGrid)));
   EXPECT_TRUE(registered(&typeid(TNALSynEdit)));
+}
+
+
+// The list opens after a letter, ".", "_", "(", "[" or a blank, not after a digit; an open list
+// with a qualifier stays open when nothing matches, one without closes; the page keys move by
+// the rows that fit.
+TEST_F(SynEditTest, WhereTheListOpensStaysOpenAndPages) {
+  TNxSynEdit& e = CompletionEditor();
+  TNxCodeComplForm* list = e.CodeCompletionForm();
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  e.SetLinesText(head + u"  x := 1\r\nend.");
+  e.SetCaretPos(20, 8);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  EXPECT_FALSE(e.CompletionListOpen()) << "after a digit";
+  e.SetLinesText(head + u"  DoShow(\r\nend.");
+  e.SetCaretPos(20, 9);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  EXPECT_TRUE(e.CompletionListOpen()) << "after (";
+  TUserInput::PressKey(VK_ESCAPE);
+  // an open list with a qualifier stays open when nothing matches
+  e.SetLinesText(head + u"  Obj.\r\nend.");
+  e.SetCaretPos(20, 6);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  Type(u'Q', 'Q');
+  EXPECT_EQ(list->ListBox()->Count(), 0);
+  EXPECT_TRUE(e.CompletionListOpen()) << "qualified, no entries";
+  TUserInput::PressKey(VK_ESCAPE);
+  e.SetLinesText(head + u"  S\r\nend.");
+  e.SetCaretPos(20, 3);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  Type(u'Q', 'Q');
+  EXPECT_FALSE(e.CompletionListOpen()) << "unqualified, no entries";
+  // page keys
+  e.SetLinesText(head + u"  \r\nend.");
+  e.SetCaretPos(20, 2);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  const int count = list->ListBox()->Count();
+  const int page = static_cast<int>(std::lround(list->ListBox()->Height() / 16.0));
+  TUserInput::PressKey(VK_NEXT);
+  EXPECT_EQ(list->ListBox()->ItemIndex(), std::min(page, count - 1));
+  TUserInput::PressKey(VK_PRIOR);
+  EXPECT_EQ(list->ListBox()->ItemIndex(), 0);
+  EXPECT_TRUE(e.CompletionListOpen());
+  TUserInput::PressKey(VK_ESCAPE);
+}
+
+// Ctrl+F3 without a searched text starts nothing; F3 on the last hit stays there; Home ends
+// the search.
+TEST_F(SynEditTest, FindingTheNextStopsAtTheLastHit) {
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"abc abc");
+  e.SetFocus();
+  e.SetCaretPos(0, 0);
+  TUserInput::PressKey(VK_F1 + 2, ssCtrl);
+  EXPECT_FALSE(e.IncrementalSearching()) << "nothing remembered";
+  TUserInput::PressKey('E', ssCtrl);
+  TUserInput::TypeText(u"abc");
+  EXPECT_EQ(e.SelStart(), 0);
+  TUserInput::PressKey(VK_F1 + 2);
+  EXPECT_EQ(e.SelStart(), 4);
+  TUserInput::PressKey(VK_F1 + 2);
+  EXPECT_EQ(e.SelStart(), 4) << "no wrap";
+  TUserInput::PressKey(VK_HOME);
+  EXPECT_FALSE(e.IncrementalSearching());
+  EXPECT_EQ(e.Text(), u"abc abc");
+}
+
+
+// Of the characters around the caret the one after it is taken when either is a bracket, "<"
+// and ">" included, though only ( ), [ ] and { } are drawn as a pair.
+TEST_F(SynEditTest, TheBracketAfterTheCaretIsTakenFirst) {
+  nx_test::TTempFolder folder("nvcl_syn_edit_probe");
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"begin\r\n  Foo(<a>);\r\n  (a)(b);\r\nend;");
+  e.SetFocus();
+  auto cell = [&](int ALine, int ACol) {
+    const TPoint a = e.ClientToTop(e.PosToClient(ALine, ACol));
+    const TPoint b = e.ClientToTop(e.PosToClient(ALine, ACol + 1));
+    return TRect{a.X, a.Y, b.X, a.Y + e.LineHeight()};
+  };
+  auto render = [&](const char* AName) {
+    const String file = folder.PathOf(AName);
+    RenderToPng(fForm, file);
+    return nx_graphics::ReadPngFile(file);
+  };
+  e.SetCaretPos(1, 6);  // between "(" and "<": the "<" after the caret is taken, and it is no pair
+  TSurface p = render("a.png");
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, TRect{0, 0, p.Width(), p.Height()}, e.BracketBG(), 0));
+  e.SetCaretPos(2, 5);  // between ")" and "(": the one after
+  p = render("b.png");
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 5), e.BracketBG(), 0));
+  EXPECT_TRUE(code_edit_test::HasColorNear(p, cell(2, 7), e.BracketBG(), 0));
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 4), e.BracketBG(), 0));
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, cell(2, 2), e.BracketBG(), 0));
+  e.SetCaretPos(2, 9);  // after ";" : no bracket either side
+  p = render("c.png");
+  EXPECT_FALSE(code_edit_test::HasColorNear(p, TRect{0, 0, p.Width(), p.Height()}, e.BracketBG(), 0));
+}
+
+
+// A setter of the delay or of a completion switch stops a pending delay; the timer goes when
+// neither completion is on; with only the parameter hints on, the delay shows no list.
+TEST_F(SynEditTest, TheSettersStopTheDelayAndFreeTheTimer) {
+  TNxSynEdit& e = CompletionEditor();
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  e.SetLinesText(head + u"  Obj\r\nend.");
+  e.SetCaretPos(20, 5);
+  Type(u'.', VK_OEM_PERIOD);
+  ASSERT_NE(e.ISenceTimer(), nullptr);
+  EXPECT_TRUE(e.ISenceTimer()->Enabled());
+  e.SetISenceDelay(500);  // a setter stops the pending delay
+  fApp.AdvanceClock(1000);
+  EXPECT_FALSE(e.CompletionListOpen());
+  Type(u'F', 'F');
+  e.SetCodeCompletion(false);
+  fApp.AdvanceClock(1000);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_NE(e.ISenceTimer(), nullptr) << "param completion still on";
+  e.SetParamCompletion(false);
+  EXPECT_EQ(e.ISenceTimer(), nullptr) << "freed when neither is on";
+  Type(u'o', 'O');
+  EXPECT_EQ(e.ISenceTimer(), nullptr) << "nothing starts";
+  // param completion alone: the delay runs but shows no list
+  e.SetParamCompletion(true);
+  Type(u'o', 'O');
+  ASSERT_NE(e.ISenceTimer(), nullptr);
+  fApp.AdvanceClock(1000);
+  EXPECT_FALSE(e.CompletionListOpen());
+  EXPECT_FALSE(e.ISenceTimer()->Enabled());
 }
 
 }  // namespace syn_edit_test

@@ -337,5 +337,31 @@ TEST_F(ProfilingFormTest, PictureOfTheWindow) {
   EXPECT_TRUE(MatchesGolden(nx_widgets::RenderToSurface(*fForm), "profiling_window"));
 }
 
+
+// Ctrl+F1 starts, Shift+F3 pauses without showing anything, Ctrl+F4 shows the three groupings;
+// an empty memo adds no thread.
+TEST_F(ProfilingFormTest, TheShortCutsStartPauseAndShow) {
+  fForm->Frame(0)->lvMethodStatistics->SetFocus();
+  Press(VK_F1, nx_widgets::ssCtrl);
+  EXPECT_TRUE(fProfiler.Handler()->GetEnabled()) << "Ctrl+F1 starts";
+  RecordProfilerFixture(fProfiler.ACe);
+  Press(VK_F1 + 2, nx_widgets::ssShift);
+  EXPECT_FALSE(fProfiler.Handler()->GetEnabled()) << "Shift+F3 pauses";
+  EXPECT_TRUE(fForm->FirstStop());
+  EXPECT_FALSE(List(0)) << "a pause shows nothing yet";
+  Press(VK_F1 + 3, nx_widgets::ssCtrl);
+  ASSERT_TRUE(List(0));
+  EXPECT_GT(List(0)->GetCount(), 10);
+  ASSERT_TRUE(List(1));
+  ASSERT_TRUE(List(2));
+  EXPECT_LT(List(2)->GetCount(), List(0)->GetCount());
+  // the empty memo added no thread
+  EXPECT_TRUE(fProfiler.Impl()->EnabledThreads().empty());
+  // Ctrl+F2 stops and shows: the caption has no file name.
+  Press(VK_F1, nx_widgets::ssCtrl);
+  Press(VK_F1 + 1, nx_widgets::ssCtrl);
+  EXPECT_EQ(fForm->Text(), u"Ulvex Profiler");
+}
+
 }  // namespace fProfilingFormTest
 }  // namespace profiler_window_test
