@@ -111,7 +111,9 @@ String ZUDDllFunc::GetLoadErrorString() {
 
 void* ZUDDllFunc::GetProcAddress(HMODULE ALib, const char* AProcName) { return ::GetProcAddress(ALib, AProcName); }
 
-bool ZUDDllFunc::FreeLibrary(HMODULE ALib) { return ::FreeLibrary(ALib); }
+// Handle 0 is no library: nothing is unloaded, so it is no success (the platform's own
+// FreeLibrary takes it as nothing to do).
+bool ZUDDllFunc::FreeLibrary(HMODULE ALib) { return ALib && ::FreeLibrary(ALib); }
 
 bool NALJclUtils::GetEnvironmentVar(const String& Name, String& Value, bool Expand) {
   const char* raw = std::getenv(StringToUtf8(Name).c_str());

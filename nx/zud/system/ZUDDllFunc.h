@@ -22,7 +22,7 @@ class ZUDDllFunc {
   static String GetLoadErrorString();
   // The exported entry, or nullptr when the library lacks it.
   static void* GetProcAddress(HMODULE ALib, const char* AProcName);
-  // True when the library reference was given back.
+  // True when the library reference was given back; false for handle 0 (no library).
   static bool FreeLibrary(HMODULE ALib);
 };
 

@@ -52,6 +52,18 @@ TEST(ZUDDllFunc, LoadErrorsCarryTheSystemTextAndTheErrorNumber) {
   EXPECT_TRUE(ZUDDllFunc::FreeLibrary(z));
 }
 
+// Handle 0 is no library: freeing it unloads nothing and is no success, and it has no
+// entries (not even the ones the process itself exports).
+TEST(ZUDDllFunc, NoLibraryHandleFreesNothingAndHasNoEntries) {
+  EXPECT_FALSE(ZUDDllFunc::FreeLibrary(nullptr));
+  EXPECT_EQ(ZUDDllFunc::GetProcAddress(nullptr, "malloc"), nullptr);
+  HMODULE z = ZUDDllFunc::LoadLibrary(u"libz.so.1");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(ZUDDllFunc::GetProcAddress(z, nullptr), nullptr);
+  EXPECT_EQ(ZUDDllFunc::GetProcAddress(z, ""), nullptr);
+  EXPECT_TRUE(ZUDDllFunc::FreeLibrary(z));
+}
+
 TEST(NALJclUtils, StringRoutines) {
   EXPECT_EQ(NALJclUtils::StrCompare(u"abc", u"ABC", false), 0);
   EXPECT_NE(NALJclUtils::StrCompare(u"abc", u"ABC", true), 0);
