@@ -244,6 +244,46 @@ TEST(NRLMemoryStream, OperationsAgainstAModel) {
   }
 }
 
+// The capacity is rounded to 8192 whenever it differs from the size at the time (a
+// SetSize from another size too) and trimmed only by SetSize to the present size; a load
+// leaves the position where its SetSize leaves it; a write of no bytes past the end still
+// moves the end there; a position whose low 32 bits lie inside the data reads nothing.
+TEST(NRLMemoryStream, SizePositionAndCapacityRules) {
+  TNRLMemoryStream s;
+  s.SetSize(100);
+  EXPECT_EQ(s.Capacity(), 8192);
+  s.SetSize(100);
+  EXPECT_EQ(s.Capacity(), 100);
+  s.Seek(0, soEnd);
+  uint8_t b = 1;
+  EXPECT_EQ(s.Write(&b, 1), 1);
+  EXPECT_EQ(s.Capacity(), 8192);
+  EXPECT_EQ(s.Size(), 101);
+
+  struct Row {
+    Int64 position;
+    Integer sourceSize;
+    Int64 positionAfter;
+  } rows[] = {{5, 300, 5}, {50, 3, 3}, {-5, 3, -5}};
+  for (const auto& row : rows) {
+    TNRLMemoryStream source(Pattern(size_t(row.sourceSize)));
+    source.SetPosition(1);
+    TNRLMemoryStream t(Pattern(60));
+    t.SetPosition(row.position);
+    t.LoadFromStream(&source);
+    EXPECT_EQ(t.ToBytes(), Pattern(size_t(row.sourceSize)));
+    EXPECT_EQ(t.Position(), row.positionAfter) << row.position;
+  }
+
+  TNRLMemoryStream z(Pattern(10));
+  z.SetPosition(100);
+  EXPECT_EQ(z.Write(&b, 0), 0);
+  EXPECT_EQ(z.Size(), 100);
+  z.SetPosition((Int64(1) << 32) + 5);
+  EXPECT_EQ(z.Read(&b, 1), 0);
+  EXPECT_EQ(z.Position(), (Int64(1) << 32) + 5);
+}
+
 TEST(NRLMemoryStream, LoadFromStreamReadsTheWholeSourceFromItsStart) {
   TNRLMemoryStream source(Pattern(300));
   source.SetPosition(200);
