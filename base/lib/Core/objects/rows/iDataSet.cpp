@@ -59,7 +59,11 @@ void TFieldHelper::SetProtectedText(TField* AField, const String& AValue) {
 // Notification handlers
 
 void TNxDataSetNotifyEventHandler::Invoke(TDataSet* ADataSet) {
-  if (fEvent) fEvent(ADataSet);
+  // The method runs from a copy: it may dispose its own handler, which lets fEvent go
+  // (and with it what the method holds) while the method is still running.
+  if (!fEvent) return;
+  const TDataSetNotifyEvent event = fEvent;
+  event(ADataSet);
 }
 
 void TNxDataSetNotifyEventHandler::Dispose() {

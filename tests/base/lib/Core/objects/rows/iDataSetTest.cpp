@@ -191,3 +191,61 @@ TEST(NxBookmarks, SortsByTheComparisonAndChecksItsIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk runs over the live list by position: a handler that removes itself moves the
+// next one into its place, which this walk then passes over; the running handler stays
+// alive though the registry held its only reference.
+TEST(DataSetNotifyEventHandlers, AHandlerThatRemovesItselfMovesTheNextIntoItsPlace) {
+  std::vector<std::string> log;
+  auto registry = MakeRegistry();
+  INxDataSetNotifyEventHandler* self = nullptr;
+  {
+    THandler remover(NxCreate<TNxDataSetNotifyEventHandler>(neAfterPost, true, [&](TDataSet*) {
+      registry->Remove(THandler(self));
+      log.push_back("remover");
+    }));
+    self = remover.get();
+    registry->Add(remover);
+  }
+  registry->Add(MakeHandler(neAfterPost, true, log, "b"));
+  registry->Add(MakeHandler(neAfterPost, true, log, "c"));
+  registry->Invoke(neAfterPost, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"remover", "c"}));
+  log.clear();
+  registry->Invoke(neAfterPost, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "c"}));
+  log.clear();
+
+  // A handler without a method, a nil handler and the removal of one never added.
+  THandler empty(NxCreate<TNxDataSetNotifyEventHandler>(neAfterScroll, true, TDataSetNotifyEvent()));
+  registry->Add(empty);
+  registry->Add(THandler());
+  registry->Remove(MakeHandler(neAfterScroll, true, log, "stranger"));
+  registry->Invoke(neAfterScroll, nullptr);
+  empty->Invoke(nullptr);
+  EXPECT_TRUE(log.empty());
+}
+
+// A one-shot handler disposes itself from its own method: the method runs to its end with
+// what it holds, and the handler is skipped afterwards.
+TEST(DataSetNotifyEventHandlers, AHandlerMayDisposeItselfWhileItsMethodRuns) {
+  auto registry = MakeRegistry();
+  std::vector<std::string> log;
+  INxDataSetNotifyEventHandler* self = nullptr;
+  const std::string name(64, 'h');  // held by the method, out of line
+  THandler h(NxCreate<TNxDataSetNotifyEventHandler>(neAfterEdit, true, [&log, &self, name](TDataSet*) {
+    Supports<INxDisposable>(TIntfPtr<INxDataSetNotifyEventHandler>(self))->Dispose();
+    log.push_back(name);
+  }));
+  self = h.get();
+  registry->Add(h);
+  registry->Add(MakeHandler(neAfterEdit, true, log, "next"));
+  registry->Invoke(neAfterEdit, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{name, "next"}));
+  registry->Invoke(neAfterEdit, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{name, "next", "next"}));
+}
+
+}  // namespace
