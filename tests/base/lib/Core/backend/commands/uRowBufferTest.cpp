@@ -1030,3 +1030,123 @@ TEST(BatchRowsBuffer, UpdateMaxStrSizeOfShortStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row-count guesses, the longest batch strings after the rows are emptied, batch slots of
+// Booleans and id fields, and the input buffer's field forms.
+TEST(MultiRowsBuffer, GuessesMaxSizesSlotsAndInputForms) {
+  // GuessRowsCount: equal to the capacity with an area: nothing; else a fresh area.
+  {
+    TOwnedPtr<TNxMultiRowsBuffer> rows = NxCreateOwned<TNxMultiRowsBuffer>();
+    AddField(*rows, u"QTY", dtInteger);
+    EXPECT_THROW(rows->GuessRowsCount(0), EAssertionFailed);
+    EXPECT_THROW(rows->GuessRowsCount(-5), EAssertionFailed);
+    rows->GuessRowsCount(100);
+    EXPECT_EQ(rows->AvailableRows(), 100);
+    rows->GuessRowsCount(3);
+    EXPECT_EQ(rows->AvailableRows(), 3);
+    EXPECT_EQ(rows->GetRowBufferSize(), 15);
+    rows->GuessRowsCount(3);
+    EXPECT_EQ(rows->GetRowBufferSize(), 15);
+    for (int i = 0; i < 4; ++i) rows->NewRow();
+    EXPECT_EQ(rows->AvailableRows(), 6);
+    EXPECT_THROW(rows->GuessRowsCount(std::numeric_limits<Integer>::max()), EAssertionFailed);
+  }
+  // UpdateMaxStrSize starts every field at 0; ClearRowsData frees the string blocks.
+  {
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    params->NewFromDataType(dtString, u"CODE");
+    params->NewFromDataType(dtBoolean, u"OK");
+    params->NewFromDataType(dtString, u"FIRM_ID");
+    TOwnedPtr<TNxBatchRowsBuffer> batch = NxCreateOwned<TNxBatchRowsBuffer>();
+    params->Params(0)->SetAsString(u"ABCD");
+    params->Params(1)->SetAsBoolean(true);
+    params->Params(2)->SetAsString(u"X");
+    batch->NewRowFromParameters(params.get());
+    EXPECT_EQ(batch->Structure()->Field(1).fDataType, dtString);
+    EXPECT_EQ(batch->Structure()->Field(1).fBufferSize, 29);
+    EXPECT_EQ(batch->Structure()->Field(2).fBufferSize, 25);
+    EXPECT_EQ(batch->GetStrData(1), params->Params(1)->GetAsString());
+    batch->UpdateMaxStrSize();
+    EXPECT_EQ(batch->Structure()->Field(0).MaxStrSize, 8);
+    batch->ClearRowsData();
+    EXPECT_EQ(batch->CurrentRow(), 0);
+    params->Params(0)->SetAsString(u"A");
+    batch->NewRowFromParameters(params.get());
+    batch->UpdateMaxStrSize();
+    EXPECT_EQ(batch->Structure()->Field(0).MaxStrSize, 2);
+    batch->FirstRow();
+    batch->SetStrData(0, u"");
+    EXPECT_EQ(batch->GetStrData(0), u"");
+    batch->UpdateMaxStrSize();
+    EXPECT_EQ(batch->Structure()->Field(0).MaxStrSize, 0);
+    // more parameters than fields is refused, not written past the row
+    params->NewFromDataType(dtInteger, u"EXTRA")->SetAsInteger(1);
+    batch->FirstRow();
+    EXPECT_THROW(batch->FillFromParameters(params.get()), EAssertionFailed);
+  }
+  // Input buffer: sizes by the carried string of a Nothing, Booleans as A/N, Clear.
+  {
+    TOwnedPtr<TNxInputRowBuffer> input = NxCreateOwned<TNxInputRowBuffer>();
+    TMaybe<String> carried = Maybe::Nothing<String>();
+    carried.fValue = u"ABCD";
+    EXPECT_EQ(input->NewStrDataN(u"S", carried), 0);
+    EXPECT_EQ(input->Structure()->Field(0).fBufferSize, 13);
+    EXPECT_TRUE(input->GetStrDataN(0).GetIsNothing());
+    input->NewBoolData(u"T", true);
+    input->NewBoolData(u"F", false);
+    EXPECT_EQ(input->GetStrData(1), u"A");
+    EXPECT_EQ(input->GetStrData(2), u"N");
+    EXPECT_EQ(input->Structure()->Field(1).fBufferSize, 7);
+    input->NewGuidDataN(u"G", Maybe::Nothing<TGUID>());
+    EXPECT_EQ(input->Structure()->Field(3).fBufferSize, 57);
+    EXPECT_TRUE(input->GetStrDataN(3).GetIsNothing());
+    input->NewFloatData(u"D", 1.5, dtDate);
+    EXPECT_EQ(input->Structure()->Field(4).fDataType, dtDate);
+    input->Clear();
+    EXPECT_EQ(input->Structure()->FieldCount(), 0);
+    EXPECT_EQ(input->NewIntData(u"I", 7), 0);
+    EXPECT_EQ(input->DataSize(), 1024);
+    EXPECT_EQ(input->GetIntData(0), 7);
+
+    TOwnedPtr<TNxParameters> params = NxCreateOwned<TNxParameters>();
+    params->NewFromDataType(dtBoolean, u"B")->SetAsBoolean(true);
+    params->NewFromDataType(dtTime, u"T")->SetAsDateTime(0.25);
+    TOwnedPtr<TNxInputRowBuffer> fromParams = NxCreateOwned<TNxInputRowBuffer>();
+    fromParams->NewFromParams(params.get());
+    EXPECT_EQ(fromParams->Structure()->Field(0).fDataType, dtString);
+    EXPECT_EQ(fromParams->GetStrData(0), params->Params(0)->GetAsString());
+    EXPECT_EQ(fromParams->Structure()->Field(1).fDataType, dtFloat);
+    EXPECT_EQ(fromParams->GetFloatData(1), 0.25);
+
+    // AssignFrom of an input buffer: the structure and the values
+    TOwnedPtr<TNxInputRowBuffer> other = NxCreateOwned<TNxInputRowBuffer>();
+    other->NewIntData(u"OLD", 3);
+    other->AssignFrom(fromParams.get());
+    EXPECT_EQ(other->Structure()->Text(), u"B;T");
+    EXPECT_EQ(other->GetFloatData(1), 0.25);
+    other->NewIntData(u"NEXT", 9);
+    EXPECT_EQ(other->GetIntData(2), 9);
+    EXPECT_EQ(other->GetFloatData(1), 0.25);
+  }
+  // Multi-row: past the last row, reads are refused and never reach outside the area.
+  {
+    TOwnedPtr<TNxParamMultiRowsBuffer> rows = NxCreateOwned<TNxParamMultiRowsBuffer>();
+    AddField(*rows, u"QTY", dtInteger);
+    rows->NewRow();
+    rows->SetIntData(0, 4);
+    for (int i = 0; i < 150; ++i) rows->NextRow();
+    EXPECT_ANY_THROW(rows->GetIntData(0));
+    TOwnedPtr<TNxMultiRowsBuffer> empty = NxCreateOwned<TNxMultiRowsBuffer>();
+    int calls = 0;
+    empty->Each([&](TNxCustomRowBuffer*) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    TOwnedPtr<TNxMultiRowsBuffer> copy = NxCreateOwned<TNxMultiRowsBuffer>();
+    copy->AssignFrom(empty.get());
+    EXPECT_EQ(copy->RowCount(), 0);
+    copy->AllocRowBuffer(10, true);  // no fields needed
+  }
+}
+
+}  // namespace
