@@ -1320,6 +1320,79 @@ TEST(BackendEntityWire, ATransactionKindOutsideItsRangeIsRefused) {
   }
 }
 
+// Which commands run in the implicit transaction, caching within one context, a delete
+// statement that is no DELETE, the delete's object id taken as it is, and parameters
+// filled when the operation is built.
+TEST_P(BackendEntity, TransactionsCachingAndDeleteRules) {
+  Insert(u"P000000001", u"Ján");
+  auto& calls = fSession->fConnection->fCalls;
+  const String key = ZUDGuid::Pack(kPartner) + u"P000000001";
+  // caching within one context
+  {
+    TIntfPtr<IContext> ctx = AsContext(fContext->ForExchange());
+    TMsgPtr first = TLoadEntityCmd::New(kPartner, u"P000000001", false)->Run(ctx);
+    EXPECT_TRUE(Supports<ILoadEntityMsg>(first));
+    TMsgPtr second = TLoadEntityCmd::New(kPartner, u"P000000001", true)->Run(ctx);
+    ASSERT_TRUE(Supports<ILoadEntityMsg>(second));
+    EXPECT_EQ(IntfCast<ILoadEntityMsg>(second)->Key(), key);
+    TMsgPtr third = TLoadEntityCmd::New(kPartner, u"P000000001", true)->Run(ctx);
+    ASSERT_TRUE(Supports<ICachedMsg>(third));
+    EXPECT_EQ(IntfCast<ICachedMsg>(third)->Key(), key);
+    EXPECT_TRUE(Supports<IEmptyMsg>(TLoadEntityCmd::New(kPartner, u"P000000009", true)->Run(ctx)));
+  }
+  // load and existence run outside any transaction; count inside the implicit one
+  calls.clear();
+  (void)Send(Op::LoadEntity(kPartner, u"P000000001", false));
+  (void)Send(Op::EntityExists(kPartner, u"P000000001"));
+  EXPECT_EQ(calls, std::vector<std::string>{});
+  (void)Send(Op::EntityCount(kPartner));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "commit"}));
+  // session commands make no transaction
+  calls.clear();
+  (void)Send(Op::CreateOID(kPartner));
+  (void)Send(Op::GetDBVersion());
+  SendVoid(Op::SetClientIdentifier(u"x"));
+  (void)Send(Op::TestConnection(u"y"));
+  SendVoid(Op::SetRunningTests(false));
+  EXPECT_EQ(calls, std::vector<std::string>{});
+  // a failing write rolls back and passes the error on
+  calls.clear();
+  EXPECT_ANY_THROW(Insert(u"P000000001", u"dup"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "rollback"}));
+  // a delete statement that is no DELETE accepts a false result
+  fDescriptor->CmdDelete = u"UPDATE PARTNER SET VER = VER WHERE ID = :OBJID AND VER = :OBJVER";
+  EXPECT_NO_THROW(SendVoid(Op::DeleteEntity(kPartner, u"P000000001", 99)));
+  fDescriptor->CmdDelete = u"delete FROM PARTNER WHERE ID = :OBJID AND VER = :OBJVER";
+  EXPECT_TRUE(RaisesWith<TError>([&] { SendVoid(Op::DeleteEntity(kPartner, u"P000000001", 99)); },
+                                 "Záznam bol zmenený iným užívateľom"));
+  // the delete takes its object id as it is, without resolution
+  const TCmdPtr nested(TNestedCmd::New(u"V", TCmdPtr(TLoadEntityCmd::New(kPartner, u"P000000001", false)),
+                                       TCmdPtr(TDeleteEntityCmd::New(kPartner, u"V.ID", 1))));
+  EXPECT_ANY_THROW(fService->Execute(nested, Maybe::Nothing<TSessionConnectionItem>()));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Ján|1"}));
+  // the not-found text in full
+  EXPECT_TRUE(RaisesWith<NxError>([&] { Send(Op::LoadEntity(kPartner, u"P000000007", false)); },
+                                  "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(kPartner)) +
+                                      ", OID: P000000007"));
+  // a start with its kind; the entity command joins it
+  calls.clear();
+  SendVoid(Op::StartTransaction(taSerializable));
+  SendVoid(Update(u"P000000001", u"Z", 1));
+  SendVoid(Op::CommitTransaction());
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "commit"}));
+  EXPECT_EQ(Table(), (std::vector<std::string>{"P000000001|Z|2"}));
+  // the parameter procedure runs when the operation is built
+  String name = u"first";
+  TOp<TVoid> op = Op::InsertEntity(kPartner, [&](TNxInputRowBuffer* p) {
+    p->NewStrData(u"OBJID", u"P000000005");
+    p->NewStrData(u"NAME", name);
+    p->NewIntData(u"VER", 1);
+  });
+  name = u"later";
+  SendVoid(op);
+  EXPECT_EQ(fSession->Rows(u"SELECT NAME FROM PARTNER WHERE ID = 'P000000005'"), (std::vector<std::string>{"first"}));
+}
+
 std::string KindName(const ::testing::TestParamInfo<TSQLSessionKind>& AInfo) { return NameOf(AInfo.param); }
 INSTANTIATE_TEST_SUITE_P(Sessions, BackendEntity, ::testing::ValuesIn(SessionKinds()), KindName);
 INSTANTIATE_TEST_SUITE_P(Sessions, BackendAction, ::testing::ValuesIn(SessionKinds()), KindName);
