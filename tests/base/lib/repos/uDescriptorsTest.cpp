@@ -591,6 +591,52 @@ TEST_P(Iterators, TableLookups) {
   EXPECT_EQ(table, u"");
 }
 
+// Index errors, DeleteAllKey with a cached item, failed and failing table lookups, and the
+// data-protection descriptor's stream.
+TEST_P(Iterators, FolderDeletionLookupFailuresAndDataProtectionStream) {
+  StoreSqlClass(kId, u"T1");
+  TOwnedPtr<TNxPersistSQLClassIterator> it(NxCreate<TNxPersistSQLClassIterator>(App()));
+  ASSERT_EQ(it->Count(), 1);
+  EXPECT_ANY_THROW(it->GetItems(-1));
+  EXPECT_ANY_THROW(it->GetItems(1));
+  TNxCustomDescriptor* cached = it->GetItems(0);
+  ASSERT_NE(cached, nullptr);
+  // DeleteAllKey leaves the cache alone; the next use makes the folder again
+  EXPECT_TRUE(it->DeleteAllKey());
+  EXPECT_EQ(it->CachedDescriptor(), cached);
+  EXPECT_EQ(it->Count(), 0);
+  EXPECT_EQ(it->ItemByName(u"NOTTHERE"), nullptr);
+  EXPECT_TRUE(Repo()->KeyExists(u"\\PERSISTENCE\\CLASSES"));
+  EXPECT_EQ(it->CachedDescriptor(), cached);
+  // a failed lookup empties both outputs
+  String table = u"old", constraint = u"old";
+  EXPECT_FALSE(TNxPersistSQLClassIterator::GetPersistTableAndConstraint(App(), kOther, table, constraint));
+  EXPECT_EQ(table, u"");
+  EXPECT_EQ(constraint, u"");
+  // a stored stream of another class fails the open, and the failure reaches the caller
+  StoreStream(u"\\PERSISTENCE\\CLASSES\\" + ZUDGuid::Pack(kOther), 199700, 1, [](TNxWriter& w) { w.WriteString(u"x"); });
+  EXPECT_THROW(TNxPersistSQLClassIterator::GetTableNameForPersistCLSID(App(), kOther), NxError);
+  // the data-protection descriptor: its stream, ClearData and the key format
+  DataProtectionClassDescriptorsUnitInitialization();
+  const String format = u"\\CLASSES_ROOT\\DataProtection\\%s";
+  {
+    auto d = New<TNxDataProtectionClassDescriptor>();
+    ASSERT_TRUE(d->Open(kId, toWriteOnly, format));
+    d->SetID(ZUDGuid::Pack(kId));
+    d->Name = u"Mzdy";
+    d->Flush();
+  }
+  const TBytes stored = StoredData(u"\\CLASSES_ROOT\\DataProtection\\" + ZUDGuid::Pack(kId));
+  EXPECT_EQ(Head(stored), (std::pair<Integer, Integer>{199700, 1}));
+  auto r = New<TNxDataProtectionClassDescriptor>();
+  r->SetID(ZUDGuid::Pack(kId));
+  ASSERT_TRUE(r->Open(kId, toReadOnly, format));
+  EXPECT_EQ(r->Name, u"Mzdy");
+  r->ClearData();
+  EXPECT_EQ(r->Name, u"");
+  EXPECT_FALSE(r->Delete(kOther, format));
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, Iterators, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite),
                          nx_test::StorageKindName);
 
