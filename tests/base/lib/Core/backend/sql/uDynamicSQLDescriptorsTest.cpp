@@ -898,6 +898,132 @@ TEST_P(DynSqlDescriptors, ProgramPointCache) {
   EXPECT_FALSE(points->DeleteProgPoint(kPoint2));
 }
 
+// Join bindings across several comparisons, legislative scans, deleting a foreign data set,
+// lines with an empty one, and what ClearData keeps.
+TEST(DynSqlItems, BindingsAcrossComparisonsAndDescriptorEdges) {
+  struct TCase {
+    String fragment;
+    bool result;
+    String alias, field;
+  };
+  const std::vector<TCase> cases = {
+      // the parts of an earlier comparison stay where a shorter one leaves them
+      {u"JOIN Item B ON C.X = D.Y OR B.Z", true, u"D", u"Y"},
+      // a found field is cleared by every later matching step; the alias stays
+      {u"JOIN Item B ON B.P = A.ID AND C.X = D.Y AND E.F = G.H", true, u"A", u""},
+      {u"JOIN Item B ON C.X = D.Y AND B.P = A.ID", true, u"A", u"ID"},
+      {u"JOIN Item B ON C.X = D.Y", true, u"", u""},
+      {u"JOIN Item B ON A.ID = B.P AND B", true, u"A", u"ID"},
+      {u"", true, u"", u""},
+  };
+  for (const TCase& c : cases) {
+    TIntfPtr<INxSQLJoin> join(NxCreate<TNxSQLJoin>());
+    TNxSQLJoinBindingResult r{u"old", u"old"};
+    EXPECT_EQ(join->FindParentBinding(c.fragment, r), c.result) << StringToUtf8(c.fragment);
+    EXPECT_EQ(r.Alias, c.alias) << StringToUtf8(c.fragment);
+    EXPECT_EQ(r.FieldName, c.field) << StringToUtf8(c.fragment);
+  }
+  EXPECT_TRUE(LegislativesFromText(u"CZ,,DE") == (L::TKindSet{L::lkCzech}));
+  EXPECT_THROW(LegislativesFromText(u"CZ, DE"), EAssertionFailed);
+  EXPECT_TRUE(LegislativesFromText(u"   ") == (L::TKindSet{}));
+
+  nx_test::TRepoTestContext context(TStorageKind::Memory, String());
+  context._AddRef();
+  TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  d->Name = u"N";
+  d->ControllerCLSID = kController;
+  d->SingleKeys = true;
+  d->System = true;
+  d->NationalLocalization = u"SK";
+  TNxDynamicSQLDatasetDesc* ds = d->NewDataSet();
+  TNxDynamicSQLConditionDesc* cond = d->NewCondition();
+  cond->DataSet = 0;
+  cond->Params()->Add(u"A=1");
+  cond->Params()->Add(u"");
+  cond->Params()->Add(u"B=2");
+  // deleting a data set that is not the descriptor's changes nothing and frees nothing
+  TNxDynamicSQLDatasetDesc foreign;
+  EXPECT_ANY_THROW(d->DeleteDataSet(&foreign));
+  EXPECT_ANY_THROW(d->DeleteDataSet(nullptr));
+  EXPECT_EQ(d->DataSetCount(), 1);
+  EXPECT_EQ(cond->DataSet, 0);
+  (void)ds;
+  // lines: each followed by CR LF and read back by line
+  TOwnedPtr<TNxDynamicSQLDescriptor> back(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  back->LoadFromBytes(d->SaveToBytes());
+  EXPECT_EQ(nx_test::Items(*back->GetConditions(0)->Params()), (std::vector<String>{u"A=1", u"", u"B=2"}));
+  EXPECT_TRUE(back->SingleKeys);
+  // ClearData keeps the name, the controller and SingleKeys
+  d->ClearData();
+  EXPECT_EQ(d->Name, u"N");
+  EXPECT_TRUE(d->ControllerCLSID == kController);
+  EXPECT_TRUE(d->SingleKeys);
+  EXPECT_FALSE(d->System);
+  EXPECT_EQ(d->NationalLocalization, u"");
+  EXPECT_EQ(d->DataSetCount() + d->ConditionCount(), 0);
+}
+
+// A kind twice in one condition's list: one entry, the later lines.
+TEST(DynSqlStream, AKindTwiceFillsOneEntryAndHostileCountsFail) {
+  const TBytes stream = Written([](TNxWriter& w) {
+    w.WriteInteger(72);
+    w.WriteInteger(6);
+    w.WriteBoolean(false);
+    w.WriteString(String());
+    w.WriteString(u"K");
+    WriteGuidRaw(&w, kController);
+    w.WriteInteger(1);  // no SingleKeys: one condition
+    w.WriteString(u"ID");
+    w.WriteInteger(0);
+    w.WriteString(String());
+    w.WriteInteger(0);
+    w.WriteInteger(0);
+    w.WriteString(u"Id");
+    w.WriteString(String());
+    w.WriteString(String());
+    w.WriteString(u"A");
+    w.WriteString(String());
+    w.WriteListBegin();
+    w.WriteInteger(2);
+    w.WriteString(u"first\r\n");
+    w.WriteInteger(1);
+    w.WriteString(u"single\r\n");
+    w.WriteInteger(2);
+    w.WriteString(u"second\r\nthird\r\n");
+    w.WriteListEnd();
+    w.WriteInteger(0);
+    w.WriteInteger(0);
+  });
+  nx_test::TRepoTestContext context(TStorageKind::Memory, String());
+  context._AddRef();
+  TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  d->LoadFromBytes(stream);
+  EXPECT_FALSE(d->SingleKeys);
+  TNxDynamicSQLConditionDesc* c = d->GetConditions(0);
+  EXPECT_EQ(c->KindParamsCount(), 2);
+  EXPECT_EQ(nx_test::Items(*c->GetKindParams(ckRange)->SQL()), (std::vector<String>{u"second", u"third"}));
+  const TBytes again = d->SaveToBytes();
+  TOwnedPtr<TNxDynamicSQLDescriptor> back(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  back->LoadFromBytes(again);
+  EXPECT_EQ(nx_test::Items(*back->GetConditions(0)->GetKindParams(ckRange)->SQL()),
+            (std::vector<String>{u"second", u"third"}));
+  EXPECT_EQ(nx_test::Items(*back->GetConditions(0)->GetKindParams(ckSingle)->SQL()), std::vector<String>{u"single"});
+  // Counts at the extremes with nothing behind them fail in the reader, without a crash.
+  for (Integer count : {INT_MAX, -1, INT_MIN}) {
+    const TBytes hostile = Written([&](TNxWriter& w) {
+      w.WriteInteger(72);
+      w.WriteInteger(6);
+      w.WriteBoolean(false);
+      w.WriteString(String());
+      w.WriteString(u"K");
+      WriteGuidRaw(&w, kController);
+      w.WriteInteger(count);
+    });
+    TOwnedPtr<TNxDynamicSQLDescriptor> h(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+    EXPECT_THROW(h->LoadFromBytes(hostile), Exception) << count;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, DynSqlDescriptors, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite),
                          nx_test::StorageKindName);
 
