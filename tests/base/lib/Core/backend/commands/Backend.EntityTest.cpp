@@ -1391,6 +1391,13 @@ TEST_P(BackendEntity, TransactionsCachingAndDeleteRules) {
   name = u"later";
   SendVoid(op);
   EXPECT_EQ(fSession->Rows(u"SELECT NAME FROM PARTNER WHERE ID = 'P000000005'"), (std::vector<std::string>{"first"}));
+  // the profiler's area is left when the command fails, and the transaction rolled back
+  fSession->fProfiler = TIntfPtr<nx_test::TRecordingProfiler>(new nx_test::TRecordingProfiler);
+  calls.clear();
+  const std::string p = U8(ZUDGuid::Pack(kPartner));
+  EXPECT_ANY_THROW(SendVoid(Update(u"P000000001", u"Y", 77)));
+  EXPECT_EQ(fSession->fProfiler->fCalls, (std::vector<std::string>{"enter " + p + " Save", "exit " + p + " Save"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "rollback"}));
 }
 
 std::string KindName(const ::testing::TestParamInfo<TSQLSessionKind>& AInfo) { return NameOf(AInfo.param); }
