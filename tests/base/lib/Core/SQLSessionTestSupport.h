@@ -239,6 +239,7 @@ class TSQLTestConnection : public TInterfaced<TInterfacedObject, INxDBConnection
   explicit TSQLTestConnection(TIntfPtr<INxDBConnection> AInner) : fInner(std::move(AInner)) {}
   void StartTransaction(TNxTransactionType AType) override {
     fCalls.push_back("start");
+    fLastType = AType;
     fInner->StartTransaction(AType);
   }
   void Commit() override {
@@ -258,6 +259,7 @@ class TSQLTestConnection : public TInterfaced<TInterfacedObject, INxDBConnection
 
   std::vector<std::string> fCalls;
   String fClientIdentifier;
+  TNxTransactionType fLastType = taBackup;  // the kind of the last start
 
  private:
   TIntfPtr<INxDBConnection> fInner;

@@ -1347,6 +1347,7 @@ TEST_P(BackendEntity, TransactionsCachingAndDeleteRules) {
   EXPECT_EQ(calls, std::vector<std::string>{});
   (void)Send(Op::EntityCount(kPartner));
   EXPECT_EQ(calls, (std::vector<std::string>{"start", "commit"}));
+  EXPECT_EQ(fSession->fConnection->fLastType, taReadCommited);
   // session commands make no transaction
   calls.clear();
   (void)Send(Op::CreateOID(kPartner));
@@ -1377,6 +1378,7 @@ TEST_P(BackendEntity, TransactionsCachingAndDeleteRules) {
   // a start with its kind; the entity command joins it
   calls.clear();
   SendVoid(Op::StartTransaction(taSerializable));
+  EXPECT_EQ(fSession->fConnection->fLastType, taSerializable);
   SendVoid(Update(u"P000000001", u"Z", 1));
   SendVoid(Op::CommitTransaction());
   EXPECT_EQ(calls, (std::vector<std::string>{"start", "commit"}));
