@@ -145,7 +145,9 @@ void TNxComponentHolder::SetComponent(TComponent* AValue) {
   AValue->FreeNotification(this);
   fComponentName = AValue->Name();
   fComponentClass = AValue->ClassName();
-  // An unnamed control is known by its nearest named parent control.
+  // An unnamed control is known by its nearest named parent control (or the last one
+  // reached). A node of a component tree is no control: it keeps its own name and class.
+  if (dynamic_cast<TNxHierarchicalComponent*>(AValue)) return;
   TComponent* at = AValue;
   while (fComponentName.empty() && at->HasParent() && at->GetParentComponent()) {
     at = at->GetParentComponent();

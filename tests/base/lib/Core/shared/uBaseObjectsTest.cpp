@@ -4,6 +4,7 @@
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
 #include "nx/zud/runtime/uError.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "platform/widgets/kernel/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using nx_widgets::TControl;
+using nx_widgets::TWinControl;
 
 std::string gEvents;
 
@@ -259,21 +263,11 @@ TEST(HierarchicalComponent, ANodeIsNotInsertedUnderItself) {
   }
 }
 
-// A component with a parent of its own, as a control has.
-class TChildComponent : public TComponent {
- public:
-  TComponent* fParentComponent = nullptr;
-  TComponent* GetParentComponent() const override { return fParentComponent; }
-  bool HasParent() const override { return true; }
-};
-
-class TPanel : public TComponent {};
-
 TEST(ComponentHolder, KeepsNameAndClassAfterTheComponentGoes) {
-  TOwnedPtr<TPanel> panel(new TPanel());
+  TOwnedPtr<TWinControl> panel(new TWinControl(nullptr));
   panel->SetName(u"pnlMain");
-  auto* control = new TChildComponent();
-  control->fParentComponent = panel.get();
+  auto* control = new TControl(nullptr);
+  control->SetParent(panel.get());
   TOwnedPtr<TNxComponentHolder> holder(new TNxComponentHolder());
   int told = 0;
   holder->OnFreeNotify = [&](TObject* sender, TComponent* c) {
@@ -292,6 +286,66 @@ TEST(ComponentHolder, KeepsNameAndClassAfterTheComponentGoes) {
   holder->SetComponent(nullptr);
   EXPECT_EQ(holder->ComponentName(), u"");
   holder->SetComponent(panel.get());  // freed after the panel's notification is withdrawn
+}
+
+// Only a control climbs to its named parent control; any other component is held under its
+// own name and class, even when it reports a parent of its own.
+TEST(ComponentHolder, OnlyControlsClimbToTheirNamedParents) {
+  TOwnedPtr<TNode> root(new TNode(u"root"));
+  auto* node = new TOtherNode();
+  root->Add(node);
+  TOwnedPtr<TNxComponentHolder> holder(new TNxComponentHolder());
+  holder->SetComponent(node);
+  EXPECT_EQ(holder->ComponentName(), u"");
+  EXPECT_EQ(holder->ComponentClass(), node->ClassName());
+
+  TOwnedPtr<TWinControl> panel(new TWinControl(nullptr));
+  panel->SetName(u"pnlOuter");
+  auto* inner = new TWinControl(panel.get());
+  inner->SetParent(panel.get());
+  auto* control = new TControl(panel.get());
+  control->SetParent(inner);
+  holder->SetComponent(control);
+  EXPECT_EQ(holder->ComponentName(), u"pnlOuter");
+  EXPECT_EQ(holder->ComponentClass(), panel->ClassName());
+  // The node held before is no longer watched.
+  int told = 0;
+  holder->OnFreeNotify = [&](TObject*, TComponent*) { ++told; };
+  root.reset();
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(holder->Component(), control);
+  // An unnamed control without a named ancestor ends with the last parent reached.
+  auto* lone = new TWinControl(nullptr);
+  TOwnedPtr<TWinControl> top(lone);
+  auto* c2 = new TControl(lone);
+  c2->SetParent(lone);
+  holder->SetComponent(c2);
+  EXPECT_EQ(holder->ComponentName(), u"");
+  EXPECT_EQ(holder->ComponentClass(), lone->ClassName());
+  holder->SetComponent(nullptr);
+}
+
+TEST(HierarchicalComponent, UnchangedPositionTellsNothing) {
+  TOwnedPtr<TNode> root(new TNode(u"r"));
+  for (const char16_t* n : {u"a", u"b"}) root->Add(new TNode(n));
+  gEvents.clear();
+  root->GetItem(1)->SetItemIndex(7);
+  root->GetItem(0)->SetItemIndex(0);
+  EXPECT_EQ(gEvents, "");
+  root->GetItem(0)->SetItemIndex(1);
+  EXPECT_EQ(gEvents, "<a><a>");
+  EXPECT_EQ(Names(root.get()), u"ba");
+  gEvents.clear();
+  TObject::Free(root->GetItem(0));
+  EXPECT_EQ(gEvents, "<b>");
+  EXPECT_EQ(Names(root.get()), u"a");
+  // Once a node had children, an index outside its (now empty) list is the list's error.
+  TNxHierarchicalComponent* a = root->GetItem(0);
+  root->Delete(0);
+  TOwnedPtr<TNxHierarchicalComponent> keep(a);
+  EXPECT_EQ(root->Count(), 0);
+  EXPECT_THROW(root->GetItem(0), EListError);
+  EXPECT_EQ(CodeOf([&] { root->Delete(0); }), 1753);
 }
 
 TEST(COMObjects, Interface2Instance) {
