@@ -674,4 +674,22 @@ TEST_F(SQLite3DB, ParameterNamesAndUnpreparedStatements) {
   EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { idle.ColumnCount(); }, "Statement is not prepared"));
 }
 
+// Declared types map by the whole upper-cased text; column names match without regard to
+// ASCII case only.
+TEST_F(SQLite3DB, DeclaredTypesAndColumnNamesByTheirRules) {
+  auto db = OpenDb();
+  db->ExecSQL(u"CREATE TABLE d (a integer, b INT, c int64, e double precision, f Double, g FLOAT, h TEXT,"
+              u" i nvarchar, j blob, k Clob, l, m NULL, n REAL, \"Číslo\" TEXT)");
+  auto stmt = db->CreateStatement(u"SELECT * FROM d");
+  const TSQLite3DataType known[] = {sqdtInteger, sqdtInteger, sqdtInt64, sqdtFloat, sqdtFloat, sqdtFloat,
+                                    sqdtText,    sqdtText,    sqdtBlob,  sqdtClob,  sqdtNull,  sqdtNull};
+  for (Integer c = 0; c < Integer(std::size(known)); ++c)
+    EXPECT_EQ(stmt->ColumnTypeFromDeclType(c), known[c]) << StringToUtf8(stmt->ColumnDeclType(c));
+  EXPECT_TRUE(
+      RaisesWithPart<EAssertionFailed>([&] { stmt->ColumnTypeFromDeclType(12); }, "Unknown declared type: REAL"));
+  EXPECT_EQ(stmt->ColumnIndex(u"ČíSLO"), 13);
+  EXPECT_EQ(stmt->ColumnIndex(u"číslo"), -1);
+  EXPECT_EQ(stmt->ColumnIndex(u"A"), 0);
+}
+
 }  // namespace

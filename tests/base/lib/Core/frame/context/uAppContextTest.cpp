@@ -38,6 +38,7 @@ class TService : public TInterfaced<TNxApplicationContextExtension, I> {
   int fInits = 0;
   int fFinals = 0;
   bool fFailInit = false;
+  bool fFailFinal = false;
 
  protected:
   void DoInit() override {
@@ -48,6 +49,7 @@ class TService : public TInterfaced<TNxApplicationContextExtension, I> {
   void DoFinalize() override {
     ++fFinals;
     gEvents.push_back("final " + fName);
+    if (fFailFinal) throw EInvalidOperation(u"finalize failed");
   }
   void GetDependencies(TStrings* AList) override {
     for (const auto& d : fDeps) AList->Add(d);
@@ -328,6 +330,56 @@ TEST_F(AppContextTest, RandomRegistryOperationsFollowTheChainModel) {
       ASSERT_EQ(got, want) << round << " registration " << i;
     }
   }
+}
+
+// Disposal order across a chain, a failing finaliser, and what a disposed context still answers.
+TEST_F(AppContextTest, DisposalOrderAndDisposedContexts) {
+  auto root = NewContext();
+  auto child = Internals(root)->NewChildContext();
+  auto* b = NxCreate<TServiceB>("B");
+  b->fFailFinal = true;
+  Internals(root)->RegisterExtension(IServiceB::IID, AsUnknown(b));
+  auto* a = NxCreate<TServiceA>("A", std::vector<String>{Braced(IServiceB::IID)});
+  TIntfPtr<IInterface> keepA = AsUnknown(a);
+  Internals(child)->RegisterExtension(IServiceA::IID, keepA);
+  EXPECT_EQ(GetExtension<IServiceA>(child)->Value(), 1);
+  EXPECT_TRUE(b->GetAppContext() == root);
+  EXPECT_TRUE(a->GetAppContext() == child);
+  EXPECT_EQ((std::vector<std::string>{"init B", "init A"}), gEvents);
+  gEvents.clear();
+  // The child disposes only what it initialised and holds.
+  IntfCast<INxDisposable>(child)->Dispose();
+  EXPECT_EQ((std::vector<std::string>{"final A", "final A"}), gEvents);
+  EXPECT_FALSE(a->GetAppContext());
+  // A disposed child reaches neither its own services nor its parent's.
+  void* out = nullptr;
+  EXPECT_EQ(child->QueryExtension(IServiceB::IID, &out), E_NOINTERFACE);
+  EXPECT_TRUE(IntfCast<INxApplicationContext>(child) == child);
+  gEvents.clear();
+  // A finaliser that raises does not stop the disposal of the others.
+  auto* a2 = NxCreate<TServiceA>("A2");
+  Internals(root)->RegisterExtension(IServiceA::IID, AsUnknown(a2));
+  EXPECT_NO_THROW(IntfCast<INxDisposable>(root)->Dispose());
+  EXPECT_EQ((std::vector<std::string>{"final B", "final A2", "final B"}), gEvents);
+  EXPECT_EQ(root->QueryExtension(IServiceB::IID, &out), E_NOINTERFACE);
+}
+
+// A failed initialisation keeps the context it was asked through; a dependency text that is
+// not a GUID fails the lookup with the conversion error.
+TEST_F(AppContextTest, FailedInitialisationKeepsItsContext) {
+  auto root = NewContext();
+  auto* a = NxCreate<TServiceA>("A");
+  a->fFailInit = true;
+  Internals(root)->RegisterExtension(IServiceA::IID, AsUnknown(a));
+  void* out = nullptr;
+  EXPECT_THROW(root->QueryExtension(IServiceA::IID, &out), EInvalidOperation);
+  EXPECT_TRUE(a->GetAppContext() == root);
+  EXPECT_FALSE(a->GetInitialized());
+  auto* b = NxCreate<TServiceB>("B", std::vector<String>{u"not a guid"});
+  Internals(root)->RegisterExtension(IServiceB::IID, AsUnknown(b));
+  EXPECT_THROW(root->TryGetExtension(IServiceB::IID, &out), EConvertError);
+  EXPECT_FALSE(b->GetInitialized());
+  IntfCast<INxDisposable>(root)->Dispose();
 }
 
 }  // namespace

@@ -504,6 +504,55 @@ TEST_F(LogsTest, ErrorLogExcludesWholeItemsOnly) {
   MonitorList()->Remove();
 }
 
+class ENxLinkBusiness : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A class list read from the file is upper-cased first; object tracking names owner and class.
+TEST_F(LogsTest, ErrorLogClassPartsAndObjectTracking) {
+  Configure("", "[Log.Err]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%1:s\n"
+                "[Log.Err2]\nEnabled=1\nExcludedExceptionClasses=einvalidoperation;x\n"
+                "[Log.Track]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%3:s\n");
+  auto* log = NewLog<TNxErrorLog>(u"Err");
+  ENxLinkBusiness part(u"p");
+  EInvalidOperation op(u"a");
+  EXPECT_FALSE(log->IsExcluded(&op));
+  auto* log2 = NewLog<TNxErrorLog>(u"Err2");
+  EXPECT_EQ(log2->ExcludedExceptionClasses(), u"EINVALIDOPERATION;X");
+  EXPECT_TRUE(log2->IsExcluded(&op));
+  EXPECT_FALSE(log2->IsExcluded(&part));
+  MonitorList()->Remove();
+  auto* track = NewLog<TNxObjectTrackingLog>(u"Track");
+  MonitorList()->Remove();
+  track->WriteCreate(logDebug, nullptr, &op);
+  track->WriteDestroy(logDebug, &part, nullptr);
+  track->WriteCreate(logDebug, &op, &part);
+  // "%p": the address in hexadecimal, two digits per byte.
+  const String at1 = IntToHex(reinterpret_cast<uintptr_t>(&part), int(sizeof(void*) * 2));
+  const String at2 = IntToHex(reinterpret_cast<uintptr_t>(&op), int(sizeof(void*) * 2));
+  EXPECT_EQ(MonitorList()->Get()->Summary(), u"Track destroy ENxLinkBusiness @" + at1 +
+                                                 u"Track create ENxLinkBusiness.EInvalidOperation @" + at2 +
+                                                 String(1, char16_t(7)));
+  MonitorList()->Remove();
+}
+
+// A refresh tells the manager's own log what it does; the interval is the configured
+// seconds, never below ten.
+TEST_F(LogsTest, RefreshTellsTheManagersLogAndSetsTheInterval) {
+  Configure("RefreshConfigurationInterval=3",
+            "[Log.LogsManager]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\nLineFormat=%3:s\n");
+  ASSERT_NE(LogsManager(), nullptr);
+  MonitorList()->Remove();
+  TNxLogsManager::RefreshLogsConfiguration();
+  EXPECT_EQ(Ring(), u"LogsManager Reading configuration...LogsManager Configuration was read." + String(1, char16_t(7)));
+  if (TNxTimer* timer = LogsManager()->Timer()) {
+    EXPECT_EQ(timer->Interval(), 10000u);
+    Configure("RefreshConfigurationInterval=25");
+    EXPECT_EQ(timer->Interval(), 25000u);
+  }
+}
+
 // The window-message filter (a number below a non-zero minimum or above a non-zero maximum,
 // or a text without the wanted part, case-sensitive, is skipped; the bounds are unsigned,
 // so -1 is the largest number) and the security-filter entry with its allowed ids.
