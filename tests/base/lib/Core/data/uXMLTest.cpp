@@ -827,3 +827,52 @@ TEST(NxXMLDOMDocument, HostileCodePagesAndNames) {
   EXPECT_EQ(d->GetXMLEncodingCodePage(u"Windows-1252"), 1252);
   EXPECT_EQ(d->GetXMLEncodingCodePage(u"uTf-8"), 65001);
 }
+
+// The standalone value, the default encoding of a document declaring none, the root of an
+// appended document, the encoding of a copied node and the bytes of one element.
+TEST(NxXMLDOMDocument, DeclarationRootsAndElementBytes) {
+  TIntfPtr<INxXMLDOMDocument> d = NewXMLDOMDocument();
+  // The parser takes the standalone value only in small letters.
+  EXPECT_ANY_THROW(d->LoadFromBytes(Utf8("<?xml version='1.0' standalone='YES'?><a/>"), true));
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<?xml version='1.0' standalone='no'?><a/>"), true));
+  EXPECT_EQ(d->GetStandAlone(), xsNo);
+
+  // No declared encoding: the bytes are UTF-8; one element's bytes cannot be made.
+  ASSERT_TRUE(d->LoadFromBytes(Utf8("<a><b>\xC5\xBD</b></a>"), true));
+  EXPECT_EQ(d->GetEncoding(), u"");
+  TBytes b;
+  d->SaveToBytes(b);
+  const std::string s(b.begin(), b.end());
+  EXPECT_NE(s.find("<b>\xC5\xBD</b>"), std::string::npos) << s;
+  EXPECT_TRUE(RaisesWithPart<EAssertionFailed>([&] { d->GetElementData(); },
+                                               "Not supported encoding encoding name by TNxXMLDOMDocument."));
+
+  // One element in UTF-16LE: no byte-order mark, no declaration.
+  d->SetEncoding(u"utf-16le");
+  d->OpenElement(u"b");
+  const TBytes data = d->GetElementData();
+  // Its line break stays: the cut looks for the bytes 13, 10 at the very end, and in
+  // UTF-16LE these end in 10, 0.
+  EXPECT_EQ(data, (TBytes{'<', 0, 'b', 0, '>', 0, 0x7D, 0x01, '<', 0, '/', 0, 'b', 0, '>', 0, 13, 0, 10, 0}));
+
+  // AppendDocument copies the other document's root, wherever its cursor is.
+  TIntfPtr<INxXMLDOMDocument> src = LoadOrder();
+  src->OpenElement(u"Rows");
+  TIntfPtr<INxXMLDOMDocument> t = NewXMLDOMDocument();
+  t->CreateEmpty(u"T", u"");
+  t->AppendDocument(src);
+  EXPECT_EQ(t->GetElementName(), u"Order");
+  EXPECT_EQ(src->GetElementName(), u"Rows");
+
+  // A copied node makes a document declared UTF-8, whatever the source declared.
+  TIntfPtr<INxXMLDOMDocument> w = NewXMLDOMDocument();
+  ASSERT_TRUE(w->LoadFromBytes(Utf8("<?xml version='1.0' encoding='windows-1250'?><r><!--c--><x a='1'>t<![CDATA[q]]><?pi d?></x></r>"), false));
+  w->OpenElement(u"x");
+  TIntfPtr<INxXMLDOMDocument> c = NewXMLDOMDocument();
+  c->LoadFromDocument(w, true);
+  EXPECT_EQ(c->GetEncoding(), u"UTF-8");
+  TBytes copied;
+  c->SaveToBytes(copied);
+  EXPECT_EQ(std::string(copied.begin(), copied.end()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<x a=\"1\">t<![CDATA[q]]><?pi d?></x>\r\n");
+}
