@@ -690,6 +690,13 @@ TEST_F(SQLite3DB, DeclaredTypesAndColumnNamesByTheirRules) {
   EXPECT_EQ(stmt->ColumnIndex(u"ČíSLO"), 13);
   EXPECT_EQ(stmt->ColumnIndex(u"číslo"), -1);
   EXPECT_EQ(stmt->ColumnIndex(u"A"), 0);
+  // An empty text is bound as a text, not as NULL.
+  auto empty = db->CreateStatement(u"SELECT typeof(:t), length(:t)");
+  empty->BindText(u"t", u"");
+  ASSERT_TRUE(empty->Step());
+  EXPECT_EQ(empty->ColumnAsText(0), u"text");
+  EXPECT_EQ(empty->ColumnType(1), sqdtInteger);
+  EXPECT_EQ(empty->ColumnAsInt64(1), 0);
 }
 
 }  // namespace
