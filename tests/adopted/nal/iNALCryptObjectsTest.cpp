@@ -440,3 +440,33 @@ TEST_F(CryptObjects, Base64InputSkipsLineBreaksAndGarbageNeverVerifies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store list is complete when made; a store's certificate list is made on first use,
+// filled when first asked and then kept: later certificates show only in a new list.
+TEST_F(CryptObjects, ListsAreReadOnFirstUseAndKept) {
+  TIntfPtr<INxCryptCertStores> stores = TNxCrypt::GetCertSystemStores(csslCurrentUser);
+  const Integer storeCount = stores->Count();
+  fs::create_directories(fStores / "Later");
+  EXPECT_EQ(storeCount, stores->Count());
+  EXPECT_FALSE(stores->GetStores(u"Later"));
+  TIntfPtr<INxCryptCertStore> my = stores->GetStores(u"My");
+  TIntfPtr<INxCryptCertificates> certs = my->Certificates();
+  EXPECT_EQ(certs.get(), my->Certificates().get());
+  // listing waits for the first question
+  TCertPtr second = MakeCert({"Second", 7, -1, 30}, OtherKey(), fCa.get(), CaKey());
+  WriteCert(fStores / "My" / "second.pem", second.get());
+  EXPECT_EQ(2, certs->Count());
+  TCertPtr third = MakeCert({"Third", 8, -1, 30}, OtherKey(), fCa.get(), CaKey());
+  WriteCert(fStores / "My" / "third.pem", third.get());
+  EXPECT_EQ(2, certs->Count());
+  EXPECT_EQ(3, TNxCrypt::GetCertSystemStores(csslCurrentUser)->GetStores(u"My")->Certificates()->Count());
+  try {
+    EXPECT_EQ(-1, certs->IndexOf(TIntfPtr<INxCryptCertificate>()));
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(-1, certs->IndexOf(u""));
+}
+
+}  // namespace

@@ -1592,3 +1592,88 @@ TEST_F(DomNodes, ReplacedAttributesAndEmptyTextsInNormalize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inherited values of attributes and XPath namespace nodes, relative bases without an
+// absolute one, finders that never test the start node nor reach attributes, positions of
+// attributes and namespace nodes against elements of other levels, the text of fragments,
+// the base node's namespace lookups and XPath shortcuts refused by a plain document.
+TEST_F(DomNodes, InheritedValuesPositionsAndLookupsOfLessCommonNodes) {
+  doc->SetDocumentUri(u"http://example.org/dir/doc.xml");
+  TDomElement* root = El(u"root");
+  doc->AppendChild(root);
+  TDomElement* sub = El(u"sub");
+  root->AppendChild(sub);
+  sub->SetAttribute(u"xml:base", u"http://x.org/y/");
+  TDomAttr* other = sub->SetAttribute(u"other", u"1");
+  // any other attribute takes its owner's base, the owner's own xml:base included
+  EXPECT_EQ(other->BaseUri(), u"http://x.org/y/");
+  EXPECT_EQ(sub->GetAttributeNode(u"xml:base")->BaseUri(), u"http://example.org/dir/doc.xml");
+  // a relative xml:base with no base anywhere above: empty
+  TDomElement* lone = El(u"lone");
+  lone->SetAttribute(u"xml:base", u"sub/x.xml");
+  EXPECT_EQ(lone->BaseUri(), u"");
+  EXPECT_EQ(lone->GetAttributeNode(u"xml:base")->BaseUri(), u"");
+  // nested relative bases
+  TDomElement* inner = El(u"inner");
+  sub->AppendChild(inner);
+  inner->SetAttribute(u"xml:base", u"d/e.xml");
+  EXPECT_EQ(inner->BaseUri(), u"http://x.org/y/d/e.xml");
+  // language of an XPath namespace node and of an attribute
+  sub->SetAttribute(u"xml:lang", u"sk");
+  TDomXPathNamespace ns(nullptr, inner, u"urn:a", u"a");
+  EXPECT_EQ(ns.Language(), u"sk");
+  EXPECT_EQ(ns.BaseUri(), u"");
+  EXPECT_EQ(other->Language(), u"sk");
+  EXPECT_EQ(ns.XPathStringValue(), u"urn:a");
+  // finders never reach attributes, nor test the start node
+  EXPECT_EQ(other->FindParentElement(), nullptr);
+  EXPECT_EQ(sub->GetParentElement(u"sub"), nullptr);
+  EXPECT_EQ(inner->GetParentElement(u"sub"), sub);
+  EXPECT_FALSE(inner->HasAsAncestor(nullptr));
+  EXPECT_FALSE(inner->HasAsAncestor(inner));
+  EXPECT_TRUE(inner->HasAsAncestor(doc));
+  // elements made by Create have no local name: the NS finders pass over them
+  EXPECT_EQ(root->GetFirstChildElementNS(u"", u"sub"), nullptr);
+  EXPECT_EQ(root->GetFirstChildElementNS(u"", u""), sub);
+  // positions: an element against its own namespace node and attribute; attributes of
+  // an element against those of its child
+  TDomAttr* innerAttr = inner->SetAttribute(u"q", u"2");
+  struct Case {
+    TDomNode* self;
+    TDomNode* other;
+    TDomDocumentPosition expected;
+  } cases[] = {
+      {inner, &ns, 0x11}, {&ns, inner, 0x22}, {other, innerAttr, 0x10}, {innerAttr, other, 0x20},
+      {&ns, innerAttr, 0x10}, {innerAttr, &ns, 0x20}, {other, &ns, 0x10}, {root, innerAttr, 0x11},
+      {innerAttr, doc, 0x22}, {lone, lone->GetAttributeNode(u"xml:base"), 0x11},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.self->CompareDocumentPosition(c.other), c.expected)
+        << StringToUtf8(c.self->NodeName()) << " vs " << StringToUtf8(c.other->NodeName());
+  // text values of fragments, entity references and the base node's lookups
+  auto* frag = NxCreate<TDomDocumentFragment>(doc);
+  frag->AppendChild(Text(u"f"));
+  auto* cm = NxCreate<TDomComment>(doc);
+  cm->SetData(u"no");
+  frag->AppendChild(cm);
+  frag->AppendChild(Text(u"g"));
+  EXPECT_EQ(frag->TextContent(), u"fg");
+  EXPECT_EQ(frag->XPathStringValue(), u"");
+  TDomText* t = Text(u"t");
+  EXPECT_EQ(t->LookupNamespaceURI(u"xml"), XML_NAMESPACE_URI);
+  EXPECT_EQ(t->LookupNamespaceURI(u"xmlns"), XMLNS_NAMESPACE_URI);
+  EXPECT_EQ(t->LookupNamespaceURI(u"XML"), u"");
+  EXPECT_TRUE(t->HasNamespaceURI(u"xmlns"));
+  EXPECT_FALSE(t->HasNamespaceURI(u"Xml"));
+  EXPECT_EQ(t->ExpandedName(), u"");
+  EXPECT_EQ(cm->ExpandedName(), u"");
+  EXPECT_EQ(frag->FirstChild()->Level(), 0);
+  EXPECT_EQ(other->Level(), -1);
+  // the shortcuts on a node of a document XPath does not take: the refusal passes
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { inner->EvaluateToBoolean(u"true()"); }, "Not supported error."));
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { inner->EvaluateToNode(u"."); }, "Not supported error."));
+}
+
+}  // namespace

@@ -314,3 +314,65 @@ TEST_F(Traversal, RejectionBoundsAndFailingFilters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where an iterator stands after a step that found nothing, and where it goes on after
+// the node it stands before or after leaves the tree; a walker standing inside a rejected
+// subtree.
+TEST_F(Traversal, IteratorPlacesAfterEmptyStepsAndRemovalsAndWalkerInsideRejectedSubtree) {
+  TDomElement* C = El(u"C");
+  R->AppendChild(C);
+  NameFilter rejectAll({u"R", u"A", u"A1", u"B", u"C"}, {});
+  TDomNodeIterator* none = doc->CreateNodeIterator(R, kElements, &rejectAll, false);
+  EXPECT_EQ(none->NextNode(), nullptr);
+  EXPECT_EQ(none->Position(), posAfter);
+  EXPECT_EQ(none->ReferenceNode(), R);
+  EXPECT_EQ(none->PreviousNode(), nullptr);
+  EXPECT_EQ(none->Position(), posBefore);
+
+  auto standBeforeB = [&] {
+    TDomNodeIterator* it = doc->CreateNodeIterator(R, kElements, nullptr, false);
+    EXPECT_EQ(Walk([&] { return it->NextNode(); }), u"R,A,A1,B,C");
+    EXPECT_EQ(it->PreviousNode(), C);
+    EXPECT_EQ(it->PreviousNode(), B);
+    return it;
+  };
+  TDomNodeIterator* b1 = standBeforeB();
+  TDomNodeIterator* b2 = standBeforeB();
+  R->RemoveChild(B);
+  EXPECT_EQ(b1->NextNode(), C);
+  EXPECT_EQ(b2->PreviousNode(), A1);
+  R->InsertBefore(B, C);
+
+  auto standAfterA1 = [&] {
+    TDomNodeIterator* it = doc->CreateNodeIterator(R, kElements, nullptr, false);
+    EXPECT_EQ(Walk([&] { return it->NextNode() == A1 ? nullptr : A; }), u"A,A");
+    return it;
+  };
+  TDomNodeIterator* a1 = standAfterA1();
+  TDomNodeIterator* a2 = standAfterA1();
+  EXPECT_EQ(a1->ReferenceNode(), A1);
+  R->RemoveChild(A);
+  EXPECT_EQ(a1->NextNode(), B);
+  EXPECT_EQ(a2->PreviousNode(), R);
+
+  // walker inside a rejected subtree
+  R->InsertBefore(A, B);
+  TDomElement* A2 = El(u"A2");
+  A->AppendChild(A2);
+  NameFilter rejectA({u"A"}, {});
+  TDomTreeWalker* w = doc->CreateTreeWalker(R, kElements, &rejectA, false);
+  w->SetCurrentNode(A1);
+  EXPECT_EQ(w->NextSibling(), A2);
+  EXPECT_EQ(w->NextSibling(), B);
+  w->SetCurrentNode(A2);
+  EXPECT_EQ(w->PreviousSibling(), A1);
+  EXPECT_EQ(w->ParentNode(), R);
+  w->SetCurrentNode(A2);
+  EXPECT_EQ(w->NextNode(), B);
+  w->SetCurrentNode(A1);
+  EXPECT_EQ(w->PreviousNode(), R);
+}
+
+}  // namespace

@@ -161,3 +161,57 @@ TEST(BankAccountParts, RandomAccountsAgreeWithTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// ISO 7064 remainder of a digit text, digit by digit.
+int Mod97(const std::string& digits) {
+  int r = 0;
+  for (char c : digits) r = (r * 10 + (c - '0')) % 97;
+  return r;
+}
+std::string Check(const std::string& digits) {
+  int c = 98 - Mod97(digits);
+  return std::string(1, char('0' + c / 10)) + char('0' + c % 10);
+}
+
+// 5 to 35 characters; the letters after the check digits count upper-cased, the
+// country's only as the table has them; the national check fields of a country that has
+// them; a lower-case country given to MakeIBAN counts "00" per letter; a "-" three places
+// before the "/" that is not the first one.
+TEST(IBAN, LengthBoundsLetterCaseAndNationalFields) {
+  // SK + check + n digits "1": SK is 2820
+  auto make = [](size_t n) {
+    std::string body(n, '1');
+    return "SK" + Check(body + "2820" + "00") + body;
+  };
+  EXPECT_TRUE(IsIBAN(Utf8ToString(make(1))));    // 5 characters
+  EXPECT_TRUE(IsIBAN(Utf8ToString(make(31))));   // 35 characters
+  EXPECT_FALSE(IsIBAN(Utf8ToString(make(32))));  // 36 characters
+  EXPECT_FALSE(IsIBAN(Utf8ToString(make(0))));   // 4 characters
+  // the body's letters count upper-cased
+  EXPECT_TRUE(IsIBAN(u"GB82west12345698765432"));
+  EXPECT_TRUE(IsIBAN(u"GB82 west 1234 5698 7654 32"));
+  // HU: Y at position 12, Z at 28
+  EXPECT_EQ(GetBankAccountPart(u"HU42117730161111101800000000", bapNationalCheck), u"6");
+  EXPECT_EQ(GetBankAccountPart(u"HU42117730161111101800000000", bapNationalCheck2), u"0");
+  EXPECT_EQ(GetBankAccountPart(u"HU42117730161111101800000000", bapNumber), u"111110180000000");
+  EXPECT_EQ(GetBankAccountPart(u"HU42117730161111101800000000", 13), u"");
+  EXPECT_EQ(GetBankAccountPart(u"HU42117730161111101800000000", -1), u"");
+  // a lower-case country counts "00" for each letter
+  const std::string basic = "0900" "000000" "1234567890";
+  EXPECT_EQ(MakeIBAN(u"1234567890/0900", u"sk"), Utf8ToString("sk" + Check(basic + "0000" "00") + basic));
+  EXPECT_EQ(IBANMod97(u""), 0);
+  EXPECT_EQ(IBANMod97(u"000000000097"), 0);
+  EXPECT_EQ(IBANMod97(u"1000000000000000000000000000000000000001"), Mod97("1000000000000000000000000000000000000001"));
+  // national: the dash three before the slash that is not the first one
+  EXPECT_EQ(GetBankAccountPart(u"1-23-456/0100", bapNumber), u"0000023456");
+  EXPECT_EQ(GetBankAccountPart(u"1-23-456/0100", bapPrefix), u"000001");
+  EXPECT_EQ(GetBankAccountPart(u"1-23-456/0100", bapFullNumber), u"1-23456");
+  EXPECT_EQ(GetBankAccountPart(u"123/9", bapBankCode), u"0009");
+  EXPECT_EQ(GetBankAccountPart(u"123/090012", bapBankCode), u"0900");
+  EXPECT_EQ(GetBankAccountPart(u"1-123456789012/0100", bapNumber), u"1234567890");
+  EXPECT_EQ(GetBankAccountPart(u"123456789012/0100", bapPrefix), u"000012");
+}
+
+}  // namespace

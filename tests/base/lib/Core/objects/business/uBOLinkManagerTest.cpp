@@ -9,7 +9,9 @@
 #include "tests/base/lib/Core/RepositoryTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -150,6 +152,42 @@ TEST_F(BOLinkManager, ARepeatedPairOrMalformedIdsLeaveTheOtherRegistrationsUsabl
   EXPECT_TRUE(found == kOrderInvoiceLinks || found == kOrderPaymentLinks);
   EXPECT_TRUE(CNxBOLinkManager::LinkManagerCLSID(kInvoices, kPayments) == kNotALinkManager);
   EXPECT_TRUE(CNxBOLinkManager::LinkManagerCLSID(TGUID(), TGUID()) == TGUID());
+}
+
+}  // namespace
+
+namespace {
+
+// A registration key without subkeys is no registration; a registration without its
+// source value links the null class id; several threads asking at once after FreeCache
+// all get their answer from the one table.
+TEST_F(BOLinkManager, AnEmptyKeyMissingValuesAndLookupsFromSeveralThreads) {
+  {
+    TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(fStorage->fContext->AsApp(), true));
+    r->SetRootKey(CLASSES_ROOT);
+    ASSERT_TRUE(r->OpenKey(u"\\BOLinkManagers", true));
+    r->CloseKey();
+  }
+  EXPECT_THROW(CNxBOLinkManager::LinkManagerCLSID(TGUID(), TGUID()), NxError);
+  CNxBOLinkManager::FreeCache();
+  {
+    TOwnedPtr<TNxRepository> r(NxCreate<TNxRepository>(fStorage->fContext->AsApp(), true));
+    r->SetRootKey(CLASSES_ROOT);
+    ASSERT_TRUE(r->OpenKey(u"\\BOLinkManagers\\" + ZUDGuid::Pack(kOrderPaymentLinks), true));
+    r->WriteString(u"TargetCLSID", ZUDGuid::Pack(kPayments));
+    r->CloseKey();
+  }
+  Register(kOrderInvoiceLinks, kOrders, kInvoices);
+  EXPECT_TRUE(CNxBOLinkManager::LinkManagerCLSID(TGUID(), kPayments) == kOrderPaymentLinks);
+  CNxBOLinkManager::FreeCache();
+  std::vector<std::thread> threads;
+  std::atomic<int> right{0};
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&] {
+      if (CNxBOLinkManager::LinkManagerCLSID(kOrders, kInvoices) == kOrderInvoiceLinks) ++right;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(right.load(), 4);
 }
 
 }  // namespace

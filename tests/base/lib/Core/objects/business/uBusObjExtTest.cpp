@@ -558,3 +558,108 @@ TEST(TotalPriceValidation, MissingFieldsAreProgrammingErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field information of the application: its own code and answer to Validate.
+class TAnsweringFieldInfo : public TInterfaced<TInterfacedObject, INxFieldInfo> {
+ public:
+  TAnsweringFieldInfo(String AName, Integer ACode, bool AAnswer) : fName(std::move(AName)), fCode(ACode), fAnswer(AAnswer) {}
+  Integer GetCode() override { return fCode; }
+  String GetName() override { return fName; }
+  String GetDisplayLabel() override { return fName; }
+  Integer GetSize() override { return 10; }
+  Integer GetPrecision() override { return 0; }
+  Integer GetDisplayPrecision() override { return 0; }
+  String GetDisplayFormat() override { return {}; }
+  bool Validate() override {
+    ++Asked;
+    return fAnswer;
+  }
+  String fName;
+  Integer fCode;
+  bool fAnswer;
+  int Asked = 0;
+};
+
+class THeaderRow : public TInterfaced<THeader, INxHeaderRow> {
+ public:
+  TIntfPtr<INxBusinessMoniker> GetOwnHeader() override { return OwnHeader; }
+  TIntfPtr<INxBusinessMoniker> OwnHeader;
+};
+
+// The quantity in the row's unit rounded to the quantity's precision less the rate's
+// decimals; a header that is itself a row takes the "PricePrecision" field from its own
+// header; the store card is asked again for another card, another unit (exact text) or a
+// rate that differs at three decimals; field informations answer in registration order.
+TEST(RowValidations, QuantityPrecisionHeaderOfAHeaderRowRememberedAnswerAndFieldInfoOrder) {
+  // the quantity in the row's unit at the quantity's precision less the rate's decimals
+  {
+    TotalFixture f;
+    auto row = f.Row(1, 0.3, 3000, 10000);
+    EXPECT_FALSE(f.validation->FieldValidate(kTotalPrice));
+    ASSERT_EQ(row->Errors.size(), 1u);
+    EXPECT_EQ(row->Errors[0], u"Nesúhlasí celková cena " + FloatToNumberStr(10000, 15, 2) + u" voči jednotkovej cene " +
+                                  FloatToNumberStr(3000, 15, 2) + u" a množstvu " + FloatToNumberStr(1 / 0.3, 15, 5) +
+                                  u" ks");
+  }
+  // the header's header names the field when the header is itself a row
+  {
+    TotalFixture f;
+    auto top = TIntfPtr<THeader>(NxCreate<THeader>());
+    top->HasPrecision = true;
+    auto middle = TIntfPtr<THeaderRow>(NxCreate<THeaderRow>());
+    middle->OwnHeader = MonikerOf(TIntfPtr<TTestBusinessObject>(top));
+    middle->Kind = 0;
+    auto row = f.Row(1, 1, 3.333, 3.33);
+    row->Header = MonikerOf(TIntfPtr<TTestBusinessObject>(middle));
+    EXPECT_TRUE(f.validation->FieldValidate(kTotalPrice));
+    EXPECT_EQ(middle->Reads + top->Reads, 1);
+  }
+  // the remembered indivisible quantity: asked again for another card or a rate that
+  // differs at three decimals only
+  {
+    IndivisibleFixture f;
+    f.card->ByUnit[u"ks"] = 4;
+    auto row = f.Row();
+    row->Numbers[kQuantity] = 12;
+    EXPECT_TRUE(f.validation->FieldValidate(kQuantity));
+    row->Numbers[kUnitRate] = 1.0004;
+    row->Numbers[kQuantity] = 12.0048;
+    EXPECT_TRUE(f.validation->FieldValidate(kQuantity));
+    EXPECT_EQ(f.card->Asked.size(), 1u);
+    row->Numbers[kUnitRate] = 1.002;
+    EXPECT_FALSE(f.validation->FieldValidate(kQuantity));
+    EXPECT_EQ(f.card->Asked.size(), 2u);
+    row->Numbers[kUnitRate] = 1;
+    row->Numbers[kQuantity] = 12;
+    EXPECT_TRUE(f.validation->FieldValidate(kQuantity));
+    EXPECT_EQ(f.card->Asked.size(), 3u);
+    row->Texts[kStoreCard] = u"CARD000002";
+    EXPECT_TRUE(f.validation->FieldValidate(kQuantity));
+    EXPECT_EQ(f.card->Asked.size(), 4u);
+    f.card->ByUnit[u"KS"] = 5;
+    row->Texts[kQUnit] = u"KS";  // units compare exactly
+    EXPECT_FALSE(f.validation->FieldValidate(kQuantity));
+    EXPECT_EQ(f.card->Asked.size(), 5u);
+    EXPECT_EQ(row->Errors.back(), u"Zadané množstvo musí rešpektovať nedeliteľné množstvo " +
+                                      FloatToNumberStr(5, 13, 2) + u" pre jednotku KS na skladovej karte Skrutka M6.");
+  }
+  // field informations answer for their own code in registration order; the first
+  // false ends the walk
+  {
+    auto row = MakeRow<TRow>();
+    auto a = TIntfPtr<TAnsweringFieldInfo>(new TAnsweringFieldInfo(u"A", 7, true));
+    auto b = TIntfPtr<TAnsweringFieldInfo>(new TAnsweringFieldInfo(u"B", 7, false));
+    auto c = TIntfPtr<TAnsweringFieldInfo>(new TAnsweringFieldInfo(u"C", 7, false));
+    auto d = TIntfPtr<TAnsweringFieldInfo>(new TAnsweringFieldInfo(u"D", 8, false));
+    for (auto& i : {a, b, c, d}) CFxBOExt::AddFieldInfo(row.get(), TIntfPtr<INxFieldInfo>(i));
+    auto extension = IntfCast<INxBOValidationExtension>(row->Extensions[0]);
+    EXPECT_FALSE(extension->FieldValidate(7));
+    EXPECT_EQ(a->Asked + b->Asked * 10 + c->Asked * 100 + d->Asked * 1000, 11);
+    EXPECT_TRUE(extension->FieldValidate(9));
+    EXPECT_TRUE(extension->Validate());
+  }
+}
+
+}  // namespace
