@@ -34,14 +34,28 @@ TDomFilterResult TDomTreeWalker::Judge(TDomNode* n) {
 }
 
 TDomNode* TDomTreeWalker::SeekChild(TDomNode* n, bool first) {
+  // Written as a loop: a skipped node is entered in place of a recursive search, so a deep
+  // chain of hidden elements (a text walker over deeply nested markup) does not deepen the
+  // stack. The nodes are judged in the order the recursive search would judge them.
   if (IsClosedEntityRef(n, fExpandEntityReferences)) return nullptr;
-  for (TDomNode* c = first ? n->FirstChild() : n->LastChild(); c; c = first ? c->NextSibling() : c->PreviousSibling()) {
-    switch (Judge(c)) {
-      case filter_accept: return c;
-      case filter_skip:
-        if (TDomNode* f = SeekChild(c, first)) return f;
+  TDomNode* c = first ? n->FirstChild() : n->LastChild();
+  while (c) {
+    const TDomFilterResult verdict = Judge(c);
+    if (verdict == filter_accept) return c;
+    if (verdict == filter_skip && !IsClosedEntityRef(c, fExpandEntityReferences)) {
+      if (TDomNode* inner = first ? c->FirstChild() : c->LastChild()) {
+        c = inner;
+        continue;
+      }
+    }
+    // On to the next sibling, or out of the skipped nodes whose children are done.
+    for (;;) {
+      if (TDomNode* s = first ? c->NextSibling() : c->PreviousSibling()) {
+        c = s;
         break;
-      case filter_reject: break;
+      }
+      c = c->ParentNode();
+      if (!c || c == n) return nullptr;
     }
   }
   return nullptr;

@@ -1677,3 +1677,32 @@ TEST_F(DomNodes, InheritedValuesPositionsAndLookupsOfLessCommonNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Markup nested a hundred thousand deep: the derived values come back without deepening
+// the stack.
+TEST_F(DomNodes, ValuesOfNodesNestedAHundredThousandDeep) {
+  TDomElement* top = El(u"top");
+  doc->AppendChild(top);
+  TDomNode* p = top;
+  for (int i = 0; i < 100000; ++i) {
+    TDomElement* s = El(u"s");
+    p->AppendChild(s);
+    p = s;
+  }
+  TDomText* leaf = Text(u"leaf");
+  p->AppendChild(leaf);
+  p->AppendChild(Text(u"2"));
+  EXPECT_EQ(leaf->Level(), 100002);
+  EXPECT_EQ(top->CompareDocumentPosition(leaf), 0x11);
+  EXPECT_TRUE(leaf->HasAsAncestor(top));
+  EXPECT_EQ(leaf->Language(), u"");
+  EXPECT_EQ(leaf->BaseUri(), u"");
+  EXPECT_EQ(leaf->AbsoluteIndex(), 100002);
+  EXPECT_EQ(top->FirstChild()->TextContent(), u"leaf2");
+  EXPECT_EQ(top->XPathStringValue(), u"leaf2");
+  top->Normalize();
+  EXPECT_EQ(p->FirstChild()->NodeValue(), u"leaf2");
+}
+}  // namespace

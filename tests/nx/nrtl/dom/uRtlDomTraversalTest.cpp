@@ -376,3 +376,37 @@ TEST_F(Traversal, IteratorPlacesAfterEmptyStepsAndRemovalsAndWalkerInsideRejecte
 }
 
 }  // namespace
+
+namespace {
+
+// Elements nested a hundred thousand deep, hidden from the walker by its mask or skipped
+// by its filter: the walker reaches the text below them and comes back, the stack no
+// deeper for it.
+TEST_F(Traversal, DeepChainsOfHiddenElementsAreWalkedThrough) {
+  NameFilter skipS({}, {u"s"});
+  TDomNode* p = B;
+  for (int i = 0; i < 100000; ++i) {
+    TDomElement* s = El(u"s");
+    p->AppendChild(s);
+    p = s;
+  }
+  TDomText* leaf = Text(u"leaf");
+  p->AppendChild(leaf);
+  TDomElement* last = El(u"last");
+  p->AppendChild(last);
+  TDomTreeWalker* texts = doc->CreateTreeWalker(B, ShowNodeType(ntText_Node), nullptr, false);
+  EXPECT_EQ(texts->FirstChild(), leaf);
+  EXPECT_EQ(texts->LastChild(), nullptr);
+  texts->SetCurrentNode(B);
+  EXPECT_EQ(texts->LastChild(), leaf);
+  TDomTreeWalker* skipping = doc->CreateTreeWalker(R, kElements, &skipS, false);
+  skipping->SetCurrentNode(A1);
+  EXPECT_EQ(skipping->NextNode(), B);
+  EXPECT_EQ(skipping->NextNode(), last);
+  EXPECT_EQ(skipping->ParentNode(), B);
+  EXPECT_EQ(skipping->LastChild(), last);
+  EXPECT_EQ(skipping->PreviousNode(), B);
+  EXPECT_EQ(skipping->PreviousNode(), A1);
+}
+
+}  // namespace
