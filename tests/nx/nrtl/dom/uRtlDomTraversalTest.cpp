@@ -407,6 +407,16 @@ TEST_F(Traversal, DeepChainsOfHiddenElementsAreWalkedThrough) {
   EXPECT_EQ(skipping->LastChild(), last);
   EXPECT_EQ(skipping->PreviousNode(), B);
   EXPECT_EQ(skipping->PreviousNode(), A1);
+  // an iterator over the texts passes the chain both ways and leaves it when it goes
+  TDomNodeIterator* it = doc->CreateNodeIterator(R, ShowNodeType(ntText_Node), nullptr, false);
+  EXPECT_EQ(it->NextNode(), leaf);
+  EXPECT_EQ(it->NextNode(), nullptr);
+  EXPECT_EQ(it->PreviousNode(), leaf);
+  EXPECT_EQ(it->PreviousNode(), nullptr);
+  EXPECT_EQ(it->NextNode(), leaf);
+  B->RemoveChild(B->FirstChild());
+  EXPECT_EQ(it->PreviousNode(), nullptr);
+  EXPECT_EQ(it->ReferenceNode(), B);
 }
 
 }  // namespace
