@@ -1,5 +1,6 @@
 #include "nx/nvcl/buttons/uNCLToolBar.h"
 
+#include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/nvcl/style/uNCLPaintHelpers.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/graphics/TextRender.h"
@@ -17,11 +18,8 @@ void TNCLCustToolBar::SetName(const String& AValue) {
   if ((ComponentState() & csDesigning) && Caption().empty()) SetCaption(AValue);
 }
 
-bool TNCLCustToolBar::CaptionIsStored() const {
-  const String caption = Caption();
-  if (caption.empty() || CompareText(caption, Name()) == 0) return false;
-  return !(ActionLink() && dynamic_cast<TCustomAction*>(ActionLink()->Action()));
-}
+// An action link keeps the caption out of the stream only while the caption is the action's.
+bool TNCLCustToolBar::CaptionIsStored() const { return TControlHelper::IsOwnCaptionStored(this); }
 
 // ---------------------------------------------------------------------------
 // TNxToolBar

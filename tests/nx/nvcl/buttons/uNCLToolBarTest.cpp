@@ -129,6 +129,22 @@ TEST_F(ToolBarTest, TheCaptionFollowsTheNameWhileDesignedAndIsStoredOnlyWhenItsO
   EXPECT_FALSE(fBar.CaptionIsStored());
 }
 
+// An action link keeps the caption out of the form only while it supplies it: a caption of
+// the bar's own beside the action's is stored.
+TEST_F(ToolBarTest, OnlyACaptionTheActionSuppliesIsLeftUnstored) {
+  nx_widgets::TCustomAction action(&fForm);
+  action.SetCaption(u"Nástroje akcie");
+  fBar.SetName(u"ToolBar1");
+  fBar.SetAction(&action);
+  EXPECT_EQ(fBar.Caption(), u"Nástroje akcie");
+  EXPECT_FALSE(fBar.CaptionIsStored());
+  fBar.SetCaption(u"Vlastné nástroje");
+  EXPECT_TRUE(fBar.CaptionIsStored());
+  fBar.SetCaption(u"TOOLBAR1");
+  EXPECT_FALSE(fBar.CaptionIsStored()) << "the name in another case";
+  fBar.SetAction(nullptr);
+}
+
 TEST_F(ToolBarTest, AnImageListNameReplacesTheListOnlyWhileDesigned) {
   nx_graphics::TImageList disabled(16, 16);
   fBar.SetDisabledImages(&disabled);
