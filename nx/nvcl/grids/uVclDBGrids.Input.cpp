@@ -7,6 +7,7 @@
 #include "platform/widgets/kernel/Forms.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace nx_nvcl {
 
@@ -83,7 +84,9 @@ int TNVclCustomDBGrid::CharsToColWidth(int AChars, const String& ACaption, TObje
   // average character width is no overhang, and subtracting it would leave a field of
   // twenty characters about thirty pixels wide.
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
-  int result = AChars * engine.TextWidth(Font(), u"0") + 4;
+  // Counted wide: a field of a huge display width gets the widest column, not an overflow.
+  const long long chars = static_cast<long long>(AChars) * engine.TextWidth(Font(), u"0") + 4;
+  int result = static_cast<int>(std::clamp<long long>(chars, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   if (!ACaption.empty()) result = std::max(result, engine.TextWidth(Font(), ACaption) + 4);
   if (HasDBOption(dgTitles))
     if (auto* column = dynamic_cast<TColumn*>(AColumnObject)) {

@@ -753,9 +753,10 @@ int TNVclCustomGrid::CharsToColWidth(int AChars, const String& ACaption, TObject
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
   const int zero = engine.TextWidth(Font(), u"0");
   const int average = engine.AverageCharWidth(Font());
-  int result = AChars * (zero - average) + average + 4;
-  if (!ACaption.empty()) result = std::max(result, engine.TextWidth(Font(), ACaption) + 4);
-  return result;
+  // Counted wide: a field's huge character count gives the widest width, not an overflow.
+  long long result = static_cast<long long>(AChars) * (zero - average) + average + 4;
+  if (!ACaption.empty()) result = std::max<long long>(result, engine.TextWidth(Font(), ACaption) + 4);
+  return static_cast<int>(std::clamp<long long>(result, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int TNVclCustomGrid::TextWidthToColWidth(int ATextLength, const String& ACaption, TObject* AColumnObject) {
