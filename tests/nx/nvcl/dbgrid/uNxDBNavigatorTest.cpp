@@ -658,6 +658,22 @@ TEST_F(NavigatorTest, OverflowEdgesAndRebuiltEntries) {
   EXPECT_FALSE(drop->Visible());
 }
 
+// A bar exactly as wide as its buttons need shows them all and no "Viac"; one pixel less
+// sends the last one into the menu, and with it "Viac" must fit as well.
+TEST_F(NavigatorTest, ABarExactlyAsWideAsItsButtonsOverflowsNothing) {
+  Open(3);
+  const int start = 7 * 24 + 35;
+  const int needed = start + B(nxnbInsert)->GetOptimalWidth() + B(nxnbAppend)->GetOptimalWidth() +
+                     B(nxnbDelete)->GetOptimalWidth();
+  fNav->SetWidth(needed);
+  EXPECT_FALSE(fNav->DropDownButton()->Visible());
+  EXPECT_TRUE(B(nxnbDelete)->Visible());
+  EXPECT_EQ(B(nxnbDelete)->Left() + B(nxnbDelete)->Width(), needed);
+  fNav->SetWidth(needed - 1);
+  EXPECT_TRUE(fNav->DropDownButton()->Visible());
+  EXPECT_FALSE(B(nxnbDelete)->Visible());
+}
+
 // The arrows walk the kinds down to the first whether it is shown or not; the action buttons'
 // width is kept but not laid out by; a hint set by the program reaches its button at once.
 TEST_F(NavigatorTest, ArrowsReachTheFirstKindAndSettersTheLayoutDoesNotRead) {

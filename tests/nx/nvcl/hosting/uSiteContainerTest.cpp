@@ -359,6 +359,23 @@ TEST_F(SiteContainerTest, FocusShowsFirstAndAFrozenContainerDoesNotHide) {
   container->UnFreeze();
 }
 
+// Hiding a focused container unfocuses it first: the site hears Deactivate before Hide; a
+// frozen container answers that the site cannot close even when the site agrees.
+TEST_F(SiteContainerTest, HidingAFocusedContainerDeactivatesBeforeHiding) {
+  fForm->InitSite(Site(), String());
+  TNxFormSiteContainer* container = fForm->Container();
+  container->SetFocused(true);
+  fSite->Calls.clear();
+  container->SetVisible(false);
+  EXPECT_EQ(fSite->Calls, (std::vector<std::string>{"Deactivate", "Hide"}));
+  EXPECT_EQ(container->GetStatus(), TNxSiteContainerStatus{scActive});
+  container->Freeze(String(), nullptr);
+  fSite->CanClose = true;
+  EXPECT_FALSE(container->CanCloseSiteNow());
+  container->UnFreeze();
+  EXPECT_TRUE(container->CanCloseSiteNow());
+}
+
 // With the "SiteOperation" log on, a link writes SetSite, SetSite.Link with the class of
 // the site's form, and their ends, in that order.
 TEST_F(SiteContainerTest, TheSiteOperationLogFollowsTheLink) {

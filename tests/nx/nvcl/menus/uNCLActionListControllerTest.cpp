@@ -200,6 +200,35 @@ TEST_F(ActionListControllerTest, TheSharedShortCutRunsTheEnabledAction) {
   focus->SetPopupMenu(nullptr);
 }
 
+// Rules of the made controls one at a time: three actions on one short cut all give it up
+// when disabled; the separator's height and empty text; the short caption; an action
+// without a control still gets its menu item.
+TEST_F(ActionListControllerTest, ControlRulesTable) {
+  const TShortCut ctrlK = nx_widgets::ShortCut('K', ssCtrl);
+  auto* a = Add<TNCLAction>(u"A", u"A");
+  auto* b = Add<TNCLAction>(u"B", u"B");
+  auto* c = Add<TNCLAction>(u"C", u"C");
+  for (auto* act : {a, b, c}) act->SetShortCut(ctrlK);
+  auto* line = Add<TNCLCustSeparatorAction>(u"Line", u"čiara");
+  auto* shortOne = Add<TNCLAction>(u"Long", u"Veľmi dlhý popis");
+  shortOne->SetShortCaption(u"Krátky");
+  auto* menuOnly = Add<TNCLAction>(u"MenuOnly", u"Len v menu");
+  menuOnly->SetShowControl(false);
+  Controller().SetSeparatorHeight(3);
+  Controller().SetMarginWidth(7);
+  Connect();
+  for (auto* act : {a, b, c}) EXPECT_TRUE(act->ClearShortCutWhenDisable());
+  const auto& controls = Controller().Controls();
+  ASSERT_EQ(controls.size(), 5u);
+  TControl* sep = controls[3];
+  EXPECT_EQ(sep->Name(), u"CLine");
+  EXPECT_EQ(sep->Height(), 3);
+  EXPECT_EQ(sep->Text(), u"");
+  EXPECT_EQ(controls[4]->Text(), u"Krátky");
+  EXPECT_EQ(MenuNames(), (std::vector<String>{u"MA", u"MB", u"MC", u"-", u"MLong", u"MMenuOnly"}));
+  (void)line;
+}
+
 TEST_F(ActionListControllerTest, PrepareHidesActionsButNotThoseOfCategoryStar) {
   Add<TNCLAction>(u"Save", u"Uložiť");
   Add<TNCLAction>(u"Always", u"Vždy")->SetCategory(u"*");
