@@ -14,6 +14,7 @@
 #include "nx/zud/numbers/iZUDFloats.h"
 #include "nx/zud/streams/iZUDGuid.h"
 #include "platform/data/DBFields.h"
+#include "platform/graphics/Graphics.h"
 #include "nx/nvcl/style/uNCLStyleColors.h"
 #include "nx/nvcl/services/uNxScriptCanvasHandles.h"
 #include "platform/runtime/GuidUtils.h"
@@ -441,7 +442,9 @@ void TNxColExtender::DrawTwoFields(TDrawState& ADraw) {
   TCanvas& c = *ADraw.Canvas;
   const TRect& r = ADraw.Rect;
   const int w = c.TextWidth(u"Wy");
-  const int box = static_cast<int>(std::ceil(static_cast<double>(w) * second->DisplayWidth() / 2.0));
+  // Held within the drawing plane: a display width near the integers' end gives no int.
+  const int box = nx_graphics::HeldWithin(static_cast<int64_t>(std::ceil(static_cast<double>(w) * second->DisplayWidth() / 2.0)),
+                                          nx_graphics::kMaxPlace);
   String text = first->DisplayText();
   while (!text.empty() && r.Width() - box - c.TextWidth(text) - 6 < 0) text.erase(0, 1);
   const int x = r.Width() - box - c.TextWidth(text) - 6;

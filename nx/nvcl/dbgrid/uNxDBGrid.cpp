@@ -17,6 +17,7 @@
 #include "nx/nvcl/buttons/uVCLSpeedButton.h"
 #include "nx/zud/text/aConsts.h"
 #include "nx/zud/text/iZUDToken.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/widgets/kernel/Forms.h"
 #include "platform/widgets/kernel/Themes.h"
 
@@ -312,7 +313,10 @@ void TNxDBGrid::DrawTwoFieldCell(const TRect& ARect, TColumn* AColumn) {
   if (!fieldA || !fieldB) return;
   const String textA = fieldA->DisplayText();
   const String textB = fieldB->DisplayText();
-  const int w = static_cast<int>(std::lround(canvas->TextWidth(u"Wy") * fieldB->DisplayWidth() / 2.0));
+  // Counted wide and held within the drawing plane: a display width near the integers' end
+  // would overflow the product.
+  const int w = nx_graphics::HeldWithin(
+      std::llround(static_cast<double>(canvas->TextWidth(u"Wy")) * fieldB->DisplayWidth() / 2.0), nx_graphics::kMaxPlace);
   const int y = ARect.Top + (ARect.Height() - canvas->TextHeight(u"Wy")) / 2;
   canvas->TextRect(ARect, ARect.Right - w - canvas->TextWidth(textA) - 6, y, textA);
   TRect rectB{ARect.Right - w - 2, ARect.Top, ARect.Right - 2, ARect.Bottom};

@@ -2,6 +2,7 @@
 // the display value of linked fields per display type, counted items, expressions over the
 // in-memory dataset and over other datasets (a rejected id), errors, the columns stream, and
 // the result cache over business objects (setting 0, edit-state invalidation).
+#include <climits>
 #include "nx/nvcl/dbgrid/uNxColExtender.h"
 #include "nx/nvcl/dbgrid/uNxDBGridText.h"
 
@@ -729,6 +730,20 @@ TEST_F(NxColDrawTest, AProtectedCheckBoxIsUnavailable) {
   for (int y = box.Top + 2; y < box.Bottom - 2; ++y)
     for (int xx = box.Left + 2; xx < box.Right - 2; ++xx) dark += At(xx, y) == nx_graphics::ColorToRGB(nx_graphics::clWindowText);
   EXPECT_EQ(dark, 0);
+}
+
+// A second field as wide as the integers: its box takes the whole cell and the first text is
+// cut away whole, with no sum past the integer range on the way.
+TEST_F(NxColDrawTest, TwoFieldsWithTheLargestDisplayWidth) {
+  TNxColExtender& x = fCol->ColExtender();
+  x.SetActive(false);
+  x.SetActiveOnSystem(true);
+  fCol->SetFieldName(u"$NAME$CODE");
+  for (int width : {INT_MAX, INT_MAX / 2, 1 << 30}) {
+    fTable->FieldByName(u"CODE")->SetDisplayWidth(width);
+    fSurface.Fill(0xFF808080);
+    EXPECT_NO_THROW(x.Draw(kCell, 0)) << width;
+  }
 }
 
 TEST_F(NxColDrawTest, TwoFieldsCutFromTheLeft) {

@@ -5,6 +5,7 @@
 // operations, title-click sorting with its refusal box, the companions (typed string list,
 // data link, utility images), the services without an object space, and pictures in the
 // plain and the program's own look.
+#include <climits>
 #include "nx/nvcl/dbgrid/uNxDBGrid.h"
 
 #include "adopted/nal/mt/uNxMemoryData.h"
@@ -645,6 +646,16 @@ TEST_F(NxDBGridTest, TwoFieldCellDrawsBothFieldsRightAligned) {
   grid.Invalidate();
   const TSurface picture = nx_widgets::RenderToSurface(grid);
   EXPECT_TRUE(MatchesGolden(picture, "nx_dbgrid_two_fields"));
+}
+
+// A second field as wide as the integers paints: its part takes the cell, nothing overflows.
+TEST_F(NxDBGridTest, TwoFieldCellOfTheLargestDisplayWidthPaints) {
+  auto& grid = Open({u"$QTY$NAME", u"ID"}, 340, 220);
+  for (int width : {INT_MAX, INT_MAX / 2, 1 << 30}) {
+    fTable->FieldByName(u"NAME")->SetDisplayWidth(width);
+    grid.Invalidate();
+    EXPECT_NO_THROW(nx_widgets::RenderToSurface(grid)) << width;
+  }
 }
 
 // The names after "$" are split at the next "$", doubled "$" counting as one; a name the
