@@ -217,7 +217,6 @@ TEST(Bookmarks, OnlyBookmarksOfKnownObjectsGiveTheirObject) {
   EXPECT_THROW(CFxBookmark::BookmarkToKnownObject(bookmark), ENxDataSetException);
 }
 
-
 TEST_F(DataLinksTest, TheFieldLinkHearsOnlyItsOwnFieldAndHandsOnOnlyAChange) {
   int activeChanges = 0;
   fLink.OnActiveChange = [&](TObject*) { ++activeChanges; };
@@ -329,8 +328,16 @@ TEST(FieldToEvaluatorData, EachFieldTypeGivesItsValue) {
       {u"M", ftMemo, Variant(u"dlhý text"), ftMemo, 0, 0.0, u"dlhý text", false},
       {u"BC", ftBCD, Variant(3.75), ftBCD, 0, 3.75, u"", false},
       {u"L", ftLargeint, Variant(Int64(1) << 40), ftUnknown, 0, 0.0, u"", false},
+      // Types of no group: numbers, characters and bytes outside the lists give nothing.
+      {u"AI", ftAutoInc, Variant(3), ftUnknown, 0, 0.0, u"", false},
+      {u"FC", ftFixedChar, Variant(u"xy"), ftUnknown, 0, 0.0, u"", false},
+      {u"BT", ftBytes, Variant(u"xy"), ftUnknown, 0, 0.0, u"", false},
+      {u"VA", ftVariant, Variant(5), ftUnknown, 0, 0.0, u"", false},
   };
-  for (const TCase& c : cases) ds.FieldDefs().Add(c.Name, c.Type, c.Type == ftString || c.Type == ftWideString ? 10 : 0);
+  for (const TCase& c : cases) {
+    const bool sized = c.Type == ftString || c.Type == ftWideString || c.Type == ftFixedChar || c.Type == ftBytes;
+    ds.FieldDefs().Add(c.Name, c.Type, sized ? 10 : 0);
+  }
   ds.Open();
   ds.Append();
   for (const TCase& c : cases) ds.FieldByName(c.Name)->SetValue(c.Value);

@@ -839,5 +839,28 @@ TEST_F(ExtControlsTest, TheControlsPaintAsTheirGoldenPictures) {
   ExpectGoldenInBothStyles(316, 136, "group_box_splitter_bevel", GroupBoxSplitterBevelPicture);
 }
 
+// Only a splitter aligned to the top or bottom runs its line across; one aligned right, or
+// not aligned at all however wide, runs it down its middle.
+TEST_F(ExtControlsTest, BottomRightAndUnalignedSplittersRunTheirLinesByTheirAlignment) {
+  TNCLSplitter bottom(&fForm);
+  bottom.SetParent(&fForm);
+  bottom.SetSplitterAlign(TAlign::alBottom);
+  bottom.SetHeight(5);
+  EXPECT_EQ(bottom.LineRect(), (TRect{0, 2, bottom.Width(), 3}));
+  TNCLSplitter right(&fForm);
+  right.SetParent(&fForm);
+  right.SetSplitterAlign(TAlign::alRight);
+  right.SetWidth(7);
+  EXPECT_EQ(right.LineRect(), (TRect{3, 0, 4, right.Height()}));
+  TUserInput::MouseMove(right, 3, 20);
+  EXPECT_TRUE(right.MouseOn());
+  EXPECT_EQ(right.LineRect(), (TRect{2, 0, 5, right.Height()}));
+  TNCLSplitter none(&fForm);
+  none.SetParent(&fForm);
+  none.SetAlign(TAlign::alNone);
+  none.SetBounds(10, 200, 60, 5);  // wide, but not top/bottom: vertical line
+  EXPECT_EQ(none.LineRect(), (TRect{29, 0, 30, 5}));
+}
+
 }  // namespace
 }  // namespace nvcl_test

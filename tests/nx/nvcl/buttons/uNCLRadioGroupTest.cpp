@@ -338,5 +338,34 @@ TEST_F(RadioGroupTest, RadioGroupsPaintAsTheirGoldenPictures) {
   ExpectGoldenInBothStyles(290, 104, "radio_groups", RadioGroups);
 }
 
+// An unbound group given new values or items takes the empty value: the choice made by
+// Value is cleared and OnChange fires.
+TEST_F(RadioGroupTest, NewValuesOrItemsOfAnUnboundGroupClearTheChoice) {
+  TNxRadioGroup& group = Group({u"Hore", u"Dole", u"Všade"}, {});
+  int changes = 0;
+  group.OnChange = [&](TObject*) { ++changes; };
+  group.SetValue(u"Dole");
+  ASSERT_EQ(group.ItemIndex(), 1);
+  ASSERT_EQ(changes, 1);
+  TStringList values;
+  values.Add(u"h");
+  group.SetValues(values);
+  EXPECT_EQ(group.ItemIndex(), -1);
+  EXPECT_EQ(changes, 2);
+  group.SetValue(u"Všade");
+  ASSERT_EQ(group.ItemIndex(), 2);
+  TStringList items;
+  items.Add(u"A");
+  items.Add(u"B");
+  items.Add(u"Všade");
+  group.SetItems(items);
+  EXPECT_EQ(group.ItemIndex(), -1);
+  EXPECT_EQ(changes, 4);
+  // A button beyond the end of Values is matched by its caption; reading Value then refuses.
+  group.SetValue(u"B");
+  EXPECT_EQ(group.ItemIndex(), 1);
+  EXPECT_THROW(group.Value(), Exception);  // beyond the end of Values
+}
+
 }  // namespace
 }  // namespace nvcl_test

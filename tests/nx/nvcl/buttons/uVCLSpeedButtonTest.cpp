@@ -645,4 +645,55 @@ TEST_F(SpeedButton, GoldenFourStatesInThePlainStyleAStyleAndTheClassicLook) {
   EXPECT_TRUE(MatchesGolden(Grid(rows), "speed_button_states"));
 }
 
+// A latched button pressed and dragged off and back stays latched, also when released
+// outside; a disabled button takes no click and, enabled again, a latched one comes back
+// latched; a button of no group goes down and up with the pointer and, released outside,
+// rises without a click.
+TEST_F(SpeedButton, ALatchedButtonStaysLatchedWhileDraggedAndThroughDisabling) {
+  TGroup g(2);
+  g.Click(0);
+  ASSERT_EQ(bsExclusive, g.Buttons[0]->State());
+  TVCLSpeedButton& b = *g.Buttons[0];
+  TUserInput::MouseDown(b, 5, 5);
+  EXPECT_EQ(bsExclusive, b.State());
+  TUserInput::MouseMove(b, 50, 5);
+  EXPECT_EQ(bsExclusive, b.State());
+  TUserInput::MouseMove(b, 5, 5);
+  EXPECT_EQ(bsExclusive, b.State());
+  TUserInput::MouseUp(b, 50, 5);
+  EXPECT_EQ(bsExclusive, b.State());
+  EXPECT_EQ("10", g.Downs());
+  // A disabled button takes no click.
+  g.Log.clear();
+  g.Buttons[1]->SetEnabled(false);
+  g.Click(1);
+  EXPECT_TRUE(g.Log.empty());
+  EXPECT_EQ("10", g.Downs());
+  RenderToSurface(g.Form);
+  EXPECT_EQ(bsDisabled, g.Buttons[1]->State());
+  // The latched button disabled and enabled again comes back latched.
+  g.Buttons[0]->SetEnabled(false);
+  RenderToSurface(g.Form);
+  EXPECT_EQ(bsDisabled, g.Buttons[0]->State());
+  g.Buttons[0]->SetEnabled(true);
+  RenderToSurface(g.Form);
+  EXPECT_EQ(bsExclusive, g.Buttons[0]->State());
+  EXPECT_TRUE(g.Buttons[0]->Down());
+  // A button without a group pressed and released outside: up, no click.
+  TVCLSpeedButton lone(&g.Form);
+  lone.SetParent(&g.Form);
+  lone.SetBounds(100, 10, 23, 22);
+  int clicks = 0;
+  lone.OnClick = [&](TObject*) { ++clicks; };
+  TUserInput::MouseDown(lone, 5, 5);
+  EXPECT_EQ(bsDown, lone.State());
+  TUserInput::MouseMove(lone, 5, 40);
+  EXPECT_EQ(bsUp, lone.State());
+  TUserInput::MouseMove(lone, 5, 22);
+  EXPECT_EQ(bsDown, lone.State());
+  TUserInput::MouseUp(lone, 23, 5);
+  EXPECT_EQ(bsUp, lone.State());
+  EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace

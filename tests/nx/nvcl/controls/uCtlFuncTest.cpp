@@ -715,5 +715,18 @@ TEST_F(NvclTest, FillComboBoxGivesTheFrameworksComboIndexValuesWhenAskedOrDataBo
   }
 }
 
+// A windowed child of the right name but another class does not match and is searched
+// inside; an empty name finds nothing among named controls.
+TEST_F(CtlFuncTest, AChildOfTheNameButAnotherClassIsSearchedInside) {
+  auto* panel = Make<TWinControl>();
+  panel->SetName(u"Target");
+  auto* inner = Make<TTestEdit>();
+  inner->SetParent(panel);
+  inner->SetName(u"TARGET");
+  EXPECT_EQ(FindControlByName(&fForm, u"target", &typeid(TTestEdit)), inner);
+  EXPECT_EQ(FindControlByName(&fForm, u"target"), panel);
+  EXPECT_EQ(FindControlByName(&fForm, u""), nullptr);
+}
+
 }  // namespace
 }  // namespace nvcl_test

@@ -196,7 +196,6 @@ TEST_F(InfoGridPanelTest, GoldenStates) {
   EXPECT_TRUE(MatchesGolden(RenderToSurface(*fPanel), "nx_info_grid_panel_empty"));
 }
 
-
 TEST_F(InfoGridPanelTest, ExtremeCountsAndTheSelectedPartWithoutMultiSelect) {
   EXPECT_EQ(fPanel->Height(), 25);
   constexpr Integer kMax = std::numeric_limits<Integer>::max();
@@ -256,6 +255,35 @@ TEST_F(InfoGridPanelTest, TheRecordCountButtonIsAsWideAsItsCaption) {
   TUserInput::Click(*button, 5, 5);
   EXPECT_EQ(button->Caption(), u"Záznam: -2147483648 z 2147483647");
   EXPECT_EQ(fPanel->Width(), button->Width());
+}
+
+// Multi-select switched off while already off leaves a shown selected part; a position
+// with no records while filtered shows "???"; with records while filtered it shows its
+// number and the emptied total stays empty.
+TEST_F(InfoGridPanelTest, MultiSelectOffAgainKeepsTheSelectedPartAndAFilteredPositionShowsItsNumber) {
+  fPanel->SetAllCount(10);
+  fPanel->SetSelectedCount(3);
+  ASSERT_TRUE(fPanel->SelectedPanel()->Visible());
+  fPanel->SetMultiSelect(false);  // already off: nothing
+  EXPECT_TRUE(fPanel->SelectedPanel()->Visible());
+  fPanel->SetMultiSelect(true);
+  EXPECT_TRUE(fPanel->SelectedPanel()->Visible());
+  fPanel->SetSelectedCount(-4);
+  EXPECT_FALSE(fPanel->SelectedPanel()->Visible());
+  EXPECT_FALSE(fPanel->SpacePanel()->Visible());
+  // No records yet, filtered: a position shows the filtered texts.
+  fPanel->SetAllCount(0);
+  fPanel->SetFiltered(true);
+  fPanel->SetActual(4);
+  EXPECT_EQ(fPanel->Actual(), 0);
+  EXPECT_EQ(Summary(), u"|???||");
+  // Position with records but filtered.
+  fPanel->SetFiltered(false);
+  fPanel->SetAllCount(50);
+  fPanel->SetFiltered(true);
+  fPanel->SetActual(9);
+  EXPECT_EQ(fPanel->Actual(), 9);
+  EXPECT_EQ(Summary(), u"|9 ||");
 }
 
 }  // namespace info_grid_panel_test

@@ -592,5 +592,75 @@ TEST_F(WaitWinTest, NewManagersCopyTheirMakersSettingsAndHideTheirEmbeddedBoardW
   fManager->SetProcessFormsMessages(false);
 }
 
+// A pending show met by a delayed Stop hides at the stop's delay and never shows; an
+// immediate inner item shows at once and turns the timer off; the stop of a pending inner
+// waits for the first time; SetMax below the position pulls it down, Reset leaves an item
+// without a bar alone.
+TEST_F(WaitWinTest, PendingShowsMeetDelayedStopsAndImmediateInnerItems) {
+  // Start pending, Stop with a delay: the hide comes at the stop's delay, no show ever.
+  fManager->Start(u"C", u"T", -1, 500);
+  fManager->Stop(100);
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHiding);
+  fApp.AdvanceClock(99);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  fApp.AdvanceClock(1);
+  EXPECT_EQ(TakeCalls(), Calls{"hide"});
+  fApp.AdvanceClock(1000);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  EXPECT_EQ(fManager->State(), TNxWaitWinManager::wwHidden);
+  // A pending outer, an immediate inner: shown at once, the timer off; the outer comes back
+  // at the inner's stop and nothing more at the outer's old time.
+  fManager->Start(u"A", u"", -1, 500);
+  fManager->Start(u"B", u"", -1, 0);
+  EXPECT_EQ(TakeCalls(), Calls{"show B/ 0/-1"});
+  EXPECT_FALSE(fManager->TimerEnabled());
+  fManager->Stop(0);
+  EXPECT_EQ(TakeCalls(), Calls{"show A/ 0/-1"});
+  fApp.AdvanceClock(600);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  // Two pending: the inner's stop does not show before time; the outer shows at the first time.
+  fManager->StopAll();
+  TakeCalls();
+  fManager->Start(u"P", u"", -1, 500);
+  fManager->Start(u"Q", u"", -1, 800);
+  fManager->Stop(0);
+  EXPECT_EQ(TakeCalls(), Calls{});
+  fApp.AdvanceClock(500);
+  EXPECT_EQ(TakeCalls(), Calls{"show P/ 0/-1"});
+  // SetMax on a shown item with a bar below the position; Reset of a negative maximum.
+  fManager->SetMax(-1);
+  EXPECT_EQ(fManager->Peek()->Position, -1);
+  fManager->Reset();
+  EXPECT_EQ(fManager->Peek()->Position, -1);
+  fManager->StopAll();
+}
+
+// The embedded board keeps its bar as it was for an item without one, and runs without
+// label or bar.
+TEST_F(WaitWinTest, TheEmbeddedBoardKeepsItsBarForAnItemWithoutOneAndWorksWithoutControls) {
+  nx_widgets::TForm form(nullptr);
+  auto* label = new TNCLLabel(&form);
+  label->SetParent(&form);
+  auto* bar = new TNCLProgressBar(&form);
+  bar->SetParent(&form);
+  auto manager = fManager->NewEmbedded(label, bar, nullptr);
+  manager->Start(u"A", u"Ukladám", 8, 0);
+  for (int i = 0; i < 3; ++i) manager->StepIt();
+  manager->Update();
+  manager->Start(u"B", u"Čítam", -1, 0);
+  EXPECT_EQ(label->Caption(), u"Čítam");
+  EXPECT_EQ(bar->Max(), 8);
+  EXPECT_EQ(bar->Position(), 3);
+  manager->StopAll();
+  EXPECT_EQ(label->Caption(), u"");
+  EXPECT_EQ(bar->Position(), 0);
+  auto bare = fManager->NewEmbedded(nullptr, nullptr, nullptr);
+  bare->Start(u"C", u"T", 5, 0);
+  bare->StepIt();
+  bare->Update();
+  bare->Stop(0);
+  EXPECT_EQ(bare->Count(), 0);
+}
+
 }  // namespace wait_win_test
 }  // namespace nvcl_test

@@ -716,4 +716,27 @@ TEST_F(NxPageControl, GoldenOwnerDrawnTabs) {
   EXPECT_ANY_THROW(top.Pages->SetOwnerDrawTabs());
 }
 
+// A click on a tab after hidden tabs selects the page that carries it; hiding the tabs of
+// the active page and the one before it lands on the first.
+TEST_F(NxPageControl, TabsAfterHiddenTabsSelectTheirOwnPages) {
+  TNxPages p(4);
+  p.Pages->ShowPage(p.Sheets[3]);
+  EXPECT_TRUE(p.Pages->SetPageVisible(p.Sheets[1], false));
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  const int expected[] = {0, 2, 3};
+  for (int tab = 0; tab < 3; ++tab) {
+    const TPoint at = TabCentre(*p.Pages, tab);
+    TUserInput::Click(*p.Pages, at.X, at.Y);
+    EXPECT_EQ(p.Sheets[static_cast<size_t>(expected[tab])], p.Pages->ActivePage()) << tab;
+  }
+  // Hiding two in a row: the active page's previous visible one is taken.
+  p.Pages->ShowPage(p.Sheets[3]);
+  EXPECT_TRUE(p.Pages->SetPageVisible(p.Sheets[2], false));
+  EXPECT_TRUE(p.Pages->SetPageVisible(p.Sheets[3], false));
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  const TPoint at = TabCentre(*p.Pages, 0);
+  TUserInput::Click(*p.Pages, at.X, at.Y);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+}
+
 }  // namespace ncl_page_control_test

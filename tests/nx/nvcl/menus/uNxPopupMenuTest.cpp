@@ -137,6 +137,7 @@ bool NxPopupMenuTestReporter(const String& ALine) {
   if (gNxPopupMenuReports) gNxPopupMenuReports->push_back(StringToUtf8(ALine));
   return true;
 }
+
 }  // namespace
 
 TEST_F(NxPopupMenuTest, FreedWhileMergedReportsAndGivesTheStateBack) {
@@ -196,7 +197,6 @@ TEST_F(NxPopupMenuTest, MultiActionItemsRunFromTheShownMenu) {
   EXPECT_EQ(executed, std::vector<int>{1});
 }
 
-
 // The lookup by name: case ignored, depth first (a nested item before a later sibling),
 // nil when nothing matches or there is nothing to look in.
 TEST_F(NxPopupMenuTest, MenuItemByNameGoesDepthFirstIgnoringCase) {
@@ -234,7 +234,6 @@ TEST_F(NxPopupMenuTest, TheSourceFreedBeforeTheUnmerge) {
   EXPECT_EQ(Captions(fMenu->Items()), "Kopírovať,Vložiť");
   EXPECT_NO_THROW(fMenu->UnMergeAll());
 }
-
 
 // An item a merge added, chosen by the user from the menu the right click opened, runs
 // what the hosted item runs; after the unmerge the menu is the host's own again.
@@ -377,6 +376,13 @@ TEST_F(NxPopupMenuTest, TheChosenItemFreesTheMenu) {
   fApp.ProcessMessages();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(fMenu, nullptr);
+}
+
+// The consistency check on a menu that never merged finds nothing to check and makes no
+// merger.
+TEST_F(NxPopupMenuTest, TheCheckWithoutAnyMergeMakesNoMerger) {
+  fMenu->UnMergeAll();
+  EXPECT_EQ(fMenu->MenuMerger(), nullptr);
 }
 
 }  // namespace nx_popup_menu_test
