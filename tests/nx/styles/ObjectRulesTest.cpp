@@ -16,20 +16,7 @@ using namespace styles_test;
 using namespace nx_graphics;
 using nx_styles::TSeTextAlign;
 
-struct StyleObjectRules : ::testing::Test {
-  void SetUp() override { Registered(); }
-  template <class T = TSeStyleObject>
-  T* Make(const String& AName, TSeStyleObject* AOwner = nullptr) {
-    T* o = new T(AOwner);
-    o->SetName(AName);
-    if (!AOwner) fOwned.emplace_back(o);
-    return o;
-  }
-  struct TFree {
-    void operator()(TObject* o) const { TObject::Free(o); }
-  };
-  std::vector<std::unique_ptr<TObject, TFree>> fOwned;
-};
+using StyleObjectRules = StyleObjectFixture;
 
 TEST_F(StyleObjectRules, VariantTable) {
   TSeStyleObject* parent = Make(u"Parent");

@@ -12,22 +12,7 @@ using namespace nx_graphics;
 using nx_styles::TFont;
 using nx_styles::TSeTextAlign;
 
-class StyleObjectTest : public ::testing::Test {
- protected:
-  void SetUp() override { Registered(); }
-  // An object of the class, owned by the test.
-  template <class T = TSeStyleObject>
-  T* Make(const String& AName, TSeStyleObject* AOwner = nullptr) {
-    T* o = new T(AOwner);
-    o->SetName(AName);
-    if (!AOwner) fOwned.emplace_back(o);
-    return o;
-  }
-  struct TFree {
-    void operator()(TObject* o) const { TObject::Free(o); }
-  };
-  std::vector<std::unique_ptr<TObject, TFree>> fOwned;
-};
+using StyleObjectTest = StyleObjectFixture;
 
 TEST_F(StyleObjectTest, ButtonStreamIsEightyThreeBytesAndItsRecordOneHundredNineteen) {
   TSeStyleObject* button = Make(u"Button");

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "nx/styles/uVclStyles.h"
 #include "platform/files/Files.h"
@@ -133,5 +135,23 @@ inline ::testing::AssertionResult MatchesGolden(const TSurface& APicture, const 
   static nx_test::TTempFolder folder("styles_golden");
   return graphics_test::SameImage(APicture, nx_graphics::ReadPngFile(Utf8ToString(file)), folder, AName);
 }
+
+// A test that makes style objects: the classes registered, the objects without an owner
+// freed with the test.
+class StyleObjectFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { Registered(); }
+  template <class T = TSeStyleObject>
+  T* Make(const String& AName, TSeStyleObject* AOwner = nullptr) {
+    T* o = new T(AOwner);
+    o->SetName(AName);
+    if (!AOwner) fOwned.emplace_back(o);
+    return o;
+  }
+  struct TFree {
+    void operator()(TObject* o) const { TObject::Free(o); }
+  };
+  std::vector<std::unique_ptr<TObject, TFree>> fOwned;
+};
 
 }  // namespace styles_test

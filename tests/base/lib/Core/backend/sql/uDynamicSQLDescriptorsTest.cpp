@@ -551,6 +551,14 @@ TEST(DynSqlItems, JoinBinding) {
       {u"JOIN Item B ON B.P = :ID", true, u"", u""},
       {u"JOIN Item B ON B.P = :A = :B", true, u"", u""},
       {u"JOIN Item B ON B.P ? A.ID", false, u"", u""},
+      // the parts of an earlier comparison stay where a shorter one leaves them
+      {u"JOIN Item B ON C.X = D.Y OR B.Z", true, u"D", u"Y"},
+      // a found field is cleared by every later matching step; the alias stays
+      {u"JOIN Item B ON B.P = A.ID AND C.X = D.Y AND E.F = G.H", true, u"A", u""},
+      {u"JOIN Item B ON C.X = D.Y AND B.P = A.ID", true, u"A", u"ID"},
+      {u"JOIN Item B ON C.X = D.Y", true, u"", u""},
+      {u"JOIN Item B ON A.ID = B.P AND B", true, u"A", u"ID"},
+      {u"", true, u"", u""},
   };
   for (const TCase& c : cases) {
     TIntfPtr<INxSQLJoin> join(NxCreate<TNxSQLJoin>());
@@ -898,31 +906,8 @@ TEST_P(DynSqlDescriptors, ProgramPointCache) {
   EXPECT_FALSE(points->DeleteProgPoint(kPoint2));
 }
 
-// Join bindings across several comparisons, legislative scans, deleting a foreign data set,
-// lines with an empty one, and what ClearData keeps.
-TEST(DynSqlItems, BindingsAcrossComparisonsAndDescriptorEdges) {
-  struct TCase {
-    String fragment;
-    bool result;
-    String alias, field;
-  };
-  const std::vector<TCase> cases = {
-      // the parts of an earlier comparison stay where a shorter one leaves them
-      {u"JOIN Item B ON C.X = D.Y OR B.Z", true, u"D", u"Y"},
-      // a found field is cleared by every later matching step; the alias stays
-      {u"JOIN Item B ON B.P = A.ID AND C.X = D.Y AND E.F = G.H", true, u"A", u""},
-      {u"JOIN Item B ON C.X = D.Y AND B.P = A.ID", true, u"A", u"ID"},
-      {u"JOIN Item B ON C.X = D.Y", true, u"", u""},
-      {u"JOIN Item B ON A.ID = B.P AND B", true, u"A", u"ID"},
-      {u"", true, u"", u""},
-  };
-  for (const TCase& c : cases) {
-    TIntfPtr<INxSQLJoin> join(NxCreate<TNxSQLJoin>());
-    TNxSQLJoinBindingResult r{u"old", u"old"};
-    EXPECT_EQ(join->FindParentBinding(c.fragment, r), c.result) << StringToUtf8(c.fragment);
-    EXPECT_EQ(r.Alias, c.alias) << StringToUtf8(c.fragment);
-    EXPECT_EQ(r.FieldName, c.field) << StringToUtf8(c.fragment);
-  }
+// Legislative scans, deleting a foreign data set, lines with an empty one, and what ClearData keeps.
+TEST(DynSqlItems, DescriptorEdges) {
   EXPECT_TRUE(LegislativesFromText(u"CZ,,DE") == (L::TKindSet{L::lkCzech}));
   EXPECT_THROW(LegislativesFromText(u"CZ, DE"), EAssertionFailed);
   EXPECT_TRUE(LegislativesFromText(u"   ") == (L::TKindSet{}));
