@@ -891,7 +891,11 @@ void TWorld::Stream() {
   Contract("writing a stream", [&] { TComponentWriter(stream).WriteRootComponent(*c, u"Streamed", ancestor); });
   if (ancestor) Contract("freeing the ancestor", [&] { TObject::Free(ancestor); });
   if (stream.Size() == 0) return;
-  const bool intoItself = fProgram.Pick(2);
+  // Read back into itself, a style object adds the written children to those it has, so a
+  // program that does it again and again doubles its world each time; past a
+  // megabyte the copy goes into a new object instead and the world stays bounded.
+  constexpr Int64 kMostReadIntoItself = Int64(1) << 16;
+  const bool intoItself = fProgram.Pick(2) && stream.Size() <= kMostReadIntoItself;
   TComponent* fresh = nullptr;
   Painting("reading back what was written", [&] {
     stream.SetPosition(0);
