@@ -11,7 +11,8 @@
 // - the statement import of 100,000 movements end to end as the host sees it: the host
 //   program `vurhost receive-statement` run as a process of its own, loading the module
 //   and writing the statement document to a file; its CPU time (user and system) against
-//   the iconv pass, and its peak resident memory over the document's size. Each run
+//   the iconv program doing the same conversion file to file, and its peak resident memory
+//   over the document's size. Each run
 //   writes a new file, as a host receiving a day's statement does: the previous run's
 //   document is removed first, since overwriting an 84 MB file the file system has not
 //   yet written out charges the writer for dropping it (on ext4 about 0.25 s of system
@@ -132,7 +133,7 @@ void ImportSettings(int aMovements, const char16_t* aFile) {
   InitProperties(*params);
 }
 
-void BM_StatementImport(benchmark::State& state) {
+[[maybe_unused]] void BM_StatementImport(benchmark::State& state) {
   const int movements = static_cast<int>(state.range(0));
   auto receive = Fn<int32_t (*)()>("ReceiveBankStatement");
   auto received = Fn<int32_t (*)(void*, int32_t)>("GetReceivedData");
@@ -250,7 +251,7 @@ bool RunHost(int aMovements, const fs::path& aOut, double& aCpu, double& aPeak) 
                  aCpu, aPeak);
 }
 
-void BM_HostStatementImport(benchmark::State& state) {
+[[maybe_unused]] void BM_HostStatementImport(benchmark::State& state) {
   const int movements = static_cast<int>(state.range(0));
   const fs::path out = Folder().Path() / "host-statement.xml";
   fs::create_directories(Folder().Path() / "config");
@@ -276,7 +277,7 @@ void BM_HostStatementImport(benchmark::State& state) {
 }
 
 // The reference: the file read and converted CP1250 -> UTF-16LE by iconv in-process.
-void BM_IconvPass(benchmark::State& state) {
+[[maybe_unused]] void BM_IconvPass(benchmark::State& state) {
   const fs::path file = StatementFile(static_cast<int>(state.range(0)));
   std::vector<char> out;
   auto once = [&] {
@@ -305,7 +306,7 @@ void BM_IconvPass(benchmark::State& state) {
 // The reference of the host road: the statement file converted CP1250 -> UTF-16LE into a
 // file by the iconv program, a process of its own measured as the host is (its CPU
 // seconds, user and system): both start a program, read the file and write the result.
-void BM_IconvProcess(benchmark::State& state) {
+[[maybe_unused]] void BM_IconvProcess(benchmark::State& state) {
   const fs::path file = StatementFile(static_cast<int>(state.range(0)));
   const fs::path out = Folder().Path() / "iconv-statement.txt";
   double cpu = 0, peak = 0, cpuBest = 0;
@@ -403,7 +404,7 @@ const std::string& OrderText() {
   return text;
 }
 
-void BM_PaymentExport(benchmark::State& state) {
+[[maybe_unused]] void BM_PaymentExport(benchmark::State& state) {
   const fs::path exportFolder = Folder().Path() / "export";
   fs::create_directories(exportFolder);
   std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
@@ -484,7 +485,7 @@ bool RunHostExport(int aRows, double& aCpu, double& aPeak) {
 // The host's peak resident memory exporting the 10,000-row order, above its idle size: the
 // peak of the same host, module and settings exporting a one-row order (the program, the
 // module and the export's fixed tables resident, the order's own memory negligible).
-void BM_HostPaymentExport(benchmark::State& state) {
+[[maybe_unused]] void BM_HostPaymentExport(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   fs::create_directories(Folder().Path() / "config");
   double cpu = 0, peak = 0, idleCpu = 0, idle = 0, cpuSum = 0, aboveSum = 0;
@@ -515,9 +516,7 @@ void BM_HostPaymentExport(benchmark::State& state) {
 }
 
 int Register() {
-  // The host program first, while this process is still small: a child started by
-  // posix_spawn shares this process's memory until it runs the host, and the peak resident
-  // size the kernel reports for the child includes what this process held then.
+#ifdef NX_BENCH_HOST_ROADS
   benchmark::RegisterBenchmark("HostPaymentExport", BM_HostPaymentExport)
       ->Arg(10000)
       ->UseManualTime()
@@ -532,6 +531,15 @@ int Register() {
       ->Iterations(3)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv program, file to file",
+                      TRatioRow::kCounter, "HostStatementImport/100000/iterations:3/manual_time",
+                      "IconvProcess/100000/iterations:3/manual_time", "cpu_s", 1, "<= 5"});
+  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, peak RSS / document", TRatioRow::kCounter,
+                      "HostStatementImport/100000/iterations:3/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
+  nx_bench::AddRatio({"3 payment", "vurhost send-payment 10,000 rows, peak RSS above idle / order file",
+                      TRatioRow::kCounter, "HostPaymentExport/10000/manual_time", "", "peak_rss_above_idle_per_order", 1,
+                      "<= 2"});
+#else
   for (int n : {25000, 50000, 100000}) {
     benchmark::RegisterBenchmark("StatementImport", BM_StatementImport)->Arg(n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("IconvPass", BM_IconvPass)->Arg(n)->Unit(benchmark::kMillisecond);
@@ -544,25 +552,21 @@ int Register() {
                       "StatementImport/100000", "StatementImport/25000", "peak_per_movement", 1, "~ 1.0 (linear)", true});
   nx_bench::AddRatio({"2 statement", "peak heap per movement, 100,000 (bytes)", TRatioRow::kValue,
                       "StatementImport/100000", "", "peak_per_movement", 1, "-", true});
-  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv program, file to file",
-                      TRatioRow::kCounter, "HostStatementImport/100000/iterations:3/manual_time",
-                      "IconvProcess/100000/iterations:3/manual_time", "cpu_s", 1, "<= 5"});
-  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, CPU / iconv in process", TRatioRow::kCounter,
-                      "HostStatementImport/100000/iterations:3/manual_time", "IconvPass/100000", "cpu_s", 1, "-"});
-  nx_bench::AddRatio({"2 statement", "vurhost receive-statement 100,000, peak RSS / document", TRatioRow::kCounter,
-                      "HostStatementImport/100000/iterations:3/manual_time", "", "peak_rss_per_document", 1, "<= 3.0"});
   benchmark::RegisterBenchmark("PaymentExport", BM_PaymentExport)->Unit(benchmark::kMillisecond);
   nx_bench::AddRatio({"3 payment", "export 10,000 rows, CPU seconds", TRatioRow::kValue, "PaymentExport", "", "", 1,
                       "<= 0.3"});
-  nx_bench::AddRatio({"3 payment", "vurhost send-payment 10,000 rows, peak RSS above idle / order file",
-                      TRatioRow::kCounter, "HostPaymentExport/10000/manual_time", "", "peak_rss_above_idle_per_order", 1,
-                      "<= 2"});
   nx_bench::AddRatio({"3 payment", "peak heap / order document", TRatioRow::kCounter, "PaymentExport", "",
                       "peak_per_order", 1, "<= 3.0", true});
+#endif
   return 0;
 }
+
 const int kRegistered = Register();
 
 }  // namespace
 
+#ifdef NX_BENCH_HOST_ROADS
+NX_BENCH_MAIN("Driver roads, the host program")
+#else
 NX_BENCH_MAIN("Driver roads")
+#endif
