@@ -180,6 +180,26 @@ TEST(UtilsDoClipboard, TheOwnerReportsTexts) {
             u"Schránku blokuje okno: %2:s (hwnd $8000000000000000, proces %1:x)");
 }
 
+// A busy clipboard retried twice, then another failure: that failure leaves unchanged after
+// the third attempt, without the composed message.
+TEST(UtilsDoClipboard, AnotherFailureAfterRetriesLeavesUnchanged) {
+  TClipboardFixture f;
+  int runs = 0;
+  try {
+    Utils::DoClipboard([&] {
+      if (++runs <= 2) throw EClipboardException(u"busy");
+      throw EConvertError(u"not a text");
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const EClipboard&) {
+    ADD_FAILURE() << "composed";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"not a text");
+  }
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(f.App.Now(), 200u);
+}
+
 // On the X display: the clipboard's owner is the CLIPBOARD selection's owner window, and its
 // program the one of the process its _NET_WM_PID names.
 class ClipboardOwnerScreenTest : public screen_test::ScreenTest {};

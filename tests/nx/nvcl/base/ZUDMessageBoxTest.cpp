@@ -322,5 +322,24 @@ TEST_F(ZUDMessageBoxTest, WithoutAnApplicationWindowTheTaskBarCallsOnlyHide) {
   CFxShowWindows::HideAppOnTaskBar(0);  // no window: nothing happens
 }
 
+// The parent sentinels are no forms: the log names no parent class for them, and the boxes
+// over them are owned by nothing. Parameters other than help and system modal add nothing.
+TEST_F(ZUDMessageBoxTest, SentinelsAreNoFormsInTheLogAndUnknownParametersAddNothing) {
+  TModuleLogInMemory log(u"ModalWindows");
+  ASSERT_TRUE(log.Exists());
+  TForm parent(nullptr);
+  parent.SetBounds(0, 0, 100, 100);
+  parent.ShowForm();
+  ZUD::Show(u"C", u"navrchu", mdInformation, mdbOk, 0, 0, false, ShowTopMostFormSentinel());
+  ZUD::Show(u"C", u"bez popup", mdInformation, mdbOk, 0, 0, false, ShowWithoutPopupFormSentinel());
+  const String text = log.Text();
+  EXPECT_EQ(text.find(u"ParentFormClass"), String::npos) << StringToUtf8(text);
+  EXPECT_NE(text.find(u"Text: bez popup"), String::npos);
+  ASSERT_EQ(fBoxes.size(), 2u);
+  EXPECT_EQ(fBoxes[0].Owner, 0u);
+  EXPECT_EQ(fBoxes[1].Owner, 0u);
+  EXPECT_EQ(ZUD::Flags(mdInformation, mdbOk, 0, ~ZUD::TMsgDlgParams(ZUD::mdpHelp | ZUD::mdpSystemModal)), 0x40);
+}
+
 }  // namespace
 }  // namespace nvcl_test

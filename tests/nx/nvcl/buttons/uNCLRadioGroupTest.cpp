@@ -367,5 +367,43 @@ TEST_F(RadioGroupTest, NewValuesOrItemsOfAnUnboundGroupClearTheChoice) {
   EXPECT_THROW(group.Value(), Exception);  // beyond the end of Values
 }
 
+// The keys on a bound group's focused button: Backspace asks the link to edit; Escape gives
+// the field's value back to a choice changed meanwhile; any other key while editing writes
+// the choice into the field at once.
+TEST_F(RadioGroupTest, KeysOnABoundGroupEditResetAndWrite) {
+  SetField(u"S", Variant(u"no"));
+  TNxRadioGroup& group = Group({u"Áno", u"Nie"}, {u"yes", u"no"});
+  group.SetDataSource(&fSource);
+  group.SetDataField(u"S");
+  group.SetItemFocus(1);
+  ASSERT_TRUE(group.Buttons(1)->Focused());
+  TUserInput::KeyDown(VK_BACK);
+  TUserInput::TypeText(u"\b");
+  TUserInput::KeyUp(VK_BACK);
+  EXPECT_EQ(fDataSet->State(), dsEdit);
+  EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), u"no");
+
+  // The program chooses the other value: the field does not hear of it yet.
+  group.SetValue(u"yes");
+  ASSERT_EQ(group.ItemIndex(), 0);
+  ASSERT_TRUE(group.Buttons(0)->Focused());
+  EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), u"no");
+  // Escape: the link gives the field's value back.
+  TUserInput::KeyDown(VK_ESCAPE);
+  TUserInput::TypeText(u"\x1B");
+  TUserInput::KeyUp(VK_ESCAPE);
+  EXPECT_EQ(group.ItemIndex(), 1);
+  EXPECT_EQ(group.Value(), u"no");
+
+  // Chosen again by the program; a letter typed while editing writes the choice.
+  group.SetValue(u"yes");
+  ASSERT_EQ(fDataSet->State(), dsEdit);
+  TUserInput::KeyDown('A');
+  TUserInput::TypeText(u"a");
+  TUserInput::KeyUp('A');
+  EXPECT_EQ(fDataSet->FieldByName(u"S")->AsString(), u"yes");
+  fDataSet->Cancel();
+}
+
 }  // namespace
 }  // namespace nvcl_test

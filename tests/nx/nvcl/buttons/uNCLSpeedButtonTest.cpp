@@ -237,6 +237,25 @@ TEST_F(NamedGlyph, AnUnknownListRaisesFromTheIndexSetter) {
             Narrow(nx_test::MessageOf<EImageListACe>([&] { button.SetImageIndex(1); })));
 }
 
+// The index is stored before its glyph is loaded: a list that is not registered leaves the
+// index set, and naming a registered list afterwards loads that index's glyph.
+TEST_F(NamedGlyph, AnIndexOfAnUnknownListIsKeptForTheNextName) {
+  TForm form(nullptr);
+  TNCLSpeedButton button(&form);
+  button.SetImageListName(u"NicTakeho");
+  EXPECT_THROW(button.SetImageIndex(1), EImageListACe);
+  EXPECT_EQ(1, button.ImageIndex());
+  button.SetImageListName(u"DBNavigatorImages2020");
+  EXPECT_EQ(64, button.Glyph().Width());
+  EXPECT_EQ(4, button.NumGlyphs());
+  // The same name again loads nothing.
+  nx_graphics::TBitmap marked;
+  marked.Surface() = Filled(8, 8, nx_graphics::clLime);
+  button.SetGlyph(marked);
+  button.SetImageListName(u"DBNavigatorImages2020");
+  EXPECT_EQ(8, button.Glyph().Width());
+}
+
 // A form file names the list and the index: the index read is the button's own (the one of
 // its named list, whose picture becomes the glyph), and it is written once, as the button's.
 TEST_F(NamedGlyph, AFormFileGivesTheNamedListsIndex) {

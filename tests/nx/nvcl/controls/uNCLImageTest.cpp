@@ -5,6 +5,7 @@
 #include "nx/nvcl/controls/uNCLImage.h"
 
 #include "nx/nvcl/services/iImageListACe.h"
+#include "platform/classes/ComponentStreams.h"
 #include "tests/nx/nvcl/NvclTestSupport.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -76,6 +77,44 @@ TEST_F(ImageControl, ResourcesAreReadByTheirExtension) {
             nx_test::MessageOf<ENCLImage>([&] { image.LoadFromResourceName(0, u"NCLIMAGETEST", u"gif"); }));
   EXPECT_THROW(image.LoadFromResourceName(0, u"NIEJETAKY", u"BMP"), nx_graphics::EResNotFound);
   nx_graphics::UnregisterBitmapResource(u"NCLIMAGETEST");
+}
+
+// The index is the control's own before any list is named: set first, it is kept, and
+// naming the list afterwards loads nothing; an index whose list is not registered is kept
+// though its picture could not be loaded.
+TEST_F(ImageControl, AnIndexSetBeforeTheListIsKeptAndLoadsNothingLater) {
+  TForm form(nullptr);
+  TNCLImage image(&form);
+  image.SetBounds(0, 0, 50, 60);
+  image.SetImageIndex(2);
+  EXPECT_EQ(2, image.ImageIndex());
+  EXPECT_EQ(nullptr, image.Picture().Graphic());
+  image.SetImageListName(u"MessageBoxTypeImages");
+  image.SetImageIndex(2);  // the same index: nothing
+  EXPECT_EQ(nullptr, image.Picture().Graphic());
+  EXPECT_EQ(50, image.Width());
+  image.SetImageIndex(1);
+  EXPECT_EQ(32, image.Width());
+
+  TNCLImage unknown(&form);
+  unknown.SetImageListName(u"NicTakeho");
+  EXPECT_THROW(unknown.SetImageIndex(4), EImageListACe);
+  EXPECT_EQ(4, unknown.ImageIndex());
+
+  // A form file names the list, then the index: the picture is the list's.
+  TMemoryStream binary;
+  ObjectTextToBinary(u"object I: TNCLImage\n"
+                     u"  ImageListName = 'MessageBoxTypeImages'\n"
+                     u"  ImageIndex = 3\n"
+                     u"end\n",
+                     binary);
+  TNCLImage read(&form);
+  read.SetBounds(0, 0, 10, 10);
+  binary.SetPosition(0);
+  TComponentReader(binary).ReadRootComponent(read);
+  EXPECT_EQ(3, read.ImageIndex());
+  EXPECT_EQ(32, read.Width());
+  EXPECT_FALSE(read.IsPictureStored());
 }
 
 // The six message-box icons on a form, as a message box shows them.

@@ -328,6 +328,95 @@ TEST_F(ControlBoxTest, BoxesPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(ControlBoxPicture(110), "control_box_overflow_kit"));
 }
 
+// The layout's arithmetic, worked out by hand from its rules: the defaults of a new box,
+// the centring across the line that truncates toward zero for a control wider or higher than
+// the box, and the bevels counted in the gap kept from an aligned child.
+TEST_F(ControlBoxTest, DefaultsCentringTowardZeroAndTheBevelsBesideAnAlignedChild) {
+  {
+    TNxControlBox box(nullptr);
+    EXPECT_EQ(box.Width(), 80);
+    EXPECT_EQ(box.Height(), 120);
+    EXPECT_EQ(box.LayoutType(), TLT::ltAutosize);
+    EXPECT_EQ(box.LayoutDirection(), TLD::ldVertical);
+    EXPECT_EQ(box.LayoutDistance(), 8);
+    EXPECT_FALSE(box.MoreButtonShow());
+    EXPECT_EQ(box.MoreButtonSize(), 18);
+    EXPECT_EQ(box.MoreButtonOffset(), 5);
+    EXPECT_EQ(box.MoreButtonCaption(), u">");
+    EXPECT_EQ(box.MoreButtonShortCaption(), u">");
+    EXPECT_EQ(box.TopOffset(), 0);
+    EXPECT_EQ(box.TopOffsetColor(), nx_graphics::clWindow);
+  }
+  struct Case {
+    const char* What;
+    int BoxWidth, BoxHeight, ButtonWidth;
+    TLD Direction;
+    TLT Type;
+    TRect Second;
+  } cases[] = {
+      // R = (8, 33, 68, 58); (101 - 68) div 2 = 16.
+      {"odd room", 101, 250, 60, TLD::ldVertical, TLT::ltCenter, {24, 33, 84, 58}},
+      {"odd room, opposite", 101, 250, 60, TLD::ldVertical, TLT::ltOpposite, {41, 33, 101, 58}},
+      // (51 - 68) div 2 = -8, toward zero.
+      {"wider than the box", 51, 250, 60, TLD::ldVertical, TLT::ltCenter, {0, 33, 60, 58}},
+      // Across a horizontal line 20 high: (20 - 25) div 2 = -2, toward zero.
+      {"higher than the box", 200, 20, 75, TLD::ldHorizontal, TLT::ltCenter, {83, -2, 158, 23}},
+      {"higher than the box, opposite", 200, 20, 75, TLD::ldHorizontal, TLT::ltOpposite, {83, -5, 158, 20}},
+  };
+  for (const Case& c : cases) {
+    TBoxFixture f(c.BoxWidth, c.BoxHeight, 2, c.ButtonWidth, c.Direction, c.Type);
+    EXPECT_EQ(f.Buttons[1]->BoundsRect(), c.Second) << c.What;
+  }
+  // Two bevels of 1: the line keeps them and, beside the aligned panel, the gap too.
+  TBoxFixture f(100, 250, 2);
+  f.Box->SetBevelOuter(TBevelCut::bvRaised);
+  f.Box->SetBevelInner(TBevelCut::bvLowered);
+  f.Box->Realign();
+  EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{10, 2, 90, 27}));
+  EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{10, 35, 90, 60}));
+  TNCLPanel top(&f.Form);
+  top.SetBounds(0, 0, 100, 30);
+  top.SetParent(f.Box);
+  top.SetAlign(TAlign::alTop);
+  f.Box->Realign();
+  EXPECT_EQ(top.BoundsRect(), (TRect{2, 2, 98, 32}));
+  EXPECT_EQ(f.Buttons[0]->BoundsRect(), (TRect{10, 40, 90, 65}));
+  EXPECT_EQ(f.Buttons[1]->BoundsRect(), (TRect{10, 73, 90, 98}));
+}
+
+// A control moved into the pop-up takes the height of a line there (25), and keeps it when it
+// comes back; a control that never moved keeps its own. The pop-up opens as high as its
+// controls with a gap of 8 after each.
+TEST_F(ControlBoxTest, MovedControlsTakeTheLinesHeightAndThePopupFitsThem) {
+  TBoxFixture f(100, 120, 6);
+  f.Buttons[0]->SetHeight(40);
+  f.Buttons[5]->SetHeight(40);
+  // 0-40, 48-73, 81-106, 114-139, 147-172, 180-220: buttons 3 to 6 go, the more button
+  // standing at min(97, 73 + 10) = 83 below button 2.
+  f.Box->SetMoreButtonShow(true);
+  TNCLCustControlBox* more = f.Box->MoreBox();
+  EXPECT_EQ(f.Buttons[0]->Parent(), f.Box);
+  EXPECT_EQ(f.Buttons[1]->Parent(), f.Box);
+  for (int i = 2; i < 6; ++i) {
+    EXPECT_EQ(f.Buttons[i]->Parent(), more) << i;
+    EXPECT_EQ(f.Buttons[i]->Height(), 25) << i;
+  }
+  EXPECT_EQ(f.Buttons[0]->Height(), 40);
+  EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{46, 83, 92, 101}));
+  TUserInput::Click(*f.Box->MoreButton(), 5, 5);
+  ASSERT_TRUE(f.Box->MorePopup()->Visible());
+  EXPECT_EQ(more->Height(), 4 * (25 + 8));
+  EXPECT_EQ(f.Box->MorePopup()->Height(), 4 * (25 + 8));
+  TUserInput::PressKey(VK_ESCAPE);
+  f.Box->SetHeight(400);
+  const int tops[] = {0, 48, 81, 114, 147, 180};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+    EXPECT_EQ(f.Buttons[i]->Top(), tops[i]) << i;
+    EXPECT_EQ(f.Buttons[i]->Height(), i == 0 ? 40 : 25) << i;
+  }
+}
+
 // Cases worked out by hand from the layout rules, one per rule no test above reaches.
 TEST_F(ControlBoxTest, TheFarDirectionsOverflowFromTheFrontOfTheLine) {
   {  // Bottom to top in 100 x 120: 95-120, 62-87, 29-54 stay; the three at the top (placed
