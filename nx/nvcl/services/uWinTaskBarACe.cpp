@@ -38,13 +38,9 @@ TIntfPtr<ITaskbarList3> TNxWinTaskBarACe::CreateTaskBarList() {
 TIntfPtr<ITaskbarList3> TNxWinTaskBarACe::NewTaskBarList() { return NewShellTaskbarList(); }
 
 NativeUInt TNxWinTaskBarACe::MainWindowHandle() {
-  // The application's main form where it names one; before that the first form, the one an
-  // application makes first being its main form.
+  // The application's main form where it names one; none (0) before that, whichever form
+  // came first (the window layer has no application window of its own to stand in).
   TCustomForm* main = Application().MainForm();
-  if (!main) {
-    const std::vector<TCustomForm*>& forms = Application().Forms();
-    if (!forms.empty()) main = forms.front();
-  }
   return main && main->HandleAllocated() ? main->Handle() : 0;
 }
 

@@ -22,8 +22,7 @@ class TNxWinTaskBarACe : public TInterfaced<TNxApplicationContextExtension, INxW
 
   // The flag a progress state is sent as.
   static int ProgressFlag(TNxTaskBarProgressState AValue);
-  // The main window: the application's main form's window (the first form's while it names
-  // none), 0 before there is one.
+  // The main window: the application's main form's window; 0 while it names none.
   static NativeUInt MainWindowHandle();
 
  protected:

@@ -716,6 +716,19 @@ TEST_F(RollEditFieldTest, TheClearActionIsRefusedOnAReadOnlyEditAndWritesTheNull
   EXPECT_EQ(edit->Text(), u"");
 }
 
+// The bound field gives the edit its mask but not its size: the edit shows texts of any
+// length (a record's text is no id).
+TEST_F(RollEditFieldTest, TheFieldsSizeIsNoLimitOfTheEdit) {
+  TRollEdit* edit = BoundEdit();
+  EXPECT_EQ(edit->MaxLength(), 0);
+  edit->SetTextField(u"Name");
+  fData->Edit();
+  fData->FieldByName(u"CURRENCY")->SetAsString(u"0000000002");
+  fData->Post();
+  EXPECT_EQ(edit->Text(), u"Americký dolár");
+  EXPECT_EQ(edit->MaxLength(), 0);
+}
+
 TEST_F(RollEditFieldTest, TheEditTakesTheFieldsEditMask) {
   fData->FieldByName(u"CURRENCY")->SetEditMask(u"cccccccccc;1;_");
   TRollEdit* edit = NewEdit(&fForm, u"edt");
@@ -1765,6 +1778,65 @@ TEST_F(RollEditTest, ValueRulesAtTheirEdges) {
     EXPECT_FALSE(hidden->ValidateWithAlert(u"Mena", String()));
     EXPECT_EQ(pages->ActivePage(), second);
     EXPECT_TRUE(hidden->Focused());
+  }
+}
+
+// What is admitted, case by case: a value the program set is never told to OnAdmit, even
+// when the user confirms it; an id the roll does not know leaves the roll's null id; a
+// button with no field to show admits the user's typing as refused without opening the
+// roll; the button pressed while a docked roll window has not answered says so in a box.
+TEST_F(RollEditTest, AdmitRulesAtTheirEdges) {
+  {
+    SCOPED_TRACE("a value set by the program, confirmed by Enter");
+    TRollEdit* edit = NewEdit(&fForm, u"edtProgram");
+    edit->SetWhisperer(false);
+    edit->SetDataText(u"0000000002");
+    ShowAndFocus(*edit);
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_TRUE(edit->Admits.empty());
+    EXPECT_EQ(edit->GetDataText(), u"0000000002");
+    edit->SelectAll();
+    TypeKeys(u"eur");
+    TUserInput::PressKey(VK_RETURN);
+    EXPECT_EQ(edit->Admits, std::vector<bool>{true});
+  }
+  {
+    SCOPED_TRACE("an id the roll does not know");
+    TRollEdit* edit = NewEdit(&fForm, u"edtUnknown", 40);
+    TNCLLabel& label = ConnectedLabel(edit, u"Name");
+    edit->SetDataText(u"0000000003");
+    ASSERT_EQ(label.Caption(), u"Česká koruna");
+    EXPECT_FALSE(edit->SetDataTextEx(u"0000000099", false));
+    EXPECT_EQ(edit->Text(), u"");
+    EXPECT_EQ(edit->GetDataText(), u"0000000000");
+    EXPECT_EQ(label.Caption(), u"");
+    EXPECT_TRUE(edit->DataTextChanged());
+    edit->SetConnectedControl(nullptr);
+  }
+  {
+    SCOPED_TRACE("no field to show");
+    TRollEdit* edit = NewEdit(&fForm, u"edtNoField", 70);
+    edit->SetWhisperer(false);
+    edit->SetTextField(String());
+    ShowAndFocus(*edit);
+    TypeKeys(u"x");
+    ClickButton(edit);
+    EXPECT_TRUE(fShow->Commands.empty());
+    EXPECT_EQ(edit->Admits, std::vector<bool>{false});
+    EXPECT_TRUE(fBoxes.empty());
+  }
+  {
+    SCOPED_TRACE("the button while a docked window is open");
+    TRollEdit* edit = NewEdit(&fForm, u"edtDocked", 100);
+    ShowAndFocus(*edit);
+    DockRollsOn();
+    ClickButton(edit);
+    ASSERT_TRUE(edit->InAsyncRequest());
+    ClickButton(edit);
+    EXPECT_EQ(fBoxes, std::vector<String>{u"Chyba|Validate is in async request"});
+    EXPECT_EQ(fShow->Commands.size(), 1u);
+    EXPECT_TRUE(edit->InAsyncRequest());
+    SiteRequestMessenger()->Cancel(kRollSite);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/nx/nvcl/NvclTestSupport.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace nvcl_test {
@@ -49,13 +50,14 @@ class TRecordingTaskbarList : public TInterfaced<TInterfacedObject, ITaskbarList
   HRESULT fInit;
 };
 
-// The extension with the test's list in place of the shell's.
+// The extension with the test's list in place of the shell's, handed over as the shell
+// hands its own: the extension keeps the only reference.
 class TTestTaskBarACe : public TNxWinTaskBarACe {
  public:
   explicit TTestTaskBarACe(const TIntfPtr<ITaskbarList3>& AList) : fList(AList) {}
 
  protected:
-  TIntfPtr<ITaskbarList3> NewTaskBarList() override { return fList; }
+  TIntfPtr<ITaskbarList3> NewTaskBarList() override { return std::exchange(fList, nullptr); }
 
  private:
   TIntfPtr<ITaskbarList3> fList;
@@ -87,12 +89,14 @@ TEST_F(TaskBarTest, ProgressGoesToTheMainWindowAndEveryVisibleFormWithAWindow) {
   const std::string m = std::to_string(main.Handle()), o = std::to_string(other.Handle());
   ASSERT_TRUE(hidden.HandleAllocated());
 
+  Application().SetMainForm(&main);
   bar->SetProgressStateAll(tbpsPaused);
   EXPECT_EQ(list->Calls, (std::vector<std::string>{"state " + m + " 8", "state " + m + " 8", "state " + o + " 8"}));
   list->Calls.clear();
   bar->SetProgressValueAll(3, 10);
   EXPECT_EQ(list->Calls.size(), 3u);
   EXPECT_EQ(list->Calls[2], "value " + o + " 3/10");
+  Application().SetMainForm(nullptr);
   list->Calls.clear();
   struct {
     TNxTaskBarProgressState State;
@@ -106,6 +110,23 @@ TEST_F(TaskBarTest, ProgressGoesToTheMainWindowAndEveryVisibleFormWithAWindow) {
   EXPECT_TRUE(bar->DeleteTab(5));
   EXPECT_TRUE(bar->RegisterTab(6, 5));
   EXPECT_FALSE(bar->UnregisterTab(6));  // the list did not answer S_OK
+}
+
+// Without a main form the main window is none (0), whichever form came first: a hidden
+// form made first, with its window, hears nothing of the progress.
+TEST_F(TaskBarTest, WithoutAMainFormAHiddenFirstFormHearsNothing) {
+  TForm hidden(nullptr), shown(nullptr);
+  hidden.HandleNeeded();
+  shown.SetBounds(0, 0, 100, 100);
+  shown.ShowForm();
+  ASSERT_EQ(Application().MainForm(), nullptr);
+  TIntfPtr<TRecordingTaskbarList> list(new TRecordingTaskbarList());
+  auto bar = Register(NxCreate<TTestTaskBarACe>(TIntfPtr<ITaskbarList3>(list.get())));
+  bar->SetProgressStateAll(tbpsPaused);
+  bar->SetProgressValueAll(1, 4);
+  const std::string s = std::to_string(shown.Handle());
+  EXPECT_EQ(list->Calls, (std::vector<std::string>{"state 0 8", "state " + s + " 8", "value 0 1/4",
+                                                   "value " + s + " 1/4"}));
 }
 
 TEST_F(TaskBarTest, WithoutATaskBarListEveryCallAnswersFalse) {
@@ -183,6 +204,33 @@ TEST_F(TaskBarTest, OnlyAnOkAnswerIsSuccessAndAFailedListIsNoList) {
     EXPECT_NO_THROW(none->SetProgressValueAll(1, 2));
     IntfCast<INxApplicationContextInternals>(fContext)->UnregisterExtension(INxWinTaskBarACe::IID, true);
   }
+}
+
+// A list that says when it goes.
+class TGoingTaskbarList : public TRecordingTaskbarList {
+ public:
+  explicit TGoingTaskbarList(bool& AGone) : fGone(AGone) {}
+  ~TGoingTaskbarList() override { fGone = true; }
+
+ private:
+  bool& fGone;
+};
+
+// The context's end finalises the extension: the shell's list is let go even while the
+// extension itself is still held, and the extension is quiet from then on.
+TEST_F(NvclTest, TheTaskBarListGoesWithTheContextsEnd) {
+  bool gone = false;
+  TIntfPtr<INxApplicationContext> context = NxCreate<TNxApplicationContext>();
+  IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+      INxWinTaskBarACe::IID,
+      TIntfPtr<IInterface>(static_cast<INxWinTaskBarACe*>(
+          NxCreate<TTestTaskBarACe>(TIntfPtr<ITaskbarList3>(new TGoingTaskbarList(gone))))));
+  TIntfPtr<INxWinTaskBarACe> bar = GetExtension<INxWinTaskBarACe>(context);
+  EXPECT_TRUE(bar->AddTab(3));
+  EXPECT_FALSE(gone);
+  IntfCast<INxDisposable>(context)->Dispose();
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(bar->AddTab(3));
 }
 
 TEST(GUIServices, ControlsAreWidenedForEnglishAndGermanOnly) {
