@@ -470,3 +470,46 @@ TEST_F(CryptObjects, ListsAreReadOnFirstUseAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Store names are compared folding only the letters a to z: an accented letter in other
+// case is another name. A certificate is found in a list by its issuer and serial number;
+// its thumbprint must match exactly. A provider set on a certificate does not change what
+// the certificate object has already read.
+TEST_F(CryptObjects, NamesCertificatesAndProvidersAsCompared) {
+  WriteCert(fStores / "Účty" / "user.pem", fUser.get());
+  TIntfPtr<INxCryptCertStores> stores = TNxCrypt::GetCertSystemStores(csslCurrentUser);
+  const struct {
+    const char16_t* name;
+    bool found;
+  } names[] = {{u"Účty", true}, {u"ÚčTY", true}, {u"účty", false}, {u"ÚČty", false}, {u"Ucty", false}};
+  for (const auto& n : names) EXPECT_EQ(n.found, bool(stores->GetStores(n.name))) << StringToUtf8(n.name);
+
+  TIntfPtr<INxCryptCertificates> certs = stores->GetStores(u"My")->Certificates();
+  ASSERT_EQ(1, certs->Count());
+  // Another subject and key, the same issuer and serial number.
+  TCertPtr twin = MakeCert({"Twin", 0x0A0201, -1, 30}, OtherKey(), fCa.get(), CaKey());
+  WriteCert(fTemp.Root() / "twin" / "twin.pem", twin.get());
+  auto twinCert = TNxCrypt::WrapCertificate(TX509Certificate::LoadFile(fTemp.PathOf("twin/twin.pem"))[0]);
+  EXPECT_EQ(0, certs->IndexOf(twinCert));
+  TCertPtr stranger = MakeCert({"Signer", 0x0A0202, -1, 30}, UserKey(), fCa.get(), CaKey());
+  WriteCert(fTemp.Root() / "twin" / "stranger.pem", stranger.get());
+  auto strangerCert = TNxCrypt::WrapCertificate(TX509Certificate::LoadFile(fTemp.PathOf("twin/stranger.pem"))[0]);
+  EXPECT_EQ(-1, certs->IndexOf(strangerCert));
+  String thumbprint = certs->GetItems(0)->Thumbprint();
+  EXPECT_EQ(u'=', thumbprint.back());
+  for (char16_t& c : thumbprint) c = (c >= u'a' && c <= u'z') ? c - 32 : (c >= u'A' && c <= u'Z') ? c + 32 : c;
+  EXPECT_EQ(-1, certs->IndexOf(thumbprint));
+
+  TIntfPtr<INxCryptCertificate> cert = certs->GetItems(0);
+  EXPECT_EQ(u"", cert->ProvName());
+  try {
+    Supports<INxCryptCertificateInternals>(cert)->SetProvider(u"Iný poskytovateľ", 24);
+  } catch (const ECryptoObjectsException&) {
+  }
+  EXPECT_EQ(u"", cert->ProvName());
+  EXPECT_EQ(0u, cert->ProvType());
+}
+
+}  // namespace

@@ -698,4 +698,47 @@ TEST_F(ZipFileTest, ModifiedTimesComeBackInTheirPackedForm) {
   }
 }
 
+// The open modes on an archive that is there: reading and writing keeps its entries and
+// adds to them; writing makes the file anew. Reading and extracting by a name written with
+// backslashes finds the slash entry.
+TEST_F(ZipFileTest, OpenModesOnAnExistingArchiveAndNamesWithBackslashes) {
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("m.zip"), zfomWrite);
+    z->AddBytes(B("prvy"), u"x/y/a.abo");
+    z->Close();
+  }
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("m.zip"), zfomReadWrite);
+    ASSERT_EQ(z->FileCount(), 1);
+    z->AddBytes(B("druhy"), u"b.abo");
+    z->Close();
+  }
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("m.zip"), zfomRead);
+    ASSERT_EQ(z->FileCount(), 2);
+    TBytes data;
+    z->Read(u"x\\y\\a.abo", data);
+    EXPECT_EQ(data, B("prvy"));
+    z->Read(u"b.abo", data);
+    EXPECT_EQ(data, B("druhy"));
+    fs::create_directories(fDir / "flat");
+    z->Extract(u"x\\y\\a.abo", P("flat"), false);
+    EXPECT_EQ(ReadFile(fDir / "flat" / "a.abo"), "prvy");
+  }
+  {
+    auto z = CfxZipFileFactory::NewZipFile();
+    z->Open(P("m.zip"), zfomWrite);
+    EXPECT_EQ(z->FileCount(), 0);
+    z->AddBytes(B("novy"), u"c.abo");
+    z->Close();
+  }
+  auto z = CfxZipFileFactory::NewZipFile();
+  z->Open(P("m.zip"), zfomRead);
+  ASSERT_EQ(z->FileCount(), 1);
+  EXPECT_EQ(z->GetFileName(0), u"c.abo");
+}
+
 }  // namespace

@@ -228,4 +228,43 @@ TEST(NxMemoryDataset, AnOpenThatFailsIsTriedAfreshAndStaysClosed) {
   EXPECT_EQ(t->FieldCount(), 2);
 }
 
+// Moving up exchanges with the row before and keeps the moved row current; nothing moves
+// while a row is inserted. The mappings are a copy of the lines given; a crate of several
+// names sorts on each mapped name in order, and the sorting items keep the names given.
+TEST(NALMemoryDatasetSort, MoveUpWhileBrowsingOnlyAndCratesOfSeveralMappedNames) {
+  auto t = Numbers(5);
+  t->SetRecNo(3);
+  t->MoveUp();
+  EXPECT_EQ(t->RecNo(), 2);
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 3);
+  EXPECT_EQ(Column(t.get(), u"N"), (TTexts{"1", "3", "2", "4", "5"}));
+  t->SetRecNo(2);
+  t->Insert();
+  t->MoveUp();
+  t->MoveDown();
+  EXPECT_EQ(t->State(), dsInsert);
+  t->Cancel();
+  EXPECT_EQ(Column(t.get(), u"N"), (TTexts{"1", "3", "2", "4", "5"}));
+
+  auto named = NewTable<TNxMemoryDataset>({{u"NAME", ftWideString, 10}, {u"N", ftInteger}});
+  for (const auto& [name, n] : std::vector<std::pair<const char16_t*, int>>{{u"b", 1}, {u"a", 2}, {u"a", 1}})
+    named->AppendRecord({Variant(String(name)), Variant(n)});
+  TStringList mappings;
+  mappings.Add(u"Column=NAME");
+  named->SetMappings(mappings);
+  mappings.Clear();
+  TIntfPtr<INRLDataSetSort> sort = Supports<INRLDataSetSort>(static_cast<IInterface*>(named.get()));
+  EXPECT_TRUE(sort->CanSortField(u"Column"));
+  TIntfPtr<INRLFieldsSortCrate> crate(NxCreate<TNRLFieldsSortCrate>());
+  crate->Add(u"Column", dssAscending, u"");
+  crate->Add(u"N", dssDescending, u"");
+  EXPECT_TRUE(sort->SortData(crate));
+  EXPECT_EQ(named->IndexFields(), u"NAME;N;");
+  EXPECT_FALSE(named->DescendingSort());
+  EXPECT_EQ(Column(named.get(), u"N"), (TTexts{"1", "2", "1"}));
+  ASSERT_EQ(sort->GetSortingItemsCount(), 2);
+  EXPECT_EQ(sort->GetSortingItems(0)->GetName(), u"Column");
+  EXPECT_EQ(sort->GetSortingItems(1)->GetName(), u"N");
+}
+
 }  // namespace

@@ -535,4 +535,115 @@ TEST(MtMemoryDataLifecycle, PersistentFieldsKeepTheirDefinitionsAcrossReopening)
   EXPECT_EQ(t->RecordCount(), 0);
 }
 
+// ---------------------------------------------------------------------------
+// Rules met only on their own road
+
+// Setting Filtered to a new value on an open table moves to the first row, the same value
+// does not; a new filter handler moves to the first row only in a filtered table; a handler
+// that refuses and then fails keeps its refusal.
+TEST(MtMemoryDataFilter, FilterChangesMoveToTheFirstRowAndAFailedRefusalStands) {
+  TRecordingDialogs dialogs;
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2), Variant(3), Variant(4)});
+  t->SetRecNo(3);
+  t->SetFiltered(false);
+  EXPECT_EQ(t->RecNo(), 3);
+  t->SetFiltered(true);
+  EXPECT_EQ(t->RecNo(), 1);
+  t->SetRecNo(3);
+  t->SetFiltered(true);
+  EXPECT_EQ(t->RecNo(), 3);
+  t->SetOnFilterRecord([](TDataSet* ds, bool& accept) {
+    if (ds->FieldByName(u"N")->AsInteger() == 2) {
+      accept = false;
+      throw EConvertError(u"refused, then broken");
+    }
+  });
+  EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 1);
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "3", "4"}));
+  t->SetFiltered(false);
+  t->SetRecNo(3);
+  t->SetOnFilterRecord(nullptr);
+  EXPECT_EQ(t->RecNo(), 3);
+  for (Integer n : {0, -1, 5, INT_MIN, INT_MAX}) {
+    t->SetRecNo(n);
+    EXPECT_EQ(t->RecNo(), 3) << n;
+  }
+}
+
+// A writing stream empties the blob at once; when a stream that changed the blob goes, the
+// field's change event is raised once.
+TEST(MtMemoryDataBlobs, AWritingStreamEmptiesTheBlobAndItsEndTellsTheChange) {
+  auto t = NewTable({{u"M", ftBlob}});
+  t->Append();
+  t->FieldByName(u"M")->SetAsBytes(TBytes{1, 2, 3});
+  t->Post();
+  int changes = 0;
+  t->FieldByName(u"M")->OnChange = [&](TField*) { ++changes; };
+  t->Edit();
+  {
+    std::unique_ptr<TStream> s = t->CreateBlobStream(t->FieldByName(u"M"), bmWrite);
+    EXPECT_EQ(s->Size(), 0);
+  }
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(t->FieldByName(u"M")->AsBytes().empty());
+  {
+    std::unique_ptr<TStream> s = t->CreateBlobStream(t->FieldByName(u"M"), bmReadWrite);
+    const Byte data[2] = {7, 8};
+    s->WriteBuffer(data, 2);
+  }
+  EXPECT_EQ(changes, 2);
+  {
+    std::unique_ptr<TStream> s = t->CreateBlobStream(t->FieldByName(u"M"), bmRead);
+    Byte b[2] = {};
+    EXPECT_EQ(s->Read(b, 2), 2);
+  }
+  EXPECT_EQ(changes, 2);
+  t->Post();
+  EXPECT_EQ(t->FieldByName(u"M")->AsBytes(), (TBytes{7, 8}));
+}
+
+// A bookmark is valid up to the last identity handed out: after emptying, the identities
+// of rows that are gone are invalid until new rows take them again.
+TEST(MtMemoryDataRows, BookmarksOfRowsBeyondTheLastIdentityAreInvalid) {
+  auto t = NewTable({{u"N", ftInteger}});
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2)});
+  t->Last();
+  const TBookmark second = t->GetBookmark();
+  EXPECT_TRUE(t->BookmarkValid(second));
+  t->EmptyTable();
+  EXPECT_FALSE(t->BookmarkValid(second));
+  AppendValues(t.get(), u"N", {Variant(3)});
+  EXPECT_FALSE(t->BookmarkValid(second));
+  AppendValues(t.get(), u"N", {Variant(4)});
+  EXPECT_TRUE(t->BookmarkValid(second));
+}
+
+// A field object of a type the table cannot keep is named by its display name.
+TEST(MtMemoryDataLayout, AFieldObjectOfAnUnknownTypeIsNamedByItsLabel) {
+  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+  TField* n = new TIntegerField;
+  n->SetFieldName(u"N");
+  n->SetDataSet(t.get());
+  TField* detail = new TDataSetField;
+  detail->SetFieldName(u"DETAIL");
+  detail->SetDisplayLabel(u"Položky");
+  detail->SetDataSet(t.get());
+  EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->Open(); }, "Field 'Položky' is of an unknown type"));
+  EXPECT_FALSE(t->Active());
+}
+
+// Posting does not ask for the required fields.
+TEST(MtMemoryDataRows, PostingLeavesRequiredFieldsToTheirOwners) {
+  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+  t->FieldDefs().Add(u"N", ftInteger, 0, true);
+  t->FieldDefs().Add(u"S", ftWideString, 5, true);
+  t->Open();
+  ASSERT_TRUE(t->FieldByName(u"N")->Required());
+  t->Append();
+  t->Post();
+  EXPECT_EQ(t->RecordCount(), 1);
+  EXPECT_TRUE(t->FieldByName(u"N")->IsNull());
+}
+
 }  // namespace
