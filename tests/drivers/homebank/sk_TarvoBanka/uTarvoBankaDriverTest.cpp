@@ -11,6 +11,7 @@
 #include "platform/os/DialogServices.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/OwnedPtr.h"
+#include "tests/PinnedClock.h"
 #include "tests/drivers/homebank/sk_TarvoBanka/LargeOrder.h"
 #include "tests/support/RawZip.h"
 #include "tests/support/TempFolder.h"
@@ -1391,4 +1392,73 @@ TEST_F(TarvoBankaDriverTest, HostileArchiveEntryNamesStayInTheImportFolder) {
       if (e.path() != fRoot / "out") EXPECT_EQ(0u, e.path().string().rfind((fRoot / "in").string(), 0)) << e.path();
     EXPECT_FALSE(fs::exists(fRoot / "outside"));
   }
+}
+
+// The field rules of a plain statement file through the whole import, read from the
+// document the host receives: a later header wins; the currency extension is what stands
+// in columns 133-172 once trimmed, wherever in them it starts; a two-digit year goes to
+// the century nearest to today (a tie to the later one); leading zeros leave the
+// description but not its blanks; the own account is not told unless asked for.
+TEST_F(TarvoBankaDriverTest, StatementFieldsThroughTheImport) {
+  TPinnedClock clock(EncodeDate(2024, 6, 1), "UTC");
+  String extended = AboItem(u"0000001234567890", u"000000099999", u'2', u"0000001234", u"0000000308", u"0000000777",
+                            u"000 Platba 0", u"140524") +
+                    Blanks(4) + Blanks(3) + u"czk0000000012345" + Blanks(21);
+  const String text = AboHeader(u"001", u"010124") + u"\r\n" + AboHeader(u"007", u"150524") + u"\r\n" + extended +
+                      u"\r\n" + AboItem(u"2", u"000000000100", u'1', u"", u"", u"", u"x", u"010174") + u"\r\n" +
+                      AboItem(u"3", u"000000000100", u'1', u"", u"", u"", u"y", u"010175") + u"\r\n";
+  WriteFile("in/st.abo", StringToUtf8(text));
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/st.abo"));
+  SetBool(vur_keys::TrimZeros, true);
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData()) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+  const String xml = ReceivedText(*fDriver);
+  SCOPED_TRACE(StringToUtf8(xml));
+  EXPECT_EQ(3u, Count(xml, u"<Row>"));
+  for (const char16_t* part : {u"<ExternalNumber>007</ExternalNumber>", u"<DocDate>20240515</DocDate>",
+                               u"<CurrencyCode>czk</CurrencyCode>", u"<Amount>123.45</Amount>",
+                               u"<VarSymbol>1234</VarSymbol>", u"<Description> Platba 0",
+                               u"<DocDate>20740101</DocDate>", u"<DocDate>19750101</DocDate>"})
+    EXPECT_NE(String::npos, xml.find(part)) << StringToUtf8(part);
+  EXPECT_EQ(String::npos, xml.find(u"<OwnBankAccount>"));
+  EXPECT_EQ(String::npos, xml.find(u"999.99"));
+
+  // Asked for, the own account is columns 4-19 followed by the bank's code.
+  SetBool(vur_keys::RecogniseOwnBankAccount, true);
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData());
+  EXPECT_EQ(3u, Count(ReceivedText(*fDriver), u"<OwnBankAccount>00000020001453999630</OwnBankAccount>"));
+}
+
+// A bad posting code: the failure is told in the result keys, without a colon, and the
+// import of the rows before it counts as done.
+TEST_F(TarvoBankaDriverTest, AStatementLineThatFailsIsToldAndTheRowsBeforeItArrive) {
+  const String text = AboItem(u"1", u"000000000100", u'1', u"", u"", u"", u"prva", u"010124") + u"\r\n" +
+                      AboItem(u"2", u"000000000200", u'3', u"", u"", u"", u"druha", u"010124") + u"\r\n" +
+                      AboItem(u"3", u"000000000300", u'1', u"", u"", u"", u"tretia", u"010124") + u"\r\n";
+  WriteFile("in/st.abo", StringToUtf8(text));
+  fDriver->SetExtraProperty(u"ImportFile", Path("in/st.abo"));
+  ASSERT_TRUE(fDriver->ReceiveBankStatementData());
+  const String xml = ReceivedText(*fDriver);
+  EXPECT_NE(String::npos, xml.find(u"<Description>prva"));
+  EXPECT_EQ(String::npos, xml.find(u"tretia"));
+  const String message = Param(vur_keys::ErrorMessageNV);
+  EXPECT_EQ(0u, message.find(u"Importovaný súbor obsahuje chybné alebo poškodené dáta.\r\n")) << StringToUtf8(message);
+  EXPECT_NE(String::npos, message.find(u"Chybný kód účtovania")) << StringToUtf8(message);
+  EXPECT_EQ(u"N", Param(vur_keys::ResultState));
+
+  // With a user: one error box under the driver's name, the text and the failure joined
+  // by a colon and a line break.
+  fDialogs->Calls.clear();
+  TOwnedPtr<TNxTarvoBankaDriver> visual = NxCreateOwned<TNxTarvoBankaDriver>();
+  visual->SetExtraProperty(u"RunVisual", u"A");
+  visual->Params().GetOrCreateParam(dtString, vur_keys::ImportPath)->SetAsString(Path("in"));
+  visual->Params().GetOrCreateParam(dtString, vur_keys::ImportFileExt)->SetAsString(u"abo");
+  fDialogs->ChosenFiles = {u"st.abo"};
+  ASSERT_TRUE(visual->ReceiveBankStatementData());
+  ASSERT_EQ(2u, fDialogs->Calls.size());  // the file chosen, then the failure
+  const TNxRecordedDialog& box = fDialogs->Calls[1];
+  EXPECT_EQ(u"TarvoBanka", box.Caption);
+  EXPECT_EQ(mdError, box.Type);
+  EXPECT_EQ(0u, box.Text.find(u"Importovaný súbor obsahuje chybné alebo poškodené dáta.:\r\n")) << StringToUtf8(box.Text);
+  EXPECT_NE(String::npos, box.Text.find(u"Chybný kód účtovania")) << StringToUtf8(box.Text);
+  EXPECT_NE(String::npos, ReceivedText(*visual).find(u"<Description>prva"));
 }

@@ -183,6 +183,38 @@ TEST(RptLanguage, WithoutAChannelFunctionsQueueNothingAndWithoutTheServiceTheCas
   EXPECT_EQ(DumpQueue(e), u"");
 }
 
+// The built-ins are found whatever the case of their names; channels come and go by name,
+// and a dropped channel's functions queue nothing.
+TEST(RptLanguage, BuiltInsInAnyCaseAndChannelsByName) {
+  TRptChannelScope scope;
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  const struct {
+    const char16_t* Text;
+    const char16_t* Value;
+  } cases[] = {
+      {u"iF(1<2, 'a', 'b')", u"str a"},
+      {u"ifcase(2, 1, 'one', 2, 'two', 'other')", u"str two"},
+      {u"nxdataprotectioncatch(PROTECTED(), 'masked')", u"str masked"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueText(e.Calculate(Normalized(c.Text))), String(c.Value)) << ::testing::PrintToString(String(c.Text));
+
+  TIntfPtr<INxObjectSpace> space(static_cast<INxObjectSpace*>(scope.Space.get()));
+  const String second = scope.Channels->CreateChannel(space);
+  EXPECT_NE(second, scope.Channel);
+  ASSERT_TRUE(scope.Channels->FindChannel(second));
+  EXPECT_EQ(scope.Channels->FindChannel(second)->GetObjectSpace().get(), space.get());
+  EXPECT_FALSE(scope.Channels->FindChannel(String()));
+  scope.Channels->DropChannel(u"no such channel");
+  scope.Channels->DropChannel(second);
+  EXPECT_FALSE(scope.Channels->FindChannel(second));
+  ASSERT_TRUE(scope.Channels->FindChannel(scope.Channel));
+  e.SetReportChannel(second);
+  e.Prepare(u"JOIN(1)");
+  EXPECT_EQ(DumpQueue(e), u"");
+}
+
 // ---------------------------------------------------------------------------
 // Operators
 

@@ -430,4 +430,61 @@ TEST(NxBusinessObjectLoadCache, TheSharedInterfaceIdYieldsTheInternalServices) {
   EXPECT_EQ(other->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
 }
 
+// A hit that moves an entry to the young end makes it anew, with the time of the hit, and
+// an entry copied by Assign is as old as the copy: an age limit set later counts from
+// there. The business-object cache keeps its objects when it is connected to another space
+// and forgets the least recently used object beyond 10000.
+TEST(NxManagedCache, MovedAndCopiedEntriesAreAsOldAsTheMoveOrTheCopy) {
+  TPinnedTicks ticks(1000);
+  auto cache = NewCache(0, 5);
+  cache->Add(u"A", 1);
+  ticks.Advance(10);
+  cache->Add(u"B", 2);
+  ticks.Advance(10);
+  EXPECT_TRUE(Has(cache, u"A"));
+  EXPECT_EQ(Keys(cache), u"BA");
+  TNxManagedCacheForgetWhen aged(15, 5);
+  cache->SetForgetWhen(&aged);
+  ticks.Advance(10);  // B is 20 ms old, A 10 ms since the hit
+  EXPECT_TRUE(Has(cache, u"A"));
+  EXPECT_EQ(Keys(cache), u"A");
+
+  auto source = NewCache(0, -1);
+  source->Add(u"X", 1);
+  ticks.Advance(100);
+  auto target = NewCache(50, -1);
+  target->Assign(source);
+  ticks.Advance(50);
+  EXPECT_TRUE(Has(target, u"X"));
+  ticks.Advance(1);
+  EXPECT_FALSE(Has(target, u"X"));
+}
+
+TEST(NxBusinessObjectCache, ObjectsStayAcrossSpacesAndTheLeastRecentlyUsedGoesBeyondTheLimit) {
+  CacheFixture f;
+  auto object = f.AddObject(u"OBJ0000001");
+  TOwnedPtr<TNxBusinessObjectCache> cache(NxCreate<TNxBusinessObjectCache>());
+  cache->ConnectToObjectSpace(f.Space());
+  cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);
+  CacheFixture other;
+  cache->ConnectToObjectSpace(other.Space());
+  EXPECT_EQ(cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false).get(), object.get());
+  EXPECT_TRUE(other.space->LoadCalls().empty());
+
+  TIntfPtr<INxBusinessObject> keep(object.get());
+  for (int i = 0; i < 10000; ++i) {
+    const String id = u"X" + IntToStr(i);
+    cache->Cache()->Add(TNxBusinessObjectCache::BusinessObjectKey(kCacheClass, id), keep);
+    if (i == 5000) cache->LoadBusinessObject(kCacheClass, u"OBJ0000001", false);  // used again
+  }
+  EXPECT_EQ(cache->Cache()->GetCount(), 10000);
+  TIntfPtr<INxBusinessObject> found;
+  EXPECT_TRUE(cache->Cache()->Find(TNxBusinessObjectCache::BusinessObjectKey(kCacheClass, u"OBJ0000001"), found));
+  EXPECT_FALSE(cache->Cache()->Find(TNxBusinessObjectCache::BusinessObjectKey(kCacheClass, u"X0"), found));
+  EXPECT_TRUE(cache->Cache()->Find(TNxBusinessObjectCache::BusinessObjectKey(kCacheClass, u"X1"), found));
+  cache->ClearLoadedBusinessObjects();
+  EXPECT_EQ(cache->Cache()->GetCount(), 0);
+  EXPECT_EQ(cache->ObjectSpace().get(), other.Space().get());
+}
+
 }  // namespace

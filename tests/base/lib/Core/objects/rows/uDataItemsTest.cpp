@@ -251,4 +251,39 @@ TEST(NxDataItem, BaseAnswersAndBookmarks) {
   TObject::Free(item);
 }
 
+// Saving reports the change, deleting does not, and a refused save reports nothing; a
+// validation that passes both checks asks for no message and commits its own transaction;
+// a failure inside an outer transaction leaves that transaction alone.
+TEST(NxMonikerData, SaveDeleteAndValidationRoads) {
+  Fixture f;
+  f.moniker->DisplayName = u"Objekt 1";
+  EXPECT_EQ(f.item->GetDisplayName(), u"Objekt 1");
+  EXPECT_EQ(f.item->GetID(), u"OBJ0000001");
+  f.item->Save();
+  EXPECT_EQ(f.item->DataChanges, 1);
+  f.item->Delete();
+  EXPECT_EQ(f.item->DataChanges, 1);
+  EXPECT_EQ(f.object->Calls(), (std::vector<String>{u"Save", u"Delete"}));
+
+  Fixture refused;
+  refused.object->SaveError = 1;
+  EXPECT_THROW(refused.item->Save(), Exception);
+  EXPECT_EQ(refused.item->DataChanges, 0);
+
+  Fixture passing;
+  String msg = u"x";
+  bool canSave = false;
+  EXPECT_EQ(passing.item->Validate(msg, canSave), u"");
+  EXPECT_TRUE(canSave);
+  EXPECT_EQ(msg, u"");
+  EXPECT_EQ(passing.object->Calls(), (std::vector<String>{u"Invalidate", u"Validate", u"SoftValidate"}));
+  EXPECT_EQ(passing.space->TransactionCalls(), (std::vector<String>{u"Start", u"Commit"}));
+
+  Fixture outer;
+  outer.space->StartTransaction();
+  outer.object->ValidateRaises = true;
+  EXPECT_THROW(outer.item->Validate(msg, canSave), Exception);
+  EXPECT_EQ(outer.space->TransactionCalls(), (std::vector<String>{u"Start"}));
+}
+
 }  // namespace data_items_test
