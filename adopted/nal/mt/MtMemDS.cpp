@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr Integer cBookmarkInfoSize = 5;  // identity and flag
 constexpr Integer cVariantWidth = 24;
+
+const char16_t* const SMtInvalidFieldSize = u"Field '%s' has an invalid size %d";
 
 void BlobAddRef(TMtBlob* ABlob) {
   if (ABlob) ++ABlob->Refs;
@@ -257,7 +260,9 @@ void TMemoryRecord::SetMemoryData(TMtMemoryData* AValue, bool AUpdateParent, Int
   FMemoryData = AValue;
   FBlobs.assign(static_cast<size_t>(AValue->BlobFieldCount()), nullptr);
   // An open table knows its row size (the buffers copy that many bytes into the row).
-  const size_t size = static_cast<size_t>(std::max(AValue->FActive ? AValue->FRecordSize : AValue->CalcRecordSize(), 1));
+  const size_t size = static_cast<size_t>(
+      AValue->FActive ? std::max(AValue->FRecordSize, 1)
+                      : std::clamp<Int64>(AValue->CalcRecordSize(), 1, TMtMemoryData::cMaxRecordSize));
   // A row in the table's list is freed before its pools go (ClearRecords); a row only
   // sized for the table takes its values from the heap.
   nx_detail::TNodePool* pool = AUpdateParent ? AValue->FValuePool.get() : nullptr;
@@ -287,7 +292,11 @@ TMtMemoryData::~TMtMemoryData() {
   }
 }
 
-bool TMtMemoryData::StoredValueWidth(TFieldType AType, Integer ASize, Integer& AWidth) {
+namespace {
+
+// The value width of a stored type, counted in 64 bits: a size near the integers' end
+// gives a width beyond them. False for blob and unsupported types.
+bool StoredWidth(TFieldType AType, Int64 ASize, Int64& AWidth) {
   switch (AType) {
     case ftString:
     case ftFixedChar: AWidth = ASize + 1; return true;
@@ -313,6 +322,16 @@ bool TMtMemoryData::StoredValueWidth(TFieldType AType, Integer ASize, Integer& A
   }
 }
 
+}  // namespace
+
+bool TMtMemoryData::StoredValueWidth(TFieldType AType, Integer ASize, Integer& AWidth) {
+  Int64 width = 0;
+  const bool stored = StoredWidth(AType, ASize, width);
+  AWidth = static_cast<Integer>(std::clamp<Int64>(width, std::numeric_limits<Integer>::min(),
+                                                  std::numeric_limits<Integer>::max()));
+  return stored;
+}
+
 bool TMtMemoryData::IsSupportedFieldType(TFieldType AType) {
   Integer width;
   if (StoredValueWidth(AType, 0, width)) return true;
@@ -331,12 +350,12 @@ bool TMtMemoryData::IsSupportedFieldType(TFieldType AType) {
   }
 }
 
-Integer TMtMemoryData::CalcRecordSize() const {
-  Integer size = 0;
+Int64 TMtMemoryData::CalcRecordSize() const {
+  Int64 size = 0;
   TFieldDefs& defs = const_cast<TMtMemoryData*>(this)->FieldDefs();
   for (Integer i = 0; i < defs.Count(); ++i) {
-    Integer width;
-    if (StoredValueWidth(defs.Items(i)->DataType(), defs.Items(i)->Size(), width)) size += 1 + width;
+    Int64 width;
+    if (StoredWidth(defs.Items(i)->DataType(), defs.Items(i)->Size(), width)) size += 1 + width;
   }
   return size;
 }
@@ -390,7 +409,18 @@ void TMtMemoryData::OpenCursor(bool AInfoQuery) {
         if (f->FieldKind() == fkData && !IsSupportedFieldType(f->DataType()))
           DatabaseErrorFmt(DBConsts::SUnknownFieldType, {f->DisplayName()}, this);
     InitFieldDefsFromFields();
-    Integer size = CalcRecordSize();
+    // A size below zero is no size for a type whose width follows its size: the width
+    // would move the slots after it back over the ones before it.
+    for (Integer i = 0; i < FieldDefs().Count(); ++i) {
+      const TFieldDef* def = FieldDefs().Items(i);
+      Integer width = 0, unsized = 0;
+      if (def->Size() < 0 && StoredValueWidth(def->DataType(), def->Size(), width) &&
+          StoredValueWidth(def->DataType(), 0, unsized) && width != unsized) {
+        const TField* f = FindField(def->Name());
+        DatabaseErrorFmt(SMtInvalidFieldSize, {f ? f->DisplayName() : def->Name(), def->Size()}, this);
+      }
+    }
+    const Int64 size = CalcRecordSize();
     if (size > cMaxRecordSize)
       throw EMtMemDSRecordSizeOverflow(Format(
           u"Bola prekročená veľkosť pamäte pre riadok datasetu (max. možná veľkosť %0:d, aktuálna veľkosť %1:d).",
@@ -405,7 +435,7 @@ void TMtMemoryData::InternalOpen() {
   SetupBookmarkSize();
   if (DefaultFields()) CreateFields();
   BindFields(true);
-  FRecordSize = CalcRecordSize();
+  FRecordSize = static_cast<Integer>(CalcRecordSize());  // at most cMaxRecordSize (OpenCursor)
   FBookmarkOfs = FRecordSize + CalcFieldsSize();
   ComputeBlobOffset();
   FRecBufSize = FBlobOfs + BlobFieldCount() * static_cast<Integer>(sizeof(TMtBlob*));

@@ -213,7 +213,8 @@ class TMtMemoryData : public TDataSet {
   bool RecordFilter();
 
  private:
-  Integer CalcRecordSize() const;
+  // The row size of the field definitions, in 64 bits (it is checked against the limit).
+  Int64 CalcRecordSize() const;
   void BuildOffsets();
   // The flag-byte position of a data field's value, -1 when it has none.
   Integer ValuePos(const TField* AField) const;

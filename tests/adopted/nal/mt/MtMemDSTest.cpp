@@ -646,4 +646,44 @@ TEST(MtMemoryDataRows, PostingLeavesRequiredFieldsToTheirOwners) {
   EXPECT_TRUE(t->FieldByName(u"N")->IsNull());
 }
 
+// Sizes no value can have: a negative size is refused naming the field, and sizes whose
+// row would pass the limit (however large, the largest integer included) give the overflow
+// with the row's true size; the table stays closed and nothing is written beside a row.
+TEST(MtMemoryDataLayout, NegativeAndHugeFieldSizesAreRefused) {
+  for (TFieldType type : {ftBytes, ftVarBytes, ftString, ftFixedChar, ftWideString}) {
+    auto t = NewTable({{u"B", type, -100}, {u"N", ftInteger}}, false);
+    EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->Open(); }, "Field 'B' has an invalid size -100")) << int(type);
+    EXPECT_FALSE(t->Active()) << int(type);
+  }
+  const struct {
+    TFieldType type;
+    Integer size;
+    const char* actual;
+  } huge[] = {
+      {ftString, INT_MAX, "2147483649"},
+      {ftWideString, 1 << 30, "2147483651"},
+      {ftWideString, INT_MAX, "4294967297"},
+      {ftBytes, INT_MAX, "2147483648"},
+      {ftVarBytes, INT_MAX, "2147483650"},
+  };
+  for (const auto& h : huge) {
+    auto t = NewTable({{u"B", h.type, h.size}, {u"N", ftInteger}}, false);
+    EXPECT_TRUE(RaisesWithPart<EMtMemDSRecordSizeOverflow>(
+        [&] { t->Open(); },
+        std::string("(max. možná veľkosť 65535, aktuálna veľkosť ") + std::to_string(std::stoll(h.actual) + 5) + ")."))
+        << int(h.type);
+    EXPECT_FALSE(t->Active());
+  }
+  auto pair = NewTable({{u"A", ftBytes, 40000}, {u"B", ftBytes, 40000}}, false);
+  EXPECT_TRUE(RaisesWithPart<EMtMemDSRecordSizeOverflow>([&] { pair->Open(); }, "aktuálna veľkosť 80002)."));
+
+  // A field object of a negative size is refused the same way.
+  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+  TField* f = new TBytesField;
+  f->SetFieldName(u"RAW");
+  f->SetSize(-5);
+  f->SetDataSet(t.get());
+  EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->Open(); }, "Field 'RAW' has an invalid size -5"));
+}
+
 }  // namespace
