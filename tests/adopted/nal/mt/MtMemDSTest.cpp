@@ -686,4 +686,34 @@ TEST(MtMemoryDataLayout, NegativeAndHugeFieldSizesAreRefused) {
   EXPECT_TRUE(RaisesWith<EDatabaseError>([&] { t->Open(); }, "Field 'RAW' has an invalid size -5"));
 }
 
+// A calculated field has a value while browsing, editing, inserting and calculating; a
+// filter handler reads it as NULL, and a filter handler may not write a data field.
+TEST(MtMemoryDataFilter, TheFilterSeesNoCalculatedValuesAndWritesNoData) {
+  TRecordingDialogs dialogs;
+  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+  TField* n = new TIntegerField;
+  n->SetFieldName(u"N");
+  n->SetDataSet(t.get());
+  TField* c = new TIntegerField;
+  c->SetFieldName(u"C");
+  c->SetFieldKind(fkCalculated);
+  c->SetDataSet(t.get());
+  t->OnCalcFields = [](TDataSet* ds) { ds->FieldByName(u"C")->SetAsInteger(ds->FieldByName(u"N")->AsInteger() * 2); };
+  t->Open();
+  AppendValues(t.get(), u"N", {Variant(1), Variant(2)});
+  EXPECT_EQ(t->FieldByName(u"C")->AsInteger(), 4);
+  std::vector<bool> nulls;
+  t->SetOnFilterRecord([&](TDataSet* ds, bool& accept) {
+    nulls.push_back(ds->FieldByName(u"C")->IsNull());
+    accept = true;
+    if (ds->FieldByName(u"N")->AsInteger() == 2) ds->FieldByName(u"N")->SetAsInteger(3);
+  });
+  t->SetFiltered(true);
+  EXPECT_EQ(Column(t.get(), u"N"), (std::vector<std::string>{"1", "2"}));
+  ASSERT_FALSE(nulls.empty());
+  for (bool isNull : nulls) EXPECT_TRUE(isNull);
+  ASSERT_FALSE(dialogs->Calls.empty());
+  EXPECT_EQ(dialogs->Calls[0].Text, u"Dataset not in edit or insert mode");
+}
+
 }  // namespace
