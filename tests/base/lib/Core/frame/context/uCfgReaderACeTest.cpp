@@ -419,3 +419,57 @@ TEST(CfgReaderEdges, HostileFilesReadWithoutFailing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hot fix comes from [SERVICEPACK] "Version" with names in any case; another
+// section or a value that is no number gives none; the version numbers never depend on
+// the file; the configuration log writes the hot fix.
+TEST(BuildInfo, HotfixSectionNamesValuesAndTheLog) {
+  TFrameSandbox box("nx_build");
+  auto context = TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
+  IntfCast<INxApplicationContextInternals>(context)->RegisterExtension(
+      INxBuildInfoACe::IID, TIntfPtr<IInterface>(static_cast<INxBuildInfoACe*>(NxCreate<TNxBuildInfoACe>())));
+  auto info = GetExtension<INxBuildInfoACe>(context);
+  const struct {
+    const char* file;
+    Integer hotfix;
+  } rows[] = {
+      {"[servicepack]\nversion=7\n", 7},
+      {"[ServicePack]\nVERSION = 12 \n", 12},
+      {"[SERVICEPACK]\nVersion=x\n", 0},
+      {"[SERVICEPACK]\nVersion=3\n[SERVICEPACK]\nVersion=4\n", 3},
+      {"[OTHER]\nVersion=5\n", 0},
+      {"Version=5\n", 0},
+      {"[SERVICEPACK]\nVersion=-1\n", -1},
+  };
+  for (const auto& r : rows) {
+    box.Write("ServicePack.ver", r.file);
+    IntfCast<INxCfgSectionACe>(info)->Reload();
+    EXPECT_EQ(info->GetHotfixVersion(), r.hotfix) << r.file;
+    EXPECT_EQ(info->HasHotfix(), r.hotfix != 0) << r.file;
+    EXPECT_EQ(info->VersionString(), u"24.0.11") << r.file;
+    EXPECT_EQ(info->VersionStringWithHotFix(), r.hotfix ? u"24.0.11." + IntToStr(r.hotfix) : String(u"24.0.11"))
+        << r.file;
+    EXPECT_EQ(info->GetMajorVersion(), 24);
+    EXPECT_EQ(info->GetMinorVersion(), 0);
+    EXPECT_EQ(info->GetBuildVersion(), 11);
+  }
+
+  box.Write("ServicePack.ver", "[SERVICEPACK]\nVersion=9\n");
+  box.Write("ULVEX.CFG", "[Client]\n[Server]\n[Log.AppContextExtension]\nEnabled=1\nLevel=6\n"
+                         "Target=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  ReadLogsConfiguration(String());
+  MonitorList()->Remove();
+  IntfCast<INxCfgSectionACe>(info)->Reload();
+  IntfCast<INxCfgSectionACe>(info)->LogConfiguration();
+  const String summary = MonitorList()->Get()->Summary();
+  EXPECT_NE(summary.find(u"Section: SERVICEPACK"), String::npos) << StringToUtf8(summary);
+  EXPECT_NE(summary.find(u"Version: 9"), String::npos) << StringToUtf8(summary);
+  MonitorList()->Remove();
+  box.Write("ULVEX.CFG", "[Client]\n[Server]\n");
+  ReadLogsConfiguration(String());
+  IntfCast<INxDisposable>(context)->Dispose();
+}
+
+}  // namespace

@@ -150,3 +150,40 @@ TEST(FreeTimerLaterACe, ATimerAddedTwiceIsFreedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form's own text is not asked for while windows may be shown; the timers go with the
+// first end of the context only.
+TEST(InteractiveACe, AFormIsNotAskedWhileInteractiveAndTimersGoOnce) {
+  auto context = TIntfPtr<INxApplicationContext>(NxCreate<TNxApplicationContext>());
+  auto interactive = RegisterIn<INxInteractiveACe, TNxInteractiveACe>(context);
+  auto later = RegisterIn<INxFreeTimerLaterACe, TNxFreeTimerLaterACe>(context);
+  class TCountingForm : public TInterfaced<TInterfacedObject, INxCannotShowFormErrorMessage> {
+   public:
+    int asked = 0;
+    String GetErrorMessage() override {
+      ++asked;
+      return u"vlastný text";
+    }
+  };
+  TIntfPtr<TCountingForm> form(new TCountingForm());
+  interactive->SetSuppressMessages(true);
+  EXPECT_NO_THROW(interactive->CheckCanShowWindow(u"Okno", form.get()));
+  EXPECT_EQ(form->asked, 0);
+  interactive->SetToNonInteractive();
+  EXPECT_EQ(MessageOf<ECannotShowWindow>([&] { interactive->CheckCanShowWindow(u"Okno", form.get()); }),
+            u"vlastný text");
+  EXPECT_EQ(form->asked, 1);
+  EXPECT_TRUE(interactive->GetSuppressMessages());  // the mode does not touch it
+
+  int freed = 0;
+  later->Add(new TCountedTimer(freed));
+  IntfCast<INxDisposable>(context)->Dispose();
+  EXPECT_EQ(freed, 1);
+  IntfCast<INxDisposable>(context)->Dispose();
+  EXPECT_EQ(freed, 1);
+  EXPECT_FALSE(interactive->GetIsInteractive());
+}
+
+}  // namespace

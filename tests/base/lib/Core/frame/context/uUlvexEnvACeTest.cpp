@@ -3,9 +3,11 @@
 #include "tests/base/lib/Core/FrameTestSupport.h"
 #include "platform/files/Files.h"
 #include "platform/files/Registry.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -191,6 +193,131 @@ TEST_F(UlvexEnvTest, LongAndForeignVariableTexts) {
   EXPECT_EQ(env_->GetLocalDir(), Utf8ToString(longDir + "/"));
   EXPECT_EQ(env_->GetDatabaseDir(), Utf8ToString(longDir + "/db/"));
   EXPECT_TRUE(env_->IsFromLocalDir(Utf8ToString(longDir + "/a")));
+}
+
+}  // namespace
+
+namespace {
+
+// The system-user flag below the developer flag, the two flags without a variable, the
+// stores of each setter, and the reads and deletes that never make the key.
+TEST_F(UlvexEnvTest, SystemUserWageDeveloperAndSecretOleFlags) {
+  const auto storeFile = box_.Root() / "config" / "Wexo Software" / "registry.ini";
+  box_.Set("ULVEX_IS_DEVELOPER", "1");
+  box_.Set("ULVEX_IS_SYSTEM_USER", "1");
+  EXPECT_FALSE(env_->GetIsWageDeveloper());  // no variable stands for it
+  EXPECT_FALSE(env_->GetIsSecretOle());
+  env_->SetIsDeveloper(false);
+  env_->SetIsSystemUser(false);
+  env_->SetIsSecretOle(false);
+  EXPECT_FALSE(std::filesystem::exists(storeFile));  // reading and deleting make no key
+  box_.Unset("ULVEX_IS_DEVELOPER");
+
+  struct Row {
+    const char16_t* systemUser;  // nullptr: no value
+    const char* env;             // nullptr: unset
+    bool expected;
+  };
+  const Row rows[] = {
+      {u"1", nullptr, true}, {u"1", "0", false}, {u"0", "yes", true}, {u"0", "1", true},
+      {u" 1", nullptr, false}, {u"01", nullptr, false}, {nullptr, nullptr, false}, {nullptr, "0", false},
+  };
+  StoreRegistry(u"Development", u"0");
+  TRegistry reg;
+  for (const Row& r : rows) {
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Wexo Software\\Ulvex", false));
+    if (r.systemUser)
+      reg.WriteString(u"SystemUser", r.systemUser);
+    else
+      reg.DeleteValue(u"SystemUser");
+    reg.CloseKey();
+    if (r.env)
+      box_.Set("ULVEX_IS_SYSTEM_USER", r.env);
+    else
+      box_.Unset("ULVEX_IS_SYSTEM_USER");
+    EXPECT_EQ(env_->GetIsSystemUser(), r.expected)
+        << (r.systemUser ? StringToUtf8(r.systemUser) : "-") << " " << (r.env ? r.env : "-");
+  }
+  box_.Unset("ULVEX_IS_SYSTEM_USER");
+  // the variable of the developer flag does not reach the two flags without a variable
+  box_.Set("ULVEX_IS_DEVELOPER", "1");
+  StoreRegistry(u"WageDevelopment", u"01");
+  EXPECT_FALSE(env_->GetIsWageDeveloper());
+  StoreRegistry(u"WageDevelopment", u"1");
+  EXPECT_TRUE(env_->GetIsWageDeveloper());
+  box_.Unset("ULVEX_IS_DEVELOPER");
+
+  env_->SetIsSystemUser(true);
+  EXPECT_TRUE(env_->GetIsSystemUser());
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\Wexo Software\\Ulvex", false));
+  EXPECT_EQ(reg.ReadString(u"SystemUser"), u"1");
+  env_->SetIsSystemUser(false);
+  EXPECT_FALSE(reg.ValueExists(u"SystemUser"));
+  EXPECT_FALSE(env_->GetIsSystemUser());
+  env_->SetIsSystemUser(false);  // a missing value is no error
+  env_->SetIsDeveloper(true);
+  EXPECT_EQ(reg.ReadString(u"Development"), u"1");
+  EXPECT_TRUE(env_->GetIsSystemUser());
+  env_->SetIsDeveloper(false);
+  EXPECT_FALSE(reg.ValueExists(u"Development"));
+}
+
+// A flag that cannot be stored raises the module's error naming the value, and nothing
+// is written.
+TEST_F(UlvexEnvTest, AFlagThatCannotBeStoredNamesItsValue) {
+  // The folder of the store is taken by a file: no key can be made or written.
+  std::filesystem::remove_all(box_.Root() / "config");
+  std::filesystem::create_directories(box_.Root() / "config");
+  box_.Write("config/Wexo Software", "not a folder");
+  const struct {
+    const char* value;
+    std::function<void()> set;
+  } rows[] = {
+      {"Development", [&] { env_->SetIsDeveloper(true); }},
+      {"SystemUser", [&] { env_->SetIsSystemUser(true); }},
+      {"SecretOLE", [&] { env_->SetIsSecretOle(true); }},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(StringToUtf8(nx_test::MessageOf<ENxUlvexEnvACe>(r.set)),
+              std::string("Nepodarilo sa uložiť hodnotu do registrov windows (HKEY_CURRENT_USER/"
+                          "\\Software\\Wexo Software\\Ulvex/") + r.value + ")");
+  }
+  EXPECT_FALSE(env_->GetIsDeveloper());
+  EXPECT_FALSE(env_->GetIsSecretOle());
+  EXPECT_NO_THROW(env_->SetIsDeveloper(false));
+  EXPECT_EQ(box_.Read(box_.Root() / "config" / "Wexo Software"), "not a folder");
+}
+
+// Only an existing file, reached through links, exists; a local folder read as empty is
+// read again.
+TEST_F(UlvexEnvTest, ExistingFilesAndAnEmptyLocalFolder) {
+  box_.Write("data/f.txt", "x");
+  const auto root = box_.Root();
+  std::filesystem::create_symlink(root / "data" / "f.txt", root / "link");
+  std::filesystem::create_symlink(root / "data" / "gone.txt", root / "dangling");
+  std::filesystem::create_directory_symlink(root / "data", root / "dirlink");
+  const struct {
+    std::string path;
+    bool exists;
+  } rows[] = {
+      {(root / "data" / "f.txt").string(), true}, {(root / "link").string(), true},
+      {(root / "dangling").string(), false},      {(root / "data").string(), false},
+      {(root / "dirlink").string(), false},       {"", false},
+      {(root / "data" / "f.txt/").string(), false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(env_->Exists(Utf8ToString(r.path)), r.exists) << r.path;
+
+  box_.Set("LOCALDIR", "");
+  EXPECT_EQ(env_->GetLocalDir(), u"");
+  EXPECT_EQ(env_->GetDefsDir_Report(), u"");
+  EXPECT_EQ(env_->GetDefsDir_B2BExport(), u"");
+  EXPECT_EQ(env_->GetDatabaseDir(), env_->GetExePath());
+  EXPECT_TRUE(env_->IsFromLocalDir(u""));
+  box_.Set("LOCALDIR", "/later");
+  EXPECT_EQ(env_->GetLocalDir(), u"/later/");
+  EXPECT_EQ(env_->GetDefsDir_B2BExport(), u"/later/defs/b2bexports/");
+  EXPECT_FALSE(env_->IsFromLocalDir(u"/lat"));
+  EXPECT_TRUE(env_->IsFromLocalDir(u"/LATER/x"));
 }
 
 }  // namespace
