@@ -463,13 +463,12 @@ TNxCustomPointerMap::TSlot* TNxCustomPointerMap::SlotOf(const String& AKey) cons
 }
 
 Integer TNxCustomPointerMap::AddSlot(const String& AKey, void* APointer, const TIntfPtr<IInterface>& AIntf) {
-  const Integer existing = fItems->IndexOf(AKey);
-  if (existing >= 0) return existing;
   auto slot = std::make_unique<TSlot>();
   slot->Pointer = APointer;
   slot->Intf = AIntf;
+  const Integer count = fItems->Count();
   const Integer index = fItems->AddObject(AKey, slot.get());
-  slot.release();
+  if (fItems->Count() > count) slot.release();  // else the key was present: it keeps its value
   return index;
 }
 

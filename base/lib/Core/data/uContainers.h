@@ -404,7 +404,9 @@ class TNxCustomPointerMap : public TNxSerializableObject {
   };
   TSlot* SlotAt(Integer AIndex) const { return static_cast<TSlot*>(fItems->GetObject(AIndex)); }
   TSlot* SlotOf(const String& AKey) const;
-  // The index of the entry; a key already present keeps its value.
+  // The inner list's answer: the index of the new entry. A key already present keeps its
+  // value and nothing is added; the answer is then the count while unsorted and the
+  // key's index while sorted.
   Integer AddSlot(const String& AKey, void* APointer, const TIntfPtr<IInterface>& AIntf);
   void DeleteSlot(Integer AIndex);
 

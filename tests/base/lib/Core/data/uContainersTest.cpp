@@ -369,3 +369,181 @@ TEST(SerializableLists, RandomSortedIntegerListsAgainstTheRules) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t RefsOf(const INxSerializablePtr& AValue) { return dynamic_cast<TInterfacedObject*>(AValue.get())->RefCount(); }
+
+// The serialisable map holds one reference per stored value: an Add of a present key
+// takes none and answers the count (the inner list's answer while unsorted), a replacement drops the old value's and takes the new one's, a removal
+// hands its reference to the caller, and clearing or freeing the map drops them all.
+// Keys match without regard to case beyond ASCII; indexes outside the entries are
+// the string list's errors.
+TEST(SerializableMaps, SerializableMapReferencesKeysAndIndexes) {
+  INxSerializablePtr v1 = TNxInteger::New(1), v2 = TNxInteger::New(2), v3 = TNxInteger::New(3);
+  const int32_t r1 = RefsOf(v1), r2 = RefsOf(v2), r3 = RefsOf(v3);
+  {
+    auto map = TNxSerializableMap::New();
+    EXPECT_EQ(map->Add(u"Účet", v1), 0);
+    EXPECT_EQ(RefsOf(v1), r1 + 1);
+    EXPECT_EQ(map->Add(u"ÚČET", v2), 1);  // present: nothing taken, the count answered
+    EXPECT_EQ(map->GetCount(), 1);
+    EXPECT_EQ(RefsOf(v2), r2);
+    EXPECT_EQ(map->IndexOfKey(u"účet"), 0);
+    map->SetValue(u"účET", v2);
+    EXPECT_EQ(RefsOf(v1), r1);
+    EXPECT_EQ(RefsOf(v2), r2 + 1);
+    map->SetValue(u"b", v3);  // absent: added
+    EXPECT_EQ(map->GetCount(), 2);
+    EXPECT_EQ(RefsOf(v3), r3 + 1);
+    map->SetItem(1, v1);
+    EXPECT_EQ(RefsOf(v3), r3);
+    EXPECT_EQ(RefsOf(v1), r1 + 1);
+    {
+      INxSerializablePtr got = map->GetItem(1);
+      EXPECT_EQ(got.get(), v1.get());
+      EXPECT_EQ(RefsOf(v1), r1 + 2);
+    }
+    INxSerializablePtr removed = map->Remove(1);
+    EXPECT_EQ(removed.get(), v1.get());
+    EXPECT_EQ(RefsOf(v1), r1 + 1);
+    removed = nullptr;
+    EXPECT_EQ(RefsOf(v1), r1);
+    EXPECT_FALSE(map->RemoveKey(u"b"));
+    EXPECT_EQ(map->GetCount(), 1);
+
+    const struct {
+      const char* what;
+      std::function<void()> call;
+    } bad[] = {
+        {"get past the end", [&] { map->GetItem(1); }},
+        {"get before the start", [&] { map->GetItem(-1); }},
+        {"set past the end", [&] { map->SetItem(5, v3); }},
+        {"remove past the end", [&] { map->Remove(1); }},
+        {"key past the end", [&] { map->GetKey(INT_MAX); }},
+        {"key before the start", [&] { map->GetKey(INT_MIN); }},
+    };
+    for (const auto& b : bad) EXPECT_THROW(b.call(), EStringListError) << b.what;
+    EXPECT_EQ(map->GetCount(), 1);
+    EXPECT_EQ(RefsOf(v3), r3);
+
+    map->Add(u"c", v3);
+    map->Clear();
+    EXPECT_EQ(map->GetCount(), 0);
+    EXPECT_EQ(RefsOf(v2), r2);
+    EXPECT_EQ(RefsOf(v3), r3);
+    map->Add(u"d", v3);
+    EXPECT_EQ(RefsOf(v3), r3 + 1);
+  }
+  EXPECT_EQ(RefsOf(v3), r3);
+
+  // The pointer maps answer bad indexes the same way.
+  auto pointers = TNxPointerMap::New();
+  EXPECT_THROW(pointers->GetItem(0), EStringListError);
+  EXPECT_THROW(pointers->Remove(-1), EStringListError);
+  auto classes = TNxClassMap::New();
+  EXPECT_THROW(classes->SetItem(0, nullptr), EStringListError);
+}
+
+// A sorted map keeps its keys in order as entries come and go; an interface map
+// refuses to load entries.
+TEST(SerializableMaps, SortedKeysAndInterfaceEntriesFromATree) {
+  auto map = TNxPointerMap::New();
+  int a = 0;
+  for (const char16_t* k : {u"c", u"A", u"b"}) map->Add(k, &a);
+  EXPECT_EQ(map->Add(u"C", nullptr), 3);  // present while unsorted: the count
+  EXPECT_EQ(map->GetValue(u"c"), &a);
+  map->SetSorted(true);
+  EXPECT_EQ(map->Add(u"B", nullptr), 1);  // present while sorted: where it stands
+  EXPECT_EQ(map->GetValue(u"b"), &a);
+  map->SetValue(u"aa", &a);
+  EXPECT_EQ(ItemsOf(map->GetAllKeys()), (std::vector<String>{u"A", u"aa", u"b", u"c"}));
+  EXPECT_EQ(map->IndexOfKey(u"C"), 3);
+  EXPECT_EQ(map->RemoveKey(u"AA"), &a);
+  EXPECT_EQ(map->IndexOfKey(u"b"), 1);
+  EXPECT_EQ(map->IndexOfKey(u"aa"), -1);
+
+  auto tree = NewBinaryDataTree();
+  NxMarshal()->Save(tree, u"m", Supports<INxSerializable>(TNxInterfaceMap::New()));
+  INxDataTreeNodePtr m = tree->GetChild(u"m");
+  ASSERT_TRUE(m);
+  m->AddChild(u"Key")->SetAsString(u"k");
+  m->AddChild(u"Value")->SetAsInteger(1);
+  EXPECT_TRUE(nx_test::RaisesWith<ENxList>([&] { NxMarshal()->Load(tree, u"m"); },
+                                           "Interface objekt nepodporuje deserializáciu"));
+  auto intfs = TNxInterfaceMap::New();
+  intfs->Add(u"k", TIntfPtr<IInterface>(TNxInteger::New(1).get()));
+  EXPECT_TRUE(nx_test::RaisesWith<ENxList>([&] { Supports<INxSerializable>(intfs)->Save(NewBinaryDataTree()); },
+                                           "Interface objekt nepodporuje serializáciu"));
+}
+
+// Every container class comes back from the marshaller by its class id; boxed values
+// keep the ends of their ranges and clear to their empty values; NewOrNil answers none
+// exactly for the default.
+TEST(BoxedValues, ClassIdsRangesAndDefaults) {
+  const std::pair<INxSerializablePtr, const char16_t*> objects[] = {
+      {Supports<INxSerializable>(TNxStringList::New()), u"StringList"},
+      {Supports<INxSerializable>(TNxGUIDList::New()), u"GUIDList"},
+      {Supports<INxSerializable>(TNxPointerList::New()), u"PointerList"},
+      {Supports<INxSerializable>(TNxIntegerList::New()), u"IntegerList"},
+      {Supports<INxSerializable>(TNxInterfaceList::New()), u"InterfaceList"},
+      {Supports<INxSerializable>(TNxPointerMap::New()), u"PointerMap"},
+      {Supports<INxSerializable>(TNxClassMap::New()), u"ClassMap"},
+      {Supports<INxSerializable>(TNxInterfaceMap::New()), u"InterfaceMap"},
+      {Supports<INxSerializable>(TNxSerializableMap::New()), u"SerializableMap"},
+      {TNxInteger::New(INT_MIN), u"Integer"},
+      {TNxInt64::New(LLONG_MIN), u"Int64"},
+      {TNxBoolean::New(true), u"Boolean"},
+      {TNxString::New(u"Ťava\u0000x"), u"String"},
+  };
+  for (const auto& [object, id] : objects) {
+    ASSERT_TRUE(object) << StringToUtf8(id);
+    EXPECT_EQ(object->GetClassID(), id);
+    INxSerializablePtr made = NxMarshal()->CreateObject(id);
+    ASSERT_TRUE(made) << StringToUtf8(id);
+    EXPECT_EQ(made->GetClassID(), id);
+    INxSerializablePtr copy = NxMarshal()->CloneObject(object);
+    ASSERT_TRUE(copy) << StringToUtf8(id);
+    EXPECT_EQ(copy->GetClassID(), id);
+  }
+  for (Integer v : {INT_MIN, INT_MAX, 0, -1}) {
+    auto copy = Supports<INxInteger>(NxMarshal()->CloneObject(TNxInteger::New(v)));
+    EXPECT_EQ(copy->GetValue(), v);
+  }
+  for (Int64 v : {Int64(LLONG_MIN), Int64(LLONG_MAX), Int64(0)}) {
+    auto copy = Supports<INxInt64>(NxMarshal()->CloneObject(TNxInt64::New(v)));
+    EXPECT_EQ(copy->GetValue(), v);
+  }
+  auto text = Supports<INxString>(NxMarshal()->CloneObject(TNxString::New(u"Ťava")));
+  EXPECT_EQ(text->GetValue(), u"Ťava");
+  auto yes = Supports<INxBoolean>(NxMarshal()->CloneObject(TNxBoolean::New(true)));
+  EXPECT_TRUE(yes->GetValue());
+
+  auto i = TNxInteger::New(5);
+  i->Clear();
+  EXPECT_EQ(i->GetValue(), 0);
+  auto b = TNxBoolean::New(true);
+  b->Clear();
+  EXPECT_FALSE(b->GetValue());
+  auto s = TNxString::New(u"x");
+  s->Clear();
+  EXPECT_EQ(s->GetValue(), u"");
+  auto l = TNxInt64::New(LLONG_MAX);
+  l->Clear();
+  EXPECT_EQ(l->GetValue(), 0);
+
+  EXPECT_FALSE(TNxBoolean::NewOrNil(true, true));
+  ASSERT_TRUE(TNxBoolean::NewOrNil(true, false));
+  EXPECT_TRUE(TNxBoolean::NewOrNil(true, false)->GetValue());
+  ASSERT_TRUE(TNxBoolean::NewOrNil(false, true));
+  EXPECT_FALSE(TNxBoolean::NewOrNil(false, true)->GetValue());
+  EXPECT_FALSE(TNxString::NewOrNil(u"", u""));
+  EXPECT_FALSE(TNxString::NewOrNil(u"Ťava", u"Ťava"));
+  ASSERT_TRUE(TNxString::NewOrNil(u"", u"x"));
+  EXPECT_EQ(TNxString::NewOrNil(u"", u"x")->GetValue(), u"");
+  ASSERT_TRUE(TNxInteger::NewOrNil(INT_MIN, INT_MAX));
+  EXPECT_EQ(TNxInteger::NewOrNil(INT_MIN, INT_MAX)->GetValue(), INT_MIN);
+  EXPECT_FALSE(TNxInteger::NewOrNil(0, 0));
+}
+
+}  // namespace
