@@ -225,3 +225,65 @@ TEST(NRLXmlDocumentClass, VendorSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed load names the engine's error kind as its reason, in the three-line message;
+// a stream is read from its start wherever it stands; a load keeps nothing of the
+// document before it.
+TEST(NRLXmlDocumentClass, LoadsFromEveryStartAndFailuresNameTheKind) {
+  struct Case {
+    const char* text;
+    int line;  // -1: not checked
+  } cases[] = {
+      {"<a>\n<b></c></a>", 2}, {"<a x='1' x='2'/>", 1}, {"<a/>\n\n<b/>", 3}, {"", -1}, {"<a>&nope;</a>", 1},
+  };
+  for (const Case& c : cases) {
+    TIntfPtr<INRLXMLDocument> d = NewDoc();
+    try {
+      d->LoadFromXML(Utf8ToString(c.text));
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const EDOMParseError& e) {
+      ASSERT_GT(e.ErrorCode, 0) << c.text;
+      ASSERT_LT(e.ErrorCode, XML_ERROR_TYPE_COUNT) << c.text;
+      const String kind = XmlErrorTypeName(TXmlErrorType(e.ErrorCode));
+      EXPECT_EQ(kind.rfind(u"ET_", 0), 0u) << c.text;
+      EXPECT_EQ(e.Reason, kind) << c.text;
+      if (c.line >= 0) EXPECT_EQ(e.Line, c.line) << c.text;
+      EXPECT_EQ(e.Message().rfind(kind + u"\r\nLine: " + IntToStr(e.Line) + u"\r\n", 0), 0u) << c.text;
+    }
+    EXPECT_FALSE(d->Active());
+  }
+
+  TIntfPtr<INRLXMLDocument> d = NewDoc();
+  TBytesStream s(nx_test::Utf8("<r><a/></r>"));
+  s.Seek(0, soEnd);
+  d->LoadFromStream(s);
+  ASSERT_NE(d->DocumentElement(), nullptr);
+  EXPECT_EQ(d->DocumentElement()->NodeName(), u"r");
+  s.Seek(3, soBeginning);
+  d->LoadFromStream(s);
+  ASSERT_NE(d->DocumentElement(), nullptr);
+  EXPECT_EQ(d->DocumentElement()->FirstChild()->NodeName(), u"a");
+
+  // Every load starts from a new document: nothing of the one before stays, neither the
+  // declaration's values nor its document type.
+  const char16_t* texts[] = {u"<r/>", u"<?xml version=\"1.0\"?><r/>", u"<!DOCTYPE q SYSTEM 'q.dtd'><q/>"};
+  for (const char16_t* text : texts) {
+    TIntfPtr<INRLXMLDocument> fresh = NxCreate<TNRLXmlDocument>();
+    fresh->LoadFromXML(text);
+    TIntfPtr<INRLXMLDocument> reused = NewDoc();
+    reused->LoadFromXML(u"<!DOCTYPE p SYSTEM 'p.dtd'><p/>");
+    reused->SetEncoding(u"windows-1250");
+    reused->SetStandAlone(u"yes");
+    reused->SetVersion(u"1.1");
+    reused->LoadFromXML(text);
+    EXPECT_EQ(reused->Encoding(), fresh->Encoding()) << StringToUtf8(text);
+    EXPECT_EQ(reused->StandAlone(), fresh->StandAlone()) << StringToUtf8(text);
+    EXPECT_EQ(reused->Version(), fresh->Version()) << StringToUtf8(text);
+    EXPECT_EQ(reused->DocTypeSystemId(), fresh->DocTypeSystemId()) << StringToUtf8(text);
+    EXPECT_EQ(reused->XML(), fresh->XML()) << StringToUtf8(text);
+  }
+}
+
+}  // namespace
