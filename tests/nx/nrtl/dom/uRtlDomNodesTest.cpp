@@ -1706,3 +1706,131 @@ TEST_F(DomNodes, ValuesOfNodesNestedAHundredThousandDeep) {
   EXPECT_EQ(p->FirstChild()->NodeValue(), u"leaf2");
 }
 }  // namespace
+
+namespace {
+
+// The order of the tree checks (the first failing one decides, before a child moves),
+// the allowed-children sets of the node kinds that take none or only some, and the
+// checks a read-only node makes on prefix writes and on a replacement by itself.
+TEST_F(DomNodes, CheckOrderChildSetsAndReadOnlyReplacements) {
+  TDomElement* root = El(u"root");
+  TDomElement* child = El(u"child");
+  root->AppendChild(child);
+  doc->AppendChild(root);
+  TDomElement* stranger = El(u"stranger");
+  auto* otherDoc = new TDomDocument(impl);
+  TDomElement* foreign = TDomElement::Create(otherDoc, u"foreign");
+  auto* foreignFragment = TDomDocumentFragment::Create(otherDoc);
+  foreignFragment->AppendChild(TDomElement::Create(otherDoc, u"ff"));
+  auto* attr = TDomAttr::Create(doc, u"at", true);
+  auto* comment = TDomComment::Create(doc);
+  auto* pi = TDomProcessingInstruction::Create(doc, u"pi");
+  auto* fragment = TDomDocumentFragment::Create(doc);
+  fragment->AppendChild(El(u"fa"));
+  fragment->AppendChild(Text(u"ft"));
+  auto* plainFragment = TDomDocumentFragment::Create(doc);
+  plainFragment->AppendChild(El(u"pa"));
+  auto* ref = NxCreate<TDomEntityReference>(doc, u"ent");
+  TDomText* inside = Text(u"x");
+  doc->ValidationAgent()->FillEntityReference(ref, {inside});
+  const char* hierarchy = "EHierarchy request error.";
+  auto typeText = [](const char* what, const char* parent) {
+    return std::string("Nodes of type ") + what + " are not allowed as children of nodes of type " + parent;
+  };
+  const struct {
+    const char* what;
+    std::function<::testing::AssertionResult()> check;
+  } cases[] = {
+      {"insert before itself, not a child: the self check before the child check",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { root->InsertBefore(stranger, stranger); }, hierarchy); }},
+      {"replace with a foreign node a node that is no child: the owner check first",
+       [&] { return RaisesWith<EWrong_Document_Err>([&] { root->ReplaceChild(foreign, stranger); }, "Wrong document."); }},
+      {"replace with nothing",
+       [&] { return RaisesWith<ENot_Supported_Err>([&] { root->ReplaceChild(nullptr, child); }, "Node not specified."); }},
+      {"replace nothing",
+       [&] { return RaisesWith<ENot_Supported_Err>([&] { root->ReplaceChild(stranger, nullptr); }, "Node not specified."); }},
+      {"remove nothing",
+       [&] { return RaisesWith<ENot_Supported_Err>([&] { root->RemoveChild(nullptr); }, "Node not specified."); }},
+      {"nothing appended to a comment passes the type check",
+       [&] { return RaisesWith<ENot_Supported_Err>([&] { comment->AppendChild(nullptr); }, "Node not specified."); }},
+      {"replace a node that is no child by itself",
+       [&] { return RaisesWith<ENot_Found_Err>([&] { root->ReplaceChild(stranger, stranger); }, "Node not found."); }},
+      {"a fragment with a text into a document: checked before anything moves",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->AppendChild(fragment); }, typeText("TDomText", "TDomDocument")); }},
+      {"the same fragment inserted",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->InsertBefore(fragment, nullptr); }, typeText("TDomText", "TDomDocument")); }},
+      {"the same fragment in a child's place",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->ReplaceChild(fragment, root); }, typeText("TDomText", "TDomDocument")); }},
+      {"a fragment inserted before itself",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { root->InsertBefore(plainFragment, plainFragment); }, hierarchy); }},
+      {"a fragment in the place of a node that is no child",
+       [&] { return RaisesWith<ENot_Found_Err>([&] { root->ReplaceChild(plainFragment, stranger); }, "Node not found."); }},
+      {"a fragment of another document",
+       [&] { return RaisesWith<EWrong_Document_Err>([&] { root->ReplaceChild(foreignFragment, child); }, "Wrong document."); }},
+      {"text into an attribute",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { attr->AppendChild(Text(u"t")); }, typeText("TDomText", "TDomAttr")); }},
+      {"element into a comment",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { comment->AppendChild(El(u"e")); }, typeText("TDomElement", "TDomComment")); }},
+      {"element into a processing instruction",
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { pi->AppendChild(El(u"e")); },
+                                                   typeText("TDomElement", "TDomProcessingInstruction"));
+       }},
+      {"attribute into a fragment",
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { plainFragment->AppendChild(TDomAttr::Create(doc, u"b", true)); },
+                                                   typeText("TDomAttr", "TDomDocumentFragment"));
+       }},
+      {"text into a document",
+       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->AppendChild(Text(u"t")); }, typeText("TDomText", "TDomDocument")); }},
+      {"a read-only parent refuses a replacement by the same child before anything else",
+       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->ReplaceChild(inside, inside); }, "No modification allowed."); }},
+      {"a read-only parent refuses an insertion",
+       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->InsertBefore(El(u"e"), inside); }, "No modification allowed."); }},
+      {"a node of a read-only parent does not move into a replacement",
+       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { root->ReplaceChild(inside, child); }, "No modification allowed."); }},
+      {"nor before another node",
+       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { root->InsertBefore(inside, child); }, "No modification allowed."); }},
+      {"a read-only node refuses a prefix",
+       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->SetPrefix(u"p"); }, "No modification allowed error."); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.check()) << c.what;
+    EXPECT_EQ(Names(root), u"child") << c.what;
+    EXPECT_EQ(Names(fragment), u"fa,ft") << c.what;
+    EXPECT_EQ(Names(doc), u"root") << c.what;
+    EXPECT_EQ(Names(plainFragment), u"pa") << c.what;
+    EXPECT_EQ(inside->ParentNode(), ref) << c.what;
+  }
+  // A prefix written to a node kind without one changes nothing.
+  TDomText* text = Text(u"t");
+  text->SetPrefix(u"p");
+  EXPECT_EQ(text->Prefix(), u"");
+  EXPECT_EQ(text->NodeName(), u"#text");
+  delete otherDoc;
+}
+
+// A handler replaced by none is no longer called; the handler of a replaced entry is the
+// new one.
+TEST_F(DomNodes, UserDataEntriesTakeTheirNewHandler) {
+  Data d1, d2, d3;
+  std::vector<String> calls;
+  auto first = [&](TDomOperationType, const String& key, TObject*, TDomNode*, TDomNode*) { calls.push_back(u"first " + key); };
+  auto second = [&](TDomOperationType, const String& key, TObject*, TDomNode*, TDomNode*) { calls.push_back(u"second " + key); };
+  TDomElement* e = El(u"e");
+  e->SetUserData(u"a", &d1, first);
+  e->SetUserData(u"a", &d2, nullptr);
+  e->SetUserData(u"b", &d1, first);
+  e->SetUserData(u"b", &d3, second);
+  e->SetUserData(u"c", &d1, first);
+  EXPECT_EQ(e->SetUserData(u"c", nullptr, second), &d1);
+  EXPECT_EQ(e->GetUserData(u"c"), nullptr);
+  TDomNode* copy = e->CloneNode(true);
+  EXPECT_EQ(calls, (std::vector<String>{u"second b"}));
+  EXPECT_EQ(copy->GetUserData(u"b"), nullptr);
+  calls.clear();
+  TObject::Free(e);
+  EXPECT_EQ(calls, (std::vector<String>{u"second b"}));
+}
+
+}  // namespace

@@ -143,6 +143,14 @@ std::string Shape(TDomXPathSyntaxNode* n) {
     case xkPlusExpr: return "(" + Shape(n->Left()) + " + " + Shape(n->Right()) + ")";
     case xkMinusExpr: return "(" + Shape(n->Left()) + " - " + Shape(n->Right()) + ")";
     case xkMultiplyExpr: return "(" + Shape(n->Left()) + " * " + Shape(n->Right()) + ")";
+    case xkDivExpr: return "(" + Shape(n->Left()) + " div " + Shape(n->Right()) + ")";
+    case xkModExpr: return "(" + Shape(n->Left()) + " mod " + Shape(n->Right()) + ")";
+    case xkIsEqualExpr: return "(" + Shape(n->Left()) + " = " + Shape(n->Right()) + ")";
+    case xkIsNotEqualExpr: return "(" + Shape(n->Left()) + " != " + Shape(n->Right()) + ")";
+    case xkLessThanExpr: return "(" + Shape(n->Left()) + " < " + Shape(n->Right()) + ")";
+    case xkLessThanOrEqualExpr: return "(" + Shape(n->Left()) + " <= " + Shape(n->Right()) + ")";
+    case xkGreaterThanExpr: return "(" + Shape(n->Left()) + " > " + Shape(n->Right()) + ")";
+    case xkGreaterThanOrEqualExpr: return "(" + Shape(n->Left()) + " >= " + Shape(n->Right()) + ")";
     case xkOrExpr: return "(" + Shape(n->Left()) + " or " + Shape(n->Right()) + ")";
     case xkAndExpr: return "(" + Shape(n->Left()) + " and " + Shape(n->Right()) + ")";
     case xkUnionExpr:
@@ -233,6 +241,141 @@ TEST(XPathParser, AcceptsAndRefuses) {
   // A malformed QName in a name test raises out of Prepare.
   TDomXPathSyntaxTree tree(nullptr);
   EXPECT_EQ(MessageOf<EXPath_Invalid_Expression_Err>([&] { tree.Evaluate(); }), "No valid XPath expression prepared.");
+}
+
+// The axis kind of every step of the first path expression of a prepared tree, with
+// the number of its predicates: "child", "attribute:1", ...
+std::string StepAxes(TDomXPathSyntaxNode* n) {
+  std::vector<TDomXPathSyntaxNode*> todo{n};
+  while (!todo.empty()) {
+    TDomXPathSyntaxNode* x = todo.back();
+    todo.pop_back();
+    if (!x) continue;
+    if (x->Kind() == xkPathExpr) {
+      std::string r = x->Left() ? (x->Left()->Kind() == xkAbsoluteLocationPath ? "/" : "filter") : "";
+      for (TDomXPathSyntaxNode* st = x->Right(); st; st = st->Right()) {
+        TDomXPathSyntaxNode* axis = st->Left();
+        static const char* const names[] = {"ancestor", "ancestor-or-self", "attribute", "child", "descendant",
+                                            "descendant-or-self", "following", "following-sibling", "namespace",
+                                            "parent", "preceding", "preceding-sibling", "self"};
+        r += (r.empty() || r == "/" ? "" : " ") + std::string(names[axis->Kind() - xkAxisAncestor]);
+        int preds = 0;
+        for (TDomXPathSyntaxNode* p = axis->Right(); p; p = p->Right()) ++preds;
+        if (preds) r += ":" + std::to_string(preds);
+      }
+      return r;
+    }
+    todo.push_back(x->Right());
+    todo.push_back(x->Left());
+  }
+  return "none";
+}
+
+// Shapes, axes and refusals of the less common forms: the bare root only at the start
+// or after "|", predicates on explicit axes and on "@", the comparison and
+// multiplicative levels, node type tests, and texts that reduce to more than one node.
+TEST(XPathParser, LessCommonFormsAndRefusals) {
+  const struct {
+    const char16_t* expression;
+    const char* shape;  // nullptr: Prepare answers false
+    const char* axes;   // nullptr: not checked
+  } cases[] = {
+      {u"/ | /", "( | )", nullptr},
+      {u"a | /", "(a | )", nullptr},
+      {u"(/)", nullptr, nullptr},
+      {u"count(/)", nullptr, nullptr},
+      {u"/ /", nullptr, nullptr},
+      {u"/ = 1", nullptr, nullptr},
+      {u"|a", nullptr, nullptr},
+      {u"a|", nullptr, nullptr},
+      {u"-", nullptr, nullptr},
+      {u".[1]", nullptr, nullptr},
+      {u"a[1", nullptr, nullptr},
+      {u"a]", nullptr, nullptr},
+      {u"()", nullptr, nullptr},
+      {u"f(1 2)", nullptr, nullptr},
+      {u"1 = = 2", nullptr, nullptr},
+      {u"processing-instruction('x'", nullptr, nullptr},
+      {u"@", nullptr, nullptr},
+      {u"a = b != c", "((a = b) != c)", nullptr},
+      {u"1 < 2 <= 3 > 4 >= 5", "((((1 < 2) <= 3) > 4) >= 5)", nullptr},
+      {u"1 = 2 < 3", "(1 = (2 < 3))", nullptr},
+      {u"1 div 2 mod 3 * 4", "(((1 div 2) mod 3) * 4)", nullptr},
+      {u"1 + 2 div 3", "(1 + (2 div 3))", nullptr},
+      {u"a and b = c", "(a and (b = c))", nullptr},
+      {u"(a)[1]/b", "a[1]/b", "filter child"},
+      {u"$v/a", "$v/a", "filter child"},
+      {u"child::a[1][2]", "a[1][2]", "child:2"},
+      {u"@a[1]", "a[1]", "attribute:1"},
+      {u"attribute::a[1]/b", "a[1]/b", "attribute:1 child"},
+      {u"/a/b[1]/c", "a/b[1]/c", "/child child:1 child"},
+      {u"a/..", nullptr, "child parent"},
+      {u"../a", nullptr, "parent child"},
+      {u"./a", nullptr, "self child"},
+      {u"self::node()", nullptr, "self"},
+      {u"comment() | text() | node() | processing-instruction()", nullptr, "child"},
+      {u"following-sibling::*[last()]", nullptr, "following-sibling:1"},
+      {u"f(g(1), (2))", "f(g(1),2)", nullptr},
+      {u"-(1)", "-1", nullptr},
+  };
+  for (const auto& c : cases) {
+    TDomXPathSyntaxTree tree(nullptr);
+    const bool prepared = tree.Prepare(c.expression);
+    EXPECT_EQ(prepared, c.shape != nullptr || c.axes != nullptr) << StringToUtf8(c.expression);
+    if (!prepared) continue;
+    if (c.shape) EXPECT_EQ(Shape(tree.RootExpr()), c.shape) << StringToUtf8(c.expression);
+    if (c.axes) EXPECT_EQ(StepAxes(tree.RootExpr()), c.axes) << StringToUtf8(c.expression);
+  }
+  // A tree that was prepared and then fails a new text is no longer prepared.
+  TDomXPathSyntaxTree tree(nullptr);
+  ASSERT_TRUE(tree.Prepare(u"a"));
+  EXPECT_FALSE(tree.Prepare(u"a["));
+  EXPECT_FALSE(tree.IsPrepared());
+  EXPECT_EQ(MessageOf<EXPath_Invalid_Expression_Err>([&] { tree.Evaluate(); }), "No valid XPath expression prepared.");
+}
+
+// The context node is checked before anything else: every kind outside the seven is
+// refused, even for a tree that is not prepared; a missing context node is accepted.
+TEST(XPathParser, ContextNodeKindsBeforeThePreparedTree) {
+  TXPathDoc d("<r xmlns:p='urn:p' a='1'><?pi d?><!--k-->t</r>");
+  TDomElement* r = d.doc->DocumentElement();
+  TDomNode* refused[] = {TDomCDATASection::Create(d.doc), TDomEntityReference::Create(d.doc, u"e"),
+                         TDomDocumentFragment::Create(d.doc),
+                         TDomDocumentTypeDecl::Create(d.doc, u"r", u"", u"", u"")};
+  for (TDomNode* n : refused) {
+    for (bool prepared : {true, false}) {
+      TXPathExpression x(nullptr);
+      x.SetContextNode(n);
+      if (prepared) {
+        x.SetExpression(u"1");
+        ASSERT_TRUE(x.Prepare());
+      }
+      EXPECT_EQ(MessageOf<ENot_Supported_Err>([&] { x.SyntaxTree()->Evaluate(); }), "Not supported error.")
+          << int(n->NodeType()) << " " << prepared;
+    }
+  }
+  TXPathExpression x(nullptr);
+  x.SetExpression(u"1 + 1");
+  ASSERT_TRUE(x.Prepare());
+  EXPECT_EQ(x.SyntaxTree()->Evaluate()->AsNumber(), 2);  // no context node
+  TXPathExpression ns(nullptr);
+  ns.SetContextNode(r);
+  ns.SetExpression(u"namespace::*");
+  ASSERT_TRUE(ns.Evaluate());
+  ASSERT_EQ(ns.ResultLength(), 2);  // xml and p
+  ASSERT_EQ(ns.ResultNode(0)->NodeType(), ntXPath_Namespace_Node);
+  TDomNode* accepted[] = {r,
+                          r->GetAttributeNodeNS(String(), u"a"),
+                          r->LastChild(),
+                          r->LastChild()->PreviousSibling(),
+                          r->FirstChild(),
+                          d.doc,
+                          ns.ResultNode(0)};
+  for (TDomNode* n : accepted) {
+    ASSERT_NE(n, nullptr);
+    x.SetContextNode(n);
+    EXPECT_EQ(x.SyntaxTree()->Evaluate()->AsNumber(), 2) << int(n->NodeType());
+  }
 }
 
 TEST(XPathParser, RefusesAContextNodeOfAnotherKindFirst) {
