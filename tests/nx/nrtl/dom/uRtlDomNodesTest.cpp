@@ -1810,6 +1810,33 @@ TEST_F(DomNodes, CheckOrderChildSetsAndReadOnlyReplacements) {
   delete otherDoc;
 }
 
+// A fragment's children take a child's place with the notifications of the moves they
+// make: its last child replaces the old child (it leaves the fragment with a removing
+// notification), the others are inserted before it (their leaving tells nobody).
+TEST_F(DomNodes, AFragmentReplacingAChildTellsItsMoves) {
+  TDomElement* p = El(u"p");
+  TDomElement* x = El(u"x");
+  p->AppendChild(El(u"first"));
+  p->AppendChild(x);
+  p->AppendChild(El(u"last"));
+  auto* f = NxCreate<TDomDocumentFragment>(doc);
+  for (const char16_t* n : {u"A", u"B", u"C"}) f->AppendChild(El(n));
+  std::vector<String> log;
+  doc->OnNodeRemoving = [&](TObject*, TDomNode* n) { log.push_back(u"removing " + n->NodeName()); };
+  doc->OnNodeInserted = [&](TObject*, TDomNode* n) { log.push_back(u"inserted " + n->NodeName()); };
+  EXPECT_EQ(p->ReplaceChild(f, x), x);
+  EXPECT_EQ(Names(p), u"first,A,B,C,last");
+  EXPECT_EQ(log, (std::vector<String>{u"removing C", u"removing x", u"inserted C", u"inserted A", u"inserted B"}));
+  log.clear();
+  auto* empty = NxCreate<TDomDocumentFragment>(doc);
+  TDomNode* first = p->FirstChild();
+  EXPECT_EQ(p->ReplaceChild(empty, first), first);
+  EXPECT_EQ(Names(p), u"A,B,C,last");
+  EXPECT_EQ(log, (std::vector<String>{u"removing first"}));
+  doc->OnNodeRemoving = nullptr;
+  doc->OnNodeInserted = nullptr;
+}
+
 // A handler replaced by none is no longer called; the handler of a replaced entry is the
 // new one.
 TEST_F(DomNodes, UserDataEntriesTakeTheirNewHandler) {

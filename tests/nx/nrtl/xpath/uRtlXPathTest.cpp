@@ -334,6 +334,22 @@ TEST(XPathParser, LessCommonFormsAndRefusals) {
   EXPECT_EQ(MessageOf<EXPath_Invalid_Expression_Err>([&] { tree.Evaluate(); }), "No valid XPath expression prepared.");
 }
 
+// Names that are no qualified names either make Prepare answer false or raise the name
+// error out of it; either way no node of the parse is left behind.
+TEST(XPathParser, MalformedNamesLeaveNothingBehind) {
+  const char16_t* texts[] = {u"a:b:c", u"a:", u":a", u"a:1", u"@:a", u"child::a:b:c", u"p:*:x", u"f:g:h()", u"$a:b:c"};
+  for (const char16_t* text : texts) {
+    TDomXPathSyntaxTree tree(nullptr);
+    try {
+      EXPECT_FALSE(tree.Prepare(text)) << StringToUtf8(text);
+    } catch (const EInvalid_Character_Err&) {
+    } catch (const ENamespace_Err&) {
+    }
+    EXPECT_FALSE(tree.IsPrepared()) << StringToUtf8(text);
+    EXPECT_EQ(tree.OwnedCount(), 0) << StringToUtf8(text);
+  }
+}
+
 // The context node is checked before anything else: every kind outside the seven is
 // refused, even for a tree that is not prepared; a missing context node is accepted.
 TEST(XPathParser, ContextNodeKindsBeforeThePreparedTree) {
