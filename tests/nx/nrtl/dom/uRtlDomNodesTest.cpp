@@ -1744,11 +1744,17 @@ TEST_F(DomNodes, CheckOrderChildSetsAndReadOnlyReplacements) {
       {"insert before itself, not a child: the self check before the child check",
        [&] { return RaisesWith<EHierarchy_Request_Err>([&] { root->InsertBefore(stranger, stranger); }, hierarchy); }},
       {"replace with a foreign node a node that is no child: the owner check first",
-       [&] { return RaisesWith<EWrong_Document_Err>([&] { root->ReplaceChild(foreign, stranger); }, "Wrong document."); }},
+       [&] {
+         return RaisesWith<EWrong_Document_Err>([&] { root->ReplaceChild(foreign, stranger); }, "Wrong document.");
+       }},
       {"replace with nothing",
-       [&] { return RaisesWith<ENot_Supported_Err>([&] { root->ReplaceChild(nullptr, child); }, "Node not specified."); }},
+       [&] {
+         return RaisesWith<ENot_Supported_Err>([&] { root->ReplaceChild(nullptr, child); }, "Node not specified.");
+       }},
       {"replace nothing",
-       [&] { return RaisesWith<ENot_Supported_Err>([&] { root->ReplaceChild(stranger, nullptr); }, "Node not specified."); }},
+       [&] {
+         return RaisesWith<ENot_Supported_Err>([&] { root->ReplaceChild(stranger, nullptr); }, "Node not specified.");
+       }},
       {"remove nothing",
        [&] { return RaisesWith<ENot_Supported_Err>([&] { root->RemoveChild(nullptr); }, "Node not specified."); }},
       {"nothing appended to a comment passes the type check",
@@ -1756,21 +1762,43 @@ TEST_F(DomNodes, CheckOrderChildSetsAndReadOnlyReplacements) {
       {"replace a node that is no child by itself",
        [&] { return RaisesWith<ENot_Found_Err>([&] { root->ReplaceChild(stranger, stranger); }, "Node not found."); }},
       {"a fragment with a text into a document: checked before anything moves",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->AppendChild(fragment); }, typeText("TDomText", "TDomDocument")); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { doc->AppendChild(fragment); },
+                                                   typeText("TDomText", "TDomDocument"));
+       }},
       {"the same fragment inserted",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->InsertBefore(fragment, nullptr); }, typeText("TDomText", "TDomDocument")); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { doc->InsertBefore(fragment, nullptr); },
+                                                   typeText("TDomText", "TDomDocument"));
+       }},
       {"the same fragment in a child's place",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->ReplaceChild(fragment, root); }, typeText("TDomText", "TDomDocument")); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { doc->ReplaceChild(fragment, root); },
+                                                   typeText("TDomText", "TDomDocument"));
+       }},
       {"a fragment inserted before itself",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { root->InsertBefore(plainFragment, plainFragment); }, hierarchy); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { root->InsertBefore(plainFragment, plainFragment); },
+                                                   hierarchy);
+       }},
       {"a fragment in the place of a node that is no child",
-       [&] { return RaisesWith<ENot_Found_Err>([&] { root->ReplaceChild(plainFragment, stranger); }, "Node not found."); }},
+       [&] {
+         return RaisesWith<ENot_Found_Err>([&] { root->ReplaceChild(plainFragment, stranger); }, "Node not found.");
+       }},
       {"a fragment of another document",
-       [&] { return RaisesWith<EWrong_Document_Err>([&] { root->ReplaceChild(foreignFragment, child); }, "Wrong document."); }},
+       [&] {
+         return RaisesWith<EWrong_Document_Err>([&] { root->ReplaceChild(foreignFragment, child); }, "Wrong document.");
+       }},
       {"text into an attribute",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { attr->AppendChild(Text(u"t")); }, typeText("TDomText", "TDomAttr")); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { attr->AppendChild(Text(u"t")); },
+                                                   typeText("TDomText", "TDomAttr"));
+       }},
       {"element into a comment",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { comment->AppendChild(El(u"e")); }, typeText("TDomElement", "TDomComment")); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { comment->AppendChild(El(u"e")); },
+                                                   typeText("TDomElement", "TDomComment"));
+       }},
       {"element into a processing instruction",
        [&] {
          return RaisesWith<EHierarchy_Request_Err>([&] { pi->AppendChild(El(u"e")); },
@@ -1778,21 +1806,40 @@ TEST_F(DomNodes, CheckOrderChildSetsAndReadOnlyReplacements) {
        }},
       {"attribute into a fragment",
        [&] {
-         return RaisesWith<EHierarchy_Request_Err>([&] { plainFragment->AppendChild(TDomAttr::Create(doc, u"b", true)); },
-                                                   typeText("TDomAttr", "TDomDocumentFragment"));
+         return RaisesWith<EHierarchy_Request_Err>(
+             [&] { plainFragment->AppendChild(TDomAttr::Create(doc, u"b", true)); },
+             typeText("TDomAttr", "TDomDocumentFragment"));
        }},
       {"text into a document",
-       [&] { return RaisesWith<EHierarchy_Request_Err>([&] { doc->AppendChild(Text(u"t")); }, typeText("TDomText", "TDomDocument")); }},
+       [&] {
+         return RaisesWith<EHierarchy_Request_Err>([&] { doc->AppendChild(Text(u"t")); },
+                                                   typeText("TDomText", "TDomDocument"));
+       }},
       {"a read-only parent refuses a replacement by the same child before anything else",
-       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->ReplaceChild(inside, inside); }, "No modification allowed."); }},
+       [&] {
+         return RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->ReplaceChild(inside, inside); },
+                                                         "No modification allowed.");
+       }},
       {"a read-only parent refuses an insertion",
-       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->InsertBefore(El(u"e"), inside); }, "No modification allowed."); }},
+       [&] {
+         return RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->InsertBefore(El(u"e"), inside); },
+                                                         "No modification allowed.");
+       }},
       {"a node of a read-only parent does not move into a replacement",
-       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { root->ReplaceChild(inside, child); }, "No modification allowed."); }},
+       [&] {
+         return RaisesWith<ENo_Modification_Allowed_Err>([&] { root->ReplaceChild(inside, child); },
+                                                         "No modification allowed.");
+       }},
       {"nor before another node",
-       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { root->InsertBefore(inside, child); }, "No modification allowed."); }},
+       [&] {
+         return RaisesWith<ENo_Modification_Allowed_Err>([&] { root->InsertBefore(inside, child); },
+                                                         "No modification allowed.");
+       }},
       {"a read-only node refuses a prefix",
-       [&] { return RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->SetPrefix(u"p"); }, "No modification allowed error."); }},
+       [&] {
+         return RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->SetPrefix(u"p"); },
+                                                         "No modification allowed error.");
+       }},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(c.check()) << c.what;
@@ -1842,8 +1889,12 @@ TEST_F(DomNodes, AFragmentReplacingAChildTellsItsMoves) {
 TEST_F(DomNodes, UserDataEntriesTakeTheirNewHandler) {
   Data d1, d2, d3;
   std::vector<String> calls;
-  auto first = [&](TDomOperationType, const String& key, TObject*, TDomNode*, TDomNode*) { calls.push_back(u"first " + key); };
-  auto second = [&](TDomOperationType, const String& key, TObject*, TDomNode*, TDomNode*) { calls.push_back(u"second " + key); };
+  auto first = [&](TDomOperationType, const String& key, TObject*, TDomNode*, TDomNode*) {
+    calls.push_back(u"first " + key);
+  };
+  auto second = [&](TDomOperationType, const String& key, TObject*, TDomNode*, TDomNode*) {
+    calls.push_back(u"second " + key);
+  };
   TDomElement* e = El(u"e");
   e->SetUserData(u"a", &d1, first);
   e->SetUserData(u"a", &d2, nullptr);

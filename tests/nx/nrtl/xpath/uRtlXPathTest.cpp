@@ -255,9 +255,10 @@ std::string StepAxes(TDomXPathSyntaxNode* n) {
       std::string r = x->Left() ? (x->Left()->Kind() == xkAbsoluteLocationPath ? "/" : "filter") : "";
       for (TDomXPathSyntaxNode* st = x->Right(); st; st = st->Right()) {
         TDomXPathSyntaxNode* axis = st->Left();
-        static const char* const names[] = {"ancestor", "ancestor-or-self", "attribute", "child", "descendant",
-                                            "descendant-or-self", "following", "following-sibling", "namespace",
-                                            "parent", "preceding", "preceding-sibling", "self"};
+        static const char* const names[] = {
+            "ancestor",  "ancestor-or-self",  "attribute", "child",  "descendant", "descendant-or-self",
+            "following", "following-sibling", "namespace", "parent", "preceding",  "preceding-sibling",
+            "self"};
         r += (r.empty() || r == "/" ? "" : " ") + std::string(names[axis->Kind() - xkAxisAncestor]);
         int preds = 0;
         for (TDomXPathSyntaxNode* p = axis->Right(); p; p = p->Right()) ++preds;
@@ -356,8 +357,7 @@ TEST(XPathParser, ContextNodeKindsBeforeThePreparedTree) {
   TXPathDoc d("<r xmlns:p='urn:p' a='1'><?pi d?><!--k-->t</r>");
   TDomElement* r = d.doc->DocumentElement();
   TDomNode* refused[] = {TDomCDATASection::Create(d.doc), TDomEntityReference::Create(d.doc, u"e"),
-                         TDomDocumentFragment::Create(d.doc),
-                         TDomDocumentTypeDecl::Create(d.doc, u"r", u"", u"", u"")};
+                         TDomDocumentFragment::Create(d.doc), TDomDocumentTypeDecl::Create(d.doc, u"r", u"", u"", u"")};
   for (TDomNode* n : refused) {
     for (bool prepared : {true, false}) {
       TXPathExpression x(nullptr);

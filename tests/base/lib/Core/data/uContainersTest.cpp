@@ -375,8 +375,8 @@ namespace {
 int32_t RefsOf(const INxSerializablePtr& AValue) { return dynamic_cast<TInterfacedObject*>(AValue.get())->RefCount(); }
 
 // The serialisable map holds one reference per stored value: an Add of a present key
-// takes none and answers the count (the inner list's answer while unsorted), a replacement drops the old value's and takes the new one's, a removal
-// hands its reference to the caller, and clearing or freeing the map drops them all.
+// takes none and answers the count (the inner list's answer while unsorted), a replacement drops the old value's and
+// takes the new one's, a removal hands its reference to the caller, and clearing or freeing the map drops them all.
 // Keys match without regard to case beyond ASCII; indexes outside the entries are
 // the string list's errors.
 TEST(SerializableMaps, SerializableMapReferencesKeysAndIndexes) {
@@ -416,12 +416,9 @@ TEST(SerializableMaps, SerializableMapReferencesKeysAndIndexes) {
       const char* what;
       std::function<void()> call;
     } bad[] = {
-        {"get past the end", [&] { map->GetItem(1); }},
-        {"get before the start", [&] { map->GetItem(-1); }},
-        {"set past the end", [&] { map->SetItem(5, v3); }},
-        {"remove past the end", [&] { map->Remove(1); }},
-        {"key past the end", [&] { map->GetKey(INT_MAX); }},
-        {"key before the start", [&] { map->GetKey(INT_MIN); }},
+        {"get past the end", [&] { map->GetItem(1); }},      {"get before the start", [&] { map->GetItem(-1); }},
+        {"set past the end", [&] { map->SetItem(5, v3); }},  {"remove past the end", [&] { map->Remove(1); }},
+        {"key past the end", [&] { map->GetKey(INT_MAX); }}, {"key before the start", [&] { map->GetKey(INT_MIN); }},
     };
     for (const auto& b : bad) EXPECT_THROW(b.call(), EStringListError) << b.what;
     EXPECT_EQ(map->GetCount(), 1);

@@ -435,12 +435,9 @@ TEST(BuildInfo, HotfixSectionNamesValuesAndTheLog) {
     const char* file;
     Integer hotfix;
   } rows[] = {
-      {"[servicepack]\nversion=7\n", 7},
-      {"[ServicePack]\nVERSION = 12 \n", 12},
-      {"[SERVICEPACK]\nVersion=x\n", 0},
-      {"[SERVICEPACK]\nVersion=3\n[SERVICEPACK]\nVersion=4\n", 3},
-      {"[OTHER]\nVersion=5\n", 0},
-      {"Version=5\n", 0},
+      {"[servicepack]\nversion=7\n", 7},   {"[ServicePack]\nVERSION = 12 \n", 12},
+      {"[SERVICEPACK]\nVersion=x\n", 0},   {"[SERVICEPACK]\nVersion=3\n[SERVICEPACK]\nVersion=4\n", 3},
+      {"[OTHER]\nVersion=5\n", 0},         {"Version=5\n", 0},
       {"[SERVICEPACK]\nVersion=-1\n", -1},
   };
   for (const auto& r : rows) {
@@ -457,8 +454,9 @@ TEST(BuildInfo, HotfixSectionNamesValuesAndTheLog) {
   }
 
   box.Write("ServicePack.ver", "[SERVICEPACK]\nVersion=9\n");
-  box.Write("ULVEX.CFG", "[Client]\n[Server]\n[Log.AppContextExtension]\nEnabled=1\nLevel=6\n"
-                         "Target=memory\nCanFormatText=0\nLineFormat=%1:s\n");
+  box.Write("ULVEX.CFG",
+            "[Client]\n[Server]\n[Log.AppContextExtension]\nEnabled=1\nLevel=6\n"
+            "Target=memory\nCanFormatText=0\nLineFormat=%1:s\n");
   ReadLogsConfiguration(String());
   MonitorList()->Remove();
   IntfCast<INxCfgSectionACe>(info)->Reload();

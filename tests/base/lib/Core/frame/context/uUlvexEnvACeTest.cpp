@@ -219,7 +219,7 @@ TEST_F(UlvexEnvTest, SystemUserWageDeveloperAndSecretOleFlags) {
     bool expected;
   };
   const Row rows[] = {
-      {u"1", nullptr, true}, {u"1", "0", false}, {u"0", "yes", true}, {u"0", "1", true},
+      {u"1", nullptr, true},   {u"1", "0", false},      {u"0", "yes", true},       {u"0", "1", true},
       {u" 1", nullptr, false}, {u"01", nullptr, false}, {nullptr, nullptr, false}, {nullptr, "0", false},
   };
   StoreRegistry(u"Development", u"0");
@@ -280,7 +280,8 @@ TEST_F(UlvexEnvTest, AFlagThatCannotBeStoredNamesItsValue) {
   for (const auto& r : rows) {
     EXPECT_EQ(StringToUtf8(nx_test::MessageOf<ENxUlvexEnvACe>(r.set)),
               std::string("Nepodarilo sa uložiť hodnotu do registrov windows (HKEY_CURRENT_USER/"
-                          "\\Software\\Wexo Software\\Ulvex/") + r.value + ")");
+                          "\\Software\\Wexo Software\\Ulvex/") +
+                  r.value + ")");
   }
   EXPECT_FALSE(env_->GetIsDeveloper());
   EXPECT_FALSE(env_->GetIsSecretOle());
@@ -300,9 +301,9 @@ TEST_F(UlvexEnvTest, ExistingFilesAndAnEmptyLocalFolder) {
     std::string path;
     bool exists;
   } rows[] = {
-      {(root / "data" / "f.txt").string(), true}, {(root / "link").string(), true},
-      {(root / "dangling").string(), false},      {(root / "data").string(), false},
-      {(root / "dirlink").string(), false},       {"", false},
+      {(root / "data" / "f.txt").string(), true},   {(root / "link").string(), true},
+      {(root / "dangling").string(), false},        {(root / "data").string(), false},
+      {(root / "dirlink").string(), false},         {"", false},
       {(root / "data" / "f.txt/").string(), false},
   };
   for (const auto& r : rows) EXPECT_EQ(env_->Exists(Utf8ToString(r.path)), r.exists) << r.path;
