@@ -174,11 +174,14 @@ int32_t TComObject::ObjRelease() {
 
 HRESULT TComObject::InterfaceSupportsErrorInfo(const TGUID& AIID) {
   void* obj = nullptr;
-  if (ObjQueryInterface(AIID, &obj) == S_OK && obj) {
-    static_cast<IInterface*>(obj)->_Release();
-    return S_OK;
-  }
-  return S_FALSE;
+  if (ObjQueryInterface(AIID, &obj) != S_OK || !obj) return S_FALSE;
+  // The pointer is one of the interface asked for, a type not known here: the reference
+  // the query took goes back through the object, on the road that took it.
+  if (obj == static_cast<void*>(&fInner))
+    ObjRelease();
+  else
+    _Release();
+  return S_OK;
 }
 
 HRESULT TComObject::SafeCallException(std::exception_ptr AException, const void* AExceptAddr) {

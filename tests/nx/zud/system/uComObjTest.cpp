@@ -148,6 +148,14 @@ TEST_F(ComObjTest, AnAggregatedObjectCountsOnItsController) {
   TIntfPtr<IGreeter> greeter = Supports<IGreeter>(inner);
   ASSERT_TRUE(greeter);
   EXPECT_EQ(controller->RefCount(), outerCount + 1);
+  // Asked about error information, it answers without keeping a reference anywhere.
+  auto* com = dynamic_cast<TComObject*>(Supports<INxInstance>(inner)->GetInstance());
+  ASSERT_NE(com, nullptr);
+  const int32_t innerCount = com->RefCount();
+  for (const TGUID& implemented : {IGreeter::IID, IInterface::IID})
+    EXPECT_EQ(com->InterfaceSupportsErrorInfo(implemented), S_OK);
+  EXPECT_EQ(controller->RefCount(), outerCount + 1);
+  EXPECT_EQ(com->RefCount(), innerCount);
   greeter = nullptr;
   inner = nullptr;  // the inner object goes with its own count
   EXPECT_EQ(server_.fObjects, 0);
@@ -322,6 +330,92 @@ TEST_F(ComObjTest, TheGuardedReleaseDestroysOnce) {
   for (const char* name : {"TNxCOMObject", "TGreeter ", "TGreete", "", "TGREETER"})
     EXPECT_FALSE(greeter->FastClassNameIs(name)) << name;
   EXPECT_TRUE(greeter->FastClassNameIs("TGreeter"));
+}
+
+std::atomic<int> gFailingLiving{0};
+class TFailingInit : public TComObject {
+ public:
+  TFailingInit() { ++gFailingLiving; }
+  ~TFailingInit() override { --gFailingLiving; }
+  void Initialize() override { throw EInvalidOperation(u"no start"); }
+};
+
+// A class whose start fails: the factory reports E_UNEXPECTED, hands out nothing and
+// the half-made object gives its server count back.
+TEST_F(ComObjTest, AFailingStartIsAnUnexpectedResult) {
+  TComObjectFactory failing(&server_, ComClassOf<TFailingInit>(), TGUID::Parse("{77777777-2222-3333-4444-555555555555}"),
+                            u"Failing", u"", ciInternal, tmSingle);
+  void* obj = reinterpret_cast<void*>(1);
+  EXPECT_EQ(failing.CreateInstance(nullptr, IInterface::IID, &obj), E_UNEXPECTED);
+  EXPECT_EQ(obj, nullptr);
+  EXPECT_EQ(gFailingLiving, 0);
+  EXPECT_EQ(server_.fObjects, 0);
+}
+
+// Locks keep the server alive like objects; error information support is answered per
+// interface; the Error overloads and a handler that leaves the failure unhandled.
+TEST_F(ComObjTest, LocksErrorSupportAndErrorInformation) {
+  EXPECT_EQ(factory_.LockServer(true), S_OK);
+  EXPECT_EQ(server_.fObjects, 1);
+  EXPECT_EQ(factory_.LockServer(false), S_OK);
+  EXPECT_EQ(server_.fObjects, 0);
+
+  TIntfPtr<IInterface> obj = CreateComObject(kGreeterClass);
+  auto* com = dynamic_cast<TComObject*>(Supports<INxInstance>(obj)->GetInstance());
+  ASSERT_NE(com, nullptr);
+  const int32_t count = com->RefCount();
+  for (const TGUID& implemented : {IGreeter::IID, INxCOMObject::IID, ISupportErrorInfo::IID, IInterface::IID})
+    EXPECT_EQ(com->InterfaceSupportsErrorInfo(implemented), S_OK);
+  EXPECT_EQ(com->InterfaceSupportsErrorInfo(TGUID::Parse("{11111111-2222-3333-4444-555555555555}")), S_FALSE);
+  EXPECT_EQ(com->RefCount(), count);  // the answer takes no reference
+
+  const TGUID iid = TGUID::Parse("{88888888-2222-3333-4444-555555555555}");
+  struct Row {
+    HRESULT result;
+    const char16_t* source;
+    const char16_t* helpFile;
+    Integer helpContext;
+  };
+  auto expectInfo = [&](const Row& r, HRESULT got) {
+    EXPECT_EQ(uint32_t(got), uint32_t(r.result));
+    TOleErrorInfo info;
+    ASSERT_TRUE(GetOleErrorInfo(info));
+    EXPECT_EQ(info.IID, iid);
+    EXPECT_EQ(info.Description, u"msg");
+    EXPECT_EQ(info.Source, r.source);
+    EXPECT_EQ(info.HelpFile, r.helpFile);
+    EXPECT_EQ(info.HelpContext, r.helpContext);
+  };
+  expectInfo({HRESULT(0x80041111u), u"TarvoBanka.Greeter", u"help.chm", 0},
+             com->Error(u"msg", iid, HRESULT(0x80041111u)));
+  expectInfo({E_UNEXPECTED, u"TarvoBanka.Greeter", u"help.chm", 0}, com->Error(u"msg", iid, 0));
+  expectInfo({HRESULT(0x80041112u), u"", u"f.hlp", 12}, TComObject::Error(u"msg", 12, u"f.hlp", iid, HRESULT(0x80041112u)));
+
+  // Help contexts of failures: the exception's own, -1 for a raised object that is none.
+  EXPECT_EQ(com->SafeCallException(std::make_exception_ptr(EOleSysError(u"x", E_FAIL, 7)), nullptr), E_FAIL);
+  TOleErrorInfo info;
+  ASSERT_TRUE(GetOleErrorInfo(info));
+  EXPECT_EQ(info.HelpContext, 7);
+  EXPECT_EQ(com->SafeCallException(std::make_exception_ptr(42), nullptr), E_UNEXPECTED);
+  ASSERT_TRUE(GetOleErrorInfo(info));
+  EXPECT_EQ(info.HelpContext, -1);
+
+  class TPassingHandler : public TInterfaced<TInterfacedObject, IServerExceptionHandler> {
+   public:
+    void OnException(const String&, const String& AExceptionClass, const String& AErrorMessage, const void*,
+                     const String&, const String&, Integer& AHandled, HRESULT& AResult) override {
+      fSeen = AExceptionClass + u"|" + AErrorMessage + u"|" + IntToStr(AHandled) + u"|" + IntToStr(AResult);
+      AResult = E_FAIL;  // not handled: the result does not count
+    }
+    String fSeen;
+  };
+  auto* handler = new TPassingHandler;
+  com->SetServerExceptionHandler(TIntfPtr<IServerExceptionHandler>(handler));
+  EXPECT_EQ(com->SafeCallException(std::make_exception_ptr(EAbort(u"stop")), nullptr), E_ABORT_SAFECALL);
+  EXPECT_EQ(handler->fSeen, u"EAbort|stop|0|0");
+  ASSERT_TRUE(GetOleErrorInfo(info));
+  EXPECT_EQ(info.Description, u"stop");
+  com->SetServerExceptionHandler(nullptr);
 }
 
 }  // namespace
