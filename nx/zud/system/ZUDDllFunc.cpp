@@ -13,8 +13,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 std::mutex gLoadErrorLock;
@@ -25,10 +28,19 @@ void SetLoadError(String AText) {
   gLoadError = std::move(AText);
 }
 
-// Some system texts carry "%1" where the file name belongs; the first one gets it.
+// Some system texts carry "%1" where the file name belongs; the first one gets it. A
+// "%1" inside the file name that the text already names is part of the name, not a
+// placeholder: it stays as it is.
 String PutFileName(String AText, const String& AFileName) {
-  const size_t at = AText.find(u"%1");
-  if (at != String::npos) AText.replace(at, 2, AFileName);
+  std::vector<std::pair<size_t, size_t>> names;  // where the text names the file
+  if (!AFileName.empty())
+    for (size_t n = AText.find(AFileName); n != String::npos; n = AText.find(AFileName, n + AFileName.size()))
+      names.emplace_back(n, n + AFileName.size());
+  for (size_t at = AText.find(u"%1"); at != String::npos; at = AText.find(u"%1", at + 1)) {
+    const bool inName =
+        std::any_of(names.begin(), names.end(), [at](const auto& r) { return at < r.second && at + 2 > r.first; });
+    if (!inName) return AText.replace(at, 2, AFileName);
+  }
   return AText;
 }
 // The attributes of one entry (links not followed); -1 when it cannot be read.

@@ -93,6 +93,32 @@ TEST(NALJclUtils, EnvironmentVariables) {
   EXPECT_EQ(value, u"");
 }
 
+// Placeholders in the file name are text: the name stands once and whole in the failure
+// text, which ends with the error number right after the message.
+TEST(ZUDDllFunc, PlaceholdersInTheNameAreNoFormat) {
+  nx_test::TTempFolder folder{"zuddllfmt"};
+  std::ofstream(folder.File("b%1.so")) << "text\n";
+  const struct {
+    std::string name;
+    int code;
+  } cases[] = {{"a%1b.so", ENOENT},          {"%s%d%.8x%n.so", ENOENT}, {"%0:s(err.code %1:d).so", ENOENT},
+               {"100%.so", ENOENT},          {"b%1.so", ENOEXEC}};
+  for (const auto& c : cases) {
+    const std::string file = folder.File(c.name);
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ZUDDllFunc::LoadLibrary(DllU(file)), nullptr);
+    const std::string text = A(ZUDDllFunc::GetLoadErrorString());
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    const std::string where = A(folder.Path());
+    size_t times = 0;
+    for (size_t at = text.find(where); at != std::string::npos; at = text.find(where, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << text;
+    const std::string tail = "(err.code " + std::to_string(c.code) + ")";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  }
+}
+
 }  // namespace
 
 namespace zud_dll_func_file_list {
