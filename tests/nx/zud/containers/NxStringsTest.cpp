@@ -1466,6 +1466,38 @@ TEST(NxStrings, RandomWalksUnderChangesAgainstThePositionRule) {
   }
 }
 
+// Each pair carries the data value of its own item after the items were exchanged, moved
+// and sorted (the list resolves the item's data index), in the order of each step; a
+// pair outlives its item and its list with its data value.
+TYPED_TEST(NxStringsTyped, PairsCarryTheDataOfTheirItemAfterRearranging) {
+  auto V = [](int n) { return TestFixture::V(n); };
+  auto l = this->NewList();
+  for (int i = 0; i < 5; ++i) l->AddData(String(1, char16_t(u'e' - i)), V(i));  // e d c b a
+  l->Exchange(0, 4);  // a d c b e
+  l->Move(1, 3);      // a c b d e
+  auto walk = [&] {
+    std::vector<std::pair<String, TypeParam>> seen;
+    for (auto p : *l) seen.emplace_back(p->GetStr(), p->GetData());
+    return seen;
+  };
+  using Items = std::vector<std::pair<String, TypeParam>>;
+  EXPECT_EQ(walk(), (Items{{u"a", V(4)}, {u"c", V(2)}, {u"b", V(3)}, {u"d", V(1)}, {u"e", V(0)}}));
+  auto e = l->GetEnumerator();
+  ASSERT_TRUE(e->MoveNext());
+  ASSERT_TRUE(e->MoveNext());
+  l->Sort();  // a b c d e: the walk goes on in the new order
+  ASSERT_TRUE(e->MoveNext());
+  auto pair = e->GetCurrent();
+  EXPECT_EQ(pair->GetStr(), u"c");
+  EXPECT_EQ(pair->GetData(), V(2));
+  EXPECT_EQ(walk(), (Items{{u"a", V(4)}, {u"b", V(3)}, {u"c", V(2)}, {u"d", V(1)}, {u"e", V(0)}}));
+  e = nullptr;
+  l->Delete(2);
+  l = nullptr;
+  EXPECT_EQ(pair->GetStr(), u"c");
+  EXPECT_EQ(pair->GetData(), V(2));
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include "tests/PinnedClock.h"
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <thread>
 
@@ -402,6 +403,80 @@ TEST_F(CFxDateTimeTest, TextsByTheThreadSettings) {
   EXPECT_FALSE(CFxDateTime::TryStrToDateTime(u"2024-05-15", out));
   EXPECT_EQ(CFxDateTime::StrToDateTimeDef(u"x", 3), 3);
   EXPECT_THROW(CFxDateTime::StrToDateTime(u"x"), EConvertError);
+}
+
+// Rules the Slovak settings and the other tables do not reach:
+// - the order comes from the cached short date format (the first of D, E, Y or M in any
+//   case, an era letter passed over); a short date format that begins with an era
+//   (lower-case g) lets the scan skip to the first digit;
+// - ISO texts are read field by field from fixed places: the zone only in the time part,
+//   an offset of hours alone, a lower-case t that splits nothing, extreme offsets;
+// - a duration's precision below 0 counts as 0 (the seconds rounded, ties to even), and
+//   hours beyond a 32-bit number are written whole.
+TEST_F(CFxDateTimeTest, SettingsOrderEraIsoPlacesAndDurationLimits) {
+  {
+    struct Case {
+      const char16_t* shortDate;
+      const char16_t* format;
+      const char16_t* mask;
+    } cases[] = {
+        {u"gg yyyy.M.d", u"YYYY.MM.DD", u"!9999/99/99;1;_"},  // the era letter decides nothing
+        {u"--", u"DD-MM-YYYY", u"!99/99/9999;1;_"},  // none of the letters
+    };
+    for (const Case& c : cases) {
+      std::thread([&] {
+        TFormatSettings fs = SlovakLocaleFormatSettings();
+        fs.ShortDateFormat = c.shortDate;
+        SetThreadLocaleFormatSettings(fs);
+        EXPECT_EQ(CFxDateTime::DefDateFormat(), c.format) << StringToUtf8(c.shortDate);
+        EXPECT_EQ(CFxDateTime::DefDateMask(u'_'), c.mask) << StringToUtf8(c.shortDate);
+      }).join();
+    }
+    std::thread([] {
+      TFormatSettings fs = SlovakLocaleFormatSettings();
+      fs.ShortDateFormat = u"gg d.M.yyyy";
+      SetThreadLocaleFormatSettings(fs);
+      TDateTime v = -7;
+      EXPECT_TRUE(CFxDateTime::TryStrToDateFmt(u"DD.MM.YYYY", u"n. l. 1.5.2024", v));
+      EXPECT_EQ(v, EncodeDate(2024, 5, 1));
+    }).join();
+    std::thread([] {
+      TFormatSettings fs = SlovakLocaleFormatSettings();
+      fs.ShortDateFormat = u"GG d.M.yyyy";  // only the lower-case g is an era
+      SetThreadLocaleFormatSettings(fs);
+      TDateTime v = -7;
+      EXPECT_FALSE(CFxDateTime::TryStrToDateFmt(u"DD.MM.YYYY", u"n. l. 1.5.2024", v));
+    }).join();
+  }
+  {
+    struct Case {
+      const char16_t* text;
+      TDateTime local;
+    } cases[] = {
+        {u"2024-05-15T10:00:00+01", At(2024, 5, 15, 11)},           // 09:00 UTC
+        {u"2024-05-15T10:00:00-0230", At(2024, 5, 15, 14, 30)},     // 12:30 UTC
+        {u"2024-05-15T10:00:00.250+00:00", At(2024, 5, 15, 12, 0, 0, 250)},
+        {u"2024-05-15T10:00:00+99:99", At(2024, 5, 11, 7, 21)},     // 100 h 39 min ahead of UTC
+        {u"2024-05-15Z", At(2024, 5, 15)},                           // no time part: local
+        {u"2024-05-15t10:00:00", At(2024, 5, 15)},                   // no T: the date part only
+        {u"2024-05-15T10", At(2024, 5, 15, 10)},
+        {u"2024-05-15T1020", At(2024, 5, 15, 10, 20)},
+        {u"20240515", At(2024, 5, 15)},
+    };
+    for (const auto& c : cases) {
+      TDateTime v = -7;
+      EXPECT_NO_THROW(v = CFxDateTime::ISO8601ToDateTime(c.text)) << StringToUtf8(c.text);
+      EXPECT_EQ(Text(v), Text(c.local)) << StringToUtf8(c.text);
+    }
+    for (const char16_t* bad : {u"2024-05-15T10:00:00+xx", u"12345678", u"00000000", u"2024-5-15"}) {
+      EXPECT_THROW(CFxDateTime::ISO8601ToDateTime(bad), EConvertError) << StringToUtf8(bad);
+      EXPECT_FALSE(CFxDateTime::IsISO8601DateTime(bad)) << StringToUtf8(bad);
+    }
+  }
+  EXPECT_EQ(CFxDateTime::FormatDurationInS(2.5, -1, false), u"0:00:02");
+  EXPECT_EQ(CFxDateTime::FormatDurationInS(3.7, INT32_MIN, true), u"00:00:04");
+  EXPECT_EQ(CFxDateTime::FormatDurationInS(3.25, INT32_MAX, false), u"0:00:03,2500");
+  EXPECT_EQ(CFxDateTime::FormatDurationInS(1e13, 0, false), u"2777777777:46:40");  // hours past 2^31
 }
 
 }  // namespace

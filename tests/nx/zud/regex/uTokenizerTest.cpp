@@ -374,4 +374,28 @@ TEST(TNxTokenizer, LongChainIsReleased) {
   t = nullptr;
 }
 
+// After a rewritten empty text the reading goes on behind the text it stood for: the
+// next token is linked after the current one, and the position counts only stored texts.
+TEST(TNxTokenizer, ReadingGoesOnBehindAnEmptyRewrite) {
+  const std::vector<TRuleRow> empties = {
+      {ttBlank, u"[ ]+", [](const String&) { return String(); }},
+      {ttWord, u"\\w+", nullptr},
+  };
+  auto t = NewTokenizer(u"ab  cd e", empties);
+  EXPECT_THROW(t->Next(), EEmptyValue);
+  EXPECT_EQ(t->GetCurrent()->GetValue(), u"ab");
+  EXPECT_EQ(t->GetPosition(), 1);
+  t->Next();
+  EXPECT_EQ(t->GetCurrent()->GetValue(), u"cd");
+  EXPECT_EQ(t->GetPosition(), 3);
+  EXPECT_THROW(t->Next(), EEmptyValue);
+  t->Next();
+  EXPECT_EQ(t->GetCurrent()->GetValue(), u"e");
+  t->Next();
+  EXPECT_TRUE(t->Eof());
+  EXPECT_EQ(t->GetPosition(), 6);
+  t->First();
+  EXPECT_EQ(ReadAll(t.get()), (std::vector<TTok>{{ttWord, u"ab", 1}, {ttWord, u"cd", 3}, {ttWord, u"e", 5}}));
+}
+
 }  // namespace

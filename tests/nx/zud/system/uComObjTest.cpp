@@ -340,21 +340,19 @@ class TFailingInit : public TComObject {
   void Initialize() override { throw EInvalidOperation(u"no start"); }
 };
 
-// A class whose start fails: the factory reports E_UNEXPECTED, hands out nothing and
-// the half-made object gives its server count back.
-TEST_F(ComObjTest, AFailingStartIsAnUnexpectedResult) {
+// A class whose start fails: the factory reports E_UNEXPECTED, hands out nothing and the
+// half-made object gives its server count back. Locks keep the server alive like
+// objects; error information support is answered per interface; the Error overloads and
+// a handler that leaves the failure unhandled.
+TEST_F(ComObjTest, FailedStartsLocksErrorSupportAndErrorInformation) {
   TComObjectFactory failing(&server_, ComClassOf<TFailingInit>(), TGUID::Parse("{77777777-2222-3333-4444-555555555555}"),
                             u"Failing", u"", ciInternal, tmSingle);
-  void* obj = reinterpret_cast<void*>(1);
-  EXPECT_EQ(failing.CreateInstance(nullptr, IInterface::IID, &obj), E_UNEXPECTED);
-  EXPECT_EQ(obj, nullptr);
+  void* none = reinterpret_cast<void*>(1);
+  EXPECT_EQ(failing.CreateInstance(nullptr, IInterface::IID, &none), E_UNEXPECTED);
+  EXPECT_EQ(none, nullptr);
   EXPECT_EQ(gFailingLiving, 0);
   EXPECT_EQ(server_.fObjects, 0);
-}
 
-// Locks keep the server alive like objects; error information support is answered per
-// interface; the Error overloads and a handler that leaves the failure unhandled.
-TEST_F(ComObjTest, LocksErrorSupportAndErrorInformation) {
   EXPECT_EQ(factory_.LockServer(true), S_OK);
   EXPECT_EQ(server_.fObjects, 1);
   EXPECT_EQ(factory_.LockServer(false), S_OK);

@@ -224,4 +224,76 @@ TEST(RefCountHelpers, CountedAndUncounted) {
   EXPECT_EQ(TNxRefCountImplementation::QueryInterface<ISelfRefThing>(own, IInterface::IID, nullptr), E_NOINTERFACE);
 }
 
+class TBoomCom : public TNxCOMObject {
+ public:
+  void BeforeDestruction() override {
+    if (fFail) {
+      fFail = false;
+      throw EInvalidOperation(u"com boom");
+    }
+  }
+  bool fFail = true;
+};
+
+class TProbeServer : public TComServerObject {
+ public:
+  void AdjustObjectCount(bool) override {}
+  Integer AdjustFactoryCount(bool) override { return 1; }
+  String HelpFilePath() override { return String(); }
+  String ServerModulePath() override { return String(); }
+  String ServerKeyName() override { return String(); }
+  String ServerProgName() override { return u"P"; }
+  bool RegisterSuspended() override { return false; }
+};
+
+// A second context replaces the first without a disconnection; a release past zero
+// (one the count never had) frees nothing and answers the count; the helper's count
+// answers the new count on both sides; the COM object's release is guarded the same way
+// (the failure is reported and raised again, and releases after it answer 0).
+TEST(NRLInterfacedObject, ReconnectOverReleaseHelperCountsAndTheCOMGuard) {
+  std::vector<std::string> events;
+  auto* first = NxCreate<TCtx>();
+  auto* second = NxCreate<TCtx>();
+  TIntfPtr<INxApplicationContext> ctx1(first), ctx2(second);
+  TIntfPtr<INxAppContext2> obj = NxCreate<TConnected>(&events);
+  obj->ConnectToAppContext(ctx1);
+  obj->ConnectToAppContext(ctx2);
+  EXPECT_EQ(events, (std::vector<std::string>{"connected ctx", "connected ctx"}));
+  EXPECT_EQ(first->RefCount(), 1);
+  EXPECT_EQ(second->RefCount(), 2);
+  EXPECT_EQ(Supports<INxAppContext>(obj)->GetAppContext(), ctx2);
+  obj = nullptr;
+
+  gLog.clear();
+  auto* loose = NxCreate<TSelfRef>();
+  EXPECT_EQ(loose->_Release(), -1);
+  EXPECT_TRUE(gLog.empty());
+  EXPECT_FALSE(loose->Destroying());
+  TObject::Free(loose);
+
+  gLog.clear();
+  auto* own = NxCreate<TOwnCount>();
+  EXPECT_EQ(own->_AddRef(), 1);
+  EXPECT_EQ(own->_AddRef(), 2);
+  EXPECT_EQ(own->_Release(), 1);
+  EXPECT_TRUE(gLog.empty());
+  EXPECT_EQ(own->_Release(), 0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"own count freed"}));
+
+  {
+    TProbeServer server;
+    TComObjectFactory factory(&server, ComClassOf<TBoomCom>(), "{9A9A9A9A-2222-3333-4444-555555555555}"_guid, u"Boom",
+                              u"", ciInternal, tmSingle);
+    gDebug.clear();
+    auto prev = SetDebugOutputHook(Capture);
+    TBoomCom* boom = TComObject::Create<TBoomCom>();
+    boom->ObjAddRef();
+    EXPECT_THROW(boom->ObjRelease(), EInvalidOperation);
+    EXPECT_EQ(gDebug, (std::vector<String>{u"Error in TBoomCom.ObjRelease()\r\ncom boom"}));
+    EXPECT_EQ(boom->ObjRelease(), 0);
+    SetDebugOutputHook(prev);
+    TObject::Free(boom);
+  }
+}
+
 }  // namespace

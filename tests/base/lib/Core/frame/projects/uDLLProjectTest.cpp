@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,6 +154,116 @@ TEST_F(DLLProjectTest, FreeingHookLibrariesSkipsItemsWithoutAHandle) {
   EXPECT_EQ(list->GetCount(), 0);
   CFxDllHooks::FreeHookLibraries();
   EXPECT_EQ(list->GetCount(), 0);
+}
+
+std::vector<std::string> gSteps;
+
+// Records the notifications the project sends to its extensions and whether the root
+// context still serves when the extension is disposed.
+class TStepExtension : public TNxProjectExtension {
+ protected:
+  void DoRegisterAplicationContextExtensions(INxProject*, const TIntfPtr<INxApplicationContext>&) override {
+    gSteps.push_back("register");
+  }
+  void DoInitializeAplicationContextExtensions(INxProject*, const TIntfPtr<INxApplicationContext>&) override {
+    gSteps.push_back("initialize");
+  }
+  void DoRunPreparation(INxProject*) override { gSteps.push_back("run preparation"); }
+  void DoCheckActiveCodePage(INxProject*) override { gSteps.push_back("active code page"); }
+  void DoCheckLCIDCodePage(INxProject*) override { gSteps.push_back("lcid code page"); }
+  void DoUpdateConfiguration(INxProject*) override { gSteps.push_back("update configuration"); }
+  void DoCheckSingleVersion(INxProject*) override { gSteps.push_back("single version"); }
+  void DoAfterLogin(INxProject*, bool) override { gSteps.push_back("after login"); }
+  void DoInitializeLifeNotification() override { gSteps.push_back("life"); }
+  void DoStop(INxProject*) override { gSteps.push_back("stop"); }
+  void DoDispose() override {
+    gSteps.push_back(std::string("dispose, root ") + (Supports<INxBuildInfoACe>(RootAppContext()) ? "serves" : "disposed"));
+  }
+};
+
+class TStepProject : public TNxVurSAProject {
+ public:
+  explicit TStepProject(bool AFail) : TNxVurSAProject(&TNxProfilerProject::New), fFail(AFail) {}
+
+ protected:
+  void RegisterProjectExtensions(INxProjectExtensionsInternals* AInternals) override {
+    TNxVurSAProject::RegisterProjectExtensions(AInternals);
+    AInternals->RegisterExtension(TIntfPtr<INxProjectExtension>(NxCreate<TStepExtension>()));
+    if (fFail) throw EInvalidOperation(u"boom");
+  }
+  void BeforeRun() override { gSteps.push_back("before run"); }
+  void ApplyStyle() override {
+    gSteps.push_back("apply style");
+    TNxVurSAProject::ApplyStyle();
+  }
+  void AfterRun() override { gSteps.push_back("after run"); }
+  void DoDispose() override {
+    gSteps.push_back("project dispose");
+    TNxVurSAProject::DoDispose();
+  }
+
+ private:
+  bool fFail;
+};
+
+TNxDLLProject* NewStepProject() { return NxCreate<TStepProject>(false); }
+TNxDLLProject* NewFailingStepProject() { return NxCreate<TStepProject>(true); }
+
+// The attach sends the six start-up notifications in their order and nothing else, with
+// the project's own steps after them; the detach, and the disposal after a failed
+// attach, finalise the root context before the extensions' own clean-up (once through
+// the list, once more as each goes). The DLL application starts and runs without doing
+// anything; every other method says it is not there.
+TEST_F(DLLProjectTest, AttachDetachAndFailedAttachStepsComeInTheirOrder) {
+  EnableProjectLog();
+  gSteps.clear();
+  handler_ = &PreviousHandler;
+  TNxDLLProject::RunApp(&NewStepProject, handler_);
+  ASSERT_TRUE(TNxDLLProject::Project());
+  EXPECT_EQ((std::vector<std::string>{"register", "initialize", "run preparation", "active code page", "lcid code page",
+                                      "update configuration", "before run", "apply style", "after run"}),
+            gSteps);
+  TIntfPtr<INxApplication> app = IntfCast<INxProject>(TNxDLLProject::Project())->GetApplication();
+  gSteps.clear();
+  handler_(0);
+  EXPECT_EQ((std::vector<std::string>{"project dispose", "dispose, root disposed", "dispose, root disposed"}), gSteps);
+
+  AppContextUnitFinalization();  // a fresh root context for the second start
+  AppContextUnitInitialization();
+  gSteps.clear();
+  handler_ = &PreviousHandler;
+  EXPECT_THROW(TNxDLLProject::RunApp(&NewFailingStepProject, handler_), EInvalidOperation);
+  EXPECT_FALSE(TNxDLLProject::Project());
+  EXPECT_EQ((std::vector<std::string>{"project dispose", "dispose, root disposed", "dispose, root disposed"}), gSteps);
+  handler_(0);
+  handler_ = nullptr;
+
+  ASSERT_TRUE(app);
+  app->Initialize();
+  app->Run();
+  const std::vector<std::function<void()>> calls = {
+      [&] { app->GetTitle(); },
+      [&] { app->SetTitle(u"t"); },
+      [&] { app->GetHandle(); },
+      [&] { app->GetMainFormOnTaskBar(); },
+      [&] { app->SetMainFormOnTaskBar(true); },
+      [&] { app->GetTerminated(); },
+      [&] { app->CreateForm(nullptr); },
+      [&] { app->ProcessMessages(); },
+      [&] { app->Terminate(); },
+      [&] { app->GetShowMainForm(); },
+      [&] { app->SetShowMainForm(false); },
+      [&] { app->GetExeName(); },
+      [&] { app->ShowException(nullptr); },
+      [&] { app->GetMainForm(); },
+      [&] { app->CreateHandle(); },
+      [&] { app->GetOnException(); },
+      [&] { app->SetOnException(nullptr); },
+      [&] { app->GetOnMessage(); },
+      [&] { app->SetOnMessage(nullptr); },
+  };
+  for (size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(MessageOf<ENotImplmented>(calls[i]), u"Method not implemented in DLLApplication") << i;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,17 @@ class TRecordingExtension : public TNxProjectExtension {
 };
 
 TIntfPtr<INxProjectExtension> Ext(TRecordingExtension* e) { return TIntfPtr<INxProjectExtension>(e); }
+TIntfPtr<INxProjectExtension> Ext2(TNxProjectExtension* e) { return TIntfPtr<INxProjectExtension>(e); }
+
+class TFailingRegistration : public TRecordingExtension {
+ public:
+  TFailingRegistration() : TRecordingExtension("f") {}
+
+ protected:
+  void DoRegisterAplicationContextExtensions(INxProject*, const TIntfPtr<INxApplicationContext>&) override {
+    throw EInvalidOperation(u"no");
+  }
+};
 
 using nx_test::MessageOf;
 
@@ -131,6 +143,133 @@ TEST_F(ProjectExtensionsTest, NilProjectIsRefusedByTheList) {
   for (size_t i = 0; i < calls.size(); ++i)
     EXPECT_EQ(MessageOf<EProjectException>(calls[i]), u"Project cannot be nil!") << i;
   EXPECT_TRUE(gCalls.empty());
+}
+
+// Records every hook with what it was given.
+class TAllHooks : public TNxProjectExtension {
+ public:
+  explicit TAllHooks(std::string name) : fName(std::move(name)) {}
+
+ protected:
+  void Rec(const std::string& what) { gCalls.push_back(fName + " " + what); }
+  static std::string P(INxProject* p) { return p ? "p" : "nil"; }
+  void DoDispose() override { Rec("DoDispose"); }
+  void DoOnError(INxProject* p, TObject* E, const String& m) override {
+    Rec("DoOnError " + P(p) + (E ? " E " : " - ") + StringToUtf8(m));
+  }
+  void DoOnAbort(INxProject* p) override { Rec("DoOnAbort " + P(p)); }
+  void DoOnUnhandledException(INxProject* p, TObject* E, const String& m) override {
+    Rec("DoOnUnhandledException " + P(p) + (E ? " E " : " - ") + StringToUtf8(m));
+  }
+  void DoRegisterAplicationContextExtensions(INxProject* p, const TIntfPtr<INxApplicationContext>& t) override {
+    Rec("DoRegisterAplicationContextExtensions " + P(p) + (t ? " top" : " nil"));
+  }
+  void DoInitializeAplicationContextExtensions(INxProject* p, const TIntfPtr<INxApplicationContext>& t) override {
+    Rec("DoInitializeAplicationContextExtensions " + P(p) + (t ? " top" : " nil"));
+  }
+  void DoDisconnectedFromServer(INxProject* p, bool& d) override {
+    Rec("DoDisconnectedFromServer " + P(p) + (d ? " true" : " false"));
+    d = !d;
+  }
+  void DoRunPreparation(INxProject* p) override { Rec("DoRunPreparation " + P(p)); }
+  void DoAfterLogin(INxProject* p, bool logged) override { Rec("DoAfterLogin " + P(p) + (logged ? " in" : " out")); }
+  void DoInitializeLifeNotification() override { Rec("DoInitializeLifeNotification"); }
+  void DoFinalizeLifeNotification() override { Rec("DoFinalizeLifeNotification"); }
+  void DoConnectToAppContext(const TIntfPtr<INxApplicationContext>& c) override {
+    Rec(std::string("DoConnectToAppContext ") + (c ? "ctx" : "nil"));
+  }
+  void DoCheckActiveCodePage(INxProject* p) override { Rec("DoCheckActiveCodePage " + P(p)); }
+  void DoCheckLCIDCodePage(INxProject* p) override { Rec("DoCheckLCIDCodePage " + P(p)); }
+  void DoCheckSingleVersion(INxProject* p) override { Rec("DoCheckSingleVersion " + P(p)); }
+  void DoUpdateConfiguration(INxProject* p) override { Rec("DoUpdateConfiguration " + P(p)); }
+  void DoSetNonInteractiveMode(INxProject* p, INxInteractiveACe* a) override {
+    Rec("DoSetNonInteractiveMode " + P(p) + (a ? " ace" : " nil"));
+  }
+  void DoAboutConsoleApplication(INxProject* p) override { Rec("DoAboutConsoleApplication " + P(p)); }
+  void DoAboutFinishConsoleApplication(INxProject* p) override { Rec("DoAboutFinishConsoleApplication " + P(p)); }
+  void DoStop(INxProject* p) override { Rec("DoStop " + P(p)); }
+
+ private:
+  std::string fName;
+};
+
+// An extension checks the project before the top context; connecting it to no context
+// is refused by its own context check; a broadcast that stops at a failure writes no
+// leave line. Every notification of the list reaches its own hook of every extension,
+// in registration order, with the arguments it was given; a variable argument goes from
+// one extension to the next. The two context notifications log around the broadcast,
+// also without extensions.
+TEST_F(ProjectExtensionsTest, ChecksAndEveryNotificationReachingItsOwnHook) {
+  TIntfPtr<INxProjectExtension> a = Ext2(NxCreate<TAllHooks>("a"));
+  EXPECT_EQ(MessageOf<EProjectException>([&] { a->RegisterAplicationContextExtensions(nullptr, nullptr); }),
+            u"Project cannot be nil!");
+  gCalls.clear();
+  EXPECT_EQ(MessageOf<EProjectException>([&] { IntfCast<INxAppContext2>(a)->ConnectToAppContext(nullptr); }),
+            u"Aplikačný kontext nie je k dispozícii!");
+  EXPECT_TRUE(gCalls.empty());
+
+  TIntfPtr<INxProjectExtensions> other = NxCreate<TNxProjectExtensions>();
+  IntfCast<INxAppContext2>(other)->ConnectToAppContext(context_);
+  IntfCast<INxProjectExtensionsInternals>(other)->RegisterExtension(Ext(NxCreate<TFailingRegistration>()));
+  gCalls.clear();
+  EXPECT_THROW(other->RegisterAplicationContextExtensions(project_.get(), context_), EInvalidOperation);
+  EXPECT_EQ((std::vector<std::string>{"log 4 RegisterAplicationContextExtensions"}), gCalls);
+
+  IntfCast<INxAppContext2>(list_)->ConnectToAppContext(context_);
+  {
+    gCalls.clear();
+    list_->RegisterAplicationContextExtensions(project_.get(), context_);
+    list_->InitializeAplicationContextExtensions(project_.get(), context_);
+    EXPECT_EQ((std::vector<std::string>{"log 4 RegisterAplicationContextExtensions", "log 5 ",
+                                        "log 4 InitializeAplicationContextExtensions", "log 5 "}),
+              gCalls);
+  }
+  gCalls.clear();
+  IntfCast<INxProjectExtensionsInternals>(list_)->RegisterExtensions(
+      {Ext2(NxCreate<TAllHooks>("a")), Ext2(NxCreate<TAllHooks>("b"))});
+  EXPECT_EQ((std::vector<std::string>{"a DoConnectToAppContext ctx", "b DoConnectToAppContext ctx"}), gCalls);
+
+  TObject error;
+  INxProject* p = project_.get();
+  const struct {
+    std::function<void()> call;
+    std::string hook;  // what each extension records
+  } rows[] = {
+      {[&] { list_->OnError(p, &error, u"m"); }, "DoOnError p E m"},
+      {[&] { list_->OnAbort(p); }, "DoOnAbort p"},
+      {[&] { list_->OnUnhandledException(p, nullptr, u"u"); }, "DoOnUnhandledException p - u"},
+      {[&] { list_->InitializeLifeNotification(); }, "DoInitializeLifeNotification"},
+      {[&] { list_->FinalizeLifeNotification(); }, "DoFinalizeLifeNotification"},
+      {[&] { list_->RunPreparation(p); }, "DoRunPreparation p"},
+      {[&] { list_->AfterLogin(p, true); }, "DoAfterLogin p in"},
+      {[&] { list_->AfterLogin(p, false); }, "DoAfterLogin p out"},
+      {[&] { list_->CheckActiveCodePage(p); }, "DoCheckActiveCodePage p"},
+      {[&] { list_->CheckLCIDCodePage(p); }, "DoCheckLCIDCodePage p"},
+      {[&] { list_->CheckSingleVersion(p); }, "DoCheckSingleVersion p"},
+      {[&] { list_->UpdateConfiguration(p); }, "DoUpdateConfiguration p"},
+      {[&] { list_->SetNonInteractiveMode(p, nullptr); }, "DoSetNonInteractiveMode p nil"},
+      {[&] { list_->AboutConsoleApplication(p); }, "DoAboutConsoleApplication p"},
+      {[&] { list_->AboutFinishConsoleApplication(p); }, "DoAboutFinishConsoleApplication p"},
+      {[&] { list_->Stop(p); }, "DoStop p"},
+  };
+  for (const auto& r : rows) {
+    gCalls.clear();
+    r.call();
+    EXPECT_EQ((std::vector<std::string>{"a " + r.hook, "b " + r.hook}), gCalls) << r.hook;
+  }
+  gCalls.clear();
+  bool disconnected = false;
+  list_->DisconnectedFromServer(p, disconnected);
+  EXPECT_EQ((std::vector<std::string>{"a DoDisconnectedFromServer p false", "b DoDisconnectedFromServer p true"}),
+            gCalls);
+  EXPECT_FALSE(disconnected);
+  gCalls.clear();
+  IntfCast<INxDisposable>(list_)->Dispose();
+  // Once through the list in order, and once more as each goes with the list's references.
+  ASSERT_EQ(gCalls.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>{"a DoDispose", "b DoDispose"}), std::vector<std::string>(gCalls.begin(), gCalls.begin() + 2));
+  std::sort(gCalls.begin() + 2, gCalls.end());
+  EXPECT_EQ((std::vector<std::string>{"a DoDispose", "b DoDispose"}), std::vector<std::string>(gCalls.begin() + 2, gCalls.end()));
 }
 
 }  // namespace
