@@ -37,8 +37,8 @@ TMenuItem* MenuMergerFindByName(const String& AName, const TMenuItem* AItems) {
 
 // Copies the properties of AFrom onto ATo. With ARestoreMarker the caption is touched only
 // for a rightmost item of ARecord, which gets its ">" back; without it a leading ">" is
-// dropped. With ABreakAndCaptionOnly nothing follows the caption.
-void MenuMergerCopy(const TMenuItem* AFrom, TMenuItem* ATo, bool ARestoreMarker, bool ABreakAndCaptionOnly,
+// dropped.
+void MenuMergerCopy(const TMenuItem* AFrom, TMenuItem* ATo, bool ARestoreMarker,
                     const TNxPreviouslyMenuInfo* ARecord) {
   ATo->SetBreak(AFrom->Break());
   const String caption = AFrom->Caption();
@@ -49,7 +49,6 @@ void MenuMergerCopy(const TMenuItem* AFrom, TMenuItem* ATo, bool ARestoreMarker,
   } else {
     ATo->SetCaption(caption);
   }
-  if (ABreakAndCaptionOnly) return;
   ATo->SetAutoCheck(AFrom->AutoCheck());
   ATo->SetChecked(AFrom->Checked());
   ATo->SetDefault(AFrom->Default());
@@ -69,7 +68,9 @@ void MenuMergerBackup(const TMenuItem* AFrom, TMenuItem* ATo, const String& ACod
     const TMenuItem* item = AFrom->Items(i);
     auto* copy = new TMenuItem(item->Owner());
     ATo->Add(copy);
-    MenuMergerCopy(item, copy, false, false, nullptr);
+    MenuMergerCopy(item, copy, false, nullptr);
+    // The host's own caption as it is: a leading ">" there is no hosted marker.
+    copy->SetCaption(item->Caption());
     copy->SetName(ACode + item->Name());
     MenuMergerBackup(item, copy, ACode);
   }
@@ -82,7 +83,7 @@ TMenuItem* MenuMergerCreate(TComponent* AOwner, const TMenuItem* AFrom, TMenuIte
   item->SetName(AFrom->Name());
   const String caption = AFrom->Caption();
   if (!caption.empty() && caption[0] == u'>') ARecord.AddRightmostMenuItem(item);
-  MenuMergerCopy(AFrom, item, false, false, &ARecord);
+  MenuMergerCopy(AFrom, item, false, &ARecord);
   AParent->Add(item);
   for (int i = 0; i < AFrom->Count(); ++i) MenuMergerCreate(AOwner, AFrom->Items(i), item, ARecord);
   return item;
@@ -93,7 +94,7 @@ void MenuMergerLevel(TComponent* AOwner, TMenuItem* ATarget, const TMenuItem* AS
     const TMenuItem* child = ASource->Items(i);
     if (TMenuItem* match = MenuMergerFindChild(ATarget, child->Name())) {
       MenuMergerLevel(AOwner, match, child, ARecord);
-      MenuMergerCopy(child, match, false, false, &ARecord);
+      MenuMergerCopy(child, match, false, &ARecord);
     } else {
       MenuMergerCreate(AOwner, child, ATarget, ARecord);
     }
@@ -107,7 +108,9 @@ void MenuMergerRestore(const TMenuItem* ABackup, TMenuItem* AItems, const String
     const String name = saved->Name().substr(std::min(saved->Name().size(), ACode.size()));
     TMenuItem* target = MenuMergerFindByName(name, AItems);
     if (!target) continue;
-    MenuMergerCopy(saved, target, false, true, nullptr);
+    // The break and the caption as they were, a leading ">" included.
+    target->SetBreak(saved->Break());
+    target->SetCaption(saved->Caption());
     target->SetName(name);
     MenuMergerRestore(saved, AItems, ACode);
   }
@@ -225,7 +228,7 @@ void TNxMenuMerger::UnMerge(TMenuItem* AItems) {
     TMenuItem* created = info.GetCreatedMenuItem(last);
     if (info.SourceMenu())
       if (TMenuItem* source = MenuMergerFindByName(created->Name(), info.SourceMenu()->Items()))
-        MenuMergerCopy(created, source, true, false, &info);
+        MenuMergerCopy(created, source, true, &info);
     info.DeleteCreatedMenuItem(last);
     delete created;
   }

@@ -388,5 +388,42 @@ TEST_F(MenuMergerTest, UnnamedItemsAreAddedNotMergedIntoEachOther) {
   EXPECT_EQ(fHost->Items()->Items(2)->Caption(), u"-");
 }
 
+
+// A later merge matching an item an earlier merge created: its unmerge gives the item the
+// earlier caption back, and the earlier unmerge carries the state the later merge left to
+// the first hosted menu.
+TEST_F(MenuMergerTest, AMergeIntoAnItemAnEarlierMergeCreated) {
+  TMenu* a = NewSource(fSiteA.get());
+  TMenuItem* aTools = Add(a->Items(), u"Tools", u"Nástroje A");
+  TMenuItem* aWindow = Add(a->Items(), u"Window", u">Okno");
+  TMenu* b = NewSource(fSiteB.get());
+  TMenuItem* bTools = Add(b->Items(), u"Tools", u"Nástroje B");
+  bTools->SetChecked(true);
+  Add(b->Items(), u"Window", u"Okno B");
+  fHost->Merge(a);
+  fHost->Merge(b);
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree + ",Tools=Nástroje B,Window=Okno B");
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree + ",Tools=Nástroje A,Window=Okno");
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  EXPECT_TRUE(aTools->Checked());
+  EXPECT_EQ(aTools->Caption(), u"Nástroje A");
+  EXPECT_EQ(aWindow->Caption(), u">Okno");
+}
+
+// A host item's own caption that begins with ">" is no hosted marker: the unmerge gives it
+// back whole, also to a hosted menu that is itself a merge target (its marked items must
+// keep their marker for the merge above it).
+TEST_F(MenuMergerTest, HostCaptionsBeginningWithTheMarkerComeBackWhole) {
+  TMenuItem* next = Add(fHost->Items(), u"Next", u">> Ďalej");
+  TMenu* a = NewSource(fSiteA.get());
+  Add(a->Items(), u"Tools", u"Nástroje");
+  fHost->Merge(a);
+  EXPECT_EQ(next->Caption(), u">> Ďalej");
+  fHost->UnMerge();
+  EXPECT_EQ(next->Caption(), u">> Ďalej");
+}
+
 }  // namespace menu_merger_test
 }  // namespace nvcl_test
