@@ -284,7 +284,7 @@ void TStringSparseList::InsertObject(Integer AIndex, const String& AText, TObjec
 }
 
 void TStringSparseList::Delete(Integer AIndex) {
-  if (AIndex < 0 || AIndex >= fList.Count()) return;
+  // A negative index is the sparse list's error; one past the items deletes nothing.
   delete AsItem(fList.Get(AIndex));
   fList.Delete(AIndex);
   Changed();

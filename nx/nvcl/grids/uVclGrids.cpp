@@ -800,7 +800,8 @@ void TNVclCustomGrid::MoveAnchorTo(TGridCoord ACell) {
 void TNVclCustomGrid::MoveFocusTo(int ACol, int ARow, bool AMoveAnchor) {
   MoveCurrentCell(ACol, ARow, AMoveAnchor, true);
   SyncInplaceEditor();
-  Click();
+  // A cell chosen by the keys or by Col and Row is told as a click, as one chosen by the mouse.
+  GridClick();
 }
 
 void TNVclCustomGrid::ScrollCellIntoView(TGridCoord ACell) {
