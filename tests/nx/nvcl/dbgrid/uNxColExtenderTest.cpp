@@ -1228,5 +1228,72 @@ TEST_F(NxColCacheTest, CountedItemsThroughAPathOfLinks) {
   }
 }
 
+
+class TDesignedExtGrid : public TExtGrid {
+ public:
+  using TExtGrid::TExtGrid;
+  void Design() { TComponent::SetDesigning(true, false); }
+};
+
+// Activation makes a column id only for a grid being designed and only when it has none.
+TEST_F(NxColExtenderTest, AColumnIdIsMadeOnlyWhileDesigned) {
+  TDesignedExtGrid designed(nullptr);
+  auto* a = static_cast<TNxColumn*>(designed.Columns().Add());
+  auto* b = static_cast<TNxColumn*>(designed.Columns().Add());
+  auto* c = static_cast<TNxColumn*>(fGrid.Columns().Add());
+  designed.Design();
+  b->ColExtender().SetColumnID(u"MOJE");
+  a->ColExtender().SetActive(true);
+  b->ColExtender().SetActive(true);
+  c->ColExtender().SetActive(true);
+  EXPECT_EQ(a->ColExtender().GetColumnID().size(), 26u);
+  EXPECT_EQ(b->ColExtender().GetColumnID(), u"MOJE");
+  EXPECT_EQ(c->ColExtender().GetColumnID(), u"");
+  a->ColExtender().SetActive(false);
+  const String id = a->ColExtender().GetColumnID();
+  a->ColExtender().SetActive(true);
+  EXPECT_EQ(a->ColExtender().GetColumnID(), id);
+}
+
+// A percentage rounds a half away from zero, as the format does; the kinds a display type
+// does not take keep "?????"; a memo shows its text.
+TEST_F(NxColExtenderTest, PercentHalvesAndFieldKinds) {
+  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
+  t->FieldDefs().Add(u"F", ftFloat);
+  t->FieldDefs().Add(u"L", ftLargeint);
+  t->FieldDefs().Add(u"B", ftBoolean);
+  t->FieldDefs().Add(u"M", ftMemo);
+  t->Open();
+  t->AppendRecord({Variant(0.125), Variant(Int64(2)), Variant(true), Variant(String(u"poznámka"))});
+  t->AppendRecord({Variant(0.025), Variant(Int64(-3)), Variant(false), Variant(String(u""))});
+  t->AppendRecord({Variant(-0.125), Variant(Int64(0)), Variant(false), Variant(String(u""))});
+  Bind(t.get());
+  TNxColumn* col = AddColumn();
+  TNxColExtender& x = col->ColExtender();
+  x.SetActive(true);
+  using DT = TNxUserDefColDisplayType;
+  struct TCase {
+    int Row;
+    const char16_t* Field;
+    DT Type;
+    const char16_t* Expected;
+  };
+  const TCase cases[] = {
+      {1, u"F", DT::uddtPercent, u"13%"}, {2, u"F", DT::uddtPercent, u"3%"}, {3, u"F", DT::uddtPercent, u"-13%"},
+      {1, u"L", DT::uddtPercent, u"200%"}, {1, u"B", DT::uddtPercent, u"?????"},
+      {1, u"M", DT::uddtDefault, u"poznámka"}, {1, u"B", DT::uddtDifferenceInQuantity, u"?????"},
+      {1, u"F", DT::uddtDateTime, u"?????"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << Narrow(c.Field) << static_cast<int>(c.Type) << c.Row);
+    t->First();
+    t->MoveBy(c.Row - 1);
+    x.SetFieldName(c.Field);
+    x.SetDisplayType(c.Type);
+    EXPECT_EQ(x.GetDisplayValueAsString(nullptr), c.Expected);
+  }
+  fGrid.SetDataSource(nullptr);
+}
+
 }  // namespace uNxColExtenderTest
 }  // namespace nvcl_test

@@ -1438,5 +1438,52 @@ TEST_F(NxDBGridSelectTest, RangesAcrossPlainMovesAndTheRowAppendedAtTheEnd) {
 }
 
 
+
+// A data dataset with a record filter handler selects through the common walk, which
+// matches the ids against its items and comes back to the current row.
+TEST_F(NxDBGridSelectTest, AFilterHandlerSelectsOnlyTheListedRows) {
+  auto& data = Data(6);
+  data.SetOnFilterRecord([](TDataSet*, bool& AAccept) { AAccept = true; });
+  auto& grid = Open(&data);
+  data.MoveBy(3);
+  TStringList ids;
+  ids.Add(Id(2));
+  ids.Add(Id(5));
+  EXPECT_EQ(grid.SelectRows(&ids), 2);
+  EXPECT_EQ(SelectedNames(), u"R2,R5");
+  EXPECT_EQ(data.Current()->GetKey(), u"R4");
+  EXPECT_EQ(grid.SelectRows(String()), 6);
+  data.SetOnFilterRecord(nullptr);
+}
+
+// While designing, a blank caption is stored empty and switching multi-select off empties
+// the caption and the hint.
+TEST_F(NxDBGridSelectTest, DesignedCaptionAndHint) {
+  auto& grid = Open(&Data(2));
+  grid.SetDesigning(true);
+  grid.SetMultiSelectButtonCaption(u"  ");
+  EXPECT_EQ(grid.MultiSelectButtonCaption(), u"");
+  grid.SetMultiSelectButtonCaption(u" Označ ");
+  grid.SetMultiSelectButtonHint(u"Hint");
+  EXPECT_EQ(grid.MultiSelectButtonCaption(), u" Označ ");
+  grid.SetMultiSelect(false);
+  EXPECT_EQ(grid.MultiSelectButtonCaption(), u"");
+  EXPECT_EQ(grid.MultiSelectButtonHint(), u"");
+  grid.SetDesigning(false);
+}
+
+// An empty parameter tree deselects nothing; none at all deselects every row of a dataset
+// that is not a data dataset and answers how many were selected.
+TEST_F(NxDBGridSelectTest, UnselectByParamsOfAnotherDataset) {
+  auto memory = Memory(4);
+  auto& grid = Open(memory.get());
+  EXPECT_EQ(grid.SelectAll(), 4);
+  TNxParameters none;
+  EXPECT_EQ(grid.UnSelectRows(&none), 0);
+  EXPECT_EQ(grid.SelectedRows().Count(), 4);
+  EXPECT_EQ(grid.UnSelectRows(nullptr), 4);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+}
+
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test

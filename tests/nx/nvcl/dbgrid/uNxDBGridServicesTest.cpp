@@ -428,5 +428,34 @@ TEST_F(NxDBGridServicesTest, HintsOfTitlesAndCells) {
   EXPECT_EQ(grid.HintColumn(), nullptr);
 }
 
+
+// With cell hints the title column stays the hint's across the data rows: back on the same
+// title the hint does not start again; without cell hints a data row forgets the column.
+TEST_F(NxDBGridServicesTest, TitleHintColumnKeptAcrossCellHints) {
+  auto& grid = Open();
+  static_cast<TNxColumn*>(grid.Columns().Items(1))->SetHint(u"Názov riadku");
+  auto move = [&](int ACol, int ARow) {
+    const TRect r = grid.CellRect(ACol, ARow);
+    TUserInput::MouseMove(grid, r.Left + 4, r.Top + 4);
+    fApp.ProcessMessages();
+  };
+  grid.SetShowCellHint(true);
+  grid.OnShowCellHint = [](String& AText, int AX, int AY) { AText += Format(u" %d:%d", {AX, AY}); };
+  move(2, 0);
+  EXPECT_EQ(grid.CurrentHint(), u"Názov riadku");
+  move(2, 2);
+  EXPECT_EQ(grid.CurrentHint(), u"Názov riadku 1:2");
+  EXPECT_EQ(grid.HintColumn(), grid.Columns().Items(1));
+  move(2, 0);
+  EXPECT_EQ(grid.HintColumn(), grid.Columns().Items(1));
+  EXPECT_EQ(grid.CurrentHint(), u"Názov riadku 1:2") << "the same title column does not restart";
+  grid.SetShowCellHint(false);
+  move(2, 2);
+  EXPECT_EQ(grid.HintColumn(), nullptr);
+  move(2, 0);
+  EXPECT_EQ(grid.CurrentHint(), u"Názov riadku");
+}
+
+
 }  // namespace uNxDBGridServicesTest
 }  // namespace nvcl_test

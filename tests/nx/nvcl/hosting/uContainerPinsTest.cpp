@@ -422,5 +422,35 @@ TEST_F(ContainerPinsTest, APinListRefusesNilItselfAndAPinTwice) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "a:on"), 1);
 }
 
+
+// A list that was never switched on still resets each of its pins: a pin switched on by
+// itself gives its control back and forgets it.
+TEST_F(ContainerPinsTest, ResettingAnInactiveListStillEmptiesItsPins) {
+  TForm siteForm(nullptr);
+  auto* home = new TWinControl(&siteForm);
+  home->SetParent(&siteForm);
+  auto* client = new TWinControl(&siteForm);
+  client->SetParent(home);
+  TForm hostForm(nullptr);
+  auto* place = new TWinControl(&hostForm);
+  place->SetParent(&hostForm);
+  TNxContainerPinList list(false);
+  auto* pin = new TNxControlContainerPin(place);
+  list.Add(pin);
+  pin->SetControl(client);
+  pin->SetActive(true);
+  EXPECT_EQ(client->Parent(), place);
+  EXPECT_TRUE(list.ContainsControl(client));
+  EXPECT_FALSE(list.ContainsControl(home));
+  list.SetActive(false);
+  EXPECT_TRUE(pin->Active()) << "no change of the list, no call";
+  list.Reset();
+  EXPECT_FALSE(pin->Active());
+  EXPECT_EQ(pin->Control(), nullptr);
+  EXPECT_EQ(client->Parent(), home);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_FALSE(list.ContainsObject(nullptr));
+}
+
 }  // namespace container_pins_test
 }  // namespace nvcl_test
