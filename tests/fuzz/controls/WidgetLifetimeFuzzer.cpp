@@ -892,9 +892,10 @@ void TWorld::Stream() {
   if (ancestor) Contract("freeing the ancestor", [&] { TObject::Free(ancestor); });
   if (stream.Size() == 0) return;
   // Read back into itself, a style object adds the written children to those it has, so a
-  // program that does it again and again doubles its world each time; past a
-  // megabyte the copy goes into a new object instead and the world stays bounded.
-  constexpr Int64 kMostReadIntoItself = Int64(1) << 16;
+  // program that does it again and again doubles its world each time (and every child more
+  // costs each later stream, read and free); past 4 KB the copy goes into a new object
+  // instead and the world stays small.
+  constexpr Int64 kMostReadIntoItself = Int64(1) << 12;
   const bool intoItself = fProgram.Pick(2) && stream.Size() <= kMostReadIntoItself;
   TComponent* fresh = nullptr;
   Painting("reading back what was written", [&] {
