@@ -205,4 +205,60 @@ TEST_F(TEngineFixture, TheControlClassItselfServesNoControl) {
   EXPECT_EQ(TStyleEngine::HookCount(), 0);
 }
 
+std::vector<std::string>* gNestedEvents = nullptr;
+struct TNestedHook : TStyleHook {
+  explicit TNestedHook(TWinControl* AControl) : TStyleHook(AControl) {}
+  ~TNestedHook() override {
+    if (gNestedEvents) gNestedEvents->push_back("free " + StringToUtf8(Control()->Name()));
+  }
+  bool HandleMessage(TMessage&) override { return false; }
+};
+struct TNestedPanel : TWinControl {
+  using TWinControl::TWinControl;
+};
+struct TNestedBare : TWinControl {
+  using TWinControl::TWinControl;
+};
+
+// Children are released depth first in their order; a child without a hook is left alone
+// with its own children, whose hooks stay.
+TEST(StyleEngineNesting, ANestedControlWithoutAHookKeepsItsChildrensHooks) {
+  std::vector<std::string> events;
+  gNestedEvents = &events;
+  nx_styles::TStyleEngine& engine = nx_styles::TStyleEngine::Instance();
+  TCustomStyleEngine::ClearRegistry();
+  nx_styles::StyleEngineUnitStart();
+  TStyleManager::SetEngineClass(&engine);
+  engine.RegisterStyleHook(&typeid(TNestedPanel), StyleHookClassOf<TNestedHook>());
+  {
+    TOwnedPtr<TNestedPanel> top(new TNestedPanel(nullptr));
+    top->SetName(u"top");
+    auto* a = new TNestedPanel(nullptr);
+    a->SetName(u"a");
+    a->SetParent(top.get());
+    auto* aa = new TNestedPanel(nullptr);
+    aa->SetName(u"aa");
+    aa->SetParent(a);
+    auto* bare = new TNestedBare(nullptr);
+    bare->SetName(u"bare");
+    bare->SetParent(top.get());
+    auto* inner = new TNestedPanel(nullptr);
+    inner->SetName(u"inner");
+    inner->SetParent(bare);
+    auto* b = new TNestedPanel(nullptr);
+    b->SetName(u"b");
+    b->SetParent(top.get());
+    TMessage msg{WM_USER, 0, 0, 0};
+    for (TWinControl* c : std::initializer_list<TWinControl*>{top.get(), a, aa, bare, inner, b})
+      engine.HandleMessage(c, msg, nullptr);
+    EXPECT_EQ(nx_styles::TStyleEngine::HookCount(), 5);
+    engine.Notification(TCustomStyleEngine::snControlDestroyed, top.get());
+    EXPECT_EQ(events, (std::vector<std::string>{"free aa", "free a", "free b", "free top"}));
+    EXPECT_NE(nx_styles::TStyleEngine::HookOf(inner), nullptr);
+  }
+  TStyleManager::SetEngineClass(nullptr);
+  nx_styles::StyleEngineUnitStop();
+  TCustomStyleEngine::ClearRegistry();
+  gNestedEvents = nullptr;
+}
 }  // namespace

@@ -289,6 +289,30 @@ TEST(StyleFonts, MoreFontsThanTheTableAreSkipped) {
   EXPECT_EQ(last.Color(), RGB(1, 2, 3));
 }
 
+// A count byte of 0 reads the first colour only; the style flags are found anywhere as
+// substrings; ";" separates the parts as "," does.
+TEST(StyleColors, CountByteZeroReadsTheFirstEntryAndFontPartsSplitAtEitherSeparator) {
+  TSeStyleColors colors;
+  for (int i = 0; i < kSeStyleColorCount; ++i) colors.SetColor(TSeStyleColor(i), clAqua);
+  TMemoryStream m;
+  const Byte highest = 0;
+  m.WriteBuffer(&highest, 1);
+  WriteStyleString(m, u"Border");
+  WriteStyleString(m, u":");
+  WriteStyleString(m, u"clRed");
+  const Byte marker = 0xAB;
+  m.WriteBuffer(&marker, 1);
+  m.SetPosition(0);
+  colors.LoadFromStream(m);
+  EXPECT_EQ(colors.GetColor(ktcBorder), clRed);
+  EXPECT_EQ(colors.GetColor(ktcCategoryButtons), clAqua);
+  EXPECT_EQ(m.Position(), m.Size() - 1);
+  EXPECT_EQ(FontStyleFromText(u"Arial,9,1,0,0,0,bolder,italicx,strikeout"),
+            unsigned(nx_graphics::fsBold | nx_graphics::fsItalic | nx_graphics::fsStrikeOut));
+  EXPECT_EQ(FontSizeFromText(u"Arial,9"), 9);
+  EXPECT_EQ(FontNameFromText(u"  Segoe UI ;9"), u"Segoe UI");
+  EXPECT_EQ(FontColorFromText(u"Segoe UI;9;1;1;2;3"), nx_graphics::RGB(1, 2, 3));
+}
 }  // namespace
 
 // ---- the parent's background behind a control

@@ -105,6 +105,80 @@ TEST(WexoStyle, TextRules) {
   EXPECT_TRUE(red);
 }
 
+// The brightness rule at its edge: a mean of exactly 140 is light ground.
+TEST(WexoStyle, AcceleratorColourAtTheEdgeOfTheBrightnessRule) {
+  TActiveKit kit;
+  EXPECT_EQ(kit.S().ToolBarAcceleratorColor(RGB(140, 140, 140)), RGB(0, 0, 0));
+  EXPECT_EQ(kit.S().ToolBarAcceleratorColor(RGB(140, 140, 139)), RGB(255, 255, 255));
+  EXPECT_EQ(kit.S().ToolBarAcceleratorColor(RGB(255, 165, 0)), RGB(0, 0, 0));  // 140 exactly
+  EXPECT_EQ(kit.S().ToolBarAcceleratorColor(RGB(255, 164, 0)), RGB(255, 255, 255));
+}
+
+std::vector<int> LastDrawTextCall(TRecordingCanvas& ALog) {
+  for (auto it = ALog.Calls().rbegin(); it != ALog.Calls().rend(); ++it)
+    if (it->Name == "DrawText") return it->Args;
+  return {};
+}
+
+// A window caption is drawn through the window object into its title rectangle, taken from
+// the left and right of the caption's rectangle (a small caption keeps a title that starts
+// further in), its bottom scaled up to a higher DPI and moved down by a caption above 0.
+TEST(WexoStyle, WindowCaptionsAreDrawnIntoTheAdjustedTitleRectangle) {
+  TActiveKit kit;
+  TNxWexoStyle& s = kit.S();
+  TSeStyle& style = *s.GetStyleSource();
+  struct TCase {
+    TThemedWindow Detail;
+    TRect R;
+    int DPI;
+  } cases[] = {
+      {twCaptionActive, TRect{10, 5, 210, 27}, 96},
+      {twCaptionInactive, TRect{10, 5, 210, 27}, 96},
+      {twCaptionActive, TRect{10, 5, 210, 27}, 144},
+      {twCaptionActive, TRect{10, -7, 210, 15}, 96},
+      {twSmallCaptionActive, TRect{10, 5, 210, 21}, 96},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Detail) << " " << c.R.Top << " " << c.DPI);
+    const D d = s.GetElementDetails(c.Detail);
+    TRecordingCanvas log(300, 100);
+    TStyleTextOptions options;
+    options.TextColor = clNavy;
+    TRect r = c.R;
+    EXPECT_TRUE(s.DrawText(log, d, u"Titulok", r, tfLeft, options, c.DPI));
+    const TSeWindowSubclass sub = d.Part == 78 ? kwscToolWindow : kwscStandard;
+    TSeWindowInfo info = MakeWindowInfo(c.R, d.State == 1 ? WindowDrawState(kwdsActive) : TSeWindowDrawStates{},
+                                        TRect{-1, -1, -1, -1}, TSeWindowButtons{}, u"Titulok", false);
+    TRect title = style.WindowGetTitleRect(sub, info, 0, u"default");
+    if (96 < c.DPI) title.Bottom = MulDiv(title.Bottom, c.DPI, 96);
+    if (sub == kwscStandard || title.Left < c.R.Left) title.Left = c.R.Left;
+    title.Right = c.R.Right;
+    if (c.R.Top < 0) title.Top = title.Top - c.R.Top;
+    TRecordingCanvas expected(300, 100);
+    expected.Font.Color = clNavy;
+    style.WindowDrawText(sub, expected, info, title, false, 0, u"default");
+    EXPECT_FALSE(LastDrawTextCall(log).empty()) << log.Log();
+    EXPECT_EQ(LastDrawTextCall(log), LastDrawTextCall(expected)) << log.Log() << "\n--\n" << expected.Log();
+  }
+}
+
+// Popup-menu item texts: drawn as label texts unless the rectangle starts at or before 0 on
+// both axes; measuring is the inherited one.
+TEST(WexoStyle, PopupMenuItemTextsAreDrawnAsLabels) {
+  TActiveKit kit;
+  TNxWexoStyle& s = kit.S();
+  TStyleTextOptions options;
+  options.TextColor = clNavy;
+  for (const TRect& r0 : {TRect{0, 0, 100, 20}, TRect{-3, 0, 100, 20}, TRect{0, 4, 100, 24}, TRect{5, 0, 100, 20}}) {
+    SCOPED_TRACE(testing::Message() << r0.Left << "," << r0.Top);
+    TRecordingCanvas log(300, 100);
+    TRect r = r0;
+    s.DrawText(log, s.GetElementDetails(tmPopupItemNormal), u"Položka", r, tfLeft, options);
+    const bool drawn = !LastDrawTextCall(log).empty();
+    EXPECT_EQ(drawn, r0.Left > 0 || r0.Top > 0) << log.Log();
+  }
+}
+
 TEST(WexoStyle, PushButtonCaptionsAreCentredLineByLine) {
   TActiveKit kit;
   TNxWexoStyle& s = kit.S();
