@@ -81,6 +81,19 @@ TEST(WexoColorList, EveryExampleLineAsOneTable) {
       {"no equals sign", {u"acl_i"}, 0, u"acl_i", false, 0},
       {"later header does not close the section", {u"[other]", u"acl_j=#FF0000"}, 0, u"acl_j", true, a},
       {"last line for a name wins", {u"acl_k=#FF0000", u"acl_k=#00FF00"}, 0, u"acl_k", true, 0x00FF00},
+      {"a name outside ASCII asked in another case", {u"acl_čiara=#010203"}, 0, u"ACL_ČIARA", true, RGB(1, 2, 3)},
+      {"a name outside ASCII written in capitals", {u"ACL_ŽLTÁ=#010203"}, 0, u"acl_žltá", true, RGB(1, 2, 3)},
+      {"blanks after the @ skipped", {u"acl_a=#FF0000", u"acl_e=@ acl_a"}, 0, u"acl_e", true, a},
+      {"every @ removed", {u"acl_a=#FF0000", u"acl_e=@acl@_a"}, 0, u"acl_e", true, a},
+      {"a reference to no name", {u"acl_e=@"}, 0, u"acl_e", true, 0xFFFFFF},
+      {"tabs trimmed", {u"\tacl_t=#010203\t"}, 0, u"acl_t", true, RGB(1, 2, 3)},
+      {"blank after the bar", {u"1| acl_p = #010203"}, 1, u"acl_p", true, RGB(1, 2, 3)},
+      {"set 10 is not set 1", {u"10|acl_s=#010203"}, 1, u"acl_s", false, 0},
+      {"a negative set", {u"-1|acl_s=#010203"}, -1, u"acl_s", true, RGB(1, 2, 3)},
+      {"a comment glued to the value", {u"acl_h=#FF0000//x"}, 0, u"acl_h", true, a},
+      {"a second equals sign belongs to the value", {u"acl_q==#010203"}, 0, u"acl_q", true, 0},
+      {"blanks around the parts", {u"acl_y= 1 , 2 , 3 "}, 0, u"acl_y", true, RGB(1, 2, 3)},
+      {"hexadecimal parts", {u"acl_y=$10,0x20,$30"}, 0, u"acl_y", true, RGB(0x10, 0x20, 0x30)},
       {"system colour", {u"acl_l=systemcolor: clBtnFace"}, 0, u"acl_l", true, RGB(1, 2, 3)},
       {"system colour after other text", {u"acl_l=x systemcolor:clbtnface"}, 0, u"acl_l", true, RGB(1, 2, 3)},
       {"unknown system colour name", {u"acl_l=systemcolor:nonsense"}, 0, u"acl_l", true, 0},
@@ -114,6 +127,12 @@ TEST(WexoColorList, SectionAndNames) {
   // Names from files are stored in lower case.
   EXPECT_EQ(table.Names(), std::vector<String>{u"acl_mixed"});
   EXPECT_EQ(table.Lookup(u"acl_MIXED", true), RGB(1, 2, 3));
+  // A section line with a set prefix opens the section for that set only.
+  for (int set : {0, 1}) {
+    TNxWexoColorTable prefixed;
+    prefixed.ReadLines(*LinesOf({u"1|[colors]", u"acl_r=#010203"}), set, false, style);
+    EXPECT_EQ(prefixed.Find(u"acl_r", color), set == 1) << set;
+  }
 }
 
 TEST(WexoColorList, UnknownNamesWhiteBeforeAStyleAndAnErrorAfter) {
