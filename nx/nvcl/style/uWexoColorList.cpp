@@ -4,6 +4,7 @@
 #include "nx/styles/uVclStyles.Tables.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Format.h"
+#include "platform/text/Collation.h"
 #include "platform/graphics/Pictures.h"
 
 namespace nx_nvcl {
@@ -57,7 +58,7 @@ TColor ParseNumberColor(const String& AValue) {
 }  // namespace
 
 bool TNxWexoColorTable::Find(const String& AName, TColor& AColor) const {
-  auto it = fColors.find(LowerCase(AName));
+  auto it = fColors.find(AnsiLowerCase(AName));
   if (it == fColors.end()) return false;
   AColor = it->second.Color;
   return true;
@@ -74,7 +75,7 @@ TColor TNxWexoColorTable::Lookup(const String& AName, bool AStrict) const {
 }
 
 void TNxWexoColorTable::SetColorValue(const String& AName, TColor AColor) {
-  auto& entry = fColors[LowerCase(AName)];
+  auto& entry = fColors[AnsiLowerCase(AName)];
   if (entry.Name.empty()) entry.Name = AName;
   entry.Color = AColor;
 }

@@ -56,7 +56,7 @@ class TNxWexoColorTable {
     String Name;
     nx_graphics::TColor Color;
   };
-  std::map<String, TEntry> fColors;  // keyed by the lower-case name
+  std::map<String, TEntry> fColors;  // keyed by the name in lower case (letters outside ASCII too)
 };
 
 }  // namespace nx_nvcl
