@@ -524,5 +524,32 @@ TEST_F(MultiGridSelectTest, TheNavigatorReachesTheGridThroughItsInterface) {
   EXPECT_THROW(nav->FindValueInGrid(), EIntfCastError);
 }
 
+// Indexes no row has answer nothing; the search cache follows an insert and a delete.
+TEST_F(MultiGridSelectTest, IndexesOutsideTheRowsAndTheSearchCacheAfterChanges) {
+  OpenData({u"a", u"b", u"c"});
+  fGrid.SelectRows(Id(2));
+  ASSERT_EQ(fGrid.SelectedRows().Count(), 1);
+  EXPECT_EQ(fGrid.GetSelectedDataItem(-1), nullptr);
+  EXPECT_EQ(fGrid.GetSelectedDataItem(std::numeric_limits<int>::min()), nullptr);
+  EXPECT_EQ(fGrid.GetSelectedDataItem(std::numeric_limits<int>::max()), nullptr);
+  EXPECT_NE(fGrid.GetSelectedDataItem(0), nullptr);
+  EXPECT_FALSE(fGrid.IsRowSelected(-1));
+  EXPECT_FALSE(fGrid.IsRowSelected(1000));
+  EXPECT_FALSE(fGrid.IsRowSelected(std::numeric_limits<int>::min()));
+  EXPECT_TRUE(fGrid.IsRowSelected(1));
+  EXPECT_FALSE(fGrid.IsRowSelected(0));
+  // The bookmark list's search cache after an insert.
+  int index = -1;
+  fDds->SetRecNo(3);
+  const TBookmark third = fDds->GetBookmark();
+  EXPECT_FALSE(fGrid.SelectedRows().Find(third, index));
+  EXPECT_EQ(index, 1);
+  fGrid.SelectedRows().AddItem(third);
+  EXPECT_TRUE(fGrid.SelectedRows().Find(third, index));
+  EXPECT_EQ(index, 1);
+  fGrid.SelectedRows().DeleteItem(third);
+  EXPECT_FALSE(fGrid.SelectedRows().Find(third, index));
+}
+
 }  // namespace select_test
 }  // namespace multigrid_test
