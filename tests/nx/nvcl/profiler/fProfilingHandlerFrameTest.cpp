@@ -626,5 +626,28 @@ TEST_F(ProfilingViewTest, PicturesOfTheDetailForms) {
   }
 }
 
+TEST_F(ProfilingViewTest, WithoutAListNothingIsListedAndTheFilterStaysForTheNext) {
+  ASSERT_GT(fView->lvMethodStatistics->ItemCount(), 0);
+  fView->SetMethodsList(nullptr);
+  EXPECT_EQ(fView->lvMethodStatistics->ItemCount(), 0);
+  EXPECT_EQ(fView->tvThreads->RootCount(), 0);
+  EXPECT_NO_THROW(fView->SetFilterText(u"save$"));
+  EXPECT_EQ(fView->lvMethodStatistics->ItemCount(), 0);
+  fView->lvMethodStatistics->SetFocus();
+  nx_widgets::Clipboard().SetAsText(u"-");
+  TUserInput::PressKey('C', nx_widgets::ssCtrl);
+  fApp.ProcessMessages();
+  EXPECT_EQ(nx_widgets::Clipboard().AsText(),
+            u"\"method\"\t\"w/children\"\t\"wo/children\"\t\"calls\"\t\"min\"\t\"max\"\t\"avg\"\t\"ThreadId\"\t\r\n");
+  // The list comes back with the filter still in force.
+  fView->SetMethodsList(fList);
+  EXPECT_GT(fView->lvMethodStatistics->ItemCount(), 0);
+  for (int r = 0; r < fView->lvMethodStatistics->ItemCount(); ++r) {
+    const String name = LowerCase(fView->lvMethodStatistics->ItemText(r, 0));
+    EXPECT_EQ(name.substr(name.size() - 4), u"save");
+  }
+  EXPECT_EQ(fView->tvThreads->Root(0)->Text(), u"All thread");
+}
+
 }  // namespace fProfilingHandlerFrameTest
 }  // namespace profiler_window_test
