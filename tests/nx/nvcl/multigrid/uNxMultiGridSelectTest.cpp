@@ -538,15 +538,20 @@ TEST_F(MultiGridSelectTest, IndexesOutsideTheRowsAndTheSearchCacheAfterChanges) 
   EXPECT_FALSE(fGrid.IsRowSelected(std::numeric_limits<int>::min()));
   EXPECT_TRUE(fGrid.IsRowSelected(1));
   EXPECT_FALSE(fGrid.IsRowSelected(0));
-  // The bookmark list's search cache after an insert.
+  // The bookmark list's search cache after an insert. The list keeps the dataset's bookmark
+  // order, which for a data dataset is the items' addresses: the third row goes before or
+  // after the selected second one as the dataset compares them.
   int index = -1;
+  fDds->SetRecNo(2);
+  const TBookmark second = fDds->GetBookmark();
   fDds->SetRecNo(3);
   const TBookmark third = fDds->GetBookmark();
+  const int place = fDds->CompareBookmarks(third, second) > 0 ? 1 : 0;
   EXPECT_FALSE(fGrid.SelectedRows().Find(third, index));
-  EXPECT_EQ(index, 1);
+  EXPECT_EQ(index, place);
   fGrid.SelectedRows().AddItem(third);
   EXPECT_TRUE(fGrid.SelectedRows().Find(third, index));
-  EXPECT_EQ(index, 1);
+  EXPECT_EQ(index, place);
   fGrid.SelectedRows().DeleteItem(third);
   EXPECT_FALSE(fGrid.SelectedRows().Find(third, index));
 }
