@@ -156,6 +156,24 @@ class MultiGridRestEditorTest : public MultiGridTest {
     fApp.ProcessMessages();
   }
   TNxInplaceEdit& Editor() { return *fGrid.InplaceEdit(); }
+  // A column of the given kind on a field, in the second line, added to the grid.
+  template <class TColumn>
+  TColumn* AddLineColumn(const char16_t* AName, const char16_t* AField, int AWidth) {
+    auto* column = new TColumn(&fForm);
+    column->SetName(AName);
+    column->SetFieldName(AField);
+    column->SetLine(1);
+    column->SetWidth(AWidth);
+    fGrid.AddColumn(column);
+    return column;
+  }
+  // A date column on the table's DAY field, selected.
+  TNxMultiGridDateColumn* SelectNewDayColumn() {
+    auto* day = AddLineColumn<TNxMultiGridDateColumn>(u"Day", u"DAY", 100);
+    fApp.ProcessMessages();
+    Select(day);
+    return day;
+  }
   void Press(Word AKey, nx_widgets::TShiftState AShift = 0) {
     TUserInput::PressKey(AKey, AShift);
     fApp.ProcessMessages();
@@ -215,12 +233,7 @@ TEST_F(MultiGridRestEditorTest, EnterTogglesTheSelectionAndHomeEndOverTheWholeTe
 // pick list has a name starting with it.
 TEST_F(MultiGridRestEditorTest, LookupColumnOverANumberFieldTakesLetters) {
   Build();
-  auto* look = new TNxMultiGridLookupColumn(&fForm);
-  look->SetName(u"Look");
-  look->SetFieldName(u"ID");
-  look->SetLine(1);
-  look->SetWidth(80);
-  fGrid.AddColumn(look);
+  auto* look = AddLineColumn<TNxMultiGridLookupColumn>(u"Look", u"ID", 80);
   look->Values()->Add(u"Yes=1");
   look->Values()->Add(u"No=0");
   fApp.ProcessMessages();
@@ -327,12 +340,7 @@ namespace rest_test {
 
 TEST_F(MultiGridRestEditorTest, ALookupColumnsTextKeepsItsValuesAndItsEditorAsksForThem) {
   Build();
-  auto* look = new TNxMultiGridLookupColumn(&fForm);
-  look->SetName(u"Look");
-  look->SetFieldName(u"ID");
-  look->SetLine(1);
-  look->SetWidth(80);
-  fGrid.AddColumn(look);
+  auto* look = AddLineColumn<TNxMultiGridLookupColumn>(u"Look", u"ID", 80);
   look->Values()->Add(u"Yes=1");
   look->Values()->Add(u"No=0");
   look->OnGetTextEvent = [&](TNxMultiGridCustomColumn*, String& AText) {
@@ -454,14 +462,7 @@ namespace rest_test {
 
 TEST_F(MultiGridRestEditorTest, ACalendarDateAcceptedByEnterIsWrittenAndSelected) {
   Build();
-  auto* day = new TNxMultiGridDateColumn(&fForm);
-  day->SetName(u"Day");
-  day->SetFieldName(u"DAY");
-  day->SetLine(1);
-  day->SetWidth(100);
-  fGrid.AddColumn(day);
-  fApp.ProcessMessages();
-  Select(day);
+  TNxMultiGridDateColumn* day = SelectNewDayColumn();
   ASSERT_EQ(fGrid.SelectedColumn(), day);
   ASSERT_NE(Editor().Button()->Glyph(), nullptr);
   nx_widgets::TControl& button = *Editor().Button()->Glyph();
@@ -488,14 +489,7 @@ namespace rest_test {
 
 TEST_F(MultiGridRestEditorTest, AltDownOpensAndClosesTheCalendar) {
   Build();
-  auto* day = new TNxMultiGridDateColumn(&fForm);
-  day->SetName(u"Day");
-  day->SetFieldName(u"DAY");
-  day->SetLine(1);
-  day->SetWidth(100);
-  fGrid.AddColumn(day);
-  fApp.ProcessMessages();
-  Select(day);
+  TNxMultiGridDateColumn* day = SelectNewDayColumn();
   ASSERT_EQ(fGrid.SelectedColumn(), day);
   Press(VK_DOWN, ssAlt);
   ASSERT_TRUE(day->PopupVisible());
