@@ -105,12 +105,13 @@ std::string AboItem(int aIndex) {
   return s + "\r\n";
 }
 
-std::string AboText(int aMovements) {
-  std::string s = "0740000002000145399TARVO SRO";
-  s.resize(105, ' ');
-  s += "012150524\r\n";
-  for (int i = 0; i < aMovements; ++i) s += AboItem(i);
-  return s;
+// Written line by line: this process never holds the file whole (its own peak resident size
+// is counted into every host program it starts; see OwnPeakResident).
+void WriteAboText(std::ostream& aOut, int aMovements) {
+  std::string header = "0740000002000145399TARVO SRO";
+  header.resize(105, ' ');
+  aOut << header << "012150524\r\n";
+  for (int i = 0; i < aMovements; ++i) aOut << AboItem(i);
 }
 
 fs::path StatementFile(int aMovements) {
@@ -118,7 +119,8 @@ fs::path StatementFile(int aMovements) {
   fs::path file = folder / "st.abo";
   if (!fs::exists(file)) {
     fs::create_directories(folder);
-    std::ofstream(file, std::ios::binary) << AboText(aMovements);
+    std::ofstream out(file, std::ios::binary);
+    WriteAboText(out, aMovements);
     std::ofstream(folder / "empty.abo", std::ios::binary);
   }
   return file;
