@@ -100,6 +100,10 @@ bool FitsOffScreen(int AWidth, int AHeight) {
 // ---------------------------------------------------------------------------
 // TseBitmap
 
+TseBitmap::~TseBitmap() {
+  for (TseBitmapLink* link : fLinks) link->fImage = nullptr;
+}
+
 void TseBitmap::SetSize(int AWidth, int AHeight) {
   fSurface = TSurface(AWidth, AHeight, 0);
   fCanvas.reset();
@@ -313,11 +317,25 @@ std::unique_ptr<TseBitmapLink> TseBitmapList::GetBitmapLink(StringView AName, co
 // ---------------------------------------------------------------------------
 // TseBitmapLink
 
-TseBitmapLink::~TseBitmapLink() = default;
+TseBitmapLink::~TseBitmapLink() { SetImage(nullptr); }
+
+void TseBitmapLink::SetImage(TseBitmap* AImage) {
+  if (fImage == AImage) return;
+  if (fImage) {
+    std::vector<TseBitmapLink*>& links = fImage->fLinks;
+    auto it = std::find(links.begin(), links.end(), this);
+    if (it != links.end()) {
+      *it = links.back();
+      links.pop_back();
+    }
+  }
+  fImage = AImage;
+  if (fImage) fImage->fLinks.push_back(this);
+}
 
 void TseBitmapLink::Assign(const TseBitmapLink& ASource) {
   if (&ASource == this) return;
-  fImage = ASource.fImage;
+  SetImage(ASource.fImage);
   fRect = ASource.fRect;
   fName = ASource.fName;
   fMaskedBorder = ASource.fMaskedBorder;

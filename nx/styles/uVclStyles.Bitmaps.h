@@ -82,6 +82,8 @@ class TseBitmapLink;
 class TseBitmap : public TObject {
  public:
   TseBitmap() = default;
+  // The links to the picture still alive let go of it (they link nothing).
+  ~TseBitmap() override;
   TseBitmap(const TseBitmap&) = delete;
   TseBitmap& operator=(const TseBitmap&) = delete;
 
@@ -152,6 +154,9 @@ class TseBitmap : public TObject {
   bool fTransparent = false;
   TSurface fSurface;
   std::unique_ptr<nx_graphics::TRasterCanvas> fCanvas;
+  // The links to this picture (a link tells the picture when it links another or goes).
+  friend class TseBitmapLink;
+  std::vector<TseBitmapLink*> fLinks;
 };
 
 // An ordered list of pictures that owns them.
@@ -194,8 +199,9 @@ class TseBitmapLink : public TObject {
   TseBitmapLink(const TseBitmapLink&) = delete;
   TseBitmapLink& operator=(const TseBitmapLink&) = delete;
 
+  // The linked picture; nil once that picture is freed.
   TseBitmap* Image() const { return fImage; }
-  void SetImage(TseBitmap* AImage) { fImage = AImage; }
+  void SetImage(TseBitmap* AImage);
   const TRect& Rect() const { return fRect; }
   void SetRect(const TRect& ARect) { fRect = SeCoordinates(ARect); }
   const String& Name() const { return fName; }
@@ -238,6 +244,7 @@ class TseBitmapLink : public TObject {
   void Draw(TseBitmap& ABitmap, int AX, int AY) const;
 
  private:
+  friend class TseBitmap;  // a picture that goes clears the links to it
   TseBitmap* fImage = nullptr;
   TRect fRect;
   String fName;

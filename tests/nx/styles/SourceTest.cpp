@@ -470,6 +470,56 @@ TEST_F(StyleSourceTest, ATopLevelObjectFreedElsewhereLeavesTheSource) {
   }
 }
 
+// Links to the source's pictures held outside it — by a copy of one of its objects, or by an
+// object given its picture list — let go of a picture the source frees (cleared, replaced,
+// or the source freed), and their objects draw without it, at 96 dpi and scaled.
+TEST_F(StyleSourceTest, LinksOutsideTheSourceLetGoOfThePicturesItFrees) {
+  auto source = std::make_unique<TSeStyleSource>();
+  Fill(*source);
+  auto* button = dynamic_cast<TSeButtonObject*>(source->GetObjectByName(u"Button"));
+  ASSERT_NE(button, nullptr);
+  auto copy = std::unique_ptr<TSeStyleObject, void (*)(TSeStyleObject*)>(button->CreateCopy(nullptr),
+                                                                        [](TSeStyleObject* o) { TObject::Free(o); });
+  auto* copied = dynamic_cast<TSeButtonObject*>(copy.get());
+  ASSERT_NE(copied, nullptr);
+  auto outside = std::unique_ptr<TSeButtonObject, void (*)(TSeButtonObject*)>(
+      new TSeButtonObject(nullptr), [](TSeButtonObject* o) { TObject::Free(o); });
+  outside->Bitmap().SetName(u"Hot");
+  outside->Bitmap().SetRect(TRect{0, 0, 12, 12});
+  outside->AssignBitmaps(&source->Bitmaps());
+  outside->AfterLoad();
+  ASSERT_EQ(copied->Bitmap().Image(), source->Bitmaps().GetImage(0));
+  ASSERT_EQ(outside->Bitmap().Image(), source->Bitmaps().GetImage(1));
+
+  auto drawsNothing = [](TSeButtonObject& AObject) {
+    TSurface surface(40, 40, 0);
+    TRasterCanvas canvas(surface);
+    AObject.ApplyBounds(TRect{0, 0, 30, 30});
+    for (int dpi : {96, 192}) AObject.Draw(canvas, kNullRect, dpi);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (surface.Pixel(x, y) != 0) return false;
+    return true;
+  };
+  // The copy's "Hot" picture replaced by a new one, then the whole list cleared.
+  EXPECT_TRUE(source->ReplaceBitmap(source->Bitmaps().GetImage(1), ButtonPicture(u"x", Raw(9, 9, 9)).release()));
+  EXPECT_EQ(copied->BitmapHot().Image(), nullptr);
+  EXPECT_EQ(outside->Bitmap().Image(), nullptr);
+  source->Clear();
+  EXPECT_EQ(copied->Bitmap().Image(), nullptr);
+  EXPECT_TRUE(drawsNothing(*copied));
+  EXPECT_TRUE(drawsNothing(*outside));
+
+  // A picture freed with its source.
+  Fill(*source);
+  outside->AssignBitmaps(&source->Bitmaps());
+  outside->AfterLoad();
+  ASSERT_NE(outside->Bitmap().Image(), nullptr);
+  source.reset();
+  EXPECT_EQ(outside->Bitmap().Image(), nullptr);
+  EXPECT_TRUE(drawsNothing(*outside));
+}
+
 TEST_F(StyleSourceTest, AssignCopiesEverythingWithItsOwnPictures) {
   TSeStyleSource source;
   Fill(source);
