@@ -2,7 +2,8 @@
 // sorting them on the key, against std::stable_sort over a vector of the same values.
 // Both sides run in each iteration, in alternating order; "ratio" is our summed time
 // over the vector's. A second pair times the sort alone on a table in creation order. A
-// third compares the table with the least work of its own layout (see BareLoadAndSort).
+// third compares the table with the least work of its own layout (see BareLoadAndSort), a
+// fourth with the least work of any data set loaded through the same road (TLeastDataSet).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "adopted/nal/mt/MtMemDS.h"
 #include "bench/BenchSupport.h"
 #include "platform/classes/Dictionaries.h"
+#include "platform/data/DB.h"
 #include "platform/runtime/OwnedPtr.h"
 
 namespace {
@@ -102,6 +104,163 @@ Integer BareLoadAndSort(const std::vector<Integer>& AKeys, size_t ARowSize, size
   Integer first;
   std::memcpy(&first, rows.front()->Values + sizeof(Integer), sizeof first);
   return first;
+}
+
+// The least work of a data set: the same road of the data set for each row (Append, the
+// field writes, Post, with their states, buffers and events), but the rows kept as bytes in
+// one flat array (per data field a flag and its value), a row's bookmark its place there,
+// and nothing else — no row objects, identities, blobs, variants or filters. What a million
+// rows through the data set's road cost at the least, whatever keeps them.
+class TLeastDataSet : public TDataSet {
+ public:
+  using TDataSet::TDataSet;
+
+  void Reserve(size_t ARows) { fRows.reserve(ARows * fWidth); }
+  // Sorts the rows on AField's value (stable), as the table's sort does, and goes first.
+  void SortOn(TField* AField) {
+    const size_t ofs = fOffsets[static_cast<size_t>(AField->FieldNo() - 1)];
+    const size_t count = RowCount();
+    struct TKeyed {
+      Integer Key;
+      Integer Row;
+    };
+    std::vector<TKeyed> keyed(count);
+    for (size_t i = 0; i < count; ++i) {
+      Integer k;
+      std::memcpy(&k, &fRows[i * fWidth + ofs + 1], sizeof k);
+      keyed[i] = {k, static_cast<Integer>(i)};
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; });
+    std::vector<Byte> sorted(fRows.size());
+    for (size_t i = 0; i < count; ++i)
+      std::memcpy(&sorted[i * fWidth], &fRows[static_cast<size_t>(keyed[i].Row) * fWidth], fWidth);
+    fRows.swap(sorted);
+    First();
+  }
+
+  bool GetFieldData(TField* AField, void* ABuffer) override {
+    TRecordBuffer rec = Active();
+    if (!rec || AField->FieldNo() <= 0) return false;
+    const Byte* p = rec + fOffsets[static_cast<size_t>(AField->FieldNo() - 1)];
+    if (!p[0]) return false;
+    if (ABuffer) std::memcpy(ABuffer, p + 1, static_cast<size_t>(AField->DataSize()));
+    return true;
+  }
+  void SetFieldData(TField* AField, const void* ABuffer) override {
+    if (!IsEditMode(State())) DatabaseError(DBConsts::SNotEditing, this);
+    TRecordBuffer rec = Active();
+    if (!rec || AField->FieldNo() <= 0) return;
+    AField->Validate(ABuffer);
+    Byte* p = rec + fOffsets[static_cast<size_t>(AField->FieldNo() - 1)];
+    p[0] = ABuffer ? 1 : 0;
+    if (ABuffer) std::memcpy(p + 1, ABuffer, static_cast<size_t>(AField->DataSize()));
+    DataEvent(deFieldChange, reinterpret_cast<NativeInt>(AField));
+  }
+
+ protected:
+  // A buffer: the row's bytes, then its place (4 bytes) and its bookmark flag.
+  TRecordBuffer AllocRecordBuffer() override { return new Byte[fWidth + 5](); }
+  void FreeRecordBuffer(TRecordBuffer& ABuffer) override {
+    delete[] ABuffer;
+    ABuffer = nullptr;
+  }
+  void GetBookmarkData(TRecordBuffer ABuffer, TBookmark& AData) override {
+    AData.resize(4);
+    std::memcpy(AData.data(), ABuffer + fWidth, 4);
+  }
+  void SetBookmarkData(TRecordBuffer ABuffer, const TBookmark& AData) override {
+    if (AData.size() == 4) std::memcpy(ABuffer + fWidth, AData.data(), 4);
+  }
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer ABuffer) override { return TBookmarkFlag(ABuffer[fWidth + 4]); }
+  void SetBookmarkFlag(TRecordBuffer ABuffer, TBookmarkFlag AValue) override { ABuffer[fWidth + 4] = Byte(AValue); }
+  void InternalInitFieldDefs() override {}
+  void InternalOpen() override {
+    if (DefaultFields()) CreateFields();
+    BindFields(true);
+    fOffsets.assign(static_cast<size_t>(FieldDefs().Count()), 0);
+    fWidth = 0;
+    for (TField* f : Fields())
+      if (f->FieldNo() > 0) {
+        fOffsets[static_cast<size_t>(f->FieldNo() - 1)] = fWidth;
+        fWidth += 1 + static_cast<size_t>(f->DataSize());
+      }
+    SetBookmarkSize(4);
+    fOpen = true;
+    fPos = -1;
+  }
+  void InternalClose() override {
+    fOpen = false;
+    BindFields(false);
+    if (DefaultFields()) DestroyFields();
+  }
+  bool IsCursorOpen() override { return fOpen; }
+  void InternalFirst() override { fPos = -1; }
+  void InternalLast() override { fPos = static_cast<Integer>(RowCount()); }
+  void InternalGotoBookmark(const TBookmark& ABookmark) override {
+    if (ABookmark.size() == 4) std::memcpy(&fPos, ABookmark.data(), 4);
+  }
+  void InternalSetToRecord(TRecordBuffer ABuffer) override { std::memcpy(&fPos, ABuffer + fWidth, 4); }
+  void InternalInitRecord(TRecordBuffer ABuffer) override { std::memset(ABuffer, 0, fWidth); }
+  TGetResult GetRecord(TRecordBuffer ABuffer, TGetMode AGetMode, bool ADoCheck) override {
+    const Integer count = static_cast<Integer>(RowCount());
+    if (AGetMode == gmNext) {
+      if (fPos >= count - 1) return fPos = count, grEOF;
+      ++fPos;
+    } else if (AGetMode == gmPrior) {
+      if (fPos <= 0) return fPos = -1, grBOF;
+      --fPos;
+    } else if (fPos < 0 || fPos >= count) {
+      if (ADoCheck) DatabaseError(DBConsts::SNoDataFound, this);
+      return grError;
+    }
+    std::memcpy(ABuffer, &fRows[static_cast<size_t>(fPos) * fWidth], fWidth);
+    std::memcpy(ABuffer + fWidth, &fPos, 4);
+    ABuffer[fWidth + 4] = Byte(bfCurrent);
+    return grOK;
+  }
+  void InternalAddRecord(TRecordBuffer ABuffer, bool) override { Add(ABuffer); }
+  void InternalPost() override {
+    if (State() == dsEdit)
+      std::memcpy(&fRows[static_cast<size_t>(fPos) * fWidth], ABufferOf(), fWidth);
+    else
+      Add(ABufferOf());
+  }
+  void InternalDelete() override {}
+  Integer GetRecordCount() override { return static_cast<Integer>(RowCount()); }
+
+ private:
+  TRecordBuffer Active() { return IsEditMode(State()) || !IsEmpty() ? ActiveBuffer() : nullptr; }
+  TRecordBuffer ABufferOf() { return ActiveBuffer(); }
+  size_t RowCount() const { return fWidth ? fRows.size() / fWidth : 0; }
+  // Rows are only appended: the road the load takes.
+  void Add(TRecordBuffer ABuffer) {
+    fRows.insert(fRows.end(), ABuffer, ABuffer + fWidth);
+    fPos = static_cast<Integer>(RowCount()) - 1;
+  }
+
+  std::vector<Byte> fRows;
+  std::vector<size_t> fOffsets;
+  size_t fWidth = 0;
+  Integer fPos = -1;
+  bool fOpen = false;
+};
+
+Integer LeastLoadAndSort(const std::vector<Integer>& AKeys) {
+  TOwnedPtr<TLeastDataSet> t(NxCreate<TLeastDataSet>(nullptr));
+  t->FieldDefs().Add(u"K", ftInteger);
+  t->FieldDefs().Add(u"ID", ftInteger);
+  t->Open();
+  t->Reserve(kRows);
+  TField* key = t->FieldByName(u"K");
+  TField* id = t->FieldByName(u"ID");
+  for (int i = 0; i < kRows; ++i) {
+    t->Append();
+    key->SetAsInteger(AKeys[static_cast<size_t>(i)]);
+    id->SetAsInteger(i);
+    t->Post();
+  }
+  t->SortOn(key);
+  return id->AsInteger();
 }
 
 // The thread's CPU seconds of the work.
@@ -201,9 +360,40 @@ void BM_MemTableLoadAndSortBare(benchmark::State& state) {
   state.counters["row_bytes"] = static_cast<double>(rowSize + valueSize);
 }
 
+// Ours against the least work of a data set loaded and sorted through the same road, in
+// alternating order; that least work's own cost against the vector of 8-byte rows comes out
+// of the same run.
+void BM_MemTableLoadAndSortLeastDataSet(benchmark::State& state) {
+  const std::vector<Integer> keys = Keys();
+  const Integer first = PeerLoadAndSort(keys);
+  if (LeastLoadAndSort(keys) != first || OursLoadAndSort(keys) != first) state.SkipWithError("different first row");
+  double ours = 0, least = 0, vec = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double tOurs = 0, tLeast = 0;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == oursFirst)
+        tOurs = Seconds([&] { benchmark::DoNotOptimize(OursLoadAndSort(keys)); });
+      else
+        tLeast = Seconds([&] { benchmark::DoNotOptimize(LeastLoadAndSort(keys)); });
+    }
+    const double tVec = Seconds([&] { benchmark::DoNotOptimize(PeerLoadAndSort(keys)); });
+    oursFirst = !oursFirst;
+    ours += tOurs;
+    least += tLeast;
+    vec += tVec;
+    state.SetIterationTime(tOurs);
+  }
+  state.counters["least_s"] = least;
+  state.counters["ours_s"] = ours;
+  state.counters["ratio"] = least > 0 ? ours / least : 0;
+  state.counters["least_per_std"] = vec > 0 ? least / vec : 0;
+}
+
 BENCHMARK(BM_MemTableLoadAndSort)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemTableSort)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemTableLoadAndSortBare)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemTableLoadAndSortLeastDataSet)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int Register() {
   nx_bench::AddRatio({"in-memory table", "load + sort 1,000,000 rows / std::stable_sort", nx_bench::TRatioRow::kValue,
@@ -220,6 +410,13 @@ int Register() {
   nx_bench::AddRatio({"in-memory table", "bytes per row in the table's layout (row object and values)",
                       nx_bench::TRatioRow::kValue, "BM_MemTableLoadAndSortBare/iterations:2/manual_time", "",
                       "row_bytes", 1, "-"});
+  nx_bench::AddRatio({"in-memory table",
+                      "load + sort 1,000,000 rows / the least data set on the same road (least work)",
+                      nx_bench::TRatioRow::kValue, "BM_MemTableLoadAndSortLeastDataSet/iterations:2/manual_time", "",
+                      "ratio", 1, "<= 1.5"});
+  nx_bench::AddRatio({"in-memory table", "the least data set, load + sort / std::stable_sort",
+                      nx_bench::TRatioRow::kValue, "BM_MemTableLoadAndSortLeastDataSet/iterations:2/manual_time", "",
+                      "least_per_std", 1, "-"});
   return 0;
 }
 const int kRegistered = Register();
