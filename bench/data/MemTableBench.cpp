@@ -31,81 +31,6 @@ std::vector<Integer> Keys() {
   return r;
 }
 
-TOwnedPtr<TMtMemoryData> LoadTable(const std::vector<Integer>& AKeys) {
-  TOwnedPtr<TMtMemoryData> t(NxCreate<TMtMemoryData>(nullptr));
-  t->FieldDefs().Add(u"K", ftInteger);
-  t->FieldDefs().Add(u"ID", ftInteger);
-  t->Open();
-  t->SetCapacity(kRows);
-  TField* key = t->FieldByName(u"K");
-  TField* id = t->FieldByName(u"ID");
-  for (int i = 0; i < kRows; ++i) {
-    t->Append();
-    key->SetAsInteger(AKeys[static_cast<size_t>(i)]);
-    id->SetAsInteger(i);
-    t->Post();
-  }
-  return t;
-}
-
-Integer OursLoadAndSort(const std::vector<Integer>& AKeys) {
-  TOwnedPtr<TMtMemoryData> t = LoadTable(AKeys);
-  t->SortOnFields(u"K", false, false);
-  t->First();
-  return t->FieldByName(u"ID")->AsInteger();
-}
-
-Integer PeerLoadAndSort(const std::vector<Integer>& AKeys) {
-  std::vector<TRow> rows;
-  rows.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) rows.push_back({AKeys[static_cast<size_t>(i)], i});
-  std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
-  return rows.front().Id;
-}
-
-// The least work of the table's layout: the same rows kept as the table keeps them, without
-// the data set's road to them — each row a block of the table's row object size and a block
-// of its values (the table's record size), each from a pool of its own, both zeroed, the key
-// and the number written into the values, the rows listed by pointer in the order they came,
-// then the list sorted on the key (stable) and the pools freed. A vector of 8-byte rows
-// touches 8 MB; this layout touches the table's bytes per row, as the table must.
-struct TBareRow {
-  Byte* Values;
-};
-
-Integer BareLoadAndSort(const std::vector<Integer>& AKeys, size_t ARowSize, size_t AValueSize) {
-  nx_detail::TNodePool rowPool, valuePool;
-  std::vector<TBareRow*> rows;
-  rows.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) {
-    auto* row = static_cast<TBareRow*>(rowPool.Take(ARowSize));
-    std::memset(static_cast<void*>(row), 0, ARowSize);
-    row->Values = static_cast<Byte*>(valuePool.Take(AValueSize));
-    std::memset(row->Values, 0, AValueSize);
-    std::memcpy(row->Values, &AKeys[static_cast<size_t>(i)], sizeof(Integer));
-    std::memcpy(row->Values + sizeof(Integer), &i, sizeof(Integer));
-    rows.push_back(row);
-  }
-  // The sort reads each row's key once, into a list of keys and rows it sorts as the vector
-  // of 8-byte rows is sorted, and puts the rows back in that order.
-  struct TKeyed {
-    Integer Key;
-    TBareRow* Row;
-  };
-  std::vector<TKeyed> keyed;
-  keyed.reserve(kRows);
-  for (TBareRow* r : rows) {
-    Integer k;
-    std::memcpy(&k, r->Values, sizeof k);
-    keyed.push_back({k, r});
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; });
-  for (size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].Row;
-  Integer first;
-  std::memcpy(&first, rows.front()->Values + sizeof(Integer), sizeof first);
-  return first;
-}
-
 // The least work of a data set: the same road of the data set for each row (Append, the
 // field writes, Post, with their states, buffers and events), but the rows kept as bytes in
 // one flat array (per data field a flag and its value), a row's bookmark its place there,
@@ -115,7 +40,7 @@ class TLeastDataSet : public TDataSet {
  public:
   using TDataSet::TDataSet;
 
-  void Reserve(size_t ARows) { fRows.reserve(ARows * fWidth); }
+  void SetCapacity(Integer ARows) { fRows.reserve(static_cast<size_t>(ARows) * fWidth); }
   // Sorts the rows on AField's value (stable), as the table's sort does, and goes first.
   void SortOn(TField* AField) {
     const size_t ofs = fOffsets[static_cast<size_t>(AField->FieldNo() - 1)];
@@ -245,12 +170,14 @@ class TLeastDataSet : public TDataSet {
   bool fOpen = false;
 };
 
-Integer LeastLoadAndSort(const std::vector<Integer>& AKeys) {
-  TOwnedPtr<TLeastDataSet> t(NxCreate<TLeastDataSet>(nullptr));
+// A million rows through the data set's road: Append, the two field writes, Post.
+template <class TSet>
+TOwnedPtr<TSet> Load(const std::vector<Integer>& AKeys) {
+  TOwnedPtr<TSet> t(NxCreate<TSet>(nullptr));
   t->FieldDefs().Add(u"K", ftInteger);
   t->FieldDefs().Add(u"ID", ftInteger);
   t->Open();
-  t->Reserve(kRows);
+  t->SetCapacity(kRows);
   TField* key = t->FieldByName(u"K");
   TField* id = t->FieldByName(u"ID");
   for (int i = 0; i < kRows; ++i) {
@@ -259,8 +186,73 @@ Integer LeastLoadAndSort(const std::vector<Integer>& AKeys) {
     id->SetAsInteger(i);
     t->Post();
   }
-  t->SortOn(key);
-  return id->AsInteger();
+  return t;
+}
+
+TOwnedPtr<TMtMemoryData> LoadTable(const std::vector<Integer>& AKeys) { return Load<TMtMemoryData>(AKeys); }
+
+Integer OursLoadAndSort(const std::vector<Integer>& AKeys) {
+  TOwnedPtr<TMtMemoryData> t = LoadTable(AKeys);
+  t->SortOnFields(u"K", false, false);
+  t->First();
+  return t->FieldByName(u"ID")->AsInteger();
+}
+
+Integer PeerLoadAndSort(const std::vector<Integer>& AKeys) {
+  std::vector<TRow> rows;
+  rows.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) rows.push_back({AKeys[static_cast<size_t>(i)], i});
+  std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
+  return rows.front().Id;
+}
+
+// The least work of the table's layout: the same rows kept as the table keeps them, without
+// the data set's road to them — each row a block of the table's row object size and a block
+// of its values (the table's record size), each from a pool of its own, both zeroed, the key
+// and the number written into the values, the rows listed by pointer in the order they came,
+// then the list sorted on the key (stable) and the pools freed. A vector of 8-byte rows
+// touches 8 MB; this layout touches the table's bytes per row, as the table must.
+struct TBareRow {
+  Byte* Values;
+};
+
+Integer BareLoadAndSort(const std::vector<Integer>& AKeys, size_t ARowSize, size_t AValueSize) {
+  nx_detail::TNodePool rowPool, valuePool;
+  std::vector<TBareRow*> rows;
+  rows.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    auto* row = static_cast<TBareRow*>(rowPool.Take(ARowSize));
+    std::memset(static_cast<void*>(row), 0, ARowSize);
+    row->Values = static_cast<Byte*>(valuePool.Take(AValueSize));
+    std::memset(row->Values, 0, AValueSize);
+    std::memcpy(row->Values, &AKeys[static_cast<size_t>(i)], sizeof(Integer));
+    std::memcpy(row->Values + sizeof(Integer), &i, sizeof(Integer));
+    rows.push_back(row);
+  }
+  // The sort reads each row's key once, into a list of keys and rows it sorts as the vector
+  // of 8-byte rows is sorted, and puts the rows back in that order.
+  struct TKeyed {
+    Integer Key;
+    TBareRow* Row;
+  };
+  std::vector<TKeyed> keyed;
+  keyed.reserve(kRows);
+  for (TBareRow* r : rows) {
+    Integer k;
+    std::memcpy(&k, r->Values, sizeof k);
+    keyed.push_back({k, r});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) { return a.Key < b.Key; });
+  for (size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].Row;
+  Integer first;
+  std::memcpy(&first, rows.front()->Values + sizeof(Integer), sizeof first);
+  return first;
+}
+
+Integer LeastLoadAndSort(const std::vector<Integer>& AKeys) {
+  TOwnedPtr<TLeastDataSet> t = Load<TLeastDataSet>(AKeys);
+  t->SortOn(t->FieldByName(u"K"));
+  return t->FieldByName(u"ID")->AsInteger();
 }
 
 // The thread's CPU seconds of the work.
@@ -323,8 +315,36 @@ void BM_MemTableSort(benchmark::State& state) {
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 
-// Ours against the least work of the table's layout, in alternating order; the layout's
-// own cost against the vector of 8-byte rows comes out of the same run.
+// Ours against a least work, in alternating order, with the vector of 8-byte rows after both
+// in each iteration: the seconds of each side, summed over the iterations.
+struct TThreeSides {
+  double Ours = 0, Least = 0, Vector = 0;
+};
+
+template <class FLeast>
+TThreeSides OursAgainstLeast(benchmark::State& state, const std::vector<Integer>& AKeys, FLeast&& ALeast) {
+  TThreeSides r;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double tOurs = 0, tLeast = 0;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == oursFirst)
+        tOurs = Seconds([&] { benchmark::DoNotOptimize(OursLoadAndSort(AKeys)); });
+      else
+        tLeast = Seconds([&] { benchmark::DoNotOptimize(ALeast()); });
+    }
+    const double tVec = Seconds([&] { benchmark::DoNotOptimize(PeerLoadAndSort(AKeys)); });
+    oursFirst = !oursFirst;
+    r.Ours += tOurs;
+    r.Least += tLeast;
+    r.Vector += tVec;
+    state.SetIterationTime(tOurs);
+  }
+  return r;
+}
+
+// Ours against the least work of the table's layout; the layout's own cost against the
+// vector comes out of the same run.
 void BM_MemTableLoadAndSortBare(benchmark::State& state) {
   const std::vector<Integer> keys = Keys();
   size_t valueSize = 0;
@@ -336,58 +356,25 @@ void BM_MemTableLoadAndSortBare(benchmark::State& state) {
   const Integer first = PeerLoadAndSort(keys);
   if (BareLoadAndSort(keys, rowSize, valueSize) != first || OursLoadAndSort(keys) != first)
     state.SkipWithError("different first row");
-  double ours = 0, bare = 0, vec = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    double tOurs = 0, tBare = 0;
-    for (int side = 0; side < 2; ++side) {
-      if ((side == 0) == oursFirst)
-        tOurs = Seconds([&] { benchmark::DoNotOptimize(OursLoadAndSort(keys)); });
-      else
-        tBare = Seconds([&] { benchmark::DoNotOptimize(BareLoadAndSort(keys, rowSize, valueSize)); });
-    }
-    const double tVec = Seconds([&] { benchmark::DoNotOptimize(PeerLoadAndSort(keys)); });
-    oursFirst = !oursFirst;
-    ours += tOurs;
-    bare += tBare;
-    vec += tVec;
-    state.SetIterationTime(tOurs);
-  }
-  state.counters["bare_s"] = bare;
-  state.counters["ours_s"] = ours;
-  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
-  state.counters["bare_per_std"] = vec > 0 ? bare / vec : 0;
+  const TThreeSides r = OursAgainstLeast(state, keys, [&] { return BareLoadAndSort(keys, rowSize, valueSize); });
+  state.counters["bare_s"] = r.Least;
+  state.counters["ours_s"] = r.Ours;
+  state.counters["ratio"] = r.Least > 0 ? r.Ours / r.Least : 0;
+  state.counters["bare_per_std"] = r.Vector > 0 ? r.Least / r.Vector : 0;
   state.counters["row_bytes"] = static_cast<double>(rowSize + valueSize);
 }
 
-// Ours against the least work of a data set loaded and sorted through the same road, in
-// alternating order; that least work's own cost against the vector of 8-byte rows comes out
-// of the same run.
+// Ours against the least work of a data set loaded and sorted through the same road; that
+// least work's own cost against the vector comes out of the same run.
 void BM_MemTableLoadAndSortLeastDataSet(benchmark::State& state) {
   const std::vector<Integer> keys = Keys();
   const Integer first = PeerLoadAndSort(keys);
   if (LeastLoadAndSort(keys) != first || OursLoadAndSort(keys) != first) state.SkipWithError("different first row");
-  double ours = 0, least = 0, vec = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    double tOurs = 0, tLeast = 0;
-    for (int side = 0; side < 2; ++side) {
-      if ((side == 0) == oursFirst)
-        tOurs = Seconds([&] { benchmark::DoNotOptimize(OursLoadAndSort(keys)); });
-      else
-        tLeast = Seconds([&] { benchmark::DoNotOptimize(LeastLoadAndSort(keys)); });
-    }
-    const double tVec = Seconds([&] { benchmark::DoNotOptimize(PeerLoadAndSort(keys)); });
-    oursFirst = !oursFirst;
-    ours += tOurs;
-    least += tLeast;
-    vec += tVec;
-    state.SetIterationTime(tOurs);
-  }
-  state.counters["least_s"] = least;
-  state.counters["ours_s"] = ours;
-  state.counters["ratio"] = least > 0 ? ours / least : 0;
-  state.counters["least_per_std"] = vec > 0 ? least / vec : 0;
+  const TThreeSides r = OursAgainstLeast(state, keys, [&] { return LeastLoadAndSort(keys); });
+  state.counters["least_s"] = r.Least;
+  state.counters["ours_s"] = r.Ours;
+  state.counters["ratio"] = r.Least > 0 ? r.Ours / r.Least : 0;
+  state.counters["least_per_std"] = r.Vector > 0 ? r.Least / r.Vector : 0;
 }
 
 BENCHMARK(BM_MemTableLoadAndSort)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
