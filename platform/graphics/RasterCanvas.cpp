@@ -566,10 +566,12 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
   // costs no more than the surface.
   const TRect visible = IntersectRect(ADest, fClip.Bounds());
   if (visible.IsEmpty()) return;
-  if (AKind == TBlit::bCopy && &ASource != &fSurface) {
-    // A stretched copy: a row that takes the same source row as the row above is that row
-    // again, and a run of columns that take one source column is one colour (a source as
-    // wide as its place is copied row by row).
+  if ((AKind == TBlit::bCopy || AKind == TBlit::bTransparent) && &ASource != &fSurface) {
+    // A stretched copy, keyed or not: a row that takes the same source row as the row above
+    // is that row again when the row above was drawn whole (no pixel of the key colour left
+    // out), and a run of columns that take one source column is one colour (a source as wide
+    // as its place is copied row by row).
+    const bool keyed = AKind == TBlit::bTransparent;
     const bool oneToOne = sw == dw;
     TSmallBuffer<TColumnRun, 64> runs;
     if (!oneToOne) {
@@ -609,20 +611,35 @@ void TRasterCanvas::Blit(const TRect& ADest, const TSurface& ASource, const TRec
           std::memcpy(dst + R.Left, fSurface.Row(y - 1) + R.Left, static_cast<size_t>(R.Width()) * sizeof(TPixel));
           continue;
         }
-        above = sy;
+        bool drawnWhole = true;
         const TPixel* src = ASource.Row(sy);
         if (oneToOne) {
           const int from = std::max(R.Left, firstInside), to = std::min(R.Right, endInside);
-          if (from < to) std::copy(src + (from - ADest.Left + ASourceRect.Left), src + (to - ADest.Left + ASourceRect.Left), dst + from);
-          continue;
+          const TPixel* s = src + (from - ADest.Left + ASourceRect.Left);
+          if (!keyed) {
+            if (from < to) std::copy(s, s + (to - from), dst + from);
+          } else {
+            for (int x = from; x < to; ++x, ++s)
+              if ((*s & kRgbMask) != AKey)
+                dst[x] = *s;
+              else
+                drawnWhole = false;
+          }
+        } else {
+          for (const TColumnRun* r = first; r != last; ++r) {
+            const TColumnRun& run = *r;
+            if (run.From >= R.Right) break;
+            if (run.Column < 0 || run.Column >= width) continue;
+            const TPixel pixel = src[run.Column];
+            if (keyed && (pixel & kRgbMask) == AKey) {
+              drawnWhole = false;
+              continue;
+            }
+            const int from = std::max(run.From, R.Left), to = std::min(run.To, R.Right);
+            FillPixels(dst + from, static_cast<size_t>(to - from), pixel);
+          }
         }
-        for (const TColumnRun* r = first; r != last; ++r) {
-          const TColumnRun& run = *r;
-          if (run.From >= R.Right) break;
-          if (run.Column < 0 || run.Column >= width) continue;
-          const int from = std::max(run.From, R.Left), to = std::min(run.To, R.Right);
-          FillPixels(dst + from, static_cast<size_t>(to - from), src[run.Column]);
-        }
+        above = drawnWhole ? sy : -1;
       }
     });
     return;

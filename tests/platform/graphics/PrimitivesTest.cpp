@@ -524,7 +524,8 @@ TEST(RasterCanvas, EnlargedCopyRepeatsRowsAndColumnsOnlyWhereTheClipLets) {
 // centre: column (2i + 1) sw / 2dw and row (2j + 1) sh / 2dh of the source rectangle, and a
 // pixel whose source lies outside the picture, or outside the clip, stays as it was. Copies
 // and keyed copies, enlarged, reduced, one to one in one direction, reaching past each edge
-// of the picture, in a clip with a hole.
+// of the picture, in a clip with a hole. The canvas under the draw differs from pixel to
+// pixel, so a pixel left as it was is told from one copied from its neighbour.
 TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
   TSurface source(5, 4, 0);
   for (int y = 0; y < 4; ++y)
@@ -552,7 +553,10 @@ TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
   const TRect hole = Rect(4, 3, 6, 5);
   for (bool keyed : {false, true})
     for (const TCase& c : cases) {
-      TSurface surface = Filled(13, 11, kBack);
+      TSurface surface(13, 11, 0);
+      auto under = [](int x, int y) { return MakePixel(7 * x + 100, 11 * y + 90, 201); };
+      for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) surface.SetPixel(x, y, under(x, y));
       TRasterCanvas canvas(surface);
       canvas.ExcludeClipRect(hole);
       if (keyed)
@@ -563,7 +567,7 @@ TEST(RasterCanvas, StretchedDrawsTakeThePixelUnderEachCentre) {
       const int sw = c.sourceRect.Width(), sh = c.sourceRect.Height();
       for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 13; ++x) {
-          TPixel expect = ColorToPixel(kBack);
+          TPixel expect = under(x, y);
           if (c.dest.Contains(x, y) && !hole.Contains(x, y)) {
             const int sx = c.sourceRect.Left + int((2 * int64_t(x - c.dest.Left) + 1) * sw / (2 * int64_t(dw)));
             const int sy = c.sourceRect.Top + int((2 * int64_t(y - c.dest.Top) + 1) * sh / (2 * int64_t(dh)));
