@@ -22,13 +22,14 @@ void CFxFile::Delete(const String& AFileName, bool AIgnoreError) {
 }
 
 void CFxFile::Rename(const String& AOldName, const String& ANewName) {
-  if (!RenameFile(AOldName, ANewName)) RaiseFileError(errno, AOldName);
+  // Like the system's move: an entry already under the new name is never replaced.
+  if (!MoveFileNoReplace(AOldName, ANewName)) RaiseFileError(errno, AOldName);
 }
 
 void CFxFile::Move(const String& ASrcFileName, const String& ADestFileName) {
   // The rename replaces an existing target in one step (its read-only mark does not
   // matter), so the target is never lost while the source stays.
-  Rename(ASrcFileName, ADestFileName);
+  if (!RenameFile(ASrcFileName, ADestFileName)) RaiseFileError(errno, ASrcFileName);
 }
 
 String CFxFile::ExtractFileNameWithoutExt(const String& AName) {

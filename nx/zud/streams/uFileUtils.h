@@ -13,7 +13,8 @@ class CFxFile {
   // target appears only once complete; the source is never changed.
   static void Copy(const String& ASourceFile, const String& ATargetFile, bool ACanOverwrite);
   static void Delete(const String& AFileName, bool AIgnoreError);
-  // Moves or renames the file (across file systems too).
+  // Moves or renames the file (across file systems too); an existing entry under the
+  // new name makes it fail (EEXIST) and is left as it was.
   static void Rename(const String& AOldName, const String& ANewName);
   // Rename that replaces an existing target file (a read-only one too) in one step; a
   // failure leaves the source where it was.

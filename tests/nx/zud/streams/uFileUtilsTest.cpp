@@ -134,6 +134,29 @@ TEST(CFxFile, MoveRenameAndDelete) {
   EXPECT_NO_THROW(CFxFile::Delete(U(dir.File("c.txt")), true));
 }
 
+// A rename is the system's move: a file already under the new name makes it fail, and
+// both files stay as they were (only Move replaces the target).
+TEST(CFxFile, RenameNeverReplacesAnExistingFile) {
+  nx_test::TTempFolder dir;
+  const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
+  Write(a, "A");
+  Write(b, "B");
+  try {
+    CFxFile::Rename(U(a), U(b));
+    ADD_FAILURE() << "the existing file was replaced";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.ErrorCode, static_cast<uint32_t>(EEXIST));
+  }
+  EXPECT_EQ(Read(a), "A");
+  EXPECT_EQ(Read(b), "B");
+  fs::create_directory(dir.File("sub"));
+  EXPECT_THROW(CFxFile::Rename(U(a), U(dir.File("sub"))), EOSError);
+  EXPECT_EQ(Read(a), "A");
+  CFxFile::Move(U(a), U(b));
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(Read(b), "A");
+}
+
 TEST(CFxDirectory, CreateMakesEveryMissingLevel) {
   nx_test::TTempFolder dir;
   const std::string deep = dir.File("a/b/c");
