@@ -19,26 +19,29 @@ template <class T>
 class TRc : public TInterfaced<TInterfacedObject, IRc<T>> {
  public:
   TRc(T* AValue, TProcRef<T*> ADispose) : fValue(AValue), fDispose(std::move(ADispose)) {}
-  ~TRc() override {
-    // Only when the holder was deleted without BeforeDestruction.
-    try {
-      DisposeValue();
-    } catch (...) {
-      OutputDebugString(u"Error in TRc.Destroy()\r\n" + ExceptionMessageOf(std::current_exception()));
-    }
-  }
+  // Only when the holder was deleted without BeforeDestruction.
+  ~TRc() override { DisposeReported(); }
   static TIntfPtr<IRc<T>> New(T* AValue, TProcRef<T*> ADispose = nullptr) {
     return NxCreate<TRc>(AValue, std::move(ADispose));
   }
 
   T* Get() override { return fValue; }
   void Use(const TProcRef<T*>& AProc) override { AProc(fValue); }
+  // The last release cannot pass an exception on: a disposer (or the object's own
+  // clean-up) that raises is reported, and the holder goes all the same.
   void BeforeDestruction() override {
-    DisposeValue();
+    DisposeReported();
     TInterfaced<TInterfacedObject, IRc<T>>::BeforeDestruction();
   }
 
  private:
+  void DisposeReported() noexcept {
+    try {
+      DisposeValue();
+    } catch (...) {
+      OutputDebugString(u"Error in TRc.Destroy()\r\n" + ExceptionMessageOf(std::current_exception()));
+    }
+  }
   void DisposeValue() {
     if (fDone) return;
     fDone = true;

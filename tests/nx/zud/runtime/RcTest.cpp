@@ -42,4 +42,29 @@ TEST(Rc, LastReferenceFreesOrDisposes) {
   EXPECT_TRUE(gFreed.empty());
 }
 
+std::vector<String> gRcDebugLines;
+void CaptureRcDebugOutput(const String& text) { gRcDebugLines.push_back(text); }
+
+// The last reference goes in a release that cannot pass an exception on: a disposer (or
+// the owned object's own clean-up) that raises is reported, and the holder still goes.
+TEST(Rc, AFailingDisposalIsReportedAndTheHolderStillGoes) {
+  gRcDebugLines.clear();
+  auto prev = SetDebugOutputHook(CaptureRcDebugOutput);
+  TBuffer kept("kept");
+  int calls = 0;
+  {
+    auto rc = TRc<TBuffer>::New(&kept, [&](TBuffer* const&) {
+      ++calls;
+      throw EAbort(u"pool closed");
+    });
+    TIntfPtr<IRc<TBuffer>> other = rc;
+    rc = nullptr;
+    EXPECT_EQ(calls, 0);
+    other = nullptr;
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(gRcDebugLines, (std::vector<String>{u"Error in TRc.Destroy()\r\npool closed"}));
+  SetDebugOutputHook(prev);
+}
+
 }  // namespace
