@@ -795,6 +795,47 @@ TEST(NxObjectList, OwningFreesOnRemovalNotOnExtraction) {
   EXPECT_EQ(gFreed, (std::vector<std::string>{"e", "f", "g"}));  // the rest, in order, with the list
 }
 
+// With OwnsObjects on, every removal frees what leaves (ranges, shrinking the count or the
+// capacity, Remove); reordering frees nothing, nor does a nil item leaving.
+TEST(NxObjectList, EveryRemovalFreesReorderingDoesNot) {
+  gFreed.clear();
+  auto l = CFxObjectCollectionsFactory<TItemObj>::NewObjectList(true);
+  for (const char* n : {"a", "b", "c", "d", "e", "f"}) l->Add(new TItemObj(n));
+  l->Exchange(0, 1);
+  l->Move(0, 5);
+  l->Reverse();
+  l->Sort();
+  l->Insert(0, nullptr);
+  l->Delete(0);
+  l->Add(nullptr);
+  l->Remove(nullptr);
+  EXPECT_TRUE(gFreed.empty());
+  ASSERT_EQ(l->GetCount(), 6);
+  std::vector<std::string> order;
+  for (TItemObj* o : l->ToArray()) order.push_back(o->fName);
+  const struct {
+    const char* name;
+    std::function<void()> op;
+    std::vector<std::string> freed;
+  } steps[] = {
+      {"DeleteRange(1, 2)", [&] { l->DeleteRange(1, 2); }, {order[1], order[2]}},
+      {"SetCount(2)", [&] { l->SetCount(2); }, {order[4], order[5]}},
+      {"Remove", [&] { EXPECT_EQ(l->Remove(l->GetItem(1)), 1); }, {order[3]}},
+      {"SetCount(3), then nil items replaced", [&] {
+         l->SetCount(3);
+         l->SetItem(1, new TItemObj("n"));
+         l->SetItem(2, new TItemObj("m"));
+       }, {}},
+      {"SetCapacity(1)", [&] { l->SetCapacity(1); }, {"n", "m"}},
+      {"last reference", [&] { l = nullptr; }, {order[0]}},
+  };
+  for (const auto& s : steps) {
+    gFreed.clear();
+    s.op();
+    EXPECT_EQ(gFreed, s.freed) << s.name;
+  }
+}
+
 TEST(NxObjectList, PuttingAnObjectBackInItsPlaceKeepsIt) {
   gFreed.clear();
   auto a = new TItemObj("a"), b = new TItemObj("b");

@@ -203,6 +203,19 @@ TEST(Func, DebounceDropsCallsWithinTheInterval) {
       EXPECT_EQ(runs - before, s.runs ? 1 : 0) << s.now;
     }
   }
+  // The callable reads the 32-bit count, which wraps while the 64-bit counter runs on:
+  // 0x1'0000'0005 is 5 on it, below Last, so the call goes through.
+  ticks.Set(0xFFFFFF00ull);
+  {
+    int wrapped = 0;
+    TProcRef<> d = Func::Debounce([&] { ++wrapped; }, 1000);
+    for (const auto& [now, runs] : {std::pair<UInt64, int>{0x100000005ull, 1}, {0x100000005ull + 999, 1},
+                                    {0x100000005ull + 1000, 2}}) {
+      ticks.Set(now);
+      d();
+      EXPECT_EQ(wrapped, runs) << now;
+    }
+  }
   // The interval counts from the end of the last run; a failing run keeps Last.
   ticks.Set(0);
   int runs = 0;

@@ -209,6 +209,12 @@ TEST(CFxDirectory, MissingFolders) {
   EXPECT_NO_THROW(CFxDirectory::Empty(U(dir.File("none")), false));
   EXPECT_THROW(CFxDirectory::Delete(U(dir.File("none")), false), EOSError);
   EXPECT_NO_THROW(CFxDirectory::Delete(U(dir.File("none")), true));
+  // A file in place of the folder: nothing to empty, and it is no folder to remove.
+  Write(dir.File("file"), "x");
+  EXPECT_NO_THROW(CFxDirectory::Empty(U(dir.File("file")), false));
+  EXPECT_THROW(CFxDirectory::Delete(U(dir.File("file")), false), EOSError);
+  EXPECT_NO_THROW(CFxDirectory::Delete(U(dir.File("file")), true));
+  EXPECT_EQ(Read(dir.File("file")), "x");
 }
 
 // A folder whose content cannot be removed (the system refuses every change inside it, as

@@ -161,4 +161,21 @@ TEST(EncodingCP895, NegativeCountsWriteNothing) {
   EXPECT_LE(enc.GetMaxByteCount(-1), 0);
 }
 
+// A destination shorter than the source is refused, and nothing is written past its end.
+TEST(EncodingCP895, ShortDestinationsRaise) {
+  TNxEncodingCP895 enc;
+  const char16_t chars[4] = {u'a', u'\x010C', u'b', u'c'};
+  Byte bytes[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  EXPECT_ANY_THROW(enc.GetBytes(chars, 4, bytes, 2));
+  EXPECT_EQ(bytes[2], 0xEE);
+  EXPECT_EQ(bytes[3], 0xEE);
+  EXPECT_ANY_THROW(enc.GetBytes(chars, 4, nullptr, 0));
+  const Byte in[4] = {0x80, 0x81, 0x41, 0x42};
+  WideChar out[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_ANY_THROW(enc.GetChars(in, 4, out, 1));
+  EXPECT_EQ(out[1], u'x');
+  EXPECT_EQ(enc.GetChars(in, 0, out, 4), 0);
+  EXPECT_EQ(enc.GetString(TBytes({0x41, 0x92, 0x42}), 1, 1), u"\u017D");
+}
+
 }  // namespace

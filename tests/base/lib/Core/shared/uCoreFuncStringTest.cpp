@@ -75,6 +75,12 @@ TEST(CFxString, PiecesAndPositions) {
   EXPECT_EQ(CFxString::IndentLines(u"a\r\nb", u"  "), u"  a\r\n  b\r\n");
   EXPECT_EQ(CFxString::IndentLines(u"a\rb\nc", u"> "), u"> a\r\n> b\r\n> c\r\n");
   EXPECT_EQ(CFxString::IndentLines(u"", u"  "), u"");
+  // A last line break ends the last line and adds none; LF then CR are two breaks.
+  EXPECT_EQ(CFxString::IndentLines(u"a\r\n", u">"), u">a\r\n");
+  EXPECT_EQ(CFxString::IndentLines(u"\r\na", u">"), u">\r\n>a\r\n");
+  EXPECT_EQ(CFxString::IndentLines(u"a\n\rb", u">"), u">a\r\n>\r\n>b\r\n");
+  EXPECT_EQ(CFxString::PosRight(u"aa", u"aaa"), 2);  // the rightmost start, overlapping
+  EXPECT_EQ(CFxString::PosRight(u"abcd", u"abc"), 0);
   EXPECT_TRUE(CFxString::IsBlank(u" \t\r\n"));
   EXPECT_FALSE(CFxString::IsBlank(u" x "));
 }
