@@ -102,6 +102,14 @@ TEST(NxIntegerStrings, SortDataValuesOrdersByTheIntegersAlone) {
   for (const char16_t* s : {u"p", u"q", u"r"}) l->AddData(s, 7);
   l->SortDataValues();
   EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"r", u"q", u"p"}));
+  // A sorted list stays marked sorted although its items now stand by their values.
+  l->Clear();
+  l->SetSorted(true);
+  l->AddData(u"b", 1);
+  l->AddData(u"a", 2);
+  l->SortDataValues();
+  EXPECT_TRUE(l->GetSorted());
+  EXPECT_EQ(l->ToStringArray(), (TArray<String>{u"b", u"a"}));
 }
 
 // Random integer lists at the extremes of the type: SortDataValues gives ascending
