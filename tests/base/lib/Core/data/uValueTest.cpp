@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -152,6 +153,148 @@ TEST(Values, ExtremesAndOddStreams) {
   auto b = NewValue(valBinaryData);
   b->LoadFromStream(&bytes);
   EXPECT_EQ(b->GetAsBinary(), (TBytes{1, 2, 3}));
+}
+
+// A list value answers every kind from its first item and takes every kind as one new
+// item; it shares its list, and none clears it. Other kinds read their list form as one
+// item of their own kind (text data stays text data).
+TEST(Values, ListValueAndListForms) {
+  auto l = NewValue(valList);
+  EXPECT_EQ(l->GetAsGUID(), TGUID{});
+  EXPECT_TRUE(l->GetAsBinary().empty());
+  EXPECT_FALSE(l->GetAsBoolean());
+  EXPECT_TRUE(l->HasDefaultValue());
+  auto inner = NewValueList();
+  inner->Add(2.5);
+  inner->Add(Integer(7));
+  l->SetAsList(inner);
+  EXPECT_EQ(l->GetAsList().get(), inner.get());
+  EXPECT_EQ(l->GetAsInteger(), 2);
+  EXPECT_EQ(l->GetAsString(), u"2.5");
+  struct Set {
+    std::function<void(const INxValuePtr&)> set;
+    TNxValueType kind;
+  } sets[] = {{[](const INxValuePtr& v) { v->SetAsInteger(5); }, valInteger},
+              {[](const INxValuePtr& v) { v->SetAsFloat(0.5); }, valFloat},
+              {[](const INxValuePtr& v) { v->SetAsBoolean(true); }, valBoolean},
+              {[](const INxValuePtr& v) { v->SetAsString(u"x"); }, valString},
+              {[](const INxValuePtr& v) { v->SetAsGUID(TGUID{1, 2, 3, {4}}); }, valGUID},
+              {[](const INxValuePtr& v) { v->SetAsBinary({1, 2}); }, valBinaryData}};
+  for (const Set& c : sets) {
+    c.set(l);
+    ASSERT_EQ(inner->GetCount(), 1) << int(c.kind);
+    EXPECT_EQ(inner->GetItem(0)->GetDataType(), c.kind);
+  }
+  l->SetAsList(nullptr);
+  EXPECT_EQ(l->GetAsList().get(), inner.get());
+  EXPECT_EQ(inner->GetCount(), 0);
+  // Compared by their counts; a clone holds clones of the items.
+  auto three = NewValue(valList);
+  for (Integer i = 1; i <= 3; ++i) three->GetAsList()->Add(i);
+  EXPECT_EQ(three->CompareWith(l), 3);
+  EXPECT_EQ(three->CompareWith(NewIntegerValue(9)), 2);
+  auto c = three->Clone();
+  three->GetAsList()->GetItem(0)->SetAsInteger(100);
+  EXPECT_EQ(c->GetAsList()->GetItem(0)->GetAsInteger(), 1);
+  three->ResetToDefaultValue();
+  EXPECT_EQ(three->GetAsList()->GetCount(), 0);
+
+  struct Form {
+    INxValuePtr value;
+    TNxValueType kind;
+  } forms[] = {{NewIntegerValue(-9), valInteger}, {NewFloatValue(0.5), valFloat},
+               {NewBooleanValue(true), valBoolean}, {NewStringValue(u"s"), valString},
+               {NewValue(valTextData), valTextData}, {NewGUIDValue(TGUID{1, 2, 3, {4}}), valGUID},
+               {NewValue(valBinaryData), valBinaryData}};
+  for (const Form& f : forms) {
+    auto list = f.value->GetAsList();
+    ASSERT_EQ(list->GetCount(), 1) << int(f.kind);
+    EXPECT_EQ(list->GetItem(0)->GetDataType(), f.kind);
+    EXPECT_EQ(list->GetItem(0)->CompareWith(f.value), 0) << int(f.kind);
+  }
+  auto i = NewIntegerValue(3);
+  i->SetAsList(NewValueList());
+  EXPECT_EQ(i->GetAsInteger(), 0);
+  auto texts = NewValueList();
+  texts->Add(u"42");
+  i->SetAsList(texts);
+  EXPECT_EQ(i->GetAsInteger(), 42);
+}
+
+// The type names and the factory, the stream bytes of each kind, the announcements of the
+// setters (none from loading or resetting, none for a clone), and the comparisons of texts
+// by the locale and of integers at their extremes.
+TEST(Values, TypeNamesStreamBytesAnnouncementsAndOrder) {
+  const char16_t* names[] = {u"Integer", u"Float", u"Boolean", u"String", u"GUID", u"TextData", u"BinaryData", u"List"};
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(ValueTypeToStr(TNxValueType(t)), names[t]);
+    EXPECT_EQ(StrToValueType(UpperCase(String(names[t]))), TNxValueType(t));
+    EXPECT_EQ(NewValue(TNxValueType(t))->GetDataType(), TNxValueType(t));
+    EXPECT_TRUE(NewValue(TNxValueType(t))->HasDefaultValue()) << t;
+  }
+  EXPECT_EQ(nx_test::MessageOf<EAssertionFailed>([] { NewValue(TNxValueType(8)); }).substr(0, 17), u"Assertion failure");
+  EXPECT_THROW(StrToValueType(u"Int"), EAssertionFailed);
+  EXPECT_THROW(StrToValueType(u""), EAssertionFailed);
+
+  auto lv = NewValue(valList);
+  lv->GetAsList()->Add(Integer(1));
+  struct Bytes {
+    INxValuePtr value;
+    TBytes bytes;
+  } streams[] = {{NewBooleanValue(true), {1}},
+                 {NewBooleanValue(false), {0}},
+                 {NewIntegerValue(-2), {0xFE, 0xFF, 0xFF, 0xFF}},
+                 {NewFloatValue(1.0), {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+                 {NewGUIDValue(TGUID{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}}),
+                  {4, 3, 2, 1, 6, 5, 8, 7, 9, 10, 11, 12, 13, 14, 15, 16}},
+                 {lv, {}}};
+  for (const Bytes& b : streams) {
+    TBytesStream st;
+    b.value->SaveToStream(&st);
+    EXPECT_EQ(TBytes(st.Bytes().begin(), st.Bytes().begin() + st.Size()), b.bytes) << int(b.value->GetDataType());
+  }
+
+  TIntfPtr<TCountingListener> listener(NxCreate<TCountingListener>());
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_THROW(NewValue(TNxValueType(t))->SaveToStream(nullptr), EAssertionFailed) << t;
+    EXPECT_THROW(NewValue(TNxValueType(t))->LoadFromStream(nullptr), EAssertionFailed) << t;
+    EXPECT_THROW(NewValue(TNxValueType(t))->SaveToTree(nullptr), EAssertionFailed) << t;
+    EXPECT_THROW(NewValue(TNxValueType(t))->AddListener(nullptr), EAssertionFailed) << t;
+    auto v = NewValue(TNxValueType(t));
+    v->AddListener(listener);
+    const int before = listener->Count;
+    v->SetAsInteger(1);
+    v->SetAsFloat(1);
+    v->SetAsBoolean(true);
+    v->SetAsString(u"1");
+    v->SetAsGUID(TGUID{});
+    v->SetAsBinary({1});
+    v->SetAsList(NewValueList());
+    EXPECT_EQ(listener->Count - before, 7) << t;
+    TBytesStream st(TBytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    v->LoadFromStream(&st);
+    v->Clone()->SetAsInteger(3);
+    EXPECT_EQ(listener->Count - before, 7) << t;
+    v->RemoveListener(listener.get());
+  }
+  // A binary value's tree form is the node's binary data.
+  auto bin = NewValue(valBinaryData);
+  bin->SetAsBinary({5, 6, 7});
+  auto tree = NewBinaryDataTree();
+  bin->SaveToTree(tree);
+  EXPECT_EQ(tree->GetAsData(), (TBytes{5, 6, 7}));
+  auto back = NewValue(valBinaryData);
+  back->LoadFromTree(tree);
+  EXPECT_EQ(back->GetAsBinary(), (TBytes{5, 6, 7}));
+
+  EXPECT_LT(NewStringValue(u"a")->CompareWith(NewStringValue(u"B")), 0);
+  EXPECT_GT(NewStringValue(u"B")->CompareWith(NewStringValue(u"a")), 0);
+  EXPECT_LT(NewStringValue(u"\u010D")->CompareWith(NewStringValue(u"d")), 0);
+  EXPECT_LT(NewIntegerValue(INT_MIN)->CompareWith(NewIntegerValue(INT_MAX)), 0);
+  EXPECT_GT(NewIntegerValue(INT_MAX)->CompareWith(NewIntegerValue(INT_MIN)), 0);
+  EXPECT_EQ(NewBooleanValue(false)->CompareWith(NewBooleanValue(true)), -1);
+  for (TNxValueType t : {valFloat, valString, valGUID, valBinaryData, valList})
+    EXPECT_THROW(NewValue(t)->CompareWith(nullptr), EAssertionFailed) << int(t);
 }
 
 TEST(Values, ListenersAreWeakAndCounted) {
