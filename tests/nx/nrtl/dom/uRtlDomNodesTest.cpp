@@ -593,6 +593,129 @@ TEST_F(DomNodes, SplitText) {
   EXPECT_EQ(cdRest->ParentNode(), nullptr);  // a detached node stays detached
 }
 
+// Inside an expanded entity reference the read-only refusal comes before any index check.
+TEST_F(DomNodes, ReadOnlyCharacterDataRefusesBeforeCheckingIndexes) {
+  auto* ref = NxCreate<TDomEntityReference>(doc, u"ent");
+  TDomText* inside = Text(u"abc");
+  auto* pi = NxCreate<TDomProcessingInstruction>(doc, u"tgt");
+  auto* comment = NxCreate<TDomComment>(doc);
+  doc->ValidationAgent()->FillEntityReference(ref, {inside, pi, comment});
+  ASSERT_TRUE(inside->IsReadonly());
+  const char* msg = "No modification allowed error.";
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->SplitText(-1); }, msg));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->SplitText(1); }, msg));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->ReplaceData(-1, 0, u"x"); }, msg));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->DeleteData(9, 1); }, msg));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->InsertData(0, u"x"); }, msg));
+  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { inside->AppendData(u"x"); }, msg));
+  EXPECT_ANY_THROW(inside->SetData(u"x"));
+  EXPECT_ANY_THROW(pi->SetData(u"x"));
+  EXPECT_ANY_THROW(comment->SetData(u"x"));
+  EXPECT_EQ(inside->Data(), u"abc");
+  EXPECT_EQ(inside->SubstringData(1, 5), u"bc");  // reading is allowed
+  // Writing the value of a doctype, an entity reference or a fragment does nothing.
+  ref->SetNodeValue(u"x");
+  EXPECT_EQ(ref->NodeValue(), u"");
+}
+
+// Writing data tells the document and the implementation and marks the document modified;
+// a split places the new node right after its old one.
+TEST_F(DomNodes, DataModificationsAreToldAndSplitsPlaced) {
+  int notified = 0;
+  TDomNode* last = nullptr;
+  doc->OnCharacterDataModified = [&](TObject*, TDomNode* n) {
+    ++notified;
+    last = n;
+  };
+  int implNotified = 0;
+  impl->OnCharacterDataModified = [&](TObject*, TDomNode*) { ++implNotified; };
+  auto* pi = NxCreate<TDomProcessingInstruction>(doc, u"t");
+  doc->SetModified(false);
+  pi->SetData(u"d");
+  EXPECT_TRUE(doc->Modified());
+  EXPECT_EQ(implNotified, 1);
+  doc->SetModified(false);
+  Text(u"q")->ReplaceData(0, 1, u"r");
+  EXPECT_TRUE(doc->Modified());
+  EXPECT_EQ(implNotified, 3);
+  EXPECT_EQ(last->NodeType(), ntText_Node);
+  notified = 0;
+  EXPECT_EQ(pi->Data(), u"d");
+  auto* c = NxCreate<TDomComment>(doc);
+  c->SetData(u"a -- b");  // not checked
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(last, c);
+  EXPECT_EQ(c->Data(), u"a -- b");
+  // A split of the last child appends the new node after it.
+  TDomElement* p = El(u"p");
+  TDomText* t = Text(u"hello");
+  p->AppendChild(El(u"before"));
+  p->AppendChild(t);
+  notified = 0;
+  TDomText* rest = t->SplitText(5);
+  EXPECT_EQ(Names(p), u"before,hello,");
+  EXPECT_EQ(rest->OwnerDocument(), doc);
+  EXPECT_EQ(t->NextSibling(), rest);
+  EXPECT_FALSE(rest->CharRefGenerated());
+  EXPECT_GE(notified, 1);
+  // Failed operations leave the node unchanged.
+  EXPECT_ANY_THROW(t->ReplaceData(6, 0, u"x"));
+  EXPECT_ANY_THROW(t->ReplaceData(0, -1, u"x"));
+  EXPECT_EQ(t->Data(), u"hello");
+  EXPECT_EQ(t->Length(), 5);
+  TDomText* pair = Text(u"a\U0001F600b");
+  EXPECT_EQ(pair->Length(), 4);
+  EXPECT_EQ(pair->SplitText(2)->Data(), u"\xDE00" u"b");
+}
+
+// The namespace node's accepted and refused prefixes, processing-instruction targets, and the
+// node kinds whose value cannot be written.
+TEST_F(DomNodes, NamespaceNodesTargetsAndFixedValues) {
+  TDomElement* e = El(u"e");
+  // Accepted.
+  TDomXPathNamespace def(nullptr, e, u"urn:x", u"");
+  EXPECT_EQ(def.Prefix(), u"");
+  EXPECT_EQ(def.NamespaceURI(), u"urn:x");
+  EXPECT_EQ(def.OwnerElement(), e);
+  EXPECT_EQ(def.FirstChild(), nullptr);
+  EXPECT_EQ(def.ParentNode(), nullptr);
+  TDomXPathNamespace none(nullptr, nullptr, u"", u"");
+  EXPECT_EQ(none.OwnerDocument(), nullptr);
+  (void)none.LookupNamespaceURI(u"p");
+  TDomXPathNamespace xmlnsOk(nullptr, e, XMLNS_NAMESPACE_URI, u"xmlns");
+  EXPECT_EQ(xmlnsOk.ExpandedName(), u"xmlns");
+  TDomXPathNamespace other(nullptr, e, XML_NAMESPACE_URI, u"p");
+  EXPECT_TRUE(other.IsReadonly());
+  // Refused.
+  EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { TDomXPathNamespace n(nullptr, e, u"urn:x", u"a:b"); },
+                                                 "Invalid character error."));
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { TDomXPathNamespace n(nullptr, e, XMLNS_NAMESPACE_URI, u"xml"); },
+                                         "Namespace error."));
+  EXPECT_TRUE(RaisesWith<ENamespace_Err>([&] { TDomXPathNamespace n(nullptr, e, u"", u"xmlns"); },
+                                         "Namespace error."));
+  // PI targets.
+  for (const char16_t* bad : {u"xml", u"XML", u"xMl", u"", u"1a", u"a b"})
+    EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { NxCreate<TDomProcessingInstruction>(doc, bad); },
+                                                   "Invalid character error."));
+  for (const char16_t* good : {u"xmlx", u"xm", u"a:b", u"\u010Dis"})
+    EXPECT_EQ(NxCreate<TDomProcessingInstruction>(doc, good)->Target(), good);
+  auto* dt = NxCreate<TDomDocumentTypeDecl>(doc, u"1 bad", u"", u"", u"");
+  dt->SetNodeValue(u"x");
+  EXPECT_EQ(dt->NodeValue(), u"");
+  EXPECT_EQ(dt->IntSubsetStartByteNumber(), 0);
+  EXPECT_EQ(dt->IntSubsetStartColumn(), 0);
+  EXPECT_EQ(dt->IntSubsetStartCharNumber(), 0);
+  auto* frag = NxCreate<TDomDocumentFragment>(doc);
+  frag->AppendChild(El(u"x"));
+  EXPECT_EQ(frag->AbsoluteIndex(), -1);
+  EXPECT_EQ(frag->Level(), -1);
+  // A text outside a TDomDocument.
+  EXPECT_FALSE(Text(u"  ")->IsElementContentWhitespace());
+  auto* nsText = NxCreate<TDomText>(docNS);
+  nsText->SetData(u" ");
+  EXPECT_FALSE(nsText->IsElementContentWhitespace());
+}
+
 TEST_F(DomNodes, ConstructorChecks) {
   EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { NxCreate<TDomProcessingInstruction>(doc, u"XmL"); },
                                                  "Invalid character error."));
