@@ -107,10 +107,32 @@ TEST_F(ProjectExtensionsOfTheModule, EveryServiceInItsContext) {
   // The style reference is the project's context.
   EXPECT_EQ(NxStyleReference().get(), IntfCast<INxStyle>(fOwn).get());
   EXPECT_TRUE(Logged(u"TNxGUIProject: INxWexoStyleManagerACe is not present in this module"));
-  // Registering twice is refused.
+  // Registering twice is refused with the context's text, and the first registration stays.
+  auto env = TryGetExtension<INxUlvexEnvACe>(fTop);
   auto again = NewExtension<TNxUlvexProject>(fOwn);
-  EXPECT_THROW(again->RegisterAplicationContextExtensions(fProject.get(), fTop), Exception);
+  try {
+    again->RegisterAplicationContextExtensions(fProject.get(), fTop);
+    ADD_FAILURE() << "registered twice";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind(u"Doplnok ", 0), 0u) << StringToUtf8(e.Message());
+    EXPECT_NE(e.Message().find(u" je už zaregistrovaný."), String::npos) << StringToUtf8(e.Message());
+  }
+  EXPECT_EQ(TryGetExtension<INxUlvexEnvACe>(fTop).get(), env.get());
   IntfCast<INxDisposable>(again)->Dispose();
+}
+
+// At detach the contexts are disposed before the GUI extension: its disposal then finds no
+// thread pool to shut down and goes on.
+TEST_F(ProjectExtensionsOfTheModule, GUIDisposalAfterItsContextsAreGone) {
+  Add<TNxUlvexProject>();
+  auto gui = Add<TNxGUIProject>();
+  auto previous = SetDialogServices(nullptr);
+  gui->RunPreparation(fProject.get());
+  IntfCast<INxDisposable>(fOwn)->Dispose();
+  IntfCast<INxDisposable>(fTop)->Dispose();
+  EXPECT_NO_THROW(IntfCast<INxDisposable>(gui)->Dispose());
+  EXPECT_EQ(NxStyleReference(), nullptr);
+  SetDialogServices(previous);
 }
 
 TEST_F(ProjectExtensionsOfTheModule, GUIRunPreparationAndDisposal) {
