@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <iomanip>
 #include <vector>
 
+#include "base/lib/Core/data/uParams.h"
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/model/uMixFunc.h"
 #include "platform/classes/Classes.h"
+#include "platform/os/DialogServices.h"
 
 namespace {
 
@@ -113,6 +116,72 @@ TEST(MixFunc, RecordTextsAndFormSizes) {
   SetFormSizeConstraints(&untouched, 4);
   EXPECT_EQ(untouched.MinWidth, 0);
   SetFormSizeConstraints(nullptr, 1);
+}
+
+// A provider that knows no pattern: it is asked with the trimmed pattern, and the pattern
+// is then used as given.
+class TSilentProvider : public TInterfaced<TInterfacedObject, INxFormatProvider> {
+ public:
+  String TranslateDisplayFormat(const String& name) override {
+    Asked.push_back(name);
+    return u"";
+  }
+  std::vector<String> Asked;
+};
+
+TEST(MixFunc, ProviderWithoutAnAnswerAndTheRestOfTheHelpers) {
+  TIntfPtr<TSilentProvider> p(new TSilentProvider);
+  EXPECT_EQ(FormatFloatText(u"0.0", 2.25, p.get(), u","), u"2,3");  // plain: not asked
+  EXPECT_TRUE(p->Asked.empty());
+  EXPECT_EQ(FormatFloatText(u"  0.000 ", 2.5, p.get(), u"."), u"  2.500 ");
+  EXPECT_EQ(p->Asked, (std::vector<String>{u"0.000"}));
+  for (const char16_t* plain : {u"#", u",", u".", u"0", u"E", u"e", u"##0.00E0"}) EXPECT_TRUE(IsPlainFloatPattern(plain));
+  for (const char16_t* other : {u" ", u"-", u"+", u"1", u"x", u"0.0;-0.0"}) EXPECT_FALSE(IsPlainFloatPattern(other));
+  EXPECT_EQ(TruncFloatText(-0.5), 0);
+  EXPECT_EQ(TruncFloatText(4.35 * 100), 435);
+  EXPECT_EQ(ExpandFileMacros(u"%1|%2|%3|%4|%5", u"/in/", u"vypis.2024.abo"),
+            u"/in/vypis.2024.abo|/in/|vypis.2024.abo|vypis.2024|abo");
+  EXPECT_EQ(ExpandFileMacros(u"%6 %0 %", u"/in/", u"a.abo"), u"%6 %0 %");
+
+  // The members of a parameter list by their names, values as text; the first of two
+  // lines of one name gives the value.
+  TNxParameters params;
+  params.GetOrCreateParam(dtString, u"%A%")->SetAsString(u"x%B%");
+  params.GetOrCreateParam(dtInteger, u"%B%")->SetAsInteger(5);
+  EXPECT_EQ(ReplaceMacrosFromParams(u"[%a%]", &params, false), u"[x5]");
+  EXPECT_EQ(ReplaceMacrosFromParams(u"[%a%]", nullptr, false), u"[%a%]");
+  TStringList list;
+  list.Add(u"N=prvý");
+  list.Add(u"N=druhý");
+  EXPECT_EQ(ReplaceMacrosFromStrings(u"N n", &list, true), u"PRVÝ PRVÝ");
+  TStringList empty;
+  EXPECT_EQ(ReplaceMacrosFromStrings(u"N", &empty, false), u"N");
+
+  struct {
+    int kind, width, height;
+  } kinds[] = {{0, 900, 550}, {1, 400, 300}, {2, 900, 550}, {3, 900, 550}, {4, 1, 2}, {255, 1, 2}};
+  for (auto& k : kinds) {
+    TSizeConstraints sc{1, 2, 3, 4};
+    SetFormSizeConstraints(&sc, static_cast<uint8_t>(k.kind));
+    EXPECT_EQ(sc.MinWidth, k.width) << k.kind;
+    EXPECT_EQ(sc.MinHeight, k.height) << k.kind;
+    EXPECT_EQ(sc.MaxWidth, 3) << k.kind;
+    EXPECT_EQ(sc.MaxHeight, 4) << k.kind;
+  }
+  EXPECT_EQ(DeletedRecordsText(2), u"Boli vymazané 2 záznamy.");
+  EXPECT_EQ(DeletedRecordsText(4), u"Boli vymazané 4 záznamy.");
+  EXPECT_EQ(DeletedRecordsText(INT_MIN), u"Bolo vymazaných -2147483648 záznamov.");
+  EXPECT_EQ(DeleteMarkedRecordsQuestion(4), u"Naozaj chcete vymazať 4 označené záznamy?");
+  EXPECT_EQ(DeleteMarkedRecordsQuestion(INT_MAX), u"Naozaj chcete vymazať 2147483647 označených záznamov?");
+
+  TIntfPtr<TNxRecordingDialogServices> rec(new TNxRecordingDialogServices());
+  auto previous = SetDialogServices(TIntfPtr<INxDialogServices>(rec.get()));
+  ShowDeletedRecordsMessage(1, nullptr);
+  SetDialogServices(previous);
+  ASSERT_EQ(rec->Calls.size(), 1u);
+  EXPECT_EQ(rec->Calls[0].Caption, u"Informačný oznam");
+  EXPECT_EQ(rec->Calls[0].Text, u"Bol vymazaný 1 záznam.");
+  EXPECT_EQ(rec->Calls[0].Type, mdInformation);
 }
 
 }  // namespace
