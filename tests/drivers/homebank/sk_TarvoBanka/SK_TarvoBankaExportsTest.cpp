@@ -228,6 +228,62 @@ TEST_F(ModuleExports, ReceivedDataStaysAfterAFailure) {
   EXPECT_EQ(0, getReceived(after.data(), -1));
 }
 
+// Buffers the host should not give are refused with 0 and nothing written beyond the blob;
+// a blob replaces the settings whole; the dialog's two statement-file keys are looked up by
+// name and data type, so a string-typed action gains an integer beside it.
+TEST_F(ModuleExports, HostileBuffersReplacedSettingsAndTypedDialogKeys) {
+  auto getName = Fn<int32_t (*)(char16_t*, int32_t)>("GetDriverName");
+  char16_t big[40];
+  std::fill(std::begin(big), std::end(big), u'#');
+  EXPECT_EQ(10, getName(big, 80));
+  EXPECT_EQ(u'#', big[10]);
+  EXPECT_EQ(0, getName(nullptr, 20));
+  EXPECT_EQ(0, getName(big, 0));
+  Fn<void (*)(void*)>("GetDriverID")(nullptr);
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("InitDriverProperties")(nullptr, 5));
+  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetPropertiesData")(nullptr, 100));
+  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetPropertiesData")(big, 0));
+  EXPECT_EQ(0, Fn<int32_t (*)(void*, int32_t)>("GetPropertiesData")(big, -5));
+  const int32_t size = Fn<int32_t (*)()>("GetPropertiesSize")();
+  TBytes blob(static_cast<size_t>(size) + 10, 0xEE);
+  EXPECT_EQ(size, Fn<int32_t (*)(void*, int32_t)>("GetPropertiesData")(blob.data(), size + 10));
+  EXPECT_EQ(0xEE, blob[static_cast<size_t>(size)]);
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")(nullptr, 0));
+  EXPECT_EQ(0, Fn<int32_t (*)(const void*, int32_t)>("SendPaymentOrder")("x", -1));
+  EXPECT_EQ(0, Extra(nullptr, u""));
+  EXPECT_EQ(0, Fn<int32_t (*)(const char16_t*, const char16_t*)>("SetExtraProperty")(u"RunVisual", nullptr));
+  // Loading a blob replaces what was there; SupportNonVisualExecution is set to 11 again.
+  std::unique_ptr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->NewFromDataType(dtInteger, u"SupportNonVisualExecution")->SetAsInteger(3);
+  params->NewFromDataType(dtString, u"A")->SetAsString(u"1");
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  std::unique_ptr<TNxParameters> other(NxCreate<TNxParameters>());
+  other->NewFromDataType(dtString, u"B")->SetAsString(u"2");
+  ASSERT_EQ(1, Init(other->SaveToBytes()));
+  std::unique_ptr<TNxParameters> back = PropertiesTree();
+  EXPECT_FALSE(back->ParamExist(u"A"));
+  EXPECT_EQ(u"2", back->ParamAsString(u"B", u""));
+  EXPECT_EQ(2, back->Count());
+  ASSERT_EQ(1, Init(params->SaveToBytes()));
+  back = PropertiesTree();
+  EXPECT_EQ(11, back->ParamAsInteger(u"SupportNonVisualExecution", 0));
+  EXPECT_EQ(2, back->Count());
+  std::unique_ptr<TNxParameters> typed(NxCreate<TNxParameters>());
+  typed->NewFromDataType(dtString, u"StatementFileAfterProcess")->SetAsString(u"1");
+  typed->NewFromDataType(dtInteger, u"statementfilemovetodirectory")->SetAsInteger(7);
+  ASSERT_EQ(1, Init(typed->SaveToBytes()));
+  EXPECT_EQ(1, Fn<int32_t (*)()>("EditProperties")());
+  back = PropertiesTree();
+  ASSERT_EQ(5, back->Count());
+  EXPECT_EQ(dtString, back->Params(0)->DataType());
+  EXPECT_EQ(u"1", back->Params(0)->GetAsString());
+  EXPECT_EQ(dtInteger, back->Params(1)->DataType());
+  EXPECT_EQ(dtInteger, back->Params(3)->DataType());
+  EXPECT_EQ(0, back->Params(3)->GetAsInteger());
+  EXPECT_EQ(dtString, back->Params(4)->DataType());
+  EXPECT_EQ(u"", back->Params(4)->GetAsString());
+}
+
 }  // namespace
 
 namespace {

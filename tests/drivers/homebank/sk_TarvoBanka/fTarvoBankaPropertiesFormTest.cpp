@@ -318,6 +318,7 @@ TEST_F(TarvoPropertiesForm, TheMouseRestingOnAControlShowsItsHint) {
 
 TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing) {
   TNxTarvoBankaPropertiesForm* form = NewForm();
+  const Integer keys = fParams->Count();
   bool open = false;
   const int result = Run(form, [&](TNxTarvoBankaPropertiesForm& F) {
     TUserInput::Click(*F.edExportPath, 5, 5);
@@ -332,9 +333,12 @@ TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing)
     TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
     if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
     TUserInput::PressKey(VK_DOWN);
+    TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+    TUserInput::TypeText(u"/m");
     EXPECT_EQ(F.edExportFileNaming->Text(), u"TXT");
     EXPECT_FALSE(F.chkTrimZeros->Checked());
     EXPECT_FALSE(F.edStatementFileMoveToDirectory->ReadOnly());
+    EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"/m");
     TUserInput::Click(*F.btnDefault, 5, 5);
     open = F.ModalResult() == mrNone;
     EXPECT_EQ(F.edExportPath->Text(), u"");
@@ -343,10 +347,12 @@ TEST_F(TarvoPropertiesForm, TheDefaultsButtonRestoresEveryControlWithoutClosing)
     EXPECT_FALSE(F.chkRecogniseBankAccount->Checked());
     EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), 0);
     EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    EXPECT_EQ(F.edStatementFileMoveToDirectory->Text(), u"");
     TUserInput::Click(*F.btnCancel, 5, 5);
   });
   EXPECT_TRUE(open);
   EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(fParams->Count(), keys);  // the driver's parameters are not touched
   TObject::Free(form);
 }
 
@@ -568,6 +574,124 @@ TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
     EXPECT_TRUE(saved->ParamAsBoolean(u"RecogniseOwnBankAccount", false));
     EXPECT_FALSE(saved->ParamAsBoolean(u"TrimZeros", true));
   }
+}
+
+// The labels stand above their edits or to the left of the extensions; the left button panel
+// is as wide as its button row needs (89 for the defaults button).
+TEST_F(TarvoPropertiesForm, LabelsAboveOrBesideTheirControls) {
+  TNxTarvoBankaPropertiesForm* form = NewForm();
+  EXPECT_EQ(form->pnButtonsLeft->Width(), 89);
+  EXPECT_LE(form->btnDefault->Left() + form->btnDefault->Width(), form->pnButtonsLeft->Width());
+  EXPECT_TRUE(form->ShowHint());
+  struct TPair {
+    TControl* Label;
+    TControl* Control;
+    bool Above;
+  } pairs[] = {
+      {form->lblExportPath, form->edExportPath, true},
+      {form->lblRunAfterExport, form->edRunAfterExport, true},
+      {form->lblExportFileNaming, form->edExportFileNaming, false},
+      {form->lblImportPath, form->edImportPath, true},
+      {form->lblRunBeforeImport, form->edRunBeforeImport, true},
+      {form->lblImportFileNaming, form->edImportFileNaming, false},
+      {form->lblStatementFileMoveToDirectory, form->edStatementFileMoveToDirectory, true},
+  };
+  for (const TPair& p : pairs) {
+    SCOPED_TRACE(StringToUtf8(p.Control->Name()));
+    if (p.Above) {
+      EXPECT_LE(p.Label->Top() + p.Label->Height(), p.Control->Top());
+    } else {
+      EXPECT_LE(p.Label->Left() + p.Label->Width(), p.Control->Left());
+      EXPECT_LT(p.Label->Top(), p.Control->Top() + p.Control->Height());
+      EXPECT_GT(p.Label->Top() + p.Label->Height(), p.Control->Top());
+    }
+  }
+  TObject::Free(form);
+}
+
+// The folder check follows only a confirmed default-file check; a folder typed while the move
+// was chosen is kept when another action makes its edit read-only, and saved; stored values
+// longer than the edits take, and stored indexes that match no item, pass OK as loaded.
+TEST_F(TarvoPropertiesForm, ChecksInTurnAndValuesKeptAsLoaded) {
+  struct TCase {
+    const char* Case;
+    const char16_t* DefaultFile;
+    std::vector<int32_t> Answers;
+    int Messages;
+    const char16_t* Focused;
+  } cases[] = {
+      {"name No then no folder", u"vypis", {mrNo}, 1, u"edDefaultImportFileName"},
+      {"name Yes then no folder", u"vypis", {mrYes}, 2, u"edStatementFileMoveToDirectory"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Case);
+    fServices->Calls.clear();
+    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    fParams->Clear();
+    fModel->LoadingProperties(*fParams);
+    String focused;
+    fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+      if (done) return;
+      done = true;
+      auto& F = dynamic_cast<TNxTarvoBankaPropertiesForm&>(AForm);
+      TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+      TUserInput::Click(*F.edDefaultImportFileName, 5, 5);
+      TUserInput::TypeText(c.DefaultFile);
+      TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+      if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+      TUserInput::PressKey(VK_DOWN);
+      TUserInput::Click(*F.btnOK, 5, 5);
+      if (F.ModalResult() == mrNone) {
+        if (F.ActiveControl()) focused = F.ActiveControl()->Name();
+        TUserInput::PressKey(VK_ESCAPE);
+      }
+    });
+    EXPECT_EQ(ShowTarvoBankaPropertiesForm(*fModel), mrCancel);
+    EXPECT_EQ(int(fServices->Calls.size()), c.Messages);
+    EXPECT_EQ(focused, c.Focused);
+  }
+  fServices->Calls.clear();
+  fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+  fParams->Clear();
+  fParams->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"ABCDEFG");
+  fParams->NewFromDataType(dtString, u"ImportFileExt")->SetAsString(u"WXYZ");
+  fParams->NewFromDataType(dtInteger, u"StatementFileAfterProcess")->SetAsInteger(INT32_MIN);
+  fParams->NewFromDataType(dtInteger, u"ImportEncoding")->SetAsInteger(INT32_MAX);
+  fModel->LoadingProperties(*fParams);
+  bool readOnlyAfter = false;
+  String kept;
+  fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
+    if (done) return;
+    done = true;
+    auto& F = dynamic_cast<TNxTarvoBankaPropertiesForm&>(AForm);
+    EXPECT_EQ(F.cbStatementFileAfterProcess->ItemIndex(), -1);
+    EXPECT_TRUE(F.edStatementFileMoveToDirectory->ReadOnly());
+    TUserInput::PressKey(VK_TAB, nvcl_test::ssCtrl);
+    TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+    if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+    TUserInput::PressKey(VK_DOWN);
+    TUserInput::PressKey(VK_DOWN);
+    TUserInput::Click(*F.edStatementFileMoveToDirectory, 5, 5);
+    TUserInput::TypeText(u" /kam ");
+    TUserInput::Click(*F.cbStatementFileAfterProcess, 5, 5);
+    if (F.cbStatementFileAfterProcess->DroppedDown()) TUserInput::PressKey(VK_ESCAPE);
+    TUserInput::PressKey(VK_DOWN);
+    readOnlyAfter = F.edStatementFileMoveToDirectory->ReadOnly();
+    kept = F.edStatementFileMoveToDirectory->Text();
+    TUserInput::Click(*F.btnOK, 5, 5);
+  });
+  EXPECT_EQ(ShowTarvoBankaPropertiesForm(*fModel), mrOk);
+  EXPECT_TRUE(readOnlyAfter);
+  EXPECT_EQ(kept, u" /kam ");
+  EXPECT_TRUE(fServices->Calls.empty());
+  auto saved = NxCreateOwned<TNxParameters>();
+  fModel->SavingProperties(*saved);
+  EXPECT_EQ(saved->ParamAsInteger(u"StatementFileAfterProcess", -9), 2);
+  EXPECT_EQ(saved->ParamAsString(u"StatementFileMoveToDirectory", u"?"), u"/kam");
+  EXPECT_EQ(saved->ParamAsString(u"ExportFileExt", u"?"), u"ABCDEFG");
+  EXPECT_EQ(saved->ParamAsString(u"ImportFileExt", u"?"), u"WXYZ");
+  EXPECT_EQ(saved->ParamAsInteger(u"ImportEncoding", -9), -1);
 }
 
 }  // namespace tarvo_properties_form_test

@@ -1,5 +1,6 @@
 // The bank's properties dialog as a model: loading, editing, validating and saving the
-// sixteen keys, the defaults button, and the console stand-in that EditProperties shows.
+// sixteen keys, and the console stand-in that EditProperties shows (the defaults button is
+// clicked on the form, in its own test).
 #include "drivers/homebank/sk_TarvoBanka/fTarvoBankaProperties.h"
 
 #include "platform/os/DialogServices.h"
@@ -224,29 +225,6 @@ TEST_F(TarvoProperties, ValidationMessages) {
       EXPECT_EQ(&dialog->tabImport, dialog->pgcMain.ActivePage());
     }
   }
-}
-
-TEST_F(TarvoProperties, DefaultsButtonRestoresEveryControl) {
-  auto params = NewParams();
-  params->NewFromDataType(dtString, u"ExportFileExt")->SetAsString(u"TXT");
-  params->NewFromDataType(dtBoolean, u"TrimZeros")->SetAsBoolean(false);
-  params->NewFromDataType(dtInteger, u"StatementFileAfterProcess")->SetAsInteger(1);
-  TDialogPtr dialog = NewDialog();
-  dialog->LoadingProperties(*params);
-  dialog->edExportPath.SetText(u"/e");
-  dialog->chkRecogniseBankAccount.SetChecked(true);
-  dialog->edStatementFileMoveToDirectory.SetText(u"/m");
-  const Integer before = params->Count();
-  dialog->btnDefaultClick();
-  EXPECT_EQ(u"", dialog->edExportPath.Text());
-  EXPECT_EQ(u"DEX", dialog->edExportFileNaming.Text());
-  EXPECT_TRUE(dialog->chkTrimZeros.Checked());
-  EXPECT_FALSE(dialog->chkRecogniseBankAccount.Checked());
-  EXPECT_EQ(0, dialog->cbStatementFileAfterProcess.ItemIndex());
-  EXPECT_EQ(u"", dialog->edStatementFileMoveToDirectory.Text());
-  EXPECT_TRUE(dialog->edStatementFileMoveToDirectory.ReadOnly());
-  EXPECT_EQ(mrNone, dialog->ModalResult());
-  EXPECT_EQ(before, params->Count());  // the driver's parameters are not touched
 }
 
 TEST_F(TarvoProperties, UnknownStoredIndexesSaveAsMinusOne) {

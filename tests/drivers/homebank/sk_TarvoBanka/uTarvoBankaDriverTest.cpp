@@ -1462,3 +1462,54 @@ TEST_F(TarvoBankaDriverTest, AStatementLineThatFailsIsToldAndTheRowsBeforeItArri
   EXPECT_NE(String::npos, box.Text.find(u"Chybný kód účtovania")) << StringToUtf8(box.Text);
   EXPECT_NE(String::npos, ReceivedText(*visual).find(u"<Description>prva"));
 }
+
+namespace {
+
+// Statement lines through the import without settings: no header leaves the statement
+// without number and date, the extension wins over the standard amount only when it holds
+// something, the number stands as it is, zeros of the variable symbol stay, and a line that
+// fails keeps the rows before it.
+TEST_F(TarvoBankaDriverTest, StatementLinesWithoutSettings) {
+  TPinnedClock clock(EncodeDate(2024, 6, 1), "UTC");
+  struct Case {
+    const char* Case;
+    String Text;
+    std::vector<const char16_t*> Present;
+    std::vector<const char16_t*> Absent;
+    size_t Rows;
+    bool Fails;
+  } cases[] = {
+      {"no header", AboItem(u"1", u"000000000100", u'1', u"0000001234", u"", u"", u"x", u"010124"),
+       {u"<Amount>1</Amount>", u"<CurrencyCode>EUR</CurrencyCode>", u"<VarSymbol>0000001234</VarSymbol>"}, {u"BankStatement><ExternalNumber", u"BankStatement><DocDate"}, 1, false},
+      {"all-zero description", AboItem(u"1", u"000000000100", u'1', u"", u"", u"", u"00000000000000000000", u"010124"),
+       {}, {u"<Description>0"}, 1, false},
+      {"blank extension", AboItem(u"1", u"000000001234", u'2', u"", u"", u"", u"x", u"010124") + Blanks(44),
+       {u"<Amount>12.34</Amount>", u"<CurrencyCode>EUR</CurrencyCode>"}, {}, 1, false},
+      {"extension at its columns", AboItem(u"1", u"000000001234", u'2', u"", u"", u"", u"x", u"010124") + Blanks(4) + u"USD9999999999999" + Blanks(24),
+       {u"<Amount>99999999999.99</Amount>", u"<CurrencyCode>USD</CurrencyCode>"}, {u"12.34"}, 1, false},
+      {"largest amount", AboItem(u"1", u"999999999999", u'1', u"", u"", u"", u"x", u"010124"),
+       {u"<Amount>9999999999.99</Amount>"}, {}, 1, false},
+      {"number as it stands", AboHeader(u" 7 ", u"150524") + u"\r\n" + AboItem(u"1", u"000000000100", u'1', u"", u"", u"", u"x", u"010124"),
+       {u"<ExternalNumber> 7 </ExternalNumber>"}, {}, 1, false},
+      {"amount not a number", AboItem(u"1", u"000000000100", u'1', u"", u"", u"", u"x", u"010124") + u"\r\n" +
+                                  AboItem(u"2", u"0000000x0100", u'1', u"", u"", u"", u"y", u"010124"),
+       {u"<Description>x"}, {u"<Description>y"}, 1, true},
+      {"impossible header date", AboHeader(u"001", u"310224") + u"\r\n" + AboItem(u"1", u"000000000100", u'1', u"", u"", u"", u"x", u"010124"),
+       {}, {u"<Row>"}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Case);
+    WriteFile("in/st.abo", StringToUtf8(c.Text));
+    fDriver->SetExtraProperty(u"ImportFile", Path("in/st.abo"));
+    fDriver->Params().Clear();
+    ASSERT_TRUE(fDriver->ReceiveBankStatementData()) << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+    const String xml = ReceivedText(*fDriver);
+    SCOPED_TRACE(StringToUtf8(xml));
+    EXPECT_EQ(c.Rows, Count(xml, u"<Row>"));
+    for (const char16_t* p : c.Present) EXPECT_NE(String::npos, xml.find(p)) << StringToUtf8(p);
+    for (const char16_t* p : c.Absent) EXPECT_EQ(String::npos, xml.find(p)) << StringToUtf8(p);
+    EXPECT_EQ(c.Fails, Param(vur_keys::ResultState) == u"N") << StringToUtf8(Param(vur_keys::ErrorMessageNV));
+  }
+}
+
+}  // namespace
