@@ -716,6 +716,67 @@ TEST_F(DomNodes, NamespaceNodesTargetsAndFixedValues) {
   EXPECT_FALSE(nsText->IsElementContentWhitespace());
 }
 
+// A namespace node stands in no child list: its position is under its owner element, before
+// the attributes and the children.
+TEST_F(DomNodes, NamespaceNodesStandUnderTheirElementBeforeTheAttributes) {
+  TDomElement* root = El(u"root");
+  TDomElement* e = El(u"e");
+  root->AppendChild(e);
+  e->SetAttribute(u"a", u"1");
+  TDomNode* attr = e->Attributes()->GetNamedItem(u"a");
+  ASSERT_NE(attr, nullptr);
+  TDomElement* child = El(u"c");
+  e->AppendChild(child);
+  TDomXPathNamespace ns(nullptr, e, u"urn:x", u"p");
+  TDomXPathNamespace ns2(nullptr, e, u"urn:y", u"q");
+  TDomXPathNamespace lone(nullptr, nullptr, u"urn:x", u"p");
+  EXPECT_EQ(ns.CompareDocumentPosition(attr), 0x10);
+  EXPECT_EQ(attr->CompareDocumentPosition(&ns), 0x20);
+  EXPECT_EQ(ns.CompareDocumentPosition(child), 0x10);
+  EXPECT_EQ(child->CompareDocumentPosition(&ns), 0x20);
+  EXPECT_EQ(ns.CompareDocumentPosition(e), 0x22);
+  EXPECT_EQ(e->CompareDocumentPosition(&ns), 0x11);
+  EXPECT_EQ(root->CompareDocumentPosition(&ns), 0x11);
+  EXPECT_EQ(ns.CompareDocumentPosition(&ns2), 0x08);
+  EXPECT_EQ(ns.CompareDocumentPosition(&ns), 0x48);
+  EXPECT_EQ(lone.CompareDocumentPosition(e), 0x04);
+  EXPECT_EQ(ns.AbsoluteIndex(), -1);
+  EXPECT_EQ(ns.ParentNode(), nullptr);
+  EXPECT_EQ(ns.NextSibling(), nullptr);
+  EXPECT_EQ(ns.PreviousSibling(), nullptr);
+  EXPECT_EQ(ns.TextContent(), u"");
+  EXPECT_EQ(ns.XPathStringValue(), u"urn:x");
+  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { ns.CompareDocumentPosition(nullptr); }, "Not supported error."));
+}
+
+// A data change reaches the implementation also when the document's handler raises.
+TEST_F(DomNodes, ImplementationToldAlsoWhenTheDocumentsHandlerRaises) {
+  int implNotified = 0;
+  impl->OnCharacterDataModified = [&](TObject*, TDomNode*) { ++implNotified; };
+  doc->OnCharacterDataModified = [&](TObject*, TDomNode*) { throw Exception(u"handler"); };
+  TDomText* t = NxCreate<TDomText>(doc);
+  doc->SetModified(false);
+  EXPECT_ANY_THROW(t->SetData(u"x"));
+  EXPECT_EQ(implNotified, 1);
+  EXPECT_TRUE(doc->Modified());
+}
+
+// A namespace node looks prefixes up through its owner element (its declarations), and
+// without one by the base rule.
+TEST_F(DomNodes, NamespaceNodeLooksUpThroughItsOwnerElement) {
+  TDomElement* e = TDomElement::CreateNS(docNS, u"urn:p", u"p:e");
+  docNS->AppendChild(e);
+  TDomXPathNamespace ns(nullptr, e, u"urn:p", u"p");
+  EXPECT_EQ(ns.LookupNamespaceURI(u"p"), e->LookupNamespaceURI(u"p"));
+  e->SetAttributeNS(u"http://www.w3.org/2000/xmlns/", u"xmlns:q", u"urn:q");
+  EXPECT_EQ(e->LookupNamespaceURI(u"q"), u"urn:q");
+  EXPECT_EQ(ns.LookupNamespaceURI(u"q"), u"urn:q");
+  TDomXPathNamespace lone(nullptr, nullptr, u"urn:p", u"p");
+  EXPECT_EQ(lone.LookupNamespaceURI(u"p"), u"");
+  EXPECT_EQ(lone.LookupNamespaceURI(u"xml"), XML_NAMESPACE_URI);
+  EXPECT_EQ(ns.OwnerDocument(), docNS);
+}
+
 TEST_F(DomNodes, ConstructorChecks) {
   EXPECT_TRUE(RaisesWith<EInvalid_Character_Err>([&] { NxCreate<TDomProcessingInstruction>(doc, u"XmL"); },
                                                  "Invalid character error."));
