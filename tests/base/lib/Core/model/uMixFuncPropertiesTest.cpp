@@ -73,3 +73,23 @@ TEST(MixFunc, PublishedPropertyWrappers) {
   EXPECT_EQ(GetObjectProp(&label, u"Buddy"), &buddy);
   EXPECT_EQ(GetStrProp(&label, u"Color"), u"");
 }
+
+// Missing properties of every kind are ignored; no object, or a class without published
+// properties asked whether it has one, is refused.
+TEST(MixFunc, PropertyWrappersIgnoreMissingPropertiesAndRefuseNoObject) {
+  RegisterLabel();
+  TLabelStub label;
+  EXPECT_EQ(GetOrdProp(&label, u"Nothing"), 0);
+  EXPECT_EQ(GetObjectProp(&label, u"Nothing"), nullptr);
+  SetOrdProp(&label, u"Nothing", 5);
+  SetObjectProp(&label, u"Nothing", &label);
+  SetBooleanProp(&label, u"Nothing", true);
+  EXPECT_TRUE(HasProperty(&label, u"WIDTH"));
+  EXPECT_ANY_THROW(HasProperty(nullptr, u"Caption"));
+  EXPECT_ANY_THROW(GetStrProp(nullptr, u"Caption"));
+  EXPECT_ANY_THROW(SetStrProp(nullptr, u"Caption", u"x"));
+  EXPECT_ANY_THROW(GetOrdProp(nullptr, u"Width"));
+  TObject plain;
+  EXPECT_ANY_THROW(HasProperty(&plain, u"Caption"));
+  EXPECT_EQ(GetStrProp(&plain, u"Caption"), u"");
+}

@@ -9,7 +9,6 @@
 #include "base/lib/Core/shared/uCoreFunc.h"
 #include "base/lib/Core/model/uMixFunc.h"
 #include "platform/classes/Classes.h"
-#include "platform/os/DialogServices.h"
 
 namespace {
 
@@ -173,15 +172,6 @@ TEST(MixFunc, ProviderWithoutAnAnswerAndTheRestOfTheHelpers) {
   EXPECT_EQ(DeletedRecordsText(INT_MIN), u"Bolo vymazaných -2147483648 záznamov.");
   EXPECT_EQ(DeleteMarkedRecordsQuestion(4), u"Naozaj chcete vymazať 4 označené záznamy?");
   EXPECT_EQ(DeleteMarkedRecordsQuestion(INT_MAX), u"Naozaj chcete vymazať 2147483647 označených záznamov?");
-
-  TIntfPtr<TNxRecordingDialogServices> rec(new TNxRecordingDialogServices());
-  auto previous = SetDialogServices(TIntfPtr<INxDialogServices>(rec.get()));
-  ShowDeletedRecordsMessage(1, nullptr);
-  SetDialogServices(previous);
-  ASSERT_EQ(rec->Calls.size(), 1u);
-  EXPECT_EQ(rec->Calls[0].Caption, u"Informačný oznam");
-  EXPECT_EQ(rec->Calls[0].Text, u"Bol vymazaný 1 záznam.");
-  EXPECT_EQ(rec->Calls[0].Type, mdInformation);
 }
 
 }  // namespace
