@@ -672,7 +672,8 @@ bool TZipArchive::ExtractToBytes(int index, TBytes& out) {
 bool TZipArchive::ExtractAt(int index, const String& targetName) {
   const TZipItem& item = Item(index);
   if (item.IsDirectory() && !CreateDirs) return true;  // nothing to write
-  String name = targetName;
+  // A backslash in the target separates folders as a slash does.
+  String name = WithSlashes(targetName);
   if (!RestorePath) name = BareName(name);
   if (HasUnsafeParts(name)) {
     Fail(item, TZipProcessType::ptExtract, u"entry name leaves the target folder");

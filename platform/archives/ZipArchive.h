@@ -83,7 +83,8 @@ class TZipArchive {
   void AddFromBytes(const String& archiveName, const TBytes& data, TDateTime modified);
   // The entry's bytes; failures go to OnProcessItemFailure.
   bool ExtractToBytes(int index, TBytes& out);
-  // Extracts one entry under BaseDirectory as targetName, never replacing a file there
+  // Extracts one entry under BaseDirectory as targetName (a backslash in it separates
+  // folders as a slash does), never replacing a file there
   // (EZipTargetExists, see above). The entry's failures go to OnProcessItemFailure; a file
   // that cannot be written raises EZipArchiveError with the system's reason.
   bool ExtractAt(int index, const String& targetName);

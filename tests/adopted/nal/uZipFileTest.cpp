@@ -700,7 +700,7 @@ TEST_F(ZipFileTest, ModifiedTimesComeBackInTheirPackedForm) {
 
 // The open modes on an archive that is there: reading and writing keeps its entries and
 // adds to them; writing makes the file anew. Reading and extracting by a name written with
-// backslashes finds the slash entry.
+// backslashes finds the slash entry, and extracting it with subfolders creates them.
 TEST_F(ZipFileTest, OpenModesOnAnExistingArchiveAndNamesWithBackslashes) {
   {
     auto z = CfxZipFileFactory::NewZipFile();
@@ -727,6 +727,11 @@ TEST_F(ZipFileTest, OpenModesOnAnExistingArchiveAndNamesWithBackslashes) {
     fs::create_directories(fDir / "flat");
     z->Extract(u"x\\y\\a.abo", P("flat"), false);
     EXPECT_EQ(ReadFile(fDir / "flat" / "a.abo"), "prvy");
+    // With subfolders the name's backslashes separate the folders it creates.
+    fs::create_directories(fDir / "deep");
+    z->Extract(u"x\\y\\a.abo", P("deep"), true);
+    EXPECT_EQ(ReadFile(fDir / "deep" / "x" / "y" / "a.abo"), "prvy");
+    EXPECT_EQ(std::distance(fs::directory_iterator(fDir / "deep"), fs::directory_iterator()), 1);
   }
   {
     auto z = CfxZipFileFactory::NewZipFile();
