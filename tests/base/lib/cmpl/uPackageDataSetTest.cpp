@@ -384,17 +384,19 @@ TEST(PackageDataSetSort, OnCanAddIndexAndAKeyMissingInTheClass) {
   EXPECT_FALSE(d->Collection()->GetSorted());
   EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 0);
 
-  struct TProbe : TNxPackageDataSet::TNxSorter {
-    using TNxPackageDataSet::TNxSorter::TNxSorter;
-    bool Add(const String& AName) {
-      Integer index = -1;
-      return TryAddKey(AName, false, index);
-    }
-  };
+  // The sorter knows the class's keys from its first use; a key the class has dropped
+  // since then cannot be added to the package.
   d->OnCanAddIndex = nullptr;
-  TIntfPtr<TProbe> probe(new TProbe(d.d.get()));
-  EXPECT_EQ(MessageOf<ENRLDataSetSorterException>([&] { probe->Add(u"Nothing"); }),
-            u"Definícia kľúča Nothing nebola nájdená, kľúč nie je možné pridať do package datasetu.");
+  const TIntfPtr<INxStructure> keys(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+  auto qty = KeyDesc(u"Qty", u"QTY_EXPR");
+  Supports<INxStructureDefinition>(keys)->RegisterKey(&qty);
+  const auto fields = w.Space->DummyOf(kItemClass)->FieldDescs;
+  w.Space->AddClass(kItemClass, Supports<INxKeysStructure>(keys));
+  w.Space->DummyOf(kItemClass)->FieldDescs = fields;
+  EXPECT_EQ(MessageOf<ENRLDataSetSorterException>([&] { d->SortByField(u"NAME", dssAscending); }),
+            u"Definícia kľúča Name nebola nájdená, kľúč nie je možné pridať do package datasetu.");
+  EXPECT_FALSE(d->Collection()->GetSorted());
+  EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 0);
 }
 
 TEST(PackageDataSetSort, NullClassSortsNothing) {
