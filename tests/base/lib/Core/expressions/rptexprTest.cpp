@@ -6,6 +6,9 @@
 #include "platform/data/DBFields.h"
 #include "tests/adopted/nal/mt/MemTableFixture.h"
 #include "tests/base/lib/Core/RptExprTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <memory>
 
 using namespace nx_test;
 
@@ -262,6 +265,25 @@ TEST(RptOperators, KindMatrix) {
       {TRptEvOperator::opOr, B(false), B(true), u"bool true"}, {TRptEvOperator::opAnd, B(true), B(false), u"bool false"},
       // errors travel, the left one first
       {TRptEvOperator::opPlus, ErrorResult(u"L"), ErrorResult(u"R"), u"err L"}, {TRptEvOperator::opPlus, I(1), ErrorResult(u"R"), u"err R"},
+      {TRptEvOperator::opLess, B(true), ErrorResult(u"R"), u"err R"},
+      // 64-bit integers wrap; a quotient is a float
+      {TRptEvOperator::opMul, I(INT64_MAX), I(2), u"int -2"},
+      {TRptEvOperator::opMinus, I(INT64_MIN), I(1), u"int 9223372036854775807"},
+      {TRptEvOperator::opDiv, I(INT64_MIN), I(-1), u"float 9,22337203685478E18"},
+      {TRptEvOperator::opDiv, F(1), F(-0.0), u"err Nie je možné deliť nulou"},
+      // an integer meeting a float becomes one on either side
+      {TRptEvOperator::opAnd, I(2), F(1.5), u"err Operátor AND nie je kompatibilný s numerickým výrazom"},
+      {TRptEvOperator::opOr, I(2), F(1.5), u"err Operátor OR nie je kompatibilný s numerickým výrazom"},
+      {TRptEvOperator::opUnequal, F(1.0), I(1), u"bool false"},
+      // any other mix compares and joins as text
+      {TRptEvOperator::opEqual, I(1), B(true), u"bool false"}, {TRptEvOperator::opEqual, S(u"Áno"), B(true), u"bool true"},
+      {TRptEvOperator::opLess, I(1), B(true), u"bool true"},
+      {TRptEvOperator::opPlus, F(0.5), S(u"x"), u"str 0,5x"}, {TRptEvOperator::opPlus, B(false), S(u"x"), u"str Niex"},
+      // texts by character code, with case
+      {TRptEvOperator::opGreater, S(u"č"), S(u"d"), u"bool true"}, {TRptEvOperator::opLess, S(u"Z"), S(u"a"), u"bool true"},
+      {TRptEvOperator::opEqual, S(u"a"), S(u"A"), u"bool false"},
+      {TRptEvOperator::opGreater, B(true), B(false), u"err Operátor > nie je kompatibilný s boolovským výrazom"},
+      {TRptEvOperator::opLessOrEqual, B(true), B(false), u"err Operátor <= nie je kompatibilný s boolovským výrazom"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ValueText(RptApplyOperator(c.Op, c.L, c.R)), String(c.Expected)) << int(c.Op);
@@ -321,6 +343,19 @@ TEST(RptBuiltIns, IfIfCaseAndCatch) {
       {u"NxDataProtectionCatch(PROTECTED(), 'masked')", u"str masked"},
       {u"NxDataProtectionCatch(1 + 1, 'masked')", u"int 2"},
       {u"NxDataProtectionCatch(1, 2, 3)", u"err Zlé parametre pre NxDataProtectionCatch"},
+      {u"NxDataProtectionCatch(PROTECTED())", u"err Zlé parametre pre NxDataProtectionCatch"},
+      {u"NxDataProtectionCatch(1, PROTECTED())", u"int 1"},  // the fallback only when needed
+      {u"IF()", u"err Zlé parametre pre IF"},
+      {u"IF(1=2, 1/0, 'b')", u"str b"},
+      // floats match to 6 decimal places; the first match ends the search for cases
+      {u"IfCase(1.0000001, 1.0, 'x', 'y')", u"str x"},
+      {u"IfCase(1.00001, 1.0, 'x', 'y')", u"str y"},
+      {u"IfCase(1, 1, 'x', 1/0, 'y', 'z')", u"str x"},
+      {u"IfCase(1, 2, 'x', 1/0, 'y', 'z')", u"err Nie je možné deliť nulou"},
+      {u"IfCase(1=1, 1=2, 'x', 1=1, 'y', 'z')", u"str y"},
+      {u"IfCase(3, 1, 'x', 2, 'y', 3, 'z', 'd')", u"str z"},
+      {u"IfCase(2, 1, 'one', 1/0)", u"err Nie je možné deliť nulou"},  // the default's error
+      {u"IfCase(1, 2)", u"err Zlé parametre pre IfCase"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ValueText(e.Calculate(Normalized(c.Text))), String(c.Value)) << ::testing::PrintToString(String(c.Text));
@@ -449,4 +484,171 @@ TEST(RptLimits, DeepNestingLongChainsAndHugeArgumentListsFailCleanly) {
   // Moderate nesting still works.
   const String fine = String(100, u'(') + u"1" + String(100, u')');
   EXPECT_EQ(ValueText(e.Calculate(fine)), u"int 1");
+}
+
+// ---------------------------------------------------------------------------
+// The queue walk, outside the parser
+
+TEST(RptElements, AShortQueueGivesTheMissingOperandAndTheQueueHandsOutEachElementOnce) {
+  const auto I = [](Int64 v) { TRptEvResult r; r.Kind = resInt; r.intResult = v; return r; };
+  TRptFiFo alone;  // an operator without operands
+  alone.Put(new TRptEvElementOperator(TRptEvOperator::opPlus));
+  alone.Start();
+  EXPECT_EQ(ValueText(alone.Get()->Value(alone)), u"err " + String(SRptIncomplete));
+  TRptFiFo left;  // only the left one
+  left.Put(new TRptEvElementOperator(TRptEvOperator::opPlus));
+  left.Put(new TRptEvElementConstant(I(1)));
+  left.Start();
+  EXPECT_EQ(ValueText(left.Get()->Value(left)), u"err " + String(SRptIncomplete));
+  EXPECT_EQ(left.Get(), nullptr);  // past the end, and again
+  EXPECT_EQ(left.Get(), nullptr);
+  TRptFiFo negate;  // not without an operand: an error without message
+  negate.Put(new TRptEvElementNegate());
+  negate.Start();
+  EXPECT_EQ(ValueText(negate.Get()->Value(negate)), u"err ");
+  TRptFiFo smallest;  // the smallest integer negated wraps to itself
+  smallest.Put(new TRptEvElementNegate());
+  smallest.Put(new TRptEvElementConstant(I(INT64_MIN)));
+  smallest.Start();
+  EXPECT_EQ(ValueText(smallest.Get()->Value(smallest)), u"int -9223372036854775808");
+
+  TRptFiFo owned;
+  EXPECT_EQ(owned.GetAndFree(), nullptr);
+  owned.Put(new TRptEvElementString(u"x"));
+  std::unique_ptr<TRptEvElement> taken(owned.GetAndFree());
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(owned.Count(), 0);
+
+  EXPECT_EQ(nx_test::MessageOf<Exception>([] { ResultToText(ErrorResult(u"boom")); }), u"Chyba vo výraze: boom");
+  EXPECT_EQ(ResultToText(I(INT64_MIN)), u"-9223372036854775808");
+}
+
+// Inside NxDataProtectionCatch only a protection refusal is caught; any other failure of a
+// function passes on, and the arguments already computed are freed on the way.
+TEST(RptBuiltIns, OtherFailuresPassThroughTheCatch) {
+  TRptChannelScope scope;
+  scope.Registry->Register(u"BOOM", [] {
+    struct TBoom : TRptEvElementFunction {
+      TRptEvResult Calculate() override { throw Exception(u"boom"); }
+    };
+    return new TBoom();
+  });
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { e.Calculate(Normalized(u"NxDataProtectionCatch(BOOM(), 1)")); }), u"boom");
+  EXPECT_EQ(nx_test::MessageOf<Exception>([&] { e.Calculate(Normalized(u"JOIN(1, BOOM(), 2)")); }), u"boom");
+  EXPECT_THROW(e.Calculate(Normalized(u"JOIN(PROTECTED(), 1)")), EDataProtection);
+}
+
+// A function's aggregate hook runs only in an aggregate evaluation, after its arguments.
+TEST(RptElements, TheAggregateHookRunsOnlyInAggregateMode) {
+  TRptChannelScope scope;
+  static int accumulated = 0, arguments = -1;
+  accumulated = 0;
+  scope.Registry->Register(u"AGG", [] {
+    struct TAgg : TRptEvElementFunction {
+      void AccumulateAggregate() override {
+        ++accumulated;
+        arguments = Integer(AccessArgList().size());
+      }
+      TRptEvResult Calculate() override {
+        TRptEvResult r;
+        r.Kind = resInt;
+        r.intResult = accumulated;
+        return r;
+      }
+    };
+    return new TAgg();
+  });
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  e.Prepare(Normalized(u"AGG(1, 2) + 1"));
+  EXPECT_EQ(ValueText(e.Value()), u"int 1");
+  EXPECT_EQ(accumulated, 0);
+  e.DoAggregate();
+  EXPECT_EQ(accumulated, 1);
+  EXPECT_EQ(arguments, 2);
+  EXPECT_FALSE(e.Aggregate());
+  EXPECT_EQ(ValueText(e.Value()), u"int 2");
+  e.UnPrepare();
+}
+
+// Each field class gives its kind (descendants as their parents); a date-time of no date
+// and no time to 6 places is the empty text; default fields are found again after the
+// dataset was reopened.
+TEST(RptDataFields, FieldClassesZeroDatesAndDefaultFieldsAfterReopening) {
+  TRptChannelScope scope;
+  auto t = NewTable<TMtMemoryData>({{u"L", ftLargeint}, {u"SI", ftSmallint}, {u"W", ftWord}, {u"CU", ftCurrency},
+                                    {u"DT", ftDateTime}, {u"D", ftDate}, {u"Z", ftDateTime}, {u"SEC", ftDateTime},
+                                    {u"M", ftMemo}, {u"WM", ftWideMemo}, {u"BL", ftBlob}, {u"FM", ftFmtMemo},
+                                    {u"S", ftString, 5}});
+  t->Append();
+  t->FieldByName(u"L")->SetAsLargeInt(INT64_MIN);
+  t->FieldByName(u"SI")->SetAsInteger(-3);
+  t->FieldByName(u"W")->SetAsInteger(65535);
+  t->FieldByName(u"CU")->SetAsFloat(1.25);
+  t->FieldByName(u"DT")->SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 9, 0));
+  t->FieldByName(u"D")->SetAsDateTime(EncodeDate(2024, 3, 5));
+  t->FieldByName(u"Z")->SetAsDateTime(EncodeTime(0, 0, 0, 5));
+  t->FieldByName(u"SEC")->SetAsDateTime(EncodeTime(0, 0, 1, 0));
+  t->FieldByName(u"M")->SetAsString(u"memo");
+  t->FieldByName(u"WM")->SetAsString(u"wmemo");
+  t->FieldByName(u"BL")->SetAsString(u"blob");
+  t->FieldByName(u"FM")->SetAsString(u"fm");
+  t->Post();
+  TRptDataSets list{t.get()};
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  e.SetDataSetsList(&list);
+  const struct {
+    const char16_t* Text;
+    const char16_t* Value;
+  } cases[] = {
+      {u"L", u"int -9223372036854775808"}, {u"SI", u"int -3"}, {u"W", u"int 65535"}, {u"CU", u"float 1,25"},
+      {u"DT", u"str 5.3.2024 7:08:09"}, {u"D", u"str 5.3.2024"}, {u"Z", u"str "}, {u"SEC", u"str 30.12.1899 0:00:01"},
+      {u"M", u"str memo"}, {u"WM", u"str wmemo"}, {u"BL", u"str blob"}, {u"FM", u"str fm"},
+      {u"S", u"err Neznámy typ položky: S"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueText(e.Calculate(Normalized(c.Text))), String(c.Value)) << ::testing::PrintToString(String(c.Text));
+
+  e.Prepare(Normalized(u"SI + 1"));
+  EXPECT_EQ(ValueText(e.Value()), u"int -2");
+  ASSERT_TRUE(t->DefaultFields());
+  t->Close();  // the fields are made anew
+  t->Open();
+  t->Append();
+  t->FieldByName(u"SI")->SetAsInteger(40);
+  t->Post();
+  EXPECT_EQ(ValueText(e.Value()), u"int 41");
+  e.UnPrepare();
+}
+
+// A path whose dataset-and-field part names the id class is rewritten once to go through
+// the dataset's ID field; the first active dataset of the name is the one asked, and
+// without an ID field the path asks for one.
+TEST(RptDataFields, AnIdClassPathIsRewrittenOnceAndNeedsTheIdField) {
+  TRptChannelScope scope;
+  scope.NameMap()->Add(u"INV.FIRM=" + ZUDGuid::Pack(TGUID::Parse("{E2C77501-1802-11D3-A0FC-006008ABDC8E}")));
+  auto inactive = NewTable<TMtMemoryData>({{u"FIRM", ftWideString, 10}, {u"ID", ftWideString, 10}}, false);
+  inactive->SetName(u"Inv");
+  auto t = NewTable<TMtMemoryData>({{u"FIRM", ftWideString, 10}});
+  t->SetName(u"Inv");
+  t->Append();
+  t->FieldByName(u"FIRM")->SetAsString(u"F000000001");
+  t->Post();
+  TRptDataSets list{inactive.get(), t.get()};
+  TRptEvaluator e;
+  e.SetReportChannel(scope.Channel);
+  e.SetDataSetsList(&list);
+  e.Prepare(Normalized(u"Inv.FIRM.NAME"));
+  ASSERT_EQ(e.GetFifo()->Count(), 1);
+  auto* path = dynamic_cast<TRptEvElementMultiPointField*>(e.GetFifo()->Items(0));
+  ASSERT_NE(path, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ValueText(e.Value()), u"err Pre vyhodnotenie výrazu musí byť na tlačovej zostave použitý výraz \"INV.ID\".");
+    EXPECT_EQ(path->Expression(), u"INV.ID.FIRM.NAME");
+    EXPECT_EQ(path->FieldName(), u"ID");
+  }
+  e.UnPrepare();
 }
