@@ -154,6 +154,26 @@ TEST_F(ZipFileTest, AddDiskFileUnderItsBareName) {
   EXPECT_EQ(z->GetFileName(0), u"subor.abo");
 }
 
+// A disk file added under a name of the caller's keeps that name, folders included; a disk
+// file that is not there fails and adds nothing. The password needs an open archive too.
+TEST_F(ZipFileTest, AddDiskFileUnderAGivenNameAndAMissingOneAddsNothing) {
+  WriteFile(fDir / "disk.abo", "obsah");
+  auto z = CfxZipFileFactory::NewZipFile();
+  EXPECT_THROW(z->GetPassword(), Exception);
+  EXPECT_THROW(z->SetPassword(u"heslo"), Exception);
+  z->Open(P("a.zip"), zfomWrite);
+  z->Add(P("disk.abo"), u"vypisy/jan/named.abo");
+  EXPECT_THROW(z->Add(P("missing.abo"), u""), Exception);
+  EXPECT_EQ(z->FileCount(), 1);
+  z->Close();
+  z->Open(P("a.zip"), zfomRead);
+  ASSERT_EQ(z->FileCount(), 1);
+  EXPECT_EQ(z->GetFileName(0), u"vypisy/jan/named.abo");
+  TBytes out;
+  z->Read(u"vypisy\\jan\\named.abo", out);
+  EXPECT_EQ(out, B("obsah"));
+}
+
 TEST_F(ZipFileTest, DamagedEntryRaisesExtractErrorNamingIt) {
   std::string text = "075 riadok vypisu\r\n";
   std::string packed = RawDeflate(text);
