@@ -149,4 +149,39 @@ TEST(StructureManagerTest, GlobalManagerReadAndWrite) {
   });
 }
 
+// Removing a class disposes its structure as clearing does: holders keep an empty one.
+// The null class id given as GUID or as its packed text is an ordinary class, apart from
+// the null structure. Once the module is finalised, Read calls nothing and Write passes nil.
+TEST(StructureManagerTest, RemovalEmptiesTheStructureAndFinalisationEndsTheGlobal) {
+  const auto manager = NewManager();
+  const auto service = Supports<INxStructureManagerService>(manager);
+  const TGUID clsid = ZUDGuid::CreateNew();
+  const auto def = manager->GetStructureAs<INxStructureDefinition>(clsid);
+  auto field = Field(u"A", 1);
+  def->RegisterField(&field);
+  service->RemoveStructure(clsid);
+  EXPECT_EQ(Supports<INxFieldsStructure>(def)->GetCount(), 0);
+
+  const auto zero = manager->GetStructureAs<INxStructure>(String(26, u'0'));
+  EXPECT_EQ(manager->GetStructureAs<INxStructure>(TGUID()), zero);
+  EXPECT_NE(manager->GetNullStructureAs<INxStructure>(), zero);
+  service->RemoveStructure(TGUID());
+  TIntfPtr<INxStructure> found;
+  EXPECT_FALSE(manager->TryGetStructureAs(TGUID(), found));
+
+  StructureManagerUnitFinalization();
+  bool read = false, written = false, writtenNil = false;
+  StructureManager::Read([&](const TIntfPtr<INxStructureManager>&) { read = true; });
+  StructureManager::Write([&](const TIntfPtr<INxStructureManager>& AManager) {
+    written = true;
+    writtenNil = !AManager;
+  });
+  StructureManagerUnitInitialization();
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(writtenNil);
+  StructureManager::Read([&](const TIntfPtr<INxStructureManager>& AManager) { read = static_cast<bool>(AManager); });
+  EXPECT_TRUE(read);
+}
+
 }  // namespace
