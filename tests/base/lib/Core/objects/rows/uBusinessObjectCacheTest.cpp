@@ -379,6 +379,9 @@ TEST(NxBusinessObjectLoadCache, LoadsEachObjectOnceBetweenClears) {
   TIntfPtr<INxBusinessObjectLoadCache> cache(static_cast<INxBusinessObjectLoadCache*>(made.get()));
   auto injection = IntfCast<INxObjectSpaceInjection>(made);
   auto obtain = IntfCast<INxObtainObjectSpace>(made);
+  // Its cache forgets the least recently used object beyond 10000, never by age.
+  EXPECT_EQ(made->GetBusinessObjectCache()->Cache()->GetForgetWhen()->MaxItems, 10000);
+  EXPECT_EQ(made->GetBusinessObjectCache()->Cache()->GetForgetWhen()->AgeGreater, 0);
   EXPECT_FALSE(obtain->GetObjectSpace());
   injection->SetObjectSpace(f.Space());
   EXPECT_EQ(obtain->GetObjectSpace().get(), f.Space().get());

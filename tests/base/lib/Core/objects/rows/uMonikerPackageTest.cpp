@@ -833,6 +833,135 @@ TEST_F(MonikerPackage, ACloneHasConsecutiveCookiesAndItsOwnIndexes) {
   EXPECT_EQ(clone->KeysDefinition().get(), fPackage->KeysDefinition().get());
 }
 
+// What a key index build shows and tells the profiler; the index objects through
+// rebuilds and clears; the checks of the lookups by name and key number.
+TEST_F(MonikerPackage, IndexBuildTextsProfilerAndIndexObjects) {
+  AddKeys();
+  fPackage->SetDescription(u"D");
+  auto* wait = new TRecordingWaitWin;
+  TIntfPtr<INxWaitWinObject> waitWin(wait);
+  fPackage->SetWaitWin(waitWin);
+  std::vector<std::string> profiler;
+  fPackage->OnProfilerEnterProc = [&](const String& AName) { profiler.push_back("enter " + Utf8Of(AName)); };
+  fPackage->OnProfilerExitProc = [&](const String& AName) { profiler.push_back("exit " + Utf8Of(AName)); };
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->IndexByName(u"NAME"); }), 3303);
+  EXPECT_EQ(ErrorCodeOf([&] { fPackage->GetIndexByKeyIndex(0); }), 3303);
+  fPackage->Add({u"A000000001", u"Eva", u"1"}, 0);
+  fPackage->Add({u"A000000002", u"Adam", u"2"}, 0);
+  fPackage->RebuildIndexes();
+  wait->Calls.clear();
+  profiler.clear();
+  fPackage->GetIndex(1);
+  EXPECT_EQ(wait->Calls, (std::vector<std::string>{"start Balíček - D | Načítanie dát kľúča - Meno...",
+                                                   "text Načítanie dát kľúča - Meno - 2",
+                                                   "start Balíček - D | Triedim kľúč - Meno", "stop", "stop"}));
+  EXPECT_EQ(profiler, (std::vector<std::string>{"enter Index_DoEndBuild", "exit Index_DoEndBuild"}));
+  EXPECT_THROW(fPackage->IndexByName(u"NOPE"), EAssertionFailed);
+  wait->Calls.clear();
+  fPackage->WaitWinStart(u"%d z %s", {7, u"x"});
+  fPackage->WaitWinChangeText(u"%d", {8});
+  fPackage->WaitWinStop();
+  EXPECT_EQ(wait->Calls, (std::vector<std::string>{"start Balíček - D | 7 z x", "text 8", "stop"}));
+
+  // The structure of a clone: no description, events or wait window of this one.
+  fPackage->SetMinMonikers(5);
+  TOwnedPtr<TNxMonikerPackage> empty(fPackage->CloneStructure());
+  EXPECT_EQ(empty->Count(), 0);
+  EXPECT_EQ(empty->MinMonikers(), 5);
+  EXPECT_EQ(empty->Description(), u"");
+  EXPECT_FALSE(empty->OnProfilerEnterProc);
+  EXPECT_NE(empty->WaitWin().get(), waitWin.get());
+
+  // A key gone from the definition takes its index with it at the next rebuild; a clear
+  // of a package that is not indexed frees every index object.
+  TNxBusinessKeyDescRecord name = fPackage->KeysDefinition()->GetKeyDescriptions()->GetItem(0);
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Clear();
+  fPackage->KeysDefinition()->GetKeyDescriptions()->Add(name);
+  fPackage->RebuildIndexes();
+  EXPECT_EQ(fPackage->IndexCount(), 2);
+  fPackage->DeactivateIndexes();
+  fPackage->Clear();
+  EXPECT_EQ(fPackage->IndexCount(), 0);
+}
+
+TEST_F(MonikerPackage, AnIndexBuildReportsEveryHundredThousandthItem) {
+  auto* wait = new TRecordingWaitWin;
+  TIntfPtr<INxWaitWinObject> waitWin(wait);
+  fPackage->SetWaitWin(waitWin);
+  for (Integer i = 0; i < 100001; ++i) fPackage->Add(IntToStr(i));
+  fPackage->RebuildIndexes();
+  EXPECT_EQ(wait->Calls, (std::vector<std::string>{"start Balíček -  | Načítanie dát kľúča - Primárny kľúč...",
+                                                   "text Načítanie dát kľúča - Primárny kľúč - 100000",
+                                                   "text Načítanie dát kľúča - Primárny kľúč - 100001",
+                                                   "start Balíček -  | Triedim kľúč - Primárny kľúč", "stop",
+                                                   "stop"}));
+}
+
+// Added monikers are never trimmed on the way in; an id change drops the item's moniker;
+// an unsaved object keeps its moniker through a trim; a moniker with keys gets the
+// definition and the item's values; a rejected item leaves no index entry; the lookups by
+// expression and the filter form name what is missing.
+TEST_F(MonikerPackage, MonikersKeysAndRejectedItems) {
+  AddKeys();
+  fPackage->SetMaxMonikers(2);
+  fPackage->SetMinMonikers(1);
+  std::vector<nx_test::TTestBusinessMoniker*> made;
+  for (Integer i = 0; i < 4; ++i) {
+    TIntfPtr<TTestBusinessObject> object = AddObject(Format(u"A%.9d", {i}));
+    object->SetNamedValue(u"NAME", u"n" + IntToStr(i));
+    object->SetNamedValue(u"NUM", IntToStr(i));
+    made.push_back(NxCreate<nx_test::TTestBusinessMoniker>(object));
+    fPackage->Add(TIntfPtr<INxBusinessMoniker>(static_cast<INxBusinessMoniker*>(made.back())));
+  }
+  EXPECT_EQ(fPackage->OpenedCookies(), (std::vector<Integer>{0, 1, 2, 3}));
+  fPackage->SetOID(1, u"B000000001");
+  EXPECT_FALSE(fPackage->GetItem(1)->Moniker());
+  EXPECT_EQ(fPackage->OpenedCookies(), (std::vector<Integer>{0, 2, 3}));
+  fPackage->SetOID(2, u"A000000002");  // the same id: nothing changes
+  EXPECT_TRUE(fPackage->GetItem(2)->Moniker());
+
+  TIntfPtr<INxBusinessMoniker> withKeys = fPackage->GetMonikerWithKeys(2);
+  EXPECT_EQ(made[2]->fKeysDefinition.get(), fPackage->KeysDefinition().get());
+  EXPECT_EQ(made[2]->fKeyValues, (std::vector<String>{u"n2", u"2"}));
+  withKeys = nullptr;
+  fApp->Objects[u"A000000000"]->SetState(TNxObjectState{osUpdated});
+  fPackage->ReleaseUnusedMonikers();
+  EXPECT_EQ(fPackage->OpenedCookies(), (std::vector<Integer>{0}));
+
+  const std::string missing = Utf8Of(nx_test::MessageOf<NxError>([&] { fPackage->GetKeyByExpression(u"FOO", 0); }));
+  EXPECT_EQ(missing.rfind("V package není klíč Expression=FOO (", 0), 0u) << missing;
+  EXPECT_EQ(fPackage->GetKeyByExpression(u"num_expr", 3), u"3");
+  try {
+    fPackage->GetKeyByName(u"Filter", u"NOPE", 0);
+    ADD_FAILURE() << "no error";
+  } catch (const NxError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3305);
+    EXPECT_EQ(e.Severity(), esFatal);
+    EXPECT_EQ(Utf8Of(e.Message()).rfind("Nie je možné filtrovať za \"Filter\". Pokiaľ ide o filtrovanie za def. položku, "
+                                        "je možné, že nemáte pre tento kľúč aktivované načítanie dát. To je možné zapnúť v "
+                                        "agende Definovateľné položky tlačidlom \"Načítať dáta\". V package není klíč NOPE (",
+                                        0),
+              0u)
+        << Utf8Of(e.Message());
+  }
+
+  TOwnedPtr<TNxMonikerPackage> clone(fPackage->Clone());
+  EXPECT_FALSE(clone->Indexed());
+  EXPECT_FALSE(clone->GetItem(0)->Moniker());
+  EXPECT_EQ(clone->GetKey(3, 0), u"n3");
+
+  fPackage->RebuildIndexes();
+  fPackage->GetIndex(1);
+  fPackage->OnFilterItem = [](TNxPackageItem* AItem, bool& Accept) { Accept = AItem->OID() != u"X000000001"; };
+  EXPECT_FALSE(fPackage->IsValidCookie(fPackage->Add({u"Nora", u"X000000001", u"9"}, 1)));
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"X000000001"), -1);
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Nora"), -1);
+  // Values beyond the keys of the definition are kept with the item.
+  const Integer extra = fPackage->Add({u"C000000001", u"Ida", u"5", u"more"}, 0);
+  EXPECT_EQ(fPackage->GetKey(extra, 2), u"more");
+  EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ida"), extra);
+}
+
 // ---------------------------------------------------------------------------
 // The package data collection
 
