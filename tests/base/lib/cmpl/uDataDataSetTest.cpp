@@ -682,6 +682,46 @@ TEST(DataUpdateStore, ApplyAndCancelFollowThePrecedenceOfTheKinds) {
   }
 }
 
+// A bucket whose apply or cancel fails stays as it was: a failed deletion keeps the item
+// among the deleted ones, a failed refresh keeps the update; the next try finishes them.
+TEST(DataUpdateStore, AFailedApplyOrCancelKeepsTheBucket) {
+  {
+    TDataSetScope d;
+    d->SetCachedUpdates(true);
+    TTestRow* row = d->AddRow(u"a");
+    d->AddRow(u"b");
+    d->Open();
+    d->Delete();
+    ASSERT_EQ(d->Updates()->Count(), 1);
+    auto* bucket = static_cast<TNxDataUpdateBucket*>(d->Updates()->Items(0));
+    EXPECT_EQ(bucket->DataSet(), d.d);
+    EXPECT_EQ(bucket->DataItem(), row);
+    row->Object->DeleteError = 4321;
+    EXPECT_THROW(d->ApplyUpdates(), Exception);
+    ASSERT_EQ(d->Updates()->Count(), 1);
+    EXPECT_EQ(static_cast<TNxDataUpdateBucket*>(d->Updates()->Items(0))->State(), TNxDataUpdateOperations{uoDelete});
+    EXPECT_EQ(d->Deleted()->RecordCount(), 1);
+    row->Object->DeleteError = 0;
+    d->ApplyUpdates();
+    EXPECT_EQ(d->Updates()->Count(), 0);
+    EXPECT_EQ(d->Deleted()->RecordCount(), 0);
+  }
+  {
+    TDataSetScope d;
+    d->SetCachedUpdates(true);
+    TTestRow* row = d->AddRow(u"a");
+    d->Open();
+    PostName(d, false, u"z");
+    row->Object->RefreshError = 777;
+    EXPECT_THROW(d->CancelUpdates(), Exception);
+    ASSERT_EQ(d->Updates()->Count(), 1);
+    EXPECT_EQ(static_cast<TNxDataUpdateBucket*>(d->Updates()->Items(0))->State(), TNxDataUpdateOperations{uoUpdate});
+    row->Object->RefreshError = 0;
+    d->CancelUpdates();
+    EXPECT_EQ(d->Updates()->Count(), 0);
+  }
+}
+
 TEST(DataUpdateStore, BucketOfAnotherValueKindRefusesConversion) {
   TNxDataUpdateCollection store(nullptr);
   auto* bucket = new TNxBucket(TNxBucketData::OfVariant(Variant(5)));

@@ -399,6 +399,78 @@ TEST(PackageDataSetSort, OnCanAddIndexAndAKeyMissingInTheClass) {
   EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 0);
 }
 
+// A field that is the expression of one key and the name of another sorts by the first;
+// the crate's title becomes the key title; adding the key and sorting each tell of the
+// changed order. The legacy match pairs a field with "_ID" or "$DATE" with its key.
+TEST(PackageDataSetSort, AnExpressionBeforeANameAndTheTitleOfTheCrate) {
+  TPackageWorld w;
+  const TGUID otherClass = TGUID::Parse("{3C1E0B52-6A11-4F0E-9D41-7A2B5C9E10AA}");
+  const TIntfPtr<INxStructure> keys(static_cast<INxStructure*>(NxCreate<TNxStructure>()));
+  for (auto k : {KeyDesc(u"A", u"B"), KeyDesc(u"B", u"X"), KeyDesc(u"Qty", u"QTY_EXPR")})
+    Supports<INxStructureDefinition>(keys)->RegisterKey(&k);
+  w.Space->AddClass(otherClass, Supports<INxKeysStructure>(keys));
+  w.Space->DummyOf(otherClass)->FieldDescs = w.Space->DummyOf(kItemClass)->FieldDescs;
+  w.Package->SetBusinessObjectCLSID(otherClass);
+  for (auto [id, a] : {std::pair{u"0000000001", u"2"}, {u"0000000002", u"1"}, {u"0000000003", u"3"}}) {
+    TIntfPtr<TTestBusinessObject> o = w.Stored(id, a, u"1");
+    o->SetNamedValue(u"A", a);
+    o->SetNamedValue(u"B", u"z");
+    w.Objects.push_back(o);
+    w.Package->Add(MonikerOf(o));
+  }
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->Open();
+  int orders = 0;
+  d->OnChangeOrder = [&](TObject*) { ++orders; };
+  TIntfPtr<INRLFieldsSortCrate> crate(new TNRLFieldsSortCrate());
+  crate->Add(u"B", dssAscending, u"Titul");
+  EXPECT_TRUE(d->SortData(crate));
+  ASSERT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 1);
+  EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->GetItem(0).Name(), u"A");
+  EXPECT_EQ(d->KeyTitle(), u"Titul");
+  EXPECT_EQ(orders, 2);
+  std::vector<String> ids;
+  for (d->First(); !d->Eof(); d->Next()) ids.push_back(d->CurrentObjectOID());
+  EXPECT_EQ(ids, (std::vector<String>{u"0000000002", u"0000000001", u"0000000003"}));
+  EXPECT_TRUE(d->CanSortField(u"qty_ID"));
+  EXPECT_TRUE(d->CanSortField(u"Qty$DATE"));
+  EXPECT_FALSE(d->CanSortField(u""));
+}
+
+// On a key order the package's id index finds the row; a new record goes in at the row
+// where it was inserted.
+TEST(PackageDataSet, SeekIDOnAKeyOrderAndInsertAtTheCurrentRow) {
+  TPackageWorld w;
+  for (auto [id, name] : {std::pair{u"0000000001", u"c"}, {u"0000000002", u"a"}, {u"0000000003", u"b"}})
+    w.Put(id, name, u"1");
+  TScope<> d;
+  d->SetPackage(w.Package.get());
+  d->AutoFill = true;
+  d->Open();
+  ASSERT_TRUE(d->SortByField(u"NAME", dssAscending));
+  ASSERT_TRUE(w.Package->Indexed());
+  d->First();
+  EXPECT_TRUE(d->SeekID(u"0000000001"));
+  EXPECT_EQ(d->Collection()->IndexOf(d->CurrentItem()), 2);
+  EXPECT_FALSE(d->SeekID(u"0000000009"));
+  EXPECT_EQ(d->CurrentObjectOID(), u"0000000001");
+
+  d->Close();
+
+  TScope<> unsorted;
+  unsorted->SetPackage(w.Package.get());
+  unsorted->AutoFill = true;
+  unsorted->Open();
+  unsorted->Next();
+  unsorted->Insert();
+  unsorted->FieldByName(u"NAME")->SetAsString(u"new");
+  unsorted->Post();
+  EXPECT_EQ(Names(unsorted.d.get()), (std::vector<String>{u"c", u"new", u"a", u"b"}));
+  EXPECT_EQ(static_cast<TNxMonikerPackageData*>(unsorted->Collection()->GetItem(1))->Cookie(), 3);
+}
+
 TEST(PackageDataSetSort, NullClassSortsNothing) {
   TPackageWorld w;
   w.Package->SetBusinessObjectCLSID(TGUID());
