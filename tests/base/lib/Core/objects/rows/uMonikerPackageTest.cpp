@@ -962,6 +962,24 @@ TEST_F(MonikerPackage, MonikersKeysAndRejectedItems) {
   EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ida"), extra);
 }
 
+// Parameters give their values as texts in member order: the id at its position, the
+// others the keys, entered into the active key indexes.
+TEST_F(MonikerPackage, ParametersAddTheIdAndTheKeysInMemberOrder) {
+  AddKeys();
+  fPackage->RebuildIndexes();
+  fPackage->GetIndex(2);
+  TOwnedPtr<TNxParameters> params(NxCreate<TNxParameters>());
+  params->GetOrCreateParam(dtString, u"NAME")->SetAsString(u"Zora");
+  params->GetOrCreateParam(dtString, u"ID")->SetAsString(u"P000000001");
+  params->GetOrCreateParam(dtInteger, u"NUM")->SetAsInteger(12);
+  const Integer cookie = fPackage->Add(params.get(), 1);
+  EXPECT_EQ(fPackage->GetOID(cookie), u"P000000001");
+  EXPECT_EQ(fPackage->GetKey(cookie, 0), u"Zora");
+  EXPECT_EQ(fPackage->GetKey(cookie, 1), u"12");
+  EXPECT_EQ(Seek(fPackage->GetIndex(0), u"P000000001"), cookie);
+  EXPECT_EQ(Seek(fPackage->GetIndex(2), u"12"), cookie);
+}
+
 // ---------------------------------------------------------------------------
 // The package data collection
 
