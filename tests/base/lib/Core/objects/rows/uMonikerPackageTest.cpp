@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 
+#include "base/lib/Core/backend/commands/Backend.EntityTypes.h"
+#include "base/lib/Core/backend/commands/uRowBuffer.h"
 #include "base/lib/Core/frame/context/iInteractiveACe.h"
 #include "base/lib/Core/objects/rows/uMonikerStandaloneData.h"
 #include "base/lib/Core/objects/rows/uPackageDataCollection.h"
@@ -962,9 +964,9 @@ TEST_F(MonikerPackage, MonikersKeysAndRejectedItems) {
   EXPECT_EQ(Seek(fPackage->GetIndex(1), u"Ida"), extra);
 }
 
-// Parameters give their values as texts in member order: the id at its position, the
+// Parameters and entity values give their values as texts in order: the id at its position, the
 // others the keys, entered into the active key indexes.
-TEST_F(MonikerPackage, ParametersAddTheIdAndTheKeysInMemberOrder) {
+TEST_F(MonikerPackage, ParametersAndEntityValuesAddTheIdAndTheKeysInOrder) {
   AddKeys();
   fPackage->RebuildIndexes();
   fPackage->GetIndex(2);
@@ -978,6 +980,27 @@ TEST_F(MonikerPackage, ParametersAddTheIdAndTheKeysInMemberOrder) {
   EXPECT_EQ(fPackage->GetKey(cookie, 1), u"12");
   EXPECT_EQ(Seek(fPackage->GetIndex(0), u"P000000001"), cookie);
   EXPECT_EQ(Seek(fPackage->GetIndex(2), u"12"), cookie);
+
+  // Entity values: one text per field of the current row, the id at the "ID" field.
+  auto buffer = TRc<TNxRowBuffer>::New(NxCreate<TNxRowBuffer>());
+  TNxRowBufferStructure* structure = buffer->Get()->Structure();
+  structure->BeginUpdate();
+  structure->AddNewField()->Init(u"NAME", dtString, 10);
+  structure->CalculateRecordSize();
+  structure->AddNewField()->Init(u"ID", dtString, 10);
+  structure->CalculateRecordSize();
+  structure->AddNewField()->Init(u"NUM", dtInteger, 0);
+  structure->CalculateRecordSize();
+  structure->EndUpdate();
+  buffer->Get()->SetStrData(0, u"Ida");
+  buffer->Get()->SetStrData(1, u"P000000002");
+  buffer->Get()->SetIntData(2, Integer(-7));
+  const Integer fromEntity =
+      fPackage->Add(TIntfPtr<IEntityValues>(TEntityValues::Create(buffer, nullptr, TVec<TEntityValuesField>()).get()));
+  EXPECT_EQ(fPackage->GetOID(fromEntity), u"P000000002");
+  EXPECT_EQ(fPackage->GetKey(fromEntity, 0), u"Ida");
+  EXPECT_EQ(fPackage->GetKey(fromEntity, 1), u"-7");
+  EXPECT_EQ(Seek(fPackage->GetIndex(2), u"-7"), fromEntity);
 }
 
 // ---------------------------------------------------------------------------
