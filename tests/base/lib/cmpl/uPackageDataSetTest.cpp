@@ -401,7 +401,8 @@ TEST(PackageDataSetSort, OnCanAddIndexAndAKeyMissingInTheClass) {
 
 // A field that is the expression of one key and the name of another sorts by the first;
 // the crate's title becomes the key title; adding the key and sorting each tell of the
-// changed order. The legacy match pairs a field with "_ID" or "$DATE" with its key.
+// changed order; the list's sort shows in the package's wait window. The legacy match pairs
+// a field with "_ID" or "$DATE" with its key.
 TEST(PackageDataSetSort, AnExpressionBeforeANameAndTheTitleOfTheCrate) {
   TPackageWorld w;
   const TGUID otherClass = TGUID::Parse("{3C1E0B52-6A11-4F0E-9D41-7A2B5C9E10AA}");
@@ -418,6 +419,19 @@ TEST(PackageDataSetSort, AnExpressionBeforeANameAndTheTitleOfTheCrate) {
     w.Objects.push_back(o);
     w.Package->Add(MonikerOf(o));
   }
+  // The list's sort shows itself in the package's wait window.
+  struct TWait : TInterfaced<TInterfacedObject, INxWaitWinObject> {
+    void Start(const String& ACaption, const String& AText, Integer, Integer) override {
+      Calls.push_back(ACaption + u" | " + AText);
+    }
+    void SetText(const String&) override {}
+    void Stop(Integer) override { Calls.push_back(u"stop"); }
+    std::vector<String> Calls;
+  };
+  auto* wait = new TWait;
+  TIntfPtr<INxWaitWinObject> waitWin(wait);
+  w.Package->SetWaitWin(waitWin);
+  w.Package->SetDescription(u"P");
   TScope<> d;
   d->SetPackage(w.Package.get());
   d->AutoFill = true;
@@ -427,6 +441,9 @@ TEST(PackageDataSetSort, AnExpressionBeforeANameAndTheTitleOfTheCrate) {
   TIntfPtr<INRLFieldsSortCrate> crate(new TNRLFieldsSortCrate());
   crate->Add(u"B", dssAscending, u"Titul");
   EXPECT_TRUE(d->SortData(crate));
+  EXPECT_NE(std::find(wait->Calls.begin(), wait->Calls.end(), u"Balíček - P | Radenie kolekcie...podľa kľúča: Titul"),
+            wait->Calls.end());
+  EXPECT_EQ(std::count(wait->Calls.begin(), wait->Calls.end(), u"stop") * 2, Integer(wait->Calls.size()));
   ASSERT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->Count(), 1);
   EXPECT_EQ(w.Package->KeysDefinition()->GetKeyDescriptions()->GetItem(0).Name(), u"A");
   EXPECT_EQ(d->KeyTitle(), u"Titul");
