@@ -624,12 +624,12 @@ TEST(RptDataFields, FieldClassesZeroDatesAndDefaultFieldsAfterReopening) {
   e.UnPrepare();
 }
 
-// A path whose dataset-and-field part names the id class is rewritten once to go through
-// the dataset's ID field; the first active dataset of the name is the one asked, and
-// without an ID field the path asks for one.
+// A path whose dataset-and-field part names the id class (its name-map line in any case)
+// is rewritten once to go through the dataset's ID field; the first active dataset of the
+// name is the one asked, and without an ID field the path asks for one.
 TEST(RptDataFields, AnIdClassPathIsRewrittenOnceAndNeedsTheIdField) {
   TRptChannelScope scope;
-  scope.NameMap()->Add(u"INV.FIRM=" + ZUDGuid::Pack(TGUID::Parse("{E2C77501-1802-11D3-A0FC-006008ABDC8E}")));
+  scope.NameMap()->Add(u"inv.Firm=" + ZUDGuid::Pack(TGUID::Parse("{E2C77501-1802-11D3-A0FC-006008ABDC8E}")));
   auto inactive = NewTable<TMtMemoryData>({{u"FIRM", ftWideString, 10}, {u"ID", ftWideString, 10}}, false);
   inactive->SetName(u"Inv");
   auto t = NewTable<TMtMemoryData>({{u"FIRM", ftWideString, 10}});
