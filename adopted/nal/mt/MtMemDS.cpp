@@ -872,7 +872,7 @@ bool TMtMemoryData::GetFieldData(TField* AField, void* ABuffer) {
         Variant* v = VariantAt(rec, pos);
         new (ABuffer) Variant(v ? *v : Variant());
       } else {
-        std::memcpy(ABuffer, rec + pos + 1, static_cast<size_t>(FValueWidths[static_cast<size_t>(AField->FieldNo() - 1)]));
+        std::memcpy(ABuffer, rec + pos + 1, NativeBytes(AField));
       }
     }
     return true;
@@ -889,6 +889,14 @@ bool TMtMemoryData::GetFieldData(TField* AField, void* ABuffer) {
     }
     default: return false;
   }
+}
+
+// The bytes of a stored value that pass between the row and its field's buffer: the slot's
+// width, or the field's own value where that is smaller (a decimal field's value is a double,
+// its slot wider).
+size_t TMtMemoryData::NativeBytes(TField* AField) const {
+  const Integer width = FValueWidths[static_cast<size_t>(AField->FieldNo() - 1)];
+  return static_cast<size_t>(std::max<Integer>(0, std::min(width, AField->DataSize())));
 }
 
 void TMtMemoryData::SetFieldData(TField* AField, const void* ABuffer) {
@@ -928,12 +936,11 @@ void TMtMemoryData::SetFieldData(TField* AField, const void* ABuffer) {
           SetVariantAt(rec, pos, new Variant(std::move(value)));
         }
       } else {
-        size_t width = static_cast<size_t>(FValueWidths[static_cast<size_t>(AField->FieldNo() - 1)]);
+        const size_t width = static_cast<size_t>(FValueWidths[static_cast<size_t>(AField->FieldNo() - 1)]);
+        const size_t native = ABuffer ? NativeBytes(AField) : 0;
         rec[pos] = ABuffer ? 1 : 0;
-        if (ABuffer)
-          std::memcpy(rec + pos + 1, ABuffer, width);
-        else
-          std::memset(rec + pos + 1, 0, width);
+        if (native) std::memcpy(rec + pos + 1, ABuffer, native);
+        std::memset(rec + pos + 1 + native, 0, width - native);
       }
     }
   }

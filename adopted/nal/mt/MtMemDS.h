@@ -161,6 +161,8 @@ class TMtMemoryData : public TDataSet {
   friend class TMemBlobStream;
 
   // The platform's cursor protocol.
+  // The bytes of a stored value that pass between a row's slot and its field's buffer.
+  size_t NativeBytes(TField* AField) const;
   void ClearCalcFields(TRecordBuffer ABuffer) override;
   void CloseBlob(TField* AField) override;
   Integer GetRecordCount() override { return static_cast<Integer>(FRecords.size()); }

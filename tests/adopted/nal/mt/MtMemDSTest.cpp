@@ -336,6 +336,37 @@ TEST(MtMemoryDataValues, NullsVariantsAndEmptyTexts) {
   EXPECT_TRUE(t->FieldByName(u"V")->IsNull());
 }
 
+// Each stored type keeps the value its field hands it, whatever the width of the row's slot:
+// a decimal field hands the table a double, which its wider slot holds with room to spare.
+TEST(MtMemoryDataValues, EachStoredTypeKeepsItsFieldsValue) {
+  const struct {
+    TFieldType type;
+    Integer size;
+    Variant value;
+  } rows[] = {
+      {ftString, 6, Variant(String(u"abc"))},   {ftFixedChar, 3, Variant(String(u"xyz"))},
+      {ftWideString, 5, Variant(String(u"Účet"))}, {ftSmallint, 0, Variant(-12345)},
+      {ftWord, 0, Variant(65535)},                {ftBoolean, 0, Variant(true)},
+      {ftInteger, 0, Variant(INT_MIN)},           {ftLargeint, 0, Variant(Int64(1) << 40)},
+      {ftFloat, 0, Variant(-2.5)},                {ftCurrency, 0, Variant(1234.5)},
+      {ftBCD, 0, Variant(2.5)},                   {ftBCD, 0, Variant(-1e300)},
+  };
+  for (const auto& r : rows) {
+    auto t = NewTable({{u"A", r.type, r.size}, {u"N", ftInteger}});
+    t->Append();
+    t->FieldByName(u"A")->SetAsVariant(r.value);
+    t->FieldByName(u"N")->SetAsInteger(7);
+    t->Post();
+    t->Append();
+    t->Post();
+    t->First();
+    EXPECT_EQ(t->FieldByName(u"A")->AsVariant().AsString(), r.value.AsString()) << int(r.type);
+    EXPECT_EQ(t->FieldByName(u"N")->AsInteger(), 7) << int(r.type);
+    t->Next();
+    EXPECT_TRUE(t->FieldByName(u"A")->IsNull()) << int(r.type);
+  }
+}
+
 TEST(MtMemoryDataValues, WritingOutsideEditingAndReadOnlyFieldsAreRefused) {
   auto t = NewTable({{u"N", ftInteger}});
   AppendValues(t.get(), u"N", {Variant(1)});
