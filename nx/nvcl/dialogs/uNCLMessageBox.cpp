@@ -322,14 +322,29 @@ int TNCLMessageBoxForm::GetBottomHeight() { return FBottomPanel->Height(); }
 void TNCLMessageBoxForm::SetClientSize(int AWidth, int AHeight) { SetDialogClientSize(this, AWidth, AHeight); }
 
 int TNCLMessageBoxForm::GetCaptionWidth() {
-  // The caption bar of the window layer: the caption's text, one caption button (the close
-  // button, 22 pixels as the style's default) and the frame on both sides; a system-modal box
-  // has room for one more button.
-  const int button = ScaleMB(22);
+  const int text = MeasureTextWidth(Font(), Text());
+  const bool systemModal = (FParams & ZUDMessageBox::mdpSystemModal) != 0;
+  if (!NCLCustomStyleActive()) {
+    // The caption bar of the window layer: the caption's text, one caption button (the close
+    // button, 22 pixels) and the frame on both sides; a system-modal box has room for one
+    // more button.
+    const int button = ScaleMB(22);
+    const TSpacing nc = NonClientWidths();
+    return text + button + nc.Left + nc.Right + (systemModal ? button : 0);
+  }
+  // Under a custom style: the style's close button (22 pixels when the style gives none), the
+  // caption's text and half the frame (the form's width less its client width, halved; taken
+  // from the frame itself, since the box is not sized yet when it is first laid out).
+  int close = 22;
+  nx_graphics::TSurface scratch(1, 1);
+  nx_graphics::TRasterCanvas canvas(scratch);
+  TRect button;
+  if (StyleServices().GetElementContentRect(canvas, StyleServices().GetElementDetails(twCloseButtonNormal),
+                                            BoundsRect(), button) &&
+      button.Width() > 0)
+    close = button.Width();
   const TSpacing nc = NonClientWidths();
-  int width = MeasureTextWidth(Font(), Text()) + button + nc.Left + nc.Right;
-  if (FParams & ZUDMessageBox::mdpSystemModal) width += button;
-  return width;
+  return close + text + (nc.Left + nc.Right) / 2 + (systemModal ? close : 0);
 }
 
 void TNCLMessageBoxForm::FitToWorkArea() {

@@ -752,5 +752,54 @@ TEST_F(MessageBoxTest, TheShortEntryPointsHandEveryArgumentOn) {
   fApp.SetModalHook(nullptr);
 }
 
+// The default's position counts the Help button that mdpHelp appends; Escape with a shift
+// key held is no Escape of the box.
+TEST_F(MessageBoxTest, TheDefaultsPositionCountsHelpAndAShiftedEscapeAnswersNothing) {
+  TNCLMessageBoxForm* box = NewBox(u"X", u"", mdbOk, 2, ZUDMessageBox::mdpHelp);
+  ASSERT_EQ(box->Buttons(), (std::vector<TMsgDlgBtn>{mbOK, mbHelp}));
+  EXPECT_EQ(box->DefaultButton(), mbHelp);
+  EXPECT_FALSE(box->ButtonAt(0)->Default());
+  EXPECT_TRUE(box->ButtonAt(1)->Default());
+  TObject::Free(box);
+
+  for (TShiftState shift : {ssShift, ssCtrl, ssAlt}) {
+    int afterShifted = -1;
+    OnBox([&](TNCLMessageBoxForm& B) {
+      TUserInput::PressKey(VK_ESCAPE, shift);
+      afterShifted = B.ModalResult();
+      if (B.ModalResult() == mrNone) TUserInput::PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(NCLMessageBox::Show(u"Chyba", u"X", mdError, mdbOkCancel, 0, 0, false, nullptr, 0), mrCancel) << shift;
+    EXPECT_EQ(afterShifted, mrNone) << shift;
+  }
+}
+
+// A caption wider than everything else sizes the box. Under a custom style the caption's
+// room is the style's close button, the caption's text on the form's font and half the
+// frame (the form's width less its client width, halved); a system-modal box has room for
+// the close button once more.
+TEST_F(MessageBoxTest, UnderAStyleALongCaptionTakesTheCloseButtonAndHalfTheFrame) {
+  TDpiGuard dpi(96);
+  TKitStyleScope kit;
+  const String caption = u"Import bankových výpisov zo súboru banky TarvoBanka";
+  for (TMsgDlgParams params : {TMsgDlgParams(0), TMsgDlgParams(ZUDMessageBox::mdpSystemModal)}) {
+    TNCLMessageBoxForm* box =
+        NxCreate<TNCLMessageBoxForm>(caption, String(u"Hotovo."), String(), mdInformation, mdbOk, 0, params, 0);
+    nx_graphics::TSurface scratch(1, 1);
+    nx_graphics::TRasterCanvas canvas(scratch);
+    canvas.Font = box->Font();
+    const int text = canvas.TextWidth(caption);
+    TRect close;
+    ASSERT_TRUE(StyleServices().GetElementContentRect(
+        canvas, StyleServices().GetElementDetails(nx_widgets::twCloseButtonNormal), box->BoundsRect(), close));
+    ASSERT_GT(close.Width(), 0);
+    const int frame = box->Width() - box->ClientWidth();
+    ASSERT_GT(frame, 1);  // the style's frame is drawn in the window
+    const int buttons = params ? 2 : 1;
+    EXPECT_EQ(box->ClientWidth(), buttons * close.Width() + text + frame / 2) << params;
+    TObject::Free(box);
+  }
+}
+
 }  // namespace nclmessagebox_test
 }  // namespace nvcl_test
