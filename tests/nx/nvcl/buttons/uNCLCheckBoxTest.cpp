@@ -499,5 +499,20 @@ TEST_F(CheckBoxTest, RulesAtTheirEdges) {
   TComponentHelper::SetDesigning(&plain, false);
 }
 
+// The value lists are split as a list of field names is: blanks round each text do not
+// count, and the first text is the one written. The space bar toggles and writes like a
+// click.
+TEST_F(CheckBoxTest, BlanksRoundTheListedTextsDoNotCountAndTheSpaceBarWrites) {
+  SetField(u"S", Variant(u"yes"));
+  nx_nvcl::TNxCheckBox& box = Box(u"S", u" Y ; Yes ", u" N ; No ");
+  EXPECT_EQ(box.State(), cbChecked);
+  box.SetFocus();
+  TUserInput::PressKey(VK_SPACE);
+  EXPECT_EQ(box.State(), cbUnchecked);
+  EXPECT_EQ(fDataSet->State(), dsEdit);
+  EXPECT_EQ(Narrow(fDataSet->FieldByName(u"S")->AsString()), "N");
+  fDataSet->Cancel();
+}
+
 }  // namespace
 }  // namespace nvcl_test

@@ -696,4 +696,26 @@ TEST_F(SpeedButton, ALatchedButtonStaysLatchedWhileDraggedAndThroughDisabling) {
   EXPECT_EQ(clicks, 0);
 }
 
+// Down outside a group stays up; a latched button of a group without AllowAllUp cannot be
+// raised by the program, and with AllowAllUp it can.
+TEST_F(SpeedButton, DownNeedsAGroupAndALatchedOneRisesOnlyWithAllowAllUp) {
+  TGroup g(2);
+  auto* loose = new TVCLSpeedButton(&g.Form);
+  loose->SetParent(&g.Form);
+  loose->SetDown(true);
+  EXPECT_FALSE(loose->Down());
+  EXPECT_EQ(bsUp, loose->State());
+  g.Buttons[0]->SetDown(true);
+  ASSERT_TRUE(g.Buttons[0]->Down());
+  g.Buttons[0]->SetDown(false);
+  EXPECT_TRUE(g.Buttons[0]->Down());
+  EXPECT_EQ(bsExclusive, g.Buttons[0]->State());
+  g.Buttons[1]->SetAllowAllUp(true);  // told to the whole group
+  EXPECT_TRUE(g.Buttons[0]->AllowAllUp());
+  g.Buttons[0]->SetDown(false);
+  EXPECT_FALSE(g.Buttons[0]->Down());
+  EXPECT_EQ(bsUp, g.Buttons[0]->State());
+  EXPECT_EQ("00", g.Downs());
+}
+
 }  // namespace

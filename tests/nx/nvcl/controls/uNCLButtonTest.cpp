@@ -575,5 +575,49 @@ TEST_F(ButtonTest, ButtonKindsPaintAsTheirGoldenPictures) {
   EXPECT_TRUE(MatchesGolden(ButtonKinds(), "button_kinds_kit"));
 }
 
+// The link look's caption by its alignment, seen by its underline: left-aligned from x = 10,
+// right-aligned ending 10 pixels inside CaptionRight (Width - 12), centred between
+// CaptionLeft + 2 and CaptionRight.
+TEST_F(ButtonTest, TheLinkCaptionSitsByItsAlignment) {
+  TKitStyleScope kit;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 80);
+  form.Show();
+  TNCLButton button(&form), other(&form);
+  button.SetParent(&form);
+  button.SetBounds(0, 0, 160, 30);
+  other.SetParent(&form);
+  other.SetBounds(200, 0, 60, 30);
+  button.SetCaption(u"Odkaz");
+  button.SetPaintStyle(TNCLCustButton::TNCLPaintStyle::bpsLinkStyle);
+  other.SetFocus();
+  TUserInput::MouseMove(form, 290, 70);
+  const int W = button.Width();
+  const int tw = CaptionWidth(button, u"Odkaz");
+  struct TCase {
+    TAlignment Alignment;
+    int Left;  // the underline's first column
+  } cases[] = {{taLeftJustify, 10}, {taRightJustify, W - 12 - tw}, {taCenter, 4 + (W - 6 - tw) / 2}};
+  const nx_graphics::TPixel ink = nx_graphics::ColorToPixel(kSecondaryFull);
+  for (const TCase& c : cases) {
+    button.SetCaptionAlignment(c.Alignment);
+    const TSurface s = RenderToSurface(button);
+    int best = -1, bestCount = 0, first = -1, last = -1;
+    for (int y = 0; y < s.Height(); ++y) {
+      int count = 0, f = -1, l = -1;
+      for (int x = 0; x < s.Width(); ++x)
+        if (s.Pixel(x, y) == ink) {
+          ++count;
+          if (f < 0) f = x;
+          l = x;
+        }
+      if (count > bestCount) best = y, bestCount = count, first = f, last = l;
+    }
+    ASSERT_GE(best, 0) << int(c.Alignment);
+    EXPECT_NEAR(first, c.Left, 1) << int(c.Alignment);
+    EXPECT_NEAR(last + 1, c.Left + tw, 1) << int(c.Alignment);
+  }
+}
+
 }  // namespace
 }  // namespace nvcl_test

@@ -371,5 +371,25 @@ TEST(MonthCalendarSteps, TimesStepAndGoRoundMidnightOnlyDownwards) {
   EXPECT_EQ(CFxMonthCalendar::NvlDate(-1, 45000), -1);
 }
 
+// T and F5 jump to today whatever shift keys are held; a step below midnight of day 0 goes
+// round by one day only once.
+TEST_F(CalendarEditTest, TodayWithAnyShiftKeyAndStepsBelowZero) {
+  const TDate today = EncodeDate(2026, 12, 13);
+  const TDate start = EncodeDate(2024, 5, 10);
+  DropDown();
+  for (TShiftState shift : std::initializer_list<TShiftState>{nx_widgets::ssCtrl, nx_widgets::ssAlt,
+                                                             nx_widgets::ssCtrl | nx_widgets::ssShift}) {
+    for (Word key : {Word('T'), Word(VK_F5)}) {
+      fEdit.SetValue(start);
+      TUserInput::PressKey(key, shift);
+      EXPECT_EQ(fEdit.Value(), today) << key << " " << shift;
+      EXPECT_TRUE(fEdit.GetPopupVisible());
+    }
+  }
+  EXPECT_NEAR(CFxMonthCalendar::DecHour(-0.5), -0.5 - 1.0 / 24 + 1.0, 1e-12);
+  EXPECT_NEAR(CFxMonthCalendar::DecHour(1.0 / 24), 0.0, 1e-12);
+  EXPECT_NEAR(CFxMonthCalendar::IncSec(-1.0 / 86400), 0.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace nvcl_test

@@ -2027,4 +2027,22 @@ TEST_F(RollEditTest, TheRequestNamesTheEditOnlyOnASiteForm) {
   EXPECT_THROW(ClickButton(onSite), EAbort);
   EXPECT_TRUE(fShow->Seen->ParamExist(u"_AsyncRequestObject"));
 }
+
+// Ctrl+Right finishes a token only when something was proposed; with no proposal it is the
+// edit's own key and the text keeps no comma.
+TEST_F(RollEditTest, MultiChoiceCtrlRightWithoutAProposalAddsNoComma) {
+  TRollEdit* edit = FocusedMultiChoiceEdit();
+  TypeKeys(u"X");  // no record's text begins with it
+  ASSERT_EQ(edit->Text(), u"X");
+  ASSERT_EQ(edit->SelLength(), 0);
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);
+  EXPECT_EQ(edit->Text(), u"X");
+  // Single choice: Ctrl+Right never appends a comma either.
+  TRollEdit* single = NewEdit(&fForm, u"edtSingle");
+  ShowAndFocus(*single);
+  TypeKeys(u"E");
+  TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);
+  EXPECT_EQ(single->Text().find(u','), String::npos);
+}
+
 }  // namespace roll_edit_test

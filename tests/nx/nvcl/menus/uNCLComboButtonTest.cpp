@@ -456,5 +456,26 @@ TEST_F(ComboButtonTest, ExtremeDropDownWidthsWorkWithoutAFault) {
   }
 }
 
+// ForcedMenu alone gives a one-item button its drop-down part: the caption and the width make
+// room for it, a click there opens the menu, and the first item is then no default.
+TEST_F(ComboButtonTest, AForcedMenuMakesRoomForTheDropDownPartOfOneItem) {
+  SetItems({u"A"});
+  const int plainWidth = fButton.GetOptimalWidth();
+  EXPECT_EQ(fButton.GetCaptionRight(), fButton.Width() - 2);
+  fButton.SetForcedMenu(true);
+  EXPECT_EQ(fButton.GetCaptionRight(), fButton.Width() - 2 - 20);
+  EXPECT_EQ(fButton.GetOptimalWidth(), plainWidth + 20);
+  ClickDropDownPart();
+  EXPECT_EQ(Popups(), 1);
+  EXPECT_FALSE(fButton.Menu()->Items()->Items(0)->Default());
+  EXPECT_TRUE(fClicks.empty());
+  // Emptied, the forced menu still opens (empty) and the main part still clicks.
+  SetItems({});
+  TUserInput::MouseMove(fButton, 10, 10);
+  TUserInput::Click(fButton, 10, 10);
+  ASSERT_EQ(fClicks.size(), 1u);
+  EXPECT_EQ(fClicks[0].Index, 0);
+}
+
 }  // namespace combo_button_test
 }  // namespace nvcl_test

@@ -367,5 +367,23 @@ TEST_F(TaskBarTest, TheApplicationsMainFormIsTheMainWindow) {
   const std::string f = std::to_string(first.Handle()), s = std::to_string(second.Handle());
   EXPECT_EQ(list->Calls, (std::vector<std::string>{"state " + s + " 4", "state " + f + " 4", "state " + s + " 4"}));
 }
+// The main window hears the progress whether its form shows or not; a hidden form with a
+// window hears nothing of the rounds over the forms.
+TEST_F(TaskBarTest, AHiddenMainFormIsStillTheMainWindow) {
+  TForm main(nullptr), shown(nullptr);
+  main.HandleNeeded();
+  shown.SetBounds(0, 0, 100, 100);
+  shown.ShowForm();
+  TIntfPtr<TRecordingTaskbarList> list(new TRecordingTaskbarList());
+  auto bar = Register(NxCreate<TTestTaskBarACe>(TIntfPtr<ITaskbarList3>(list.get())));
+  Application().SetMainForm(&main);
+  bar->SetProgressValueAll(0, 0);
+  bar->SetProgressStateAll(tbpsIndeterminate);
+  Application().SetMainForm(nullptr);
+  const std::string m = std::to_string(main.Handle()), s = std::to_string(shown.Handle());
+  EXPECT_EQ(list->Calls, (std::vector<std::string>{"value " + m + " 0/0", "value " + s + " 0/0", "state " + m + " 1",
+                                                   "state " + s + " 1"}));
+}
+
 }  // namespace
 }  // namespace nvcl_test
