@@ -72,9 +72,13 @@ void TNCLPopupCalendar::Show(TPoint AOrigin) {
   AdjustPanelSize();
 }
 
-TIntfPtr<IInterface> TNCLPopupCalendar::GetValue() { return TIntfPtr<IInterface>(NewPopupDate(fCalendar->Date())); }
+TIntfPtr<IInterface> TNCLPopupCalendar::GetValue() {
+  // While designed the pop-up holds no date.
+  return TIntfPtr<IInterface>(NewPopupDate((ComponentState() & csDesigning) ? 0 : fCalendar->Date()));
+}
 
 void TNCLPopupCalendar::SetValue(const TIntfPtr<IInterface>& AValue) {
+  if (ComponentState() & csDesigning) return;
   const TIntfPtr<INxPopupValue<TDate>> value = IntfCast<INxPopupValue<TDate>>(AValue);
   if (!value) RaiseIntfCastError();
   fCalendar->SetDate(value->GetValue());

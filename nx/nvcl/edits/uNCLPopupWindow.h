@@ -115,10 +115,10 @@ class TNCLPopupCalendar : public TNCLPopupWindow {
 
   TNCLMonthCalendar* Calendar() const { return fCalendar; }
 
-  // A new boxed date: the calendar's date.
+  // A new boxed date: the calendar's date (0 while designed).
   TIntfPtr<IInterface> GetValue() override;
   // The calendar's date becomes the boxed date's value (AValue must be an
-  // INxPopupValue<TDate>; EIntfCastError otherwise).
+  // INxPopupValue<TDate>; EIntfCastError otherwise); while designed nothing is taken.
   void SetValue(const TIntfPtr<IInterface>& AValue) override;
   void Show(TPoint AOrigin) override;
   using TNCLPopupWindow::Show;

@@ -1,6 +1,7 @@
 // The edit's drop-down pop-up and its calendar kind: the close-up by a button release inside
 // or outside, the boxed date, the date and time steps.
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
+#include "base/lib/Core/objects/rows/iDatasetDataProtection.h"
 #include "nx/nvcl/edits/uNCLEdit.h"
 #include "platform/runtime/DateUtils.h"
 #include "tests/PinnedClock.h"
@@ -389,6 +390,17 @@ TEST_F(CalendarEditTest, TodayWithAnyShiftKeyAndStepsBelowZero) {
   EXPECT_NEAR(CFxMonthCalendar::DecHour(-0.5), -0.5 - 1.0 / 24 + 1.0, 1e-12);
   EXPECT_NEAR(CFxMonthCalendar::DecHour(1.0 / 24), 0.0, 1e-12);
   EXPECT_NEAR(CFxMonthCalendar::IncSec(-1.0 / 86400), 0.0, 1e-12);
+}
+
+// While designed the calendar pop-up holds no date: its value reads 0 and a value given to
+// it is not taken.
+TEST_F(PopupCalendarTest, WhileDesignedTheValueIsNoDateAndIsNotTaken) {
+  SetValue(EncodeDate(2024, 4, 3));
+  TComponentHelper::SetDesigning(fPopup, true);
+  EXPECT_EQ(Value(), 0);
+  SetValue(EncodeDate(2025, 1, 1));
+  TComponentHelper::SetDesigning(fPopup, false);
+  EXPECT_EQ(Value(), EncodeDate(2024, 4, 3));
 }
 
 }  // namespace
