@@ -26,6 +26,7 @@
 #include "tests/support/RecordingProfiler.h"
 #include "tests/support/TestContext.h"
 #include "tests/support/TestObjectSpace.h"
+#include "base/lib/Core/objects/business/uObjectSpaceHelpers.h"
 #include "base/lib/cmpl/uDataset.h"
 #include "nx/zud/streams/iZUDGuid.h"
 #include "platform/widgets/kernel/Clipboard.h"
@@ -75,6 +76,7 @@ class TCurrencyRoll : public host_fakes::TTestRoll {
   std::vector<String> Suggested;    // the texts suggestions were asked for
   bool NullFirstSuggestion = false;
   bool WithWhisperer = true;
+  bool RefuseFindPart = false;  // the data protection refuses the search by a beginning
 
   static String FieldOf(const TCurrency& ARecord, const String& AField) {
     return AField == u"Name" ? ARecord.Name : ARecord.Code;
@@ -122,6 +124,7 @@ class TCurrencyRoll : public host_fakes::TTestRoll {
     return true;
   }
   bool FindPart(TNxParameters* AParams) override {
+    if (RefuseFindPart) throw EDataProtection_CannotRead(u"Prístup k záznamom je zakázaný.");
     const String prefix = AParams->ParamAsString(u"_Text", String());
     for (const TCurrency& r : Records) {
       const String text = FieldOf(r, TextField(AParams));
@@ -2028,21 +2031,24 @@ TEST_F(RollEditTest, TheRequestNamesTheEditOnlyOnASiteForm) {
   EXPECT_TRUE(fShow->Seen->ParamExist(u"_AsyncRequestObject"));
 }
 
-// Ctrl+Right finishes a token only when something was proposed; with no proposal it is the
-// edit's own key and the text keeps no comma.
-TEST_F(RollEditTest, MultiChoiceCtrlRightWithoutAProposalAddsNoComma) {
+// Ctrl+Right finishes a token only when something was proposed; with no proposal (no
+// record begins with the text, or the data protection refuses the search) it is the edit's
+// own key and the text keeps no comma.
+TEST_F(RollEditTest, MultiChoiceWithoutAProposalCtrlRightAddsNoComma) {
   TRollEdit* edit = FocusedMultiChoiceEdit();
   TypeKeys(u"X");  // no record's text begins with it
   ASSERT_EQ(edit->Text(), u"X");
   ASSERT_EQ(edit->SelLength(), 0);
   TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);
   EXPECT_EQ(edit->Text(), u"X");
-  // Single choice: Ctrl+Right never appends a comma either.
-  TRollEdit* single = NewEdit(&fForm, u"edtSingle");
-  ShowAndFocus(*single);
-  TypeKeys(u"E");
+  edit->SelectAll();
+  fRoll->RefuseFindPart = true;
+  EXPECT_NO_THROW(TypeKeys(u"E"));
+  EXPECT_EQ(edit->Text(), u"E");
+  EXPECT_EQ(edit->SelLength(), 0);
   TUserInput::PressKey(VK_RIGHT, nx_widgets::ssCtrl);
-  EXPECT_EQ(single->Text().find(u','), String::npos);
+  EXPECT_EQ(edit->Text(), u"E");
+  fRoll->RefuseFindPart = false;
 }
 
 }  // namespace roll_edit_test
