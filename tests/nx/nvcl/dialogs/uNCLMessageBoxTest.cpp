@@ -801,5 +801,52 @@ TEST_F(MessageBoxTest, UnderAStyleALongCaptionTakesTheCloseButtonAndHalfTheFrame
   }
 }
 
+// A headless screen whose clipboard another program holds: setting it is refused.
+class THeldClipboardBackend : public nx_widgets::THeadlessBackend {
+ public:
+  bool SetClipboardText(const String&) override { return false; }
+};
+
+class HeldClipboardMessageBoxTest : public MessageBoxTest {
+ protected:
+  void SetUp() override {
+    MessageBoxTest::SetUp();
+    static_cast<nx_widgets::THeadlessBackend&>(fHeld.Backend()).OnMessageBox =
+        [this](const nx_widgets::TMessageBoxParams& AParams) {
+          fSystemBoxes.push_back(AParams);
+          return AParams.Buttons.at(0).Id;
+        };
+  }
+  void TearDown() override {
+    fHeld.SetModalHook(nullptr);
+    MessageBoxTest::TearDown();
+  }
+  TApplication fHeld{std::make_unique<THeldClipboardBackend>()};
+  std::vector<nx_widgets::TMessageBoxParams> fSystemBoxes;
+};
+
+// Ctrl+C while the clipboard is held: the system box tells it in the box's caption, an
+// error without a beep over the box, and the box stays open.
+TEST_F(HeldClipboardMessageBoxTest, ACopyTheClipboardRefusesIsToldAndTheBoxStaysOpen) {
+  int afterCopy = -1;
+  fHeld.SetModalHook([&, done = false](TCustomForm& AForm) mutable {
+    auto* box = dynamic_cast<TNCLMessageBoxForm*>(&AForm);
+    if (!box || done) return;
+    done = true;
+    TUserInput::PressKey(u'C', ssCtrl);
+    afterCopy = box->ModalResult();
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(NCLMessageBox::Show(u"Export", u"Súbor je zamknutý.", mdError, mdbOkCancel, 0, 0, false, nullptr, 0),
+            mrCancel);
+  EXPECT_EQ(afterCopy, mrNone);
+  ASSERT_EQ(fSystemBoxes.size(), 1u);
+  EXPECT_EQ(fSystemBoxes[0].Caption, u"Export");
+  // The system box's own tip follows the text of an error.
+  EXPECT_EQ(fSystemBoxes[0].Text.rfind(u"Nepodarilo sa uložiť text do schránky.\r\n", 0), 0u);
+  EXPECT_EQ(fSystemBoxes[0].Icon, nx_widgets::TMessageBoxIcon::mbiStop);
+  EXPECT_NE(fSystemBoxes[0].Owner, HWND(0));
+}
+
 }  // namespace nclmessagebox_test
 }  // namespace nvcl_test
