@@ -477,5 +477,30 @@ TEST_F(ComboButtonTest, AForcedMenuMakesRoomForTheDropDownPartOfOneItem) {
   EXPECT_EQ(fClicks[0].Index, 0);
 }
 
+// While the button is designed the mouse entering it makes it no hot button, and a chosen
+// menu item runs no linked action.
+TEST_F(ComboButtonTest, WhileDesignedTheMouseMakesNoHotButtonAndTheMenuRunsNoAction) {
+  SetItems({u"CSV", u"XML"});
+  TNCLAction action(nullptr);
+  int executed = 0;
+  action.OnExecute = [&](TObject*) { ++executed; };
+  fButton.SetOnClick(nullptr);
+  fButton.SetAction(&action);
+  TUserInput::MouseMove(fButton, 30, 10);
+  ASSERT_TRUE(fButton.MouseInControl());
+  TUserInput::MouseMove(fForm, 200, 50);
+  ASSERT_FALSE(fButton.MouseInControl());
+  TComponentHelper::SetDesigning(&fButton, true);
+  TUserInput::MouseMove(fButton, 30, 10);
+  EXPECT_FALSE(fButton.MouseInControl());
+  ChooseByKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+  EXPECT_EQ(executed, 0);
+  TComponentHelper::SetDesigning(&fButton, false);
+  TUserInput::MouseMove(fForm, 200, 50);
+  ChooseByKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+  EXPECT_EQ(executed, 1);
+  fButton.SetAction(nullptr);
+}
+
 }  // namespace combo_button_test
 }  // namespace nvcl_test
