@@ -403,5 +403,19 @@ TEST_F(PopupCalendarTest, WhileDesignedTheValueIsNoDateAndIsNotTaken) {
   EXPECT_EQ(Value(), EncodeDate(2024, 4, 3));
 }
 
+// Without an owning edit the pop-up still works on its own: it holds its value, is shown at
+// its size and hidden.
+TEST_F(PopupWindowTest, ACalendarWithoutAnEditStillWorks) {
+  std::unique_ptr<TNCLPopupCalendar> popup(CreatePopupCalendar(nullptr));
+  EXPECT_EQ(popup->Editor(), nullptr);
+  popup->SetValue(TIntfPtr<IInterface>(NewPopupDate(EncodeDate(2024, 2, 29))));
+  popup->Show(TPoint{10, 20});
+  EXPECT_TRUE(popup->Visible());
+  EXPECT_EQ(popup->Width(), popup->Calendar()->Width() + 2);
+  EXPECT_EQ(IntfCast<INxPopupValue<TDate>>(popup->GetValue())->GetValue(), EncodeDate(2024, 2, 29));
+  popup->Hide();
+  EXPECT_FALSE(popup->Visible());
+}
+
 }  // namespace
 }  // namespace nvcl_test
