@@ -797,6 +797,8 @@ TEST_F(MessageBoxTest, UnderAStyleALongCaptionTakesTheCloseButtonAndHalfTheFrame
     ASSERT_GT(frame, 1);  // the style's frame is drawn in the window
     const int buttons = params ? 2 : 1;
     EXPECT_EQ(box->ClientWidth(), buttons * close.Width() + text + frame / 2) << params;
+    if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+      RenderToPng(*box, Utf8ToString(std::string(keep) + "/messagebox_long_caption_" + std::to_string(params) + ".png"));
     TObject::Free(box);
   }
 }
