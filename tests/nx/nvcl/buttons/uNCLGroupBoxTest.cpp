@@ -862,5 +862,26 @@ TEST_F(ExtControlsTest, BottomRightAndUnalignedSplittersRunTheirLinesByTheirAlig
   EXPECT_EQ(none.LineRect(), (TRect{29, 0, 30, 5}));
 }
 
+// Splitters with no room at all paint and hover without a fault, and draw nothing: the line's
+// rectangle then lies at the middle, outside the empty client area.
+TEST_F(ExtControlsTest, SplittersWithoutRoomPaintAndHoverWithoutAFault) {
+  const nx_graphics::TSurface before = RenderToSurface(fForm);
+  TNCLSplitter flat(&fForm);
+  flat.SetParent(&fForm);
+  flat.SetAlign(TAlign::alNone);
+  flat.SetBounds(300, 100, 0, 40);
+  TNCLSplitter low(&fForm);
+  low.SetParent(&fForm);
+  low.SetSplitterAlign(TAlign::alTop);
+  low.SetHeight(0);
+  for (TNCLSplitter* s : {&flat, &low}) {
+    TUserInput::MouseMove(*s, 0, 0);
+    EXPECT_TRUE(RenderToSurface(fForm) == before);
+    TUserInput::MouseMove(fForm, 5, 150);
+  }
+  EXPECT_EQ(flat.LineRect().Width(), 1);
+  EXPECT_EQ(low.LineRect().Height(), 1);
+}
+
 }  // namespace
 }  // namespace nvcl_test
