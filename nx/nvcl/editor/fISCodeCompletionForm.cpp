@@ -103,12 +103,18 @@ void TNxCodeComplForm::SetPosition(TWinControl* ASender, TPoint AValue) {
     base = ClientToScreen(*parent, TPoint{ASender->Left(), ASender->Top() + 18});
   else
     base = ClientToScreen(*ASender, TPoint{0, 18});
-  const int x = base.X + AValue.X;
-  const int y = base.Y + AValue.Y;
-  const TMonitorInfo monitor = Application().MonitorFromPoint(TPoint{x, y});
-  const int screenWidth = monitor.Bounds.Right;
-  const int screenHeight = monitor.Bounds.Bottom;
-  SetBounds(x + 320 > screenWidth ? x - 320 : x, y + 240 > screenHeight ? y - 256 : y, Width(), Height());
+  // Worked out in 64 bits: a caret anywhere in the 32-bit plane places the list at the edge
+  // of the plane a window can stand in.
+  const int64_t x = int64_t{base.X} + AValue.X;
+  const int64_t y = int64_t{base.Y} + AValue.Y;
+  const TMonitorInfo monitor = Application().MonitorFromPoint(
+      TPoint{nx_graphics::HeldWithin(x, nx_graphics::kMaxPlace), nx_graphics::HeldWithin(y, nx_graphics::kMaxPlace)});
+  const int64_t screenWidth = monitor.Bounds.Right;
+  const int64_t screenHeight = monitor.Bounds.Bottom;
+  const int64_t left = x + 320 > screenWidth ? x - 320 : x;
+  const int64_t top = y + 240 > screenHeight ? y - 256 : y;
+  SetBounds(nx_graphics::HeldWithin(left, nx_graphics::kMaxPlace), nx_graphics::HeldWithin(top, nx_graphics::kMaxPlace),
+            Width(), Height());
 }
 
 void TNxCodeComplForm::Show() {

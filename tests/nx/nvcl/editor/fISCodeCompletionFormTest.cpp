@@ -14,6 +14,7 @@
 #include "tests/support/TestContext.h"
 
 #include <functional>
+#include <limits>
 
 namespace nvcl_test {
 namespace code_compl_form_test {
@@ -238,6 +239,29 @@ TEST_F(CodeComplFormTest, PlacedBelowTheCaretAndShiftedNearTheScreensEdges) {
   EXPECT_EQ(list.ListBox()->ItemIndex(), 1);
   list.Hide();
   EXPECT_FALSE(list.Visible());
+}
+
+// A caret reported anywhere in the 32-bit plane: the list goes 320 to the left and 256 up of
+// a place beyond the screen's right and bottom edges, and stands at the edge of the plane a
+// window can take (nothing overflows).
+TEST_F(CodeComplFormTest, ACaretAtTheEndsOfThePlanePlacesTheListAtItsEdge) {
+  Headless().SetScreenSize(800, 600);
+  TNxCodeComplForm list(nullptr);
+  list.SetParent(&fEditor);
+  const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+  struct TCase {
+    TPoint Caret;
+    int Left, Top;
+  } cases[] = {
+      {{hi, hi}, nx_graphics::kMaxPlace, nx_graphics::kMaxPlace},
+      {{lo, lo}, -nx_graphics::kMaxPlace, -nx_graphics::kMaxPlace},
+      {{hi, lo}, nx_graphics::kMaxPlace, -nx_graphics::kMaxPlace},
+  };
+  for (const TCase& c : cases) {
+    list.SetPosition(&fEditor, c.Caret);
+    EXPECT_EQ(list.Left(), c.Left) << c.Caret.X << "," << c.Caret.Y;
+    EXPECT_EQ(list.Top(), c.Top) << c.Caret.X << "," << c.Caret.Y;
+  }
 }
 
 TEST_F(CodeComplFormTest, AReparseDropsTheRowsAndAShownListAsksAgain) {
