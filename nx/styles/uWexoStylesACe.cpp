@@ -30,7 +30,8 @@ TThemedElementDetails TNxWexoStyle::GetElementDetails(TThemedStartPanel) {
 bool TNxWexoStyle::DoGetElementContentRect(TCanvas& ADC, const TThemedElementDetails& ADetails,
                                            const TRect& ABoundingRect, TRect& AContentRect, int ADPI) {
   const bool result = TNxFriendlyCustomStyle::DoGetElementContentRect(ADC, ADetails, ABoundingRect, AContentRect, ADPI);
-  if (AContentRect.Width() == 0 && AContentRect.Height() == 0) {
+  // No width and no height, told by the edges (a difference of far edges would not fit 32 bits).
+  if (AContentRect.Right == AContentRect.Left && AContentRect.Bottom == AContentRect.Top) {
     AContentRect = ABoundingRect;
     return true;
   }
@@ -80,6 +81,14 @@ TColor TNxWexoStyle::ToolBarAcceleratorColor(TColor AUnder) {
 
 bool TNxWexoStyle::DoDrawText(TCanvas& ADC, const TThemedElementDetails& ADetails, const String& AS, TRect& AR,
                               TTextFormat AFlags, const TStyleTextOptions& AOptions, int ADPI) {
+  // As in the general style services: a place anywhere in the 32-bit plane is held within the
+  // engine's coordinates first, so the own layouts' sums stay within 32 bits.
+  if (SeCoordinates(AR) != AR || ADPI > kSeMaxDpi) {
+    TRect held = SeCoordinates(AR);
+    const bool result = DoDrawText(ADC, ADetails, AS, held, AFlags, AOptions, std::min(ADPI, kSeMaxDpi));
+    AR = held;
+    return result;
+  }
   const int part = ADetails.Part, state = ADetails.State;
   if (ADetails.Element == teTextLabel && part == 0 && AOptions.TextColor != clWindowText) {
     TCanvasStateScope scope(ADC);

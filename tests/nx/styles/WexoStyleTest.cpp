@@ -211,6 +211,55 @@ TEST(WexoStyle, PushButtonCaptionsAreCentredLineByLine) {
                                tfCenter | tfWordBreak, options));
 }
 
+// Texts of every own rule in places at the ends of the coordinates (as the sort arrow above):
+// each is drawn or measured, and no sum leaves the 32 bits.
+TEST(WexoStyle, TextsAtTheEndsOfTheCoordinates) {
+  TActiveKit kit;
+  TNxWexoStyle& s = kit.S();
+  const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+  TStyleTextOptions options;
+  options.TextColor = clRed;
+  const D details[] = {s.GetElementDetails(ttlTextLabelNormal), s.GetElementDetails(tbPushButtonNormal),
+                       s.GetElementDetails(tmPopupItemNormal),  s.GetElementDetails(twCaptionActive),
+                       s.GetElementDetails(twSmallCaptionActive), s.GetElementDetails(ttbButtonNormal)};
+  const TRect rects[] = {{lo, lo, hi, hi}, {0, lo, 100, 20}, {lo, 0, lo + 10, 20}, {hi - 5, hi - 5, hi, hi}};
+  const TTextFormat formats[] = {TTextFormat(tfCenter | tfVerticalCenter | tfWordBreak), TTextFormat(tfLeft),
+                                 TTextFormat(tfCalcRect | tfCenter | tfWordBreak)};
+  for (const D& d : details)
+    for (const TRect& place : rects)
+      for (TTextFormat f : formats) {
+        SCOPED_TRACE(testing::Message() << int(d.Element) << "/" << d.State << " at " << place.Left << ","
+                                        << place.Top << " flags " << unsigned(f));
+        TRecordingCanvas log(100, 100);
+        TRect r = place;
+        EXPECT_TRUE(s.DrawText(log, d, u"&Uložiť\nzmeny", r, f, options, 144));
+      }
+}
+
+// Content rectangles at the ends of the coordinates, whatever the rectangle held before the
+// question: the zero-size rule compares the edges, and nothing overflows.
+TEST(WexoStyle, ContentRectanglesAtTheEndsOfTheCoordinates) {
+  TActiveKit kit;
+  TRecordingCanvas dc;
+  const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+  const TRect whole{lo, lo, hi, hi};
+  const D details[] = {D{teHeader, 13, 0}, D{teButton, 1, 0}, D{teWindow, 94, 0}, D{teWindow, 5, 0},
+                       D{teEdit, 1, 0},   D{teClock, 0, 0},  D{teToolBar, 0, 1}};
+  for (const D& d : details)
+    for (const TRect& bounds : {whole, TRect{0, 0, 10, 10}}) {
+      TRect r = whole;
+      const bool answered = kit.S().GetElementContentRect(dc, d, bounds, r);
+      if (d.Element == teButton) {
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(r, bounds);
+      }
+    }
+  // A content rectangle of no size at a far corner becomes the bounding rectangle.
+  TRect r{lo, lo, lo, lo};
+  EXPECT_TRUE(kit.S().GetElementContentRect(dc, D{teClock, 0, 0}, TRect{1, 2, 3, 4}, r));
+  EXPECT_EQ(r, (TRect{1, 2, 3, 4}));
+}
+
 // ---- golden pictures
 
 // Everything the pictures show, drawn through the style services at ADPI.
