@@ -11,7 +11,17 @@ using namespace nx_graphics;
 
 namespace {
 
-TRect Inset(const TRect& R, int DX, int DY) { return TRect{R.Left + DX, R.Top + DY, R.Right - DX, R.Bottom - DY}; }
+// R held within the engine's coordinates (a rectangle may span the 32-bit plane), then inset.
+TRect Inset(const TRect& R, int DX, int DY) {
+  const TRect h = SeCoordinates(R);
+  return TRect{h.Left + DX, h.Top + DY, h.Right - DX, h.Bottom - DY};
+}
+
+// A glyph at its natural size at the corner of ARect, held within the engine's coordinates.
+void DrawGlyphAt(TCanvas& ACanvas, const TseBitmap& AGlyph, const TRect& ARect) {
+  const TRect r = SeCoordinates(ARect);
+  AGlyph.Draw(ACanvas, r.Left, r.Top);
+}
 
 // Rounds to the nearest whole number, halves to the even one.
 int RoundEven(double AValue) { return static_cast<int>(std::nearbyint(AValue)); }
@@ -386,7 +396,9 @@ TRect TSeCustomStyle::ToolGetClientRect(TSeToolSubclass ASubclass, const TSeTool
 
 void TSeCustomStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuItemInfo& AItem, int ADPI,
                                   const String& AObject) {
-  TRect r = AItem.Rect;
+  // A rectangle anywhere in the 32-bit plane is held within the engine's coordinates first,
+  // as the text renderer does, so the sums below stay within 32 bits.
+  TRect r = SeCoordinates(AItem.Rect);
   if (AItem.Item == kmicNormal) {
     TColor fill = clSilver;
     if (AItem.DrawState == kmidsDisabled)
@@ -405,7 +417,11 @@ void TSeCustomStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, co
 }
 
 void TSeCustomStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuItemInfo& AItem,
-                                       const TSeMenuGlyphInfo& AGlyph, int ADPI, const String& AObject) {
+                                       const TSeMenuGlyphInfo& AGlyph, int AGivenDPI, const String& AObject) {
+  // Held as the style services hold them: a place within the engine's coordinates, a
+  // resolution at most the largest they draw at (the check mark is drawn line by line).
+  const TRect bounds = SeCoordinates(AGlyph.Rect);
+  const int ADPI = std::min(AGivenDPI, kSeMaxDpi);
   const int screen = ScreenPixelsPerInch();
   const double scale = std::max(1.0, static_cast<double>(ADPI) / screen);
   const TColor normal = fFonts->GetFont(ktfPopupMenuItemTextNormal).Color();
@@ -414,14 +430,14 @@ void TSeCustomStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canva
   switch (AGlyph.Kind) {
     case kmgCheckGlyph: {
       const int s = scaled(16);
-      const TRect r = CenterRectIn(TRect{0, 0, s, s}, AGlyph.Rect);
+      const TRect r = CenterRectIn(TRect{0, 0, s, s}, bounds);
       DrawCheckMark(Canvas, r, AItem.DrawState == kmidsDisabled ? disabled : normal, scale);
       break;
     }
     case kmgRadioGlyph: {
       if (AItem.DrawState != kmidsNormal && AItem.DrawState != kmidsDisabled) break;
       const int s = scaled(6);
-      const TRect r = CenterRectIn(TRect{0, 0, s, s}, AGlyph.Rect);
+      const TRect r = CenterRectIn(TRect{0, 0, s, s}, bounds);
       FillRoundedRect(Canvas, r, RoundEven(scale) + s / 2, AItem.DrawState == kmidsNormal ? normal : disabled);
       break;
     }
@@ -433,7 +449,7 @@ void TSeCustomStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canva
         r = TRect{0, 0, s, s};
         a = MulDiv(3, ADPI, kDesignPixelsPerInch);
       }
-      r = CenterRectIn(r, AGlyph.Rect);
+      r = CenterRectIn(r, bounds);
       if (AItem.DrawState == kmidsNormal)
         Canvas.Pen.Color = normal;
       else if (AItem.DrawState == kmidsDisabled)
@@ -444,7 +460,7 @@ void TSeCustomStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canva
     case kmgGlyph:
       if (AGlyph.Glyph)
         AGlyph.Glyph->Draw(Canvas,
-                           CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, AGlyph.Rect));
+                           CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, bounds));
       break;
     default: break;
   }
@@ -452,9 +468,10 @@ void TSeCustomStyle::MenuDrawItemGlyph(TSeMenuSubclass ASubclass, TCanvas& Canva
 
 void TSeCustomStyle::ToolDrawItemGlyph(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToolItemInfo& AItem,
                                        const TSeToolGlyphInfo& AGlyph, const String& AObject) {
+  const TRect bounds = SeCoordinates(AGlyph.Rect);
   switch (AGlyph.Kind) {
     case ktigCheckGlyph: {
-      const TRect r = CenterRectIn(TRect{0, 0, 16, 16}, AGlyph.Rect);
+      const TRect r = CenterRectIn(TRect{0, 0, 16, 16}, bounds);
       const TPoint c{(r.Left + r.Right) / 2 - 2, (r.Top + r.Bottom) / 2 + 1};
       Canvas.Pen.Color = Canvas.Font.Color;
       auto path = [&](std::initializer_list<TPoint> AOffsets) {
@@ -466,15 +483,15 @@ void TSeCustomStyle::ToolDrawItemGlyph(TSeToolSubclass ASubclass, TCanvas& Canva
       path({{-3, -2}, {-3, -1}, {0, 2}, {5, -3}, {5, -5}});
       break;
     }
-    case ktigRadioGlyph: FillRoundedRect(Canvas, CenterRectIn(TRect{0, 0, 6, 6}, AGlyph.Rect), 3, clBlack); break;
+    case ktigRadioGlyph: FillRoundedRect(Canvas, CenterRectIn(TRect{0, 0, 6, 6}, bounds), 3, clBlack); break;
     case ktigSubMenuGlyph:
-      DrawSystemGlyph(Canvas, CenterRectIn(TRect{0, 0, 16, 16}, AGlyph.Rect), DFC_MENU, DFCS_MENUARROW,
+      DrawSystemGlyph(Canvas, CenterRectIn(TRect{0, 0, 16, 16}, bounds), DFC_MENU, DFCS_MENUARROW,
                       Canvas.Font.Color);
       break;
     case ktigGlyph:
       if (AGlyph.Glyph)
         AGlyph.Glyph->Draw(Canvas,
-                           CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, AGlyph.Rect));
+                           CenterRectIn(TRect{0, 0, AGlyph.Glyph->Width(), AGlyph.Glyph->Height()}, bounds));
       break;
     default: break;
   }
@@ -537,7 +554,7 @@ void TSeCustomStyle::ButtonDrawText(TSeButtonSubclass ASubclass, TCanvas& Canvas
 }
 void TSeCustomStyle::ButtonDrawGlyph(TSeButtonSubclass ASubclass, TCanvas& Canvas, const TSeButtonInfo& AButton,
                                      const TSeGlyphInfo& AGlyph, const String& AObject) {
-  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect.Left, AGlyph.Rect.Top);
+  if (AGlyph.Glyph) DrawGlyphAt(Canvas, *AGlyph.Glyph, AGlyph.Rect);
 }
 bool TSeCustomStyle::IsCheckDefined(TSeCheckSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsCheckTransparent(TSeCheckSubclass ASubclass, const String& AObject) { return true; }
@@ -591,7 +608,7 @@ void TSeCustomStyle::HeaderDrawText(TSeHeaderSubclass ASubclass, TCanvas& Canvas
 }
 void TSeCustomStyle::HeaderDrawGlyph(TSeHeaderSubclass ASubclass, TCanvas& Canvas, const TSeHeaderSectionInfo& ASection,
                                      const TSeGlyphInfo& AGlyph, const String& AObject) {
-  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect);
+  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, SeCoordinates(AGlyph.Rect));
 }
 bool TSeCustomStyle::IsStatusDefined(TSeStatusSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsStatusTransparent(TSeStatusSubclass ASubclass, const String& AObject) { return false; }
@@ -609,7 +626,7 @@ void TSeCustomStyle::StatusDrawText(TSeStatusSubclass ASubclass, TCanvas& Canvas
 }
 void TSeCustomStyle::StatusDrawGlyph(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusPanelInfo& APanel,
                                      const TSeGlyphInfo& AGlyph, const String& AObject) {
-  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect);
+  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, SeCoordinates(AGlyph.Rect));
 }
 bool TSeCustomStyle::IsEditDefined(TSeEditSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsEditTransparent(TSeEditSubclass ASubclass, const String& AObject) { return false; }
@@ -717,7 +734,7 @@ void TSeCustomStyle::TabDrawText(TSeTabSubclass ASubclass, TCanvas& Canvas, cons
 }
 void TSeCustomStyle::TabDrawGlyph(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem,
                                   const TSeGlyphInfo& AGlyph, const String& AObject) {
-  if (AGlyph.Glyph) AGlyph.Glyph->Draw(Canvas, AGlyph.Rect.Left, AGlyph.Rect.Top);
+  if (AGlyph.Glyph) DrawGlyphAt(Canvas, *AGlyph.Glyph, AGlyph.Rect);
 }
 bool TSeCustomStyle::IsListDefined(TSeListSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsListTransparent(TSeListSubclass ASubclass, const String& AObject) { return false; }

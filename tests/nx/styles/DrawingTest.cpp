@@ -2,6 +2,8 @@
 // builders, the fixed client insets, the menu and tool glyphs.
 #include "tests/nx/styles/StyleTestSupport.h"
 
+#include <limits>
+
 namespace {
 
 using namespace styles_test;
@@ -211,6 +213,55 @@ TEST(StyleDrawing, WindowTextUsesTheCaptionFontOfTheActiveState) {
   EXPECT_NE(active.Calls().back().State.find("FFFFFF"), std::string::npos) << active.Log();
   EXPECT_NE(inactive.Calls().back().State.find("C0C0C0"), std::string::npos) << inactive.Log();
   EXPECT_EQ(active.Calls().back().Text, u"Výpis");
+}
+
+// Records placed anywhere in the 32-bit plane and resolutions beyond any screen: the base style
+// holds them as the style services do (places within its coordinates, at most 64 times 96
+// dots per inch), so no sum overflows and the check mark is drawn in a bounded number of lines.
+TEST(StyleDrawing, RecordsAtTheEndsOfThePlaneAndHugeResolutions) {
+  TStylePtr style = NewStyle();
+  const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+  TRecordingCanvas c(100, 100);
+  TseBitmap picture;
+  picture.SetSize(4, 4);
+  const TRect places[] = {{lo, lo, hi, hi}, {hi - 1, hi - 1, hi, hi}, {lo, lo, lo + 1, lo + 1}, {hi, hi, lo, lo}};
+  for (const TRect& r : places) {
+    SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom);
+    (void)style->ToolGetClientRect(ktscToolBar, TSeToolInfo{r}, u"default");
+    (void)style->HintGetClientRect(khscHintWindow, c, TSeHintInfo{r}, u"default");
+    (void)style->StatusGetClientRect(ksscStatusBar, TSeStatusInfo{r}, u"default");
+    (void)style->EditGetClientRect(kescEdit, c, TSeEditInfo{r, kedsNormal}, u"default");
+    (void)style->MenuGetClientRect(kmscPopupMenu, TSeMenuInfo{r}, u"default");
+    (void)style->ListGetClientRect(klscListBox, TSeListInfo{r}, u"default");
+    (void)style->GridGetClientRect(kgscGrid, TSeGridInfo{r}, u"default");
+    (void)style->DockGetClientRect(kdscDock, TSeDockInfo{r}, u"default");
+    (void)style->TreeGetClientRect(ktscTreeList, TSeTreeInfo{r}, u"default");
+    style->MenuDrawItem(kmscPopupMenu, c, MakeMenuItemInfo(r, kmicSeparator, kmidsNormal), 96, u"x");
+    style->MenuDrawItem(kmscPopupMenu, c, MakeMenuItemInfo(r, kmicNormal, kmidsHot), 96, u"x");
+    for (TSeMenuGlyph g : {kmgCheckGlyph, kmgRadioGlyph, kmgSubMenuGlyph, kmgGlyph})
+      for (int dpi : {0, 96, 192})
+        style->MenuDrawItemGlyph(kmscPopupMenu, c, MakeMenuItemInfo(r, kmicNormal, kmidsNormal),
+                                 MakeMenuGlyphInfo(r, &picture, kgfaCenter, g), dpi, u"default");
+    for (TSeToolGlyph g : {ktigCheckGlyph, ktigRadioGlyph, ktigSubMenuGlyph, ktigGlyph})
+      style->ToolDrawItemGlyph(ktscToolBar, c, MakeToolItemInfo(r, kticNormal, mtidsNormal),
+                               TSeToolGlyphInfo{r, &picture, kgfaCenter, g}, u"x");
+    style->ButtonDrawGlyph(kbscButton, c, TSeButtonInfo{}, TSeGlyphInfo{r, &picture}, u"x");
+    style->TabDrawGlyph(ktscTab, c, TSeTabItemInfo{}, TSeGlyphInfo{r, &picture}, u"x");
+    style->HeaderDrawGlyph(khscHeader, c, TSeHeaderSectionInfo{}, TSeGlyphInfo{r, &picture}, u"x");
+    style->StatusDrawGlyph(ksscStatusBar, c, TSeStatusPanelInfo{}, TSeGlyphInfo{r, &picture}, u"x");
+    for (TSeTextAlign2 a : {ktxaTopLeft, ktxaMiddleCenter, ktxaBottomRight})
+      for (TSeTextOrientation o : {ktxoHorizontal, ktxoVerticalTop})
+        style->DrawStyleText(c, TSeTextInfo{r, u"Text", a, 0, o}, 96);
+  }
+  const int far = kSeMaxCoordinate;
+  EXPECT_EQ(style->ToolGetClientRect(ktscToolBar, TSeToolInfo{places[0]}, u"default"),
+            (TRect{-far + 11, -far + 2, far - 2, far - 2}));
+  // At the largest resolution a check mark is 64 times its size: 128 stroke pairs.
+  const TSeMenuItemInfo item = MakeMenuItemInfo(TRect{0, 0, 40, 40}, kmicNormal, kmidsNormal);
+  const TSeMenuGlyphInfo check = MakeMenuGlyphInfo(TRect{0, 0, 40, 40}, nullptr, kgfaCenter, kmgCheckGlyph);
+  TRecordingCanvas huge(100, 100);
+  style->MenuDrawItemGlyph(kmscPopupMenu, huge, item, check, hi, u"default");
+  EXPECT_EQ(StrokePairs(huge), 128);
 }
 
 }  // namespace
