@@ -264,4 +264,140 @@ TEST(StyleDrawing, RecordsAtTheEndsOfThePlaneAndHugeResolutions) {
   EXPECT_EQ(StrokePairs(huge), 128);
 }
 
+// Rules of the base style no test above pins: the centre flag only for the middle-centre
+// alignment, vertical middle-centre text, the menu item's fill per state, the glyphs, and
+// the whole table of colour and font defaults.
+class TMeasuredCanvas : public TRecordingCanvas {
+ public:
+  using TRecordingCanvas::TRecordingCanvas;
+  int DrawText(const String& AText, TRect& ARect, unsigned AFlags) override {
+    if (AFlags & DT_CALCRECT) {
+      ARect = TRect{ARect.Left, ARect.Top, ARect.Left + 30, ARect.Top + 13};
+      return 13;
+    }
+    return TRecordingCanvas::DrawText(AText, ARect, AFlags);
+  }
+};
+
+TEST(StyleDrawingRules, CentreAlignmentsOtherThanMiddleCentreAddNoCentreFlag) {
+  TStylePtr style = NewStyle();
+  struct C { TSeTextAlign2 A; int X, Y; bool Centre; } cases[] = {
+      {ktxaTopCenter, 35, 0, false}, {ktxaMiddleCenter, 35, 13, true}, {ktxaBottomCenter, 35, 27, false},
+      {ktxaMiddleLeft, 0, 13, false}, {ktxaTopRight, 70, 0, false}, {ktxaMiddleRight, 70, 13, false}};
+  for (auto& c : cases) {
+    TMeasuredCanvas canvas(200, 200);
+    TSeTextInfo info{TRect{0, 0, 100, 40}, u"Text", c.A, 0, ktxoHorizontal};
+    style->DrawStyleText(canvas, info, 0);
+    ASSERT_EQ(canvas.Calls().size(), 1u) << canvas.Log();
+    EXPECT_EQ(canvas.Calls()[0].Args[0], c.X) << int(c.A);
+    EXPECT_EQ(canvas.Calls()[0].Args[1], c.Y) << int(c.A);
+    EXPECT_EQ(bool(unsigned(canvas.Calls()[0].Args.back()) & DT_CENTER), c.Centre) << int(c.A);
+  }
+  // style flags
+  TMeasuredCanvas flags(200, 200);
+  TSeTextInfo all{TRect{0, 0, 100, 40}, u"Text", ktxaTopLeft, TSeTextStyles(0xFF), ktxoHorizontal};
+  style->DrawStyleText(flags, all, 0);
+  EXPECT_EQ(unsigned(flags.Calls().at(0).Args.back()),
+            unsigned(DT_RTLREADING | DT_NOPREFIX | DT_WORDBREAK | DT_SINGLELINE | DT_END_ELLIPSIS | DT_EXPANDTABS |
+                     DT_WORD_ELLIPSIS));
+}
+
+TEST(StyleDrawingRules, VerticalMiddleCentre) {
+  TStylePtr style = NewStyle();
+  TMeasuredCanvas canvas(200, 200);
+  TSeTextInfo info{TRect{0, 0, 100, 40}, u"Text", ktxaMiddleCenter, 0, ktxoVerticalTop};
+  style->DrawStyleText(canvas, info, 0);
+  std::string log = canvas.Log();
+  bool found = false;
+  for (const TCanvasCall& c : canvas.Calls())
+    if (c.Name == "TransparentDraw" || c.Name == "AlphaDraw" || c.Name == "StretchDraw") {
+      EXPECT_EQ(std::vector<int>(c.Args.begin(), c.Args.begin() + 4), (std::vector<int>{43, 3, 56, 37})) << log;
+      found = true;
+    }
+  EXPECT_TRUE(found) << log;
+}
+
+TEST(StyleDrawingRules, MenuItemFillByState) {
+  TStylePtr style = NewStyle();
+  struct C { TSeMenuItemDrawState S; const char* Hex; } cases[] = {
+      {kmidsDisabled, "FFFFFF"}, {kmidsSelected, "808080"}, {kmidsNormal, "C0C0C0"}, {kmidsUnused, "C0C0C0"}};
+  for (auto& c : cases) {
+    TRecordingCanvas item(100, 100);
+    style->MenuDrawItem(kmscPopupMenu, item, MakeMenuItemInfo(TRect{0, 0, 60, 20}, kmicNormal, c.S), 96, u"x");
+    ASSERT_EQ(item.Calls().size(), 2u) << item.Log();
+    EXPECT_NE(item.Calls()[0].State.find(c.Hex), std::string::npos) << item.Log();
+    EXPECT_NE(item.Calls()[1].State.find("0000FF"), std::string::npos) << item.Log();
+  }
+  TRecordingCanvas other(100, 100);
+  style->MenuDrawItem(kmscPopupMenu, other, MakeMenuItemInfo(TRect{0, 0, 60, 20}, kmicSpace, kmidsNormal), 96, u"x");
+  EXPECT_TRUE(other.Calls().empty());
+}
+
+TEST(StyleDrawingRules, SubMenuArrowAndRadioGlyphs) {
+  TStylePtr style = NewStyle();
+  const TSeMenuItemInfo item = MakeMenuItemInfo(TRect{0, 0, 40, 40}, kmicNormal, kmidsNormal);
+  // The 16-pixel box centred in (0, 0, 40, 40) is (12, 12, 28, 28); the arrow of size 3 is
+  // anchored at (28 - 6, 12 + 8).
+  TRecordingCanvas arrow(100, 100);
+  style->MenuDrawItemGlyph(kmscPopupMenu, arrow, item,
+                           MakeMenuGlyphInfo(TRect{0, 0, 40, 40}, nullptr, kgfaCenter, kmgSubMenuGlyph), 96,
+                           u"default");
+  ASSERT_FALSE(arrow.Calls().empty());
+  int left = 1000, top = 1000, bottom = -1000;
+  for (const TCanvasCall& c : arrow.Calls())
+    if (c.Name == "MoveTo" || c.Name == "LineTo") {
+      left = std::min(left, c.Args[0]);
+      top = std::min(top, c.Args[1]);
+      bottom = std::max(bottom, c.Args[1]);
+    }
+  EXPECT_EQ(left, 22) << arrow.Log();
+  EXPECT_LE(top, 20);
+  EXPECT_GE(bottom, 20);
+  // At 192 dpi the radio dot is 12 pixels, centred, with the radius 2 + 6.
+  TRecordingCanvas radio(100, 100);
+  style->MenuDrawItemGlyph(kmscPopupMenu, radio, item,
+                           MakeMenuGlyphInfo(TRect{0, 0, 40, 40}, nullptr, kgfaCenter, kmgRadioGlyph), 192,
+                           u"default");
+  ASSERT_EQ(radio.Calls().size(), 1u);
+  EXPECT_EQ(radio.Calls()[0].Name, "RoundRect");
+  EXPECT_EQ(radio.Calls()[0].Args, (std::vector<int>{14, 14, 26, 26, 8, 8})) << radio.Log();
+  // A negative resolution draws the mark at 16 pixels and scale 1.
+  TRecordingCanvas neg(100, 100);
+  style->MenuDrawItemGlyph(kmscPopupMenu, neg, item,
+                           MakeMenuGlyphInfo(TRect{0, 0, 40, 40}, nullptr, kgfaCenter, kmgCheckGlyph), -500,
+                           u"default");
+  EXPECT_EQ(neg.Calls().at(0).Args, (std::vector<int>{16, 21})) << neg.Log();
+}
+
+TEST(StyleDrawingRules, BaseDefaultsTable) {
+  TStylePtr style = NewStyle();
+  const std::pair<TSeStyleColor, TColor> colours[] = {
+      {ktcWindow, clSilver}, {ktcButton, clBtnFace}, {ktcButtonHot, clBtnFace}, {ktcButtonPressed, clBtnFace},
+      {ktcButtonFocused, clBtnFace}, {ktcButtonDisabled, clBtnFace}, {ktcListBox, clWindow}, {ktcTreeView, clWindow},
+      {ktcGrid, clWindow}, {ktcPanel, clBtnFace}, {ktcPanelDisabled, clBtnFace}, {ktcEdit, clWindow},
+      {ktcEditDisabled, clBtnFace}, {ktcHintGradientBase, clInfoBk}, {ktcBorder, clWindowFrame},
+      {ktcCategoryButtons, clBtnFace}, {ktcCategoryPanelGroup, 0xA4A0A0}, {ktcComboBox, clWindow},
+      {ktcComboBoxDisabled, clWindow}, {ktcGenericGradientBase, 0xF0F0F0}, {ktcGenericGradientEnd, clSilver},
+      {ktcListBoxDisabled, clWindow}, {ktcListView, clWindow}};
+  for (auto& [c, v] : colours) EXPECT_EQ(style->Colors().GetColor(c), v) << int(c);
+  struct F { TSeStyleFont Font; unsigned Style; TColor Colour; } fonts[] = {
+      {ktfCaptionTextNormal, fsBold, clWhite}, {ktfCaptionTextInactive, fsBold, clSilver},
+      {ktfSmCaptionTextNormal, fsBold, clWhite}, {ktfSmCaptionTextInactive, fsBold, clSilver},
+      {ktfButtonTextNormal, 0, clBlack}, {ktfButtonTextFocused, 0, clBlack}, {ktfButtonTextDisabled, 0, clBtnShadow},
+      {ktfCheckBoxTextNormal, 0, clBlack}, {ktfCheckBoxTextDisabled, 0, clBlack}, {ktfRadioButtonTextDisabled, 0, clBlack},
+      {ktfGroupBoxTextNormal, 0, clBlack}, {ktfGroupBoxTextDisabled, 0, clBtnShadow}, {ktfWindowTextNormal, 0, clBlack},
+      {ktfWindowTextDisabled, 0, clBtnShadow}, {ktfStaticTextHot, 0, clBlack}, {ktfStaticTextDisabled, 0, clBlack},
+      {ktfEditBoxTextNormal, 0, clBlack}, {ktfEditBoxTextHot, 0, clBlack}, {ktfEditBoxTextSelected, 0, clWhite},
+      {ktfEditBoxTextDisabled, 0, clBtnShadow}, {ktfMenuItemTextDisabled, 0, clBtnShadow},
+      {ktfToolItemTextDisabled, 0, clBtnShadow}, {ktfPopupMenuItemTextDisabled, 0, clBtnShadow},
+      {ktfHeaderSectionTextHot, 0, clBlack}};
+  for (auto& f : fonts) {
+    const nx_styles::TFont& font = style->Fonts().GetFont(f.Font);
+    EXPECT_EQ(font.Name(), u"Tahoma") << int(f.Font);
+    EXPECT_EQ(font.Size(), 8) << int(f.Font);
+    EXPECT_EQ(unsigned(font.Style()), f.Style) << int(f.Font);
+    EXPECT_EQ(font.Color(), f.Colour) << int(f.Font);
+  }
+}
+
 }  // namespace

@@ -261,4 +261,24 @@ TEST(StyleEngineNesting, ANestedControlWithoutAHookKeepsItsChildrensHooks) {
   TCustomStyleEngine::ClearRegistry();
   gNestedEvents = nullptr;
 }
+TEST_F(TEngineFixture, AnEmptyEntryOfTheOwnClassRaisesThoughTheParentClassHasHooks) {
+  Engine.RegisterStyleHook(&typeid(TEditCtl), StyleHookClassOf<THookA>());
+  Engine.RegisterStyleHook(&typeid(TMaskEditCtl), StyleHookClassOf<THookB>());
+  Engine.UnRegisterStyleHook(&typeid(TMaskEditCtl), &typeid(THookB));
+  TOwnedPtr<TMaskEditCtl> mask(Make<TMaskEditCtl>(u"mask"));
+  EXPECT_THROW(Engine.HandleMessage(mask.get(), Msg, nullptr), EStyleEngineException);
+  EXPECT_STREQ(HookName(mask.get()), "none");
+}
+
+TEST_F(TEngineFixture, ReleasingByADescendantClassLeavesTheAncestorClassesControls) {
+  Engine.RegisterStyleHook(&typeid(TEditCtl), StyleHookClassOf<THookA>());
+  TOwnedPtr<TEditCtl> edit(Make<TEditCtl>(u"edit"));
+  TOwnedPtr<TMaskEditCtl> mask(Make<TMaskEditCtl>(u"mask"));
+  Engine.HandleMessage(edit.get(), Msg, nullptr);
+  Engine.HandleMessage(mask.get(), Msg, nullptr);
+  Engine.ReleaseHooksOfClass(&typeid(TMaskEditCtl), &typeid(THookA));
+  EXPECT_EQ(Events, (std::vector<std::string>{"free A mask"}));
+  EXPECT_STREQ(HookName(edit.get()), "A");
+}
+
 }  // namespace

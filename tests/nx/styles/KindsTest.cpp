@@ -404,4 +404,161 @@ TEST_F(StyleKindsTest, KindsKeepTheirExtraPropertiesThroughRecordsAndCopies) {
   EXPECT_EQ(dynamic_cast<TSeRollPanelObject*>(copy->GetObject(0))->RollValue(), 33);
 }
 
+// Rules of the kinds no test above pins: the active bitmap's picture and font in the pressed
+// and focused states and by the active flag; the active object's flag, disabled font and
+// character sets; the active style object's states; the button object's order of states; the
+// roll kinds' kept edges; the system button in an inactive window; copies between classes.
+class StyleKindsRules : public StyleObjectFixture {
+ protected:
+  void SetUp() override {
+    StyleObjectFixture::SetUp();
+    fPictures.Add(ButtonPicture(u"Button", Raw(120, 150, 200)));
+    fPictures.Add(ButtonPicture(u"Hot", Raw(250, 200, 80)));
+    fPictures.Add(ButtonPicture(u"Focus", Raw(10, 200, 10)));
+  }
+  static void Link(TseBitmapLink& ALink, const String& APicture) {
+    ALink.SetName(APicture);
+    ALink.SetRect(TRect{0, 0, 12, 12});
+  }
+  void Load(TSeStyleObject* AObject) {
+    AObject->AssignBitmaps(&fPictures);
+    AObject->AfterLoad();
+  }
+  TColor Centre(TSeStyleObject* o) {
+    TSurface s(12, 12);
+    TRasterCanvas c(s);
+    o->Draw(c, kNullRect, 96);
+    return PixelToColor(s.Pixel(6, 6));
+  }
+  TseBitmapList fPictures;
+};
+
+TEST_F(StyleKindsRules, ActiveBitmapPressedUsesActiveBitmapButNotActiveFont) {
+  auto* a = Make<TSeActiveBitmap>(u"A");
+  Link(a->Bitmap(), u"Button");
+  Link(a->ActiveBitmap(), u"Hot");
+  Load(a);
+  a->ApplyBounds(TRect{0, 0, 12, 12});
+  a->ApplyState(ssPressed);
+  EXPECT_EQ(Centre(a), RGB(250, 200, 80));
+  EXPECT_EQ(&a->CurrentFont(), &a->OwnFont());
+  a->ApplyState(ssFocused);
+  EXPECT_EQ(&a->CurrentFont(), &a->ActiveFont());
+  a->ApplyState(ssNormal);
+  EXPECT_EQ(Centre(a), RGB(120, 150, 200));
+  a->ApplyActive(true);
+  EXPECT_EQ(Centre(a), RGB(250, 200, 80));
+}
+
+TEST_F(StyleKindsRules, ActiveObjectActiveFlagAndDisabled) {
+  auto* a = Make<TSeActiveObject>(u"A");
+  a->ApplyBounds(TRect{0, 0, 10, 10});
+  a->SetColor(clWhite);
+  a->SetActiveColor(clRed);
+  a->ApplyActive(true);
+  TRecordingCanvas c(20, 20);
+  a->Draw(c, kNullRect, 96);
+  ASSERT_FALSE(c.Calls().empty());
+  EXPECT_NE(c.Calls().at(0).State.find("0000FF"), std::string::npos) << c.Log();
+  a->ApplyActive(false);
+  a->ApplyState(ssDisabled);
+  EXPECT_EQ(&a->CurrentFont(), &a->OwnFont());
+  a->SetCharset(7);
+  EXPECT_EQ(a->ActiveFont().Charset(), 7);
+  EXPECT_NE(a->DisabledFont().Charset(), 7);
+}
+
+TEST_F(StyleKindsRules, ActiveStyleObjectPressedAndActiveAreNotActive) {
+  auto* a = Make<TSeActiveStyleObject>(u"A");
+  a->ApplyBounds(TRect{0, 0, 10, 10});
+  a->SetColor(clWhite);
+  a->SetActiveColor(clRed);
+  a->ApplyState(ssPressed);
+  a->ApplyActive(true);
+  TRecordingCanvas c(20, 20);
+  a->Draw(c, kNullRect, 96);
+  ASSERT_FALSE(c.Calls().empty());
+  EXPECT_EQ(c.Calls().at(0).State.find("0000FF"), std::string::npos) << c.Log();
+  a->SetCharset(9);
+  EXPECT_NE(a->ActiveFont().Charset(), 9);
+  auto* cb = Make<TSeColorButtonObject>(u"C");
+  cb->SetCharset(9);
+  EXPECT_NE(cb->HotFont().Charset(), 9);
+  auto* t = Make<TSeTextObject>(u"T");
+  t->SetCharset(9);
+  EXPECT_EQ(t->FontHot().Charset(), 9);
+  EXPECT_EQ(t->FontDisabled().Charset(), 9);
+}
+
+TEST_F(StyleKindsRules, ButtonObjectFocusedBeforeHot) {
+  auto* b = Make<TSeButtonObject>(u"B");
+  Link(b->Bitmap(), u"Button");
+  Link(b->BitmapHot(), u"Hot");
+  Link(b->BitmapFocused(), u"Focus");
+  Link(b->BitmapDisabled(), u"Hot");
+  Load(b);
+  b->ApplyBounds(TRect{0, 0, 12, 12});
+  b->ApplyState(ssFocused);
+  EXPECT_EQ(Centre(b), RGB(10, 200, 10));
+  b->ApplyState(ssDisabled);
+  EXPECT_EQ(Centre(b), RGB(250, 200, 80));
+}
+
+TEST_F(StyleKindsRules, RollKindsKeepTheirEdge) {
+  auto* owner = Make<TSeStyleObject>(u"Owner");
+  struct C { TSeRollKind K; TRect After; } cases[] = {
+      {rkTop, {100, 40, 300, 60}}, {rkRight, {100, 10, 120, 60}}, {rkBottom, {100, 10, 300, 30}}, {rkLeft, {280, 10, 300, 60}}};
+  for (auto& c : cases) {
+    auto* p = Make<TSeRollPanelObject>(u"P", owner);
+    p->ApplyBounds(TRect{100, 10, 300, 60});
+    p->SetRollKind(c.K);
+    p->SetRollValue(20);
+    p->Roll();
+    EXPECT_EQ(p->GetBounds(), c.After) << int(c.K);
+    p->Roll();
+    EXPECT_EQ(p->GetBounds(), (TRect{100, 10, 300, 60})) << int(c.K);
+  }
+}
+
+TEST_F(StyleKindsRules, SystemButtonInactiveWindowDisablesChildren) {
+  auto* close = Make<TSeSystemButton>(u"Close");
+  Link(close->Bitmap(), u"Button");
+  Link(close->ActiveBitmap(), u"Hot");
+  auto* child = Make<TSeColorButtonObject>(u"Glyph", close);
+  child->ApplyBounds(TRect{2, 2, 6, 6});
+  child->SetColor(clWhite);
+  child->SetDisabledColor(clLime);
+  Load(close);
+  close->ApplyBounds(TRect{0, 0, 12, 12});
+  close->ApplyActive(false);
+  TRecordingCanvas c(20, 20);
+  close->Draw(c, kNullRect, 96);
+  EXPECT_NE(c.Log().find("00FF00"), std::string::npos) << c.Log();
+  EXPECT_EQ(child->State(), ssNormal);
+  close->ApplyActive(true);
+  close->SetButtonState(sbsNormal);
+  TRecordingCanvas d(20, 20);
+  close->Draw(d, kNullRect, 96);
+  EXPECT_EQ(d.Log().find("00FF00"), std::string::npos) << d.Log();
+}
+
+TEST_F(StyleKindsRules, AssignFromOtherClassCopiesBaseOnly) {
+  auto* a = Make<TSeActiveObject>(u"A");
+  a->SetActiveColor(clRed);
+  auto* s = Make<TSeActiveStyleObject>(u"S");
+  s->SetActiveColor(clBlue);
+  s->SetColor(clLime);
+  a->Assign(s);
+  EXPECT_EQ(a->ActiveColor(), clRed);
+  EXPECT_EQ(a->Color(), clLime);
+  auto* b = Make<TSeBitmapObject>(u"B");
+  EXPECT_TRUE(b->MaskedBorder());
+  EXPECT_TRUE(b->MaskedAngles());
+  EXPECT_EQ(b->TileStyle(), tsTile);
+  auto* sb = Make<TSeSystemButton>(u"SB");
+  EXPECT_EQ(sb->OwnFont().Name(), u"Tahoma");
+  EXPECT_EQ(sb->OwnFont().Size(), 8);
+}
+
+
 }  // namespace

@@ -3,6 +3,8 @@
 // services.
 #include "nx/styles/uVclStyles.ElementServices.h"
 #include "platform/archives/ZLib.h"
+
+#include <limits>
 #include "tests/nx/styles/StyleBuilder.h"
 
 namespace {
@@ -525,5 +527,205 @@ TEST(StyleElements, EditPartsByStateAndTheTextColour) {
   ASSERT_FALSE(log.Calls().empty());
   EXPECT_NE(log.Calls().back().State.find("font=$0000FF"), std::string::npos) << log.Log();
 }
+
+TColor TagColour(int i) { return RGB(1, 10 + i, 0); }
+TColor TagFont(int i) { return RGB(2, i, 0); }
+
+struct TTaggedKit {
+  TOwned<TNVclCustomStyle> Style;
+  TTaggedKit() {
+    BuildKit(Style->Source());
+    auto& s = Style->Source();
+    for (int i = 0; i < kSeStyleColorCount; ++i) s.Colors().SetColor(TSeStyleColor(i), TagColour(i));
+    for (int f = 0; f < kSeStyleFontCount; ++f) s.Fonts().GetFont(TSeStyleFont(f)).SetColor(TagFont(f));
+    const TColor sys[] = {clBtnFace, clBtnShadow, clWindow, clWindowFrame, clBtnHighlight, cl3DLight, cl3DDkShadow,
+                          clHighlight, clWindowText, clActiveCaption};
+    for (int i = 0; i < 10; ++i) s.SysColors().SetColor(sys[i], RGB(3, i, 0));
+  }
+};
+TColor TagSystem(TColor c) {
+  const TColor sys[] = {clBtnFace, clBtnShadow, clWindow, clWindowFrame, clBtnHighlight, cl3DLight, cl3DDkShadow,
+                        clHighlight, clWindowText, clActiveCaption};
+  for (int i = 0; i < 10; ++i)
+    if (sys[i] == c) return RGB(3, i, 0);
+  return clNone;
+}
+
+TEST(StyleElementServicesRules, ColoursOfEveryTableByStateAndKind) {
+  TTaggedKit t;
+  TNVclCustomStyle& s = *t.Style;
+  struct C { D Details; TElementColor Kind; TColor Expected; const char* Name; };
+  const C cases[] = {
+      {s.GetElementDetails(tbsBackground), ecFillColor, TagColour(ktcWindow), "tabset bg"},
+      {s.GetElementDetails(tbsTabNormal), ecFillColor, TagColour(ktcGenericGradientEnd), "tab normal fill"},
+      {s.GetElementDetails(tbsTabNormal), ecTextColor, TagFont(ktfTabTextInactiveNormal), "tab normal text"},
+      {s.GetElementDetails(tbsTabNormal), ecEdgeShadowColor, TagColour(ktcGenericGradientBase), "tab normal shadow"},
+      {s.GetElementDetails(tbsTabNormal), ecEdgeDkShadowColor, TagColour(ktcGenericGradientEnd), "tab normal dk"},
+      {s.GetElementDetails(tbsTabNormal), ecEdgeFillColor, TagSystem(clBtnShadow), "tab normal edgefill"},
+      {s.GetElementDetails(tbsTabSelected), ecFillColor, TagColour(ktcGenericGradientBase), "tab sel fill"},
+      {s.GetElementDetails(tbsTabSelected), ecTextColor, TagFont(ktfTabTextActiveNormal), "tab sel text"},
+      {s.GetElementDetails(tgCellNormal), ecFillColor, TagColour(ktcGrid), "grid fill"},
+      {s.GetElementDetails(tgClassicCellNormal), ecTextColor, TagFont(ktfGridItemNormal), "classic cell text"},
+      {s.GetElementDetails(tgCellRowSelectedRight), ecTextColor, TagFont(ktfGridItemSelected), "row sel right"},
+      {s.GetElementDetails(tgFixedCellNormal), ecBorderColor, TagSystem(clBtnFace), "fixed border"},
+      {s.GetElementDetails(tgFixedCellPressed), ecTextColor, TagFont(ktfGridItemFixedPressed), "fixed pressed"},
+      {s.GetElementDetails(tgGradientCellSelected), ecGradientColor1, Lighter(TagSystem(clHighlight), 10), "grad sel 1"},
+      {s.GetElementDetails(tgGradientCellRowSelectedLeft), ecGradientColor2, Darker(TagSystem(clHighlight), -20), "grad sel 2"},
+      {s.GetElementDetails(tgGradientFixedCellNormal), ecGradientColor1, TagColour(ktcGenericGradientBase), "gfixed 1"},
+      {s.GetElementDetails(tgGradientFixedCellHot), ecGradientColor2, Lighter(TagColour(ktcGenericGradientEnd), 19), "gfixed hot 2"},
+      {s.GetElementDetails(tgGradientFixedCellPressed), ecGradientColor1, TagColour(ktcGenericGradientEnd), "gfixed pressed 1"},
+      {s.GetElementDetails(tgClassicCellSelected), ecFillColor, TagSystem(clHighlight), "classic sel fill"},
+      {s.GetElementDetails(tgClassicFixedCellNormal), ecBorderColor, TagSystem(clBtnShadow), "classic fixed border"},
+      {s.GetElementDetails(tgClassicFixedCellNormal), ecFillColor, TagColour(ktcGenericGradientEnd), "classic fixed fill"},
+      {s.GetElementDetails(tgClassicFixedCellHot), ecFillColor, TagColour(ktcGenericGradientBase), "classic fixed hot"},
+      {s.GetElementDetails(tcpBackground), ecFillColor, TagColour(ktcCategoryPanelGroup), "cpg bg"},
+      {s.GetElementDetails(tcpGradientHeader), ecGradientColor1, TagColour(ktcGenericGradientEnd), "cpg grad 1"},
+      {s.GetElementDetails(tcpGradientHeader), ecGradientColor2, TagColour(ktcGenericGradientBase), "cpg grad 2"},
+      {s.GetElementDetails(tcpChevronOpenedNormal), ecFillColor, TagFont(ktfCategoryPanelGroupHeaderNormal), "cpg chev"},
+      {s.GetElementDetails(tcpChevronClosedPressed), ecFillColor, TagFont(ktfCategoryPanelGroupHeaderHot), "cpg chev p"},
+      {s.GetElementDetails(tpPanelBackground), ecFillColor, TagColour(ktcPanel), "panel fill"},
+      {s.GetElementDetails(tpPanelBackground), ecTextColor, TagFont(ktfPanelTextNormal), "panel text"},
+      {s.GetElementDetails(tpPanelBevel), ecEdgeHighLightColor, TagSystem(clBtnHighlight), "bevel hl"},
+      {s.GetElementDetails(tpDockPanelHorzSelected), ecFillColor, Lighter(TagColour(ktcPanel), 50), "dock sel"},
+      {s.GetElementDetails(tpDockPanelVertNormal), ecBorderColor, TagSystem(clWindowFrame), "dock border"},
+      {s.GetElementDetails(tpDockPanelPinNormal), ecEdgeFillColor, TagFont(ktfButtonTextDisabled), "pin edge fill"},
+      {s.GetElementDetails(tpDockPanelCloseNormal), ecEdgeDkShadowColor, TagSystem(clBtnHighlight), "close dk"},
+      {s.GetElementDetails(tpDockPanelCloseNormal), ecEdgeHighLightColor, TagSystem(cl3DLight), "close hl"},
+      {s.GetElementDetails(tcbBackground), ecFillColor, TagColour(ktcCategoryButtons), "cb bg"},
+      {s.GetElementDetails(tcbCategoryNormal), ecEdgeShadowColor, TagColour(ktcCategoryButtonsGradientEnd), "cb cat shadow"},
+      {s.GetElementDetails(tcbCategoryNormal), ecGradientColor1, TagColour(ktcCategoryButtonsGradientBase), "cb cat g1"},
+      {s.GetElementDetails(tcbCategorySelected), ecGradientColor2, TagColour(ktcGenericGradientBase), "cb sel g2"},
+      {s.GetElementDetails(tcbCategorySelected), ecTextColor, TagFont(ktfCatgeoryButtonsCategorySelected), "cb sel text"},
+      {s.GetElementDetails(tcbButtonHot), ecBorderColor, TagSystem(clBtnHighlight), "cb hot border"},
+      {s.GetElementDetails(tcbButtonSelected), ecTextColor, TagFont(ktfCatgeoryButtonsSelected), "cb btn sel"},
+      {s.GetElementDetails(tcbCategoryChevronClosed), ecFillColor, TagFont(ktfCatgeoryButtonsNormal), "cb chev"},
+      {s.GetElementDetails(ttlTextLabelNormal), ecTextColor, TagFont(ktfStaticTextNormal), "label"},
+      {s.GetElementDetails(ttlTextLabelDisabled), ecShadowColor, Darker(TagFont(ktfStaticTextDisabled), -50), "label shadow"},
+      {s.GetElementDetails(tcbGradientItemFrame), ecGradientColor1, TagSystem(cl3DLight), "cbar g1"},
+      {s.GetElementDetails(tcbGradientItemFrame), ecGradientColor2, TagSystem(cl3DDkShadow), "cbar g2"},
+      {s.GetElementDetails(thHintNormal), ecTextColor, TagSystem(clWindowText), "hint text"},
+      {s.GetElementDetails(thHintBalloon), ecBorderColor, TagColour(ktcBorder), "balloon border"},
+      {s.GetElementDetails(thHintNormal), ecGradientColor2, TagColour(ktcHintGradientEnd), "hint g2"},
+      {s.GetElementDetails(tmMenuBarBackgroundActive), ecFillColor, TagSystem(clActiveCaption), "menubar fill"},
+      {s.GetElementDetails(tmPopupBackground), ecEdgeDkShadowColor, TagColour(ktcBorder), "popup dk"},
+      {s.GetElementDetails(tmPopupBackground), ecEdgeHighLightColor, TagColour(ktcWindow), "popup hl"},
+      {s.GetElementDetails(tmMenuBarItemPushed), ecTextColor, TagFont(ktfMenuItemTextSelected), "menubar pushed"},
+      {s.GetElementDetails(tmMenuBarItemDisabledPushed), ecTextColor, TagFont(ktfMenuItemTextDisabled), "menubar dis pushed"},
+      {s.GetElementDetails(tmPopupItemHot), ecTextColor, TagFont(ktfPopupMenuItemTextSelected), "popup hot"},
+      {s.GetElementDetails(tmPopupItemDisabledHot), ecTextColor, TagFont(ktfPopupMenuItemTextDisabled), "popup dis hot"},
+      {s.GetElementDetails(ttbDropDownButtonHot), ecTextColor, TagFont(ktfToolItemTextHot), "tb dd hot"},
+      {s.GetElementDetails(ttbDropDownButtonCheckedHot), ecTextColor, TagFont(ktfToolItemTextSelected), "tb dd chk hot"},
+      {s.GetElementDetails(ttbSplitButtonHot), ecTextColor, TagFont(ktfToolItemTextNormal), "tb split hot"},
+      {s.GetElementDetails(ttItemNormal), ecTextColor, TagFont(ktfTreeItemTextNormal), "tree normal"},
+      {s.GetElementDetails(ttItemDisabled), ecBorderColor, TagFont(ktfTreeItemTextDisabled), "tree disabled"},
+      {s.GetElementDetails(tlListItemNormal), ecTextColor, TagFont(ktfListItemTextNormal), "list normal"},
+      {s.GetElementDetails(tlListItemDisabled), ecFillColor, TagFont(ktfListItemTextDisabled), "list disabled"},
+  };
+  for (const C& c : cases) {
+    TColor got = clNone;
+    const bool ok = s.GetElementColor(c.Details, c.Kind, got);
+    EXPECT_TRUE(ok) << c.Name;
+    EXPECT_EQ(got, c.Expected) << c.Name << " got " << std::hex << got << " want " << c.Expected;
+  }
+  TColor got = clNone;
+  EXPECT_FALSE(s.GetElementColor(s.GetElementDetails(tmPopupItemNormal), ecFillColor, got));
+  EXPECT_FALSE(s.GetElementColor(s.GetElementDetails(tmMenuBarBackgroundActive), ecTextColor, got));
+}
+
+TEST(StyleElementServicesRules, FixedContentRectanglesSizesAndMargins) {
+  TTaggedKit t;
+  TNVclCustomStyle& s = *t.Style;
+  TRecordingCanvas dc;
+  TRect r;
+  ASSERT_TRUE(s.GetElementContentRect(dc, s.GetElementDetails(tsiTextNormal), TRect{100, 100, 300, 140}, r));
+  EXPECT_EQ(r, (TRect{0, 0, 24, 16}));
+  ASSERT_TRUE(s.GetElementContentRect(dc, s.GetElementDetails(tdnbFirstNormal), TRect{100, 100, 300, 140}, r));
+  EXPECT_EQ(r, (TRect{0, 0, 16, 16}));
+  ASSERT_TRUE(s.GetElementContentRect(dc, s.GetElementDetails(tmpbPlayNormal), TRect{100, 100, 300, 140}, r));
+  EXPECT_EQ(r, (TRect{0, 0, 16, 16}));
+  ASSERT_TRUE(s.GetElementContentRect(dc, s.GetElementDetails(ttbButtonHot), TRect{100, 100, 300, 140}, r));
+  EXPECT_EQ(r, (TRect{100, 100, 300, 140}));
+  SetScreenPixelsPerInch(96);
+  TSize size;
+  ASSERT_TRUE(s.GetElementSize(dc, s.GetElementDetails(tcpThemedHeader), nullptr, esMinimum, size, 144));
+  EXPECT_EQ(size, (TSize{24, 24}));
+  ASSERT_TRUE(s.GetElementSize(dc, s.GetElementDetails(tmMenuBarItemNormal), nullptr, esMinimum, size, 96));
+  EXPECT_EQ(size, (TSize{14, 6}));
+  ASSERT_TRUE(s.GetElementSize(dc, s.GetElementDetails(tmMenuBarBackgroundActive), nullptr, esActual, size, 96));
+  EXPECT_EQ(size, (TSize{3, 25}));
+  ASSERT_TRUE(s.GetElementSize(dc, s.GetElementDetails(tmPopupSeparator), nullptr, esActual, size, 96));
+  EXPECT_EQ(size, (TSize{1, 6}));
+  TElementMargins m;
+  ASSERT_TRUE(s.GetElementMargins(dc, s.GetElementDetails(tmMenuBarBackgroundActive), nullptr, emSizing, m, 96));
+  EXPECT_EQ(m, (TElementMargins{1, 1, 9, 15}));
+  ASSERT_TRUE(s.GetElementMargins(dc, s.GetElementDetails(tmPopupCheckBackgroundNormal), nullptr, emSizing, m, 96));
+  EXPECT_EQ(m, (TElementMargins{0, 0, 0, 6}));
+  ASSERT_TRUE(s.GetElementMargins(dc, s.GetElementDetails(tmPopupSeparator), nullptr, emSizing, m, 192));
+  EXPECT_EQ(m, (TElementMargins{0, 0, 6, 2}));
+  ASSERT_TRUE(s.GetElementMargins(dc, s.GetElementDetails(tmMenuBarItemNormal), nullptr, emContent, m, 96));
+  EXPECT_EQ(m, (TElementMargins{7, 7, 3, 3}));
+}
+
+struct TActiveBrandKit {
+  TKitServices Kit;
+  TActiveBrandKit() {
+    TStyleManager::RegisterStyle(Kit.Style.Ptr);
+    TStyleManager::SetStyle(Kit.Style.Ptr);
+  }
+  ~TActiveBrandKit() { TStyleManager::UnRegisterStyle(Kit.Style.Ptr); }
+  TNxWexoStyle& S() { return *Kit.Style; }
+};
+
+TEST(WexoStyleRules, OtherSortStatesMeasuringAndTheInheritedTexts) {
+  TActiveBrandKit kit;
+  TRecordingCanvas log(200, 100);
+  EXPECT_TRUE(kit.S().DrawElement(log, D{teHeader, 16, 2}, TRect{0, 0, 20, 20}));
+  EXPECT_TRUE(log.Calls().empty()) << log.Log();
+  // Push button caption measured: inherited, the rectangle is measured.
+  TStyleTextOptions options;
+  options.TextColor = clNavy;
+  TRect r{0, 0, 0, 0};
+  EXPECT_TRUE(kit.S().DrawText(log, kit.S().GetElementDetails(tbPushButtonNormal), u"Uložiť", r,
+                               tfCenter | tfWordBreak | tfCalcRect, options));
+  EXPECT_GT(r.Right, 0);
+  // Popup measured: inherited.
+  r = TRect{0, 0, 0, 0};
+  EXPECT_TRUE(kit.S().DrawText(log, kit.S().GetElementDetails(tmPopupItemHot), u"Položka", r, tfCalcRect, options));
+  EXPECT_GT(r.Right, 0);
+  // Tool-bar hot caption with & keeps the caller's colour.
+  TRecordingCanvas tb(200, 60);
+  tb.SetPixel(0, 0, RGB(30, 30, 30));
+  TStyleTextOptions own;
+  own.Flags = stfTextColor;
+  own.TextColor = RGB(1, 2, 3);
+  r = TRect{0, 0, 100, 20};
+  kit.S().DrawText(tb, kit.S().GetElementDetails(ttbButtonHot), u"&Save", r, tfLeft, own);
+  EXPECT_NE(tb.Log().find("$030201"), std::string::npos) << tb.Log();
+  // Base text drawing: font colour = options text colour whatever its flags (teEdit).
+  TRecordingCanvas hdr(200, 60);
+  r = TRect{0, 0, 100, 20};
+  EXPECT_FALSE(kit.S().DrawText(hdr, D{teHeader, 0, 0}, u"x", r, tfLeft, own));
+  EXPECT_FALSE(kit.S().DrawText(hdr, D{teTab, 47, 0}, u"x", r, tfLeft, own));
+  EXPECT_FALSE(kit.S().DrawText(hdr, D{teButton, 5, 0}, u"x", r, tfLeft, own));
+}
+
+
+TEST(StyleElementsRules, PartsDrawnOffScreenAtTheEndsOfThePlane) {
+  TKitServices kit;
+  TNVclCustomStyle& s = *kit.Style;
+  TRecordingCanvas log(100, 100);
+  const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+  const D cases[] = {D{teComboBox, 5, kebdsNormal}, D{teWindow, 77, 1}, D{teWindow, 83, 1}, D{teWindow, 85, 2},
+                     D{teWindow, 105, 0}, D{teScrollBar, 29, 216}, D{teButton, 1, 0}, D{teTab, 40, 0}};
+  for (const D& d : cases)
+    for (const TRect& r : {TRect{0, 0, hi, hi}, TRect{lo, lo, hi, hi}, TRect{0, 0, 100000, 100000}}) {
+      EXPECT_NO_THROW((void)s.DrawElement(log, d, r, nullptr, 96)) << int(d.Element) << "/" << d.Part;
+    }
+  // Scroll arrow codes at and past the range.
+  EXPECT_TRUE(s.DrawElement(log, D{teScrollBar, 29, 217}, TRect{0, 0, 17, 17}));
+  EXPECT_TRUE(s.DrawElement(log, D{teScrollBar, 29, lo}, TRect{0, 0, 17, 17}));
+  EXPECT_TRUE(s.DrawElement(log, D{teScrollBar, 29, hi}, TRect{0, 0, 17, 17}));
+}
+
 
 }  // namespace

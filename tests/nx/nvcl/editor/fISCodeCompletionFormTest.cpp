@@ -342,7 +342,8 @@ TEST_F(CodeComplFormTest, RowsShowKindWordsInTheirColoursAndTheFilterPartInRed) 
   const int h = row.Height();
   const TRect kindArea{origin.X + h + 8, origin.Y + row.Top, origin.X + h + 68, origin.Y + row.Bottom};
   const TRect nameArea{origin.X + h + 68, origin.Y + row.Top, origin.X + 400, origin.Y + row.Bottom};
-  EXPECT_TRUE(code_edit_test::HasColorNear(picture, kindArea, TNxCodeComplForm::KindColor(entity->StatementKind()), 60));
+  ASSERT_EQ(entity->StatementKind(), stProcedure);
+  EXPECT_TRUE(code_edit_test::HasColorNear(picture, kindArea, 0x008000, 60)) << "a procedure's kind word is green";
   EXPECT_TRUE(code_edit_test::HasColorNear(picture, nameArea, 0x0000FF, 60));
   // The selected row is filled with the highlight colour.
   const TRect first = list.ListBox()->ItemRect(0);
@@ -393,6 +394,76 @@ TEST_F(CodeComplFormTest, ADoubleClickPressesEnterOnTheFormFirst) {
   TUserInput::Click(*list.ListBox(), 10, rowHeight / 2);
   TUserInput::Click(*list.ListBox(), 10, rowHeight / 2);
   EXPECT_EQ(order, (std::vector<std::string>{"key 13", "chosen"}));
+}
+
+TEST_F(CodeComplFormTest, KindWordsAndColoursOfEveryKindAndTheMethodKinds) {
+  struct TCase {
+    TJBStatementType Kind;
+    const char16_t* Word;
+    TColor Colour;
+  } cases[] = {
+      {stRoot, u"unknown", 0},          {stUses, u"unknown", 0},
+      {stFunction, u"function", 0x008000}, {stProcedure, u"procedure", 0x008000},
+      {stFormalParam, u"parameter", 0xFF0000}, {stVar, u"var", 0xFF0000},
+      {stType, u"type", 0x800000},      {stConst, u"const", 0},
+      {stLocalVar, u"local var", 0xFF0000}, {stLocalType, u"loc type", 0},
+      {stLocalConst, u"loc const", 0},  {stClass, u"class", 0x000080},
+      {stConstructor, u"constructor", 0}, {stDestructor, u"destructor", 0},
+      {stClassFunction, u"class func", 0x008000}, {stClassProcedure, u"class proc", 0x008000},
+      {stEvent, u"event", 0xFFFF00},    {stProperty, u"property", 0xFF0000},
+      {stIndexProperty, u"index prop", 0xFF0000}, {stEnum, u"enum", 0xFF00FF},
+      {stEnumSet, u"enum set", 0xFF00FF}, {stEnumVar, u"enum var", 0xFF00FF},
+      {stEnumSetVar, u"unknown", 0},    {stMethod, u"method", 0x008000},
+      {stReserved, u"reserved", 0},     {stUnknown, u"unknown", 0},
+      {stDataField, u"field", 0},       {stDataClass, u"data class", 0},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TNxCodeComplForm::KindWord(c.Kind), String(c.Word)) << int(c.Kind);
+    EXPECT_EQ(TNxCodeComplForm::KindColor(c.Kind), c.Colour) << int(c.Kind);
+  }
+  TNxCodeComplForm list(nullptr);
+  auto nothing = TsxCallMethodEvent([](TObject*, TsxClassRef, const String&, Variant&) { return Variant(0); });
+  std::unique_ptr<TsxScript> host = nx_script_test::NewTypedScript();
+  host->AddEnum(u"TAlign", u"alNone, alTop");
+  host->AddVariable(u"Where", u"TAlign", Variant(0));
+  host->AddMethod(u"function Make: TConstructorInfo", nothing);
+  host->AddMethod(u"function Kill: Destructor", nothing);
+  host->AddMethod(u"function Build(A: Integer): Constructor", nothing);
+  list.ReadFromScript(host.get());
+  struct TItem {
+    const char16_t* Name;
+    TJBStatementType Kind;
+    const char16_t* Param;
+  } items[] = {{u"Where", stEnumVar, nullptr},
+               {u"Make", stMethod, nullptr},
+               {u"Kill", stDestructor, u"destructor Kill"},
+               {u"Build", stConstructor, u"constructor Build(A: Integer)"}};
+  for (const TItem& i : items) {
+    TJBParEntity* e = list.FindEntityByName(nullptr, i.Name);
+    ASSERT_NE(e, nullptr) << Narrow(i.Name);
+    EXPECT_EQ(e->StatementKind(), i.Kind) << Narrow(i.Name);
+    if (i.Param) EXPECT_EQ(e->Param(), String(i.Param)) << Narrow(i.Name);
+  }
+}
+TEST_F(CodeComplFormTest, TheQueryAnswersAnExactNameAndAppendedModulesStay) {
+  TNxCodeComplForm list(nullptr);
+  list.SetParent(&fEditor);
+  Parse(list, kComplFormScript);
+  EXPECT_TRUE(list.CorrrectCompletion(u"DoShow", String(), String(), 30));
+  EXPECT_FALSE(list.CorrrectCompletion(u"DoSh", String(), String(), 30));
+  TStringList other;
+  other.SetText(u"procedure OtherThing;\nbegin\nend;\n");
+  list.ParseSS(&other, true, u"Other", true, false);
+  EXPECT_NE(list.FindEntityByName(nullptr, u"DoShow"), nullptr) << "appending keeps the other modules";
+  ASSERT_NE(list.FindEntityByName(nullptr, u"OtherThing"), nullptr);
+  EXPECT_EQ(list.FindEntityByName(nullptr, u"OtherThing")->ModuleName(), u"Other");
+  EXPECT_EQ(list.FindEntityByName(nullptr, u"DoShow")->ModuleName(), u"-loc-");
+  list.ParseSS(&other, true, u"Other", true, false);
+  list.CorrrectCompletion(u"OtherT", String(), String(), 1);
+  EXPECT_EQ(list.ListBox()->Count(), 1) << "the module is replaced, not doubled";
+  list.ParseSS(&other, false, u"Other", true, false);
+  EXPECT_EQ(list.FindEntityByName(nullptr, u"DoShow"), nullptr) << "without appending everything goes";
+  EXPECT_EQ(list.FindProcOrFunc(nullptr, u"OtherThing"), list.FindEntityByName(nullptr, u"OtherThing")->Arguments());
 }
 
 }  // namespace code_compl_form_test

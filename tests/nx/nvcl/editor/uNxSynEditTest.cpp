@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace nvcl_test {
@@ -769,6 +770,112 @@ TEST_F(SynEditTest, TheSettersStopTheDelayAndFreeTheTimer) {
   fApp.AdvanceClock(1000);
   EXPECT_FALSE(e.CompletionListOpen());
   EXPECT_FALSE(e.ISenceTimer()->Enabled());
+}
+
+TEST_F(SynEditTest, TheNextHitIsSoughtOneFurtherAndTheFirstFromTheCaret) {
+  TNxSynEdit& e = Editor();
+  e.SetLinesText(u"aaaa");
+  e.SetFocus();
+  e.SetCaretPos(0, 0);
+  TUserInput::PressKey('E', ssCtrl);
+  TUserInput::TypeText(u"aa");
+  EXPECT_EQ(e.SelStart(), 0);
+  EXPECT_EQ(e.SelLength(), 2);
+  TUserInput::PressKey(VK_F1 + 2);
+  EXPECT_EQ(e.SelStart(), 1) << "the next from one further";
+  TUserInput::PressKey(VK_F1 + 2);
+  EXPECT_EQ(e.SelStart(), 2);
+  TUserInput::PressKey(VK_END);
+  EXPECT_FALSE(e.IncrementalSearching());
+  EXPECT_EQ(e.Text(), u"aaaa");
+  // From the caret: the first hit at or after it.
+  e.SetLinesText(u"ab ab");
+  e.SetCaretPos(0, 1);
+  TUserInput::PressKey('E', ssCtrl);
+  TUserInput::TypeText(u"a");
+  EXPECT_EQ(e.SelStart(), 3);
+  TUserInput::PressKey(VK_BACK);
+  TUserInput::PressKey(VK_BACK);
+  EXPECT_EQ(e.Text(), u"ab ab");
+  TUserInput::PressKey(VK_ESCAPE);
+}
+
+TEST_F(SynEditTest, AHintsNameIsTakenPastBlanksBeforeTheBracket) {
+  TNxSynEdit& e = CompletionEditor();
+  TNxSynCompletionProposal* prop = e.ComplProp();
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  struct THint {
+    const char16_t* Line;
+    const char16_t* Params;
+    int Index;
+  } hints[] = {{u"  DoShow  (1, ", u"(x:Integer)", 1}, {u"  DoShow(')', ", u"", 0}};
+  for (const THint& h : hints) {
+    e.SetLinesText(head + h.Line + u"\r\nend.");
+    e.SetCaretPos(20, static_cast<int>(String(h.Line).size()));
+    TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
+    if (String(h.Params).empty()) {
+      if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
+      continue;
+    }
+    ASSERT_EQ(prop->ItemList().size(), 1u) << Narrow(h.Line);
+    EXPECT_EQ(prop->ItemList()[0], String(h.Params)) << Narrow(h.Line);
+    EXPECT_EQ(prop->CurrentIndex(), h.Index) << Narrow(h.Line);
+    if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
+  }
+}
+TEST_F(SynEditTest, HidingTheEditorClosesTheListAndTheLineStartCountsAsABlank) {
+  TNxSynEdit& e = CompletionEditor();
+  e.SetCaretPos(20, 2);
+  TUserInput::TypeText(u"Obj.Sh");
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  ASSERT_TRUE(e.CompletionListOpen());
+  e.SetVisible(false);
+  EXPECT_FALSE(e.CompletionListOpen());
+  e.SetVisible(true);
+  // At the line start the character before the caret counts as a blank: the list opens.
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  e.SetLinesText(head + u"\r\nend.");
+  e.SetFocus();
+  e.SetCaretPos(20, 0);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  EXPECT_TRUE(e.CompletionListOpen());
+  TUserInput::PressKey(VK_ESCAPE);
+}
+TEST_F(SynEditTest, ADataChangeKeepsTheCaretWhereItWas) {
+  TNxSynEdit& name = Editor(u"NAME");
+  ASSERT_EQ(name.Text(), u"Ján");
+  name.SetCaretPos(0, 2);
+  fDataSet->Edit();
+  fDataSet->FieldByName(u"NAME")->SetAsString(u"Jánošík");
+  fDataSet->Post();
+  EXPECT_EQ(name.Text(), u"Jánošík");
+  EXPECT_EQ(name.CaretLine(), 0);
+  EXPECT_EQ(name.CaretCol(), 2);
+}
+TEST_F(SynEditTest, ACaretPastTheLineEndOddDelaysAndPlacesBreakNothing) {
+  TNxSynEdit& e = CompletionEditor();
+  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
+  e.SetLinesText(head + u"  Ob\r\nend.");
+  e.SetCaretPos(20, 400);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  if (e.CompletionListOpen()) TUserInput::PressKey(VK_ESCAPE);
+  TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
+  TUserInput::PressKey(VK_ESCAPE);
+  e.SetCaretPos(21, 400);
+  TUserInput::PressKey(VK_SPACE, ssCtrl);
+  if (e.CompletionListOpen()) TUserInput::PressKey(VK_ESCAPE);
+  for (int delay : {0, -5, std::numeric_limits<int>::max()}) {
+    e.SetISenceDelay(delay);
+    e.SetCaretPos(20, 4);
+    Type(u'.', VK_OEM_PERIOD);
+    fApp.AdvanceClock(1000);
+    if (e.CompletionListOpen()) TUserInput::PressKey(VK_ESCAPE);
+  }
+  TNxCodeComplForm* list = e.CodeCompletionForm();
+  list->SetPosition(&e, TPoint{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()});
+  list->SetPosition(&e, TPoint{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()});
+  list->CorrrectCompletion(u"S", String(), String(), -5);
+  list->CorrrectCompletion(u"S", String(), String(), std::numeric_limits<int>::max());
 }
 
 }  // namespace syn_edit_test

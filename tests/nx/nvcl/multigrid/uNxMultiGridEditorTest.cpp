@@ -1379,5 +1379,60 @@ TEST_F(MultiGridEditorTest, ADateCellShowsTheDayOfAValueWithATimeOfDay) {
   EXPECT_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2020, 1, 2));
 }
 
+TEST_F(MultiGridEditorTest, DateTextsWithTimeTheZeroDateAndTheTimeEventSeesZeros) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  fTable->Edit();
+  fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 0, 0));
+  EXPECT_EQ(day->Text(), u"05.03.2024");
+  day->SetShowTime(true);
+  EXPECT_EQ(day->Text(), u"05.03.2024 14:07");
+  day->SetShowTime(false);
+  day->SetTextValue(u"00.00.0000");
+  EXPECT_TRUE(fTable->FieldByName(u"DAY")->IsNull() || fTable->FieldByName(u"DAY")->AsDateTime() == 0)
+      << Narrow(fTable->FieldByName(u"DAY")->AsString());
+  EXPECT_EQ(day->Text(), u"  .  .    ");
+  auto* time = Kind<TNxMultiGridNumericTimeColumn>(u"AMOUNT", 1, 100);
+  String seen;
+  time->OnSetTextEvent = [&](TNxMultiGridCustomColumn*, String& AText) { seen = AText; };
+  time->SetTextValue(u"1 :2 :3 ");
+  EXPECT_EQ(seen, u"10:20:30");
+  time->OnSetTextEvent = [&](TNxMultiGridCustomColumn*, String& AText) { AText = u"00:01:00"; };
+  time->SetTextValue(u"05:00:00");
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"AMOUNT")->AsFloat(), 60);
+  fTable->Cancel();
+}
+TEST_F(MultiGridEditorTest, ApplyDateKeepsTheTimeAndALookupTextKeepsItsValues) {
+  Build();
+  auto* day = Kind<TNxMultiGridDateColumn>(u"DAY", 0, 100);
+  fTable->Edit();
+  fTable->FieldByName(u"DAY")->SetAsDateTime(EncodeDate(2020, 1, 2) + EncodeTime(10, 30, 0, 0));
+  day->SetShowTime(true);
+  day->ApplyDate(EncodeDate(2024, 1, 31) + 0.75);
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2024, 1, 31) + EncodeTime(10, 30, 0, 0));
+  fTable->Cancel();
+  day->ApplyDate(EncodeDate(2024, 2, 1));  // not editing: nothing
+  EXPECT_DOUBLE_EQ(fTable->FieldByName(u"DAY")->AsDateTime(), EncodeDate(2020, 1, 2));
+
+  auto* look = Kind<TNxMultiGridLookupColumn>(u"ID", 1);
+  look->Values()->Add(u"One=1");
+  look->Values()->Add(u"Two=2");
+  look->OnGetTextEvent = [&](TNxMultiGridCustomColumn*, String&) { look->Values()->Clear(); };
+  EXPECT_EQ(look->Text(), u"");
+  EXPECT_EQ(look->Values()->GetCount(), 2) << "the lines come back";
+  look->OnGetTextEvent = nullptr;
+  EXPECT_EQ(look->Text(), u"One");
+  int fired = 0;
+  look->OnGetValues = [&](TNxMultiGridLookupColumn*) {
+    ++fired;
+    look->Values()->Clear();
+    look->Values()->Add(u"Uno=1");
+  };
+  look->SetRefreshValuesInGetText(true);
+  EXPECT_EQ(look->Text(), u"Uno");
+  EXPECT_EQ(look->Values()->GetCount(), 1);
+  EXPECT_EQ(fired, 1);
+}
+
 }  // namespace editor_test
 }  // namespace multigrid_test

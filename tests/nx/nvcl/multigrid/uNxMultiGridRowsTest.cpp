@@ -448,5 +448,66 @@ TEST_F(MultiGridColorsTest, TheBoardOverridesAndRestoresNested) {
   EXPECT_EQ(board.StackCount(), 0);
 }
 
+TEST_F(MultiGridColorsTest, SystemColoursOfEveryStateWithoutACustomStyle) {
+  using C = TNxMultiGrid::TNxMultiGridColors;
+  struct TCase {
+    bool RO, Foc, Act, Sel, FRO;
+    nx_graphics::TColor Brush, Pen, Font;
+  } cases[] = {
+      {false, false, true, true, false, nx_graphics::clInactiveCaption, nx_graphics::cl3DLight, nx_graphics::clWindowText},
+      {false, true, true, false, false, nx_graphics::clWindow, nx_graphics::cl3DLight, nx_graphics::clWindowText},
+      {true, false, true, false, false, nx_graphics::cl3DLight, nx_graphics::clBtnFace, nx_graphics::clWindowText},
+      {true, false, true, true, false, nx_graphics::cl3DLight, nx_graphics::clBtnFace, nx_graphics::clWindowText},
+      {true, true, false, true, false, nx_graphics::clInactiveCaption, nx_graphics::clBtnFace, nx_graphics::clInactiveCaptionText},
+      {false, false, false, false, true, nx_graphics::clWindow, nx_graphics::cl3DLight, nx_graphics::clWindowText},
+      {false, true, false, true, true, nx_graphics::clInactiveCaption, nx_graphics::cl3DLight, nx_graphics::clInactiveCaptionText},
+  };
+  for (auto& c : cases) {
+    nx_graphics::TColor b = 1, p = 1, f = 1;
+    C::GetColorsForRow(c.RO, c.Foc, c.Act, c.Sel, c.FRO, false, b, p, f);
+    EXPECT_EQ(b, c.Brush) << c.RO << c.Foc << c.Act << c.Sel << c.FRO;
+    EXPECT_EQ(p, c.Pen) << c.RO << c.Foc << c.Act << c.Sel << c.FRO;
+    EXPECT_EQ(f, c.Font) << c.RO << c.Foc << c.Act << c.Sel << c.FRO;
+  }
+}
+
+TEST_F(MultiGridColorsTest, BackgroundFrameAndHeaderColoursByName) {
+  nvcl_test::TKitStyleScope style;
+  using C = TNxMultiGrid::TNxMultiGridColors;
+  fManager->Colors[u"acl_GridBackgroundColor"] = RGB(1, 1, 1);
+  fManager->Colors[u"acl_ActiveFrameAroundRecordHavingFocus"] = RGB(2, 2, 2);
+  fManager->Colors[u"acl_InactiveFrameAroundRecordHavingFocus"] = RGB(3, 3, 3);
+  fManager->Colors[u"acl_MultigridHotHeaderFont"] = RGB(4, 4, 4);
+  fManager->Colors[u"acl_MultigridStandardHeaderFont"] = RGB(5, 5, 5);
+  EXPECT_EQ(C::GetBackgroundColor(), RGB(1, 1, 1));
+  EXPECT_EQ(C::GetFocusedRowFrameColor(true), RGB(2, 2, 2));
+  EXPECT_EQ(C::GetFocusedRowFrameColor(false), RGB(3, 3, 3));
+  EXPECT_EQ(C::GetHeaderFontColor(true, true), RGB(4, 4, 4));
+  EXPECT_EQ(C::GetHeaderFontColor(false, true), RGB(5, 5, 5));
+  EXPECT_EQ(C::GetHeaderFontColor(true, false), RGB(5, 5, 5));
+}
+
+TEST_F(MultiGridColorsTest, TheBackgroundIsNamedWhateverTheStyle) {
+  fManager->Colors[u"acl_GridBackgroundColor"] = RGB(1, 1, 1);
+  EXPECT_EQ(TNxMultiGrid::TNxMultiGridColors::GetBackgroundColor(), RGB(1, 1, 1));
+}
+
+// A context without the service look-up.
+class TLookuplessContext : public nx_test::TTestContextBase<TInterfacedObject> {};
+
+TEST_F(MultiGridColorsTest, AContextWithoutTheLookupRefusesAModalOverride) {
+  TNxExchangeWaitWinBoard board;
+  auto context = NxCreate<TLookuplessContext>();
+  board.Init(TIntfPtr<INxContext>(static_cast<INxContext*>(context)), TNxExchangeWaitWinBoard::fmsModal);
+  TIntfPtr<INxWaitWinBoard> first = NxCreate<TNxNullWaitWinBoard>();
+  EXPECT_ANY_THROW(board.OverrideBoard(first));
+  EXPECT_EQ(board.StackCount(), 0);
+  board.SetForModalStatus(TNxExchangeWaitWinBoard::fmsAny);
+  board.OverrideWithNullBoard();
+  EXPECT_EQ(board.StackCount(), 1);
+  board.RestoreBoard();
+  EXPECT_EQ(board.StackCount(), 0);
+}
+
 }  // namespace rows_test
 }  // namespace multigrid_test

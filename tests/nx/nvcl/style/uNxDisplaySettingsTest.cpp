@@ -6,7 +6,10 @@
 
 #include "base/lib/Core/module/uGUIProject.h"
 #include "nx/nvcl/style/CFxHighlightColors.h"
+#include "platform/widgets/controls/ComboBox.h"
 #include "platform/widgets/controls/Edits.h"
+#include "platform/widgets/controls/MonthCalendar.h"
+#include "platform/widgets/kernel/Forms.h"
 #include "tests/nx/nvcl/NCLControlsTestSupport.h"
 
 namespace nvcl_test {
@@ -104,6 +107,34 @@ TEST_F(DisplaySettingsTest, AFailingMessageStillRestoresTheColour) {
   EXPECT_THROW(FlashControl(&edit), Exception);
   EXPECT_EQ(edit.Color(), kEditColor);
   fApp.DeallocateHWnd(failing);
+}
+
+TEST_F(DisplaySettingsTest, ComboBoxesCalendarsAndTheActiveControlFlash) {
+  nx_widgets::TCustomComboBox combo(nullptr);
+  combo.SetColor(kEditColor);
+  UInt64 start = fApp.Now();
+  EXPECT_TRUE(FlashControl(&combo));
+  EXPECT_EQ(fApp.Now() - start, 250u);
+  EXPECT_EQ(combo.Color(), kEditColor);
+  nx_widgets::TMonthCalendar cal(nullptr);
+  start = fApp.Now();
+  EXPECT_TRUE(FlashControl(&cal));
+  EXPECT_EQ(fApp.Now() - start, 250u);
+  nx_widgets::TForm form(nullptr);
+  TCustomEdit edit(nullptr);
+  edit.SetParent(&form);
+  edit.SetColor(kEditColor);
+  form.Show();
+  edit.SetFocus();
+  fApp.ProcessMessages();
+  Watch({&edit});
+  start = fApp.Now();
+  FlashActiveControl();
+  EXPECT_EQ(fApp.Now() - start, 250u);
+  ASSERT_FALSE(fSeen.empty());
+  EXPECT_EQ(fSeen[0][0], CFxHighlightColors::Validation());
+  EXPECT_EQ(edit.Color(), kEditColor);
+  form.Hide();
 }
 
 }  // namespace display_settings_test

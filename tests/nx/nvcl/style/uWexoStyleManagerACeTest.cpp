@@ -4,6 +4,7 @@
 // colour sets, the stored choice and the style forgotten before it is freed.
 #include "nx/nvcl/style/uWexoStyleManagerACe.h"
 
+#include "base/lib/Core/frame/context/uUlvexEnvACe.h"
 #include "nx/nvcl/services/uImageListACe.h"
 #include "nx/styles/uVclStyles.Engine.h"
 #include "platform/files/Registry.h"
@@ -266,6 +267,47 @@ TEST_F(WexoStyleManagerTest, ExchangedPlatformManagerThatRefusesTheStyle) {
   EXPECT_EQ(fManager->GetWEXOColor(u"acl_Unknown"), 0xFFFFFFu) << "the setting did not complete";
   fManager->SetSystemStyle(false);
   EXPECT_EQ(fManager->GetSelectedStyle(), ssSystem);
+}
+
+class TDeveloperEnv : public TNxUlvexEnvACe {
+ public:
+  bool Developer = false;
+  bool GetIsDeveloper() override { return Developer; }
+};
+
+TEST_F(WexoStyleManagerTest, TheChoiceIsMadeBeforeAFailedLoadAndADeveloperForcesTheOwnStyle) {
+  fManager->SetSystemStyle(false);
+  ASSERT_EQ(fManager->GetSelectedStyle(), ssSystem);
+  std::filesystem::remove(fFolder.File("Styles/WEXO_Zuk.vsf"));
+  EXPECT_THROW(fManager->SetWexoStyle(), ECannotLoadVSF);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssWexo);
+  EXPECT_THROW(fManager->SetSystemStyle(true), ECannotLoadVSF);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssSystemForcedWexo);
+  EXPECT_EQ(fManager->GetWEXOColor(u"acl_Shared"), 0x010101u) << "the table in force (the native look's) is kept";
+  styles_test::TKitServices kit;
+  kit.Style->GetStyleSource()->SaveToFile(StylesPath("WEXO_Zuk.vsf"));
+  // Same set number: nothing is read.
+  fManager->SetWexoStyle();
+  std::filesystem::remove(fFolder.File("Styles/default.acl"));
+  EXPECT_NO_THROW(fManager->ReloadColorAndBitmapsForWexoStyle(0));
+  EXPECT_NO_THROW(fManager->ReloadColorForWexoStyle(0));
+  fFolder.Write("Styles/default.acl", kDefaultList);
+  // ssSystemForcedWexo asks the environment.
+  auto internals = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  auto* env = NxCreate<TDeveloperEnv>();
+  internals->RegisterExtension(INxUlvexEnvACe::IID, TIntfPtr<IInterface>(static_cast<INxUlvexEnvACe*>(env)));
+  fManager->SetSelectedStyle(ssSystemForcedWexo, ssWexo);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssSystem);
+  EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
+  env->Developer = true;
+  fManager->SetSelectedStyle(ssSystemForcedWexo, ssWexo);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssSystemForcedWexo);
+  EXPECT_EQ(&TStyleManager::ActiveStyle(), fObject->WexoStyle());
+  fManager->SetSelectedStyle(ssSystem, ssWexo);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssSystem);
+  fManager->SetSelectedStyle(static_cast<TSelectedStyle>(5), ssSystem);
+  EXPECT_EQ(fManager->GetSelectedStyle(), ssSystem);
+  internals->UnregisterExtension(INxUlvexEnvACe::IID, true);
 }
 
 }  // namespace wexo_style_manager_test
