@@ -12,6 +12,7 @@
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/controls/Edits.h"
 #include "tests/nx/nvcl/MultiGridTestSupport.h"
+#include "tests/nx/nvcl/ProtectedDataSet.h"
 #include "tests/nx/nvcl/SpeedButtonTestSupport.h"
 
 namespace multigrid_test {
@@ -1432,6 +1433,38 @@ TEST_F(MultiGridEditorTest, ApplyDateKeepsTheTimeAndALookupTextKeepsItsValues) {
   EXPECT_EQ(look->Text(), u"Uno");
   EXPECT_EQ(look->Values()->GetCount(), 1);
   EXPECT_EQ(fired, 1);
+}
+
+// A field the dataset's data protection hides: the Boolean and date columns show "*****",
+// the Boolean column does not write it and the date column's ApplyDate writes nothing.
+TEST_F(MultiGridEditorTest, ProtectedFieldsShowStarsAndAreNotWritten) {
+  for (TFieldType type : {ftBoolean, ftDateTime}) {
+    SCOPED_TRACE(int(type));
+    TOwnedPtr<nvcl_test::TProtectedDataSet> data(NxCreate<nvcl_test::TProtectedDataSet>(nullptr));
+    data->FieldDefs().Add(u"NOTE", type);
+    data->Open();
+    data->AppendRecord({Variant()});
+    data->First();
+    fSource.SetDataSet(data.get());
+    fGrid.SetDataSource(&fSource);
+    TNxMultiGridCustomColumn* column = nullptr;
+    if (type == ftBoolean)
+      column = Kind<TNxMultiGridBooleanColumn>(u"NOTE", 0);
+    else
+      column = Kind<TNxMultiGridDateColumn>(u"NOTE", 0, 100);
+    Place(300, 150);
+    EXPECT_EQ(column->Text(), u"*****");
+    data->Edit();
+    if (type == ftBoolean)
+      column->SetTextValue(u"Áno");
+    else
+      static_cast<TNxMultiGridDateColumn*>(column)->ApplyDate(EncodeDate(2024, 1, 31));
+    EXPECT_TRUE(data->FieldByName(u"NOTE")->IsNull());
+    data->Cancel();
+    fGrid.SetDataSource(nullptr);
+    fSource.SetDataSet(nullptr);
+    delete column;
+  }
 }
 
 }  // namespace editor_test
