@@ -317,7 +317,11 @@ void TNxDBGrid::MoveDown(bool ASelect, int AMode, bool AExtend, TShiftState AShi
       MoveAndSelectSequenced(ASelect, 1, AMode, AExtend, AShift);
     else
       MoveRows(1, 0);
-  } else if (!DataLink().Eof()) {
+  } else if (DataLink().Eof()) {
+    // The untouched new record is the last row already: it stays as it is (appending again
+    // would take it back and make another).
+    return;
+  } else {
     ds->Cancel();
   }
   if (DataLink().Eof() && ds->CanModify() && !ReadOnly() && HasDBOption(dgEditing)) ds->Append();
