@@ -281,5 +281,41 @@ TEST_F(ActionsTest, MenuItemsMadeForActions) {
   EXPECT_EQ(line->Caption(), u"-");
 }
 
+// An execution from a menu item that raises: the error reaches the one who handles the
+// queue, the pending click ends all the same (a later click runs the action again), and the
+// short cut pressed again while it ran was ignored.
+TEST_F(ActionsTest, AClickWhoseExecutionRaisesEndsItsPendingState) {
+  TNCLAction action(nullptr);
+  action.SetShortCut(nx_widgets::ShortCut(u'P', ssCtrl));
+  int runs = 0;
+  TObject* sender = nullptr;
+  action.OnExecute = [&](TObject*) {
+    ++runs;
+    sender = action.ClickSender();
+    if (runs == 1) {
+      QueueKeyPresses(fApp, u'P', 1);
+      throw std::runtime_error("tlač zlyhala");
+    }
+  };
+  nx_widgets::TMenuItem* item = action.CreateMenuItem();
+  TFocusedForm form;
+  nx_widgets::TPopupMenu menu(nullptr);
+  menu.Items()->Add(item);
+  form.Focus->SetPopupMenu(&menu);
+  TUserInput::KeyDown(VK_CONTROL);
+  QueueKeyPresses(fApp, u'P', 1);
+  EXPECT_THROW(fApp.ProcessMessages(), std::runtime_error);
+  fApp.ProcessMessages();
+  TUserInput::KeyUp(VK_CONTROL);
+  EXPECT_EQ(runs, 1) << "the key pressed while it ran is ignored";
+  EXPECT_EQ(sender, item);
+  EXPECT_EQ(DelayedEventCount(), 0);
+  EXPECT_EQ(action.ClickSender(), nullptr);
+  fApp.AdvanceClock(1000);
+  TUserInput::PressKey(u'P', ssCtrl);
+  EXPECT_EQ(runs, 2);
+  menu.Items()->Remove(item);
+}
+
 }  // namespace actions_test
 }  // namespace nvcl_test

@@ -457,5 +457,31 @@ TEST_F(NxDBGridServicesTest, TitleHintColumnKeptAcrossCellHints) {
 }
 
 
+// A table closed under the panel: count and position go to 0; opened again they follow it.
+TEST_F(NxDBGridServicesTest, AClosedTableLeavesThePanelAtZero) {
+  auto& grid = Open();
+  auto* panel = new TNxInfoGridPanel(&fForm);
+  panel->SetParent(&fForm);
+  panel->SetTop(205);
+  grid.SetInfoGridPanel(panel);
+  TUserInput::PressKey(VK_DOWN);
+  TUserInput::PressKey(VK_DOWN);
+  fApp.ProcessMessages();
+  ASSERT_EQ(panel->Actual(), 3);
+  ASSERT_EQ(panel->AllCount(), 5);
+  fTable->Close();
+  fApp.ProcessMessages();
+  EXPECT_EQ(panel->AllCount(), 0);
+  EXPECT_EQ(panel->Actual(), 0);
+  // Opened again (an in-memory table may come back empty), the panel shows the table's own.
+  fTable->Open();
+  if (fTable->RecordCount() == 0)
+    for (int i = 1; i <= 2; ++i) fTable->AppendRecord({Variant(i), Variant(Format(u"Riadok %d", {i}))});
+  fTable->First();
+  fApp.ProcessMessages();
+  EXPECT_EQ(panel->AllCount(), fTable->RecordCount());
+  EXPECT_EQ(panel->Actual(), 1);
+}
+
 }  // namespace uNxDBGridServicesTest
 }  // namespace nvcl_test

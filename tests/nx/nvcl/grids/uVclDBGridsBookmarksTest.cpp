@@ -153,6 +153,22 @@ TEST_F(DBGridBookmarksTest, ClearFiresOnlyWhenSomethingWasSelected) {
   EXPECT_EQ(index, 7) << "an empty list leaves the index";
 }
 
+// A bookmark that is not selected: the walk tries every element, so the index is left at
+// the last position tried; a deleted bookmark is gone from the cached array at once.
+TEST_F(DBGridBookmarksTest, FindInArrayLeavesTheLastPositionTried) {
+  nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
+  const std::vector<TBytes> marks = FirstBookmarks(4);
+  for (int i = 0; i < 3; ++i) list.AddItem(marks[static_cast<size_t>(i)]);
+  int index = -5;
+  EXPECT_FALSE(list.FindInArray(marks[3], index));
+  EXPECT_EQ(index, 2);
+  ASSERT_EQ(list.ToArray().size(), 3u);
+  list.DeleteItem(marks[1]);
+  EXPECT_EQ(list.ToArray().size(), 2u);
+  EXPECT_EQ(list.IndexOfInArray(marks[1]), -1);
+  EXPECT_NE(list.IndexOfInArray(marks[2]), -1);
+}
+
 TEST_F(DBGridBookmarksTest, IndexOfInArrayUsesTheDatasetsComparison) {
   nx_nvcl::TBookmarkList& list = fGrid.SelectedRows();
   const std::vector<TBytes> marks = FirstBookmarks(3);

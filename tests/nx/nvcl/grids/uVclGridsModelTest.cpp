@@ -1185,5 +1185,44 @@ TEST_F(VclGridGeometryCases, InsertingBeforeTheFirstCell) {
   nx_widgets::RenderToSurface(plain);
 }
 
+// Points and ranges far outside the cells, and scroll actions with positions and codes no
+// scroll bar sends: a point before the first cell is in the first cell (its running end is
+// past it), one past every cell is in none; a range over everything is clipped to the
+// client; a thumb position beyond the scale stops at the last top row, one before it at the
+// first, and an unknown code does nothing.
+TEST_F(VclGridScrollTest, PointsRangesAndScrollActionsAtTheExtremes) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  TNVclDrawGrid g(nullptr);
+  g.SetBorderStyle(nx_widgets::TBorderStyle::bsNone);
+  EXPECT_EQ(g.MouseCoord(-1, 10), (TGridCoord{0, 0}));
+  EXPECT_EQ(g.MouseCoord(kMin, kMin), (TGridCoord{0, 0}));
+  EXPECT_EQ(g.MouseCoord(kMax, 10), (TGridCoord{-1, -1}));
+  EXPECT_EQ(g.MouseCoord(10, kMax), (TGridCoord{-1, -1}));
+  EXPECT_EQ(g.CellRangeRect(kMin, kMin, kMax, kMax), (TRect{0, 0, 320, 120}));
+  EXPECT_EQ(g.CellRangeRect(kMax, 0, kMax, 0), (TRect{0, 0, 0, 0}));
+  EXPECT_EQ(g.CellRangeRect(0, kMax, 0, kMin), (TRect{0, 0, 0, 0}));
+
+  TNumberGrid n(nullptr);
+  n.SetRowCount(40);
+  Place(n, 300, 150);
+  TGridDrawInfo d;
+  n.CalcDrawInfo(d);
+  const int last = n.MaxTopLeftFor({4, 39}, d).Y;
+  ASSERT_GT(last, 2);
+  struct TCase {
+    int Code, Pos, Top;
+  };
+  const TCase cases[] = {
+      {nx_widgets::SB_THUMBPOSITION, kMax, last}, {nx_widgets::SB_THUMBPOSITION, kMin, 1},
+      {nx_widgets::SB_THUMBPOSITION, 127, last},  {nx_widgets::SB_THUMBPOSITION, -1, 1},
+      {99, 50, 5},                                {-1, 50, 5},
+  };
+  for (const TCase& c : cases) {
+    n.SetTopRow(5);
+    n.ScrollBarAction(nx_widgets::SB_VERT, c.Code, c.Pos, true);
+    EXPECT_EQ(n.TopRow(), c.Top) << c.Code << " " << c.Pos;
+  }
+}
+
 }  // namespace
 }  // namespace grid_test

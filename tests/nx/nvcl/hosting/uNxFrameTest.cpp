@@ -283,6 +283,30 @@ TEST(Frame, ActivationsThatCannotMakeAFormChangeNothing) {
   }
 }
 
+// A form that fails in a replayed step: the frame is visible already (the state switches
+// before the replay), the steps before the failing one are done and the rest stay pending
+// for the next activation, which creates nothing.
+TEST(Frame, AReplayStepThatFailsLeavesTheRestPending) {
+  TFrameRig rig;
+  rig.Factory->RegisterForm(kFormClass, rig.Log, "form",
+                            [](TTestFrameForm& AForm) { AForm.FailOn = {"LoadProperties"}; });
+  rig.Frame->SetReadOnly(true);
+  rig.Frame->SetFirstFocus();
+  auto settings = SettingsWith(u"pcMain.tsExport.frExport", u"stored");
+  rig.Frame->LoadProperties(settings.get());
+  EXPECT_THROW(rig.Frame->Activate(), ETestFrameFailure);
+  EXPECT_TRUE(rig.Frame->GetActivated());
+  TLog log = rig.TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{"form:SetName(frExport)", "form:ActivateDataSource", "form:LoadProperties(stored)"}));
+  rig.Form().FailOn.clear();
+  rig.Frame->Activate();
+  EXPECT_EQ(rig.TakeLog(), (TLog{"form:ActivateDataSource", "form:LoadProperties(stored)", "form:SetReadOnly(1)",
+                                 "form:Refresh", "form:SetFirstFocus", "form:Activate"}));
+  EXPECT_EQ(rig.Factory->Created[kFormClass], 1);
+}
+
 // Records what a dataset is given.
 class TTestDatasetEvents : public TInterfaced<TInterfacedObject, INxDatasetEvents> {
  public:
