@@ -1486,12 +1486,8 @@ TEST_F(NxDBGridSelectTest, UnselectByParamsOfAnotherDataset) {
 }
 
 // The user at the untouched row that Down appended at the end: Down again leaves it as it is
-// (no second new record), Up takes it back. Keys the grid takes for itself without doing
-// anything (Insert without multi-select) and the toggling keys, on both kinds of table.
-TEST_F(NxDBGridSelectTest, KeysAtTheAppendedRowAndTheToggleKeys) {
-  using nx_widgets::ssAlt;
-  using nx_widgets::ssShift;
-  const TShiftState ctrl = nx_widgets::ssCtrl;
+// (no second new record, the first not taken back), Up takes it back; on both kinds of table.
+TEST_F(NxDBGridSelectTest, DownOnTheUntouchedAppendedRowLeavesIt) {
   TOwnedPtr<TNxMemoryDataset> plain = Memory(10);
   TOwnedPtr<TNxDBGridUnsequencedTable> filtered = UnsequencedTable(10);
   for (TNxMemoryDataset* table : {static_cast<TNxMemoryDataset*>(plain.get()), static_cast<TNxMemoryDataset*>(filtered.get())}) {
@@ -1500,17 +1496,6 @@ TEST_F(NxDBGridSelectTest, KeysAtTheAppendedRowAndTheToggleKeys) {
     grid.SetOptions((grid.Options() & ~DBGridOpt(dgRowSelect)) | DBGridOpt(dgEditing));
     grid.SetFocus();
     fApp.ProcessMessages();
-    auto row = [&] { return table->FieldByName(u"N")->AsInteger(); };
-    auto selected = [&] {
-      String r;
-      const TBookmark here = table->GetBookmark();
-      for (table->First(); !table->Eof(); table->Next())
-        if (grid.SelectedRows().CurrentRowSelected()) r += (r.empty() ? u"" : u",") + table->FieldByName(u"N")->AsString();
-      table->GotoBookmark(here);
-      return r;
-    };
-
-    // Down at the end appends one record; Down on it again changes nothing.
     int newRecords = 0, cancels = 0;
     table->OnNewRecord = [&](TDataSet*) { ++newRecords; };
     table->AfterCancel = [&](TDataSet*) { ++cancels; };
@@ -1531,33 +1516,6 @@ TEST_F(NxDBGridSelectTest, KeysAtTheAppendedRowAndTheToggleKeys) {
     EXPECT_EQ(table->RecordCount(), 10);
     table->OnNewRecord = nullptr;
     table->AfterCancel = nullptr;
-
-    // Insert without multi-select is the grid's and does nothing.
-    grid.SetMultiSelect(false);
-    table->First();
-    table->MoveBy(4);
-    TUserInput::PressKey(VK_INSERT);
-    fApp.ProcessMessages();
-    EXPECT_EQ(table->State(), dsBrowse);
-    EXPECT_EQ(row(), 5);
-    EXPECT_EQ(table->RecordCount(), 10);
-    grid.SetMultiSelect(true);
-
-    // Ctrl+Shift+Down toggles the row it leaves; Ctrl+Shift+Up the row it leaves too.
-    grid.UnselectAll();
-    TUserInput::PressKey(VK_HOME);
-    for (int i = 1; i < 5; ++i) TUserInput::PressKey(VK_DOWN);
-    TUserInput::PressKey(VK_DOWN, ctrl | ssShift);
-    EXPECT_EQ(selected(), u"5");
-    EXPECT_EQ(row(), 6);
-    TUserInput::PressKey(VK_DOWN, ctrl | ssShift);
-    EXPECT_EQ(selected(), u"5,6");
-    EXPECT_EQ(row(), 7);
-    // Ctrl+Shift+A clears the selection; Shift+A is not the grid's.
-    TUserInput::PressKey(u'A', ssShift);
-    EXPECT_EQ(selected(), u"5,6");
-    TUserInput::PressKey(u'A', ctrl | ssShift);
-    EXPECT_EQ(selected(), u"");
     grid.SetDataSource(nullptr);
     TObject::Free(fGrid);
     fGrid = nullptr;

@@ -652,6 +652,9 @@ TEST(GridTextFormats, DisplayFormatsBecomeSpreadsheetFormats) {
       // Zeros after a second point count; a first section left empty is a plain zero.
       {u"0.0.0", u"0,00"}, {u"#,##0.0;", u"# ##0,0"}, {u";0.00", u"0"}, {u".", u"0"}, {u",.,.", u"# ##0"},
       {u"0.000000000000000000000000000000", u"0,000000000000000000000000000000"},
+      // Three sections; only ASCII zeros count, other characters after the point are skipped.
+      {u"#,##0.000;(#,##0.000);-", u"# ##0,000"}, {u"0.0\u0660", u"0,0"}, {u"0.00 \u20AC", u"0,00"},
+      {u"\uFF10.\uFF10\uFF10", u"0"}, {u"0,0", u"# ##0"},
   };
   for (const auto& [format, expected] : cases)
     EXPECT_EQ(TNxDBGridText::iConvertDisplayFormatToExcelFormat(format), expected) << StringToUtf8(format);
@@ -669,7 +672,11 @@ TEST(GridTextFormats, SwitchNumbersAndFileUrls) {
                                           {u"99999999999", 3},
                                           {u"00000000002", 2},
                                           {u"-00000000001", -1},
-                                          {u"0000000000000000000000", 0}};
+                                          {u"0000000000000000000000", 0},
+                                          {u"--1", -1},
+                                          {u"1-", 1},
+                                          {u"+2", 2},
+                                          {u" 2 ", 2}};
   for (const auto& [text, number] : cases) EXPECT_EQ(nx_nvcl::OfficeSwitchNumber(text), number) << StringToUtf8(text);
   EXPECT_EQ(nx_nvcl::FileUrlOf(u"/tmp/a b/č#1.xls"), u"file:///tmp/a%20b/%C4%8D%231.xls");
   EXPECT_EQ(nx_nvcl::FileUrlOf(u"C:\\Temp\\x.xls"), u"file:///C%3A/Temp/x.xls");

@@ -408,6 +408,36 @@ TEST_F(DBGridPaintTest, DataTextInsets) {
   EXPECT_GE(idLast, id.Right - dx - 3 - 3);
 }
 
+// A centred data text stands in the middle of the cell less its inset: its left edge at
+// left + ((right - inset) - left) div 2 - width div 2.
+TEST_F(DBGridPaintTest, CentredDataText) {
+  fTable = NumberedTable(4);
+  fTable->FieldByName(u"NAME")->SetAlignment(taCenter);
+  fSource.SetDataSet(fTable.get());
+  fGrid.SetDataSource(&fSource);
+  Place(fGrid, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+  const auto Dark = [](TColor AColour) {
+    return (AColour & 0xFF) <= 0x80 && ((AColour >> 8) & 0xFF) <= 0x80 && ((AColour >> 16) & 0xFF) <= 0x80;
+  };
+  nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
+  const int dx = engine.TextWidth(fGrid.Font(), u" ") + 2;
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  const TRect cell = fGrid.CellRect(2, 3);
+  int first = INT_MAX;
+  for (int y = cell.Top; y < cell.Bottom; ++y)
+    for (int x = cell.Left; x < cell.Right; ++x)
+      if (Dark(grid_test::PixelAt(picture, o.X + x, o.Y + y))) first = std::min(first, x);
+  Table().First();
+  Table().MoveBy(2);
+  const int w = engine.TextWidth(fGrid.Font(), Table().FieldByName(u"NAME")->DisplayText());
+  const int x = cell.Left + ((cell.Right - dx) - cell.Left) / 2 - w / 2;
+  ASSERT_NE(first, INT_MAX);
+  EXPECT_GE(first, x);
+  EXPECT_LE(first, x + 2);
+}
+
 // The text room of a title: 3 pixels in from the edges, the sort marker's 13 kept free. A cell
 // spanning the whole 32-bit range gets the same rules; an inverted one gets them held within
 // that range.

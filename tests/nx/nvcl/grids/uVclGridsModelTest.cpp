@@ -1224,5 +1224,22 @@ TEST_F(VclGridScrollTest, PointsRangesAndScrollActionsAtTheExtremes) {
   }
 }
 
+// A single column scrolled to its end, then the grid made wider: the offset comes back so
+// that the column still ends at the client's right edge, and the bar's position follows.
+TEST_F(VclGridScrollTest, AWiderSingleColumnGridPullsItsOffsetBack) {
+  TNumberGrid g(nullptr);
+  g.SetFixedCols(0);
+  g.SetColCount(1);
+  g.SetDefaultColWidth(600);
+  Place(g, 300, 150);
+  TScrollBarUser{g, SB_HORZ}.DragThumb(1000);
+  ASSERT_EQ(g.ColOffset(), 600 - g.ClientWidth());
+  g.SetBounds(0, 0, 400, 150);
+  fApp.ProcessMessages();
+  EXPECT_EQ(g.ColOffset(), 600 - g.ClientWidth());
+  EXPECT_EQ(g.GridScrollPos(SB_HORZ), 600 - g.ClientWidth());
+  EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 600 - g.ClientWidth());
+}
+
 }  // namespace
 }  // namespace grid_test
