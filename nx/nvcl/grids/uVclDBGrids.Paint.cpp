@@ -557,8 +557,11 @@ void TNVclCustomDBGrid::PaintColumnCell(int ACol, int ARow, int ARawRow, const T
     fDataLink->SetActiveRecord(oldActive);
     canvas.Brush.Style = TBrushStyle::bsSolid;
   }
+  // The frame belongs to the grid while it is its form's active control, also while another
+  // window is the active one (the selection is then shown with dgAlwaysShowSelection).
+  const TCustomForm* form = GetParentForm(this);
   if (fDefaultDrawingDB && (AState & gdSelected) && (HasDBOption(dgAlwaysShowSelection) || Focused()) &&
-      !Designing() && !HasDBOption(dgRowSelect) && fUpdateLock == 0 && Application().FocusedControl() == this &&
+      !Designing() && !HasDBOption(dgRowSelect) && fUpdateLock == 0 && form && form->ActiveControl() == this &&
       !custom && ARow >= 0) {
     TRect focus = r;
     if (DrawingStyle() == TGridDrawingStyle::gdsThemed) {

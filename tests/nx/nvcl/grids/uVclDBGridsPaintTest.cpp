@@ -330,6 +330,64 @@ TEST_F(DBGridPaintTest, HighlightedCellsByRealClicks) {
   other.SetParent(nullptr);
 }
 
+// The focus frame of the current cell, with the selection always shown: drawn while the grid
+// is the active control of its form, also while another window is the active one; not drawn
+// once another control of the form took the focus.
+TEST_F(DBGridPaintTest, FocusFrameWhileTheGridIsItsFormsActiveControl) {
+  Open(6, 300, 200);
+  fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
+  fGrid.SetOptions((DefaultDBGridOptions & ~DBGridOpt(dgEditing)) | DBGridOpt(dgAlwaysShowSelection));
+  nx_widgets::TCustomEdit other(nullptr);
+  other.SetParent(&fForm);
+  other.SetBounds(0, 205, 50, 20);
+  const TRect cell = fGrid.CellRect(2, 3);
+  auto clickCell = [&] {
+    fApp.AdvanceClock(1000);
+    nx_widgets::TUserInput::Click(fGrid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    fApp.ProcessMessages();
+  };
+  fGrid.SetFocus();
+  clickCell();
+  ASSERT_EQ(fGrid.Row(), 3);
+  // The frame inverts every other pixel of the cell's outline; the cell is filled with the
+  // highlight colour.
+  const TColor inverted = nx_graphics::ColorToRGB(nx_graphics::clHighlight) ^ 0xFFFFFF;
+  auto framePixels = [&](const char* AName) {
+    const TSurface picture = nx_widgets::RenderToSurface(fGrid);
+    if (const char* keep = std::getenv("NX_KEEP_PICTURES"))
+      RenderToPng(fGrid, Utf8ToString(std::string(keep) + "/focus_frame_" + AName + ".png"));
+    const nx_graphics::TPoint o = fGrid.ClientOrigin();
+    int n = 0;
+    for (int x = cell.Left; x < cell.Right; ++x) n += grid_test::PixelAt(picture, o.X + x, o.Y + cell.Top) == inverted;
+    return n;
+  };
+  EXPECT_GT(framePixels("focused"), 10);
+
+  fApp.AdvanceClock(1000);
+  nx_widgets::TUserInput::Click(other, 5, 5);
+  fApp.ProcessMessages();
+  ASSERT_FALSE(fGrid.Focused());
+  ASSERT_EQ(fForm.ActiveControl(), &other);
+  EXPECT_EQ(framePixels("other_control"), 0) << "another control of the form focused";
+
+  clickCell();
+  ASSERT_TRUE(fGrid.Focused());
+  TForm elsewhere(nullptr);
+  elsewhere.SetBounds(400, 0, 200, 100);
+  nx_widgets::TCustomEdit field(nullptr);
+  field.SetParent(&elsewhere);
+  field.SetBounds(10, 10, 100, 20);
+  elsewhere.Show();
+  fApp.AdvanceClock(1000);
+  nx_widgets::TUserInput::Click(field, 5, 5);
+  fApp.ProcessMessages();
+  ASSERT_FALSE(fGrid.Focused());
+  ASSERT_EQ(fForm.ActiveControl(), &fGrid);
+  EXPECT_GT(framePixels("other_window"), 10) << "another window active";
+  field.SetParent(nullptr);
+  other.SetParent(nullptr);
+}
+
 // Counts the pixels of AColour inside ARect (client coordinates of AGrid) of its picture.
 static int CountColour(const TSurface& APicture, TNVclCustomGrid& AGrid, const TRect& ARect, TColor AColour) {
   const nx_graphics::TPoint o = AGrid.ClientOrigin();
