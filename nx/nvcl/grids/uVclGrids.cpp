@@ -1098,7 +1098,6 @@ void TNVclCustomGrid::RowHeightsChanged() {
 
 void TNVclCustomGrid::ChangeScale(int AM, int AD) {
   if (AD == 0 || AM == AD) return;
-  nx_widgets::TScrollingWinControl::ChangeScale(AM, AD);
   DisableAlign();
   try {
     // An extent scaled past the integer range stays at its end: a wide cell stays wide and
@@ -1110,6 +1109,9 @@ void TNVclCustomGrid::ChangeScale(int AM, int AD) {
     fDefaultRowHeight = scaled(fDefaultRowHeight);
     if (!fRowHeights.empty())
       for (int i = 0; i < fRowCount; ++i) SetRowHeights(i, scaled(GetRowHeights(i)));
+    // The control's own size after its cells': a size taken with the cells of the old scale
+    // would scroll back the rows that no longer seemed to fit.
+    nx_widgets::TScrollingWinControl::ChangeScale(AM, AD);
     if (fInplaceEdit && fInplaceEdit->EditorVisible()) fInplaceEdit->Move(CellRect(fCurrent.X, fCurrent.Y));
   } catch (...) {
     EnableAlign();

@@ -1241,5 +1241,22 @@ TEST_F(VclGridScrollTest, AWiderSingleColumnGridPullsItsOffsetBack) {
   EXPECT_EQ(g.ScrollInfo(SB_HORZ).Max, 600 - g.ClientWidth());
 }
 
+// A grid scrolled down keeps its top row across a change of the screen's scale: its rows
+// grow with the grid, so as many fit as before, and no row that fitted is scrolled back.
+TEST_F(VclGridGeometryCases, ScalingKeepsTheTopRow) {
+  TNumberGrid g(&fForm);
+  g.SetRowCount(40);
+  Place(g, 300, 150);
+  TGridDrawInfo d;
+  g.CalcDrawInfo(d);
+  const int last = g.MaxTopLeftFor({4, 39}, d).Y;
+  ASSERT_GT(last, 10);
+  g.SetTopRow(last - 2);
+  fForm.ChangeScale(2, 1);
+  fApp.ProcessMessages();
+  EXPECT_EQ(g.DefaultRowHeight(), 48);
+  EXPECT_EQ(g.TopRow(), last - 2);
+}
+
 }  // namespace
 }  // namespace grid_test
