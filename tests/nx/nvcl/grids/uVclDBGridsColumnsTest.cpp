@@ -95,6 +95,31 @@ TEST_F(DBGridColumnsTest, DeclaredDefaults) {
   EXPECT_EQ(g->Width(), fGrid.DefaultColWidth()) << "a column without a field";
 }
 
+// Without a grid a title follows its column's font until it has one of its own; the
+// column's caption follows its field name, and opening it only keeps the flag.
+TEST_F(DBGridColumnsTest, ATitleWithoutAGridFollowsItsColumn) {
+  TDBGridColumns loose(nullptr);
+  TColumn* c = loose.Add();
+  c->SetFieldName(u"AMOUNT");
+  EXPECT_EQ(c->Title().Caption(), u"AMOUNT");
+  TFont big = c->Font();
+  big.Height = -20;
+  c->SetFont(big);
+  EXPECT_EQ(c->Title().Font().Height, -20);
+  EXPECT_FALSE(c->AssignedValues() & cvTitleFont);
+  TFont own = big;
+  own.Height = -9;
+  c->Title().SetFont(own);
+  EXPECT_TRUE(c->AssignedValues() & cvTitleFont);
+  big.Height = -30;
+  c->SetFont(big);
+  EXPECT_EQ(c->Title().Font().Height, -9);
+  c->Title().RestoreDefaults();
+  EXPECT_EQ(c->Title().Font().Height, -30);
+  c->SetExpanded(false);
+  EXPECT_FALSE(c->ExpandedFlag());
+}
+
 // A customised column's title follows the grid's fixed colour and the field's display name
 // until assigned; a field that is no object is never expanded, whatever the flag says; an input
 // method name equal to the grid's is not taken as assigned.
