@@ -1522,5 +1522,24 @@ TEST_F(NxDBGridSelectTest, DownOnTheUntouchedAppendedRowLeavesIt) {
   }
 }
 
+// A range on a data dataset taken to the end and then back past its anchor: the rows beyond
+// the anchor on the far side are selected, the ones the range left are not; the anchor stays.
+TEST_F(NxDBGridSelectTest, AShiftRangeTurnedBackPastItsAnchor) {
+  auto& grid = Open(&Data(30));
+  grid.SetFocus();
+  fApp.ProcessMessages();
+  for (int i = 1; i < 5; ++i) TUserInput::PressKey(VK_DOWN);
+  ASSERT_EQ(fData->Current()->GetKey(), u"R5");
+  TUserInput::PressKey(VK_END, nx_widgets::ssShift);
+  EXPECT_EQ(grid.SelectedRows().Count(), 26);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R30");
+  TUserInput::PressKey(VK_HOME, nx_widgets::ssShift);
+  EXPECT_EQ(SelectedNames(), u"R1,R2,R3,R4,R5");
+  EXPECT_EQ(fData->Current()->GetKey(), u"R1");
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssShift);
+  EXPECT_EQ(SelectedNames(), u"R2,R3,R4,R5");
+  grid.SetDataSource(nullptr);
+}
+
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test
