@@ -1541,5 +1541,37 @@ TEST_F(NxDBGridSelectTest, AShiftRangeTurnedBackPastItsAnchor) {
   grid.SetDataSource(nullptr);
 }
 
+// The grid's keys on an empty table of each kind and on an empty data dataset: nothing to
+// move to or select, and nothing breaks.
+TEST_F(NxDBGridSelectTest, TheGridsKeysOnEmptyTables) {
+  using nx_widgets::ssAlt;
+  using nx_widgets::ssShift;
+  const TShiftState ctrl = nx_widgets::ssCtrl;
+  const std::vector<std::pair<Word, TShiftState>> keys = {
+      {VK_END, ssShift},  {VK_HOME, ssShift}, {VK_NEXT, ssShift},        {VK_PRIOR, ctrl | ssShift},
+      {VK_UP, ssShift},   {VK_UP, ctrl | ssShift}, {VK_INSERT, 0},      {u'A', ctrl},
+      {VK_UP, ssAlt},     {VK_DOWN, ssAlt},   {VK_END, 0},               {VK_HOME, 0},
+      {VK_NEXT, 0},       {VK_PRIOR, 0},      {VK_UP, 0},                {VK_RIGHT, ctrl}};
+  TOwnedPtr<TNxMemoryDataset> plain = Memory(0);
+  TOwnedPtr<TNxDBGridUnsequencedTable> filtered = UnsequencedTable(0);
+  for (TDataSet* table : {static_cast<TDataSet*>(plain.get()), static_cast<TDataSet*>(filtered.get()),
+                          static_cast<TDataSet*>(&Data(0))}) {
+    auto& grid = Open(table);
+    grid.SetOptions(grid.Options() & ~DBGridOpt(dgEditing));
+    grid.SetFocus();
+    fApp.ProcessMessages();
+    for (const auto& [key, shift] : keys) {
+      TUserInput::PressKey(key, shift);
+      fApp.ProcessMessages();
+      EXPECT_EQ(grid.SelectedRows().Count(), 0) << key;
+      EXPECT_EQ(table->RecordCount(), 0) << key;
+      EXPECT_EQ(table->State(), dsBrowse) << key;
+    }
+    grid.SetDataSource(nullptr);
+    TObject::Free(fGrid);
+    fGrid = nullptr;
+  }
+}
+
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test
