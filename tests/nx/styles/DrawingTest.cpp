@@ -122,21 +122,23 @@ TEST(StyleDrawing, DrawStyleTextPlacesTheTextByItsAlignment) {
   EXPECT_EQ(plain.Calls()[0].Args[0], 5);
 }
 
-TEST(StyleDrawing, BottomRightTextOfThirtyByThirteenLandsAtSeventyTwentySeven) {
-  // A renderer whose text is 30 x 13 pixels, as in a 100 x 40 rectangle.
-  class TFixedCanvas : public TRecordingCanvas {
-   public:
-    using TRecordingCanvas::TRecordingCanvas;
-    int DrawText(const String& AText, TRect& ARect, unsigned AFlags) override {
-      if (AFlags & DT_CALCRECT) {
-        ARect = TRect{ARect.Left, ARect.Top, ARect.Left + 30, ARect.Top + 13};
-        return 13;
-      }
-      return TRecordingCanvas::DrawText(AText, ARect, AFlags);
+// A renderer whose text is 30 x 13 pixels whatever it says.
+class TMeasuredCanvas : public TRecordingCanvas {
+ public:
+  using TRecordingCanvas::TRecordingCanvas;
+  int DrawText(const String& AText, TRect& ARect, unsigned AFlags) override {
+    if (AFlags & DT_CALCRECT) {
+      ARect = TRect{ARect.Left, ARect.Top, ARect.Left + 30, ARect.Top + 13};
+      return 13;
     }
-  };
+    return TRecordingCanvas::DrawText(AText, ARect, AFlags);
+  }
+};
+
+TEST(StyleDrawing, BottomRightTextOfThirtyByThirteenLandsAtSeventyTwentySeven) {
+  // The text of 30 x 13 pixels in a 100 x 40 rectangle.
   TStylePtr style = NewStyle();
-  TFixedCanvas canvas(200, 200);
+  TMeasuredCanvas canvas(200, 200);
   style->DrawStyleText(canvas, MakeTextInfo(TRect{0, 0, 100, 40}, u"Text", DT_BOTTOM | DT_RIGHT), 0);
   ASSERT_EQ(canvas.Calls().size(), 1u);
   EXPECT_EQ(canvas.Calls()[0].Args[0], 70);
@@ -267,17 +269,6 @@ TEST(StyleDrawing, RecordsAtTheEndsOfThePlaneAndHugeResolutions) {
 // Rules of the base style no test above pins: the centre flag only for the middle-centre
 // alignment, vertical middle-centre text, the menu item's fill per state, the glyphs, and
 // the whole table of colour and font defaults.
-class TMeasuredCanvas : public TRecordingCanvas {
- public:
-  using TRecordingCanvas::TRecordingCanvas;
-  int DrawText(const String& AText, TRect& ARect, unsigned AFlags) override {
-    if (AFlags & DT_CALCRECT) {
-      ARect = TRect{ARect.Left, ARect.Top, ARect.Left + 30, ARect.Top + 13};
-      return 13;
-    }
-    return TRecordingCanvas::DrawText(AText, ARect, AFlags);
-  }
-};
 
 TEST(StyleDrawingRules, CentreAlignmentsOtherThanMiddleCentreAddNoCentreFlag) {
   TStylePtr style = NewStyle();

@@ -98,6 +98,14 @@ class TarvoPropertiesForm : public nvcl_test::NvclTest {
     NvclTest::TearDown();
     if (fOwnFrameUnits) FrameUnitsFinalization();
   }
+  // A dialog of a driver with no settings, its message boxes answered with AAnswers in turn.
+  void FreshDialog(const std::vector<int32_t>& AAnswers) {
+    fServices->Calls.clear();
+    fServices->Answers.assign(AAnswers.begin(), AAnswers.end());
+    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
+    fParams->Clear();
+    fModel->LoadingProperties(*fParams);
+  }
   TNxTarvoBankaPropertiesForm* NewForm() {
     fModel->LoadingProperties(*fParams);
     return NxCreate<TNxTarvoBankaPropertiesForm>(nullptr, *fModel);
@@ -516,11 +524,7 @@ TEST_F(TarvoPropertiesForm, TypedAndClickedByTheUserThenEnterOrEscape) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Case);
-    fServices->Calls.clear();
-    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
-    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    fParams->Clear();
-    fModel->LoadingProperties(*fParams);
+    FreshDialog(c.Answers);
     String focused, page;
     fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
       if (done) return;
@@ -625,11 +629,7 @@ TEST_F(TarvoPropertiesForm, ChecksInTurnAndValuesKeptAsLoaded) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Case);
-    fServices->Calls.clear();
-    fServices->Answers.assign(c.Answers.begin(), c.Answers.end());
-    fModel = NxCreateOwned<TNxTarvoBankaPropertiesDialog>();
-    fParams->Clear();
-    fModel->LoadingProperties(*fParams);
+    FreshDialog(c.Answers);
     String focused;
     fApp.SetModalHook([&, done = false](nx_widgets::TCustomForm& AForm) mutable {
       if (done) return;

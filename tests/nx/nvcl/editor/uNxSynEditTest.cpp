@@ -55,6 +55,31 @@ const char16_t* const kSynEditScript =
     u"  \r\n"                                         // 21
     u"end.";                                          // 22
 
+// A line typed as line 21 of the script and the parameter hint Ctrl+Shift+Space at its end
+// shows: the routine's parameters and the one the caret stands in (empty: no hint).
+struct THint {
+  const char16_t* Line;
+  const char16_t* Params;
+  int Index;
+};
+
+void ExpectHint(TNxSynEdit& AEditor, const THint& AHint) {
+  const String script = kSynEditScript;
+  AEditor.SetLinesText(script.substr(0, script.find(u"  \r\nend.")) + AHint.Line + u"\r\nend.");
+  AEditor.SetCaretPos(20, static_cast<int>(String(AHint.Line).size()));
+  TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
+  TNxSynCompletionProposal* prop = AEditor.ComplProp();
+  const std::string line = Narrow(AHint.Line);
+  if (String(AHint.Params).empty()) {
+    EXPECT_TRUE(prop->ItemList().empty()) << line;
+  } else {
+    EXPECT_EQ(prop->ItemList().size(), 1u) << line;
+    if (prop->ItemList().size() == 1) EXPECT_EQ(prop->ItemList()[0], String(AHint.Params)) << line;
+    EXPECT_EQ(prop->CurrentIndex(), AHint.Index) << line;
+  }
+  if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
+}
+
 // A dataset whose blob cannot be read while Broken is set.
 class TBrokenBlobDataSet : public TProtectedDataSet {
  public:
@@ -403,11 +428,7 @@ TEST_F(SynEditTest, QualifierChainsAndParameterIndexes) {
     EXPECT_EQ(e.QualifierChain(20, start), String(c.Chain)) << Narrow(c.Line);
   }
 
-  struct THint {
-    const char16_t* Line;
-    const char16_t* Params;  // empty: no hint
-    int Index;
-  } hints[] = {
+  const THint hints[] = {
       {u"  DoShow(1", u"(x:Integer)", 0},
       {u"  Obj.Show(a, b,", u"(A:string; B:string)", 2},
       {u"  Obj.Show(DoShow(1, 2), ", u"(A:string; B:string)", 1},
@@ -416,20 +437,7 @@ TEST_F(SynEditTest, QualifierChainsAndParameterIndexes) {
   };
   // Each asked for by the user with Ctrl+Shift+Space.
   TNxSynCompletionProposal* prop = e.ComplProp();
-  for (const THint& h : hints) {
-    e.SetLinesText(String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend.")) + h.Line + u"\r\nend.");
-    e.SetCaretPos(20, static_cast<int>(String(h.Line).size()));
-    TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
-    if (String(h.Params).empty()) {
-      EXPECT_TRUE(prop->ItemList().empty()) << Narrow(h.Line);
-      if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
-      continue;
-    }
-    ASSERT_EQ(prop->ItemList().size(), 1u) << Narrow(h.Line);
-    EXPECT_EQ(prop->ItemList()[0], String(h.Params)) << Narrow(h.Line);
-    EXPECT_EQ(prop->CurrentIndex(), h.Index) << Narrow(h.Line);
-    if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
-  }
+  for (const THint& h : hints) ExpectHint(e, h);
   // The hint's name and line are kept for all editors; the fill runs only when they change.
   EXPECT_EQ(NxSynEditLastHintLine(), 20);
   const int fills = fFills;
@@ -802,26 +810,8 @@ TEST_F(SynEditTest, TheNextHitIsSoughtOneFurtherAndTheFirstFromTheCaret) {
 
 TEST_F(SynEditTest, AHintsNameIsTakenPastBlanksBeforeTheBracket) {
   TNxSynEdit& e = CompletionEditor();
-  TNxSynCompletionProposal* prop = e.ComplProp();
-  const String head = String(kSynEditScript).substr(0, String(kSynEditScript).find(u"  \r\nend."));
-  struct THint {
-    const char16_t* Line;
-    const char16_t* Params;
-    int Index;
-  } hints[] = {{u"  DoShow  (1, ", u"(x:Integer)", 1}, {u"  DoShow(')', ", u"", 0}};
-  for (const THint& h : hints) {
-    e.SetLinesText(head + h.Line + u"\r\nend.");
-    e.SetCaretPos(20, static_cast<int>(String(h.Line).size()));
-    TUserInput::PressKey(VK_SPACE, ssCtrl | ssShift);
-    if (String(h.Params).empty()) {
-      if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
-      continue;
-    }
-    ASSERT_EQ(prop->ItemList().size(), 1u) << Narrow(h.Line);
-    EXPECT_EQ(prop->ItemList()[0], String(h.Params)) << Narrow(h.Line);
-    EXPECT_EQ(prop->CurrentIndex(), h.Index) << Narrow(h.Line);
-    if (prop->Active()) TUserInput::PressKey(VK_ESCAPE);
-  }
+  const THint hints[] = {{u"  DoShow  (1, ", u"(x:Integer)", 1}, {u"  DoShow(')', ", u"", 0}};
+  for (const THint& h : hints) ExpectHint(e, h);
 }
 TEST_F(SynEditTest, HidingTheEditorClosesTheListAndTheLineStartCountsAsABlank) {
   TNxSynEdit& e = CompletionEditor();

@@ -432,6 +432,20 @@ TEST_F(DBGridPaintTest, DataCellTextFailureDisabledAndNoDefaultDrawing) {
   fGrid.SetDefaultDrawing(true);
 }
 
+// The first and last columns of a cell holding ink of the smoothed glyphs (every channel at
+// most half); INT_MAX and INT_MIN when the cell has none.
+std::pair<int, int> InkColumns(const TSurface& APicture, TControl& AGrid, const TRect& ACell) {
+  const auto dark = [](TColor AColour) {
+    return (AColour & 0xFF) <= 0x80 && ((AColour >> 8) & 0xFF) <= 0x80 && ((AColour >> 16) & 0xFF) <= 0x80;
+  };
+  const nx_graphics::TPoint o = AGrid.ClientOrigin();
+  int first = INT_MAX, last = INT_MIN;
+  for (int y = ACell.Top; y < ACell.Bottom; ++y)
+    for (int x = ACell.Left; x < ACell.Right; ++x)
+      if (dark(grid_test::PixelAt(APicture, o.X + x, o.Y + y))) first = std::min(first, x), last = std::max(last, x);
+  return {first, last};
+}
+
 // The data text stands a space and two pixels in from its side of the cell: the number at
 // the right, the text at the left.
 TEST_F(DBGridPaintTest, DataTextInsets) {
@@ -442,22 +456,10 @@ TEST_F(DBGridPaintTest, DataTextInsets) {
   Place(fGrid, 300, 200);
   fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
   const TSurface picture = nx_widgets::RenderToSurface(fGrid);
-  // The ink of the smoothed glyphs: every channel at most half.
-  const auto Dark = [](TColor AColour) {
-    return (AColour & 0xFF) <= 0x80 && ((AColour >> 8) & 0xFF) <= 0x80 && ((AColour >> 16) & 0xFF) <= 0x80;
-  };
   const int dx = nx_graphics::TFontEngine::Pinned().TextWidth(fGrid.Font(), u" ") + 2;
-  const nx_graphics::TPoint o = fGrid.ClientOrigin();
-  const auto inkColumns = [&](const TRect& ACell) {
-    int first = INT_MAX, last = INT_MIN;
-    for (int y = ACell.Top; y < ACell.Bottom; ++y)
-      for (int x = ACell.Left; x < ACell.Right; ++x)
-        if (Dark(grid_test::PixelAt(picture, o.X + x, o.Y + y))) first = std::min(first, x), last = std::max(last, x);
-    return std::pair{first, last};
-  };
   const TRect id = fGrid.CellRect(1, 3), name = fGrid.CellRect(2, 3);
-  const auto [idFirst, idLast] = inkColumns(id);
-  const auto [nameFirst, nameLast] = inkColumns(name);
+  const auto [idFirst, idLast] = InkColumns(picture, fGrid, id);
+  const auto [nameFirst, nameLast] = InkColumns(picture, fGrid, name);
   ASSERT_NE(idFirst, INT_MAX);
   ASSERT_NE(nameFirst, INT_MAX);
   EXPECT_GE(nameFirst, name.Left + dx);
@@ -476,17 +478,10 @@ TEST_F(DBGridPaintTest, CentredDataText) {
   Place(fGrid, 300, 200);
   fGrid.SetDrawingStyle(TGridDrawingStyle::gdsClassic);
   const TSurface picture = nx_widgets::RenderToSurface(fGrid);
-  const auto Dark = [](TColor AColour) {
-    return (AColour & 0xFF) <= 0x80 && ((AColour >> 8) & 0xFF) <= 0x80 && ((AColour >> 16) & 0xFF) <= 0x80;
-  };
   nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
   const int dx = engine.TextWidth(fGrid.Font(), u" ") + 2;
-  const nx_graphics::TPoint o = fGrid.ClientOrigin();
   const TRect cell = fGrid.CellRect(2, 3);
-  int first = INT_MAX;
-  for (int y = cell.Top; y < cell.Bottom; ++y)
-    for (int x = cell.Left; x < cell.Right; ++x)
-      if (Dark(grid_test::PixelAt(picture, o.X + x, o.Y + y))) first = std::min(first, x);
+  const int first = InkColumns(picture, fGrid, cell).first;
   Table().First();
   Table().MoveBy(2);
   const int w = engine.TextWidth(fGrid.Font(), Table().FieldByName(u"NAME")->DisplayText());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -20,6 +21,18 @@ TNxBusinessFieldDescRecord Field(const char16_t* AName, Integer ACode) {
   d.DataType = dtString;
   return d;
 }
+
+// A manager with one class of a new id whose definition holds the field "A".
+struct TOneClass {
+  TIntfPtr<INxStructureManager> Manager = NewManager();
+  decltype(Supports<INxStructureManagerService>(Manager)) Service = Supports<INxStructureManagerService>(Manager);
+  TGUID Clsid = ZUDGuid::CreateNew();
+  decltype(Manager->GetStructureAs<INxStructureDefinition>(Clsid)) Def =
+      Manager->GetStructureAs<INxStructureDefinition>(Clsid);
+  TNxBusinessFieldDescRecord FieldA = Field(u"A", 1);
+  TOneClass() { Def->RegisterField(&FieldA); }
+  auto Parts() const { return std::tie(Manager, Service, Clsid, Def); }
+};
 
 TEST(StructureManagerTest, GetStructureFromEightThreadsMakesOne) {
   for (int round = 0; round < 20; ++round) {
@@ -63,12 +76,8 @@ TEST(StructureManagerTest, TryGetStructureCreatesNothing) {
 }
 
 TEST(StructureManagerTest, ClearAndRemove) {
-  const auto manager = NewManager();
-  const auto service = Supports<INxStructureManagerService>(manager);
-  const TGUID clsid = ZUDGuid::CreateNew();
-  const auto def = manager->GetStructureAs<INxStructureDefinition>(clsid);
-  auto field = Field(u"A", 1);
-  def->RegisterField(&field);
+  TOneClass one;
+  const auto& [manager, service, clsid, def] = one.Parts();
   const auto fields = Supports<INxFieldsStructure>(def);
   const auto filter = fields->EmptyFilter();
   const auto clone = fields->Clone(&filter);
@@ -153,12 +162,8 @@ TEST(StructureManagerTest, GlobalManagerReadAndWrite) {
 // The null class id given as GUID or as its packed text is an ordinary class, apart from
 // the null structure. Once the module is finalised, Read calls nothing and Write passes nil.
 TEST(StructureManagerTest, RemovalEmptiesTheStructureAndFinalisationEndsTheGlobal) {
-  const auto manager = NewManager();
-  const auto service = Supports<INxStructureManagerService>(manager);
-  const TGUID clsid = ZUDGuid::CreateNew();
-  const auto def = manager->GetStructureAs<INxStructureDefinition>(clsid);
-  auto field = Field(u"A", 1);
-  def->RegisterField(&field);
+  TOneClass one;
+  const auto& [manager, service, clsid, def] = one.Parts();
   service->RemoveStructure(clsid);
   EXPECT_EQ(Supports<INxFieldsStructure>(def)->GetCount(), 0);
 
