@@ -12,6 +12,10 @@ String DebugTextOf(TObject* AObject) {
   return Format(u"%s (%p)", {AObject->ClassName(), static_cast<const void*>(ZUDTypeCast::TObjectToPointer(AObject))});
 }
 
+void WriteReleaseFailure(const std::type_info& AType, const std::exception_ptr& AError) {
+  OutputDebugString(Format(u"Error in %s.ObjRelease()\r\n%s", {ClassNameOf(AType), ExceptionMessageOf(AError)}));
+}
+
 // The release that may free the object: once it has begun to free it, every further
 // release (from the destructor chain) answers 0 and does nothing.
 template <class F>
@@ -21,8 +25,7 @@ int32_t GuardedRelease(std::atomic<bool>& ADestroying, int32_t ACount, const std
   try {
     return ABaseRelease();
   } catch (...) {
-    OutputDebugString(
-        Format(u"Error in %s.ObjRelease()\r\n%s", {ClassNameOf(AType), ExceptionMessageOf(std::current_exception())}));
+    WriteReleaseFailure(AType, std::current_exception());
     throw;
   }
 }
@@ -54,6 +57,14 @@ void AbandonHolder(TNxInterfaceHolder*& AHolder) {
 
 String TNRLInterfacedObject::GetDebugText() { return DebugTextOf(this); }
 
+void TNRLInterfacedObject::ReportReleaseFailure(const std::type_info& AType, const std::exception_ptr& AError) noexcept {
+  try {
+    WriteReleaseFailure(AType, AError);
+  } catch (...) {
+    // Nothing is left to tell it to: the release goes on without the line.
+  }
+}
+
 void TNRLInterfacedObject::AfterConstruction() {
   TInterfacedObject::AfterConstruction();
   fRefCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -75,7 +86,7 @@ void TNRLInterfacedObject2::Dispose() {
 }
 
 void TNRLInterfacedObject2::BeforeDestruction() {
-  Dispose();
+  DestructionStep([this] { Dispose(); });
   TInterfaced::BeforeDestruction();
 }
 

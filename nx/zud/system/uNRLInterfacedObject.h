@@ -27,6 +27,8 @@
 #include "platform/runtime/Interfaces.h"
 
 #include <atomic>
+#include <exception>
+#include <typeinfo>
 
 class INxHeldObject : public virtual IInterface {
  public:
@@ -59,6 +61,20 @@ class TNRLInterfacedObject : public TInterfacedObject {
   void BeforeDestruction() override {}
 
  protected:
+  // Runs a clean-up step of BeforeDestruction. The last release usually comes from a
+  // smart pointer that cannot pass an exception on: a step that raises is written to the
+  // debugger output as a failing release is, and the object goes all the same.
+  template <class F>
+  void DestructionStep(F&& AStep) noexcept {
+    try {
+      AStep();
+    } catch (...) {
+      ReportReleaseFailure(typeid(*this), std::current_exception());
+    }
+  }
+  // "Error in <class>.ObjRelease()" and the message, to the debugger output.
+  static void ReportReleaseFailure(const std::type_info& AType, const std::exception_ptr& AError) noexcept;
+
   std::atomic<bool> fDestroying{false};
 };
 

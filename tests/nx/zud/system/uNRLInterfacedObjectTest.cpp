@@ -149,6 +149,32 @@ TEST(NRLInterfacedObject2, DisposeAndDestructionDisconnect) {
   EXPECT_EQ(events, (std::vector<std::string>{"connected ctx", "disconnect ctx", "disconnect none"}));
 }
 
+class TRefusingDisconnect : public TNRLInterfacedObject2 {
+ protected:
+  void DisconnectAppContext() override {
+    if (fAppContext) throw EInvalidOperation(u"still busy");
+  }
+};
+
+// Disposed explicitly, the failure reaches the caller; disposed by the last reference,
+// which a smart pointer lets go where nothing can be raised, it is written as a failing
+// release is, the context is let go and the object goes all the same.
+TEST(NRLInterfacedObject2, AFailingDisconnectOnTheLastReleaseIsReportedAndTheObjectStillGoes) {
+  gDebug.clear();
+  auto prev = SetDebugOutputHook(Capture);
+  auto* ctxObj = NxCreate<TCtx>();
+  TIntfPtr<INxApplicationContext> ctx(ctxObj);
+  TIntfPtr<INxAppContext2> obj = NxCreate<TRefusingDisconnect>();
+  obj->ConnectToAppContext(ctx);
+  EXPECT_THROW(Supports<INxDisposable>(obj)->Dispose(), EInvalidOperation);
+  EXPECT_TRUE(gDebug.empty());
+  EXPECT_EQ(ctxObj->RefCount(), 2);
+  obj = nullptr;
+  SetDebugOutputHook(prev);
+  EXPECT_EQ(gDebug, (std::vector<String>{u"Error in TRefusingDisconnect.ObjRelease()\r\nstill busy"}));
+  EXPECT_EQ(ctxObj->RefCount(), 1);
+}
+
 int gHeldAlive = 0;
 class THeld : public TNxInterfacedObject {
  public:

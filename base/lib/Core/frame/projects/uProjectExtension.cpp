@@ -5,7 +5,7 @@
 TNxProjectExtension::~TNxProjectExtension() = default;
 
 void TNxProjectExtension::BeforeDestruction() {
-  DoDispose();
+  DestructionStep([this] { DoDispose(); });
   TInterfaced::BeforeDestruction();
 }
 

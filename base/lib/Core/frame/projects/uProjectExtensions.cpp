@@ -2,6 +2,7 @@
 
 #include "base/lib/Core/frame/projects/uProjectExtension.h"
 #include "nx/zud/containers/iGenericsCollectionsFactory.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/runtime/IntfCast.h"
 
 const char16_t* const kNxProjectNoAppContext = u"Aplikačný kontext nie je k dispozícii!";
@@ -9,7 +10,15 @@ const char16_t* const kNxProjectNoAppContext = u"Aplikačný kontext nie je k di
 TNxProjectExtensions::TNxProjectExtensions()
     : fExtensions(CFxCollectionsFactory<TIntfPtr<INxProjectExtension>>::NewList()) {}
 
-TNxProjectExtensions::~TNxProjectExtensions() { Dispose(); }
+TNxProjectExtensions::~TNxProjectExtensions() {
+  // A destructor cannot pass the failure of an extension's disposal on: it is reported,
+  // and the extensions the list held are released all the same.
+  try {
+    Dispose();
+  } catch (...) {
+    ReportUnraisedFailure(u"TNxProjectExtensions.Destroy", std::current_exception());
+  }
+}
 
 TIntfPtr<INxApplicationContext> TNxProjectExtensions::GetAppContext() {
   if (!fAppContext) throw EProjectException(kNxProjectNoAppContext);

@@ -1,6 +1,7 @@
 #include "base/lib/Core/objects/business/uBuckets.h"
 
 #include "nx/zud/runtime/uError.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/text/CodePages.h"
 #include "platform/text/Collation.h"
 #include "platform/runtime/Format.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -106,7 +108,15 @@ TNxBucketData TNxBucketData::OfString(const String& AValue) { return TextOf(bkSt
 // TNxBucket
 
 TNxBucket::~TNxBucket() {
-  if (fOwner) fOwner->BucketNotify(this, beRemove);
+  if (!fOwner) return;
+  // A handler that raises here cannot pass the failure on: it is reported, and the
+  // bucket still leaves its owner, which must not keep the address of a freed bucket.
+  try {
+    fOwner->BucketNotify(this, beRemove);
+  } catch (...) {
+    ReportUnraisedFailure(u"TNxBucket.Destroy", std::current_exception());
+    if (fOwner) fOwner->ForgetBucket(this);
+  }
 }
 
 void TNxBucket::SetOwner(TNxContainer* AValue) {
@@ -283,6 +293,17 @@ void TNxContainer::BucketNotify(TNxBucket* ABucket, TNxBucketEventType AEvent) {
     ABucket->fOwner = fBucketOwner;
   else if (AEvent == beRemove)
     ABucket->fOwner = nullptr;
+}
+
+void TNxContainer::ForgetBucket(TNxBucket* ABucket) noexcept {
+  TNxContainerNotifyEvent handler = std::exchange(fOnBucketNotify, nullptr);
+  try {
+    BucketNotify(ABucket, beRemove);
+  } catch (...) {
+    ReportUnraisedFailure(u"TNxBucket.Destroy", std::current_exception());
+    ABucket->fOwner = nullptr;
+  }
+  fOnBucketNotify = std::move(handler);
 }
 
 void TNxContainer::Changed() {

@@ -168,6 +168,12 @@ class TNxContainer : public TObject {
   void SetBucketOwner(TNxContainer* AValue) { fBucketOwner = AValue; }
 
  private:
+  friend class TNxBucket;
+  // The bookkeeping of BucketNotify(beRemove) without OnBucketNotify: a bucket that is
+  // freed after its handler raised still leaves.
+  void ForgetBucket(TNxBucket* ABucket) noexcept;
+
+ private:
   TNxContainerNotifyEvent fOnBucketNotify;
   TNotifyEvent fOnChange;
   Integer fTag = 0;
