@@ -395,6 +395,15 @@ void TDataSet::BeforeDestruction() {
       SetActive(false);
     } catch (...) {
       ReportUnraisedFailure(u"Closing a dataset that is freed", std::current_exception());
+      // A listener that refused to hear of the close stopped it before the cursor was
+      // closed: the dataset goes all the same, so its cursor is closed here.
+      if (!fBuffers.empty()) {
+        try {
+          CloseCursor();
+        } catch (...) {
+          ReportUnraisedFailure(u"Closing a dataset that is freed", std::current_exception());
+        }
+      }
     }
   }
   TComponent::BeforeDestruction();
@@ -1152,8 +1161,20 @@ void TDataSet::RemoveDataSource(TDataSource* ADataSource) {
 TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource() {
-  while (!fDataLinks.empty()) fDataLinks.back()->SetDataSource(nullptr);
-  SetDataSet(nullptr);
+  // Nothing can be raised from here: a link that fails while it is let go is reported,
+  // and the other links and the dataset are let go all the same.
+  while (!fDataLinks.empty()) {
+    try {
+      fDataLinks.back()->SetDataSource(nullptr);
+    } catch (...) {
+      ReportUnraisedFailure(u"Freeing a data source", std::current_exception());
+    }
+  }
+  try {
+    SetDataSet(nullptr);
+  } catch (...) {
+    ReportUnraisedFailure(u"Freeing a data source", std::current_exception());
+  }
 }
 
 void TDataSource::SetDataSet(TDataSet* ADataSet) {

@@ -3,6 +3,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/DBFields.h"
 #include "platform/data/DBBCDField.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/support/ExceptionMessage.h"
@@ -687,6 +688,50 @@ TEST(DataLinks, AFreedSourceRaisesNoStateEvent) {
     EXPECT_FALSE(f.link.Active());
     EXPECT_EQ(f.link.DataSource(), nullptr);
     EXPECT_EQ(stateEvents, 0);
+  }
+}
+
+// A link that refuses to go inactive. Where the source or the dataset is freed, the
+// failure cannot be passed on: it is reported, and the link, the source and the dataset
+// still part.
+class TRefusingLink : public TDataLink {
+ protected:
+  void ActiveChanged() override {
+    if (!Active()) throw EInvalidOperation(u"link refused");
+  }
+};
+
+std::vector<String> gDataReports;
+bool CaptureDataReport(const String& ALine) {
+  gDataReports.push_back(ALine);
+  return true;
+}
+
+TEST(DataLinks, ALinkThatRaisesWhileItsSourceOrDataSetIsFreedIsReported) {
+  const std::vector<std::pair<const char*, std::function<void(TFixture&, TDataSource*)>>> roads = {
+      {"the source freed", [](TFixture&, TDataSource* S) { TObject::Free(S); }},
+      {"the source deleted", [](TFixture&, TDataSource* S) { delete S; }},
+      {"the dataset freed", [](TFixture& F, TDataSource* S) {
+         TObject::Free(F.ds.release());
+         TObject::Free(S);
+       }},
+  };
+  for (const auto& [name, freeIt] : roads) {
+    SCOPED_TRACE(name);
+    gDataReports.clear();
+    auto prev = SetUnraisedFailureReporter(CaptureDataReport);
+    TFixture f(3, false);
+    auto* source = NxCreate<TDataSource>(nullptr);
+    source->SetDataSet(f.ds.get());
+    TRefusingLink link;
+    link.SetDataSource(source);
+    ASSERT_TRUE(link.Active());
+    freeIt(f, source);
+    SetUnraisedFailureReporter(prev);
+    EXPECT_FALSE(link.Active());
+    EXPECT_EQ(link.DataSource(), nullptr);
+    ASSERT_FALSE(gDataReports.empty());
+    EXPECT_NE(gDataReports.front().find(u"link refused"), String::npos) << StringToUtf8(gDataReports.front());
   }
 }
 
