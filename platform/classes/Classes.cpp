@@ -769,14 +769,36 @@ TComponent::~TComponent() {
   MarkDestroying();
   // Those that asked are told first; each entry is taken off before the call so a
   // handler that withdraws its own request finds nothing to remove.
+  // A destructor cannot pass a failure on: a listener that raises, or a component owned
+  // here whose clean-up raises, is reported, and the rest still goes.
+  auto report = [] { ReportUnraisedFailure(u"Freeing a component", std::current_exception()); };
   while (!fFreeNotifies.empty()) {
     TComponent* c = fFreeNotifies.back();
     fFreeNotifies.pop_back();
     RemoveFrom(c->fFreeNotifies, this);
-    c->Notification(this, TOperation::opRemove);
+    try {
+      c->Notification(this, TOperation::opRemove);
+    } catch (...) {
+      report();
+    }
   }
-  while (!fComponents.empty()) TObject::Free(fComponents.back());
-  if (fOwner) fOwner->RemoveComponent(this);
+  while (!fComponents.empty()) {
+    TComponent* c = fComponents.back();
+    try {
+      TObject::Free(c);
+    } catch (...) {
+      report();
+      // Its clean-up stopped before it was deleted; its destructors still run.
+      if (!fComponents.empty() && fComponents.back() == c) delete c;
+    }
+  }
+  if (fOwner) {
+    try {
+      fOwner->RemoveComponent(this);
+    } catch (...) {
+      report();
+    }
+  }
 }
 
 void TComponent::RemoveFrom(std::vector<TComponent*>& list, TComponent* c) {

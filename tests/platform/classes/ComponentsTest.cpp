@@ -1,6 +1,7 @@
 // Components: ownership, free notification and the destroying state on every road a
 // component is freed by.
 #include "platform/classes/Classes.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,47 @@ TEST(Components, AnOwnerHearsOfWhatItFreesInItsOwnDestructor) {
   TComponent* part = owner->Part;
   TObject::Free(owner);
   EXPECT_EQ(gone, std::vector<TComponent*>{part});
+}
+
+std::vector<String> gComponentReports;
+bool CaptureComponentReport(const String& ALine) {
+  gComponentReports.push_back(ALine);
+  return true;
+}
+
+// A component's destructor cannot pass a failure on: a listener that raises when it hears
+// of the freeing, and an owned component whose clean-up raises, are reported; the other
+// listeners still hear, and every owned component still goes.
+TEST(Components, FailuresWhileAComponentIsFreedAreReportedAndTheRestStillGoes) {
+  struct TListener : TComponent {
+    TListener(bool ARefuse, std::vector<TComponent*>& AGone) : TComponent(nullptr), Refuse(ARefuse), Gone(AGone) {}
+    void Notification(TComponent* c, TOperation op) override {
+      if (op != TOperation::opRemove) return;
+      Gone.push_back(c);
+      if (Refuse) throw EInvalidOperation(u"listener refused");
+    }
+    bool Refuse;
+    std::vector<TComponent*>& Gone;
+  };
+  struct TStubborn : TComponent {
+    explicit TStubborn(TComponent* AOwner) : TComponent(AOwner) {}
+    void BeforeDestruction() override { throw EInvalidOperation(u"part refused"); }
+  };
+  gComponentReports.clear();
+  auto prev = SetUnraisedFailureReporter(CaptureComponentReport);
+  std::vector<TComponent*> gone;
+  TListener quiet(false, gone), refusing(false, gone);
+  auto* watched = new TComponent(nullptr);
+  watched->FreeNotification(&quiet);
+  watched->FreeNotification(&refusing);
+  new TStubborn(watched);
+  new TComponent(watched);
+  refusing.Refuse = true;
+  TObject::Free(watched);
+  SetUnraisedFailureReporter(prev);
+  EXPECT_EQ(gone, (std::vector<TComponent*>{watched, watched}));
+  EXPECT_EQ(gComponentReports, (std::vector<String>{u"Freeing a component (EInvalidOperation): listener refused",
+                                                    u"Freeing a component (EInvalidOperation): part refused"}));
 }
 
 }  // namespace
