@@ -765,6 +765,16 @@ void TComponent::MarkDestroying() {
   for (TComponent* c : fComponents) c->MarkDestroying();
 }
 
+void TComponent::FreeReported(TComponent* AComponent) noexcept {
+  try {
+    TObject::Free(AComponent);
+  } catch (...) {
+    ReportUnraisedFailure(u"Freeing a component", std::current_exception());
+    // Only its clean-up before the destructors can have raised: it is not deleted yet.
+    delete AComponent;
+  }
+}
+
 TComponent::~TComponent() {
   MarkDestroying();
   // Those that asked are told first; each entry is taken off before the call so a
@@ -782,16 +792,7 @@ TComponent::~TComponent() {
       report();
     }
   }
-  while (!fComponents.empty()) {
-    TComponent* c = fComponents.back();
-    try {
-      TObject::Free(c);
-    } catch (...) {
-      report();
-      // Its clean-up stopped before it was deleted; its destructors still run.
-      if (!fComponents.empty() && fComponents.back() == c) delete c;
-    }
-  }
+  while (!fComponents.empty()) FreeReported(fComponents.back());
   if (fOwner) {
     try {
       fOwner->RemoveComponent(this);

@@ -421,6 +421,9 @@ class TComponent : public TObject {
   // A component deleted without TObject::Free is marked as being destroyed before its
   // destructors run all the same.
   static void operator delete(TComponent* AComponent, std::destroying_delete_t);
+  // Frees a component where a failure cannot be passed on (a destructor): a clean-up
+  // that raises is reported, and the component is deleted all the same.
+  static void FreeReported(TComponent* AComponent) noexcept;
 
   TComponent* Owner() const { return fOwner; }
   int ComponentCount() const { return static_cast<int>(fComponents.size()); }

@@ -21,18 +21,19 @@ void TNxHierarchicalComponent::BeforeDestruction() {
 }
 
 TNxHierarchicalComponent::~TNxHierarchicalComponent() {
-  // Deleted without TObject::Free: the same steps, with the base hooks.
+  // Deleted without TObject::Free: the same steps, with the base hooks; a child whose
+  // clean-up raises is reported and still goes.
   if (fParent) fParent->Remove(this);
-  FreeChildren();
+  FreeChildren(TComponent::FreeReported);
 }
 
-void TNxHierarchicalComponent::FreeChildren() {
+void TNxHierarchicalComponent::FreeChildren(void (*AFree)(TComponent*)) {
   if (!fItems) return;
   while (!fItems->empty()) {
     TNxHierarchicalComponent* child = fItems->back();
     fItems->pop_back();
     child->fParent = nullptr;
-    TObject::Free(child);
+    AFree(child);
   }
   delete fItems;
   fItems = nullptr;

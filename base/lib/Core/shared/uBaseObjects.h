@@ -70,7 +70,9 @@ class TNxHierarchicalComponent : public TComponent {
   // Assertion error when AItem is this node or one of its ancestors.
   void AssertNotAncestor(const TNxHierarchicalComponent* AItem) const;
   void SetParent(TNxHierarchicalComponent* ANewParent);
-  void FreeChildren();
+  // Frees the children from the last to the first, each through AFree, and the list.
+  static void FreeChild(TComponent* AChild) { TObject::Free(AChild); }
+  void FreeChildren(void (*AFree)(TComponent*) = FreeChild);
   std::vector<TNxHierarchicalComponent*>* fItems = nullptr;
   TNxHierarchicalComponent* fParent = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
 #include "nx/zud/runtime/uError.h"
+#include "platform/os/DebugOutput.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Controls.h"
 
@@ -241,6 +242,33 @@ TEST(HierarchicalComponent, RandomEditsFollowTheTreeModel) {
 
 // A node cannot become its own child or a child of its own subtree (that tree would free
 // itself forever): the insertion fails with an assertion error and changes nothing.
+class TStubbornNode : public TNode {
+ public:
+  void BeforeDestruction() override { throw EInvalidOperation(u"node refused"); }
+};
+
+std::vector<String> gNodeReports;
+bool CaptureNodeReport(const String& ALine) {
+  gNodeReports.push_back(ALine);
+  return true;
+}
+
+// A node deleted directly frees its children from its destructor, where a child's
+// clean-up that raises cannot be passed on: it is reported, and every child still goes.
+TEST(HierarchicalComponent, AChildThatRaisesWhileADeletedNodeFreesItIsReportedAndStillGoes) {
+  gNodeReports.clear();
+  auto prev = SetUnraisedFailureReporter(CaptureNodeReport);
+  auto* root = new TNode(u"root");
+  root->Add(new TNode(u"a"));
+  auto* stubborn = new TStubbornNode();
+  stubborn->Add(new TNode(u"b"));
+  root->Add(stubborn);
+  root->Add(new TNode(u"c"));
+  delete root;
+  SetUnraisedFailureReporter(prev);
+  EXPECT_EQ(gNodeReports, (std::vector<String>{u"Freeing a component (EInvalidOperation): node refused"}));
+}
+
 TEST(HierarchicalComponent, ANodeIsNotInsertedUnderItself) {
   const std::function<void(TNode*, TNode*, TNode*)> attempts[] = {
       [](TNode* r, TNode*, TNode*) { r->Add(r); },
