@@ -24,6 +24,7 @@
 #include "platform/runtime/Interfaces.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -189,16 +190,29 @@ class TNxStringsPair : public TInterfaced<TInterfacedObject, INxStringsPair<T>> 
 namespace nx_strings {
 [[noreturn]] void RaiseSortedListError();
 
-// Keeps an update bracket of a string list open for its lifetime.
+// Keeps an update bracket of a string list open for its lifetime. Closing it fires the
+// change event: a handler that raises passes its failure on, unless the bracket closes
+// because of another failure, which is then the one passed on.
 class TUpdateBracket {
  public:
   explicit TUpdateBracket(TStrings& AList) : fList(AList) { fList.BeginUpdate(); }
-  ~TUpdateBracket() { fList.EndUpdate(); }
+  ~TUpdateBracket() noexcept(false) {
+    if (std::uncaught_exceptions() == fFailures) {
+      fList.EndUpdate();
+      return;
+    }
+    try {
+      fList.EndUpdate();
+    } catch (...) {
+      // The failure that is closing the bracket is the one the caller gets.
+    }
+  }
   TUpdateBracket(const TUpdateBracket&) = delete;
   TUpdateBracket& operator=(const TUpdateBracket&) = delete;
 
  private:
   TStrings& fList;
+  const int fFailures = std::uncaught_exceptions();
 };
 }  // namespace nx_strings
 

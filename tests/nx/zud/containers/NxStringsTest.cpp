@@ -521,6 +521,52 @@ TEST(NxStrings, InterfaceValuesAreReleasedWithTheirItems) {
   EXPECT_EQ(base(b), rb);
 }
 
+// The bracket of a whole-list copy is closed in every case. A change handler that raises
+// when it closes passes its failure to the caller; when an added item has failed already,
+// that failure is the one passed on. Neither ends the process.
+TEST(NxStrings, AChangeHandlerThatRaisesWhenACopyEndsReachesTheCaller) {
+  TStringList platform;
+  platform.Add(u"a");
+  platform.Add(u"a");
+  auto source = CFxCollectionsFactory<Integer>::NewStrings();
+  source->AddData(u"b", 1);
+  source->AddData(u"b", 2);
+  struct TCase {
+    const char* name;
+    TDuplicates duplicates;
+    std::function<void(const TIntfPtr<INxStrings<Integer>>&)> copy;
+    String raised;
+  };
+  const std::vector<TCase> cases = {
+      {"AddStrings", dupAccept, [&](const auto& l) { l->AddStrings(&platform); }, u"handler refused"},
+      {"AddGenericStrings", dupAccept, [&](const auto& l) { l->AddGenericStrings(source); }, u"handler refused"},
+      {"AddStrings, a refused item", dupError, [&](const auto& l) { l->AddStrings(&platform); },
+       u"String list does not allow duplicates"},
+      {"AddGenericStrings, a refused item", dupError, [&](const auto& l) { l->AddGenericStrings(source); },
+       u"String list does not allow duplicates"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = CFxCollectionsFactory<Integer>::NewStrings();
+    l->SetSorted(true);
+    l->SetDuplicates(c.duplicates);
+    int changes = 0;
+    l->SetOnChange([&](TObject*) {
+      ++changes;
+      throw EInvalidOperation(u"handler refused");
+    });
+    String raised;
+    try {
+      c.copy(l);
+    } catch (const Exception& e) {
+      raised = e.Message();
+    }
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(l->GetCount(), c.duplicates == dupAccept ? 2 : 1);
+  }
+}
+
 TEST(NxStrings, ChangeEvents) {
   auto l = CFxCollectionsFactory<Integer>::NewStrings();
   std::vector<String> trace;
