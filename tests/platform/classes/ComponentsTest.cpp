@@ -1,7 +1,7 @@
 // Components: ownership, free notification and the destroying state on every road a
 // component is freed by.
 #include "platform/classes/Classes.h"
-#include "platform/os/DebugOutput.h"
+#include "tests/support/FailureReports.h"
 #include "platform/runtime/OwnedPtr.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +123,6 @@ TEST(Components, AnOwnerHearsOfWhatItFreesInItsOwnDestructor) {
   EXPECT_EQ(gone, std::vector<TComponent*>{part});
 }
 
-std::vector<String> gComponentReports;
-bool CaptureComponentReport(const String& ALine) {
-  gComponentReports.push_back(ALine);
-  return true;
-}
-
 // A component's destructor cannot pass a failure on: a listener that raises when it hears
 // of the freeing, and an owned component whose clean-up raises, are reported; the other
 // listeners still hear, and every owned component still goes.
@@ -147,8 +141,7 @@ TEST(Components, FailuresWhileAComponentIsFreedAreReportedAndTheRestStillGoes) {
     explicit TStubborn(TComponent* AOwner) : TComponent(AOwner) {}
     void BeforeDestruction() override { throw EInvalidOperation(u"part refused"); }
   };
-  gComponentReports.clear();
-  auto prev = SetUnraisedFailureReporter(CaptureComponentReport);
+  nx_test::TFailureReports reports;
   std::vector<TComponent*> gone;
   TListener quiet(false, gone), refusing(false, gone);
   auto* watched = new TComponent(nullptr);
@@ -158,9 +151,8 @@ TEST(Components, FailuresWhileAComponentIsFreedAreReportedAndTheRestStillGoes) {
   new TComponent(watched);
   refusing.Refuse = true;
   TObject::Free(watched);
-  SetUnraisedFailureReporter(prev);
   EXPECT_EQ(gone, (std::vector<TComponent*>{watched, watched}));
-  EXPECT_EQ(gComponentReports, (std::vector<String>{u"Freeing a component (EInvalidOperation): listener refused",
+  EXPECT_EQ(reports.Lines(), (std::vector<String>{u"Freeing a component (EInvalidOperation): listener refused",
                                                     u"Freeing a component (EInvalidOperation): part refused"}));
 }
 

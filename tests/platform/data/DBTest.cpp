@@ -3,7 +3,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/DBFields.h"
 #include "platform/data/DBBCDField.h"
-#include "platform/os/DebugOutput.h"
+#include "tests/support/FailureReports.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/support/ExceptionMessage.h"
@@ -701,12 +701,6 @@ class TRefusingLink : public TDataLink {
   }
 };
 
-std::vector<String> gDataReports;
-bool CaptureDataReport(const String& ALine) {
-  gDataReports.push_back(ALine);
-  return true;
-}
-
 TEST(DataLinks, ALinkThatRaisesWhileItsSourceOrDataSetIsFreedIsReported) {
   const std::vector<std::pair<const char*, std::function<void(TFixture&, TDataSource*)>>> roads = {
       {"the source freed", [](TFixture&, TDataSource* S) { TObject::Free(S); }},
@@ -718,8 +712,7 @@ TEST(DataLinks, ALinkThatRaisesWhileItsSourceOrDataSetIsFreedIsReported) {
   };
   for (const auto& [name, freeIt] : roads) {
     SCOPED_TRACE(name);
-    gDataReports.clear();
-    auto prev = SetUnraisedFailureReporter(CaptureDataReport);
+    nx_test::TFailureReports reports;
     TFixture f(3, false);
     auto* source = NxCreate<TDataSource>(nullptr);
     source->SetDataSet(f.ds.get());
@@ -727,11 +720,10 @@ TEST(DataLinks, ALinkThatRaisesWhileItsSourceOrDataSetIsFreedIsReported) {
     link.SetDataSource(source);
     ASSERT_TRUE(link.Active());
     freeIt(f, source);
-    SetUnraisedFailureReporter(prev);
     EXPECT_FALSE(link.Active());
     EXPECT_EQ(link.DataSource(), nullptr);
-    ASSERT_FALSE(gDataReports.empty());
-    EXPECT_NE(gDataReports.front().find(u"link refused"), String::npos) << StringToUtf8(gDataReports.front());
+    ASSERT_FALSE(reports.Lines().empty());
+    EXPECT_NE(reports.Lines().front().find(u"link refused"), String::npos) << StringToUtf8(reports.Lines().front());
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "base/lib/Core/shared/iNxObjectsFunc.h"
 #include "nx/zud/runtime/uError.h"
-#include "platform/os/DebugOutput.h"
+#include "tests/support/FailureReports.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "platform/widgets/kernel/Controls.h"
 
@@ -247,17 +247,10 @@ class TStubbornNode : public TNode {
   void BeforeDestruction() override { throw EInvalidOperation(u"node refused"); }
 };
 
-std::vector<String> gNodeReports;
-bool CaptureNodeReport(const String& ALine) {
-  gNodeReports.push_back(ALine);
-  return true;
-}
-
 // A node deleted directly frees its children from its destructor, where a child's
 // clean-up that raises cannot be passed on: it is reported, and every child still goes.
 TEST(HierarchicalComponent, AChildThatRaisesWhileADeletedNodeFreesItIsReportedAndStillGoes) {
-  gNodeReports.clear();
-  auto prev = SetUnraisedFailureReporter(CaptureNodeReport);
+  nx_test::TFailureReports reports;
   auto* root = new TNode(u"root");
   root->Add(new TNode(u"a"));
   auto* stubborn = new TStubbornNode();
@@ -265,8 +258,7 @@ TEST(HierarchicalComponent, AChildThatRaisesWhileADeletedNodeFreesItIsReportedAn
   root->Add(stubborn);
   root->Add(new TNode(u"c"));
   delete root;
-  SetUnraisedFailureReporter(prev);
-  EXPECT_EQ(gNodeReports, (std::vector<String>{u"Freeing a component (EInvalidOperation): node refused"}));
+  EXPECT_EQ(reports.Lines(), (std::vector<String>{u"Freeing a component (EInvalidOperation): node refused"}));
 }
 
 TEST(HierarchicalComponent, ANodeIsNotInsertedUnderItself) {

@@ -4,6 +4,7 @@
 #include "base/lib/Core/frame/projects/uProjectExtension.h"
 #include "platform/os/DebugOutput.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/FailureReports.h"
 
 #include <gtest/gtest.h>
 
@@ -128,11 +129,6 @@ TEST_F(ProjectExtensionsTest, BroadcastGoesInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ((std::vector<std::string>{"a dispose", "b dispose", "a dispose"}), gCalls);
 }
 
-std::vector<String> gReports;
-bool CaptureReport(const String& ALine) {
-  gReports.push_back(ALine);
-  return true;
-}
 std::vector<String> gDebugLines;
 void CaptureDebugLine(const String& ALine) { gDebugLines.push_back(ALine); }
 
@@ -151,9 +147,8 @@ class TRefusingDisposal : public TRecordingExtension {
 // caller; when the list or an extension goes with its last reference, nothing can be
 // raised: the failure is reported, and the list and the extensions still go.
 TEST_F(ProjectExtensionsTest, ARefusingDisposalIsReportedWhereTheLastReferenceGoes) {
-  gReports.clear();
+  nx_test::TFailureReports reports;
   gDebugLines.clear();
-  auto prevReporter = SetUnraisedFailureReporter(CaptureReport);
   auto prevDebug = SetDebugOutputHook(CaptureDebugLine);
   IntfCast<INxAppContext2>(list_)->ConnectToAppContext(context_);
   auto internals = IntfCast<INxProjectExtensionsInternals>(list_);
@@ -161,24 +156,22 @@ TEST_F(ProjectExtensionsTest, ARefusingDisposalIsReportedWhereTheLastReferenceGo
   internals = nullptr;
   list_ = nullptr;  // the destructor disposes: "r" refuses, and both extensions are released
   const std::vector<std::string> byDestructor = gCalls;
-  const std::vector<String> reportsByDestructor = gReports, linesByDestructor = gDebugLines;
+  const std::vector<String> reportsByDestructor = reports.Lines(), linesByDestructor = gDebugLines;
 
   gCalls.clear();
-  gReports.clear();
   gDebugLines.clear();
   list_ = NxCreate<TNxProjectExtensions>();
   IntfCast<INxAppContext2>(list_)->ConnectToAppContext(context_);
   IntfCast<INxProjectExtensionsInternals>(list_)->RegisterExtension(Ext(NxCreate<TRefusingDisposal>()));
   EXPECT_EQ(MessageOf<EInvalidOperation>([&] { IntfCast<INxDisposable>(list_)->Dispose(); }), u"still busy");
   SetDebugOutputHook(prevDebug);
-  SetUnraisedFailureReporter(prevReporter);
 
   EXPECT_EQ(byDestructor, (std::vector<std::string>{"r dispose", "r dispose", "b dispose"}));
   EXPECT_EQ(reportsByDestructor,
             (std::vector<String>{u"TNxProjectExtensions.Destroy (EInvalidOperation): still busy"}));
   EXPECT_EQ(linesByDestructor, (std::vector<String>{u"Error in TRefusingDisposal.ObjRelease()\r\nstill busy"}));
   EXPECT_EQ(gCalls, (std::vector<std::string>{"r dispose", "r dispose"}));
-  EXPECT_TRUE(gReports.empty());
+  EXPECT_EQ(reports.Lines(), reportsByDestructor);  // nothing more
   EXPECT_EQ(gDebugLines, (std::vector<String>{u"Error in TRefusingDisposal.ObjRelease()\r\nstill busy"}));
 }
 

@@ -8,7 +8,7 @@
 
 #include "base/lib/Core/objects/business/uBuckets.h"
 #include "nx/zud/runtime/uError.h"
-#include "platform/os/DebugOutput.h"
+#include "tests/support/FailureReports.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Texts.h"
 
@@ -252,17 +252,10 @@ TEST(BasicCollection, AFreedBucketLeavesItsCollection) {
   EXPECT_EQ(Keys(c), (std::vector<String>{u"b"}));
 }
 
-std::vector<String> gBucketReports;
-bool CaptureBucketReport(const String& ALine) {
-  gBucketReports.push_back(ALine);
-  return true;
-}
-
 // Freeing a bucket runs its owner's handler from a destructor, where a failure cannot be
 // passed on: it is reported, and the bucket still leaves its collection.
 TEST(BasicCollection, AHandlerThatRaisesWhileABucketIsFreedIsReportedAndTheBucketStillLeaves) {
-  gBucketReports.clear();
-  auto prev = SetUnraisedFailureReporter(CaptureBucketReport);
+  nx_test::TFailureReports reports;
   TNxBasicCollection c;
   Integer removals = 0;
   c.SetOnBucketNotify([&](TNxBucket*, TNxBucketEventType e) {
@@ -274,9 +267,8 @@ TEST(BasicCollection, AHandlerThatRaisesWhileABucketIsFreedIsReportedAndTheBucke
   c.Add(a);
   c.Add(S(u"b"));
   TObject::Free(a);
-  SetUnraisedFailureReporter(prev);
   EXPECT_EQ(removals, 1);
-  EXPECT_EQ(gBucketReports, (std::vector<String>{u"TNxBucket.Destroy (EAbort): handler refused"}));
+  EXPECT_EQ(reports.Lines(), (std::vector<String>{u"TNxBucket.Destroy (EAbort): handler refused"}));
   EXPECT_EQ(Keys(c), (std::vector<String>{u"b"}));
 }
 
