@@ -365,9 +365,11 @@ bool TNVclCustomStyle::DrawEdge(TCanvas& ADC, const TThemedElementDetails& ADeta
 
 bool TNVclCustomStyle::DrawIcon(TCanvas& ADC, const TThemedElementDetails& ADetails, const TRect& AR,
                                 const TImageList* AImages, int AIndex) {
+  // Placed as elements are: within the engine's coordinates (the image's far corner is a sum).
+  const TRect place = SeCoordinates(AR);
   if (TCustomElementServices* s = fCustomElements[ADetails.Element])
-    return s->DrawIcon(*this, ADC, ADetails.Part, ADetails.State, AR, AImages, AIndex, 0);
-  return TCustomStyleServices::DrawIcon(ADC, ADetails, AR, AImages, AIndex);
+    return s->DrawIcon(*this, ADC, ADetails.Part, ADetails.State, place, AImages, AIndex, 0);
+  return TCustomStyleServices::DrawIcon(ADC, ADetails, place, AImages, AIndex);
 }
 
 bool TNVclCustomStyle::DrawParentBackground(HWND AWindow, TCanvas& ATarget, const TThemedElementDetails*, bool,

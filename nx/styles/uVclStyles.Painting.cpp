@@ -290,10 +290,12 @@ void TSeStyle::TrackDrawThumb(TSeTrackSubclass, TCanvas& Canvas, const TSeTrackT
                               const String& AObject) {
   static const char16_t* const specific[] = {u"ThumbVertBoth", u"ThumbVertRight", u"ThumbVertLeft",
                                              u"ThumbHorzBoth", u"ThumbHorzBottom", u"ThumbHorzTop"};
+  static const TSeState states[] = {ssNormal, ssHot, ssPressed, ssFocused, ssDisabled};
+  // A thumb or draw state beyond the named ones (a record made from a number) draws nothing.
+  if (AThumb.Thumb > ktbmHorzTop || AThumb.DrawState > kttdsDisabled) return;
   const bool vertical = AThumb.Thumb <= ktbmVertLeft;
   TSeStyleObject* thumb = FirstChild(NamedOrSlot(AObject, kosTrackBar),
                                      {specific[AThumb.Thumb], vertical ? u"ThumbVert" : u"ThumbHorz", u"Thumb"});
-  static const TSeState states[] = {ssNormal, ssHot, ssPressed, ssFocused, ssDisabled};
   PaintNatural(Canvas, thumb, AThumb.Rect, states[AThumb.DrawState], ADPI);
 }
 
