@@ -61,6 +61,12 @@ constexpr int SeCoordinate(int64_t AValue) {
 constexpr TRect SeCoordinates(const TRect& R) {
   return TRect{SeCoordinate(R.Left), SeCoordinate(R.Top), SeCoordinate(R.Right), SeCoordinate(R.Bottom)};
 }
+// R held within the engine's coordinates (a rectangle may span the 32-bit plane), then inset by
+// DX on the left and right and DY at the top and bottom.
+constexpr TRect SeInset(const TRect& R, int DX, int DY) {
+  const TRect h = SeCoordinates(R);
+  return TRect{h.Left + DX, h.Top + DY, h.Right - DX, h.Bottom - DY};
+}
 
 // The null rectangle: empty, and as a clip rectangle "no clipping".
 constexpr TRect kNullRect{-1, -1, -1, -1};

@@ -11,11 +11,6 @@ using namespace nx_graphics;
 
 namespace {
 
-// R held within the engine's coordinates (a rectangle may span the 32-bit plane), then inset.
-TRect Inset(const TRect& R, int DX, int DY) {
-  const TRect h = SeCoordinates(R);
-  return TRect{h.Left + DX, h.Top + DY, h.Right - DX, h.Bottom - DY};
-}
 
 // A glyph at its natural size at the corner of ARect, held within the engine's coordinates.
 void DrawGlyphAt(TCanvas& ACanvas, const TseBitmap& AGlyph, const TRect& ARect) {
@@ -389,7 +384,7 @@ TPoint TSeCustomStyle::CheckGetSize(TSeCheckSubclass ASubclass, int ADPI, const 
 }
 
 TRect TSeCustomStyle::ToolGetClientRect(TSeToolSubclass ASubclass, const TSeToolInfo& ATool, const String& AObject) {
-  TRect r = Inset(ATool.Rect, 2, 2);
+  TRect r = SeInset(ATool.Rect, 2, 2);
   r.Left += 9;
   return r;
 }
@@ -520,7 +515,7 @@ void TSeCustomStyle::WindowDrawGripper(TSeWindowSubclass ASubclass, TCanvas& Can
 bool TSeCustomStyle::IsHintDefined(TSeHintSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::HintGetClientRect(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint,
                                         const String& AObject) {
-  return Inset(AHint.Rect, 10, 13);
+  return SeInset(AHint.Rect, 10, 13);
 }
 void TSeCustomStyle::HintDraw(TSeHintSubclass ASubclass, TCanvas& Canvas, const TSeHintInfo& AHint,
                               const String& AObject) {}
@@ -614,7 +609,7 @@ bool TSeCustomStyle::IsStatusDefined(TSeStatusSubclass ASubclass, const String& 
 bool TSeCustomStyle::IsStatusTransparent(TSeStatusSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::StatusGetClientRect(TSeStatusSubclass ASubclass, const TSeStatusInfo& AStatus,
                                           const String& AObject) {
-  return Inset(AStatus.Rect, 5, 2);
+  return SeInset(AStatus.Rect, 5, 2);
 }
 void TSeCustomStyle::StatusDraw(TSeStatusSubclass ASubclass, TCanvas& Canvas, const TSeStatusInfo& AStatus, int ADPI,
                                 const String& AObject) {}
@@ -632,7 +627,7 @@ bool TSeCustomStyle::IsEditDefined(TSeEditSubclass ASubclass, const String& AObj
 bool TSeCustomStyle::IsEditTransparent(TSeEditSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::EditGetClientRect(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditInfo& AEdit,
                                         const String& AObject) {
-  return Inset(AEdit.Rect, 3, 3);
+  return SeInset(AEdit.Rect, 3, 3);
 }
 void TSeCustomStyle::EditDraw(TSeEditSubclass ASubclass, TCanvas& Canvas, const TSeEditInfo& AEdit,
                               const String& AObject) {}
@@ -669,7 +664,7 @@ void TSeCustomStyle::BoxDraw(TSeBoxSubclass ASubclass, TCanvas& Canvas, const TS
 bool TSeCustomStyle::IsMenuDefined(TSeMenuSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsMenuTransparent(TSeMenuSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::MenuGetClientRect(TSeMenuSubclass ASubclass, const TSeMenuInfo& AMenu, const String& AObject) {
-  return Inset(AMenu.Rect, 3, 5);
+  return SeInset(AMenu.Rect, 3, 5);
 }
 void TSeCustomStyle::MenuDraw(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuInfo& AMenu,
                               const String& AObject) {}
@@ -695,7 +690,7 @@ void TSeCustomStyle::ToolDrawItemText(TSeToolSubclass ASubclass, TCanvas& Canvas
 bool TSeCustomStyle::IsBarDockDefined(TSeBarDockSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::BarDockGetClientRect(TSeBarDockSubclass ASubclass, TCanvas& Canvas, const TSeBarDockInfo& ADock,
                                            const String& AObject) {
-  return Inset(ADock.Rect, 3, 3);
+  return SeInset(ADock.Rect, 3, 3);
 }
 void TSeCustomStyle::BarDockDraw(TSeBarDockSubclass ASubclass, TCanvas& Canvas, const TSeBarDockInfo& ADock,
                                  const String& AObject) {}
@@ -739,7 +734,7 @@ void TSeCustomStyle::TabDrawGlyph(TSeTabSubclass ASubclass, TCanvas& Canvas, con
 bool TSeCustomStyle::IsListDefined(TSeListSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsListTransparent(TSeListSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::ListGetClientRect(TSeListSubclass ASubclass, const TSeListInfo& AList, const String& AObject) {
-  return Inset(AList.Rect, 4, 5);
+  return SeInset(AList.Rect, 4, 5);
 }
 void TSeCustomStyle::ListDraw(TSeListSubclass ASubclass, TCanvas& Canvas, const TSeListInfo& AList,
                               const String& AObject) {}
@@ -756,7 +751,7 @@ void TSeCustomStyle::ListDrawGlyph(TSeListSubclass ASubclass, TCanvas& Canvas, c
 bool TSeCustomStyle::IsTreeDefined(TSeTreeSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsTreeTransparent(TSeTreeSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::TreeGetClientRect(TSeTreeSubclass ASubclass, const TSeTreeInfo& ATree, const String& AObject) {
-  return Inset(ATree.Rect, 2, 2);
+  return SeInset(ATree.Rect, 2, 2);
 }
 void TSeCustomStyle::TreeDraw(TSeTreeSubclass ASubclass, TCanvas& Canvas, const TSeTreeInfo& ATree,
                               const String& AObject) {}
@@ -771,7 +766,7 @@ void TSeCustomStyle::TreeDrawGlyph(TSeTreeSubclass ASubclass, TCanvas& Canvas, c
 bool TSeCustomStyle::IsGridDefined(TSeGridSubclass ASubclass, const String& AObject) { return false; }
 bool TSeCustomStyle::IsGridTransparent(TSeGridSubclass ASubclass, const String& AObject) { return false; }
 TRect TSeCustomStyle::GridGetClientRect(TSeGridSubclass ASubclass, const TSeGridInfo& AGrid, const String& AObject) {
-  return Inset(AGrid.Rect, 2, 2);
+  return SeInset(AGrid.Rect, 2, 2);
 }
 void TSeCustomStyle::GridDraw(TSeGridSubclass ASubclass, TCanvas& Canvas, const TSeGridInfo& AGrid,
                               const String& AObject) {}

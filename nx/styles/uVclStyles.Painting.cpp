@@ -26,11 +26,12 @@ bool MaskedChild(TSeStyleObject* AObject, StringView AName) {
   return c && c->Masked();
 }
 
-TRect Deflated(const TRect& R, const TSeStyleObject& AObject) {
+// R held within the engine's coordinates, less the object's margins (held there too).
+TRect Deflated(const TRect& ARect, const TSeStyleObject& AObject) {
+  const TRect R = SeCoordinates(ARect);
   return TRect{R.Left + AObject.MarginLeft(), R.Top + AObject.MarginTop(), R.Right - AObject.MarginRight(),
                R.Bottom - AObject.MarginBottom()};
 }
-TRect Inset(const TRect& R, int D) { return TRect{R.Left + D, R.Top + D, R.Right - D, R.Bottom - D}; }
 
 
 // The drawing steps: state (when given), bounds, Draw without clipping.
@@ -308,7 +309,7 @@ bool TSeStyle::IsEditDefined(TSeEditSubclass ASubclass, const String&) {
 }
 
 TRect TSeStyle::EditGetClientRect(TSeEditSubclass, TCanvas&, const TSeEditInfo& AEdit, const String&) {
-  return Inset(AEdit.Rect, 4);
+  return SeInset(AEdit.Rect, 4, 4);
 }
 
 void TSeStyle::EditDraw(TSeEditSubclass, TCanvas& Canvas, const TSeEditInfo& AEdit, const String&) {
@@ -358,7 +359,7 @@ bool TSeStyle::IsMemoDefined(TSeMemoSubclass ASubclass, const String&) {
 }
 
 TRect TSeStyle::MemoGetClientRect(TSeMemoSubclass, TCanvas&, const TSeMemoInfo& AMemo, const String&) {
-  return Inset(AMemo.Rect, 4);
+  return SeInset(AMemo.Rect, 4, 4);
 }
 
 void TSeStyle::MemoDraw(TSeMemoSubclass, TCanvas& Canvas, const TSeMemoInfo& AMemo, const String&) {
@@ -690,7 +691,9 @@ void TSeStyle::BarDrawButton(TSeBarSubclass, TCanvas& Canvas, const TSeBarButton
 
 bool TSeStyle::IsTabDefined(TSeTabSubclass, const String& AObject) { return NamedOrSlotDefined(AObject, kosTabs); }
 
-TRect TSeStyle::TabGetClientRect(TSeTabSubclass, const TSeTabInfo& ATab, const String&) { return Inset(ATab.Rect, 2); }
+TRect TSeStyle::TabGetClientRect(TSeTabSubclass, const TSeTabInfo& ATab, const String&) {
+  return SeInset(ATab.Rect, 2, 2);
+}
 
 void TSeStyle::TabDraw(TSeTabSubclass, TCanvas& Canvas, const TSeTabInfo& ATab, const String& AObject) {
   Paint(Canvas, ChildWithFallback(AObject, kosTabs, u"Frame"), ATab.Rect, std::nullopt, 0);

@@ -87,18 +87,18 @@ int LastServedValue(TThemedElement AElement) {
   }
 }
 
-// Each element's parts with their draw states and one beyond, and every themed value of the
-// elements with element services and one beyond.
+// Each element's parts with their draw states and numbers beyond them, and every themed value
+// of the elements with element services and one beyond on each side.
 std::vector<D> DetailsToSweep() {
   std::vector<D> all;
   for (int e = 0; e < kThemedElementCount; ++e) {
     const auto element = static_cast<TThemedElement>(e);
     const int lastValue = std::max(LastServedValue(element), 1) + 1;
-    for (int state = 0; state <= lastValue; ++state) all.push_back(D{element, 0, state});
+    for (int state = -1; state <= lastValue; ++state) all.push_back(D{element, 0, state});
     for (int part : EnginePartsOf(element)) {
       if (element == teScrollBar && part == 29)
         for (int state = 200; state <= 217; ++state) all.push_back(D{element, part, state});
-      for (int state = 0; state <= 5; ++state) all.push_back(D{element, part, state});
+      for (int state : {-1, 0, 1, 2, 3, 4, 5, 300}) all.push_back(D{element, part, state});
     }
   }
   return all;
@@ -132,8 +132,8 @@ void SweepServices(TCustomStyleServices& AStyle, const char* AName) {
   TRasterCanvas canvas(surface);
   nx_graphics::TImageList images(16, 16);
   images.Add(TSurface(32, 16, MakePixel(200, 40, 40)));
-  const TTextFormat formats[] = {TTextFormat(0), TTextFormat(tfCenter | tfVerticalCenter | tfWordBreak),
-                                 TTextFormat(tfCalcRect | tfWordBreak | tfEndEllipsis)};
+  const TTextFormat formats[] = {TTextFormat(tfCenter | tfVerticalCenter | tfWordBreak),
+                                 TTextFormat(tfCalcRect | tfRight | tfBottom | tfWordBreak | tfEndEllipsis)};
   TStyleTextOptions shadowed;
   shadowed.Flags = stfTextColor | stfShadowColor | stfShadowOffset | stfGlowSize | stfBorderSize;
   shadowed.TextColor = clRed;
@@ -172,7 +172,7 @@ void SweepServices(TCustomStyleServices& AStyle, const char* AName) {
                 AStyle.DrawElement(canvas, d, R, &R, dpi);
                 for (TTextFormat f : formats) {
                   TRect r = R;
-                  AStyle.DrawText(canvas, d, u"&Uložiť\nzmeny", r, f, f ? shadowed : TStyleTextOptions{}, dpi);
+                  AStyle.DrawText(canvas, d, u"&Uložiť\nzmeny", r, f, f & tfCalcRect ? TStyleTextOptions{} : shadowed, dpi);
                 }
                 TRect content;
                 AStyle.GetElementContentRect(canvas, d, R, content, dpi);
@@ -213,6 +213,146 @@ TEST(StyleSweep, EveryOperationAtTheEndsOfThePlane) {
   TStyleManager::SetStyle(brand.Style.Ptr);
   SweepServices(*brand.Style, "brand style");
   TStyleManager::UnRegisterStyle(brand.Style.Ptr);
+}
+
+// Every drawing and geometry operation of a style's drawing interface, on the records of a
+// part placed on ARect, at ADpi.
+void DrawEveryPart(TSeCustomStyle& s, TCanvas& c, const TRect& r, int dpi, TseBitmap& picture) {
+  const TSeTextInfo text{r, u"&Uložiť\nzmeny", ktxaMiddleCenter};
+  const TSeWindowInfo window{r,
+                             TSeWindowDrawStates(WindowDrawState(kwdsActive)),
+                             TSeWindowButtons(WindowButton(kwbClose) | WindowButton(kwbMax) | WindowButton(kwbMin)),
+                             r,
+                             u"Výpis",
+                             false};
+  s.DrawStyleText(c, text, dpi);
+  (void)s.WindowGetRegion(TSeWindowSubclass{}, r, kDefaultObject);
+  (void)s.WindowGetHitTest(TSeWindowSubclass{}, window, r.Left, r.Top, dpi, kDefaultObject);
+  (void)s.WindowGetClientRect(TSeWindowSubclass{}, r, dpi, kDefaultObject);
+  (void)s.WindowGetTitleRect(TSeWindowSubclass{}, window, dpi, kDefaultObject);
+  (void)s.WindowGetButtonRect(TSeWindowSubclass{}, window, TSeWindowButtonClass{}, dpi, kDefaultObject);
+  (void)s.WindowGetFixPosition(TSeWindowSubclass{}, TSeWindowButtonClass{}, dpi, kDefaultObject);
+  s.WindowDraw(TSeWindowSubclass{}, c, window, dpi, kDefaultObject);
+  s.WindowDrawClient(TSeWindowSubclass{}, c, r, dpi, kDefaultObject);
+  s.WindowDrawText(TSeWindowSubclass{}, c, window, r, false, dpi, kDefaultObject);
+  s.WindowDrawButton(TSeWindowSubclass{}, c, TSeWindowButtonInfo{r}, dpi, kDefaultObject);
+  s.WindowDrawGripper(TSeWindowSubclass{}, c, TSeWindowGripperInfo{r}, dpi, kDefaultObject);
+  (void)s.HintGetClientRect(TSeHintSubclass{}, c, TSeHintInfo{r}, kDefaultObject);
+  s.HintDraw(TSeHintSubclass{}, c, TSeHintInfo{r}, kDefaultObject);
+  s.LabelDrawText(TSeLabelSubclass{}, c, TSeLabelInfo{}, text, kDefaultObject);
+  (void)s.PanelGetClientRect(TSePanelSubclass{}, TSePanelInfo{r}, kDefaultObject);
+  s.PanelDraw(TSePanelSubclass{}, c, TSePanelInfo{r}, kDefaultObject);
+  s.PanelDrawButton(TSePanelSubclass{}, c, TSePanelButtonInfo{r}, kDefaultObject);
+  s.PanelDrawText(TSePanelSubclass{}, c, TSePanelInfo{r}, text, kDefaultObject);
+  s.ButtonDraw(TSeButtonSubclass{}, c, TSeButtonInfo{r}, dpi, kDefaultObject);
+  s.ButtonDrawText(TSeButtonSubclass{}, c, TSeButtonInfo{r}, text, kDefaultObject);
+  s.ButtonDrawGlyph(TSeButtonSubclass{}, c, TSeButtonInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+  s.CheckDraw(TSeCheckSubclass{}, c, TSeCheckInfo{r}, dpi, kDefaultObject);
+  s.CheckDrawText(TSeCheckSubclass{}, c, TSeCheckInfo{r}, text, kDefaultObject);
+  (void)s.CheckGetSize(TSeCheckSubclass{}, dpi, kDefaultObject);
+  s.SplitterDraw(TSeSplitterSubclass{}, c, TSeSplitterInfo{r}, kDefaultObject);
+  s.ScrollDraw(TSeScrollSubclass{}, c, TSeScrollInfo{r}, dpi, kDefaultObject);
+  s.ScrollDrawButton(TSeScrollSubclass{}, c, TSeScrollButtonInfo{r}, dpi, kDefaultObject);
+  s.ScrollDrawArea(TSeScrollSubclass{}, c, TSeScrollAreaInfo{r}, dpi, kDefaultObject);
+  (void)s.ProgressGetClientRect(TSeProgressSubclass{}, TSeProgressInfo{r}, kDefaultObject);
+  s.ProgressDraw(TSeProgressSubclass{}, c, TSeProgressInfo{r}, kDefaultObject);
+  s.TrackDraw(TSeTrackSubclass{}, c, TSeTrackInfo{r}, dpi, kDefaultObject);
+  s.TrackBarDraw(TSeTrackSubclass{}, c, TSeTrackBarInfo{r}, dpi, kDefaultObject);
+  s.TrackDrawThumb(TSeTrackSubclass{}, c, TSeTrackThumbInfo{r}, dpi, kDefaultObject);
+  (void)s.TrackGetThumbSize(TSeTrackSubclass{}, c, TSeTrackThumbInfo{r}, dpi, kDefaultObject);
+  s.HeaderDraw(TSeHeaderSubclass{}, c, TSeHeaderInfo{r}, kDefaultObject);
+  s.HeaderDrawSection(TSeHeaderSubclass{}, c, TSeHeaderSectionInfo{r}, kDefaultObject);
+  s.HeaderDrawText(TSeHeaderSubclass{}, c, TSeHeaderSectionInfo{r}, text, kDefaultObject);
+  s.HeaderDrawGlyph(TSeHeaderSubclass{}, c, TSeHeaderSectionInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+  (void)s.StatusGetClientRect(TSeStatusSubclass{}, TSeStatusInfo{r}, kDefaultObject);
+  s.StatusDraw(TSeStatusSubclass{}, c, TSeStatusInfo{r}, dpi, kDefaultObject);
+  s.StatusDrawPanel(TSeStatusSubclass{}, c, TSeStatusPanelInfo{r}, dpi, kDefaultObject);
+  s.StatusDrawText(TSeStatusSubclass{}, c, TSeStatusPanelInfo{r}, text, kDefaultObject);
+  s.StatusDrawGlyph(TSeStatusSubclass{}, c, TSeStatusPanelInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+  (void)s.EditGetClientRect(TSeEditSubclass{}, c, TSeEditInfo{r}, kDefaultObject);
+  s.EditDraw(TSeEditSubclass{}, c, TSeEditInfo{r}, kDefaultObject);
+  s.EditDrawButton(TSeEditSubclass{}, c, TSeEditButtonInfo{r}, dpi, kDefaultObject);
+  (void)s.GroupGetClientRect(TSeGroupSubclass{}, TSeGroupInfo{r, r}, kDefaultObject);
+  s.GroupDraw(TSeGroupSubclass{}, c, TSeGroupInfo{r, r}, kDefaultObject);
+  s.GroupDrawText(TSeGroupSubclass{}, c, TSeGroupInfo{r, r}, text, kDefaultObject);
+  (void)s.MemoGetClientRect(TSeMemoSubclass{}, c, TSeMemoInfo{r}, kDefaultObject);
+  s.MemoDraw(TSeMemoSubclass{}, c, TSeMemoInfo{r}, kDefaultObject);
+  (void)s.BoxGetClientRect(TSeBoxSubclass{}, c, TSeBoxInfo{r}, kDefaultObject);
+  s.BoxDraw(TSeBoxSubclass{}, c, TSeBoxInfo{r}, kDefaultObject);
+  (void)s.MenuGetClientRect(TSeMenuSubclass{}, TSeMenuInfo{r}, kDefaultObject);
+  s.MenuDraw(TSeMenuSubclass{}, c, TSeMenuInfo{r}, kDefaultObject);
+  s.MenuDrawItem(TSeMenuSubclass{}, c, TSeMenuItemInfo{r}, dpi, kDefaultObject);
+  s.MenuDrawItemText(TSeMenuSubclass{}, c, TSeMenuItemInfo{r}, text, kDefaultObject);
+  s.MenuDrawItemGlyph(TSeMenuSubclass{}, c, TSeMenuItemInfo{r}, TSeMenuGlyphInfo{r, &picture}, dpi, kDefaultObject);
+  (void)s.DockGetClientRect(TSeDockSubclass{}, TSeDockInfo{r}, kDefaultObject);
+  s.DockDraw(TSeDockSubclass{}, c, TSeDockInfo{r}, dpi, kDefaultObject);
+  (void)s.ToolGetClientRect(TSeToolSubclass{}, TSeToolInfo{r}, kDefaultObject);
+  s.ToolDraw(TSeToolSubclass{}, c, TSeToolInfo{r}, dpi, kDefaultObject);
+  s.ToolDrawItem(TSeToolSubclass{}, c, TSeToolItemInfo{r}, dpi, kDefaultObject);
+  s.ToolDrawItemText(TSeToolSubclass{}, c, TSeToolItemInfo{r}, text, kDefaultObject);
+  s.ToolDrawItemGlyph(TSeToolSubclass{}, c, TSeToolItemInfo{r}, TSeToolGlyphInfo{r, &picture}, kDefaultObject);
+  (void)s.BarDockGetClientRect(TSeBarDockSubclass{}, c, TSeBarDockInfo{r}, kDefaultObject);
+  s.BarDockDraw(TSeBarDockSubclass{}, c, TSeBarDockInfo{r}, kDefaultObject);
+  (void)s.BarGetClientRect(TSeBarSubclass{}, c, TSeBarInfo{r}, kDefaultObject);
+  s.BarDraw(TSeBarSubclass{}, c, TSeBarInfo{r}, kDefaultObject);
+  s.BarDrawCaption(TSeBarSubclass{}, c, TSeBarInfo{r}, TSeBarCaptionInfo{r}, kDefaultObject);
+  s.BarDrawButton(TSeBarSubclass{}, c, TSeBarButtonInfo{r}, kDefaultObject);
+  s.BarDrawItem(TSeBarSubclass{}, c, TSeBarItemInfo{r}, kDefaultObject);
+  s.BarDrawText(TSeBarSubclass{}, c, text, kDefaultObject);
+  (void)s.TabGetClientRect(TSeTabSubclass{}, TSeTabInfo{r}, kDefaultObject);
+  s.TabDraw(TSeTabSubclass{}, c, TSeTabInfo{r}, kDefaultObject);
+  s.TabDrawItem(TSeTabSubclass{}, c, TSeTabItemInfo{r}, kDefaultObject);
+  s.TabDrawButton(TSeTabSubclass{}, c, TSeTabButtonInfo{r}, kDefaultObject);
+  s.TabDrawText(TSeTabSubclass{}, c, TSeTabItemInfo{r}, text, kDefaultObject);
+  s.TabDrawGlyph(TSeTabSubclass{}, c, TSeTabItemInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+  (void)s.ListGetClientRect(TSeListSubclass{}, TSeListInfo{r}, kDefaultObject);
+  s.ListDraw(TSeListSubclass{}, c, TSeListInfo{r}, kDefaultObject);
+  s.ListDrawColumn(TSeListSubclass{}, c, TSeListColumnInfo{r}, kDefaultObject);
+  s.ListDrawItem(TSeListSubclass{}, c, TSeListItemInfo{r}, kDefaultObject);
+  s.ListDrawText(TSeListSubclass{}, c, TSeListItemInfo{r}, text, kDefaultObject);
+  s.ListDrawGlyph(TSeListSubclass{}, c, TSeListItemInfo{r}, TSeListGlyphInfo{r, kgfaCenter, &picture}, kDefaultObject);
+  (void)s.TreeGetClientRect(TSeTreeSubclass{}, TSeTreeInfo{r}, kDefaultObject);
+  s.TreeDraw(TSeTreeSubclass{}, c, TSeTreeInfo{r}, kDefaultObject);
+  s.TreeDrawItem(TSeTreeSubclass{}, c, TSeTreeItemInfo{r}, kDefaultObject);
+  s.TreeDrawText(TSeTreeSubclass{}, c, TSeTreeItemInfo{r}, text, kDefaultObject);
+  s.TreeDrawGlyph(TSeTreeSubclass{}, c, TSeTreeItemInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+  (void)s.GridGetClientRect(TSeGridSubclass{}, TSeGridInfo{r}, kDefaultObject);
+  s.GridDraw(TSeGridSubclass{}, c, TSeGridInfo{r}, kDefaultObject);
+  s.GridDrawItem(TSeGridSubclass{}, c, TSeGridItemInfo{r}, kDefaultObject);
+  s.GridDrawText(TSeGridSubclass{}, c, TSeGridItemInfo{r}, text, kDefaultObject);
+  s.GridDrawGlyph(TSeGridSubclass{}, c, TSeGridItemInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+}
+
+// The drawing interface itself, of the base style and of a loaded one: every operation on
+// every rectangle at every resolution.
+TEST(StyleSweep, EveryDrawingInterfaceOperationAtTheEndsOfThePlane) {
+  SetScreenPixelsPerInch(96);
+  TOwned<TSeCustomStyle> base;
+  TOwned<TNVclCustomStyle> loaded;
+  // The kit and the objects of the remaining control kinds, each part with margins.
+  BuildKit(loaded->Source(), [](TSeStyleSource& S) {
+    for (const char16_t* kind : {u"PopupMenu", u"MenuBar", u"ListBox", u"Grid", u"Hint", u"ToolBar", u"ControlBar",
+                                 u"SpinButton", u"Splitter", u"ProgressBar", u"TrackBar", u"GroupBox", u"Container",
+                                 u"ScrollBox", u"SpeedButton", u"ComboBox"}) {
+      TSeStyleObject* top = Add(S, nullptr, kind);
+      for (const char16_t* part : {u"Frame", u"Panel", u"Item", u"Separator", u"Bar", u"Track", u"Thumb", u"Cell",
+                                   u"Fixed", u"Caption", u"Face", u"Button", u"DropDown"})
+        Margins(Flat(S, top, part, RGB(200, 210, 225), TRect{0, 0, 12, 12}), 3);
+    }
+  });
+  TSurface surface(160, 100, kOpaque);
+  TRasterCanvas canvas(surface);
+  TseBitmap picture;
+  picture.SetSize(4, 4);
+  for (TSeCustomStyle* style : {static_cast<TSeCustomStyle*>(base.Ptr), static_cast<TSeCustomStyle*>(&loaded->Source())})
+    for (const TPlaneRect& rc : kPlaneRects)
+      for (int dpi : kPlaneDpis) {
+        SCOPED_TRACE(testing::Message() << (style == base.Ptr ? "base" : "loaded") << " on " << rc.Name << " at "
+                                        << dpi);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(DrawEveryPart(*style, canvas, rc.R, dpi, picture));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+      }
 }
 
 }  // namespace
