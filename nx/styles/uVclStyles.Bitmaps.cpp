@@ -499,7 +499,8 @@ int DrawTextTransparent(TCanvas& ACanvas, const String& AText, TRect& ARect, uns
   return result;
 }
 
-int DrawTextRotated(TCanvas& ACanvas, const String& AText, const TRect& ARect, unsigned AFlags, bool AClockwise) {
+int DrawTextRotated(TCanvas& ACanvas, const String& AText, const TRect& APlace, unsigned AFlags, bool AClockwise) {
+  const TRect ARect = SeCoordinates(APlace);
   const int w = std::max(ARect.Width(), 0), h = std::max(ARect.Height(), 0);
   if (!FitsOffScreen(w, h)) return 0;
   TseBitmap result;
@@ -552,7 +553,9 @@ void FillRoundedRect(TCanvas& ACanvas, const TRect& ARect, int ARadius, TColor A
   ACanvas.RoundRect(ARect, ARadius, ARadius);
 }
 
-void DrawSystemGlyph(TCanvas& ACanvas, const TRect& ARect, unsigned AType, unsigned AState, TColor AColor) {
+void DrawSystemGlyph(TCanvas& ACanvas, const TRect& APlace, unsigned AType, unsigned AState, TColor AColor) {
+  // Held within the engine's coordinates first: the place may span the 32-bit plane.
+  const TRect ARect = SeCoordinates(APlace);
   const int w = ARect.Width(), h = ARect.Height();
   if (!FitsOffScreen(w, h)) return;
   TseBitmap glyph;

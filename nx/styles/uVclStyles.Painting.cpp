@@ -420,7 +420,7 @@ void TSeStyle::StatusDrawPanel(TSeStatusSubclass, TCanvas& Canvas, const TSeStat
   TSeStyleObject* status = fObjects[kosStatusBar];
   TSeStyleObject* object = Child(status, APanel.Panel == kspcGripper ? u"Gripper" : u"Panel");
   if (!object) return;
-  TRect r = APanel.Rect;
+  TRect r = SeCoordinates(APanel.Rect);  // the place may span the 32-bit plane
   if (APanel.Panel == kspcGripperPanel) r.Right += 7;
   object->ApplyBounds(r);
   object->ApplyState(ssNormal);
@@ -431,6 +431,7 @@ void TSeStyle::StatusDrawText(TSeStatusSubclass ASubclass, TCanvas& Canvas, cons
                               const TSeTextInfo& AText, const String& AObject) {
   TSeTextInfo text = AText;
   if (TSeStyleObject* panel = ChildWithoutFallback(AObject, kosStatusBar, u"Panel")) {
+    text.Rect = SeCoordinates(text.Rect);  // the place may span the 32-bit plane
     text.Rect.Left += panel->TextMarginLeft();
     text.Rect.Right -= panel->TextMarginRight();
     text.Rect.Top += panel->TextMarginTop();
@@ -458,6 +459,8 @@ void TSeStyle::MenuDraw(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMen
 
 void TSeStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TSeMenuItemInfo& AItem, int ADPI,
                             const String& AObject) {
+  // Its place held within the engine's coordinates first, as the base style holds it.
+  const TRect place = SeCoordinates(AItem.Rect);
   TSeStyleObject* menu = fObjects[ASubclass == kmscPopupMenu ? kosPopupMenu : kosMenuBar];
   const bool popup = ASubclass == kmscPopupMenu;
   TSeState state = ssNormal;
@@ -472,9 +475,9 @@ void TSeStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TS
     return FirstChild(menu, AThen);
   };
   switch (AItem.Item) {
-    case kmicNormal: Paint(Canvas, named({u"Item"}), AItem.Rect, state, 0); break;
+    case kmicNormal: Paint(Canvas, named({u"Item"}), place, state, 0); break;
     case kmicSeparator:
-      Paint(Canvas, popup ? named({u"Separator", u"item"}) : FirstChild(menu, {u"separator", u"item"}), AItem.Rect,
+      Paint(Canvas, popup ? named({u"Separator", u"item"}) : FirstChild(menu, {u"separator", u"item"}), place,
             ssNormal, 0);
       break;
     case kmicHomeButton:
@@ -483,13 +486,13 @@ void TSeStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TS
       TSeStyleObject* button = popup ? FirstChild(menu, {home ? u"upbutton" : u"downbutton", u"item"})
                                      : FirstChild(menu, {u"item"});
       if (!button) break;
-      Paint(Canvas, button, AItem.Rect, state, 0);
+      Paint(Canvas, button, place, state, 0);
       const TSeStyleFont font = AItem.DrawState == kmidsDisabled   ? ktfMenuItemTextDisabled
                                 : AItem.DrawState == kmidsSelected ? ktfMenuItemTextSelected
                                 : AItem.DrawState == kmidsHot      ? ktfMenuItemTextHot
                                                                    : ktfMenuItemTextNormal;
       const TColor colour = Fonts().GetFont(font).Color();
-      const TRect r = CenterRectIn(TRect{0, 0, 7, 4}, AItem.Rect);
+      const TRect r = CenterRectIn(TRect{0, 0, 7, 4}, place);
       Canvas.Pen = TPen{colour, 1, TPenStyle::psSolid, TPenMode::pmCopy};
       Canvas.Brush = TBrush{colour, TBrushStyle::bsSolid};
       const int mid = (r.Right - 1 + r.Left) / 2;
@@ -504,12 +507,12 @@ void TSeStyle::MenuDrawItem(TSeMenuSubclass ASubclass, TCanvas& Canvas, const TS
     case kmicClose: {
       const char16_t* name = AItem.Item == kmicMin ? u"Min" : AItem.Item == kmicRestore ? u"Restore" : u"Close";
       if (TSeStyleObject* glyph = Child(menu, name)) {
-        PaintNatural(Canvas, glyph, AItem.Rect, state, ADPI);
+        PaintNatural(Canvas, glyph, place, state, ADPI);
       } else {
         const unsigned kind = AItem.Item == kmicMin       ? DFCS_CAPTIONMIN
                               : AItem.Item == kmicRestore ? DFCS_CAPTIONRESTORE
                                                           : DFCS_CAPTIONCLOSE;
-        DrawSystemGlyph(Canvas, AItem.Rect, DFC_CAPTION, kind, clBlack);
+        DrawSystemGlyph(Canvas, place, DFC_CAPTION, kind, clBlack);
       }
       break;
     }
@@ -574,6 +577,8 @@ void TSeStyle::ToolDraw(TSeToolSubclass ASubclass, TCanvas& Canvas, const TSeToo
 
 void TSeStyle::ToolDrawItem(TSeToolSubclass, TCanvas& Canvas, const TSeToolItemInfo& AItem, int ADPI,
                             const String& AObject) {
+  // Its place held within the engine's coordinates first, as the base style holds it.
+  const TRect place = SeCoordinates(AItem.Rect);
   TSeState state = ssNormal;
   switch (AItem.DrawState) {
     case mtidsDisabled: state = ssDisabled; break;
@@ -589,26 +594,26 @@ void TSeStyle::ToolDrawItem(TSeToolSubclass, TCanvas& Canvas, const TSeToolItemI
     case kticDropDown: {
       TSeStyleObject* button = NamedOrSlot(AObject, kosSpeedButton);
       TSeStyleObject* face = FirstChild(button, {u"FlatFace", u"Face"});
-      Paint(Canvas, face ? face : button, AItem.Rect, state, 0);
+      Paint(Canvas, face ? face : button, place, state, 0);
       break;
     }
     case kticSeparator: {
       TSeStyleObject* separator = Child(NamedOrSlot(AObject, kosSpeedButton), u"Separator");
-      Paint(Canvas, separator, TRect{AItem.Rect.Left, AItem.Rect.Top + 2, AItem.Rect.Right, AItem.Rect.Bottom - 2},
+      Paint(Canvas, separator, TRect{place.Left, place.Top + 2, place.Right, place.Bottom - 2},
             ssNormal, 0);
       break;
     }
     case kticComboDropDown: {
       TSeStyleObject* button = NamedOrSlot(AObject, kosSpeedButton);
       TSeStyleObject* chevron = FirstChild(button, {u"FlatChevron", u"Chevron"});
-      Paint(Canvas, chevron ? chevron : button, AItem.Rect, state, ADPI);
+      Paint(Canvas, chevron ? chevron : button, place, state, ADPI);
       break;
     }
     case kticGripper:
-      Paint(Canvas, Child(NamedOrSlot(AObject, kosControlBar), u"Grabber"), AItem.Rect, std::nullopt, ADPI);
+      Paint(Canvas, Child(NamedOrSlot(AObject, kosControlBar), u"Grabber"), place, std::nullopt, ADPI);
       break;
     case kticGripperVert:
-      Paint(Canvas, FirstChild(NamedOrSlot(AObject, kosControlBar), {u"GrabberVert", u"Grabber"}), AItem.Rect,
+      Paint(Canvas, FirstChild(NamedOrSlot(AObject, kosControlBar), {u"GrabberVert", u"Grabber"}), place,
             std::nullopt, 0);
       break;
     default: break;
@@ -735,9 +740,11 @@ void TSeStyle::TabDrawItem(TSeTabSubclass, TCanvas& Canvas, const TSeTabItemInfo
     return;
   }
   // A generic tab at the left, right or bottom: drawn upright off screen, then turned.
-  const int w = AItem.Rect.Width(), h = AItem.Rect.Height();
+  // Its place held within the engine's coordinates first (it may span the 32-bit plane).
+  const TRect place = SeCoordinates(AItem.Rect);
+  const int w = place.Width(), h = place.Height();
   if (!FitsOffScreen(w, h)) return;
-  tab->ApplyBounds(AItem.Rect);
+  tab->ApplyBounds(place);
   tab->ApplyState(state);
   TseBitmap upright, turned;
   if (left || right)
@@ -749,10 +756,10 @@ void TSeStyle::TabDrawItem(TSeTabSubclass, TCanvas& Canvas, const TSeTabItemInfo
     tab->ApplyBounds(TRect{0, 0, upright.Width(), upright.Height()});
     tab->Draw(upright.Canvas(), kNullRect, 0);
   } catch (...) {
-    tab->ApplyBounds(AItem.Rect);
+    tab->ApplyBounds(place);
     throw;
   }
-  tab->ApplyBounds(AItem.Rect);
+  tab->ApplyBounds(place);
   if (left || right) turned.SetSize(upright.Height(), upright.Width());
   if (left) {
     upright.Rotate90_1(turned);
@@ -762,7 +769,7 @@ void TSeStyle::TabDrawItem(TSeTabSubclass, TCanvas& Canvas, const TSeTabItemInfo
     turned.Assign(upright);
     turned.FlipVert();
   }
-  turned.Draw(Canvas, AItem.Rect.Left, AItem.Rect.Top);
+  turned.Draw(Canvas, place.Left, place.Top);
 }
 
 void TSeStyle::TabDrawText(TSeTabSubclass ASubclass, TCanvas& Canvas, const TSeTabItemInfo& AItem,

@@ -120,8 +120,8 @@ void Timed(TSlowest& ASlowest, F&& ACall, const std::function<std::string()>& AW
 
 std::string Describe(const D& ADetails, const TPlaneRect& ARect, const char* AOperation, int ADpi) {
   std::ostringstream out;
-  out << AOperation << " element " << int(ADetails.Element) << " part " << ADetails.Part << " state "
-      << ADetails.State << " on " << ARect.Name << " at " << ADpi;
+  out << AOperation << " element " << int(ADetails.Element) << " part " << ADetails.Part << " state " << ADetails.State
+      << " on " << ARect.Name << " at " << ADpi;
   return out.str();
 }
 
@@ -172,7 +172,8 @@ void SweepServices(TCustomStyleServices& AStyle, const char* AName) {
                 AStyle.DrawElement(canvas, d, R, &R, dpi);
                 for (TTextFormat f : formats) {
                   TRect r = R;
-                  AStyle.DrawText(canvas, d, u"&Uložiť\nzmeny", r, f, f & tfCalcRect ? TStyleTextOptions{} : shadowed, dpi);
+                  AStyle.DrawText(canvas, d, u"&Uložiť\nzmeny", r, f, f & tfCalcRect ? TStyleTextOptions{} : shadowed,
+                                  dpi);
                 }
                 TRect content;
                 AStyle.GetElementContentRect(canvas, d, R, content, dpi);
@@ -215,9 +216,16 @@ TEST(StyleSweep, EveryOperationAtTheEndsOfThePlane) {
   TStyleManager::UnRegisterStyle(brand.Style.Ptr);
 }
 
-// Every drawing and geometry operation of a style's drawing interface, on the records of a
-// part placed on ARect, at ADpi.
-void DrawEveryPart(TSeCustomStyle& s, TCanvas& c, const TRect& r, int dpi, TseBitmap& picture) {
+// Every drawing and geometry operation of a style's drawing interface, for every subclass and
+// every value of each record's kinds and draw states, on records placed on r, at dpi; each call
+// on a canvas of its own over the surface, as a caller hands one over.
+void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi, TseBitmap& picture, TSlowest& slowest,
+                   const std::string& where) {
+  const auto Run = [&](const char* AOperation, auto&& ACall) {
+    TRasterCanvas canvas(surface);
+    Timed(
+        slowest, [&] { ACall(canvas); }, [&] { return where + " " + AOperation; });
+  };
   const TSeTextInfo text{r, u"&Uložiť\nzmeny", ktxaMiddleCenter};
   const TSeWindowInfo window{r,
                              TSeWindowDrawStates(WindowDrawState(kwdsActive)),
@@ -225,102 +233,569 @@ void DrawEveryPart(TSeCustomStyle& s, TCanvas& c, const TRect& r, int dpi, TseBi
                              r,
                              u"Výpis",
                              false};
-  s.DrawStyleText(c, text, dpi);
-  (void)s.WindowGetRegion(TSeWindowSubclass{}, r, kDefaultObject);
-  (void)s.WindowGetHitTest(TSeWindowSubclass{}, window, r.Left, r.Top, dpi, kDefaultObject);
-  (void)s.WindowGetClientRect(TSeWindowSubclass{}, r, dpi, kDefaultObject);
-  (void)s.WindowGetTitleRect(TSeWindowSubclass{}, window, dpi, kDefaultObject);
-  (void)s.WindowGetButtonRect(TSeWindowSubclass{}, window, TSeWindowButtonClass{}, dpi, kDefaultObject);
-  (void)s.WindowGetFixPosition(TSeWindowSubclass{}, TSeWindowButtonClass{}, dpi, kDefaultObject);
-  s.WindowDraw(TSeWindowSubclass{}, c, window, dpi, kDefaultObject);
-  s.WindowDrawClient(TSeWindowSubclass{}, c, r, dpi, kDefaultObject);
-  s.WindowDrawText(TSeWindowSubclass{}, c, window, r, false, dpi, kDefaultObject);
-  s.WindowDrawButton(TSeWindowSubclass{}, c, TSeWindowButtonInfo{r}, dpi, kDefaultObject);
-  s.WindowDrawGripper(TSeWindowSubclass{}, c, TSeWindowGripperInfo{r}, dpi, kDefaultObject);
-  (void)s.HintGetClientRect(TSeHintSubclass{}, c, TSeHintInfo{r}, kDefaultObject);
-  s.HintDraw(TSeHintSubclass{}, c, TSeHintInfo{r}, kDefaultObject);
-  s.LabelDrawText(TSeLabelSubclass{}, c, TSeLabelInfo{}, text, kDefaultObject);
-  (void)s.PanelGetClientRect(TSePanelSubclass{}, TSePanelInfo{r}, kDefaultObject);
-  s.PanelDraw(TSePanelSubclass{}, c, TSePanelInfo{r}, kDefaultObject);
-  s.PanelDrawButton(TSePanelSubclass{}, c, TSePanelButtonInfo{r}, kDefaultObject);
-  s.PanelDrawText(TSePanelSubclass{}, c, TSePanelInfo{r}, text, kDefaultObject);
-  s.ButtonDraw(TSeButtonSubclass{}, c, TSeButtonInfo{r}, dpi, kDefaultObject);
-  s.ButtonDrawText(TSeButtonSubclass{}, c, TSeButtonInfo{r}, text, kDefaultObject);
-  s.ButtonDrawGlyph(TSeButtonSubclass{}, c, TSeButtonInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
-  s.CheckDraw(TSeCheckSubclass{}, c, TSeCheckInfo{r}, dpi, kDefaultObject);
-  s.CheckDrawText(TSeCheckSubclass{}, c, TSeCheckInfo{r}, text, kDefaultObject);
-  (void)s.CheckGetSize(TSeCheckSubclass{}, dpi, kDefaultObject);
-  s.SplitterDraw(TSeSplitterSubclass{}, c, TSeSplitterInfo{r}, kDefaultObject);
-  s.ScrollDraw(TSeScrollSubclass{}, c, TSeScrollInfo{r}, dpi, kDefaultObject);
-  s.ScrollDrawButton(TSeScrollSubclass{}, c, TSeScrollButtonInfo{r}, dpi, kDefaultObject);
-  s.ScrollDrawArea(TSeScrollSubclass{}, c, TSeScrollAreaInfo{r}, dpi, kDefaultObject);
-  (void)s.ProgressGetClientRect(TSeProgressSubclass{}, TSeProgressInfo{r}, kDefaultObject);
-  s.ProgressDraw(TSeProgressSubclass{}, c, TSeProgressInfo{r}, kDefaultObject);
-  s.TrackDraw(TSeTrackSubclass{}, c, TSeTrackInfo{r}, dpi, kDefaultObject);
-  s.TrackBarDraw(TSeTrackSubclass{}, c, TSeTrackBarInfo{r}, dpi, kDefaultObject);
-  s.TrackDrawThumb(TSeTrackSubclass{}, c, TSeTrackThumbInfo{r}, dpi, kDefaultObject);
-  (void)s.TrackGetThumbSize(TSeTrackSubclass{}, c, TSeTrackThumbInfo{r}, dpi, kDefaultObject);
-  s.HeaderDraw(TSeHeaderSubclass{}, c, TSeHeaderInfo{r}, kDefaultObject);
-  s.HeaderDrawSection(TSeHeaderSubclass{}, c, TSeHeaderSectionInfo{r}, kDefaultObject);
-  s.HeaderDrawText(TSeHeaderSubclass{}, c, TSeHeaderSectionInfo{r}, text, kDefaultObject);
-  s.HeaderDrawGlyph(TSeHeaderSubclass{}, c, TSeHeaderSectionInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
-  (void)s.StatusGetClientRect(TSeStatusSubclass{}, TSeStatusInfo{r}, kDefaultObject);
-  s.StatusDraw(TSeStatusSubclass{}, c, TSeStatusInfo{r}, dpi, kDefaultObject);
-  s.StatusDrawPanel(TSeStatusSubclass{}, c, TSeStatusPanelInfo{r}, dpi, kDefaultObject);
-  s.StatusDrawText(TSeStatusSubclass{}, c, TSeStatusPanelInfo{r}, text, kDefaultObject);
-  s.StatusDrawGlyph(TSeStatusSubclass{}, c, TSeStatusPanelInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
-  (void)s.EditGetClientRect(TSeEditSubclass{}, c, TSeEditInfo{r}, kDefaultObject);
-  s.EditDraw(TSeEditSubclass{}, c, TSeEditInfo{r}, kDefaultObject);
-  s.EditDrawButton(TSeEditSubclass{}, c, TSeEditButtonInfo{r}, dpi, kDefaultObject);
-  (void)s.GroupGetClientRect(TSeGroupSubclass{}, TSeGroupInfo{r, r}, kDefaultObject);
-  s.GroupDraw(TSeGroupSubclass{}, c, TSeGroupInfo{r, r}, kDefaultObject);
-  s.GroupDrawText(TSeGroupSubclass{}, c, TSeGroupInfo{r, r}, text, kDefaultObject);
-  (void)s.MemoGetClientRect(TSeMemoSubclass{}, c, TSeMemoInfo{r}, kDefaultObject);
-  s.MemoDraw(TSeMemoSubclass{}, c, TSeMemoInfo{r}, kDefaultObject);
-  (void)s.BoxGetClientRect(TSeBoxSubclass{}, c, TSeBoxInfo{r}, kDefaultObject);
-  s.BoxDraw(TSeBoxSubclass{}, c, TSeBoxInfo{r}, kDefaultObject);
-  (void)s.MenuGetClientRect(TSeMenuSubclass{}, TSeMenuInfo{r}, kDefaultObject);
-  s.MenuDraw(TSeMenuSubclass{}, c, TSeMenuInfo{r}, kDefaultObject);
-  s.MenuDrawItem(TSeMenuSubclass{}, c, TSeMenuItemInfo{r}, dpi, kDefaultObject);
-  s.MenuDrawItemText(TSeMenuSubclass{}, c, TSeMenuItemInfo{r}, text, kDefaultObject);
-  s.MenuDrawItemGlyph(TSeMenuSubclass{}, c, TSeMenuItemInfo{r}, TSeMenuGlyphInfo{r, &picture}, dpi, kDefaultObject);
-  (void)s.DockGetClientRect(TSeDockSubclass{}, TSeDockInfo{r}, kDefaultObject);
-  s.DockDraw(TSeDockSubclass{}, c, TSeDockInfo{r}, dpi, kDefaultObject);
-  (void)s.ToolGetClientRect(TSeToolSubclass{}, TSeToolInfo{r}, kDefaultObject);
-  s.ToolDraw(TSeToolSubclass{}, c, TSeToolInfo{r}, dpi, kDefaultObject);
-  s.ToolDrawItem(TSeToolSubclass{}, c, TSeToolItemInfo{r}, dpi, kDefaultObject);
-  s.ToolDrawItemText(TSeToolSubclass{}, c, TSeToolItemInfo{r}, text, kDefaultObject);
-  s.ToolDrawItemGlyph(TSeToolSubclass{}, c, TSeToolItemInfo{r}, TSeToolGlyphInfo{r, &picture}, kDefaultObject);
-  (void)s.BarDockGetClientRect(TSeBarDockSubclass{}, c, TSeBarDockInfo{r}, kDefaultObject);
-  s.BarDockDraw(TSeBarDockSubclass{}, c, TSeBarDockInfo{r}, kDefaultObject);
-  (void)s.BarGetClientRect(TSeBarSubclass{}, c, TSeBarInfo{r}, kDefaultObject);
-  s.BarDraw(TSeBarSubclass{}, c, TSeBarInfo{r}, kDefaultObject);
-  s.BarDrawCaption(TSeBarSubclass{}, c, TSeBarInfo{r}, TSeBarCaptionInfo{r}, kDefaultObject);
-  s.BarDrawButton(TSeBarSubclass{}, c, TSeBarButtonInfo{r}, kDefaultObject);
-  s.BarDrawItem(TSeBarSubclass{}, c, TSeBarItemInfo{r}, kDefaultObject);
-  s.BarDrawText(TSeBarSubclass{}, c, text, kDefaultObject);
-  (void)s.TabGetClientRect(TSeTabSubclass{}, TSeTabInfo{r}, kDefaultObject);
-  s.TabDraw(TSeTabSubclass{}, c, TSeTabInfo{r}, kDefaultObject);
-  s.TabDrawItem(TSeTabSubclass{}, c, TSeTabItemInfo{r}, kDefaultObject);
-  s.TabDrawButton(TSeTabSubclass{}, c, TSeTabButtonInfo{r}, kDefaultObject);
-  s.TabDrawText(TSeTabSubclass{}, c, TSeTabItemInfo{r}, text, kDefaultObject);
-  s.TabDrawGlyph(TSeTabSubclass{}, c, TSeTabItemInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
-  (void)s.ListGetClientRect(TSeListSubclass{}, TSeListInfo{r}, kDefaultObject);
-  s.ListDraw(TSeListSubclass{}, c, TSeListInfo{r}, kDefaultObject);
-  s.ListDrawColumn(TSeListSubclass{}, c, TSeListColumnInfo{r}, kDefaultObject);
-  s.ListDrawItem(TSeListSubclass{}, c, TSeListItemInfo{r}, kDefaultObject);
-  s.ListDrawText(TSeListSubclass{}, c, TSeListItemInfo{r}, text, kDefaultObject);
-  s.ListDrawGlyph(TSeListSubclass{}, c, TSeListItemInfo{r}, TSeListGlyphInfo{r, kgfaCenter, &picture}, kDefaultObject);
-  (void)s.TreeGetClientRect(TSeTreeSubclass{}, TSeTreeInfo{r}, kDefaultObject);
-  s.TreeDraw(TSeTreeSubclass{}, c, TSeTreeInfo{r}, kDefaultObject);
-  s.TreeDrawItem(TSeTreeSubclass{}, c, TSeTreeItemInfo{r}, kDefaultObject);
-  s.TreeDrawText(TSeTreeSubclass{}, c, TSeTreeItemInfo{r}, text, kDefaultObject);
-  s.TreeDrawGlyph(TSeTreeSubclass{}, c, TSeTreeItemInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
-  (void)s.GridGetClientRect(TSeGridSubclass{}, TSeGridInfo{r}, kDefaultObject);
-  s.GridDraw(TSeGridSubclass{}, c, TSeGridInfo{r}, kDefaultObject);
-  s.GridDrawItem(TSeGridSubclass{}, c, TSeGridItemInfo{r}, kDefaultObject);
-  s.GridDrawText(TSeGridSubclass{}, c, TSeGridItemInfo{r}, text, kDefaultObject);
-  s.GridDrawGlyph(TSeGridSubclass{}, c, TSeGridItemInfo{r}, TSeGlyphInfo{r, &picture}, kDefaultObject);
+  Run("DrawStyleText", [&](TCanvas& c) { s.DrawStyleText(c, text, dpi); });
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowGetRegion", [&](TCanvas& c) { (void)s.WindowGetRegion(v0, r, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowGetHitTest",
+        [&](TCanvas& c) { (void)s.WindowGetHitTest(v0, window, r.Left, r.Top, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowGetClientRect", [&](TCanvas& c) { (void)s.WindowGetClientRect(v0, r, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowGetTitleRect", [&](TCanvas& c) { (void)s.WindowGetTitleRect(v0, window, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow})
+    for (auto v1 : {kwbSysMenu, kwbClose, kwbHelp, kwbMin, kwbMinRestore, kwbMax, kwbMaxRestore, kwbRoll,
+                    kwbRollRestore, kwbTray, kwbTopmost, kwbTopmostRestore, kwbCustom}) {
+      Run("WindowGetButtonRect", [&](TCanvas& c) { (void)s.WindowGetButtonRect(v0, window, v1, dpi, kDefaultObject); });
+    }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow})
+    for (auto v1 : {kwbSysMenu, kwbClose, kwbHelp, kwbMin, kwbMinRestore, kwbMax, kwbMaxRestore, kwbRoll,
+                    kwbRollRestore, kwbTray, kwbTopmost, kwbTopmostRestore, kwbCustom}) {
+      Run("WindowGetFixPosition", [&](TCanvas& c) { (void)s.WindowGetFixPosition(v0, v1, dpi, kDefaultObject); });
+    }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowDraw", [&](TCanvas& c) { s.WindowDraw(v0, c, window, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowDrawClient", [&](TCanvas& c) { s.WindowDrawClient(v0, c, r, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    Run("WindowDrawText", [&](TCanvas& c) { s.WindowDrawText(v0, c, window, r, false, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow})
+    for (auto v1 : {kwbSysMenu, kwbClose, kwbHelp, kwbMin, kwbMinRestore, kwbMax, kwbMaxRestore, kwbRoll,
+                    kwbRollRestore, kwbTray, kwbTopmost, kwbTopmostRestore, kwbCustom})
+      for (auto v2 : {kwbdsNormal, kwbdsHot, kwbdsPressed, kwbdsInactive}) {
+        TSeWindowButtonInfo rec0{r};
+        rec0.Button = v1;
+        rec0.DrawState = v2;
+        Run("WindowDrawButton", [&](TCanvas& c) { s.WindowDrawButton(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
+    TSeWindowGripperInfo rec0{r};
+    Run("WindowDrawGripper", [&](TCanvas& c) { s.WindowDrawGripper(v0, c, rec0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {khscHintWindow}) {
+    TSeHintInfo rec0{r};
+    Run("HintGetClientRect", [&](TCanvas& c) { (void)s.HintGetClientRect(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {khscHintWindow}) {
+    TSeHintInfo rec0{r};
+    Run("HintDraw", [&](TCanvas& c) { s.HintDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {klscLabel, klscHyperlink, klscHighlight})
+    for (auto v1 : {kldsNormal, kldsHot, kldsDisabled}) {
+      TSeLabelInfo rec0{};
+      rec0.DrawState = v1;
+      Run("LabelDrawText", [&](TCanvas& c) { s.LabelDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {kpscPanel, kpscHeader}) {
+    TSePanelInfo rec0{r};
+    Run("PanelGetClientRect", [&](TCanvas& c) { (void)s.PanelGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kpscPanel, kpscHeader}) {
+    TSePanelInfo rec0{r};
+    Run("PanelDraw", [&](TCanvas& c) { s.PanelDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kpscPanel, kpscHeader})
+    for (auto v1 : {kpbcRollUp, kpbcRollDown, kpbcRollLeft, kpbcRollRight, kpbcClose, kpbcCustom})
+      for (auto v2 : {kpbdsNormal, kpbdsHot, kpbdsPressed, kpbdsDiabled}) {
+        TSePanelButtonInfo rec0{r};
+        rec0.Button = v1;
+        rec0.DrawState = v2;
+        Run("PanelDrawButton", [&](TCanvas& c) { s.PanelDrawButton(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {kpscPanel, kpscHeader}) {
+    TSePanelInfo rec0{r};
+    Run("PanelDrawText", [&](TCanvas& c) { s.PanelDrawText(v0, c, rec0, text, kDefaultObject); });
+  }
+  for (auto v0 : {kbscButton, kbscComboButton, kbscComboDropDown, kbscDropDown, kbscSpinUp, kbscSpinDown, kbscSpinLeft,
+                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus})
+    for (auto v1 : {kbdsNormal, kbdsHot, kbdsPressed, kbdsDisabled, kbdsFocused, kbdsFocusedHot, kbdsDefault,
+                    kbdsDefaultHot, kbdsChecked, kbdsCheckedDisabled, kbdsCheckedHot, kbdsCheckedFocused}) {
+      TSeButtonInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("ButtonDraw", [&](TCanvas& c) { s.ButtonDraw(v0, c, rec0, dpi, kDefaultObject); });
+    }
+  for (auto v0 : {kbscButton, kbscComboButton, kbscComboDropDown, kbscDropDown, kbscSpinUp, kbscSpinDown, kbscSpinLeft,
+                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus})
+    for (auto v1 : {kbdsNormal, kbdsHot, kbdsPressed, kbdsDisabled, kbdsFocused, kbdsFocusedHot, kbdsDefault,
+                    kbdsDefaultHot, kbdsChecked, kbdsCheckedDisabled, kbdsCheckedHot, kbdsCheckedFocused}) {
+      TSeButtonInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("ButtonDrawText", [&](TCanvas& c) { s.ButtonDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {kbscButton, kbscComboButton, kbscComboDropDown, kbscDropDown, kbscSpinUp, kbscSpinDown, kbscSpinLeft,
+                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus}) {
+    TSeButtonInfo rec0{r};
+    TSeGlyphInfo rec1{r};
+    rec1.Glyph = &picture;
+    Run("ButtonDrawGlyph", [&](TCanvas& c) { s.ButtonDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+  }
+  for (auto v0 : {kcscCheckBox, kcscRadioButton})
+    for (auto v1 :
+         {kcdsCheckedNormal, kcdsCheckedHot, kcdsCheckedPressed, kcdsCheckedDisabled, kcdsCheckedFocused,
+          kcdsUncheckedNormal, kcdsUncheckedHot, kcdsUncheckedPressed, kcdsUncheckedDisabled, kcdsUncheckedFocused,
+          kcdsMixedNormal, kcdsMixedHot, kcdsMixedPressed, kcdsMixedDisabled, kcdsMixedFocused}) {
+      TSeCheckInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("CheckDraw", [&](TCanvas& c) { s.CheckDraw(v0, c, rec0, dpi, kDefaultObject); });
+    }
+  for (auto v0 : {kcscCheckBox, kcscRadioButton})
+    for (auto v1 :
+         {kcdsCheckedNormal, kcdsCheckedHot, kcdsCheckedPressed, kcdsCheckedDisabled, kcdsCheckedFocused,
+          kcdsUncheckedNormal, kcdsUncheckedHot, kcdsUncheckedPressed, kcdsUncheckedDisabled, kcdsUncheckedFocused,
+          kcdsMixedNormal, kcdsMixedHot, kcdsMixedPressed, kcdsMixedDisabled, kcdsMixedFocused}) {
+      TSeCheckInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("CheckDrawText", [&](TCanvas& c) { s.CheckDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {kcscCheckBox, kcscRadioButton}) {
+    Run("CheckGetSize", [&](TCanvas& c) { (void)s.CheckGetSize(v0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {ksscSplitter}) {
+    TSeSplitterInfo rec0{r};
+    Run("SplitterDraw", [&](TCanvas& c) { s.SplitterDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ksscScrollBar}) {
+    TSeScrollInfo rec0{r};
+    Run("ScrollDraw", [&](TCanvas& c) { s.ScrollDraw(v0, c, rec0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {ksscScrollBar})
+    for (auto v1 : {ksbcUp, ksbcDown, ksbcPageUp, ksbcPageDown, ksbcLeft, ksbcRight, ksbcPageLeft, ksbcPageRight,
+                    ksbcHorzSlider, ksbcVertSlider, ksbcPlus, ksbcMinus, ksbcCustom})
+      for (auto v2 : {ksbdsNormal, ksbdsPressed, ksbdsHot, ksbdsDisabled}) {
+        TSeScrollButtonInfo rec0{r};
+        rec0.Button = v1;
+        rec0.DrawState = v2;
+        Run("ScrollDrawButton", [&](TCanvas& c) { s.ScrollDrawButton(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {ksscScrollBar})
+    for (auto v1 : {ksacVertical, ksacHorizontal})
+      for (auto v2 : {ksadsNormal, ksadsPressed, ksadsHot, ksadsDisabled}) {
+        TSeScrollAreaInfo rec0{r};
+        rec0.Area = v1;
+        rec0.DrawState = v2;
+        Run("ScrollDrawArea", [&](TCanvas& c) { s.ScrollDrawArea(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {kpscProgressBar, kpscSingleProgressBar})
+    for (auto v1 : {kppBarVert, kppBarHorz, kppChunkVert, kppChunkHorz, kppSolidVert, kppSolidHorz})
+      for (auto v2 : {kpdsNormal, kpdsDisabled}) {
+        TSeProgressInfo rec0{r};
+        rec0.Part = v1;
+        rec0.DrawState = v2;
+        Run("ProgressGetClientRect", [&](TCanvas& c) { (void)s.ProgressGetClientRect(v0, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {kpscProgressBar, kpscSingleProgressBar})
+    for (auto v1 : {kppBarVert, kppBarHorz, kppChunkVert, kppChunkHorz, kppSolidVert, kppSolidHorz})
+      for (auto v2 : {kpdsNormal, kpdsDisabled}) {
+        TSeProgressInfo rec0{r};
+        rec0.Part = v1;
+        rec0.DrawState = v2;
+        Run("ProgressDraw", [&](TCanvas& c) { s.ProgressDraw(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {ktscTrackBar, ktscRangeBar}) {
+    TSeTrackInfo rec0{r};
+    Run("TrackDraw", [&](TCanvas& c) { s.TrackDraw(v0, c, rec0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {ktscTrackBar, ktscRangeBar})
+    for (auto v1 : {ktbcVertical, ktbcHorizontal})
+      for (auto v2 : {ktrbdsNormal, ktrbdsDisabled}) {
+        TSeTrackBarInfo rec0{r};
+        rec0.Bar = v1;
+        rec0.DrawState = v2;
+        Run("TrackBarDraw", [&](TCanvas& c) { s.TrackBarDraw(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {ktscTrackBar, ktscRangeBar})
+    for (auto v1 : {ktbmVertBoth, ktbmVertRight, ktbmVertLeft, ktbmHorzBoth, ktbmHorzBottom, ktbmHorzTop})
+      for (auto v2 : {kttdsNormal, kttdsHot, kttdsPressed, kttdsFocused, kttdsDisabled}) {
+        TSeTrackThumbInfo rec0{r};
+        rec0.Thumb = v1;
+        rec0.DrawState = v2;
+        Run("TrackDrawThumb", [&](TCanvas& c) { s.TrackDrawThumb(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {ktscTrackBar, ktscRangeBar})
+    for (auto v1 : {ktbmVertBoth, ktbmVertRight, ktbmVertLeft, ktbmHorzBoth, ktbmHorzBottom, ktbmHorzTop})
+      for (auto v2 : {kttdsNormal, kttdsHot, kttdsPressed, kttdsFocused, kttdsDisabled}) {
+        TSeTrackThumbInfo rec0{r};
+        rec0.Thumb = v1;
+        rec0.DrawState = v2;
+        Run("TrackGetThumbSize", [&](TCanvas& c) { (void)s.TrackGetThumbSize(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {khscHeader}) {
+    TSeHeaderInfo rec0{r};
+    Run("HeaderDraw", [&](TCanvas& c) { s.HeaderDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {khscHeader})
+    for (auto v1 : {khssFirst, khssMiddle, khssLast})
+      for (auto v2 : {khdsNormal, khdsPressed, khdsDraggedOut, khdsDragging, khdsHot, khdsUnderDrag, khdsDisabled}) {
+        TSeHeaderSectionInfo rec0{r};
+        rec0.State = v1;
+        rec0.DrawState = v2;
+        Run("HeaderDrawSection", [&](TCanvas& c) { s.HeaderDrawSection(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {khscHeader})
+    for (auto v1 : {khssFirst, khssMiddle, khssLast})
+      for (auto v2 : {khdsNormal, khdsPressed, khdsDraggedOut, khdsDragging, khdsHot, khdsUnderDrag, khdsDisabled}) {
+        TSeHeaderSectionInfo rec0{r};
+        rec0.State = v1;
+        rec0.DrawState = v2;
+        Run("HeaderDrawText", [&](TCanvas& c) { s.HeaderDrawText(v0, c, rec0, text, kDefaultObject); });
+      }
+  for (auto v0 : {khscHeader}) {
+    TSeHeaderSectionInfo rec0{r};
+    TSeGlyphInfo rec1{r};
+    rec1.Glyph = &picture;
+    Run("HeaderDrawGlyph", [&](TCanvas& c) { s.HeaderDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+  }
+  for (auto v0 : {ksscStatusBar}) {
+    TSeStatusInfo rec0{r};
+    Run("StatusGetClientRect", [&](TCanvas& c) { (void)s.StatusGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ksscStatusBar}) {
+    TSeStatusInfo rec0{r};
+    Run("StatusDraw", [&](TCanvas& c) { s.StatusDraw(v0, c, rec0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {ksscStatusBar})
+    for (auto v1 : {kspcNormal, kspcDisabled, kspcGripperPanel, kspcGripper}) {
+      TSeStatusPanelInfo rec0{r};
+      rec0.Panel = v1;
+      Run("StatusDrawPanel", [&](TCanvas& c) { s.StatusDrawPanel(v0, c, rec0, dpi, kDefaultObject); });
+    }
+  for (auto v0 : {ksscStatusBar})
+    for (auto v1 : {kspcNormal, kspcDisabled, kspcGripperPanel, kspcGripper}) {
+      TSeStatusPanelInfo rec0{r};
+      rec0.Panel = v1;
+      Run("StatusDrawText", [&](TCanvas& c) { s.StatusDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {ksscStatusBar}) {
+    TSeStatusPanelInfo rec0{r};
+    TSeGlyphInfo rec1{r};
+    rec1.Glyph = &picture;
+    Run("StatusDrawGlyph", [&](TCanvas& c) { s.StatusDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+  }
+  for (auto v0 : {kescEdit, kescEditLeft, kescEditRight, kescEditBoth, kescComboBox, kescComboBoxLeft,
+                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox})
+    for (auto v1 : {kedsNormal, kedsHot, kedsFocused, kedsFocusedHot, kedsDisabled, kedsReadOnly, kedsSelection}) {
+      TSeEditInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("EditGetClientRect", [&](TCanvas& c) { (void)s.EditGetClientRect(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kescEdit, kescEditLeft, kescEditRight, kescEditBoth, kescComboBox, kescComboBoxLeft,
+                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox})
+    for (auto v1 : {kedsNormal, kedsHot, kedsFocused, kedsFocusedHot, kedsDisabled, kedsReadOnly, kedsSelection}) {
+      TSeEditInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("EditDraw", [&](TCanvas& c) { s.EditDraw(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kescEdit, kescEditLeft, kescEditRight, kescEditBoth, kescComboBox, kescComboBoxLeft,
+                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox})
+    for (auto v1 : {kebdsNormal, kebdsHot, kebdsPressed, kebdsFocused, kebdsDisabled})
+      for (auto v2 : {kebcDropDown, kebcUpDown, kebcUp, kebcDown, kebcLeft, kebcRight, kebcPlus, kebcMinus, kebcDialog,
+                      kebcCustom}) {
+        TSeEditButtonInfo rec0{r};
+        rec0.DrawState = v1;
+        rec0.ButtonClass = v2;
+        Run("EditDrawButton", [&](TCanvas& c) { s.EditDrawButton(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {kgscGroupBox, kgscRadioGroup})
+    for (auto v1 : {kgdsNormal, kgdsDisabled}) {
+      TSeGroupInfo rec0{r, r};
+      rec0.DrawState = v1;
+      Run("GroupGetClientRect", [&](TCanvas& c) { (void)s.GroupGetClientRect(v0, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kgscGroupBox, kgscRadioGroup})
+    for (auto v1 : {kgdsNormal, kgdsDisabled}) {
+      TSeGroupInfo rec0{r, r};
+      rec0.DrawState = v1;
+      Run("GroupDraw", [&](TCanvas& c) { s.GroupDraw(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kgscGroupBox, kgscRadioGroup})
+    for (auto v1 : {kgdsNormal, kgdsDisabled}) {
+      TSeGroupInfo rec0{r, r};
+      rec0.DrawState = v1;
+      Run("GroupDrawText", [&](TCanvas& c) { s.GroupDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {kmscMemo})
+    for (auto v1 : {kmdsNormal, kmdsHot, kmdsFocused, kmdsDisabled, kmdsReadOnly, kmdsSelection}) {
+      TSeMemoInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("MemoGetClientRect", [&](TCanvas& c) { (void)s.MemoGetClientRect(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kmscMemo})
+    for (auto v1 : {kmdsNormal, kmdsHot, kmdsFocused, kmdsDisabled, kmdsReadOnly, kmdsSelection}) {
+      TSeMemoInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("MemoDraw", [&](TCanvas& c) { s.MemoDraw(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kbscBox})
+    for (auto v1 : {kbxdsNormal, kbxdsDisabled}) {
+      TSeBoxInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("BoxGetClientRect", [&](TCanvas& c) { (void)s.BoxGetClientRect(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kbscBox})
+    for (auto v1 : {kbxdsNormal, kbxdsDisabled}) {
+      TSeBoxInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("BoxDraw", [&](TCanvas& c) { s.BoxDraw(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {kmscMenuBar, kmscPopupMenu}) {
+    TSeMenuInfo rec0{r};
+    Run("MenuGetClientRect", [&](TCanvas& c) { (void)s.MenuGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kmscMenuBar, kmscPopupMenu}) {
+    TSeMenuInfo rec0{r};
+    Run("MenuDraw", [&](TCanvas& c) { s.MenuDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kmscMenuBar, kmscPopupMenu})
+    for (auto v1 : {kmicNormal, kmicSeparator, kmicSpace, kmicHomeButton, kmicEndButton, kmicExpandButton, kmicSysMenu,
+                    kmicMin, kmicRestore, kmicClose})
+      for (auto v2 : {kmidsNormal, kmidsHot, kmidsSelected, kmidsDisabled, kmidsUnused}) {
+        TSeMenuItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("MenuDrawItem", [&](TCanvas& c) { s.MenuDrawItem(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {kmscMenuBar, kmscPopupMenu})
+    for (auto v1 : {kmicNormal, kmicSeparator, kmicSpace, kmicHomeButton, kmicEndButton, kmicExpandButton, kmicSysMenu,
+                    kmicMin, kmicRestore, kmicClose})
+      for (auto v2 : {kmidsNormal, kmidsHot, kmidsSelected, kmidsDisabled, kmidsUnused}) {
+        TSeMenuItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("MenuDrawItemText", [&](TCanvas& c) { s.MenuDrawItemText(v0, c, rec0, text, kDefaultObject); });
+      }
+  for (auto v0 : {kmscMenuBar, kmscPopupMenu})
+    for (auto v1 : {kmgCheckGlyph, kmgRadioGlyph, kmgSubMenuGlyph, kmgGlyph, kmgSysMenu, kmgClose, kmgMin, kmgMax,
+                    kmgRoll, kmgMinRestore, kmgMaxRestore, kmgRollRestore, kmgTray, kmgNone}) {
+      TSeMenuItemInfo rec0{r};
+      TSeMenuGlyphInfo rec1{r};
+      rec1.Kind = v1;
+      rec1.Glyph = &picture;
+      Run("MenuDrawItemGlyph", [&](TCanvas& c) { s.MenuDrawItemGlyph(v0, c, rec0, rec1, dpi, kDefaultObject); });
+    }
+  for (auto v0 : {kdscDock}) {
+    TSeDockInfo rec0{r};
+    Run("DockGetClientRect", [&](TCanvas& c) { (void)s.DockGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kdscDock}) {
+    TSeDockInfo rec0{r};
+    Run("DockDraw", [&](TCanvas& c) { s.DockDraw(v0, c, rec0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar}) {
+    TSeToolInfo rec0{r};
+    Run("ToolGetClientRect", [&](TCanvas& c) { (void)s.ToolGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar}) {
+    TSeToolInfo rec0{r};
+    Run("ToolDraw", [&](TCanvas& c) { s.ToolDraw(v0, c, rec0, dpi, kDefaultObject); });
+  }
+  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar})
+    for (auto v1 :
+         {kticNormal, kticSeparator, kticSpace, kticComboButton, kticComboDropDown, kticDropDown, kticHomeButton,
+          kticendButton, kticExpandButton, kticSysMenu, kticMin, kticRestore, kticClose, kticGripper, kticGripperVert})
+      for (auto v2 : {mtidsNormal, mtidsHot, mtidsPressed, mtidsDisabled, mtidsUnused, mtidsChecked, mtidsCheckedHot,
+                      mtidsCheckedPressed}) {
+        TSeToolItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("ToolDrawItem", [&](TCanvas& c) { s.ToolDrawItem(v0, c, rec0, dpi, kDefaultObject); });
+      }
+  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar})
+    for (auto v1 :
+         {kticNormal, kticSeparator, kticSpace, kticComboButton, kticComboDropDown, kticDropDown, kticHomeButton,
+          kticendButton, kticExpandButton, kticSysMenu, kticMin, kticRestore, kticClose, kticGripper, kticGripperVert})
+      for (auto v2 : {mtidsNormal, mtidsHot, mtidsPressed, mtidsDisabled, mtidsUnused, mtidsChecked, mtidsCheckedHot,
+                      mtidsCheckedPressed}) {
+        TSeToolItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("ToolDrawItemText", [&](TCanvas& c) { s.ToolDrawItemText(v0, c, rec0, text, kDefaultObject); });
+      }
+  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar})
+    for (auto v1 : {ktigCheckGlyph, ktigRadioGlyph, ktigSubMenuGlyph, ktigGlyph, ktigSysMenu, ktigClose, ktigMin,
+                    ktigMax, ktigRoll, ktigMinRestore, ktigMaxRestore, ktigRollRestore, ktigTray, ktgNone}) {
+      TSeToolItemInfo rec0{r};
+      TSeToolGlyphInfo rec1{r};
+      rec1.Kind = v1;
+      rec1.Glyph = &picture;
+      Run("ToolDrawItemGlyph", [&](TCanvas& c) { s.ToolDrawItemGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    }
+  for (auto v0 : {kbdscBarDock}) {
+    TSeBarDockInfo rec0{r};
+    Run("BarDockGetClientRect", [&](TCanvas& c) { (void)s.BarDockGetClientRect(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kbdscBarDock}) {
+    TSeBarDockInfo rec0{r};
+    Run("BarDockDraw", [&](TCanvas& c) { s.BarDockDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar}) {
+    TSeBarInfo rec0{r};
+    Run("BarGetClientRect", [&](TCanvas& c) { (void)s.BarGetClientRect(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar}) {
+    TSeBarInfo rec0{r};
+    Run("BarDraw", [&](TCanvas& c) { s.BarDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar})
+    for (auto v1 : {kbcdsNormal, kbcdsHot, kbcdsPressed, kbcdsDisabled, kbcdsRolled}) {
+      TSeBarInfo rec0{r};
+      TSeBarCaptionInfo rec1{r};
+      rec1.DrawState = v1;
+      Run("BarDrawCaption", [&](TCanvas& c) { s.BarDrawCaption(v0, c, rec0, rec1, kDefaultObject); });
+    }
+  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar})
+    for (auto v1 : {kbbcText, kbbcUp, kbbcDown, kbbcClose})
+      for (auto v2 : {kbbdsNormal, kbbdsHot, kbbdsPressed, kbbdsDisabled}) {
+        TSeBarButtonInfo rec0{r};
+        rec0.Button = v1;
+        rec0.DrawState = v2;
+        Run("BarDrawButton", [&](TCanvas& c) { s.BarDrawButton(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar})
+    for (auto v1 : {kbicNormal})
+      for (auto v2 : {kbidsNormal, kbidsHot, kbidsPressed, kbidsDisabled}) {
+        TSeBarItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("BarDrawItem", [&](TCanvas& c) { s.BarDrawItem(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar}) {
+    Run("BarDrawText", [&](TCanvas& c) { s.BarDrawText(v0, c, text, kDefaultObject); });
+  }
+  for (auto v0 : {ktscTab, ktscPage}) {
+    TSeTabInfo rec0{r};
+    Run("TabGetClientRect", [&](TCanvas& c) { (void)s.TabGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ktscTab, ktscPage}) {
+    TSeTabInfo rec0{r};
+    Run("TabDraw", [&](TCanvas& c) { s.TabDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ktscTab, ktscPage})
+    for (auto v1 : {ktisTopMiddle, ktisTopFirst, ktisTopLast, ktisLeftMiddle, ktisLeftFirst, ktisLeftLast,
+                    ktisRightMiddle, ktisRightFirst, ktisRightLast, ktisBottomMiddle, ktisBottomFirst, ktisBottomLast})
+      for (auto v2 : {ktidsNormal, ktidsHot, ktidsDisabled, ktidsActive, ktidsActiveHot, ktidsActiveDisabled}) {
+        TSeTabItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("TabDrawItem", [&](TCanvas& c) { s.TabDrawItem(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {ktscTab, ktscPage})
+    for (auto v1 : {ktbcClose, ktbcLeft, ktbcDown, ktbcUp, ktbcRight, ktbcCustom})
+      for (auto v2 : {ktbdsNormal, ktbdsHot, ktbdsPressed, ktbdsDisabled}) {
+        TSeTabButtonInfo rec0{r};
+        rec0.Button = v1;
+        rec0.DrawState = v2;
+        Run("TabDrawButton", [&](TCanvas& c) { s.TabDrawButton(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {ktscTab, ktscPage})
+    for (auto v1 : {ktisTopMiddle, ktisTopFirst, ktisTopLast, ktisLeftMiddle, ktisLeftFirst, ktisLeftLast,
+                    ktisRightMiddle, ktisRightFirst, ktisRightLast, ktisBottomMiddle, ktisBottomFirst, ktisBottomLast})
+      for (auto v2 : {ktidsNormal, ktidsHot, ktidsDisabled, ktidsActive, ktidsActiveHot, ktidsActiveDisabled}) {
+        TSeTabItemInfo rec0{r};
+        rec0.Item = v1;
+        rec0.DrawState = v2;
+        Run("TabDrawText", [&](TCanvas& c) { s.TabDrawText(v0, c, rec0, text, kDefaultObject); });
+      }
+  for (auto v0 : {ktscTab, ktscPage}) {
+    TSeTabItemInfo rec0{r};
+    TSeGlyphInfo rec1{r};
+    rec1.Glyph = &picture;
+    Run("TabDrawGlyph", [&](TCanvas& c) { s.TabDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+  }
+  for (auto v0 : {klscListBox}) {
+    TSeListInfo rec0{r};
+    Run("ListGetClientRect", [&](TCanvas& c) { (void)s.ListGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {klscListBox}) {
+    TSeListInfo rec0{r};
+    Run("ListDraw", [&](TCanvas& c) { s.ListDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {klscListBox}) {
+    TSeListColumnInfo rec0{r};
+    Run("ListDrawColumn", [&](TCanvas& c) { s.ListDrawColumn(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {klscListBox})
+    for (auto v1 : {klidsNormal, klidsHot, klidsSelected, klidsFocused, klidsDisabled}) {
+      TSeListItemInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("ListDrawItem", [&](TCanvas& c) { s.ListDrawItem(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {klscListBox})
+    for (auto v1 : {klidsNormal, klidsHot, klidsSelected, klidsFocused, klidsDisabled}) {
+      TSeListItemInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("ListDrawText", [&](TCanvas& c) { s.ListDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {klscListBox})
+    for (auto v1 : {klgChecked, klgUnchecked, klgMixed, klgCustom}) {
+      TSeListItemInfo rec0{r};
+      TSeListGlyphInfo rec1{r};
+      rec1.Kind = v1;
+      rec1.Glyph = &picture;
+      Run("ListDrawGlyph", [&](TCanvas& c) { s.ListDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    }
+  for (auto v0 : {ktscTreeList}) {
+    TSeTreeInfo rec0{r};
+    Run("TreeGetClientRect", [&](TCanvas& c) { (void)s.TreeGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ktscTreeList}) {
+    TSeTreeInfo rec0{r};
+    Run("TreeDraw", [&](TCanvas& c) { s.TreeDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {ktscTreeList})
+    for (auto v1 : {kridsNormal, kridsHot, kridsSelected, kridsFocused, kridsDisabled}) {
+      TSeTreeItemInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("TreeDrawItem", [&](TCanvas& c) { s.TreeDrawItem(v0, c, rec0, kDefaultObject); });
+    }
+  for (auto v0 : {ktscTreeList})
+    for (auto v1 : {kridsNormal, kridsHot, kridsSelected, kridsFocused, kridsDisabled}) {
+      TSeTreeItemInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("TreeDrawText", [&](TCanvas& c) { s.TreeDrawText(v0, c, rec0, text, kDefaultObject); });
+    }
+  for (auto v0 : {ktscTreeList}) {
+    TSeTreeItemInfo rec0{r};
+    TSeGlyphInfo rec1{r};
+    rec1.Glyph = &picture;
+    Run("TreeDrawGlyph", [&](TCanvas& c) { s.TreeDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+  }
+  for (auto v0 : {kgscGrid}) {
+    TSeGridInfo rec0{r};
+    Run("GridGetClientRect", [&](TCanvas& c) { (void)s.GridGetClientRect(v0, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kgscGrid}) {
+    TSeGridInfo rec0{r};
+    Run("GridDraw", [&](TCanvas& c) { s.GridDraw(v0, c, rec0, kDefaultObject); });
+  }
+  for (auto v0 : {kgscGrid})
+    for (auto v1 : {kgidsNormal, kgidsHot, kgidsSelected, kgidsFocused, kgidsDisabled})
+      for (auto v2 : {kgicNormal, kgicFixed}) {
+        TSeGridItemInfo rec0{r};
+        rec0.DrawState = v1;
+        rec0.Item = v2;
+        Run("GridDrawItem", [&](TCanvas& c) { s.GridDrawItem(v0, c, rec0, kDefaultObject); });
+      }
+  for (auto v0 : {kgscGrid})
+    for (auto v1 : {kgidsNormal, kgidsHot, kgidsSelected, kgidsFocused, kgidsDisabled})
+      for (auto v2 : {kgicNormal, kgicFixed}) {
+        TSeGridItemInfo rec0{r};
+        rec0.DrawState = v1;
+        rec0.Item = v2;
+        Run("GridDrawText", [&](TCanvas& c) { s.GridDrawText(v0, c, rec0, text, kDefaultObject); });
+      }
+  for (auto v0 : {kgscGrid}) {
+    TSeGridItemInfo rec0{r};
+    TSeGlyphInfo rec1{r};
+    rec1.Glyph = &picture;
+    Run("GridDrawGlyph", [&](TCanvas& c) { s.GridDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+  }
 }
 
 // The drawing interface itself, of the base style and of a loaded one: every operation on
@@ -329,11 +804,16 @@ TEST(StyleSweep, EveryDrawingInterfaceOperationAtTheEndsOfThePlane) {
   SetScreenPixelsPerInch(96);
   TOwned<TSeCustomStyle> base;
   TOwned<TNVclCustomStyle> loaded;
-  // The kit and the objects of the remaining control kinds, each part with margins.
+  // The kit, text margins on its status panels, and the objects of the remaining control kinds,
+  // each part with margins.
   BuildKit(loaded->Source(), [](TSeStyleSource& S) {
-    for (const char16_t* kind : {u"PopupMenu", u"MenuBar", u"ListBox", u"Grid", u"Hint", u"ToolBar", u"ControlBar",
-                                 u"SpinButton", u"Splitter", u"ProgressBar", u"TrackBar", u"GroupBox", u"Container",
-                                 u"ScrollBox", u"SpeedButton", u"ComboBox"}) {
+    TSeStyleObject* panel = S.GetObjectByName(u"StatusBar")->FindObjectByName(u"Panel");
+    panel->SetTextMarginLeft(3);
+    panel->SetTextMarginRight(3);
+    panel->SetTextMarginTop(2);
+    for (const char16_t* kind :
+         {u"PopupMenu", u"MenuBar", u"ListBox", u"Grid", u"Hint", u"ToolBar", u"ControlBar", u"SpinButton", u"Splitter",
+          u"ProgressBar", u"TrackBar", u"GroupBox", u"Container", u"ScrollBox", u"SpeedButton", u"ComboBox"}) {
       TSeStyleObject* top = Add(S, nullptr, kind);
       for (const char16_t* part : {u"Frame", u"Panel", u"Item", u"Separator", u"Bar", u"Track", u"Thumb", u"Cell",
                                    u"Fixed", u"Caption", u"Face", u"Button", u"DropDown"})
@@ -341,18 +821,18 @@ TEST(StyleSweep, EveryDrawingInterfaceOperationAtTheEndsOfThePlane) {
     }
   });
   TSurface surface(160, 100, kOpaque);
-  TRasterCanvas canvas(surface);
   TseBitmap picture;
   picture.SetSize(4, 4);
-  for (TSeCustomStyle* style : {static_cast<TSeCustomStyle*>(base.Ptr), static_cast<TSeCustomStyle*>(&loaded->Source())})
+  TSlowest slowest;
+  for (TSeCustomStyle* style :
+       {static_cast<TSeCustomStyle*>(base.Ptr), static_cast<TSeCustomStyle*>(&loaded->Source())})
     for (const TPlaneRect& rc : kPlaneRects)
       for (int dpi : kPlaneDpis) {
-        SCOPED_TRACE(testing::Message() << (style == base.Ptr ? "base" : "loaded") << " on " << rc.Name << " at "
-                                        << dpi);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_NO_THROW(DrawEveryPart(*style, canvas, rc.R, dpi, picture));
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+        const std::string where =
+            std::string(style == base.Ptr ? "base" : "loaded") + " on " + rc.Name + " at " + std::to_string(dpi);
+        EXPECT_NO_THROW(DrawEveryPart(*style, surface, rc.R, dpi, picture, slowest, where)) << where;
       }
+  EXPECT_LT(slowest.Seconds, 0.5) << slowest.What;
 }
 
 }  // namespace
