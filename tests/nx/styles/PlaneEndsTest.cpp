@@ -216,6 +216,13 @@ TEST(StyleSweep, EveryOperationAtTheEndsOfThePlane) {
   TStyleManager::UnRegisterStyle(brand.Style.Ptr);
 }
 
+// A glyph record on its place with the picture.
+template <class T>
+T WithGlyph(T ARecord, TseBitmap& APicture) {
+  ARecord.Glyph = &APicture;
+  return ARecord;
+}
+
 // Every drawing and geometry operation of a style's drawing interface, for every subclass and
 // every value of each record's kinds and draw states, on records placed on r, at dpi; each call
 // on a canvas of its own over the surface, as a caller hands one over.
@@ -236,37 +243,21 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
   Run("DrawStyleText", [&](TCanvas& c) { s.DrawStyleText(c, text, dpi); });
   for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowGetRegion", [&](TCanvas& c) { (void)s.WindowGetRegion(v0, r, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowGetHitTest",
         [&](TCanvas& c) { (void)s.WindowGetHitTest(v0, window, r.Left, r.Top, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowGetClientRect", [&](TCanvas& c) { (void)s.WindowGetClientRect(v0, r, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowGetTitleRect", [&](TCanvas& c) { (void)s.WindowGetTitleRect(v0, window, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow})
     for (auto v1 : {kwbSysMenu, kwbClose, kwbHelp, kwbMin, kwbMinRestore, kwbMax, kwbMaxRestore, kwbRoll,
                     kwbRollRestore, kwbTray, kwbTopmost, kwbTopmostRestore, kwbCustom}) {
       Run("WindowGetButtonRect", [&](TCanvas& c) { (void)s.WindowGetButtonRect(v0, window, v1, dpi, kDefaultObject); });
     }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow})
     for (auto v1 : {kwbSysMenu, kwbClose, kwbHelp, kwbMin, kwbMinRestore, kwbMax, kwbMaxRestore, kwbRoll,
                     kwbRollRestore, kwbTray, kwbTopmost, kwbTopmostRestore, kwbCustom}) {
       Run("WindowGetFixPosition", [&](TCanvas& c) { (void)s.WindowGetFixPosition(v0, v1, dpi, kDefaultObject); });
     }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowDraw", [&](TCanvas& c) { s.WindowDraw(v0, c, window, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowDrawClient", [&](TCanvas& c) { s.WindowDrawClient(v0, c, r, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
     Run("WindowDrawText", [&](TCanvas& c) { s.WindowDrawText(v0, c, window, r, false, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow})
     for (auto v1 : {kwbSysMenu, kwbClose, kwbHelp, kwbMin, kwbMinRestore, kwbMax, kwbMaxRestore, kwbRoll,
                     kwbRollRestore, kwbTray, kwbTopmost, kwbTopmostRestore, kwbCustom})
       for (auto v2 : {kwbdsNormal, kwbdsHot, kwbdsPressed, kwbdsInactive}) {
@@ -275,33 +266,23 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("WindowDrawButton", [&](TCanvas& c) { s.WindowDrawButton(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {kwscStandard, kwscDialog, kwscBorder, kwscMessage, kwscNoBorder, kwscTextured, kwscToolWindow}) {
-    TSeWindowGripperInfo rec0{r};
-    Run("WindowDrawGripper", [&](TCanvas& c) { s.WindowDrawGripper(v0, c, rec0, dpi, kDefaultObject); });
+    Run("WindowDrawGripper",
+        [&](TCanvas& c) { s.WindowDrawGripper(v0, c, TSeWindowGripperInfo{r}, dpi, kDefaultObject); });
   }
   for (auto v0 : {khscHintWindow}) {
-    TSeHintInfo rec0{r};
-    Run("HintGetClientRect", [&](TCanvas& c) { (void)s.HintGetClientRect(v0, c, rec0, kDefaultObject); });
+    Run("HintGetClientRect", [&](TCanvas& c) { (void)s.HintGetClientRect(v0, c, TSeHintInfo{r}, kDefaultObject); });
+    Run("HintDraw", [&](TCanvas& c) { s.HintDraw(v0, c, TSeHintInfo{r}, kDefaultObject); });
   }
-  for (auto v0 : {khscHintWindow}) {
-    TSeHintInfo rec0{r};
-    Run("HintDraw", [&](TCanvas& c) { s.HintDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {klscLabel, klscHyperlink, klscHighlight})
+  for (auto v0 : {klscLabel, klscHyperlink, klscHighlight}) {
     for (auto v1 : {kldsNormal, kldsHot, kldsDisabled}) {
       TSeLabelInfo rec0{};
       rec0.DrawState = v1;
       Run("LabelDrawText", [&](TCanvas& c) { s.LabelDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {kpscPanel, kpscHeader}) {
-    TSePanelInfo rec0{r};
-    Run("PanelGetClientRect", [&](TCanvas& c) { (void)s.PanelGetClientRect(v0, rec0, kDefaultObject); });
   }
   for (auto v0 : {kpscPanel, kpscHeader}) {
-    TSePanelInfo rec0{r};
-    Run("PanelDraw", [&](TCanvas& c) { s.PanelDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {kpscPanel, kpscHeader})
+    Run("PanelGetClientRect", [&](TCanvas& c) { (void)s.PanelGetClientRect(v0, TSePanelInfo{r}, kDefaultObject); });
+    Run("PanelDraw", [&](TCanvas& c) { s.PanelDraw(v0, c, TSePanelInfo{r}, kDefaultObject); });
     for (auto v1 : {kpbcRollUp, kpbcRollDown, kpbcRollLeft, kpbcRollRight, kpbcClose, kpbcCustom})
       for (auto v2 : {kpbdsNormal, kpbdsHot, kpbdsPressed, kpbdsDiabled}) {
         TSePanelButtonInfo rec0{r};
@@ -309,34 +290,27 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("PanelDrawButton", [&](TCanvas& c) { s.PanelDrawButton(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {kpscPanel, kpscHeader}) {
-    TSePanelInfo rec0{r};
-    Run("PanelDrawText", [&](TCanvas& c) { s.PanelDrawText(v0, c, rec0, text, kDefaultObject); });
+    Run("PanelDrawText", [&](TCanvas& c) { s.PanelDrawText(v0, c, TSePanelInfo{r}, text, kDefaultObject); });
   }
   for (auto v0 : {kbscButton, kbscComboButton, kbscComboDropDown, kbscDropDown, kbscSpinUp, kbscSpinDown, kbscSpinLeft,
-                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus})
+                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus}) {
     for (auto v1 : {kbdsNormal, kbdsHot, kbdsPressed, kbdsDisabled, kbdsFocused, kbdsFocusedHot, kbdsDefault,
                     kbdsDefaultHot, kbdsChecked, kbdsCheckedDisabled, kbdsCheckedHot, kbdsCheckedFocused}) {
       TSeButtonInfo rec0{r};
       rec0.DrawState = v1;
       Run("ButtonDraw", [&](TCanvas& c) { s.ButtonDraw(v0, c, rec0, dpi, kDefaultObject); });
     }
-  for (auto v0 : {kbscButton, kbscComboButton, kbscComboDropDown, kbscDropDown, kbscSpinUp, kbscSpinDown, kbscSpinLeft,
-                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus})
     for (auto v1 : {kbdsNormal, kbdsHot, kbdsPressed, kbdsDisabled, kbdsFocused, kbdsFocusedHot, kbdsDefault,
                     kbdsDefaultHot, kbdsChecked, kbdsCheckedDisabled, kbdsCheckedHot, kbdsCheckedFocused}) {
       TSeButtonInfo rec0{r};
       rec0.DrawState = v1;
       Run("ButtonDrawText", [&](TCanvas& c) { s.ButtonDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {kbscButton, kbscComboButton, kbscComboDropDown, kbscDropDown, kbscSpinUp, kbscSpinDown, kbscSpinLeft,
-                  kbscSpinRight, kbscSpinPlus, kbscSpinMinus}) {
-    TSeButtonInfo rec0{r};
-    TSeGlyphInfo rec1{r};
-    rec1.Glyph = &picture;
-    Run("ButtonDrawGlyph", [&](TCanvas& c) { s.ButtonDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    Run("ButtonDrawGlyph", [&](TCanvas& c) {
+      s.ButtonDrawGlyph(v0, c, TSeButtonInfo{r}, WithGlyph(TSeGlyphInfo{r}, picture), kDefaultObject);
+    });
   }
-  for (auto v0 : {kcscCheckBox, kcscRadioButton})
+  for (auto v0 : {kcscCheckBox, kcscRadioButton}) {
     for (auto v1 :
          {kcdsCheckedNormal, kcdsCheckedHot, kcdsCheckedPressed, kcdsCheckedDisabled, kcdsCheckedFocused,
           kcdsUncheckedNormal, kcdsUncheckedHot, kcdsUncheckedPressed, kcdsUncheckedDisabled, kcdsUncheckedFocused,
@@ -345,7 +319,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
       rec0.DrawState = v1;
       Run("CheckDraw", [&](TCanvas& c) { s.CheckDraw(v0, c, rec0, dpi, kDefaultObject); });
     }
-  for (auto v0 : {kcscCheckBox, kcscRadioButton})
     for (auto v1 :
          {kcdsCheckedNormal, kcdsCheckedHot, kcdsCheckedPressed, kcdsCheckedDisabled, kcdsCheckedFocused,
           kcdsUncheckedNormal, kcdsUncheckedHot, kcdsUncheckedPressed, kcdsUncheckedDisabled, kcdsUncheckedFocused,
@@ -354,18 +327,13 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
       rec0.DrawState = v1;
       Run("CheckDrawText", [&](TCanvas& c) { s.CheckDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {kcscCheckBox, kcscRadioButton}) {
     Run("CheckGetSize", [&](TCanvas& c) { (void)s.CheckGetSize(v0, dpi, kDefaultObject); });
   }
   for (auto v0 : {ksscSplitter}) {
-    TSeSplitterInfo rec0{r};
-    Run("SplitterDraw", [&](TCanvas& c) { s.SplitterDraw(v0, c, rec0, kDefaultObject); });
+    Run("SplitterDraw", [&](TCanvas& c) { s.SplitterDraw(v0, c, TSeSplitterInfo{r}, kDefaultObject); });
   }
   for (auto v0 : {ksscScrollBar}) {
-    TSeScrollInfo rec0{r};
-    Run("ScrollDraw", [&](TCanvas& c) { s.ScrollDraw(v0, c, rec0, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {ksscScrollBar})
+    Run("ScrollDraw", [&](TCanvas& c) { s.ScrollDraw(v0, c, TSeScrollInfo{r}, dpi, kDefaultObject); });
     for (auto v1 : {ksbcUp, ksbcDown, ksbcPageUp, ksbcPageDown, ksbcLeft, ksbcRight, ksbcPageLeft, ksbcPageRight,
                     ksbcHorzSlider, ksbcVertSlider, ksbcPlus, ksbcMinus, ksbcCustom})
       for (auto v2 : {ksbdsNormal, ksbdsPressed, ksbdsHot, ksbdsDisabled}) {
@@ -374,7 +342,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("ScrollDrawButton", [&](TCanvas& c) { s.ScrollDrawButton(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {ksscScrollBar})
     for (auto v1 : {ksacVertical, ksacHorizontal})
       for (auto v2 : {ksadsNormal, ksadsPressed, ksadsHot, ksadsDisabled}) {
         TSeScrollAreaInfo rec0{r};
@@ -382,7 +349,8 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("ScrollDrawArea", [&](TCanvas& c) { s.ScrollDrawArea(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {kpscProgressBar, kpscSingleProgressBar})
+  }
+  for (auto v0 : {kpscProgressBar, kpscSingleProgressBar}) {
     for (auto v1 : {kppBarVert, kppBarHorz, kppChunkVert, kppChunkHorz, kppSolidVert, kppSolidHorz})
       for (auto v2 : {kpdsNormal, kpdsDisabled}) {
         TSeProgressInfo rec0{r};
@@ -390,7 +358,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("ProgressGetClientRect", [&](TCanvas& c) { (void)s.ProgressGetClientRect(v0, rec0, kDefaultObject); });
       }
-  for (auto v0 : {kpscProgressBar, kpscSingleProgressBar})
     for (auto v1 : {kppBarVert, kppBarHorz, kppChunkVert, kppChunkHorz, kppSolidVert, kppSolidHorz})
       for (auto v2 : {kpdsNormal, kpdsDisabled}) {
         TSeProgressInfo rec0{r};
@@ -398,11 +365,9 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("ProgressDraw", [&](TCanvas& c) { s.ProgressDraw(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {ktscTrackBar, ktscRangeBar}) {
-    TSeTrackInfo rec0{r};
-    Run("TrackDraw", [&](TCanvas& c) { s.TrackDraw(v0, c, rec0, dpi, kDefaultObject); });
   }
-  for (auto v0 : {ktscTrackBar, ktscRangeBar})
+  for (auto v0 : {ktscTrackBar, ktscRangeBar}) {
+    Run("TrackDraw", [&](TCanvas& c) { s.TrackDraw(v0, c, TSeTrackInfo{r}, dpi, kDefaultObject); });
     for (auto v1 : {ktbcVertical, ktbcHorizontal})
       for (auto v2 : {ktrbdsNormal, ktrbdsDisabled}) {
         TSeTrackBarInfo rec0{r};
@@ -410,7 +375,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("TrackBarDraw", [&](TCanvas& c) { s.TrackBarDraw(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {ktscTrackBar, ktscRangeBar})
     for (auto v1 : {ktbmVertBoth, ktbmVertRight, ktbmVertLeft, ktbmHorzBoth, ktbmHorzBottom, ktbmHorzTop})
       for (auto v2 : {kttdsNormal, kttdsHot, kttdsPressed, kttdsFocused, kttdsDisabled}) {
         TSeTrackThumbInfo rec0{r};
@@ -418,7 +382,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("TrackDrawThumb", [&](TCanvas& c) { s.TrackDrawThumb(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {ktscTrackBar, ktscRangeBar})
     for (auto v1 : {ktbmVertBoth, ktbmVertRight, ktbmVertLeft, ktbmHorzBoth, ktbmHorzBottom, ktbmHorzTop})
       for (auto v2 : {kttdsNormal, kttdsHot, kttdsPressed, kttdsFocused, kttdsDisabled}) {
         TSeTrackThumbInfo rec0{r};
@@ -426,11 +389,9 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("TrackGetThumbSize", [&](TCanvas& c) { (void)s.TrackGetThumbSize(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {khscHeader}) {
-    TSeHeaderInfo rec0{r};
-    Run("HeaderDraw", [&](TCanvas& c) { s.HeaderDraw(v0, c, rec0, kDefaultObject); });
   }
-  for (auto v0 : {khscHeader})
+  for (auto v0 : {khscHeader}) {
+    Run("HeaderDraw", [&](TCanvas& c) { s.HeaderDraw(v0, c, TSeHeaderInfo{r}, kDefaultObject); });
     for (auto v1 : {khssFirst, khssMiddle, khssLast})
       for (auto v2 : {khdsNormal, khdsPressed, khdsDraggedOut, khdsDragging, khdsHot, khdsUnderDrag, khdsDisabled}) {
         TSeHeaderSectionInfo rec0{r};
@@ -438,7 +399,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("HeaderDrawSection", [&](TCanvas& c) { s.HeaderDrawSection(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {khscHeader})
     for (auto v1 : {khssFirst, khssMiddle, khssLast})
       for (auto v2 : {khdsNormal, khdsPressed, khdsDraggedOut, khdsDragging, khdsHot, khdsUnderDrag, khdsDisabled}) {
         TSeHeaderSectionInfo rec0{r};
@@ -446,54 +406,39 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("HeaderDrawText", [&](TCanvas& c) { s.HeaderDrawText(v0, c, rec0, text, kDefaultObject); });
       }
-  for (auto v0 : {khscHeader}) {
-    TSeHeaderSectionInfo rec0{r};
-    TSeGlyphInfo rec1{r};
-    rec1.Glyph = &picture;
-    Run("HeaderDrawGlyph", [&](TCanvas& c) { s.HeaderDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    Run("HeaderDrawGlyph", [&](TCanvas& c) {
+      s.HeaderDrawGlyph(v0, c, TSeHeaderSectionInfo{r}, WithGlyph(TSeGlyphInfo{r}, picture), kDefaultObject);
+    });
   }
   for (auto v0 : {ksscStatusBar}) {
-    TSeStatusInfo rec0{r};
-    Run("StatusGetClientRect", [&](TCanvas& c) { (void)s.StatusGetClientRect(v0, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {ksscStatusBar}) {
-    TSeStatusInfo rec0{r};
-    Run("StatusDraw", [&](TCanvas& c) { s.StatusDraw(v0, c, rec0, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {ksscStatusBar})
+    Run("StatusGetClientRect", [&](TCanvas& c) { (void)s.StatusGetClientRect(v0, TSeStatusInfo{r}, kDefaultObject); });
+    Run("StatusDraw", [&](TCanvas& c) { s.StatusDraw(v0, c, TSeStatusInfo{r}, dpi, kDefaultObject); });
     for (auto v1 : {kspcNormal, kspcDisabled, kspcGripperPanel, kspcGripper}) {
       TSeStatusPanelInfo rec0{r};
       rec0.Panel = v1;
       Run("StatusDrawPanel", [&](TCanvas& c) { s.StatusDrawPanel(v0, c, rec0, dpi, kDefaultObject); });
     }
-  for (auto v0 : {ksscStatusBar})
     for (auto v1 : {kspcNormal, kspcDisabled, kspcGripperPanel, kspcGripper}) {
       TSeStatusPanelInfo rec0{r};
       rec0.Panel = v1;
       Run("StatusDrawText", [&](TCanvas& c) { s.StatusDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {ksscStatusBar}) {
-    TSeStatusPanelInfo rec0{r};
-    TSeGlyphInfo rec1{r};
-    rec1.Glyph = &picture;
-    Run("StatusDrawGlyph", [&](TCanvas& c) { s.StatusDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    Run("StatusDrawGlyph", [&](TCanvas& c) {
+      s.StatusDrawGlyph(v0, c, TSeStatusPanelInfo{r}, WithGlyph(TSeGlyphInfo{r}, picture), kDefaultObject);
+    });
   }
   for (auto v0 : {kescEdit, kescEditLeft, kescEditRight, kescEditBoth, kescComboBox, kescComboBoxLeft,
-                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox})
+                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox}) {
     for (auto v1 : {kedsNormal, kedsHot, kedsFocused, kedsFocusedHot, kedsDisabled, kedsReadOnly, kedsSelection}) {
       TSeEditInfo rec0{r};
       rec0.DrawState = v1;
       Run("EditGetClientRect", [&](TCanvas& c) { (void)s.EditGetClientRect(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kescEdit, kescEditLeft, kescEditRight, kescEditBoth, kescComboBox, kescComboBoxLeft,
-                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox})
     for (auto v1 : {kedsNormal, kedsHot, kedsFocused, kedsFocusedHot, kedsDisabled, kedsReadOnly, kedsSelection}) {
       TSeEditInfo rec0{r};
       rec0.DrawState = v1;
       Run("EditDraw", [&](TCanvas& c) { s.EditDraw(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kescEdit, kescEditLeft, kescEditRight, kescEditBoth, kescComboBox, kescComboBoxLeft,
-                  kescComboBoxRight, kescSingleEdit, kescSingleComboBox})
     for (auto v1 : {kebdsNormal, kebdsHot, kebdsPressed, kebdsFocused, kebdsDisabled})
       for (auto v2 : {kebcDropDown, kebcUpDown, kebcUp, kebcDown, kebcLeft, kebcRight, kebcPlus, kebcMinus, kebcDialog,
                       kebcCustom}) {
@@ -502,57 +447,51 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.ButtonClass = v2;
         Run("EditDrawButton", [&](TCanvas& c) { s.EditDrawButton(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {kgscGroupBox, kgscRadioGroup})
+  }
+  for (auto v0 : {kgscGroupBox, kgscRadioGroup}) {
     for (auto v1 : {kgdsNormal, kgdsDisabled}) {
       TSeGroupInfo rec0{r, r};
       rec0.DrawState = v1;
       Run("GroupGetClientRect", [&](TCanvas& c) { (void)s.GroupGetClientRect(v0, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kgscGroupBox, kgscRadioGroup})
     for (auto v1 : {kgdsNormal, kgdsDisabled}) {
       TSeGroupInfo rec0{r, r};
       rec0.DrawState = v1;
       Run("GroupDraw", [&](TCanvas& c) { s.GroupDraw(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kgscGroupBox, kgscRadioGroup})
     for (auto v1 : {kgdsNormal, kgdsDisabled}) {
       TSeGroupInfo rec0{r, r};
       rec0.DrawState = v1;
       Run("GroupDrawText", [&](TCanvas& c) { s.GroupDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {kmscMemo})
+  }
+  for (auto v0 : {kmscMemo}) {
     for (auto v1 : {kmdsNormal, kmdsHot, kmdsFocused, kmdsDisabled, kmdsReadOnly, kmdsSelection}) {
       TSeMemoInfo rec0{r};
       rec0.DrawState = v1;
       Run("MemoGetClientRect", [&](TCanvas& c) { (void)s.MemoGetClientRect(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kmscMemo})
     for (auto v1 : {kmdsNormal, kmdsHot, kmdsFocused, kmdsDisabled, kmdsReadOnly, kmdsSelection}) {
       TSeMemoInfo rec0{r};
       rec0.DrawState = v1;
       Run("MemoDraw", [&](TCanvas& c) { s.MemoDraw(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kbscBox})
+  }
+  for (auto v0 : {kbscBox}) {
     for (auto v1 : {kbxdsNormal, kbxdsDisabled}) {
       TSeBoxInfo rec0{r};
       rec0.DrawState = v1;
       Run("BoxGetClientRect", [&](TCanvas& c) { (void)s.BoxGetClientRect(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kbscBox})
     for (auto v1 : {kbxdsNormal, kbxdsDisabled}) {
       TSeBoxInfo rec0{r};
       rec0.DrawState = v1;
       Run("BoxDraw", [&](TCanvas& c) { s.BoxDraw(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kmscMenuBar, kmscPopupMenu}) {
-    TSeMenuInfo rec0{r};
-    Run("MenuGetClientRect", [&](TCanvas& c) { (void)s.MenuGetClientRect(v0, rec0, kDefaultObject); });
   }
   for (auto v0 : {kmscMenuBar, kmscPopupMenu}) {
-    TSeMenuInfo rec0{r};
-    Run("MenuDraw", [&](TCanvas& c) { s.MenuDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {kmscMenuBar, kmscPopupMenu})
+    Run("MenuGetClientRect", [&](TCanvas& c) { (void)s.MenuGetClientRect(v0, TSeMenuInfo{r}, kDefaultObject); });
+    Run("MenuDraw", [&](TCanvas& c) { s.MenuDraw(v0, c, TSeMenuInfo{r}, kDefaultObject); });
     for (auto v1 : {kmicNormal, kmicSeparator, kmicSpace, kmicHomeButton, kmicEndButton, kmicExpandButton, kmicSysMenu,
                     kmicMin, kmicRestore, kmicClose})
       for (auto v2 : {kmidsNormal, kmidsHot, kmidsSelected, kmidsDisabled, kmidsUnused}) {
@@ -561,7 +500,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("MenuDrawItem", [&](TCanvas& c) { s.MenuDrawItem(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {kmscMenuBar, kmscPopupMenu})
     for (auto v1 : {kmicNormal, kmicSeparator, kmicSpace, kmicHomeButton, kmicEndButton, kmicExpandButton, kmicSysMenu,
                     kmicMin, kmicRestore, kmicClose})
       for (auto v2 : {kmidsNormal, kmidsHot, kmidsSelected, kmidsDisabled, kmidsUnused}) {
@@ -570,32 +508,22 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("MenuDrawItemText", [&](TCanvas& c) { s.MenuDrawItemText(v0, c, rec0, text, kDefaultObject); });
       }
-  for (auto v0 : {kmscMenuBar, kmscPopupMenu})
     for (auto v1 : {kmgCheckGlyph, kmgRadioGlyph, kmgSubMenuGlyph, kmgGlyph, kmgSysMenu, kmgClose, kmgMin, kmgMax,
                     kmgRoll, kmgMinRestore, kmgMaxRestore, kmgRollRestore, kmgTray, kmgNone}) {
-      TSeMenuItemInfo rec0{r};
-      TSeMenuGlyphInfo rec1{r};
-      rec1.Kind = v1;
-      rec1.Glyph = &picture;
-      Run("MenuDrawItemGlyph", [&](TCanvas& c) { s.MenuDrawItemGlyph(v0, c, rec0, rec1, dpi, kDefaultObject); });
+      TSeMenuGlyphInfo rec0{r};
+      rec0.Kind = v1;
+      rec0.Glyph = &picture;
+      Run("MenuDrawItemGlyph",
+          [&](TCanvas& c) { s.MenuDrawItemGlyph(v0, c, TSeMenuItemInfo{r}, rec0, dpi, kDefaultObject); });
     }
-  for (auto v0 : {kdscDock}) {
-    TSeDockInfo rec0{r};
-    Run("DockGetClientRect", [&](TCanvas& c) { (void)s.DockGetClientRect(v0, rec0, kDefaultObject); });
   }
   for (auto v0 : {kdscDock}) {
-    TSeDockInfo rec0{r};
-    Run("DockDraw", [&](TCanvas& c) { s.DockDraw(v0, c, rec0, dpi, kDefaultObject); });
+    Run("DockGetClientRect", [&](TCanvas& c) { (void)s.DockGetClientRect(v0, TSeDockInfo{r}, kDefaultObject); });
+    Run("DockDraw", [&](TCanvas& c) { s.DockDraw(v0, c, TSeDockInfo{r}, dpi, kDefaultObject); });
   }
   for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar}) {
-    TSeToolInfo rec0{r};
-    Run("ToolGetClientRect", [&](TCanvas& c) { (void)s.ToolGetClientRect(v0, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar}) {
-    TSeToolInfo rec0{r};
-    Run("ToolDraw", [&](TCanvas& c) { s.ToolDraw(v0, c, rec0, dpi, kDefaultObject); });
-  }
-  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar})
+    Run("ToolGetClientRect", [&](TCanvas& c) { (void)s.ToolGetClientRect(v0, TSeToolInfo{r}, kDefaultObject); });
+    Run("ToolDraw", [&](TCanvas& c) { s.ToolDraw(v0, c, TSeToolInfo{r}, dpi, kDefaultObject); });
     for (auto v1 :
          {kticNormal, kticSeparator, kticSpace, kticComboButton, kticComboDropDown, kticDropDown, kticHomeButton,
           kticendButton, kticExpandButton, kticSysMenu, kticMin, kticRestore, kticClose, kticGripper, kticGripperVert})
@@ -606,7 +534,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("ToolDrawItem", [&](TCanvas& c) { s.ToolDrawItem(v0, c, rec0, dpi, kDefaultObject); });
       }
-  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar})
     for (auto v1 :
          {kticNormal, kticSeparator, kticSpace, kticComboButton, kticComboDropDown, kticDropDown, kticHomeButton,
           kticendButton, kticExpandButton, kticSysMenu, kticMin, kticRestore, kticClose, kticGripper, kticGripperVert})
@@ -617,39 +544,28 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("ToolDrawItemText", [&](TCanvas& c) { s.ToolDrawItemText(v0, c, rec0, text, kDefaultObject); });
       }
-  for (auto v0 : {ktscToolMenu, ktscToolBar, ktscToolPopup, ktscToolWindow, ktscRebar})
     for (auto v1 : {ktigCheckGlyph, ktigRadioGlyph, ktigSubMenuGlyph, ktigGlyph, ktigSysMenu, ktigClose, ktigMin,
                     ktigMax, ktigRoll, ktigMinRestore, ktigMaxRestore, ktigRollRestore, ktigTray, ktgNone}) {
-      TSeToolItemInfo rec0{r};
-      TSeToolGlyphInfo rec1{r};
-      rec1.Kind = v1;
-      rec1.Glyph = &picture;
-      Run("ToolDrawItemGlyph", [&](TCanvas& c) { s.ToolDrawItemGlyph(v0, c, rec0, rec1, kDefaultObject); });
+      TSeToolGlyphInfo rec0{r};
+      rec0.Kind = v1;
+      rec0.Glyph = &picture;
+      Run("ToolDrawItemGlyph",
+          [&](TCanvas& c) { s.ToolDrawItemGlyph(v0, c, TSeToolItemInfo{r}, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kbdscBarDock}) {
-    TSeBarDockInfo rec0{r};
-    Run("BarDockGetClientRect", [&](TCanvas& c) { (void)s.BarDockGetClientRect(v0, c, rec0, kDefaultObject); });
   }
   for (auto v0 : {kbdscBarDock}) {
-    TSeBarDockInfo rec0{r};
-    Run("BarDockDraw", [&](TCanvas& c) { s.BarDockDraw(v0, c, rec0, kDefaultObject); });
+    Run("BarDockGetClientRect",
+        [&](TCanvas& c) { (void)s.BarDockGetClientRect(v0, c, TSeBarDockInfo{r}, kDefaultObject); });
+    Run("BarDockDraw", [&](TCanvas& c) { s.BarDockDraw(v0, c, TSeBarDockInfo{r}, kDefaultObject); });
   }
   for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar}) {
-    TSeBarInfo rec0{r};
-    Run("BarGetClientRect", [&](TCanvas& c) { (void)s.BarGetClientRect(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar}) {
-    TSeBarInfo rec0{r};
-    Run("BarDraw", [&](TCanvas& c) { s.BarDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar})
+    Run("BarGetClientRect", [&](TCanvas& c) { (void)s.BarGetClientRect(v0, c, TSeBarInfo{r}, kDefaultObject); });
+    Run("BarDraw", [&](TCanvas& c) { s.BarDraw(v0, c, TSeBarInfo{r}, kDefaultObject); });
     for (auto v1 : {kbcdsNormal, kbcdsHot, kbcdsPressed, kbcdsDisabled, kbcdsRolled}) {
-      TSeBarInfo rec0{r};
-      TSeBarCaptionInfo rec1{r};
-      rec1.DrawState = v1;
-      Run("BarDrawCaption", [&](TCanvas& c) { s.BarDrawCaption(v0, c, rec0, rec1, kDefaultObject); });
+      TSeBarCaptionInfo rec0{r};
+      rec0.DrawState = v1;
+      Run("BarDrawCaption", [&](TCanvas& c) { s.BarDrawCaption(v0, c, TSeBarInfo{r}, rec0, kDefaultObject); });
     }
-  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar})
     for (auto v1 : {kbbcText, kbbcUp, kbbcDown, kbbcClose})
       for (auto v2 : {kbbdsNormal, kbbdsHot, kbbdsPressed, kbbdsDisabled}) {
         TSeBarButtonInfo rec0{r};
@@ -657,7 +573,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("BarDrawButton", [&](TCanvas& c) { s.BarDrawButton(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar})
     for (auto v1 : {kbicNormal})
       for (auto v2 : {kbidsNormal, kbidsHot, kbidsPressed, kbidsDisabled}) {
         TSeBarItemInfo rec0{r};
@@ -665,18 +580,11 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("BarDrawItem", [&](TCanvas& c) { s.BarDrawItem(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {kbscOutlookBar, kbscExplorerBar, kbscGroupBar}) {
     Run("BarDrawText", [&](TCanvas& c) { s.BarDrawText(v0, c, text, kDefaultObject); });
   }
   for (auto v0 : {ktscTab, ktscPage}) {
-    TSeTabInfo rec0{r};
-    Run("TabGetClientRect", [&](TCanvas& c) { (void)s.TabGetClientRect(v0, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {ktscTab, ktscPage}) {
-    TSeTabInfo rec0{r};
-    Run("TabDraw", [&](TCanvas& c) { s.TabDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {ktscTab, ktscPage})
+    Run("TabGetClientRect", [&](TCanvas& c) { (void)s.TabGetClientRect(v0, TSeTabInfo{r}, kDefaultObject); });
+    Run("TabDraw", [&](TCanvas& c) { s.TabDraw(v0, c, TSeTabInfo{r}, kDefaultObject); });
     for (auto v1 : {ktisTopMiddle, ktisTopFirst, ktisTopLast, ktisLeftMiddle, ktisLeftFirst, ktisLeftLast,
                     ktisRightMiddle, ktisRightFirst, ktisRightLast, ktisBottomMiddle, ktisBottomFirst, ktisBottomLast})
       for (auto v2 : {ktidsNormal, ktidsHot, ktidsDisabled, ktidsActive, ktidsActiveHot, ktidsActiveDisabled}) {
@@ -685,7 +593,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("TabDrawItem", [&](TCanvas& c) { s.TabDrawItem(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {ktscTab, ktscPage})
     for (auto v1 : {ktbcClose, ktbcLeft, ktbcDown, ktbcUp, ktbcRight, ktbcCustom})
       for (auto v2 : {ktbdsNormal, ktbdsHot, ktbdsPressed, ktbdsDisabled}) {
         TSeTabButtonInfo rec0{r};
@@ -693,7 +600,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("TabDrawButton", [&](TCanvas& c) { s.TabDrawButton(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {ktscTab, ktscPage})
     for (auto v1 : {ktisTopMiddle, ktisTopFirst, ktisTopLast, ktisLeftMiddle, ktisLeftFirst, ktisLeftLast,
                     ktisRightMiddle, ktisRightFirst, ktisRightLast, ktisBottomMiddle, ktisBottomFirst, ktisBottomLast})
       for (auto v2 : {ktidsNormal, ktidsHot, ktidsDisabled, ktidsActive, ktidsActiveHot, ktidsActiveDisabled}) {
@@ -702,79 +608,51 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.DrawState = v2;
         Run("TabDrawText", [&](TCanvas& c) { s.TabDrawText(v0, c, rec0, text, kDefaultObject); });
       }
-  for (auto v0 : {ktscTab, ktscPage}) {
-    TSeTabItemInfo rec0{r};
-    TSeGlyphInfo rec1{r};
-    rec1.Glyph = &picture;
-    Run("TabDrawGlyph", [&](TCanvas& c) { s.TabDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    Run("TabDrawGlyph", [&](TCanvas& c) {
+      s.TabDrawGlyph(v0, c, TSeTabItemInfo{r}, WithGlyph(TSeGlyphInfo{r}, picture), kDefaultObject);
+    });
   }
   for (auto v0 : {klscListBox}) {
-    TSeListInfo rec0{r};
-    Run("ListGetClientRect", [&](TCanvas& c) { (void)s.ListGetClientRect(v0, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {klscListBox}) {
-    TSeListInfo rec0{r};
-    Run("ListDraw", [&](TCanvas& c) { s.ListDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {klscListBox}) {
-    TSeListColumnInfo rec0{r};
-    Run("ListDrawColumn", [&](TCanvas& c) { s.ListDrawColumn(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {klscListBox})
+    Run("ListGetClientRect", [&](TCanvas& c) { (void)s.ListGetClientRect(v0, TSeListInfo{r}, kDefaultObject); });
+    Run("ListDraw", [&](TCanvas& c) { s.ListDraw(v0, c, TSeListInfo{r}, kDefaultObject); });
+    Run("ListDrawColumn", [&](TCanvas& c) { s.ListDrawColumn(v0, c, TSeListColumnInfo{r}, kDefaultObject); });
     for (auto v1 : {klidsNormal, klidsHot, klidsSelected, klidsFocused, klidsDisabled}) {
       TSeListItemInfo rec0{r};
       rec0.DrawState = v1;
       Run("ListDrawItem", [&](TCanvas& c) { s.ListDrawItem(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {klscListBox})
     for (auto v1 : {klidsNormal, klidsHot, klidsSelected, klidsFocused, klidsDisabled}) {
       TSeListItemInfo rec0{r};
       rec0.DrawState = v1;
       Run("ListDrawText", [&](TCanvas& c) { s.ListDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {klscListBox})
     for (auto v1 : {klgChecked, klgUnchecked, klgMixed, klgCustom}) {
-      TSeListItemInfo rec0{r};
-      TSeListGlyphInfo rec1{r};
-      rec1.Kind = v1;
-      rec1.Glyph = &picture;
-      Run("ListDrawGlyph", [&](TCanvas& c) { s.ListDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+      TSeListGlyphInfo rec0{r};
+      rec0.Kind = v1;
+      rec0.Glyph = &picture;
+      Run("ListDrawGlyph", [&](TCanvas& c) { s.ListDrawGlyph(v0, c, TSeListItemInfo{r}, rec0, kDefaultObject); });
     }
-  for (auto v0 : {ktscTreeList}) {
-    TSeTreeInfo rec0{r};
-    Run("TreeGetClientRect", [&](TCanvas& c) { (void)s.TreeGetClientRect(v0, rec0, kDefaultObject); });
   }
   for (auto v0 : {ktscTreeList}) {
-    TSeTreeInfo rec0{r};
-    Run("TreeDraw", [&](TCanvas& c) { s.TreeDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {ktscTreeList})
+    Run("TreeGetClientRect", [&](TCanvas& c) { (void)s.TreeGetClientRect(v0, TSeTreeInfo{r}, kDefaultObject); });
+    Run("TreeDraw", [&](TCanvas& c) { s.TreeDraw(v0, c, TSeTreeInfo{r}, kDefaultObject); });
     for (auto v1 : {kridsNormal, kridsHot, kridsSelected, kridsFocused, kridsDisabled}) {
       TSeTreeItemInfo rec0{r};
       rec0.DrawState = v1;
       Run("TreeDrawItem", [&](TCanvas& c) { s.TreeDrawItem(v0, c, rec0, kDefaultObject); });
     }
-  for (auto v0 : {ktscTreeList})
     for (auto v1 : {kridsNormal, kridsHot, kridsSelected, kridsFocused, kridsDisabled}) {
       TSeTreeItemInfo rec0{r};
       rec0.DrawState = v1;
       Run("TreeDrawText", [&](TCanvas& c) { s.TreeDrawText(v0, c, rec0, text, kDefaultObject); });
     }
-  for (auto v0 : {ktscTreeList}) {
-    TSeTreeItemInfo rec0{r};
-    TSeGlyphInfo rec1{r};
-    rec1.Glyph = &picture;
-    Run("TreeDrawGlyph", [&](TCanvas& c) { s.TreeDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    Run("TreeDrawGlyph", [&](TCanvas& c) {
+      s.TreeDrawGlyph(v0, c, TSeTreeItemInfo{r}, WithGlyph(TSeGlyphInfo{r}, picture), kDefaultObject);
+    });
   }
   for (auto v0 : {kgscGrid}) {
-    TSeGridInfo rec0{r};
-    Run("GridGetClientRect", [&](TCanvas& c) { (void)s.GridGetClientRect(v0, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {kgscGrid}) {
-    TSeGridInfo rec0{r};
-    Run("GridDraw", [&](TCanvas& c) { s.GridDraw(v0, c, rec0, kDefaultObject); });
-  }
-  for (auto v0 : {kgscGrid})
+    Run("GridGetClientRect", [&](TCanvas& c) { (void)s.GridGetClientRect(v0, TSeGridInfo{r}, kDefaultObject); });
+    Run("GridDraw", [&](TCanvas& c) { s.GridDraw(v0, c, TSeGridInfo{r}, kDefaultObject); });
     for (auto v1 : {kgidsNormal, kgidsHot, kgidsSelected, kgidsFocused, kgidsDisabled})
       for (auto v2 : {kgicNormal, kgicFixed}) {
         TSeGridItemInfo rec0{r};
@@ -782,7 +660,6 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.Item = v2;
         Run("GridDrawItem", [&](TCanvas& c) { s.GridDrawItem(v0, c, rec0, kDefaultObject); });
       }
-  for (auto v0 : {kgscGrid})
     for (auto v1 : {kgidsNormal, kgidsHot, kgidsSelected, kgidsFocused, kgidsDisabled})
       for (auto v2 : {kgicNormal, kgicFixed}) {
         TSeGridItemInfo rec0{r};
@@ -790,11 +667,9 @@ void DrawEveryPart(TSeCustomStyle& s, TSurface& surface, const TRect& r, int dpi
         rec0.Item = v2;
         Run("GridDrawText", [&](TCanvas& c) { s.GridDrawText(v0, c, rec0, text, kDefaultObject); });
       }
-  for (auto v0 : {kgscGrid}) {
-    TSeGridItemInfo rec0{r};
-    TSeGlyphInfo rec1{r};
-    rec1.Glyph = &picture;
-    Run("GridDrawGlyph", [&](TCanvas& c) { s.GridDrawGlyph(v0, c, rec0, rec1, kDefaultObject); });
+    Run("GridDrawGlyph", [&](TCanvas& c) {
+      s.GridDrawGlyph(v0, c, TSeGridItemInfo{r}, WithGlyph(TSeGlyphInfo{r}, picture), kDefaultObject);
+    });
   }
 }
 
