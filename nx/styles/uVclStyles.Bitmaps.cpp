@@ -499,8 +499,7 @@ int DrawTextTransparent(TCanvas& ACanvas, const String& AText, TRect& ARect, uns
   return result;
 }
 
-int DrawTextRotated(TCanvas& ACanvas, const String& AText, const TRect& APlace, unsigned AFlags, bool AClockwise) {
-  const TRect ARect = SeCoordinates(APlace);
+int DrawTextRotated(TCanvas& ACanvas, const String& AText, const TRect& ARect, unsigned AFlags, bool AClockwise) {
   const int w = std::max(ARect.Width(), 0), h = std::max(ARect.Height(), 0);
   if (!FitsOffScreen(w, h)) return 0;
   TseBitmap result;
