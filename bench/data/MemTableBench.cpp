@@ -64,7 +64,7 @@ class TLeastDataSet : public TDataSet {
   }
 
   bool GetFieldData(TField* AField, void* ABuffer) override {
-    TRecordBuffer rec = Active();
+    TRecordBuffer rec = FieldBuffer();
     if (!rec || AField->FieldNo() <= 0) return false;
     const Byte* p = rec + fOffsets[static_cast<size_t>(AField->FieldNo() - 1)];
     if (!p[0]) return false;
@@ -73,7 +73,7 @@ class TLeastDataSet : public TDataSet {
   }
   void SetFieldData(TField* AField, const void* ABuffer) override {
     if (!IsEditMode(State())) DatabaseError(DBConsts::SNotEditing, this);
-    TRecordBuffer rec = Active();
+    TRecordBuffer rec = FieldBuffer();
     if (!rec || AField->FieldNo() <= 0) return;
     AField->Validate(ABuffer);
     Byte* p = rec + fOffsets[static_cast<size_t>(AField->FieldNo() - 1)];
@@ -146,16 +146,16 @@ class TLeastDataSet : public TDataSet {
   void InternalAddRecord(TRecordBuffer ABuffer, bool) override { Add(ABuffer); }
   void InternalPost() override {
     if (State() == dsEdit)
-      std::memcpy(&fRows[static_cast<size_t>(fPos) * fWidth], ABufferOf(), fWidth);
+      std::memcpy(&fRows[static_cast<size_t>(fPos) * fWidth], ActiveBuffer(), fWidth);
     else
-      Add(ABufferOf());
+      Add(ActiveBuffer());
   }
   void InternalDelete() override {}
   Integer GetRecordCount() override { return static_cast<Integer>(RowCount()); }
 
  private:
-  TRecordBuffer Active() { return IsEditMode(State()) || !IsEmpty() ? ActiveBuffer() : nullptr; }
-  TRecordBuffer ABufferOf() { return ActiveBuffer(); }
+  // The buffer the fields read and write: the active one while editing or on a row.
+  TRecordBuffer FieldBuffer() { return IsEditMode(State()) || !IsEmpty() ? ActiveBuffer() : nullptr; }
   size_t RowCount() const { return fWidth ? fRows.size() / fWidth : 0; }
   // Rows are only appended: the road the load takes.
   void Add(TRecordBuffer ABuffer) {

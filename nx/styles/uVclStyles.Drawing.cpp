@@ -11,7 +11,6 @@ using namespace nx_graphics;
 
 namespace {
 
-
 // A glyph at its natural size at the corner of ARect, held within the engine's coordinates.
 void DrawGlyphAt(TCanvas& ACanvas, const TseBitmap& AGlyph, const TRect& ARect) {
   const TRect r = SeCoordinates(ARect);

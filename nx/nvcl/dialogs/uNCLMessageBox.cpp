@@ -324,12 +324,12 @@ void TNCLMessageBoxForm::SetClientSize(int AWidth, int AHeight) { SetDialogClien
 int TNCLMessageBoxForm::GetCaptionWidth() {
   const int text = MeasureTextWidth(Font(), Text());
   const bool systemModal = (FParams & ZUDMessageBox::mdpSystemModal) != 0;
+  const TSpacing nc = NonClientWidths();
   if (!NCLCustomStyleActive()) {
     // The caption bar of the window layer: the caption's text, one caption button (the close
     // button, 22 pixels) and the frame on both sides; a system-modal box has room for one
     // more button.
     const int button = ScaleMB(22);
-    const TSpacing nc = NonClientWidths();
     return text + button + nc.Left + nc.Right + (systemModal ? button : 0);
   }
   // Under a custom style: the style's close button (22 pixels when the style gives none), the
@@ -343,7 +343,6 @@ int TNCLMessageBoxForm::GetCaptionWidth() {
                                             BoundsRect(), button) &&
       button.Width() > 0)
     close = button.Width();
-  const TSpacing nc = NonClientWidths();
   return close + text + (nc.Left + nc.Right) / 2 + (systemModal ? close : 0);
 }
 
