@@ -13,19 +13,23 @@ class CFxLocalization {
   // Stored and passed as a number: any number is a value (an unknown one is refused where used).
   enum TKind : Integer { lkCzech = 0, lkSlovak = 1, lkSwitzer = 2 };
 
-  // A set of localization kinds.
+  // A set of localization kinds. A number that names no kind is never a member, and
+  // including one changes nothing.
   class TKindSet {
    public:
     constexpr TKindSet() = default;
     constexpr TKindSet(std::initializer_list<TKind> AKinds) {
-      for (TKind k : AKinds) fBits = static_cast<Byte>(fBits | (1u << k));
+      for (TKind k : AKinds) Include(k);
     }
-    constexpr bool Contains(TKind AKind) const { return (fBits >> AKind) & 1u; }
+    constexpr bool Contains(TKind AKind) const { return IsKind(AKind) && ((fBits >> AKind) & 1u); }
     constexpr bool IsEmpty() const { return fBits == 0; }
-    constexpr void Include(TKind AKind) { fBits = static_cast<Byte>(fBits | (1u << AKind)); }
+    constexpr void Include(TKind AKind) {
+      if (IsKind(AKind)) fBits = static_cast<Byte>(fBits | (1u << AKind));
+    }
     constexpr bool operator==(const TKindSet&) const = default;
 
    private:
+    static constexpr bool IsKind(TKind AKind) { return AKind >= lkCzech && AKind <= lkSwitzer; }
     Byte fBits = 0;
   };
 

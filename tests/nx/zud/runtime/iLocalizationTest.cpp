@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "nx/zud/runtime/iLocalization.h"
 
 namespace {
@@ -19,6 +21,23 @@ TEST(Localization, KindSets) {
   EXPECT_FALSE(czsk.Contains(CFxLocalization::lkSwitzer));
   EXPECT_TRUE(CFxLocalization::TKindSet{}.IsEmpty());
   EXPECT_FALSE(CFxLocalization::TKindSet{CFxLocalization::lkSwitzer}.Contains(CFxLocalization::Kind()));
+}
+
+// A kind is stored as a number, so a set meets numbers that name no kind: they are never
+// members, and including one changes nothing.
+TEST(Localization, KindSetsWithNumbersThatNameNoKind) {
+  using K = CFxLocalization::TKind;
+  const CFxLocalization::TKindSet all{CFxLocalization::lkCzech, CFxLocalization::lkSlovak, CFxLocalization::lkSwitzer};
+  for (Integer n : {-1, 3, 7, 8, 31, 32, 40, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(all.Contains(K(n)));
+    CFxLocalization::TKindSet s{CFxLocalization::lkSlovak};
+    s.Include(K(n));
+    EXPECT_EQ(s, CFxLocalization::TKindSet{CFxLocalization::lkSlovak});
+    EXPECT_FALSE(s.Contains(K(n)));
+    EXPECT_FALSE((CFxLocalization::TKindSet{K(n)}.Contains(K(n))));
+    EXPECT_TRUE((CFxLocalization::TKindSet{K(n)}.IsEmpty()));
+  }
 }
 
 }  // namespace
