@@ -193,9 +193,11 @@ thread_local void* tCurrentWorker = nullptr;
 thread_local TThreadPool* tCurrentWorkerPool = nullptr;
 }  // namespace
 
+Cardinal TThreadPool::ThreadMaxAgeMs() { return ReadThreadMaxAgeMs(); }
+
 void TThreadPool::SetProcessorCountForLimits(Integer ACount) { gProcessorCountForLimits.store(ACount); }
 
-TThreadPool::TThreadPool() : fThreadMaxAgeMs(ReadThreadMaxAgeMs()) {
+TThreadPool::TThreadPool() {
   Integer processors = ProcessorsForLimits();
   fMinLimitWorkerThreadCount.store(processors > 7 ? processors / 4 : 2);
   fMaxLimitWorkerThreadCount.store(processors * 2);
@@ -480,7 +482,7 @@ void TThreadPool::WorkerExecute(TQueueWorkerThread* AWorker) {
           }
         }
         if (result == rNothing) {
-          if (fShutdown.load() || GetTickCount64() - lastWorkTick >= fThreadMaxAgeMs) {
+          if (fShutdown.load() || GetTickCount64() - lastWorkTick >= ThreadMaxAgeMs()) {
             retireRequested = true;
             break;
           }

@@ -322,8 +322,9 @@ class TThreadPool : public TObject {
   void QueueWorkItem(const std::function<void()>& AWorkerEvent, const TIntfPtr<IControlFlag>& AControlFlag = nullptr);
   static TIntfPtr<IControlFlag> NewControlFlag();
 
-  // The age after which an idle worker retires, in milliseconds.
-  Cardinal ThreadMaxAgeMs() const { return fThreadMaxAgeMs; }
+  // The age after which an idle worker retires, in milliseconds: the root context's
+  // thread-pool settings as they are now (each idle worker asks at each check).
+  static Cardinal ThreadMaxAgeMs();
 
   // Figures (read without a lock; each is exact only while the pool is still).
   Integer WorkerThreadCount() const { return fWorkerThreadCount.load(); }
@@ -391,7 +392,6 @@ class TThreadPool : public TObject {
   Integer fLastQueuedRequestCount = 0;  // the monitor's own
   std::atomic<bool> fShutdown{false};
   std::atomic<UInt64> fStealCount{0};
-  Cardinal fThreadMaxAgeMs;
 
   std::mutex fMonitorLock;  // guards fMonitorThread
   std::thread fMonitorThread;

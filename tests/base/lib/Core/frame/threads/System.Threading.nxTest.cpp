@@ -5,6 +5,8 @@
 #include "base/lib/Core/frame/threads/System.Threading.nx.h"
 #include "platform/runtime/OwnedPtr.h"
 #include "tests/PinnedClock.h"
+#include "base/lib/Core/frame/context/uAppContext.h"
+#include "base/lib/Core/frame/threads/iThreadPoolConfigACe.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +549,106 @@ TEST(ThreadPoolTest, ANeverUsedWorkerRetiresAtItsFirstIdleTimeout) {
   }));
   // One idle wait of 40 s, not the maximum age of 300 s.
   EXPECT_LT(ticks.Now() - start, 80'000u);
+}
+
+
+
+// The settings of the root context give a worker its maximum age at each idle check,
+// also when they come after the pool was made (the default pool is made when the unit
+// starts, before any context).
+class TSettableThreadPoolConfig : public TInterfaced<TNxApplicationContextExtension, INxThreadPoolConfigACe> {
+ public:
+  void Lock() override { TNxApplicationContextExtension::Lock(); }
+  void Unlock() override { TNxApplicationContextExtension::Unlock(); }
+  Cardinal GetThreadMaxAge() override { return fMaxAge.load(); }
+  Integer GetThreadExecutingCount() override { return 1; }
+  Integer GetThreadMainCount() override { return 1; }
+  std::atomic<Cardinal> fMaxAge{300};
+};
+
+TEST(ThreadPoolTest, TheMaximumAgeIsReadFromTheRootContextAtEachCheck) {
+  TPinnedTicks ticks(10'000'000);
+  TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
+  ASSERT_EQ(pool->ThreadMaxAgeMs(), 300000u);
+  auto root = IntfCast<INxApplicationContextInternals>(RootAppContext());
+  ASSERT_FALSE(TryGetExtension<INxThreadPoolConfigACe>(RootAppContext()));
+  auto* config = NxCreate<TSettableThreadPoolConfig>();
+  root->RegisterExtension(INxThreadPoolConfigACe::IID, TIntfPtr<IInterface>(static_cast<INxThreadPoolConfigACe*>(config)));
+  struct TUnregister {
+    TIntfPtr<INxApplicationContextInternals> fRoot;
+    ~TUnregister() { fRoot->UnregisterExtension(INxThreadPoolConfigACe::IID, false); }
+  } unregister{root};
+  config->fMaxAge = 50;
+  EXPECT_EQ(pool->ThreadMaxAgeMs(), 50000u);
+  pool->SetMinWorkerThreads(1);
+  pool->SetMaxWorkerThreads(1);
+  std::atomic<int> ran{0};
+  pool->QueueWorkItem([&] { ++ran; });
+  ASSERT_TRUE(Eventually([&] { return ran.load() == 1 && pool->IdleWorkerThreadCount() == 1; }));
+  // Two idle waits of 40 s pass 50 s: the worker retires (and, not woken, leaves) long
+  // before 300 s.
+  const UInt64 start = ticks.Now();
+  auto retired = [&] { return pool->RetiredWorkerThreadCount() == 1 || pool->WorkerThreadCount() == 0; };
+  EXPECT_TRUE(Eventually([&] {
+    if (retired() || ticks.Now() - start > 250'000) return true;
+    ticks.Advance(500);
+    return false;
+  }));
+  EXPECT_TRUE(retired());
+  EXPECT_LT(ticks.Now() - start, 250'000u);
+}
+
+// Growing starts workers up to the minimum (the limits are not compared, so a minimum
+// above the maximum wins) and, past the minimum, never beyond the maximum.
+TEST(ThreadPoolTest, GrowthFillsTheMinimumAndStopsAtTheMaximum) {
+  TProcessorCountGuard guard(4);
+  struct TCase {
+    Integer min, max, workers;
+  } const cases[] = {{3, 8, 3}, {5, 2, 5}, {0, 1, 1}, {1, 1, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max);
+    TGate gate;
+    std::atomic<int> ran{0};
+    TOwnedPtr<TThreadPool> pool(NxCreate<TThreadPool>());
+    TGate::TOpenAtExit openAtExit{gate};
+    ASSERT_TRUE(pool->SetMaxWorkerThreads(c.max));
+    ASSERT_TRUE(pool->SetMinWorkerThreads(c.min));
+    pool->QueueWorkItem([&] {
+      gate.Pass();
+      ++ran;
+    });
+    EXPECT_EQ(pool->WorkerThreadCount(), c.workers);
+    if (c.workers == c.max) {
+      // Every worker busy or waiting and the pool full: new work waits in the queue.
+      ASSERT_TRUE(Eventually([&] { return pool->QueuedRequestCount() == 0; }));
+      pool->QueueWorkItem([&] { ++ran; });
+      pool->QueueWorkItem([&] { ++ran; });
+      EXPECT_EQ(pool->WorkerThreadCount(), c.workers);
+    }
+    gate.Open();
+    ASSERT_TRUE(Eventually([&] { return ran.load() == (c.workers == c.max ? 3 : 1); }));
+  }
+}
+
+// Only a worker of the same pool queues onto its local queue: an item a worker of another
+// pool queues goes to this pool's global queue and runs while that worker is still busy.
+TEST(ThreadPoolTest, AWorkerOfAnotherPoolQueuesIntoTheGlobalQueue) {
+  TProcessorCountGuard guard(4);
+  TGate gate;
+  std::atomic<int> ranInB{0};
+  TOwnedPtr<TThreadPool> b(NxCreate<TThreadPool>());
+  TOwnedPtr<TThreadPool> a(NxCreate<TThreadPool>());
+  TGate::TOpenAtExit openAtExit{gate};
+  for (TThreadPool* pool : {a.get(), b.get()}) {
+    pool->SetMinWorkerThreads(1);
+    pool->SetMaxWorkerThreads(1);
+  }
+  a->QueueWorkItem([&] {
+    b->QueueWorkItem([&] { ++ranInB; });
+    gate.Pass();
+  });
+  EXPECT_TRUE(Eventually([&] { return ranInB.load() == 1; }));
+  gate.Open();
 }
 
 TEST(ThreadPoolTest, DefaultPoolIsOneObject) {
