@@ -192,6 +192,30 @@ TEST(NxHashSet, RefusalInsideARangeForAndAfterAnException) {
   EXPECT_EQ(s->GetCount(), 10);
 }
 
+// A predicate or procedure that raises ends the walk: the elements removed before stay
+// removed, and the walk leaves no enumerator behind, so changes are allowed again.
+TEST(NxHashSet, ARaisingWalkEndsAndLeavesTheSetOpen) {
+  auto s = CFxHashSetFactory<Integer>::New(0);
+  for (Integer v : {1, 2, 3, 4}) s->Add(v);
+  int calls = 0;
+  EXPECT_THROW(s->Remove([&](const Integer&) -> bool {
+    if (++calls == 3) throw EConvertError(u"stop");
+    return true;
+  }),
+               EConvertError);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(s->GetCount(), 2);
+  s->Add(9);
+  calls = 0;
+  EXPECT_THROW(s->Each([&](const Integer&) {
+    if (++calls == 2) throw EConvertError(u"stop");
+  }),
+               EConvertError);
+  EXPECT_EQ(calls, 2);
+  s->Clear();
+  EXPECT_EQ(s->GetCount(), 0);
+}
+
 TEST(NxHashSet, MessageAndCapacity) {
   EXPECT_EQ(kIterationMessage,
             String(u"Nie je možné meniť položky v priebehu iterácie.\r\n"

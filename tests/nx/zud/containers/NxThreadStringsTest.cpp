@@ -175,6 +175,47 @@ TEST(NxThreadStrings, ConcurrentAddsKeepOneOfEach) {
   l->UnlockList();
 }
 
+// An error of the inner list (here its own duplicate error, once made sorted with
+// dupError) passes unchanged, and the lock is given back; dupIgnore keeps the first data.
+TEST(NxThreadStrings, InnerListErrorsPassAndTheLockIsGivenBack) {
+  auto l = CFxCollectionsFactory<Integer>::NewThreadStrings(dupAccept);
+  {
+    auto inner = l->LockList();
+    inner->SetDuplicates(dupError);
+    inner->SetSorted(true);
+    l->UnlockList();
+  }
+  l->AddData(u"x", 1);
+  try {
+    l->AddData(u"X", 2);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().find(u"TNxThreadStrings"), String::npos) << StringToUtf8(e.Message());
+  }
+  std::thread([&] {
+    l->LockList();
+    l->UnlockList();
+  }).join();
+
+  auto ignoring = CFxCollectionsFactory<Integer>::NewThreadStrings(dupIgnore);
+  ignoring->AddData(u"k", 1);
+  ignoring->AddData(u"K", 2);
+  auto inner = ignoring->LockList();
+  EXPECT_EQ(inner->ToDataValuesArray(), (TArray<Integer>{1}));
+  ignoring->UnlockList();
+}
+
+// The releasing thread may hold the lock itself: the teardown goes through at once.
+TEST(NxThreadStrings, ReleasedByTheThreadThatHoldsTheLock) {
+  TIntfPtr<INxStrings<Integer>> inner;
+  {
+    auto l = CFxCollectionsFactory<Integer>::NewThreadStrings(dupIgnore);
+    l->Add(u"a");
+    inner = l->LockList();  // never unlocked
+  }
+  EXPECT_EQ(inner->GetCount(), 1);
+}
+
 TEST(NxThreadStrings, InnerListOutlivesTheWrapper) {
   TIntfPtr<INxStrings<Integer>> inner;
   {

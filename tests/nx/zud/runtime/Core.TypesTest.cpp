@@ -126,6 +126,16 @@ TEST(Vec, MapFilterSortGroup) {
   EXPECT_EQ(groups({u"a", u"a", u"b", u"a"}), (G{{u"a", u"a"}, {u"b"}, {u"a"}}));
   EXPECT_EQ(groups({}), (G{{}}));
   EXPECT_EQ(groups({u"z"}), (G{{u"z"}}));
+  // Fewer than two items: the one group is the vector itself, sharing its items.
+  for (const TVec<String>& few : {TVec<String>(), TVec<String>::FromArray({u"z"})}) {
+    auto g = Vec::GroupAdjacent<String>(few, [](const String&, const String&) { return true; });
+    ASSERT_EQ(g.GetCount(), 1);
+    EXPECT_EQ(&g.GetItem(0).Items(), &few.Items());
+  }
+  // The default order of texts is by code units: capitals before small letters, letters
+  // outside ASCII last.
+  EXPECT_EQ(Vec::Sort(Vec::FromArray<String>({u"b", u"B", u"á", u"a", u"A", u"Z"})).Items(),
+            (TArray<String>{u"A", u"B", u"Z", u"a", u"b", u"á"}));
   // The predicate gets the item and then its predecessor.
   std::vector<std::pair<int, int>> seen;
   Vec::GroupAdjacent<int>(Vec::FromArray<int>({1, 2, 3}), [&](const int& cur, const int& prev) {

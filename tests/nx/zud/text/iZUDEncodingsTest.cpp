@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "nx/zud/text/iZUDEncodings.h"
 
 namespace {
@@ -100,6 +102,24 @@ TEST(ZUDEncoding, NewEncodingByCodePage) {
   }
 }
 
+// A code page no encoding serves fails the conversion with the encoding error, on either
+// side, whatever the number.
+TEST(ZUDEncoding, ConversionsBetweenCodePagesPassTheEncodingError) {
+  for (Integer codePage : {12345, -5, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(codePage);
+    const String expected = u"Nie je možné vytvoriť triedu pre kódovú stránku " + IntToStr(codePage) + u". [";
+    for (const auto& [from, to] : {std::pair<Integer, Integer>{codePage, 1200}, {1200, codePage}}) {
+      try {
+        ZUDEncoding::Convert(TBytes({0x41, 0x00}), from, to);
+        ADD_FAILURE() << "no exception";
+      } catch (const ENRLEncoding& e) {
+        EXPECT_EQ(e.Message().rfind(expected, 0), 0u) << StringToUtf8(e.Message());
+      }
+    }
+    EXPECT_THROW(ZUDEncoding::Convert(u"a", codePage), ENRLEncoding);
+  }
+}
+
 TEST(ZUDEncoding, NewEncodingByName) {
   struct Case {
     const char16_t* name;
@@ -172,6 +192,12 @@ TEST(ZUDEncoding, RemoveDiacritics) {
       {u"Å Ñ ő ű", u"A N o u"},
       {u"c\u030C", u"c"},           // a combining mark on its own is dropped too
       {u"\U0001F600 €", u"\U0001F600 €"},
+      // Only non-spacing marks go, code unit by code unit: a non-spacing mark beyond the
+      // basic plane is two surrogates and stays, and so do spacing and enclosing marks.
+      {u"a\U0001D167b", u"a\U0001D167b"},
+      {u"\u0915\u0903", u"\u0915\u0903"},
+      {u"a\u20DD", u"a\u20DD"},
+      {u"\u1E69\xD800", u"s\xD800"},
       {u"", u""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ZUDEncoding::RemoveDiacritics(in), out);

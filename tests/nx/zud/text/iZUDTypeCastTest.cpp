@@ -66,6 +66,18 @@ TEST(ZUDTypeCast, VariantToTVarDataIsABitwiseCopyWithoutReference) {
   EXPECT_EQ(d.VUString->RefCount.load(), 1);
   TVarData o = ZUDTypeCast::OLEVariantToTVarData(v);
   EXPECT_EQ(std::memcmp(&o, &d, sizeof(TVarData)), 0);
+
+  // An interface is not referenced either: its count is the same before and after.
+  TInterfacedObject* obj = NxCreate<TInterfacedObject>();
+  Variant i(TIntfPtr<IInterface>(static_cast<IInterface*>(obj)));
+  auto countOf = [obj] {
+    obj->_AddRef();
+    return obj->_Release();
+  };
+  const int32_t before = countOf();
+  TVarData di = ZUDTypeCast::VariantToTVarData(i);
+  EXPECT_EQ(countOf(), before);
+  EXPECT_EQ(std::memcmp(&di, &i.Data(), sizeof(TVarData)), 0);
 }
 
 class TTracked : public TObject {

@@ -1,4 +1,5 @@
-// The exception hook and its log, the GDI-handles log and the printer information.
+// The exception hook, its log and its project extension, the GDI-handles log and the
+// printer information.
 #include "base/lib/Core/frame/logs/uExceptionHookLog.h"
 
 #include "tests/base/lib/Core/FrameTestSupport.h"
@@ -6,12 +7,16 @@
 #include "base/lib/Core/frame/logs/uMonitorLog.h"
 #include "nx/zud/runtime/uError.h"
 #include "tests/support/RecordingProfiler.h"
+#include "tests/base/lib/Core/ProjectTestSupport.h"
+#include "base/lib/Core/frame/projects/uWindowsProject.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 // Not inlined and outside the anonymous namespace, so the recorded stack names it.
 __attribute__((noinline)) void ExceptionHookTestThrower(const String& AText) { throw EInvalidOperation(AText); }
@@ -208,6 +213,11 @@ TEST_F(ExceptionHookTest, CallStackKeyIsReadFromTheLogsOwnSectionsLastOneWins) {
       {"[hostA:Logs]\nCallStack=0\n", false},
       {"[hostA:ExceptionHook]\nCallStack=0\n[Log.ExceptionHook]\nCallStack=1\n", false},
       {"[Logs]\nCallStack=0\n", true},  // the general section is not read for this key
+      // The machine's sections in their order: ":Logs", ":" and the name, ":Log." and the name.
+      {"[hostA:Logs]\nCallStack=0\n[hostA:ExceptionHook]\nCallStack=1\n", true},
+      {"[hostA:ExceptionHook]\nCallStack=0\n[hostA:Logs]\nCallStack=1\n", false},
+      {"[hostA:Log.ExceptionHook]\nCallStack=1\n[hostA:ExceptionHook]\nCallStack=0\n", true},
+      {"[hostB:Log.ExceptionHook]\nCallStack=0\n[Log.ExceptionHooked]\nCallStack=0\n", true},
       // The value is an integer: 0 false, any other true; "0x" and "$" are hexadecimal.
       {"[Log.ExceptionHook]\nCallStack=0x0\n", false},
       {"[Log.ExceptionHook]\nCallStack=$10\n", true},
@@ -225,6 +235,93 @@ TEST_F(ExceptionHookTest, CallStackKeyIsReadFromTheLogsOwnSectionsLastOneWins) {
     ReadLogsConfiguration(String());
     EXPECT_EQ(ExceptionHookLog()->CallStack(), c.expected);
   }
+}
+
+
+// A nested start only counts up; the first Unhook takes the stack text away although the
+// tracking stays on: exceptions are still counted and written, without a call stack.
+TEST_F(ExceptionHookTest, TheFirstUnhookOfANestedHookTakesTheStackTextAway) {
+  Configure("Log.ExceptionHook");
+  Hook();
+  EXPECT_FALSE(CFxExceptionProvider::Hook());
+  EXPECT_TRUE(CFxExceptionProvider::Unhook());
+  EXPECT_TRUE(CFxExceptionProvider::IsHooked());
+  try {
+    ExceptionHookTestThrower(u"nested");
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.StackTrace(), u"");
+  }
+  UInt64 count;
+  ExceptionHookLog()->AtomicGetAndClear(count);
+  EXPECT_EQ(count, 1u);
+  const String written = Written();
+  EXPECT_NE(written.find(u"2 Message:\r\nnested"), String::npos) << StringToUtf8(written);
+  EXPECT_EQ(written.find(u"CallStack:"), String::npos) << StringToUtf8(written);
+}
+
+// Exceptions raised on several threads at once are all counted.
+TEST_F(ExceptionHookTest, ExceptionsOfConcurrentThreadsAreAllCounted) {
+  Hook();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 500; ++i) {
+        try {
+          throw EAbort(u"x");
+        } catch (const EAbort&) {
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  UInt64 count;
+  ExceptionHookLog()->AtomicGetAndClear(count);
+  EXPECT_EQ(count, 2000u);
+}
+
+// The project extension hooks at run preparation and unhooks at disposal, telling each
+// step in the log "ExceptionHooked"; a start that finds the tracking on already is told
+// in the project's own log and stops there (its count still goes up).
+TEST_F(ExceptionHookTest, TheWindowsProjectHooksAtRunPreparationAndUnhooksAtDisposal) {
+  box_.Write("ULVEX.CFG", kHookLogBase + "[Logs]\nLogsDirectory=" + box_.Logs() +
+                              "\n[Log.ExceptionHooked]\nEnabled=1\nLevel=6\nTarget=memory\nCanFormatText=0\n"
+                              "LineFormat=%1:s\n");
+  ReadLogsConfiguration(String());
+  auto take = [] {
+    String text = Written();
+    MonitorList()->Remove();
+    return text;
+  };
+  TTestProject project(nullptr);
+  TNxWindowsProject* first = NxCreate<TNxWindowsProject>();
+  TIntfPtr<INxProjectExtension> firstRef(first);
+  first->RunPreparation(&project);
+  EXPECT_TRUE(CFxExceptionProvider::IsHooked());
+  EXPECT_EQ(take(), u"6 Exception system hooked6 Exception notifier installed6 ExceptionHookLog NOT activated");
+  EXPECT_TRUE(project.fLines.empty());
+
+  TNxWindowsProject* second = NxCreate<TNxWindowsProject>();
+  TIntfPtr<INxProjectExtension> secondRef(second);
+  second->RunPreparation(&project);
+  EXPECT_EQ(take(), u"");
+  EXPECT_EQ(project.fLines, std::vector<String>{u"Exception system NOT hooked"});
+
+  UInt64 count;
+  ExceptionHookLog()->AtomicGetAndClear(count);
+  try {
+    throw EAbort(u"counted");
+  } catch (const EAbort&) {
+  }
+  ExceptionHookLog()->AtomicGetAndClear(count);
+  EXPECT_EQ(count, 1u);
+
+  first->Dispose();
+  EXPECT_EQ(take(), u"6 Exception system unhooked6 Exception notifier uninstalled");
+  second->Dispose();  // the nested start: unhooked, but the notifier is gone already
+  EXPECT_EQ(take(), u"6 Exception system unhooked");
+  EXPECT_FALSE(CFxExceptionProvider::IsHooked());
+  firstRef = nullptr;  // disposal runs again: Unhook answers False, nothing more
+  secondRef = nullptr;
+  EXPECT_EQ(take(), u"");
 }
 
 TEST_F(ExceptionHookTest, GdiHandlesLogWritesChangesOfTheHandleCount) {
