@@ -177,6 +177,9 @@ static std::vector<int> ItemIndexesFrom(const TSparsePointerArray& AList, int AF
 
 void TSparseList::Insert(int AIndex, void* AItem) {
   CheckIndex(AIndex);
+  // The count already reaches the largest index: one more entry would have no index, and
+  // the last one would be pushed out of reach.
+  if (fCount == std::numeric_limits<int>::max()) CheckIndex(fCount);
   const std::vector<int> moved = ItemIndexesFrom(*fList, AIndex);
   for (auto i = moved.rbegin(); i != moved.rend(); ++i) {
     fList->PutAt(*i + 1, fList->GetAt(*i));

@@ -4,6 +4,7 @@
 
 #include "platform/classes/ComponentStreams.h"
 
+#include <limits>
 #include <map>
 #include <random>
 
@@ -338,6 +339,55 @@ TEST_F(VclStringGridScreenTest, DragsTypingAndRefusedCellsAsTheUserGivesThem) {
   g.OnSelectCell = nullptr;
   g.OnSetEditText = nullptr;
   g.OnTopLeftChanged = nullptr;
+}
+
+
+// Beyond the counts: a column view clears only the rows up to RowCount - 1, a row view every
+// item of its row; Assign stops at the view's count; a moved row leaves the views where they are.
+TEST(VclStringGrid, ViewsClearAndAssignWithinTheirOwnReachAndKeepTheirIndexes) {
+  TNVclStringGrid g(nullptr);
+  g.SetCells(0, 10, u"below");
+  g.SetCells(0, 2, u"in");
+  g.GetCols(0).Clear();
+  EXPECT_EQ(g.GetCells(0, 2), u"");
+  EXPECT_EQ(g.GetCells(0, 10), u"below");
+  g.SetCells(10, 1, u"right");
+  g.SetCells(1, 1, u"x");
+  g.GetRows(1).Clear();
+  EXPECT_EQ(g.GetCells(10, 1), u"");
+  EXPECT_EQ(g.GetCells(1, 1), u"");
+  // Assign stops at the view's count.
+  TStringList source;
+  for (int i = 0; i < 7; ++i) source.Add(u"s" + IntToStr(i));
+  g.SetCells(6, 3, u"kept");
+  g.GetRows(3).Assign(source);
+  EXPECT_EQ(g.GetCells(4, 3), u"s4");
+  EXPECT_EQ(g.GetCells(5, 3), u"");
+  EXPECT_EQ(g.GetCells(6, 3), u"kept");
+  // Moving a row moves its data; the views keep their indexes.
+  TStrings& row1 = g.GetRows(1);
+  g.SetCells(0, 2, u"two");
+  g.MoveRowTo(2, 1);
+  EXPECT_EQ(row1.Get(0), u"two");
+  EXPECT_EQ(g.GetCells(0, 1), u"two");
+}
+
+// A row's list whose count already reaches the largest index takes no insert: the item at the
+// last index would have nowhere to go. The list stays as it was.
+TEST(VclStringGrid, AnInsertThatWouldPushAnItemPastTheLargestIndexIsRefused) {
+  const int last = std::numeric_limits<int>::max() - 1;
+  TStringSparseList list(TSPAQuantum::SPALarge);
+  list.Put(last, u"far");
+  EXPECT_EQ(list.GetCount(), last + 1);
+  try {
+    list.Insert(0, u"new");
+    ADD_FAILURE() << "no error";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (2147483647)");
+  }
+  EXPECT_FALSE(list.HasItem(0));
+  EXPECT_EQ(list.Get(last), u"far");
+  EXPECT_EQ(list.GetCount(), last + 1);
 }
 
 }  // namespace
