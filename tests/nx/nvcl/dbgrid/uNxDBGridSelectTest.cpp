@@ -1573,5 +1573,27 @@ TEST_F(NxDBGridSelectTest, TheGridsKeysOnEmptyTables) {
   }
 }
 
+// Ctrl+Shift+A unselects every row, Shift+A is left to the base grid; without multi-select
+// Insert is taken and does nothing. The user's handler hears each key once.
+TEST_F(NxDBGridSelectTest, CtrlShiftAUnselectsShiftAIsLeftAndInsertNeedsMultiSelect) {
+  auto& grid = Open(&Data(10));
+  grid.SetFocus();
+  int keys = 0;
+  grid.OnKeyDown = [&](TObject*, Word& AKey, TShiftState) { keys += AKey == u'A'; };
+  TUserInput::PressKey(u'A', nx_widgets::ssCtrl);
+  EXPECT_EQ(grid.SelectedRows().Count(), 10);
+  TUserInput::PressKey(u'A', nx_widgets::ssShift);
+  EXPECT_EQ(grid.SelectedRows().Count(), 10);
+  TUserInput::PressKey(u'A', nx_widgets::ssCtrl | nx_widgets::ssShift);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  EXPECT_EQ(keys, 3);
+  grid.SetMultiSelect(false);
+  TUserInput::PressKey(VK_INSERT);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  EXPECT_EQ(fData->Current()->GetKey(), u"R1");
+  grid.OnKeyDown = nullptr;
+  grid.SetDataSource(nullptr);
+}
+
 }  // namespace uNxDBGridSelectTest
 }  // namespace nvcl_test

@@ -645,5 +645,26 @@ TEST_F(NCLDBGridTest, TheTraceOfHandledMessages) {
   EXPECT_TRUE(g.Log.Lines.empty());
 }
 
+// The edge strip's row colour reaches a line width above and below the row, so the line
+// between two rows takes the colour of the row below; the strip itself is the blank colour.
+TEST_F(NCLDBGridTest, EdgeStripsCoverTheRowLinesInTheColourOfTheRowBelow) {
+  fGrid.SetMultiSelect(true);
+  SelectIds({2, 3});
+  fTable->Locate(u"ID", Variant(2));
+  FocusGrid(true);
+  fGrid.Invalidate();
+  const TSurface picture = RenderToSurface(fGrid);
+  const nx_graphics::TPoint o = fGrid.ClientOrigin();
+  // The plain look: a focused, selected row that is not current takes the colour without focus.
+  const char16_t* below[] = {u"ActiveSelectedRecordHavingFocus", u"InactiveSelectedRecordWithoutFocus",
+                             u"InactiveRecordHavingFocus"};
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    const TRect r = fGrid.CellRect(2, row);
+    EXPECT_EQ(PixelAt(picture, o.X + 2, o.Y + (r.Top + r.Bottom) / 2), kDbBlank);
+    EXPECT_EQ(PixelAt(picture, o.X + 2, o.Y + r.Bottom), BackOf(below[row - 1]));
+  }
+}
+
 }  // namespace uNCLDBGridTest
 }  // namespace nvcl_test

@@ -618,5 +618,26 @@ TEST_F(VclGridInputTest, WhoTakesADoubleClickInTheEditor) {
   }
 }
 
+// An empty editor's caret is at both sides at once: with the editor always shown, Left and
+// Right move the current cell, and Up and Ctrl+End go to the grid as always.
+TEST_F(VclGridInputTest, AnEmptyAlwaysShownEditorHandsArrowsToTheGrid) {
+  fGrid.SetOptions(fGrid.Options() | GridOpts(goEditing, goAlwaysShowEditor));
+  Place(fGrid, 330, 130);
+  fGrid.MoveCurrentCell(2, 2, true, true);
+  TNVclInplaceEdit* editor = fGrid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->SetFocus();
+  ASSERT_EQ(editor->Text(), u"");
+  TUserInput::PressKey(VK_RIGHT);
+  EXPECT_EQ(fGrid.Col(), 3);
+  TUserInput::PressKey(VK_LEFT);
+  EXPECT_EQ(fGrid.Col(), 2);
+  TUserInput::PressKey(VK_UP);
+  EXPECT_EQ(fGrid.Row(), 1);
+  TUserInput::PressKey(VK_END, nx_widgets::ssCtrl);
+  EXPECT_EQ(fGrid.Col(), fGrid.ColCount() - 1);
+  EXPECT_EQ(fGrid.Row(), fGrid.RowCount() - 1);
+}
+
 }  // namespace
 }  // namespace grid_test

@@ -416,5 +416,32 @@ TEST_F(VclGridPaintTest, GradientFixedCellsRunFromStartToEndColour) {
   EXPECT_GT(nx_graphics::GetBValue(bottom), 190);
 }
 
+// A pressed title runs its gradient from the end colour; a hot one from both colours made
+// lighter, so its bottom is a lighter blue than a title that is neither.
+TEST_F(VclGridPaintTest, GradientTitlesRunReversedWhilePressedAndLighterWhileHot) {
+  TNVclStringGrid g(nullptr);
+  g.SetDrawingStyle(TGridDrawingStyle::gdsGradient);
+  g.SetGradientStartColor(nx_graphics::RGB(255, 255, 255));
+  g.SetGradientEndColor(nx_graphics::RGB(0, 0, 200));
+  g.SetOptions(g.Options() | GridOpts(goFixedRowClick, goFixedHotTrack));
+  PlaceFilled(g);
+  const nx_graphics::TPoint o = g.ClientOrigin();
+  const TRect title = g.CellRect(3, 0);
+  const TRect other = g.CellRect(4, 0);
+  auto at = [&](const TSurface& APicture, const TRect& ACell, bool ATop) {
+    return PixelAt(APicture, o.X + ACell.Right - 3, o.Y + (ATop ? ACell.Top : ACell.Bottom - 1));
+  };
+  const int x = (title.Left + title.Right) / 2, y = (title.Top + title.Bottom) / 2;
+  TUserInput::MouseMove(g, x, y);
+  TUserInput::MouseDown(g, x, y);
+  const TSurface pressed = nx_widgets::RenderToSurface(g);
+  EXPECT_EQ(at(pressed, title, true), nx_graphics::RGB(0, 0, 200)) << "reversed";
+  EXPECT_EQ(at(pressed, other, true), nx_graphics::RGB(255, 255, 255));
+  TUserInput::MouseUp(g, x, y);
+  const TSurface hot = nx_widgets::RenderToSurface(g);
+  EXPECT_EQ(at(hot, title, true), nx_graphics::RGB(255, 255, 255));
+  EXPECT_GT(nx_graphics::GetBValue(at(hot, title, false)), nx_graphics::GetBValue(at(hot, other, false)));
+}
+
 }  // namespace
 }  // namespace grid_test

@@ -426,4 +426,16 @@ TEST_F(FrameControllerTest, AFailingDisposeStillDisposesEverythingAndPassesTheFi
   // TearDown checks that no frame, controller or form is left.
 }
 
+// A frame added without a dock is on no visible page: neither FormShow nor Activate makes
+// its form.
+TEST_F(FrameControllerTest, FramesWithoutADockAreOnNoVisiblePage) {
+  Factory->RegisterForm(ClassOf("frNoDock"), Log, "frNoDock", nullptr);
+  TIntfPtr<INxFrame> frame = Root->Add(u"frNoDock", nullptr, ClassOf("frNoDock"), {}, nullptr, TGUID(), nullptr);
+  Root->SetIsInteractive(true);
+  EXPECT_NO_THROW(Root->FormShow());
+  EXPECT_NO_THROW(IntfCast<INxFrame>(Root)->Activate());
+  EXPECT_FALSE(frame->GetActivated());
+  EXPECT_EQ(FormOf("frNoDock"), nullptr);
+}
+
 }  // namespace frame_controller_test

@@ -425,5 +425,35 @@ TEST_F(MenuMergerTest, HostCaptionsBeginningWithTheMarkerComeBackWhole) {
   EXPECT_EQ(next->Caption(), u">> Ďalej");
 }
 
+// Marked items go last in the order they were created, a bare ">" too; the unmerge gives
+// each its marker and its state back. A created item without the marker keeps the hosted
+// caption: the shown caption does not travel back.
+TEST_F(MenuMergerTest, SeveralMarkedItemsKeepTheirOrderAtTheEnd) {
+  TMenu* a = NewSource(fSiteA.get());
+  TMenuItem* first = Add(a->Items(), u"A", u">Prvá");
+  Add(a->Items(), u"B", u"Druhá");
+  Add(a->Items(), u"C", u">");
+  fHost->Merge(a);
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree + ",B=Druhá,A=Prvá,C=");
+  TNxMainMenu::MenuItemByName(u"C", fHost->Items())->SetChecked(true);
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(a->Items()), "A=>Prvá,B=Druhá,C=>");
+  EXPECT_TRUE(TNxMainMenu::MenuItemByName(u"C", a->Items())->Checked());
+  EXPECT_EQ(first->Caption(), u">Prvá");
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  // An empty source merges nothing and unmerges cleanly.
+  TMenu* empty = NewSource(fSiteB.get());
+  fHost->Merge(empty);
+  fHost->UnMerge();
+  EXPECT_EQ(Tree(fHost->Items()), kHostTree);
+  // The shown caption of an item without the marker stays with the shown item.
+  TMenu* b = NewSource(fSiteB.get());
+  TMenuItem* tools = Add(b->Items(), u"Tools", u"Nástroje");
+  fHost->Merge(b);
+  TNxMainMenu::MenuItemByName(u"Tools", fHost->Items())->SetCaption(u"Iné");
+  fHost->UnMerge();
+  EXPECT_EQ(tools->Caption(), u"Nástroje");
+}
+
 }  // namespace menu_merger_test
 }  // namespace nvcl_test
