@@ -929,4 +929,26 @@ TEST_F(GridTextTest, NullDatesToTheMillisecondAndEmptyCaptionsAtEitherEnd) {
   EXPECT_EQ(row, u"\"" + noon + u"\"\t\"b\"\t2" + kSep + u"00");
 }
 
+
+// A user-defined column's value with a line break: recorded with its cell and line, shown with
+// a blank in the line, and given whole to a row line built without the record.
+TEST_F(GridTextTest, UserColumnLineBreaksAreRecordedLikeFieldValues) {
+  OpenArray({{Variant(u"p\r\nq"), Variant(), Variant(1.0), Variant(), Variant()}});
+  fGrid.Columns().Clear();
+  TNxColumn* user = fGrid.AddColumn(String(), u"Vlastný");
+  user->ColExtender().SetColumnID(u"U1");
+  user->ColExtender().SetFieldName(u"S");
+  user->ColExtender().SetActive(true);
+  auto ids = Identifiers({u"U1", u"N"});
+  auto cells = NewCells();
+  int line = 4;
+  String row;
+  fText.BuildRowLine(row, *ids, fArray.get(), cells.get(), line);
+  EXPECT_EQ(row, u"p q\t1" + kSep + u"00");
+  EXPECT_EQ(line, 5);
+  ExpectOnlyCell(*cells, u"p\r\nq", {1, 4});
+  fText.BuildRowLine(row, *ids, fArray.get());
+  EXPECT_EQ(row, u"p\r\nq\t1" + kSep + u"00");
+}
+
 }  // namespace uNxDBGridTextTest
