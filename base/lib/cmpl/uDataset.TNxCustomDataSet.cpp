@@ -467,9 +467,11 @@ TNxBlobStream::TNxBlobStream(TBlobField* AField, TBlobStreamMode AMode)
 TNxBlobStream::~TNxBlobStream() {
   if (FOpened && FModified) FField->SetModified(true);
   if (!FModified) return;
+  // The object holds the new blob before the field's change event runs, so the event
+  // reads it there and a failing event cannot keep it from the object.
   try {
-    FDataSet->DataEvent(deFieldChange, reinterpret_cast<NativeInt>(FField));
     if (auto* objects = dynamic_cast<TNxCustomObjectDataSet*>(FDataSet)) objects->WriteBlobToObject(FField);
+    FDataSet->DataEvent(deFieldChange, reinterpret_cast<NativeInt>(FField));
   } catch (...) {
     ApplicationHandleException(this);
   }

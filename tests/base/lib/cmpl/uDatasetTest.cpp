@@ -623,6 +623,53 @@ TEST(NxBlobStream, WithoutARecordNothingIsReadOrWritten) {
   EXPECT_EQ(s.Seek(0, soEnd), 0);
 }
 
+// Positions beyond the blob and before its start, a write of nothing, a field of no
+// dataset of ours, and a change event that fails while the stream closes.
+TEST(NxBlobStream, PositionsOutsideTheBlobEmptyWritesAndAFailingChangeEvent) {
+  TBlobCase c;
+  c.D->Edit();
+  {
+    TNxBlobStream s(c.Field(), bmReadWrite);
+    EXPECT_EQ(s.Seek(5, soBeginning), 5);
+    const Byte b = 7;
+    EXPECT_EQ(s.Write(&b, 1), 1);  // the gap before it is filled with zeros
+    EXPECT_EQ(s.Seek(0, soCurrent), 6);
+    EXPECT_EQ(s.Seek(-2, soCurrent), 4);
+    Byte r[4] = {9, 9, 9, 9};
+    EXPECT_EQ(s.Read(r, 4), 2);
+    EXPECT_EQ(r[1], 7);
+    EXPECT_EQ(s.Seek(-10, soBeginning), -10);
+    EXPECT_EQ(s.Read(r, 1), 0);
+    EXPECT_EQ(s.Seek(8, soBeginning), 8);
+    s.Truncate();  // beyond the end: the blob grows to the position
+    EXPECT_EQ(s.Size(), 8);
+  }
+  c.D->Post();
+  EXPECT_EQ(c.Field()->AsBytes(), (TBytes{10, 20, 30, 0, 0, 7, 0, 0}));
+
+  c.D->Edit();
+  Integer changes = 0;
+  c.Field()->OnChange = [&](TField*) { ++changes; };
+  {
+    TNxBlobStream s(c.Field(), bmReadWrite);
+    EXPECT_EQ(s.Write("", 0), 0);
+    EXPECT_TRUE(s.Modified());  // a write, even of nothing, is a change
+  }
+  EXPECT_EQ(changes, 1);
+  c.D->Cancel();
+
+  TDialogsScope dialogs;
+  c.D->Edit();
+  c.Field()->OnChange = [&](TField*) { throw Exception(u"handler failed"); };
+  EXPECT_NO_THROW({ TNxBlobStream s(c.Field(), bmWrite); });
+  ASSERT_EQ(dialogs->Calls.size(), 1u);
+  EXPECT_EQ(dialogs->Calls[0].Text, u"handler failed");
+  c.D->Cancel();
+
+  TOwnedPtr<TBlobField> loose(NxCreate<TBlobField>(nullptr));
+  EXPECT_THROW(TNxBlobStream s(loose.get(), bmRead), EInvalidCast);
+}
+
 TEST(NxBlobStream, TruncateAtThePosition) {
   TBlobCase c;
   c.D->Edit();

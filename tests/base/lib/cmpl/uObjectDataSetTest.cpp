@@ -442,6 +442,31 @@ TEST(ObjectDataSet, BlobWrittenThroughAStreamReachesTheObject) {
   d->Cancel();
 }
 
+// Closing a stream that changed the blob writes it into the object first and then tells
+// the field: its change event reads the object's new value, and an event that fails (its
+// failure goes to the application's handling) cannot keep the blob from the object.
+TEST(ObjectDataSet, AClosingBlobStreamWritesTheObjectBeforeTheFieldHearsOfIt) {
+  TEditedNote d;
+  TDialogsScope dialogs;
+  TField* note = d->FieldByName(u"NOTE");
+  std::vector<String> seen;
+  note->OnChange = [&](TField*) {
+    seen.push_back(d.a->NamedValue(u"NOTE"));
+    throw Exception(u"handler failed");
+  };
+  {
+    auto s = d->CreateBlobStream(note, bmWrite);
+    const String text = u"nová";
+    s->Write(text.data(), static_cast<Integer>(text.size() * sizeof(char16_t)));
+    EXPECT_EQ(d.a->NamedValue(u"NOTE"), u"");  // nothing reaches the object while the stream is open
+  }
+  EXPECT_EQ(seen, std::vector<String>{u"nová"});
+  EXPECT_EQ(d.a->NamedValue(u"NOTE"), u"nová");
+  ASSERT_EQ(dialogs->Calls.size(), 1u);
+  EXPECT_EQ(dialogs->Calls[0].Text, u"handler failed");
+  d->Cancel();
+}
+
 // A blob stream moved to the far ends of a 64-bit offset, or asked to write or cut where
 // the blob would grow beyond what a stream count can tell, writes nothing: the object
 // keeps its text and a whole write fails as a write error.
