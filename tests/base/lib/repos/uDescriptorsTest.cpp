@@ -292,6 +292,98 @@ TEST_P(Descriptors, OlderVersionsReadWhatTheyHold) {
   }
 }
 
+// The raw fields of an application module in their stored bytes: the class id as its
+// first part and two middle parts little-endian then its last eight bytes, the service
+// type as one byte; a list of bitmap ids shorter or longer than two; fields an older
+// about stream lacks keep what the instance held; reading again replaces the trees.
+TEST_P(Descriptors, RawFieldsIdListsOlderAboutDataAndTreesReadAgain) {
+  const TGUID bytesId = TGUID::Parse("{04030201-0605-0807-090A-0B0C0D0E0F10}");
+  Write<TNxAppModulDescriptor>([](auto& d, TNxTypeOpen t) { return d.Open(u"M", t); },
+                               [&](auto& d) {
+                                 d.ClassID = bytesId;
+                                 d.VisibleModule = true;
+                                 d.ServiceType = stUnloadAfterExecute;
+                                 d.DefaultPosition = 300;
+                               });
+  TNRLMemoryStream expected;
+  {
+    TNxWriter w(&expected, 1024);
+    w.WriteInteger(24);
+    w.WriteInteger(1);
+    w.WriteListBegin();
+    w.WriteString(String(26, u'0'));
+    w.WriteString(String(26, u'0'));
+    w.WriteListEnd();
+    for (int i = 0; i < 3; ++i) w.WriteString(String());
+    const Byte raw[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    w.Write(raw, 16);
+    w.WriteString(String());
+    w.WriteBoolean(true);
+    const Byte service = 2;
+    w.Write(&service, 1);
+    w.WriteString(String());
+    w.WriteBoolean(false);
+    w.WriteString(String());
+    w.WriteInteger(300);
+    w.WriteString(String());
+    w.FlushBuffer();
+  }
+  EXPECT_EQ(StoredData(u"\\APP_MODULES\\M"), expected.ToBytes());
+
+  for (int entries : {0, 1, 3}) {
+    StoreStream(u"\\SITES\\" + ZUDGuid::Pack(kOther), 61, 1, [&](TNxWriter& w) {
+      w.WriteListBegin();
+      for (int i = 0; i < entries; ++i) w.WriteString(ZUDGuid::Pack(i == 0 ? kOther : kId));
+      w.WriteListEnd();
+      for (const char16_t* text : {u"cap", u"", u""}) w.WriteString(text);
+      w.WriteBoolean(true);
+      w.WriteString(String());
+      w.WriteString(String());
+      w.WriteInteger(1);
+      w.WriteString(String());
+    });
+    auto d = New<TNxSiteDescriptor>();
+    d->SetBitmap(bkSmall, kId);
+    ASSERT_TRUE(d->Open(kOther, toReadOnly)) << entries;
+    EXPECT_EQ(d->Caption, u"cap") << entries;
+    EXPECT_TRUE(d->Visible) << entries;
+    EXPECT_TRUE(d->GetBitmap(bkLarge) == (entries > 0 ? kOther : TGUID())) << entries;
+    EXPECT_TRUE(d->GetBitmap(bkSmall) == kId) << entries;
+  }
+
+  for (Integer version : {3, 7}) {
+    StoreStream(u"\\ABOUTQV", 86, version, [&](TNxWriter& w) {
+      for (const char16_t* text : {u"v", u"sys", u"loc", u"sk"}) w.WriteString(text);
+      if (version > 3) w.WriteString(u"db");
+      w.WriteInteger(7);
+      if (version > 3) {
+        w.WriteInteger(8);
+        w.WriteFloat(3.5);
+      }
+    });
+    auto d = New<TNxAboutQvDescriptor>();
+    d->DB = u"held";
+    d->SystemID = 4;
+    d->Line = 9;
+    d->DateOfRelease = 5;
+    ASSERT_TRUE(d->Open(toReadOnly)) << version;
+    EXPECT_EQ(d->DB, version == 3 ? u"held" : u"db") << version;
+    EXPECT_EQ(d->SystemID, 7) << version;
+    EXPECT_EQ(d->Line, version == 3 ? 0 : 8) << version;
+    EXPECT_EQ(d->DateOfRelease, version == 3 ? 5 : 3.5) << version;
+  }
+
+  Write<TNxPersistSQLClassDescriptor>([](auto& d, TNxTypeOpen t) { return d.Open(kId, t); },
+                                      [](auto& d) { d.SetCmdClassAction(1, u"NEW"); });
+  auto sql = New<TNxPersistSQLClassDescriptor>();
+  sql->SetCmdClassAction(1, u"OLD");
+  sql->SetCmdClassAction(2, u"X");
+  ASSERT_TRUE(sql->Open(kId, toReadOnly));
+  sql->Refresh();
+  EXPECT_EQ(sql->GetCmdClassAction(1), u"NEW");
+  EXPECT_EQ(sql->ClassActions()->Count(), 1);
+}
+
 TEST_P(Descriptors, OpeningRules) {
   // A missing key: not open, the id forgotten.
   auto d = New<TNxClassDescriptor>();
@@ -635,6 +727,45 @@ TEST_P(Iterators, FolderDeletionLookupFailuresAndDataProtectionStream) {
   r->ClearData();
   EXPECT_EQ(r->Name, u"");
   EXPECT_FALSE(r->Delete(kOther, format));
+}
+
+// An iterator without an item class asks NewItemInstance; a listed name whose key went
+// away is listed again by NewItem, and deleting one gives the storage's answer.
+class TPlainIterator : public TNxCustomDescriptorIterator {
+ public:
+  TPlainIterator(const TIntfPtr<INxApplicationContext>& AAppContext, bool AMakeItems)
+      : TNxCustomDescriptorIterator(AAppContext, nullptr, u"\\PLAIN"), fMakeItems(AMakeItems) {}
+  void LoadNames() override {
+    TStringList names;
+    GetRepository()->GetKeyNames(&names);
+    fNames->Assign(names);
+  }
+  TNxCustomDescriptor* NewItemInstance() override {
+    return fMakeItems ? NxCreate<TNxClassDescriptor>(fAppContext) : nullptr;
+  }
+  bool fMakeItems;
+};
+
+TEST_P(Iterators, ItemsWithoutAnItemClassAndNamesWhoseKeysWentAway) {
+  ASSERT_TRUE(Repo()->CreateKey(u"\\PLAIN\\B"));
+  ASSERT_TRUE(Repo()->CreateKey(u"\\PLAIN\\A"));
+  TOwnedPtr<TPlainIterator> none(NxCreate<TPlainIterator>(App(), false));
+  EXPECT_EQ(none->Count(), 2);
+  EXPECT_EQ(none->GetItemByName(u"A"), nullptr);
+  EXPECT_EQ(none->LoadItemByName(u"A"), nullptr);
+  TOwnedPtr<TPlainIterator> it(NxCreate<TPlainIterator>(App(), true));
+  TNxCustomDescriptor* a = it->GetItemByName(u"A");
+  ASSERT_NE(dynamic_cast<TNxClassDescriptor*>(a), nullptr);
+  EXPECT_FALSE(a->IsOpen());  // created, not opened
+  TOwnedPtr<TNxCustomDescriptor> own(it->LoadItemByName(u"B"));
+  EXPECT_NE(dynamic_cast<TNxClassDescriptor*>(own.get()), nullptr);
+  EXPECT_EQ(it->CachedDescriptor(), a);
+  ASSERT_TRUE(Repo()->DeleteKey(u"\\PLAIN\\B"));
+  EXPECT_NE(it->NewItem(u"B"), nullptr);
+  EXPECT_EQ(it->Count(), 3);  // no duplicate test
+  ASSERT_TRUE(Repo()->DeleteKey(u"\\PLAIN\\A"));
+  EXPECT_FALSE(it->DeleteItem(u"A"));
+  EXPECT_EQ(it->Count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, Iterators, ::testing::Values(TStorageKind::Memory, TStorageKind::SQLite),

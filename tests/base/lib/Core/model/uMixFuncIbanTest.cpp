@@ -215,3 +215,45 @@ TEST(IBAN, LengthBoundsLetterCaseAndNationalFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the reference above does not reach: control characters after the IBAN are trimmed
+// away, the "--" row is no country, the fields of countries outside the reference, an
+// IBAN without a prefix, and national accounts too short for the "-" rule's position.
+TEST(BankAccountParts, TrimmedTailsOtherCountriesAndShortNationalAccounts) {
+  EXPECT_TRUE(IsIBAN(u"SK3112000000198742637541\t"));
+  EXPECT_TRUE(IsIBAN(u"SK3112000000198742637541\r\n"));
+  EXPECT_FALSE(IsIBAN(u"--711"));  // "--" with its right check digits
+  EXPECT_FALSE(IsIBAN(u"\t\t\t\t\t"));
+  struct {
+    const char16_t* account;
+    int part;
+    const char16_t* expected;
+  } cases[] = {
+      {u"PT50000201231234567890154", bapFixedDigits, u"50"},
+      {u"TL380080012345678910157", bapFixedDigits, u"38"},
+      {u"SK3112000000198742637541", bapFixedDigits, u""},
+      {u"IT60X0542811101000000123456", bapNationalCheck, u"X"},
+      {u"MU17BOMM0101101030300200000MUR", bapNationalR, u"000"},
+      {u"MU17BOMM0101101030300200000MUR", bapNationalC, u"MUR"},
+      {u"IS140159260076545510730339", bapNationalO, u"5510730339"},
+      {u"DE89370400440532013000", bapFullNumber, u"0532013000"},
+      {u"DE89370400440532013000", bapPrefix, u""},
+      {u"DE89370400440532013000", bapBankCode, u"37040044"},
+      {u"SK3112000000198742637541", 1 << 30, u""},
+      {u"123/0100", bapNumber, u"0000000123"},
+      {u"123/0100", bapPrefix, u"000000"},
+      {u"-123/0100", bapNumber, u"0000000123"},
+      {u"-123/0100", bapFullNumber, u"123"},
+      {u"-/", bapNumber, u"0000000000"},
+      {u"-/", bapFullNumber, u"-"},
+      {u"-/", bapBankCode, u"0000"},
+      {u"/", bapFullNumber, u""},
+      {u"-", bapPrefix, u"000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GetBankAccountPart(c.account, c.part), c.expected) << StringToUtf8(c.account) << " " << c.part;
+}
+
+}  // namespace

@@ -1223,6 +1223,33 @@ TEST_P(BackendLinkedLoad, AdditionalLoadsRunAfterTheLoadAndOutsidersAreLeftOut) 
             "TNestedCmd");
 }
 
+// A query whose class and persistent class differ: the dummy object (and so the
+// additional loads) comes from the class, the load and the error from the persistent
+// class. A plain load asked twice in one batch with one cache answers the second from it.
+TEST_P(BackendLinkedLoad, TheClassGivesTheLoadsAndThePersistentClassTheRow) {
+  TIntfPtr<TLoadingSpace> space(NxCreate<TLoadingSpace>());
+  const TIntfPtr<INxObjectSpace> os(static_cast<INxObjectSpace*>(space.get()));
+  TIntfPtr<IEntityQuery> q = EntityQuery::New(kB, kA, TArray<TEntityQueryField>{});
+  TIntfPtr<IEntityValues> a = Send(Op::LoadEntity(os, q, u"A000000001"));
+  EXPECT_EQ(space->fLog, (std::vector<std::string>{"loads of B for A000000001"}));
+  EXPECT_EQ(NameOf(a), u"a1");
+  space->fLog.clear();
+  a->GetAfterLoad()(nullptr);
+  EXPECT_EQ(space->fLog, (std::vector<std::string>{"after A000000001 found"}));
+  EXPECT_TRUE(RaisesWith<NxError>([&] { Send(Op::LoadEntity(os, q, u"A00000000X")); },
+                                  "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(kA)) + ", OID: A00000000X"));
+  // single form with a cache, the same object twice in one batch
+  TIntfPtr<IEntityQuery> d = EntityQuery::New(kD, kD, TArray<TEntityQueryField>{});
+  Op::TEntityCache cache = CFxDictionaryFactory<String, TIntfPtr<IEntityValues>>::New();
+  const TVec<TIntfPtr<IEntityValues>> both = Send(Op::Join(TVec<TOp<TIntfPtr<IEntityValues>>>::FromArray(
+      {Op::LoadEntity(fSpace, d, u"D000000001", cache), Op::LoadEntity(fSpace, d, u"D000000001", cache)})));
+  ASSERT_EQ(both.GetCount(), 2);
+  EXPECT_EQ(both.GetItem(0).get(), both.GetItem(1).get());
+  EXPECT_EQ(cache->GetCount(), 1);
+  EXPECT_TRUE(RaisesWith<NxError>([&] { Send(Op::LoadEntity(fSpace, d, u"")); },
+                                  "Objekt sa nenašiel. PersistCLSID: " + U8(ZUDGuid::Pack(kD)) + ", OID: "));
+}
+
 // The wire form of the entity, transaction, object-id and database commands: the class
 // name, then the fields in their order; what is read back writes the same bytes.
 TEST(BackendEntityWire, CommandsWriteTheirFieldsInOrderAndReadBack) {

@@ -121,6 +121,74 @@ TEST(DynSqlStream, ValueEncodings) {
   EXPECT_EQ(Written([](TNxWriter& w) { w.WriteInteger(100000); }), Hex({0x04, 0xA0, 0x86, 0x01, 0x00}));
 }
 
+// The boundaries of the value encodings in a stored descriptor: a name of 255 and 256
+// ASCII characters, texts whose UTF-8 form is as long as twice their code units or
+// shorter, and a key's data-set number at each edge of the integer sizes.
+TEST(DynSqlStream, EncodingBoundariesInTheStoredForm) {
+  nx_test::TRepoTestContext context(TStorageKind::Memory, String());
+  context._AddRef();
+  // The stored name: after class id, version, System and NationalLocalization (10
+  // bytes), before the controller id and the four counts and flag (23 bytes).
+  auto nameBytes = [&](const String& AName) {
+    TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+    d->Name = AName;
+    const TBytes all = d->SaveToBytes();
+    return TBytes(all.begin() + 10, all.end() - 23);
+  };
+  const TBytes b255 = nameBytes(String(255, u'x'));
+  ASSERT_EQ(b255.size(), 257u);
+  EXPECT_EQ(TBytes(b255.begin(), b255.begin() + 2), Hex({0x06, 0xFF}));
+  const TBytes b256 = nameBytes(String(256, u'x'));
+  ASSERT_EQ(b256.size(), 261u);
+  EXPECT_EQ(TBytes(b256.begin(), b256.begin() + 5), Hex({0x0C, 0x00, 0x01, 0, 0}));
+  EXPECT_EQ(nameBytes(u"a"), Hex({0x06, 1, 'a'}));
+  EXPECT_EQ(nameBytes(u"\u00E9"), Hex({0x12, 1, 0, 0, 0, 0xE9, 0}));  // two UTF-8 bytes: not shorter
+  EXPECT_EQ(nameBytes(u"a\u00E9"), Hex({0x14, 3, 0, 0, 0, 'a', 0xC3, 0xA9}));
+  // A key's DataSet: after the counts and the key's empty ID and SQL (46 bytes), before
+  // its DisplayLabel, NationalLocalization and Hidden (11 bytes).
+  auto dataSetBytes = [&](Integer AValue) {
+    TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+    d->Name = u"X";
+    TNxDynamicSQLKeyDesc* key = d->NewKey();
+    key->ID = String();
+    key->DataSet = AValue;
+    const TBytes all = d->SaveToBytes();
+    return TBytes(all.begin() + 46, all.end() - 11);
+  };
+  const std::vector<std::pair<Integer, TBytes>> integers = {
+      {-128, Hex({0x02, 0x80})},          {127, Hex({0x02, 0x7F})},
+      {128, Hex({0x03, 0x80, 0x00})},     {-129, Hex({0x03, 0x7F, 0xFF})},
+      {32767, Hex({0x03, 0xFF, 0x7F})},   {-32768, Hex({0x03, 0x00, 0x80})},
+      {32768, Hex({0x04, 0x00, 0x80, 0, 0})}, {-32769, Hex({0x04, 0xFF, 0x7F, 0xFF, 0xFF})},
+      {INT_MIN, Hex({0x04, 0, 0, 0, 0x80})},  {INT_MAX, Hex({0x04, 0xFF, 0xFF, 0xFF, 0x7F})}};
+  for (const auto& [value, bytes] : integers) EXPECT_EQ(dataSetBytes(value), bytes) << value;
+}
+
+// Lookups that ignore letter case do so for national letters too; a key's ID counts its
+// case; a condition's lines come back split at CR, LF and CR LF.
+TEST(DynSqlItems, NationalLettersInLookupsAndLineBreaksInLines) {
+  nx_test::TRepoTestContext context(TStorageKind::Memory, String());
+  context._AddRef();
+  TOwnedPtr<TNxDynamicSQLDescriptor> d(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  TNxDynamicSQLDatasetDesc* items = d->NewDataSet();
+  items->Name = u"Položky";
+  TNxDynamicSQLFieldDesc* amount = items->NewField();
+  amount->FieldName = u"Čiastka";
+  TNxDynamicSQLConditionDesc* code = d->NewCondition();
+  code->ID = u"Kód";
+  TNxDynamicSQLKeyDesc* key = d->NewKey();
+  key->ID = u"Kód";
+  EXPECT_EQ(d->DataSetByName(u"POLOŽKY"), items);
+  EXPECT_EQ(items->FieldByName(u"čIASTKA"), amount);
+  EXPECT_EQ(d->GetCondition(u"KÓD"), code);
+  EXPECT_EQ(d->GetKey(u"KÓD", 0), nullptr);
+  EXPECT_EQ(d->GetKey(u"Kód", 0), key);
+  code->Params()->SetText(u"a=1\rb=2\nc=3\r\nd=4");
+  TOwnedPtr<TNxDynamicSQLDescriptor> back(NxCreate<TNxDynamicSQLDescriptor>(context.AsApp()));
+  back->LoadFromBytes(d->SaveToBytes());
+  EXPECT_EQ(nx_test::Items(*back->GetConditions(0)->Params()), (std::vector<String>{u"a=1", u"b=2", u"c=3", u"d=4"}));
+}
+
 // A full descriptor: written, stored and read back.
 void Fill(TNxDynamicSQLDescriptor& d) {
   d.System = true;

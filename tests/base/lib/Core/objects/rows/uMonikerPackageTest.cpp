@@ -1321,6 +1321,46 @@ TEST_F(PackagePrefetch, AnObjectBoundMonikerNeedsNoPrefetch) {
   EXPECT_EQ(fApp->Exchanges(), 0);
 }
 
+// What an item tells its sorted collection: a changed key moves it (the collection's data
+// change), a changed group key alone or nothing changed does not; a new cookie is a new
+// key. An order below 1 keys the item by its object id.
+TEST_F(PackageDataCollection, ChangedKeysAndCookiesAreToldToTheCollection) {
+  TIntfPtr<TTestBusinessObject> a1 = AddObject(u"A000000001");
+  a1->SetNamedValue(u"NAME", u"n-A000000001");
+  a1->SetNamedValue(u"NUM", u"kA000000001");
+  fPackage->FillCollection(fCollection.get());
+  fCollection->SetOrder(1);
+  fCollection->SetSorted(true);
+  TNxMonikerPackageData* item = fCollection->GetPackageItem(0);
+  ASSERT_EQ(item->Cookie(), 0);
+  item->GetMoniker();
+  int changes = 0;
+  fCollection->SetOnDataChange([&](TObject*) { ++changes; });
+  item->DataChanged();
+  EXPECT_EQ(changes, 0);
+  a1->SetNamedValue(u"NAME", u"zzz");
+  item->DataChanged();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(fCollection->GetItem(1), item);
+  EXPECT_EQ(item->GetKey(), u"zzz");
+  fCollection->SetGroupKeyName(u"NUM");
+  fCollection->SetGrouped(true);
+  changes = 0;
+  a1->SetNamedValue(u"NUM", u"k2");
+  item->DataChanged();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(item->GetGroupKey(), u"k2");
+  changes = 0;
+  item->SetCookie(0);
+  EXPECT_EQ(changes, 0);
+  item->SetCookie(2);
+  EXPECT_EQ(changes, 1);
+  fCollection->SetOrder(-1);
+  EXPECT_EQ(item->GetKey(), u"A000000003");
+  EXPECT_EQ(item->GetAdditionalKey(0), u"n-A000000003");
+  EXPECT_EQ(item->GetAdditionalKeyByExpression(u"NAME_EXPR"), u"n-A000000003");
+}
+
 // ---------------------------------------------------------------------------
 // Standalone moniker items
 
