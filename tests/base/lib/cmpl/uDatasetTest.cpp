@@ -606,11 +606,20 @@ TEST(NxBlobStream, ModeAndStateErrors) {
   }
   c.D->Post();
   EXPECT_EQ(c.Field()->AsBytes(), (TBytes{'x', 'y'}));
-  TBytes filterBuffer(c.D->RecBufSize(), 0);
-  c.D->fFilterBuffer = filterBuffer.data();
-  c.D->SetTempState(dsFilter);
-  EXPECT_TRUE(RaisesWith<Exception>([&] { TNxBlobStream s(c.Field(), bmRead); }, "Rows: Cannot access field 'B' in a filter"));
-  c.D->SetTempState(dsBrowse);
+  // A blob stream asked for while the dataset filters its records.
+  String failure;
+  c.D->SetOnFilterRecord([&](TDataSet*, bool& Accept) {
+    Accept = true;
+    try {
+      TNxBlobStream s(c.Field(), bmRead);
+    } catch (const Exception& e) {
+      failure = e.Message();
+    }
+  });
+  c.D->SetFiltered(true);
+  c.D->First();
+  EXPECT_EQ(StringToUtf8(failure), "Rows: Cannot access field 'B' in a filter");
+  EXPECT_EQ(c.D->State(), dsBrowse);
 }
 
 TEST(NxBlobStream, WithoutARecordNothingIsReadOrWritten) {
