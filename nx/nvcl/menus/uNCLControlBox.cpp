@@ -278,6 +278,9 @@ void TNCLCustControlBox::SortControls(std::vector<TControl*>& AList) {
 // ---- the layout pass
 
 void TNCLCustControlBox::AlignControls() {
+  // While the box is freed its aligned children leave it one by one: nothing is laid out
+  // again, least of all an overflow made anew after the box let go of its own.
+  if (IsDestroying()) return;
   const TRect saved = AdjustClientRect();
   if (fMoreButtonShow) PrepareMoreButton();
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace nvcl_test {
@@ -582,6 +583,66 @@ TEST_F(ControlBoxTest, ThePopupOfTheFarDirectionsShowsItsControlsWhole) {
       EXPECT_GT(b.Height(), 0);
     }
     TUserInput::PressKey(VK_ESCAPE);
+  }
+}
+
+
+// The more button's far limit beside an aligned child: top to bottom it is counted from the
+// box's whole rectangle (the bottom-aligned child included), left to right from the line's end
+// (the right-aligned child and its gap left out). Each case ends with the button at the limit
+// in one reading and just behind the last control that stays in the other.
+TEST_F(ControlBoxTest, TheMoreButtonsFarLimitBesideAnAlignedChild) {
+  {  // 100 x 150, a 30-pixel bottom panel: the line ends at 112, the limit is 150 - 18 - 5 = 127.
+     // Buttons at 0, 33, 66 (16 high) and 90: the last moves; the button stands at
+     // min(127, 82 + 10) = 92 and the third button (bottom 82 < 92 - 5) stays.
+    TBoxFixture f(100, 150, 4);
+    TNCLPanel bottom(&f.Form);
+    bottom.SetBounds(0, 120, 100, 30);
+    bottom.SetParent(f.Box);
+    bottom.SetAlign(TAlign::alBottom);
+    f.Buttons[2]->SetHeight(16);
+    f.Box->SetMoreButtonShow(true);
+    EXPECT_EQ(f.Buttons[3]->Parent(), f.Box->MoreBox());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+    EXPECT_EQ(f.Buttons[2]->BoundsRect(), (TRect{8, 66, 92, 82}));
+    EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{46, 92, 92, 110}));
+  }
+  {  // 300 x 40, a 50-pixel right panel: the line ends at 242, the limit is 242 - 18 - 5 = 219.
+     // Buttons 0-60, 68-128, 136-212, 220-280: the last moves; the button stands at
+     // min(219, 212 + 10) = 219 and the third button (right 212 < 219 - 5) stays.
+    TBoxFixture f(300, 40, 4, 60, TLD::ldHorizontal);
+    TNCLPanel right(&f.Form);
+    right.SetBounds(250, 0, 50, 40);
+    right.SetParent(f.Box);
+    right.SetAlign(TAlign::alRight);
+    f.Buttons[2]->SetWidth(76);
+    f.Box->SetMoreButtonShow(true);
+    EXPECT_EQ(f.Buttons[3]->Parent(), f.Box->MoreBox());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Buttons[i]->Parent(), f.Box) << i;
+    EXPECT_EQ(f.Buttons[2]->BoundsRect(), (TRect{136, 0, 212, 40}));
+    EXPECT_EQ(f.Box->MoreButton()->BoundsRect(), (TRect{219, 16, 237, 32}));
+  }
+}
+
+
+// A box whose overflow is on, holding a second box aligned to its far edge (as the action
+// list's controller nests one), goes with its form: the aligned children leaving the box
+// while it is freed lay nothing out again.
+TEST_F(ControlBoxTest, ABoxWithItsOverflowAndAnAlignedBoxGoesWithItsForm) {
+  for (TLD direction : {TLD::ldVertical, TLD::ldHorizontal}) {
+    SCOPED_TRACE(int(direction));
+    auto f = std::make_unique<TBoxFixture>(100, 120, 6, 75, direction);
+    auto* apart = new TNxControlBox(&f->Form);
+    apart->SetParent(f->Box);
+    apart->SetBounds(0, 0, 30, 30);
+    apart->SetAlign(direction == TLD::ldVertical ? TAlign::alBottom : TAlign::alRight);
+    auto* inside = new TNxButton(&f->Form);
+    inside->SetBounds(0, 0, 20, 20);
+    inside->SetParent(apart);
+    f->Box->SetMoreButtonShow(true);
+    ASSERT_NE(f->Box->MoreBox(), nullptr);
+    ASSERT_GT(f->Box->MoreBox()->ControlCount(), 0);
+    f.reset();
   }
 }
 
