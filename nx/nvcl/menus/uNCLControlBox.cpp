@@ -547,14 +547,15 @@ void TNCLCustControlBox::PlaceMoreButton(const std::vector<TControl*>& AList, TC
   }
   fMoreBtn->SetBounds(ControlBoxPlace(left), ControlBoxPlace(top), ControlBoxSide(width), ControlBoxSide(height));
 
-  // The more button comes in the tab order after the last focusable control on its row or
-  // above it.
+  // The more button takes the tab order of a focusable control at or below it: walking the
+  // line, the first such control, replaced by each later one that stands no lower than the
+  // one taken.
   int tabOrder = -1;
   int previousTop = 0;
   for (TControl* c : AList) {
     auto* w = dynamic_cast<TWinControl*>(c);
     if (!w || w == fMoreBtn || !w->TabStop() || w->Top() < fMoreBtn->Top()) continue;
-    if (tabOrder < 0 || w->Top() >= previousTop) {
+    if (tabOrder < 0 || w->Top() <= previousTop) {
       tabOrder = w->TabOrder();
       previousTop = w->Top();
     }

@@ -625,6 +625,44 @@ TEST_F(ControlBoxTest, TheMoreButtonsFarLimitBesideAnAlignedChild) {
 }
 
 
+// The more button's place in the tab order: among the focusable controls at or below it,
+// walked in the order of the line, the first is taken and a later one replaces it only when
+// it stands no lower; the more button comes just before the one taken. Two buttons aligned
+// to the bottom stand below the more button: it comes before the upper one, whichever of
+// the two comes first in the line.
+TEST_F(ControlBoxTest, TheMoreButtonComesBeforeTheUpperControlBelowIt) {
+  for (bool upperFirst : {false, true}) {
+    SCOPED_TRACE(upperFirst ? "the upper one first" : "the lower one first");
+    TBoxFixture f(100, 180, 4);
+    TNxButton* aligned[2];
+    for (int i = 0; i < 2; ++i) {
+      aligned[i] = new TNxButton(&f.Form);
+      aligned[i]->SetTabStop(true);
+      aligned[i]->SetBounds(0, 0, 75, 25);
+      aligned[i]->SetParent(f.Box);
+      aligned[i]->SetAlign(TAlign::alBottom);
+    }
+    f.Box->Realign();
+    TNxButton* upper = aligned[0]->Top() < aligned[1]->Top() ? aligned[0] : aligned[1];
+    TNxButton* lower = upper == aligned[0] ? aligned[1] : aligned[0];
+    ASSERT_EQ(upper->Top(), 130);
+    ASSERT_EQ(lower->Top(), 155);
+    // The line's order of the two follows their tab order.
+    upper->SetTabOrder(upperFirst ? 4 : 5);
+    // The line ends at 180 - 50 - 8 = 122: button 4 (99-124) moves, the more button stands
+    // at 91 + 10, and button 3 (bottom 91 < 101 - 5) stays.
+    f.Box->SetMoreButtonShow(true);
+    ASSERT_EQ(f.Buttons[2]->Parent(), f.Box);
+    ASSERT_EQ(f.Buttons[3]->Parent(), f.Box->MoreBox());
+    TNCLButton* more = f.Box->MoreButton();
+    ASSERT_EQ(more->BoundsRect(), (TRect{46, 101, 92, 119}));
+    EXPECT_EQ(more->TabOrder() + 1, upper->TabOrder());
+    f.Box->Realign();
+    EXPECT_EQ(more->TabOrder() + 1, upper->TabOrder()) << "laid out again";
+  }
+}
+
+
 // A box whose overflow is on, holding a second box aligned to its far edge (as the action
 // list's controller nests one), goes with its form: the aligned children leaving the box
 // while it is freed lay nothing out again.
