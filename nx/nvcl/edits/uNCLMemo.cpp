@@ -239,9 +239,8 @@ void TNCLCustMemo::KeyPress(WideChar& AKey) {
   if (AKey != 0 && LinkActive()) {
     const WideChar c = AKey;
     if (FMemoLoaded) {
-      auto validator = SupportsObject<INxValidationCharObject>(FDataLink->DataSet());
-      if (c >= 32 && validator && FDataLink->Field() &&
-          !validator->IsValidChar(FDataLink->Field()->FieldName(), static_cast<char16_t>(c))) {
+      // A character the field refuses (a letter in a number) beeps and is dropped.
+      if (c >= 32 && FDataLink->Field() && !FDataLink->Field()->IsValidChar(c)) {
         MessageBeep(0);
         AKey = 0;
       } else if ((c <= 7) || c == 11 || c == 12 || (c >= 14 && c <= 21) || c == 23 || c == 25 || c == 26 ||

@@ -521,5 +521,46 @@ TEST_F(MemoTest, WhatIsTypedReachesTheRecord) {
   }
 }
 
+
+// The keys of a bound memo by their codes, and the text it shows by its focus: a character
+// the field refuses beeps and is dropped without editing; the control characters other than
+// Backspace, Tab, line feed, Enter, Ctrl+V and Ctrl+X leave the record alone; the focused
+// memo shows the edit text, the unfocused one the display text. (Ctrl+Z, 26, is an undo, which
+// edits as the guarded commands do.)
+TEST_F(MemoTest, KeysByTheirCodesAndTheTextByTheFocus) {
+  TField* id = fDataSet->FieldByName(u"ID");
+  id->OnGetText = [](TField* AField, String& AText, bool ADisplay) {
+    AText = AField->AsString() + (ADisplay ? u" ks" : u"");
+  };
+  TNxMemo& m = Memo(u"ID");
+  TNxMemo& other = Memo(u"");
+  EXPECT_EQ(Narrow(m.Text()), "1 ks");
+  m.SetFocus();
+  EXPECT_EQ(Narrow(m.Text()), "1");
+  m.SetSelStart(1);
+  const int beeps = BeepCount();
+  TUserInput::TypeText(u"x");
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(LastBeepType(), 0u);
+  EXPECT_EQ(Narrow(m.Text()), "1");
+  EXPECT_EQ(fDataSet->State(), dsBrowse) << "a refused character edits nothing";
+  for (char16_t c : {char16_t(2), char16_t(7), char16_t(11), char16_t(12), char16_t(14), char16_t(21),
+                     char16_t(23), char16_t(25), char16_t(28), char16_t(31)}) {
+    TUserInput::TypeText(String(1, c));
+    EXPECT_EQ(fDataSet->State(), dsBrowse) << int(c);
+  }
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  for (char16_t c : {char16_t(8), char16_t(10), char16_t(13), char16_t(22), char16_t(24), u'7'}) {
+    ASSERT_EQ(fDataSet->State(), dsBrowse) << int(c);
+    TUserInput::TypeText(String(1, c));
+    EXPECT_EQ(fDataSet->State(), dsEdit) << int(c);
+    fDataSet->Cancel();
+  }
+  TUserInput::PressKey(VK_TAB);
+  ASSERT_TRUE(other.Focused());
+  EXPECT_EQ(Narrow(m.Text()), "1 ks");
+  id->OnGetText = nullptr;
+}
+
 }  // namespace
 }  // namespace nvcl_test
