@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -881,6 +882,40 @@ TEST_F(ExtControlsTest, SplittersWithoutRoomPaintAndHoverWithoutAFault) {
   }
   EXPECT_EQ(flat.LineRect().Width(), 1);
   EXPECT_EQ(low.LineRect().Height(), 1);
+}
+
+
+// A splitter aligned to the bottom runs its line along a row: (height - thickness) div 2,
+// cut towards zero, at rest and hovered; a splitter with no room paints nothing and fails
+// nothing.
+TEST_F(ExtControlsTest, ABottomSplitterRunsItsLineAlongARow) {
+  struct TCase {
+    int Height;
+    bool Hovered;
+    int From, To;  // the line's rows, the last one excluded
+  } cases[] = {{6, false, 2, 3}, {6, true, 1, 4}, {2, false, 0, 1}, {2, true, 0, 2}, {3, true, 0, 3}};
+  const uint32_t back = ColorToPixel(kPaperBack), over = ColorToPixel(kPaperLineOver);
+  for (const TCase& c : cases) {
+    TNCLSplitter splitter(&fForm);
+    splitter.SetParent(&fForm);
+    splitter.SetAlign(TAlign::alBottom);
+    splitter.SetHeight(c.Height);
+    const int top = splitter.Top();
+    if (c.Hovered) TUserInput::MouseMove(splitter, 10, 0);
+    ASSERT_EQ(splitter.MouseOn(), c.Hovered) << c.Height;
+    const nx_graphics::TSurface s = RenderToSurface(fForm);
+    for (int y = 0; y < c.Height; ++y)
+      EXPECT_EQ(s.Pixel(40, top + y), y >= c.From && y < c.To ? over : back)
+          << c.Height << (c.Hovered ? " hovered" : "") << " at " << y;
+    TUserInput::MouseMove(fForm, 5, 5);
+  }
+  TNCLSplitter none(&fForm);
+  none.SetParent(&fForm);
+  none.SetAlign(TAlign::alNone);
+  none.SetBounds(20, 20, 0, 0);
+  EXPECT_NO_THROW(RenderToSurface(fForm));
+  none.SetBounds(20, 20, -5, std::numeric_limits<int>::min());
+  EXPECT_NO_THROW(RenderToSurface(fForm));
 }
 
 }  // namespace

@@ -1005,5 +1005,49 @@ TEST_F(PanelTest, ABottomPanelIsNotArrangedWhileItsFormGoes) {
   EXPECT_EQ(okWidths, std::vector<int>{});
 }
 
+
+// The row counts only the controls placed by the row (no alignment, left or right): a client
+// or top panel takes no room; a control that is neither button nor panel keeps its size and
+// takes its gap of 6; only the root becomes 33 high.
+TEST_F(PanelTest, TheRowCountsOnlyTheControlsItPlaces) {
+  TDpiGuard dpi(96);
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 200);
+  auto* bottom = new TNCLPanel(&form);
+  bottom->SetAlign(TAlign::alBottom);
+  bottom->SetHeight(60);
+  bottom->SetParent(&form);
+  auto* buttons = new TNCLPanel(&form);
+  buttons->SetAlign(TAlign::alRight);
+  buttons->SetBounds(0, 0, 100, 50);
+  buttons->SetParent(bottom);
+  TNCLButton* b[2];
+  for (int i = 0; i < 2; ++i) {
+    b[i] = new TNCLButton(&form);
+    b[i]->SetCaption(i ? u"Storno" : u"OK");
+    b[i]->SetBounds(i * 10, 0, 30, 20);
+    b[i]->SetParent(buttons);
+  }
+  auto* client = new TNCLPanel(&form);
+  client->SetAlign(TAlign::alClient);
+  client->SetParent(bottom);
+  auto* top = new TNCLPanel(&form);
+  top->SetAlign(TAlign::alTop);
+  top->SetHeight(5);
+  top->SetParent(bottom);
+  auto* other = new TWinControl(&form);
+  other->SetBounds(10, 0, 50, 21);
+  other->SetParent(bottom);
+  bottom->SetBottomInModalDialog(true);
+  bottom->BottomInModalDialogAdjust();
+  EXPECT_EQ(bottom->Height(), 33);
+  EXPECT_EQ(buttons->Height(), 33 - 5);  // aligned right: the row less the top panel
+  EXPECT_EQ(buttons->Width(), 2 * (75 + 6));
+  EXPECT_EQ(b[0]->Left(), 0);
+  EXPECT_EQ(b[1]->Left(), 81);
+  EXPECT_EQ(other->BoundsRect(), (TRect{400 - 162 - 50 - 6, 6, 400 - 162 - 6, 27}));
+  EXPECT_EQ(bottom->GetOptimalWidth(), 162 + 50 + 6 + 42);
+}
+
 }  // namespace
 }  // namespace nvcl_test
