@@ -111,6 +111,7 @@ void TTabStrings::SetUpdateState(bool Updating) {
 
 TNVclCustomTabControl::TNVclCustomTabControl(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(Left(), Top(), 289, 193);
+  FConstructing = false;
   TWinControl::SetTabStop(true);
   FTabs = std::make_unique<TTabStrings>(this);
   FImageChangeLink.OnChange = [this](nx_graphics::TChangeLink& ALink) {
@@ -392,6 +393,7 @@ void TNVclCustomTabControl::WndProc(TMessage& AMessage) {
 TRect TNVclCustomTabControl::AdjustClientRect() const {
   auto* self = const_cast<TNVclCustomTabControl*>(this);
   TRect r = ClientRect();
+  if (FConstructing && !FTabWindow) return r;  // no children yet: nothing to place in it
   try {
     TTabWindow& w = self->TabWindow();
     r = w.AdjustRect(false, r);

@@ -203,6 +203,9 @@ class TNVclCustomTabControl : public TWinControl {
     int16_t X = 0, Y = 0;
   } FTabSize;
   bool FUpdating = false;
+  // Inside the constructor: the tab window is not made yet, so that it is made with the
+  // descendant's tab height and padding (its own overrides) once the object is whole.
+  bool FConstructing = true;
   TRect FSavedAdjustRect;
   std::unique_ptr<nx_widgets::TTabWindow> FTabWindow;
   bool FRedrawOff = false;

@@ -6,7 +6,7 @@
 #include "nx/nvcl/base/uVclPageControl.h"
 #include "nx/nvcl/controls/uNCLForm.h"
 
-#include "tests/nx/nvcl/NvclTestSupport.h"
+#include "tests/nx/nvcl/NCLControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "platform/runtime/Locale.h"
 
@@ -463,6 +463,46 @@ TEST_F(TabStrip, DoubledAndTrailingAmpersandsAreNoAccelerators) {
   TUserInput::PressKey(u'C', ssAlt);  // "č" is no "c"
   EXPECT_EQ(0, tabs->TabIndex());
   EXPECT_TRUE(tabs->Log.empty());
+}
+
+// A strip whose tab height and padding a descendant decides.
+class TPaddedTabControl : public TNVclCustomTabControl {
+ public:
+  TPaddedTabControl(TComponent* AOwner, int APadding, int AHeight)
+      : TNVclCustomTabControl(AOwner), fPadding(APadding), fHeight(AHeight) {}
+
+ protected:
+  int DetermineTabPadding() override { return fPadding; }
+  int DetermineTabHeight() override { return fHeight; }
+
+ private:
+  int fPadding, fHeight;
+};
+
+// The tab window takes the descendant's tab height, and under a custom style its padding
+// (each side of a tab's text); under a custom style the tab height is never streamed.
+TEST_F(TabStrip, TheTabWindowTakesTheDescendantsHeightAndPadding) {
+  auto tabOf = [](int APadding, int AHeight) {
+    TNCLForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* tabs = new TPaddedTabControl(&form, APadding, AHeight);
+    tabs->SetParent(&form);
+    tabs->SetBounds(10, 10, 300, 200);
+    tabs->Tabs().Add(u"Prvá");
+    tabs->Tabs().Add(u"Druhá");
+    form.ShowForm();
+    return tabs->TabRect(1);
+  };
+  EXPECT_EQ(tabOf(30, 0).Width(), tabOf(50, 0).Width()) << "no custom style: no padding of the descendant";
+  EXPECT_EQ(tabOf(30, 31).Height(), 31);
+  {
+    TKitStyleScope kit;
+    EXPECT_EQ(tabOf(50, 0).Width() - tabOf(30, 0).Width(), 2 * 20);
+    EXPECT_EQ(tabOf(30, 31).Height(), 31);
+    TStrip s;
+    s.Tabs->SetTabHeight(24);
+    EXPECT_FALSE(s.Tabs->IsTabHeightStored());
+  }
 }
 
 // Points, indexes and sizes at the ends of their ranges: no tab, no crash, a clear error.
