@@ -329,6 +329,21 @@ TEST_F(ChoiceDialogInput, TheHintsFollowTheShownChoices) {
   EXPECT_EQ(seen, (std::vector<String>{u"pre C", u"pre A", u"pre C"}));
 }
 
+// An empty hint leaves the hint shown as it was; a choice past the last hint shows the last.
+TEST_F(ChoiceDialogInput, AnEmptyHintKeepsTheShownOneAndLaterChoicesShowTheLast) {
+  std::vector<String> seen;
+  auto hint = [&](TCustomForm& AForm) { seen.push_back(dynamic_cast<TChoiceDialogForm&>(AForm).lblInfo->Caption()); };
+  auto click = [](int AButton) {
+    return [=](TCustomForm& AForm) { ClickMiddle(*dynamic_cast<TChoiceDialogForm&>(AForm).rgChoices->Buttons(AButton)); };
+  };
+  Steps({hint, click(2), hint, click(1), hint, click(0), hint, click(1), hint, click(3), hint, Press(VK_RETURN)});
+  EXPECT_EQ(choice_dialogs::ShowChoiceDialog(nullptr, u"Výber", {u"A", u"B", u"C", u"D"}, 0, 0,
+                                             u"pre A\r\n\r\npre C"),
+            3);
+  EXPECT_TRUE(AllStepsTaken());
+  EXPECT_EQ(seen, (std::vector<String>{u"pre A", u"pre C", u"pre C", u"pre A", u"pre A", u"pre C"}));
+}
+
 // Very many choices: the form is cut to the screen's height and stands at its top; the
 // preselected last one is answered.
 TEST_F(ChoiceDialogInput, VeryManyChoicesFitTheScreen) {

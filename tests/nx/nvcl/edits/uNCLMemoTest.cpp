@@ -556,6 +556,13 @@ TEST_F(MemoTest, KeysByTheirCodesAndTheTextByTheFocus) {
     EXPECT_EQ(fDataSet->State(), dsEdit) << int(c);
     fDataSet->Cancel();
   }
+  // Delete and Shift+Insert edit too (as keys, before any character).
+  for (auto [key, shift] : {std::pair<Word, TShiftState>{VK_DELETE, 0}, {VK_INSERT, nx_widgets::ssShift}}) {
+    ASSERT_EQ(fDataSet->State(), dsBrowse) << key;
+    TUserInput::PressKey(key, shift);
+    EXPECT_EQ(fDataSet->State(), dsEdit) << key;
+    fDataSet->Cancel();
+  }
   TUserInput::PressKey(VK_TAB);
   ASSERT_TRUE(other.Focused());
   EXPECT_EQ(Narrow(m.Text()), "1 ks");

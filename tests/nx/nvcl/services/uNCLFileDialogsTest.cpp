@@ -213,5 +213,29 @@ TEST_F(FileDialogTest, TheDirectoryEditTakesTheHeadlessEditsState) {
   EXPECT_TRUE(edit.ReadOnly());
 }
 
+
+// The folder the edit already names, confirmed again, is still a choice: the edit is marked
+// modified; cancelled, nothing changes.
+TEST_F(FileDialogTest, ConfirmingTheSameFolderMarksTheEditModifiedAndCancelChangesNothing) {
+  auto* edit = new nx_nvcl::TNxDirectoryEdit(&fParent);
+  edit->SetParent(&fParent);
+  edit->SetBounds(10, 10, 200, 22);
+  edit->SetText(Utf8ToString(fTree.Native() + "export"));
+  for (bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+    edit->SetModified(false);
+    String shown;
+    OnDialog([&](nx_widgets::TFileDialogForm& D) {
+      shown = D.Folder();
+      TControl& button = confirm ? static_cast<TControl&>(*D.ConfirmButton()) : *D.CancelButton();
+      TUserInput::Click(button, button.Width() / 2, button.Height() / 2);
+    });
+    TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
+    EXPECT_EQ(StringToUtf8(shown), fTree.Native() + "export");
+    EXPECT_EQ(StringToUtf8(edit->Text()), fTree.Native() + "export");
+    EXPECT_EQ(edit->Modified(), confirm);
+  }
+}
+
 }  // namespace
 }  // namespace nvcl_test
