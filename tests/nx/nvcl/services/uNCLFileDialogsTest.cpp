@@ -157,7 +157,7 @@ TEST_F(FileDialogTest, TheDirectoryEditPicksAFolderWithItsParentVeiled) {
     TUserInput::PressKey(VK_RETURN);
     D.Confirm();
   });
-  edit->DoDialog();
+  TUserInput::Click(*edit->Button()->Glyph(), 4, 4);
   EXPECT_TRUE(veiled);
   EXPECT_FALSE(HasVeil(fParent));
   ASSERT_EQ(listed.size(), 2u);
@@ -176,13 +176,14 @@ TEST_F(FileDialogTest, TheVeiledParentStaysSeenThroughTheVeil) {
   dark->SetParent(&fParent);
   dark->SetColor(nx_graphics::RGB(0, 0, 128));
   dark->SetBounds(20, 60, 100, 50);
+  edit->SetFocus();
   const nx_graphics::TSurface before = nx_widgets::RenderToSurface(fParent);
   nx_graphics::TSurface veiled;
   OnDialog([&](nx_widgets::TFileDialogForm&) {
     veiled = nx_widgets::RenderToSurface(fParent);
     TUserInput::PressKey(VK_ESCAPE);
   });
-  edit->DoDialog();
+  TUserInput::PressKey(VK_DOWN, nx_widgets::ssAlt);  // the folder dialog from the keyboard
   ASSERT_EQ(veiled.Width(), before.Width());
   ASSERT_EQ(veiled.Height(), before.Height());
   auto white = [](int AChannel) { return (255 * 180 + AChannel * 75) / 255; };
