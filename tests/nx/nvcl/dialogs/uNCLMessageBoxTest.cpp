@@ -557,6 +557,21 @@ TEST_F(MessageBoxTest, ADefaultOutsideTheListKeepsYesAndTheCaptionLosesItsLineBr
   EXPECT_EQ(shown, u"Súbor výpis.txt nemá 12 riadkov");
 }
 
+// The additional text is taken as it is given: its last line break stays, while the text's
+// own is trimmed; after "Viac" the label shows both with every ampersand doubled.
+TEST_F(MessageBoxTest, TheAdditionalTextKeepsItsLineBreakAndShowsItsAmpersands) {
+  TNCLMessageBoxForm* box = NewBox(u"Import & export\r\n", u"Súbor A & B\r\n", mdbOkCancel, 0);
+  EXPECT_EQ(box->MessageLabel()->Caption(), u"Import && export");
+  OnBox([&](TNCLMessageBoxForm& B) {
+    ClickMiddle(*B.ButtonAt(3));  // "Viac", named after its argument (2 + 1)
+    TUserInput::PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(NCLDialog::ShowModal(box, static_cast<TCustomForm*>(nullptr)), mrCancel);
+  EXPECT_EQ(box->MessageLabel()->Caption(),
+            u"Import && export\r\n\r\nDoplňujúce informácie:\r\nSúbor A && B\r\n");
+  TObject::Free(box);
+}
+
 TEST_F(MessageBoxTest, AtOneAndAHalfTimesTheDpiEveryLengthIsScaled) {
   TDpiGuard dpi(144);
   TNCLMessageBoxForm* box = NewBox(u"Súbor neexistuje", u"", mdbOk, 0);
