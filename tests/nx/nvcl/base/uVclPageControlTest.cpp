@@ -777,6 +777,29 @@ TEST_F(PageControl, FrameControllerPagesAreToldOfTheirActivation) {
   EXPECT_EQ((std::vector<std::string>{"deactivate A", "activate &C"}), p.Log);
 }
 
+// An accelerator is matched among the tabs shown, passing over a page that is disabled, and
+// reaches the page behind the tab (the hidden tab before it counted out); the page left and
+// the page reached are told. Ctrl+Tab then walks the tabs shown, the disabled page included.
+TEST_F(PageControl, AnAcceleratorPassesOverADisabledPageAndCountsOutAHiddenTab) {
+  TPages p(4, true);
+  for (int i : {1, 2, 3}) p.Sheets[i]->SetText(i == 3 ? u"&Xd" : i == 2 ? u"&Xc" : u"&Xb");
+  p.Sheets[1]->SetTabVisible(false);
+  p.Sheets[2]->SetEnabled(false);
+  p.Edits[0]->SetFocus();
+  p.Log.clear();
+  TUserInput::PressKey(u'X', ssAlt);
+  EXPECT_EQ(p.Sheets[3], p.Pages->ActivePage());
+  EXPECT_EQ(2, p.Pages->TabIndex());
+  EXPECT_EQ((std::vector<std::string>{"deactivate A", "activate &Xd"}), p.Log);
+  p.Log.clear();
+  p.Pages->SetFocus();
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[0], p.Pages->ActivePage());
+  TUserInput::PressKey(VK_TAB, ssCtrl);
+  EXPECT_EQ(p.Sheets[2], p.Pages->ActivePage());
+  EXPECT_EQ((std::vector<std::string>{"deactivate &Xd", "activate A", "deactivate A", "activate &Xc"}), p.Log);
+}
+
 TEST_F(PageControl, FocusRefusalKeepsThePage) {
   TPages p;
   p.Edits[0]->SetFocus();
