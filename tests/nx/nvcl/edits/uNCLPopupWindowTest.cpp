@@ -167,6 +167,8 @@ TEST_F(CalendarEditTest, TheCalendarKeysStepTheDateOrReachTheCalendar) {
       {"Ctrl+plus: to the calendar", VK_ADD, ssCtrl, start, start, false},
       {"Alt+plus: to the calendar", VK_ADD, ssAlt, start, start, false},
       {"Shift+Alt+minus: to the calendar", VK_SUBTRACT, ssShift | ssAlt, start, start, false},
+      {"Shift+Ctrl+Alt+plus: to the calendar", VK_ADD, ssShift | ssCtrl | ssAlt, start, start, false},
+      {"Ctrl+Alt+minus: to the calendar", VK_SUBTRACT, ssCtrl | ssAlt, start, start, false},
       {"Right: the calendar's step", VK_RIGHT, 0, start, EncodeDate(2024, 5, 11), false},
       {"Ctrl+Page Down: the calendar's year", VK_NEXT, ssCtrl, start, EncodeDate(2025, 5, 10), false},
       {"Shift+Page Up", VK_PRIOR, ssShift, start, EncodeDate(2024, 4, 10), false},
