@@ -121,6 +121,9 @@ bool IsUriReference(StringView s) {
     if (c == u'#' && ++hashes > 1) return false;
     if (allowed.find(c) == StringView::npos) return false;
   }
+  // A colon in the first segment ends a scheme: a relative reference cannot hold one there.
+  const size_t colon = s.find(u':');
+  if (colon != StringView::npos && colon < s.find_first_of(u"/?#") && SchemeLength(s) == 0) return false;
   return true;
 }
 

@@ -922,3 +922,32 @@ TEST(XmlSignals, ContentSpecificationAtExtremeSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A namespace name is a URI reference: an absolute URI or a relative reference, either
+// with one fragment; a colon before the first slash, question mark or number sign ends a
+// scheme, which begins with a letter.
+TEST(XmlSignals, NamespaceNamesAreUriReferences) {
+  const struct {
+    const char16_t* uri;
+    bool ok;
+  } uris[] = {
+      {u"", true},         {u"http://x/a", true}, {u"urn:x", true},    {u"#frag", true},   {u"a/b?c#d", true},
+      {u"%41", true},      {u"a b", false},       {u"a#b#c", false},   {u"%4", false},     {u"%zz", false},
+      {u"{x}", false},     {u"1a:b", false},      {u":x", false},      {u"a<b", false},    {u"a\"b", false},
+      {u"a\\b", false},    {u"mailto:a@b", true}, {u"../x;p", true},   {u"a|b", false},    {u"a^b", false},
+      {u"./1a:b", true},   {u"x/y:z", true},      {u"?q:r", true},     {u"#f:g", true},    {u"a.b-c+d:e", true},
+      {u"-a:b", false},    {u"\u00E9:x", false},
+  };
+  for (const auto& c : uris) {
+    Result r = CheckOf<TXmlStartPrefixMappingSignal>([&](auto& s) {
+      s.Prefix = u"p";
+      s.NamespaceUri = c.uri;
+    });
+    EXPECT_EQ(r.e, c.ok ? ET_NONE : ET_INVALID_NAMESPACE_URI) << StringToUtf8(c.uri);
+    EXPECT_EQ(r.flaw, c.ok ? String() : String(c.uri)) << StringToUtf8(c.uri);
+  }
+}
+
+}  // namespace
