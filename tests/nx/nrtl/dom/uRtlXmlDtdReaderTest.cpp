@@ -1615,3 +1615,79 @@ TEST(DtdReader, StartSignalsCarryTheSourceAndEverySignalNamesTheReader) {
 }
 
 }  // namespace
+
+namespace {
+// The flags follow the class of each reported error (an error of the error class sets
+// only XmlErrorDetected), the result is false when either is set, and each run starts
+// once and ends with completed, or aborted when a fatal error stops it.
+TEST(DtdReader, FlagsFollowTheClassOfEachError) {
+  const char16_t* subsets[] = {
+      u"<!ELEMENT a ANY>%undefined;<!ELEMENT b ANY>",
+      u"<!ENTITY % e SYSTEM 'nowhere.ent'>%e;<!ELEMENT b ANY>",
+      u"<!ATTLIST a x CDATA #IMPLIED><!ATTLIST a y CDATA #IMPLIED>",
+      u"<!ELEMENT a ANY> junk <!ELEMENT b ANY>",
+      u"<![INCLUDE[<!ELEMENT a ANY>]]>",
+      u"<!ENTITY % d '<!ELEMENT q ANY>'>%d;",
+  };
+  for (auto policy : {RecordingImpl::Policy::AlwaysGoOn, RecordingImpl::Policy::BySeverity}) {
+    for (const char16_t* s : subsets) {
+      RecordingImpl r;
+      r.policy = policy;
+      TLoggedDtdReader logged(r);
+      logged.reader->Prepare();
+      TXmlSimpleInputSource src{String(s), String(), String(u"file:///x/doc.xml"), 4096};
+      bool ok = logged.reader->ParseIntSubset(&src, STANDALONE_UNSPECIFIED, true);
+      bool fatal = false, error = false;
+      for (auto e : r.errors) {
+        if (IsXmlFatalKind(e)) fatal = true;
+        else if (IsXmlErrorKind(e)) error = true;
+      }
+      SCOPED_TRACE(StringToUtf8(s));
+      SCOPED_TRACE(StringToUtf8(r.Names()));
+      EXPECT_EQ(logged.reader->XmlFatalErrorDetected(), fatal);
+      EXPECT_EQ(logged.reader->XmlErrorDetected(), error);
+      EXPECT_EQ(ok, !fatal && !error);
+      ASSERT_FALSE(logged.log->names.empty());
+      EXPECT_EQ(logged.log->names.front(), "int");
+      bool stopped = policy == RecordingImpl::Policy::BySeverity && fatal;
+      EXPECT_EQ(logged.log->names.back(), stopped ? "aborted" : "completed");
+      EXPECT_EQ(std::count(logged.log->names.begin(), logged.log->names.end(), "int"), 1);
+    }
+  }
+}
+}  // namespace
+
+namespace {
+class TThrowingNames : public TSignalNames {
+ public:
+  using TSignalNames::TSignalNames;
+  std::string throwOn;
+  void ProcessSignal(TXmlSignal* s) override {
+    TSignalNames::ProcessSignal(s);
+    if (names.back() == throwOn || throwOn == "all") throw EParserException(u"Internal Parser Exception");
+  }
+};
+// An exception of the next handler does not leave the run: the aborted signal takes the
+// place of the completed one (and follows a completed signal that raised).
+TEST(DtdReader, AHandlerThatRaisesAbortsTheRun) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"element", {"int", "element", "aborted"}},
+      {"completed", {"int", "element", "element", "completed", "aborted"}},
+      {"int", {"int", "aborted"}},
+      {"all", {"int", "aborted"}},
+  };
+  for (const auto& [on, want] : cases) {
+    RecordingImpl r;
+    TComponent owner(nullptr);
+    auto* reader = new TXmlStandardDtdReader(&owner);
+    auto* log = new TThrowingNames(&owner);
+    log->throwOn = on;
+    reader->SetDOMImpl(r.impl.get());
+    reader->SetNextHandler(log);
+    reader->Prepare();
+    TXmlSimpleInputSource src{String(u"<!ELEMENT a ANY><!ELEMENT b ANY>"), String(), String(), 4096};
+    EXPECT_NO_THROW(reader->ParseIntSubset(&src, STANDALONE_UNSPECIFIED, false)) << on;
+    EXPECT_EQ(log->names, want) << on;
+  }
+}
+}  // namespace

@@ -493,3 +493,136 @@ TEST(XmlStreamBuilder, DirectRoadMatchesTheEncoderRoad) {
     }
   }
 }
+
+// Forms the other tests leave out: the references an attribute value keeps, entity
+// declarations with a public identifier, an external subset's text declaration, where
+// line feeds fall among nested elements, and what a start signal resets.
+TEST(XmlStreamBuilder, MoreFormsEscapesAndResets) {
+  {  // attribute values keep the predefined references, nothing that only looks like one
+    BuilderRig b(lwLF);
+    b.StartFragment();
+    b.Start(u"e");
+    b.Attr(u"v", u"&lt;&gt;&amp;&apos;&quot;&ampx;&am;&lt&");
+    b.End(u"e");
+    EXPECT_EQ(b.Bytes(), "<e v=\"&lt;&gt;&amp;&apos;&quot;&amp;ampx;&amp;am;&amp;lt&amp;\"/>\n");
+  }
+  {  // text escapes every ampersand
+    BuilderRig b(lwLF);
+    b.StartFragment();
+    b.Text(u"&lt;");
+    EXPECT_EQ(b.Bytes(), "&amp;lt;");
+  }
+  {  // entity with public id only; PE with both ids; doctype public + system with a quote
+    BuilderRig b(lwLF);
+    b.Send<TXmlEntityDeclarationSignal>([](auto& s) {
+      s.EntityName = u"x";
+      s.PublicId = u"-//P";
+    });
+    b.Send<TXmlParameterEntityDeclarationSignal>([](auto& s) {
+      s.EntityName = u"p";
+      s.PublicId = u"-//Q";
+      s.SystemId = u"a\"b";
+    });
+    b.Send<TXmlParameterEntityDeclarationSignal>([](auto& s) {
+      s.EntityName = u"q";
+      s.SystemId = u"q.ent";
+    });
+    b.Send<TXmlDoctypeSignal>([&](auto& s) {
+      s.DoctypeName = u"d";
+      s.PublicId = u"-//P";
+      s.SystemId = u"s\"y";
+      s.Data = u"x";
+    });
+    EXPECT_EQ(b.Bytes(), "\n<!ENTITY x  PUBLIC \"-//P\">\n<!ENTITY % p PUBLIC \"-//Q\" 'a\"b'>\n<!ENTITY % q SYSTEM \"q.ent\">"
+                         "<!DOCTYPE d PUBLIC \"-//P\" 's\"y' [x] >\n");
+  }
+  {  // one-entry enumeration; external subset text decl with encoding; nested elements
+    BuilderRig b(lwLF);
+    b.Send<TXmlStartExtDtdSignal>([](auto& s) { s.EncodingName = u"ISO-8859-1"; });
+    b.AttDef(u"e", u"a", AVC_DEFAULT, u"x", AS_NMTOKEN_DATATYPE, {u"x"});
+    b.Comment(u"c");
+    EXPECT_EQ(b.Bytes(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<!ATTLIST e\n          a ( x )  \"x\"\n><!--c-->\n");
+  }
+  {
+    BuilderRig b(lwLF);
+    b.StartFragment();
+    b.Start(u"a");
+    b.Start(u"b");
+    b.End(u"b");
+    b.Comment(u"c");
+    b.Start(u"c");
+    b.Text(u"");
+    b.End(u"c");
+    b.End(u"a");
+    b.Send<TXmlProcessingInstructionSignal>([](auto& s) { s.Target = u"t"; });
+    EXPECT_EQ(b.Bytes(), "<a><b/><!--c--><c></c></a>\n<?t?>\n");
+    EXPECT_EQ(b.builder.LineFeedCount(), 2);
+    EXPECT_EQ(b.builder.ColumnCount(), 0);
+  }
+  {  // an open start tag at the end of the source is closed, a new source starts fresh
+    BuilderRig b(lwLF);
+    b.StartFragment();
+    b.Start(u"a");
+    b.Send<TXmlCompletedSignal>();
+    b.Text(u"x");
+    EXPECT_EQ(b.Bytes(), "<a>x");
+  }
+  {  // counters reset at a start signal; UTF-16 BOM counts
+    BuilderRig b(lwLF);
+    b.StartFragment();
+    b.Text(u"abc\n");
+    b.StartDoc(u"UTF-8");
+    EXPECT_EQ(b.builder.LineFeedCount(), 0);
+    EXPECT_EQ(b.builder.CharacterCount(), 38);
+    EXPECT_EQ(b.builder.ByteCount(), 38);
+  }
+  {  // CDATA and names: a character the encoding lacks is an error, not a reference
+    BuilderRig b(lwLF);
+    b.r.policy = RecordingImpl::Policy::AlwaysGoOn;
+    b.StartDoc(u"ISO-8859-1");
+    b.Start(u"\u0101");
+    b.Send<TXmlCDATASignal>([](auto& s) { s.Data = u"x\u20ACy"; });
+    EXPECT_EQ(b.r.errors.size(), 2u);
+  }
+}
+
+namespace {
+// A byte order mark counts in bytes, not in characters; the events of attribute-list
+// declarations come when one opens and when it closes; a start signal closes an open
+// start tag.
+TEST(XmlStreamBuilder, AttListEventsAndCountsAfterAByteOrderMark) {
+  {
+    BuilderRig b(lwLF);
+    b.StartDoc(u"UTF-16LE");
+    EXPECT_EQ(b.builder.CharacterCount(), 41);
+    EXPECT_EQ(b.builder.ByteCount(), 84);
+    EXPECT_EQ(b.builder.ColumnCount(), 41);
+  }
+  {  // events of attribute-list declarations
+    BuilderRig b(lwLF);
+    std::vector<std::pair<char, TDomPieceType>> events;
+    b.builder.OnBeforeWrite = [&](TXmlStreamBuilder*, TDomPieceType p, IDomLocator*) { events.push_back({'b', p}); };
+    b.builder.OnAfterWrite = [&](TXmlStreamBuilder*, TDomPieceType p, IDomLocator*) { events.push_back({'a', p}); };
+    b.Send<TXmlStartIntDtdSignal>();
+    b.AttDef(u"e", u"a", AVC_IMPLIED);
+    b.AttDef(u"e", u"b", AVC_IMPLIED);
+    b.AttDef(u"f", u"c", AVC_IMPLIED);
+    b.Comment(u"x");
+    std::vector<std::pair<char, TDomPieceType>> want = {{'b', xmlAttributeDecl}, {'a', xmlAttributeDecl},
+                                                        {'b', xmlAttributeDecl}, {'a', xmlAttributeDecl},
+                                                        {'b', xmlComment},       {'a', xmlComment}};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(b.Bytes(), "\n<!ATTLIST e\n          a CDATA  #IMPLIED          b CDATA  #IMPLIED>\n<!ATTLIST f\n          c CDATA  #IMPLIED><!--x-->\n");
+  }
+  {  // a start document signal while a start tag is open closes it first
+    BuilderRig b(lwLF);
+    b.builder.SetIncludeXmlDecl(false);
+    b.StartFragment();
+    b.Start(u"a");
+    b.StartFragment();
+    b.Start(u"b");
+    b.End(u"b");
+    EXPECT_EQ(b.Bytes(), "<a><b/>\n");
+  }
+}
+}  // namespace

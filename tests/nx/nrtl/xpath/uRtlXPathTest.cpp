@@ -950,3 +950,38 @@ TEST(XPathLimits, HugeNodeSetsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The look-ahead takes an expansion token; Reset drops the rest of an expansion; an
+// empty expression is at its end at once.
+TEST(XPathTokenizer, LookAheadAndResetInsideAnExpansion) {
+  // look-ahead across the expansion, and after the end
+  TDomXPathTokenizer t(u"a//b", u"1.0");
+  TDomXPathTokenType k;
+  String v;
+  int pos;
+  t.Read(k, v, pos);
+  t.Read(k, v, pos);
+  EXPECT_TRUE(t.IsFollowing(XPATH_AXIS_NAME_DESCENDANT_OR_SELF_TOKEN));
+  t.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_AXIS_NAME_DESCENDANT_OR_SELF_TOKEN);
+  t.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_DOUBLE_COLON_TOKEN);
+  t.Reset();  // the expansion is dropped
+  t.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_NAME_TEST_TOKEN);
+  EXPECT_EQ(StringToUtf8(v), "a");
+  t.Read(k, v, pos);
+  t.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_AXIS_NAME_DESCENDANT_OR_SELF_TOKEN);
+  TDomXPathTokenizer e(u"", u"1.0");
+  EXPECT_TRUE(e.IsFollowing(XPATH_END_OF_TEXT_TOKEN));
+  EXPECT_FALSE(e.IsFollowing(XPATH_INVALID_TOKEN));
+  e.Read(k, v, pos);
+  EXPECT_EQ(k, XPATH_END_OF_TEXT_TOKEN);
+  EXPECT_EQ(MessageOf<ENot_Supported_Err>([] { TDomXPathTokenizer bad(u"1", u""); }), "XPath version \"\" not supproted.");
+  EXPECT_EQ(MessageOf<ENot_Supported_Err>([] { TDomXPathTokenizer bad(u"1", u"1.00"); }),
+            "XPath version \"1.00\" not supproted.");
+}
+}  // namespace

@@ -852,3 +852,38 @@ TEST(PersistentEncoding, RandomByteStreamsThroughTheReads) {
 }
 
 }  // namespace
+
+namespace {
+// A byte array of another low bound loads, an array of other values loads nothing; the
+// variant stream copies a whole stream in at its own position and out at the target's.
+TEST(PersistentObjects, VariantArraysAndStreamCopies) {
+  {  // a byte array with another low bound loads; a non-byte array fails cleanly or loads nothing
+    std::unique_ptr<TTestNode> root(MakeTree());
+    TBytes bytes = root->SaveToBytes();
+    std::unique_ptr<TTestNode> copy(NxCreate<TTestNode>());
+    copy->LoadFromVariant(Variant::FromBytes(bytes, 1));
+    EXPECT_EQ(copy->Count(), 2);
+    std::unique_ptr<TTestNode> other(NxCreate<TTestNode>());
+    try {
+      other->LoadFromVariant(VarArrayOf({Variant(4), Variant(1)}));
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(other->Count(), 0);
+  }
+  {  // the variant stream copies a whole stream in at its own position
+    TNxVariantStream vs;
+    TBytes six = Hex({1, 2, 3, 4, 5, 6});
+    vs.WriteBuffer(six.data(), 6);
+    vs.SetPosition(2);
+    TNRLMemoryStream src(Hex({9, 8}));
+    src.SetPosition(2);
+    vs.LoadFromStream(&src);
+    EXPECT_EQ(vs.ToBytes(), Hex({1, 2, 9, 8, 5, 6}));
+    TNRLMemoryStream dst(Hex({7}));
+    dst.SetPosition(1);
+    vs.SetPosition(4);
+    vs.SaveToStream(&dst);
+    EXPECT_EQ(dst.ToBytes(), Hex({7, 1, 2, 9, 8, 5, 6}));
+  }
+}
+}  // namespace

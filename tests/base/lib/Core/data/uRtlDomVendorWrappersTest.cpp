@@ -5,6 +5,7 @@
 // saving, the parse error record, the parse options and the XML declaration).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "base/lib/Core/data/iZUDXmlFunc.h"
@@ -641,4 +642,61 @@ TEST(Dv4DocumentIntf, AnOwnedDocumentIsFreedWithItsLastWrapper) {
   created = nullptr;  // frees document and implementation without leaks (checked by the sanitizer)
 }
 
+}  // namespace
+
+namespace {
+// Selecting on an element: the root path gives the document, the context is the
+// element, prefixes resolve from it and the hook is told of it, non-node results become
+// text, hostile indexes give nothing, a free text node selects nothing, and the registry
+// is empty after a hook that raises.
+TEST(Dv4Wrappers, SelectingOnAnElement) {
+  TWrapped w("<r xmlns:p='urn:u'><i>1</i><i>2</i><p:x/></r>");
+  TDOMNodeRef r = w.Select(u"/r");
+  ASSERT_TRUE(r);
+  TDOMNodeRef owner = r->ownerDocument();
+  ASSERT_TRUE(owner);
+  auto fromR = Supports<IDOMNodeSelect>(r);
+  auto root = fromR->selectNodes(u"/");
+  ASSERT_EQ(root->length(), 1);
+  auto asDoc = Supports<IDOMDocument>(root->item(0));
+  ASSERT_TRUE(asDoc);
+  EXPECT_EQ(NativeNodeOf(asDoc->documentElement()), w.doc.DocumentElement());
+  EXPECT_TRUE(Supports<IDOMDocument>(fromR->selectNode(u"/")));
+  // the context is the node selected on
+  EXPECT_EQ(fromR->selectNode(u"count(i)")->nodeValue(), u"2");
+  EXPECT_EQ(fromR->selectNode(u"name(.)")->nodeValue(), u"r");
+  EXPECT_EQ(fromR->selectNode(u"1 = 1")->nodeValue(), u"true");
+  EXPECT_EQ(fromR->selectNode(u"1 div 0")->nodeValue(), u"Infinity");
+  EXPECT_EQ(fromR->selectNodes(u"1 = 2")->item(0)->nodeValue(), u"false");
+  // prefixes resolve from the context node when no hook is set
+  EXPECT_TRUE(fromR->selectNode(u"p:x"));
+  // the hook is given the node selected on
+  TDomNode* seen = nullptr;
+  SetDv4LookupNamespaceHook([&](const TDOMNodeRef& AContext, const String&, String&) { seen = NativeNodeOf(AContext); });
+  fromR->selectNode(u"q:x");
+  SetDv4LookupNamespaceHook(nullptr);
+  EXPECT_EQ(seen, w.doc.DocumentElement());
+  // hostile indexes
+  auto items = fromR->selectNodes(u"i");
+  EXPECT_FALSE(items->item(-1));
+  EXPECT_FALSE(items->item(2));
+  EXPECT_FALSE(items->item(INT_MAX));
+  EXPECT_FALSE(items->item(INT_MIN));
+  // a free text node has no document: it selects nothing
+  TDOMNodeRef count = fromR->selectNode(u"count(i)");
+  EXPECT_FALSE(Supports<IDOMNodeSelect>(count)->selectNode(u"1"));
+  EXPECT_FALSE(Supports<IDOMNodeSelect>(count)->selectNodes(u"1"));
+  // a hook that raises: the registry is empty afterwards
+  SetDv4LookupNamespaceHook([](const TDOMNodeRef&, const String&, String&) { throw EInvalidOperation(u"hook"); });
+  try {
+    fromR->selectNode(u"q:x");
+  } catch (const Exception&) {
+  }
+  SetDv4LookupNamespaceHook(nullptr);
+  EXPECT_EQ(FindWrapper(w.doc.DocumentElement()), nullptr);
+  // the first node of a selection lives while the wrapper does
+  TDOMNodeRef first = fromR->selectNode(u"i");
+  fromR->selectNodes(u"i");
+  EXPECT_EQ(Supports<IDOMNodeEx>(first)->text(), u"1");
+}
 }  // namespace

@@ -125,3 +125,49 @@ TEST(SimpleIOC, AFactoryMayChangeTheContainerWhileItRuns) {
 }
 
 }  // namespace
+
+namespace {
+class TCountingIOC : public TNxSimpleIOC {
+ public:
+  int registers = 0;
+ protected:
+  void DoRegisterType(const String& AName, const TIOCFunc& AProc) override {
+    ++registers;
+    TNxSimpleIOC::DoRegisterType(AName, AProc);
+  }
+};
+
+// Exchange on an unknown key registers through the virtual RegisterType, and checks its
+// arguments first; many keys of both forms live in one sorted list and are found in any
+// case.
+TEST(SimpleIOC, ExchangeRegistersThroughTheVirtualOperation) {
+  TIntfPtr<INxSimpleIOC> ioc(NxCreate<TCountingIOC>());
+  auto* counting = dynamic_cast<TCountingIOC*>(ioc.get());
+  ioc->Exchange(u"New", Factory(1));
+  EXPECT_EQ(counting->registers, 1);  // an unknown key goes through the virtual RegisterType
+  ioc->Exchange(u"new", Factory(2));
+  EXPECT_EQ(counting->registers, 1);
+  EXPECT_EQ(MessageOf<ESimpleIOC_EmptyTypeName>([&] { ioc->Exchange(u"", nullptr); }), u"Názov musí byť vyplnený!");
+  EXPECT_EQ(MessageOf<ESimpleIOC_NilProc>([&] { ioc->Exchange(u"Unknown", nullptr); }),
+            u"Prečo pre typ Unknown musí byť odovzdaná!");
+  EXPECT_THROW(ioc->New(u"Unknown"), ESimpleIOC_HaveNotBeenRegistered);
+  EXPECT_EQ(MessageOf<ESimpleIOC_EmptyTypeName>([&] { ioc->RegisterType(u"", Factory(1)); }), u"Názov musí byť vyplnený!");
+  // many keys of both forms in one sorted list
+  std::vector<String> keys;
+  for (int i = 0; i < 200; ++i) {
+    String k = (i % 3 == 0) ? u"{" + IntToStr(i * 7919) + u"-ABCD}" : (i % 3 == 1) ? u"Key-" + IntToStr(i) : u"key_" + IntToStr(i) + u"Ž";
+    keys.push_back(k);
+    ioc->RegisterType(k, Factory(i));
+  }
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(TagOf(ioc->New(keys[i])), i) << StringToUtf8(keys[i]);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(TagOf(ioc->NewInstance(UpperCase(keys[i]))), i) << StringToUtf8(keys[i]);
+  EXPECT_THROW(ioc->RegisterType(u"KEY-1", Factory(0)), ESimpleIOC_AlreadyRegistered);
+  EXPECT_THROW(ioc->RegisterType(u"{0-abcd}", Factory(0)), ESimpleIOC_AlreadyRegistered);
+  ioc->Exchange(u"Key-1", Factory(1001));
+  ioc->Exchange(u"Key-4", Factory(1004));
+  ioc->RestoreAll();
+  EXPECT_EQ(TagOf(ioc->New(u"Key-1")), 1);
+  EXPECT_EQ(TagOf(ioc->New(u"Key-4")), 4);
+  EXPECT_EQ(TagOf(ioc->New(u"NEW")), 1);  // registered by Exchange: RestoreAll keeps it
+}
+}  // namespace
