@@ -62,10 +62,12 @@ TCustomOwnedNode::~TCustomOwnedNode() {
 
 void TCustomOwnedNode::FreeChildren() {
   // Bottom-up without recursion, so that deep trees do not exhaust the stack: go
-  // down the last children to a leaf, free it, continue from its parent.
+  // down the last children to a leaf, free it, continue from its parent. Each node is
+  // told on the way down, as a recursive freeing would have told it first.
   TCustomOwnedNode* n = this;
   for (;;) {
     if (TCustomOwnedNode* last = n->Last()) {
+      last->BeforeFreeInTree();
       n = last;
       continue;
     }

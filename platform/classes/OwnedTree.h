@@ -171,6 +171,9 @@ class TCustomOwnedNode : public TCustomOwnedObject {
   virtual void BeforeInsert(TCustomOwnedNode* node) {}
   virtual void BeforeClear(TCustomOwnedNode* node) {}
   virtual void BeforeRemove(TCustomOwnedNode* node) {}
+  // Called on each descendant that FreeChildren reaches, parents before their children
+  // and before any of the node's own children is freed.
+  virtual void BeforeFreeInTree() {}
   // Raises for a failed check; must not return.
   [[noreturn]] virtual void RaiseTreeError(TOwnedTreeError kind);
   virtual void SetReadOnly(bool value) { fReadOnly = value; }

@@ -296,16 +296,21 @@ void TDomNode::ChildrenChanged() {
   if (TExtra* x = ExtraPtr()) x->childNodes.Forget();
 }
 
-TDomNode::~TDomNode() {
-  if (TRare* r = RarePtr()) {
-    // A handler may not throw out of a destructor; its failure is reported.
-    for (auto& e : r->userData) {
-      if (!e.handler) continue;
-      try {
-        e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
-      } catch (...) {
-        ReportUnraisedFailure(u"A user data handler failed while its node was freed", std::current_exception());
-      }
+TDomNode::~TDomNode() { TellDestroyed(); }
+
+void TDomNode::TellDestroyed() {
+  TRare* r = RarePtr();
+  if (!r || r->userData.empty()) return;
+  // Told once: the entries go with the call.
+  std::vector<TUserDataEntry> entries;
+  entries.swap(r->userData);
+  // A handler may not throw out of a destructor; its failure is reported.
+  for (auto& e : entries) {
+    if (!e.handler) continue;
+    try {
+      e.handler(OT_NODE_DESTROYED, e.key, e.data, nullptr, nullptr);
+    } catch (...) {
+      ReportUnraisedFailure(u"A user data handler failed while its node was freed", std::current_exception());
     }
   }
 }

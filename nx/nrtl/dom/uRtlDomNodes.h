@@ -284,6 +284,9 @@ class TDomNode : public TDomCustomNode {
   void AfterInsert(TCustomOwnedNode* node) override;
   void BeforeClear(TCustomOwnedNode* node) override;
   void BeforeRemove(TCustomOwnedNode* node) override;
+  // A node freed with its ancestor's subtree tells its destroy handlers before its
+  // children go, as its destructor does for a node freed on its own.
+  void BeforeFreeInTree() override { TellDestroyed(); }
   void ChildrenChanged() override;
 
   // The value field of the node kinds that have one (character data, attributes,
@@ -332,6 +335,8 @@ class TDomNode : public TDomCustomNode {
     TObject* data;
     TDomUserDataEvent handler;
   };
+  // Calls the destroy handlers of the user data, once, and drops the entries.
+  void TellDestroyed();
   // What few nodes need: the tree base's side block, made on first use; in it what
   // fewer still need, in a block of its own.
   struct TRare {

@@ -2202,3 +2202,47 @@ TEST_F(DomNodes, ChildTypeSetsAndReadOnlyPrefixes) {
   ref->SetNodeValue(u"p");  // ignored, not refused
 }
 }  // namespace
+
+namespace {
+// A node's destroy handlers run before its children are freed, wherever the freeing
+// starts: clearing a parent frees its children last first, each before its own
+// children; a document frees its nodes last first.
+TEST_F(DomNodes, DestroyHandlersRunBeforeTheChildrenAreFreed) {
+  std::vector<String> order;
+  Data d;
+  auto tag = [&](TDomNode* n, const String& name) {
+    n->SetUserData(u"k", &d, [&order, name](TDomOperationType op, const String&, TObject*, TDomNode*, TDomNode*) {
+      if (op == OT_NODE_DESTROYED) order.push_back(name);
+    });
+  };
+  TDomElement* p = El(u"p");
+  tag(p, u"p");
+  for (const char16_t* n : {u"c1", u"c2", u"c3"}) {
+    TDomElement* c = El(n);
+    tag(c, n);
+    p->AppendChild(c);
+  }
+  p->FirstChild()->AppendChild(El(u"g"));
+  tag(p->FirstChild()->FirstChild(), u"g");
+  p->FirstChild()->FirstChild()->AppendChild(El(u"h"));
+  tag(p->FirstChild()->FirstChild()->FirstChild(), u"h");
+  p->Clear();
+  EXPECT_EQ(order, (std::vector<String>{u"c3", u"c2", u"c1", u"g", u"h"}));
+  order.clear();
+  for (const char16_t* n : {u"c1", u"c2"}) {
+    TDomElement* c = El(n);
+    tag(c, n);
+    p->AppendChild(c);
+  }
+  p->LastChild()->AppendChild(El(u"g2"));
+  tag(p->LastChild()->FirstChild(), u"g2");
+  TObject::Free(p);
+  EXPECT_EQ(order, (std::vector<String>{u"p", u"c2", u"g2", u"c1"}));
+  // freeing the document frees its nodes last first
+  order.clear();
+  auto* d2 = new TDomDocument(impl);
+  for (const char16_t* n : {u"x1", u"x2", u"x3"}) tag(TDomElement::Create(d2, n), n);
+  delete d2;
+  EXPECT_EQ(order, (std::vector<String>{u"x3", u"x2", u"x1"}));
+}
+}  // namespace
