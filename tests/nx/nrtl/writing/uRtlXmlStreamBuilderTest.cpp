@@ -626,3 +626,60 @@ TEST(XmlStreamBuilder, AttListEventsAndCountsAfterAByteOrderMark) {
   }
 }
 }  // namespace
+
+namespace {
+// An aborted source keeps the counters, closes an open start tag and gives the output
+// its default encoding back; the default encoding reaches the output at once.
+TEST(XmlStreamBuilder, AbortedKeepsCountersAndRestoresTheEncoding) {
+  BuilderRig b(lwLF);
+  b.StartDoc(u"ISO-8859-1");
+  EXPECT_EQ(b.builder.CurrentEncoding(), u"ISO-8859-1");
+  b.Start(u"e");
+  b.Text(u"ab");
+  Integer chars = b.builder.CharacterCount();
+  b.Send<TXmlAbortedSignal>();
+  EXPECT_EQ(b.builder.CharacterCount(), chars);
+  EXPECT_EQ(b.builder.CurrentEncoding(), u"UTF-8");
+  b.Text(u"c");
+  EXPECT_EQ(b.Bytes(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><e>abc");
+  BuilderRig c(lwLF);
+  c.builder.SetIncludeXmlDecl(false);
+  c.StartDoc();
+  c.Start(u"e");
+  c.Send<TXmlAbortedSignal>();
+  c.Start(u"f");
+  c.End(u"f");
+  EXPECT_EQ(c.Bytes(), "<e><f/>\n");
+  c.builder.SetDefaultEncoding(u"UTF-16LE");
+  EXPECT_EQ(c.builder.CurrentEncoding(), u"UTF-16LE");
+  c.builder.SetDefaultEncoding(u"");
+  EXPECT_EQ(c.builder.CurrentEncoding(), u"UTF-8");
+}
+}  // namespace
+
+namespace {
+// Each family of encodings has its own switch for the byte order mark; the encoding is
+// named in the declaration as the document gave it.
+TEST(XmlStreamBuilder, ByteOrderMarksPerEncodingFamily) {
+  struct C {
+    const char16_t* enc;
+    TXmlBOMOpt bom;
+    std::string head;
+  } cases[] = {
+      {u"UTF-16", bomUTF16 | bomUCS2, "\xFF\xFE"},
+      {u"UCS-2LE", bomUCS2, "\xFF\xFE"},
+      {u"UCS-2BE", bomUCS2, "\xFE\xFF"},
+      {u"UCS-2LE", bomUTF16, "<"},
+      {u"UTF-16BE", bomUCS2, std::string("\0<", 2)},
+      {u"utf-8", bomUTF16 | bomUCS2, "<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+  };
+  for (const C& c : cases) {
+    BuilderRig b(lwLF);
+    b.builder.SetUseByteOrderMark(c.bom);
+    b.StartDoc(c.enc);
+    std::string bytes = b.Bytes();
+    EXPECT_EQ(bytes.substr(0, c.head.size()), c.head) << StringToUtf8(c.enc);
+    EXPECT_TRUE(b.r.errors.empty()) << StringToUtf8(c.enc);
+  }
+}
+}  // namespace
