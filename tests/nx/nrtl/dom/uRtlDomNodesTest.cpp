@@ -2246,3 +2246,49 @@ TEST_F(DomNodes, DestroyHandlersRunBeforeTheChildrenAreFreed) {
   EXPECT_EQ(order, (std::vector<String>{u"x3", u"x2", u"x1"}));
 }
 }  // namespace
+
+namespace {
+// Freeing a child unlinks it without a notification; each child a fragment hands over
+// is inserted with its own notification (replacing first takes the fragment's last
+// child out of it); a deep copy tells the children's handlers that they were imported.
+TEST_F(DomNodes, FragmentMovesFreeingAndCopiesNotifyStepByStep) {
+  std::vector<String> log;
+  doc->OnNodeRemoving = [&](TObject*, TDomNode* n) { log.push_back(u"removing " + n->NodeName()); };
+  doc->OnNodeInserted = [&](TObject*, TDomNode* n) { log.push_back(u"inserted " + n->NodeName()); };
+  TDomElement* p = El(u"p");
+  TDomElement* c = El(u"c");
+  p->AppendChild(c);
+  log.clear();
+  TObject::Free(c);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(p->HasChildNodes());
+  auto* f = NxCreate<TDomDocumentFragment>(doc);
+  f->AppendChild(El(u"A"));
+  f->AppendChild(El(u"B"));
+  log.clear();
+  p->AppendChild(f);
+  EXPECT_EQ(log, (std::vector<String>{u"inserted A", u"inserted B"}));
+  f->AppendChild(El(u"C"));
+  f->AppendChild(El(u"D"));
+  log.clear();
+  p->InsertBefore(f, p->FirstChild());
+  EXPECT_EQ(Names(p), u"C,D,A,B");
+  EXPECT_EQ(log, (std::vector<String>{u"inserted C", u"inserted D"}));
+  f->AppendChild(El(u"E"));
+  f->AppendChild(El(u"F"));
+  log.clear();
+  p->ReplaceChild(f, p->FirstChild()->NextSibling());
+  EXPECT_EQ(Names(p), u"C,E,F,A,B");
+  EXPECT_EQ(log, (std::vector<String>{u"removing F", u"removing D", u"inserted F", u"inserted E"}));
+  doc->OnNodeRemoving = nullptr;
+  doc->OnNodeInserted = nullptr;
+  // a deep copy tells the node copied that it was cloned, its children that they were imported
+  Data d;
+  std::vector<TDomOperationType> ops;
+  auto h = [&](TDomOperationType op, const String&, TObject*, TDomNode*, TDomNode*) { ops.push_back(op); };
+  p->SetUserData(u"k", &d, h);
+  p->FirstChild()->SetUserData(u"k", &d, h);
+  p->CloneNode(true);
+  EXPECT_EQ(ops, (std::vector<TDomOperationType>{OT_NODE_IMPORTED, OT_NODE_CLONED}));
+}
+}  // namespace
