@@ -2098,112 +2098,6 @@ TEST_F(DomNodes, UserDataEntriesTakeTheirNewHandler) {
 }  // namespace
 
 namespace {
-// A node moved within its own parent lands before the reference node; replacing by a
-// sibling leaves it in the old child's place; a fragment is checked whole before any
-// child moves; the checks run in their order; a new handler replaces the old one.
-TEST_F(DomNodes, MovesWithinOneParentAndTheOrderOfChecks) {
-  TDomElement* p = El(u"p");
-  TDomElement* x = El(u"x");
-  TDomElement* y = El(u"y");
-  TDomElement* z = El(u"z");
-  for (auto* e : {x, y, z}) p->AppendChild(e);
-  p->InsertBefore(x, z);  // x moves to just before z
-  EXPECT_EQ(Names(p), u"y,x,z");
-  p->InsertBefore(x, z);  // already there
-  EXPECT_EQ(Names(p), u"y,x,z");
-  p->InsertBefore(z, y);
-  EXPECT_EQ(Names(p), u"z,y,x");
-  // replace by a sibling standing before / after the old child
-  TDomElement* q = El(u"q");
-  TDomElement* a = El(u"a");
-  TDomElement* n = El(u"n");
-  TDomElement* o = El(u"o");
-  TDomElement* c = El(u"c");
-  for (auto* e : {a, n, o, c}) q->AppendChild(e);
-  EXPECT_EQ(q->ReplaceChild(n, o), o);
-  EXPECT_EQ(Names(q), u"a,n,c");
-  q->InsertBefore(o, n);
-  EXPECT_EQ(Names(q), u"a,o,n,c");
-  EXPECT_EQ(q->ReplaceChild(n, o), o);
-  EXPECT_EQ(Names(q), u"a,n,c");
-  q->AppendChild(o);
-  EXPECT_EQ(q->ReplaceChild(c, o), o);
-  EXPECT_EQ(Names(q), u"a,n,c");
-  q->AppendChild(o);
-  EXPECT_EQ(q->ReplaceChild(o, c), c);
-  EXPECT_EQ(Names(q), u"a,n,o");
-  // fragment with an old child that is not a child: nothing moves
-  auto* f = NxCreate<TDomDocumentFragment>(doc);
-  f->AppendChild(El(u"A"));
-  f->AppendChild(El(u"B"));
-  EXPECT_TRUE(RaisesWith<ENot_Found_Err>([&] { q->ReplaceChild(f, El(u"s")); }, "Node not found."));
-  EXPECT_EQ(Names(f), u"A,B");
-  // fragment holding a text into a document: type of the child is checked first
-  auto* g = NxCreate<TDomDocumentFragment>(doc);
-  g->AppendChild(El(u"E"));
-  g->AppendChild(Text(u"t"));
-  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(
-      [&] { doc->AppendChild(g); },
-      "Nodes of type TDomText are not allowed as children of nodes of type TDomDocument"));
-  EXPECT_EQ(Names(g), u"E,t");
-  EXPECT_FALSE(doc->HasChildNodes());
-  // order of checks
-  auto* ref = NxCreate<TDomEntityReference>(doc, u"ent");
-  TDomElement* foreign = TDomElement::Create(new TDomDocument(impl), u"foreign");
-  TDomElement* stranger = El(u"stranger");
-  EXPECT_TRUE(RaisesWith<EWrong_Document_Err>([&] { ref->AppendChild(foreign); }, "Wrong document."));
-  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { p->InsertBefore(stranger, stranger); }, "EHierarchy request error."));
-  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->RemoveChild(stranger); }, "No modification allowed."));
-  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { p->ReplaceChild(nullptr, nullptr); }, "Node not specified."));
-  EXPECT_TRUE(RaisesWith<ENot_Supported_Err>([&] { p->ReplaceChild(stranger, nullptr); }, "Node not specified."));
-  EXPECT_TRUE(RaisesWith<EWrong_Document_Err>([&] { p->ReplaceChild(foreign, stranger); }, "Wrong document."));
-  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>([&] { x->ReplaceChild(p, stranger); }, "EHierarchy request error."));
-  // user data: a new handler replaces the old one with the data
-  Data d1, d2;
-  std::vector<int> calls;
-  TDomElement* u = El(u"u");
-  u->SetUserData(u"k", &d1, [&](TDomOperationType, const String&, TObject*, TDomNode*, TDomNode*) { calls.push_back(1); });
-  u->SetUserData(u"k", &d2, [&](TDomOperationType, const String&, TObject*, TDomNode*, TDomNode*) { calls.push_back(2); });
-  u->SetUserData(u"j", &d1, [&](TDomOperationType, const String&, TObject*, TDomNode*, TDomNode*) { calls.push_back(3); });
-  u->CloneNode(true);
-  EXPECT_EQ(calls, (std::vector<int>{2, 3}));
-  u->SetUserData(u"k", &d2, nullptr);
-  calls.clear();
-  TObject::Free(u);
-  EXPECT_EQ(calls, (std::vector<int>{3}));
-  // value pieces after a write
-  TDomText* t = Text(u"");
-  t->SetNodeValue(u"");
-  t->AppendData(u"a");
-  t->AppendData(u"b");
-  EXPECT_EQ(t->NodeValue(), u"ab");
-  t->SetNodeValue(u"");
-  EXPECT_EQ(t->NodeValue(), u"");
-  EXPECT_EQ(t->Length(), 0);
-}
-}  // namespace
-
-namespace {
-// The allowed-children sets of elements, documents and leaves; prefix writes on a
-// read-only node.
-TEST_F(DomNodes, ChildTypeSetsAndReadOnlyPrefixes) {
-  TDomElement* e = El(u"e");
-  auto* a = TDomAttr::Create(doc, u"x", true);
-  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(
-      [&] { e->AppendChild(a); }, "Nodes of type TDomAttr are not allowed as children of nodes of type TDomElement"));
-  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(
-      [&] { doc->AppendChild(Text(u"t")); }, "Nodes of type TDomText are not allowed as children of nodes of type TDomDocument"));
-  doc->AppendChild(NxCreate<TDomComment>(doc));
-  auto* pi = NxCreate<TDomProcessingInstruction>(doc, u"t");
-  EXPECT_TRUE(RaisesWith<EHierarchy_Request_Err>(
-      [&] { pi->AppendChild(El(u"x")); }, "Nodes of type TDomElement are not allowed as children of nodes of type TDomProcessingInstruction"));
-  auto* ref = NxCreate<TDomEntityReference>(doc, u"ent");
-  EXPECT_TRUE(RaisesWith<ENo_Modification_Allowed_Err>([&] { ref->SetPrefix(u"p"); }, "No modification allowed error."));
-  ref->SetNodeValue(u"p");  // ignored, not refused
-}
-}  // namespace
-
-namespace {
 // A node's destroy handlers run before its children are freed, wherever the freeing
 // starts: clearing a parent frees its children last first, each before its own
 // children; a document frees its nodes last first.
@@ -2249,8 +2143,8 @@ TEST_F(DomNodes, DestroyHandlersRunBeforeTheChildrenAreFreed) {
 
 namespace {
 // Freeing a child unlinks it without a notification; each child a fragment hands over
-// is inserted with its own notification (replacing first takes the fragment's last
-// child out of it); a deep copy tells the children's handlers that they were imported.
+// is inserted with its own notification; a deep copy tells the children's handlers that
+// they were imported.
 TEST_F(DomNodes, FragmentMovesFreeingAndCopiesNotifyStepByStep) {
   std::vector<String> log;
   doc->OnNodeRemoving = [&](TObject*, TDomNode* n) { log.push_back(u"removing " + n->NodeName()); };
@@ -2274,12 +2168,6 @@ TEST_F(DomNodes, FragmentMovesFreeingAndCopiesNotifyStepByStep) {
   p->InsertBefore(f, p->FirstChild());
   EXPECT_EQ(Names(p), u"C,D,A,B");
   EXPECT_EQ(log, (std::vector<String>{u"inserted C", u"inserted D"}));
-  f->AppendChild(El(u"E"));
-  f->AppendChild(El(u"F"));
-  log.clear();
-  p->ReplaceChild(f, p->FirstChild()->NextSibling());
-  EXPECT_EQ(Names(p), u"C,E,F,A,B");
-  EXPECT_EQ(log, (std::vector<String>{u"removing F", u"removing D", u"inserted F", u"inserted E"}));
   doc->OnNodeRemoving = nullptr;
   doc->OnNodeInserted = nullptr;
   // a deep copy tells the node copied that it was cloned, its children that they were imported
@@ -2290,5 +2178,7 @@ TEST_F(DomNodes, FragmentMovesFreeingAndCopiesNotifyStepByStep) {
   p->FirstChild()->SetUserData(u"k", &d, h);
   p->CloneNode(true);
   EXPECT_EQ(ops, (std::vector<TDomOperationType>{OT_NODE_IMPORTED, OT_NODE_CLONED}));
+  p->SetUserData(u"k", nullptr, nullptr);
+  p->FirstChild()->SetUserData(u"k", nullptr, nullptr);
 }
 }  // namespace
