@@ -32,6 +32,13 @@ TEST(Uri, Resolution) {
   EXPECT_TRUE(UriHasScheme(u"a+b-c.d:x"));
   EXPECT_FALSE(UriHasScheme(u"1a:x"));
   EXPECT_FALSE(IsUriReference(u"%zz"));
+  // A colon in the first segment ends a scheme.
+  EXPECT_FALSE(IsUriReference(u":x"));
+  EXPECT_FALSE(IsUriReference(u"1a:b"));
+  EXPECT_TRUE(IsUriReference(u"./1a:b"));
+  EXPECT_TRUE(IsUriReference(u"a:b"));
+  EXPECT_TRUE(IsUriReference(u"#c:d"));
+  EXPECT_EQ(ResolveRelativeUri(u"http://a/b/c", u"1a:b"), u"");
 }
 
 }  // namespace
