@@ -244,8 +244,10 @@ bool TNxMultiGrid::TabLeavesGrid(TShiftState AShift) {
   if (!FGridLink->Active()) return false;
   TDataSet* ds = FGridLink->DataSet();
   const bool shift = (AShift & ssShift) != 0;
-  const bool first = ds->IsSequenced() ? ds->RecNo() == 1 : ds->Bof();
-  const bool last = ds->IsSequenced() ? ds->RecNo() == ds->RecordCount() : ds->Eof();
+  // The end of the dataset counts also for a sequenced one: a record appended there is
+  // numbered past the record count until it is posted.
+  const bool first = ds->Bof() || (ds->IsSequenced() && ds->RecNo() == 1);
+  const bool last = ds->Eof() || (ds->IsSequenced() && ds->RecNo() == ds->RecordCount());
   const bool cannotAppend = !HasOption(TNxMultiGridOption::goAllowAppend) ||
                             (ds->State() == dsInsert && !ds->Modified() && !FGridLink->IsModified());
   if ((first && shift) || (last && !shift && cannotAppend)) {

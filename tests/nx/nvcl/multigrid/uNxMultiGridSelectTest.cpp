@@ -380,6 +380,21 @@ TEST_F(MultiGridSelectTest, ALookupColumnIsCopiedAsAQuotedText) {
   EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), "Názov\r\n\"Jeden\"\r\n");
 }
 
+// A quote inside a lookup column's text is copied as it is, not doubled as in a text field;
+// a column of empty caption at the end leaves no tab behind in the title.
+TEST_F(MultiGridSelectTest, ALookupTextKeepsItsQuotesInTheCopy) {
+  OpenTable(2);
+  AddColumn(u"ID", 0, 0, 0)->SetCaption(u"Číslo");
+  auto* named = new TNxMultiGridLookupColumn(&fForm);
+  named->SetName(u"Named");
+  named->SetFieldName(u"NAME");
+  named->SetOrder(1);
+  named->Values()->Add(u"Prvý \"A\"=Row 1");
+  fGrid.AddColumn(named);
+  CopyByKeys();
+  EXPECT_EQ(StringToUtf8(nx_widgets::Clipboard().AsText()), "Číslo\r\n1\t\"Prvý \"A\"\"\r\n");
+}
+
 TEST_F(MultiGridSelectTest, WithoutTheRightTheCopyIsRefusedInABox) {
   OpenTable(2);
   AddColumn(u"ID", 0, 0, 0);
