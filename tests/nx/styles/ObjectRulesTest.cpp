@@ -390,3 +390,73 @@ TEST(StyleServicesRules, TextColoursByElementPartAndState) {
   EXPECT_EQ(r, TRect{});
 }
 }  // namespace
+
+namespace {
+using D3 = nx_widgets::TThemedElementDetails;
+
+// The size of a check or radio mark is its state picture's (the focused states take the
+// normal one), scaled above the screen's resolution; text extents and margins of an element
+// without element services are not answered.
+TEST(StyleServicesRules, MarkSizesByStateTextExtentAndMargins) {
+  SetScreenPixelsPerInch(96);
+  TOwned<TNVclCustomStyle> style;
+  BuildKit(style->Source());
+  TSeStyleSource& src = style->Source().StyleSource();
+  auto* checked = dynamic_cast<TSeButtonObject*>(src.GetObjectByName(u"RadioButton")->FindObjectByName(u"Checked"));
+  ASSERT_NE(checked, nullptr);
+  checked->BitmapHot().SetRect(TRect{0, 0, 15, 17});
+  checked->BitmapDisabled().SetRect(TRect{2, 2, 9, 9});
+  TRecordingCanvas dc;
+  TSize size;
+  struct TCase {
+    int Part, State, DPI;
+    TSize Size;
+  } cases[] = {
+      {2, kcdsCheckedHot, 96, {15, 17}},
+      {2, kcdsCheckedDisabled, 96, {7, 7}},
+      {2, kcdsCheckedNormal, 96, {13, 13}},
+      {2, kcdsCheckedFocused, 96, {13, 13}},
+      {2, kcdsUncheckedHot, 96, {13, 13}},
+      {3, kcdsMixedNormal, 96, {13, 13}},
+      {2, kcdsCheckedHot, 192, {30, 34}},
+  };
+  for (const TCase& c : cases) {
+    size = TSize{-5, -5};
+    EXPECT_TRUE(style->GetElementSize(dc, D3{teButton, c.Part, c.State}, nullptr, esActual, size, c.DPI));
+    EXPECT_EQ(size, c.Size) << c.Part << "/" << c.State << "@" << c.DPI;
+  }
+  TRect ext{1, 1, 1, 1};
+  const TRect bound{3, 4, 50, 60};
+  EXPECT_FALSE(style->GetTextExtent(dc, D3{teButton, 1, 0}, u"abc", TTextFormat{}, &bound, ext));
+  EXPECT_EQ(ext, bound);
+  EXPECT_FALSE(style->GetTextExtent(dc, D3{teButton, 1, 0}, u"abc", TTextFormat{}, nullptr, ext));
+  EXPECT_TRUE(ext.IsEmpty());
+  TElementMargins m{5, 5, 5, 5};
+  EXPECT_FALSE(style->GetElementMargins(dc, D3{teButton, 1, 0}, nullptr, emContent, m, 96));
+  EXPECT_EQ(m.cxLeftWidth + m.cxRightWidth + m.cyTopHeight + m.cyBottomHeight, 0);
+  EXPECT_FALSE(style->GetElementSize(dc, D3{teHeader, 13, 0}, nullptr, esActual, size, 96));
+  EXPECT_FALSE(style->GetElementSize(dc, D3{teWindow, 81, 1}, nullptr, esActual, size, 96));
+}
+
+// Right-to-left drawing flags on a Middle-Eastern system: right alignment turns to left and
+// left to right, centre stays; only the full right-to-left mode reads right to left.
+TEST(StyleObjectRulesTable, BiDiFlags) {
+  struct TCase {
+    unsigned Flags;
+    nx_styles::TBiDiMode Mode;
+    bool ME;
+    unsigned Result;
+  } cases[] = {
+      {0x20, nx_styles::bdRightToLeft, false, 0x20},
+      {0x22, nx_styles::bdRightToLeft, false, 0x22},
+      {0x20, nx_styles::bdLeftToRight, true, 0x20},
+      {0x22, nx_styles::bdRightToLeft, true, 0x20 | DT_RTLREADING},
+      {0x21, nx_styles::bdRightToLeft, true, 0x21 | DT_RTLREADING},
+      {0x24, nx_styles::bdRightToLeftNoAlign, true, 0x26},
+      {0x26, nx_styles::bdRightToLeftReadingOnly, true, 0x24},
+      {0x25, nx_styles::bdRightToLeftReadingOnly, true, 0x25},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(BiDiFlags(c.Flags, c.Mode, c.ME), c.Result) << std::hex << c.Flags << " " << int(c.Mode) << c.ME;
+}
+
+}  // namespace

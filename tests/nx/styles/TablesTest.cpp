@@ -1,5 +1,7 @@
 // Style tables: the colour text and the font text, the stream forms of the colour,
 // system-colour, font and option tables, the fonts per object and the window margins.
+#include "platform/widgets/kernel/Forms.h"
+#include "platform/widgets/kernel/Themes.h"
 #include "tests/nx/styles/StyleTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 
