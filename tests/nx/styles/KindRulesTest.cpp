@@ -77,6 +77,19 @@ TEST(StyleKindRules, ObjectsChosenByNameSubclassAndState) {
   TSeStyleObject* panel = f.Top(u"Panel");
   f.Leaf(panel, u"Frame", clRed);
   f.Leaf(panel, u"FrameNoBorderCaption", clGreen);
+  f.Leaf(header, u"Frame", clLime);
+  TSeStyleObject* status = f.Top(u"StatusBar");
+  f.Leaf(status, u"Gripper", clNavy);
+  TSeStyleObject* list = f.Top(u"ListBox");
+  f.Leaf(list, u"Item", clSilver);
+  f.Leaf(list, u"Frame", clMaroon);
+  TSeStyleObject* grid = f.Top(u"Grid");
+  f.Leaf(grid, u"Frame", clFuchsia);
+  f.Leaf(bar, u"Back", clYellow);
+  TSeStyleObject* box = f.Top(u"ScrollBox");
+  f.Leaf(box, u"Frame", clAqua);
+  TSeStyleObject* otherList = f.Top(u"OtherList");
+  f.Leaf(otherList, u"Frame", clGray);
   f.Done();
   TSeStyle& s = *f.Style;
   const TRect r{0, 0, 31, 31};
@@ -114,6 +127,14 @@ TEST(StyleKindRules, ObjectsChosenByNameSubclassAndState) {
       {"tab left, positional", [&](TCanvas& c) { s.TabDrawItem(ktscTab, c, MakeTabItemInfo(r, ktisLeftMiddle, ktidsNormal), kKindDefault); }, clLime},
       {"bar without caption and border", [&](TCanvas& c) { s.BarDraw(kbscExplorerBar, c, TSeBarInfo{r, false, false}, kKindDefault); }, clGreen},
       {"bar with caption only", [&](TCanvas& c) { s.BarDraw(kbscExplorerBar, c, TSeBarInfo{r, true, false}, kKindDefault); }, clRed},
+      {"header frame", [&](TCanvas& c) { s.HeaderDraw(khscHeader, c, TSeHeaderInfo{r}, kKindDefault); }, clLime},
+      {"status gripper", [&](TCanvas& c) { s.StatusDrawPanel(ksscStatusBar, c, MakeStatusPanelInfo(r, kspcGripper), 0, kKindDefault); }, clNavy},
+      {"list item, unknown name", [&](TCanvas& c) { s.ListDrawItem(klscListBox, c, TSeListItemInfo{r, klidsNormal}, u"Unknown"); }, clSilver},
+      {"list frame, named", [&](TCanvas& c) { s.ListDraw(klscListBox, c, TSeListInfo{r}, u"OtherList"); }, clGray},
+      {"tree frame ignores the name", [&](TCanvas& c) { s.TreeDraw(ktscTreeList, c, TSeTreeInfo{r}, u"OtherList"); }, clMaroon},
+      {"grid frame", [&](TCanvas& c) { s.GridDraw(kgscGrid, c, TSeGridInfo{r}, kKindDefault); }, clFuchsia},
+      {"dock back", [&](TCanvas& c) { s.DockDraw(kdscDock, c, MakeDockInfo(r), 0, kKindDefault); }, clYellow},
+      {"bar dock frame, unknown name", [&](TCanvas& c) { s.BarDockDraw(kbdscBarDock, c, TSeBarDockInfo{r}, u"Unknown"); }, clAqua},
   };
   for (const TCase& c : cases) EXPECT_EQ(f.Drawn(c.Draw), c.Colour) << c.Name;
   EXPECT_EQ(f.Obj(u"Checkbox")->State(), ssNormal);
@@ -178,6 +199,9 @@ TEST(StyleKindRules, DefinedAndTransparentAnswers) {
       {"header defined without Header", s.IsHeaderDefined(khscHeader, u"Plain"), false},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.Answer, c.Expected) << c.Name;
+  // The definition query asks with the name, then with "default".
+  EXPECT_TRUE(s.IsObjectDefined(kdscDock, u"Unknown", nullptr));
+  EXPECT_FALSE(s.IsObjectDefined(kgscGrid, u"Plain", nullptr));
 }
 
 // The bar's caption is drawn and then emptied; the tab texts turn on the sides; a status

@@ -342,5 +342,32 @@ TEST_F(MultiGridCellRulesTest, ATabOffAnUntouchedAppendedRecordLeavesTheGrid) {
   if (fTable->State() != dsBrowse) fTable->Cancel();
 }
 
+// The kinds' creation values; a lookup column off any grid keeps its pick list as it is when
+// its values change; a new field name of a bound column binds the column to that field.
+TEST_F(MultiGridCellRulesTest, KindsAtCreationAndANewFieldName) {
+  TNxMultiGridBooleanColumn flag(nullptr);
+  EXPECT_EQ(flag.Kind(), TNxGridColumtKind::ckLookup);
+  EXPECT_EQ(flag.Width(), 50);
+  EXPECT_EQ(flag.DropDownRows(), 2u);
+  ASSERT_EQ(flag.PickList()->GetCount(), 2);
+  EXPECT_EQ(flag.PickList()->Get(0), u"Nie");
+  EXPECT_EQ(flag.PickList()->Get(1), u"Áno");
+  TNxMultiGridDateColumn day(nullptr);
+  EXPECT_EQ(day.Kind(), TNxGridColumtKind::ckUser);
+  EXPECT_EQ(day.ButtonStyle(), TNxColumnButtonStyle::cbsEllipsis);
+  TNxMultiGridNumericTimeColumn time(nullptr);
+  EXPECT_EQ(time.Kind(), TNxGridColumtKind::ckText);
+  TNxMultiGridLookupColumn loose(nullptr);
+  EXPECT_EQ(loose.Kind(), TNxGridColumtKind::ckLookup);
+  loose.Values()->Add(u"A=1");
+  EXPECT_EQ(loose.PickList()->GetCount(), 0) << "no grid: the pick list is not rebuilt";
+  EXPECT_EQ(loose.DropDownRows(), 7u);
+
+  Build();
+  fName->SetFieldName(u"AMOUNT");
+  EXPECT_EQ(fName->Field(), fTable->FieldByName(u"AMOUNT"));
+  EXPECT_EQ(fName->Text(), fTable->FieldByName(u"AMOUNT")->DisplayText());
+}
+
 }  // namespace cell_rules_test
 }  // namespace multigrid_test
