@@ -369,5 +369,34 @@ TEST_F(MultiGridCellRulesTest, KindsAtCreationAndANewFieldName) {
   EXPECT_EQ(fName->Text(), fTable->FieldByName(u"AMOUNT")->DisplayText());
 }
 
+// The information panel follows the grid: assigned, it takes the grid's multi-select; the
+// record count, the current record and the number of selected rows follow what the user does.
+TEST_F(MultiGridCellRulesTest, TheInfoPanelFollowsTheUsersSelectionAndPosition) {
+  Open(5);
+  AddColumn(u"ID", 0, 0, 0);
+  fGrid.SetReadOnly(true);
+  Place(300, 200);
+  fGrid.SetOptions(fGrid.Options() | GridOption(TNxMultiGridOption::goMultiSelect));
+  TNxInfoGridPanel* panel = new TNxInfoGridPanel(&fForm);
+  panel->SetParent(&fForm);
+  panel->SetBounds(0, 210, 300, 24);
+  fGrid.SetInfoGridPanel(panel);
+  EXPECT_TRUE(panel->MultiSelect());
+  fGrid.SetFocus();
+  fApp.ProcessMessages();
+  for (Word key : {Word(VK_INSERT), Word(VK_DOWN), Word(VK_DOWN), Word(VK_INSERT)}) {
+    TUserInput::PressKey(key);
+    fApp.ProcessMessages();
+  }
+  EXPECT_EQ(panel->AllCount(), 5);
+  EXPECT_EQ(panel->SelectedCount(), fGrid.SelectedRows().Count());
+  EXPECT_EQ(panel->SelectedCount(), 2);
+  EXPECT_EQ(panel->Actual(), fTable->RecNo());
+  fGrid.UnselectAll();
+  fApp.ProcessMessages();
+  EXPECT_EQ(panel->SelectedCount(), 0);
+  fGrid.SetInfoGridPanel(nullptr);
+}
+
 }  // namespace cell_rules_test
 }  // namespace multigrid_test
