@@ -1,5 +1,6 @@
 #include "nx/nvcl/style/iAntiFlicker.h"
 
+#include "base/lib/Core/frame/settings/uObjects.h"
 #include "nx/nvcl/base/iNCLControlOverrideDisableAlign.h"
 #include "nx/nvcl/base/uControlHelpers.h"
 #include "nx/zud/containers/iGenericsCollectionsFactory.h"
@@ -33,7 +34,10 @@ void CFxAntiFlicker::Run(TWinControl* AControl, const std::function<void()>& APr
     AProc();
     return;
   }
-  const bool redraw = AWithDisableRedraw && TWinControlHelper::IsOnVisiblePage(AControl);
+  // The platform settings can switch the suspension of redrawing off for the whole module
+  // ([Client] "AntiFlickerRedrawWindow").
+  const bool redraw = AWithDisableRedraw && PlatformSettings().AntiFlickerRedrawWindow &&
+                      TWinControlHelper::IsOnVisiblePage(AControl);
   auto overrideAlign = SupportsObject<INCLControlOverrideAlign>(AControl);
   // Suspend; a failure on the way undoes what was done and leaves nothing in the set.
   if (redraw) DisableRedraw(AControl);

@@ -2,6 +2,7 @@
 // control receives), the refusal of WM_SETREDRAW, and the DPI table.
 #include "nx/nvcl/style/iAntiFlicker.h"
 
+#include "base/lib/Core/frame/settings/uObjects.h"
 #include "base/lib/Core/frame/settings/uUlvexClientACe.h"
 #include "nx/nvcl/style/iDPIScaling.h"
 #include "nx/nvcl/base/iNCLControlOverrideDisableAlign.h"
@@ -117,6 +118,30 @@ TEST_F(AntiFlickerTest, AControlOnAnInactiveSheetKeepsRedrawButSuspendsAlignment
   bool ran = false;
   CFxAntiFlicker::Run(nullptr, [&] { ran = true; }, true, true);
   EXPECT_TRUE(ran);
+}
+
+// The platform settings' [Client] "AntiFlickerRedrawWindow" = 0, read as the module loads:
+// the work runs with the redraw left on (no WM_SETREDRAW, so a window that refuses it is no
+// error), alignment is still suspended when asked; with the key's default it is suspended.
+TEST_F(AntiFlickerTest, ThePlatformSettingDecidesWhetherRedrawIsSuspended) {
+  {
+    TFrameSandbox box("nx_antiflicker_setting");
+    box.Write("ULVEX.CFG", "[Client]\nAntiFlickerRedrawWindow=0\n[Server]\n");
+    ObjectsUnitInitialization();
+    fPanel.Answer = 1;  // would refuse the message
+    bool ran = false;
+    CFxAntiFlicker::Run(&fPanel, [&] { ran = true; }, true, true);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(fLog, (std::vector<std::string>{"override disable", "override enable"}));
+
+    box.Write("ULVEX.CFG", "[Client]\n[Server]\n");
+    ObjectsUnitInitialization();
+    fLog.clear();
+    EXPECT_THROW(CFxAntiFlicker::Run(&fPanel, [] {}, true, false), ENCLSetRedraw);
+    EXPECT_EQ(fLog, (std::vector<std::string>{"redraw 0"}));
+    fPanel.Answer = 0;
+  }
+  ObjectsUnitFinalization();  // the defaults again for the tests after this one
 }
 
 TEST_F(AntiFlickerTest, WhatEachRunSuspendsAndWhenTheChildrenAlignAgain) {
