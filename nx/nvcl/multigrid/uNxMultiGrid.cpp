@@ -74,12 +74,7 @@ TNxMultiGrid::~TNxMultiGrid() {
   fImageChangeLink.reset();
   fSinks->Clear();
   fDestroyingGrid = true;
-  if (fInplaceEdit) {
-    TNxInplaceEdit* edit = fInplaceEdit;
-    fInplaceEdit = nullptr;
-    edit->SetGrid(nullptr);
-    TObject::Free(edit);
-  }
+  FreeInplaceEditor();
   FreeRowImages();
   ClearColums();
   FLayouts->Clear();
@@ -87,6 +82,19 @@ TNxMultiGrid::~TNxMultiGrid() {
   FGridLink.reset();
   FBookmarks.reset();
   FActiveRows.reset();
+}
+
+void TNxMultiGrid::BeforeDestruction() {
+  FreeInplaceEditor();
+  TScrollingWinControl::BeforeDestruction();
+}
+
+void TNxMultiGrid::FreeInplaceEditor() {
+  if (!fInplaceEdit) return;
+  TNxInplaceEdit* edit = fInplaceEdit;
+  fInplaceEdit = nullptr;
+  edit->SetGrid(nullptr);
+  TObject::Free(edit);
 }
 
 void TNxMultiGrid::Loaded() {

@@ -922,6 +922,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
 
   explicit TNxMultiGrid(TComponent* AOwner);
   ~TNxMultiGrid() override;
+  // The editor goes before the window layer frees the grid's children (it is one of them).
+  void BeforeDestruction() override;
 
   void Loaded() override;
   void SetParent(nx_widgets::TWinControl* AParent) override;
@@ -1259,6 +1261,8 @@ class TNxMultiGrid : public TNxIntfControl<nx_widgets::TScrollingWinControl> {
   // the cells of that row, or of the header, when AOffset) holds P; 0 when none.
   int LayoutColumnAt(TPoint P, bool AOffset, bool AHeader);
   void FreeRowImages();
+  // Unhooks the in-place editor from the grid and frees it.
+  void FreeInplaceEditor();
   void SyncCurrentRow();
   void SetRowIndex(int ARow);
   // The first visible, not read-only column of the current row's layout showing AField.

@@ -8,6 +8,7 @@
 #include "nx/nvcl/edits/uNCLPopupWindow.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/widgets/kernel/Clipboard.h"
 #include "platform/widgets/controls/Edits.h"
@@ -1464,6 +1465,42 @@ TEST_F(MultiGridEditorTest, ProtectedFieldsShowStarsAndAreNotWritten) {
     fGrid.SetDataSource(nullptr);
     fSource.SetDataSet(nullptr);
     delete column;
+  }
+}
+
+
+// A grid its form owns goes while its editor stands, freed alone or with the form: the
+// grid's children (the editor among them) go first, and what the grid frees after them
+// never reaches the editor again.
+TEST_F(MultiGridEditorTest, AGridWithItsEditorGoesAloneOrWithItsForm) {
+  Open(3);
+  for (const bool withForm : {false, true}) {
+    SCOPED_TRACE(withForm ? "with the form" : "alone");
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* grid = new TNxMultiGrid(form.get());
+    for (const char16_t* field : {u"ID", u"NAME"}) {
+      auto* c = new TNxMultiGridColumn(form.get());
+      c->SetFieldName(field);
+      c->SetOrder(grid->ColumnCount());
+      c->SetWidth(100);
+      grid->AddColumn(c);
+    }
+    grid->SetDataSource(&fSource);
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 300, 150);
+    form->Show();
+    fApp.ProcessMessages();
+    grid->SetFocus();
+    grid->SetEditMode(true);
+    fApp.ProcessMessages();
+    ASSERT_NE(grid->InplaceEdit(), nullptr);
+    ASSERT_TRUE(grid->InplaceEdit()->Focused());
+    if (!withForm) {
+      TObject::Free(grid);
+      EXPECT_EQ(form->ControlCount(), 0);
+    }
+    form.reset();
   }
 }
 
