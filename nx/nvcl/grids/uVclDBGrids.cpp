@@ -773,6 +773,14 @@ void TNVclCustomDBGrid::InvalidateTitles() {
 
 // ---- window and component life
 
+void TNVclCustomDBGrid::SetParent(nx_widgets::TWinControl* AParent) {
+  const bool first = AParent && !fPlaced;
+  TNVclCustomGrid::SetParent(AParent);
+  if (!first) return;
+  fPlaced = true;
+  LayoutChanged();
+}
+
 void TNVclCustomDBGrid::CreateWnd() {
   BeginUpdate();
   try {

@@ -643,6 +643,11 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   void DoExit() override;
   void Notification(TComponent* AComponent, TOperation AOperation) override;
   void Loaded() override;
+ public:
+  // Placed for the first time: the layout is made again, now by the rules of the grid's own
+  // class (made inside the constructors, it took the bases' minimum heights and fixed columns).
+  void SetParent(nx_widgets::TWinControl* AParent) override;
+ protected:
 
   // The layout and the rows.
   void RebuildLayout();
@@ -722,6 +727,7 @@ class TNVclCustomDBGrid : public TNVclCustomGrid {
   int fDeferPosts = 0;
   bool fDeferWaiting = false;
   bool fDestroying = false;
+  bool fPlaced = false;
 };
 
 // The same grid with its properties published.

@@ -318,6 +318,26 @@ TEST_F(NxDBGridTest, MinimumHeightsFollowTheRowHeightMode) {
   EXPECT_GE(shown.DefaultRowHeight(), 20);
 }
 
+// A grid made on a form under the compact row setting and shown before it is bound: its
+// title row and data rows take this grid's minimum heights, not its bases'.
+TEST_F(NxDBGridTest, AGridShownUnboundTakesItsOwnMinimumHeights) {
+  TNxDisplaySettingsOverride compact(1, false);
+  auto* grid = new TNxDBGrid(&fForm);
+  grid->SetParent(&fForm);
+  grid->SetBounds(0, 0, 340, 220);
+  fForm.Show();
+  fApp.ProcessMessages();
+  // The title row: the title font's line with the row padding and one pixel, at least 25;
+  // a data row: the grid font's line with the padding and the grid line, at least 20.
+  nx_graphics::TFontEngine& engine = nx_graphics::TFontEngine::Pinned();
+  const int title = engine.LineHeight(grid->TitleFont()) + grid->VerticalRowPadding() + 1;
+  const int row = engine.LineHeight(grid->Font()) + grid->VerticalRowPadding() + grid->GridLineWidth();
+  ASSERT_LT(title, 30);
+  ASSERT_LT(row, 25);
+  EXPECT_EQ(grid->GetRowHeights(0), std::max(title, 25));
+  EXPECT_EQ(grid->DefaultRowHeight(), std::max(row, 20));
+}
+
 // ---- titles
 
 TEST_F(NxDBGridTest, SortedTitlesHaveNoSeparator) {
