@@ -71,6 +71,13 @@ class MultiGridTest : public nvcl_test::NCLControlsTest {
     fForm.Show();
     fApp.ProcessMessages();
   }
+  // Placed, focused and in edit mode, as a user finds a grid ready for typing.
+  void PlaceForEditing(int AWidth = 360, int AHeight = 200) {
+    Place(AWidth, AHeight);
+    fGrid.SetFocus();
+    fGrid.SetEditMode(true);
+    fApp.ProcessMessages();
+  }
 
   TForm fForm{nullptr};
   TNxMultiGrid fGrid{nullptr};

@@ -11,31 +11,8 @@ using namespace styles_test;
 
 const String kKindDefault = u"default";
 
-struct TKindStyle {
-  TOwned<TSeStyle> Style;
-  TSeStyleSource& S() { return Style->CleanCopy(); }
-  TSeStyleObject* Top(const String& AName) { return Add(S(), nullptr, AName); }
-  TSeStyleObject* Leaf(TSeStyleObject* AParent, const String& AName, TColor AColor, TRect ABounds = TRect{}) {
-    return Flat(S(), AParent, AName, AColor, ABounds);
-  }
-  void Done() {
-    Registered();
-    Finish(*Style);
-  }
-  // The colour of the first fill the operation made (clNone when nothing was filled).
-  template <class F>
-  TColor Drawn(F ADraw) {
-    TRecordingCanvas log(400, 300);
-    ADraw(log);
-    for (const TCanvasCall& c : log.Calls())
-      if (c.Name == "FillRect") return StrToInt(Utf8ToString(c.State.substr(c.State.find('=') + 1, 7)));
-    return clNone;
-  }
-  TSeStyleObject* Obj(const String& APath) { return Style->StyleSource().GetObjectByName(APath); }
-};
-
 TEST(StyleKindRules, ObjectsChosenByNameSubclassAndState) {
-  TKindStyle f;
+  TFlatStyle f;
   TSeStyleObject* scroll = f.Top(u"ScrollBar");
   f.Leaf(scroll, u"TopButton", clBlue);
   TSeStyleObject* named = f.Top(u"Spinny");
@@ -142,7 +119,7 @@ TEST(StyleKindRules, ObjectsChosenByNameSubclassAndState) {
 }
 
 TEST(StyleKindRules, DefinedAndTransparentAnswers) {
-  TKindStyle f;
+  TFlatStyle f;
   TSeStyleObject* spin = f.Top(u"SpinButton");
   f.Leaf(spin, u"Face", clRed)->SetMasked(true);
   TSeStyleObject* scroll = f.Top(u"ScrollBar");
@@ -207,7 +184,7 @@ TEST(StyleKindRules, DefinedAndTransparentAnswers) {
 // The bar's caption is drawn and then emptied; the tab texts turn on the sides; a status
 // panel's text moves in by the panel's text margins.
 TEST(StyleKindRules, BarCaptionsTabTextsAndStatusTexts) {
-  TKindStyle f;
+  TFlatStyle f;
   TSeStyleObject* panel = f.Top(u"Panel");
   TSeStyleObject* caption = f.Leaf(panel, u"CaptionNoBorder", clRed);
   caption->SetText(u"Title");

@@ -216,6 +216,30 @@ struct TOwned {
   T& operator*() const { return *Ptr; }
 };
 
+// A style of flat objects: each drawn object fills its rectangle in its own colour.
+struct TFlatStyle {
+  TOwned<TSeStyle> Style;
+  TSeStyleSource& S() { return Style->CleanCopy(); }
+  TSeStyleObject* Top(const String& AName) { return Add(S(), nullptr, AName); }
+  TSeStyleObject* Leaf(TSeStyleObject* AParent, const String& AName, TColor AColor, TRect ABounds = TRect{}) {
+    return Flat(S(), AParent, AName, AColor, ABounds);
+  }
+  void Done() {
+    Registered();
+    Finish(*Style);
+  }
+  // The colour the operation filled first (clNone when nothing was filled).
+  template <class F>
+  TColor Drawn(F ADraw) {
+    TRecordingCanvas log(400, 300);
+    ADraw(log);
+    for (const TCanvasCall& c : log.Calls())
+      if (c.Name == "FillRect") return StrToInt(Utf8ToString(c.State.substr(c.State.find('=') + 1, 7)));
+    return clNone;
+  }
+  TSeStyleObject* Obj(const String& APath) { return Style->StyleSource().GetObjectByName(APath); }
+};
+
 // A brand style with the kit loaded.
 struct TKitServices {
   TOwned<TNxWexoStyle> Style;

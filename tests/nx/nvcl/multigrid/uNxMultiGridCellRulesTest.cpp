@@ -21,10 +21,7 @@ class MultiGridCellRulesTest : public MultiGridTest {
     Open(ARows);
     fId = AddColumn(u"ID", 0, 0, 0, 50);
     fName = AddColumn(u"NAME", 0, 0, 1, 120);
-    Place(360, 200);
-    fGrid.SetFocus();
-    fGrid.SetEditMode(true);
-    fApp.ProcessMessages();
+    PlaceForEditing();
   }
   void Select(TNxMultiGridCustomColumn* AColumn) {
     fGrid.SetSelectedColumn(AColumn);

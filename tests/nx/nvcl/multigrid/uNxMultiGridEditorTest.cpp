@@ -100,10 +100,7 @@ class MultiGridEditorTest : public MultiGridTest {
     fName = AddColumn(u"NAME", 0, 0, 1, 120);
     fAmount = AddColumn(u"AMOUNT", 0, 1, 0, 90);
     fDay = AddColumn(u"DAY", 0, 1, 1, 120);
-    Place(360, 200);
-    fGrid.SetFocus();
-    fGrid.SetEditMode(true);
-    fApp.ProcessMessages();
+    PlaceForEditing();
   }
   TNxInplaceEdit& Editor() {
     EXPECT_NE(fGrid.InplaceEdit(), nullptr);

@@ -150,10 +150,7 @@ class MultiGridRestEditorTest : public MultiGridTest {
     Open(ARows);
     fId = AddColumn(u"ID", 0, 0, 0, 50);
     fName = AddColumn(u"NAME", 0, 0, 1, 120);
-    Place(360, 200);
-    fGrid.SetFocus();
-    fGrid.SetEditMode(true);
-    fApp.ProcessMessages();
+    PlaceForEditing();
   }
   TNxInplaceEdit& Editor() { return *fGrid.InplaceEdit(); }
   // A column of the given kind on a field, in the second line, added to the grid.
