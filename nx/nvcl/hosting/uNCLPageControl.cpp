@@ -68,13 +68,7 @@ int TNCLCustPageControl::TabToPageIndex(int TabIndex) {
 
 // ---- TNCLPageControl
 
-TNCLPageControl::TNCLPageControl(TComponent* AOwner) : TNCLCustPageControl(AOwner) {
-  // The strip's window may have been made while only the base sizes were known.
-  if (TabWindowAllocated() && TStyleManager::IsCustomStyleActive()) {
-    TabWindow().SetPadding(DetermineTabPadding(), 7);
-    UpdateTabSize();
-  }
-}
+TNCLPageControl::TNCLPageControl(TComponent* AOwner) : TNCLCustPageControl(AOwner) {}
 
 HRESULT TNCLPageControl::QueryInterface(const TGUID& IID, void** Obj) {
   if (TNxNoRefCountImplementation::QueryInterface<INCLOverlappedControlInfo, INCLOverlappedControl>(this, IID, Obj) ==
